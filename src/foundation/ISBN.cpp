@@ -1,0 +1,80 @@
+#include "foundation/ISBN.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <source_location>
+
+namespace cv::ISBN
+{
+
+namespace
+{
+
+constexpr qsizetype kDigitsWithoutCheck = 12;
+
+// Console lines carry the source file's name and line, as every error path does.
+void writeConsoleLine(const QString& text,
+                      std::source_location where = std::source_location::current())
+{
+    qWarning().noquote() << QStringLiteral("%1 [%2]: %3")
+                                .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
+                                .arg(where.line())
+                                .arg(text);
+}
+
+bool isAsciiDigit(QChar character)
+{
+    return character >= u'0' && character <= u'9';
+}
+
+// EAN-13: weights 3 and 1 alternate from the rightmost digit, which weighs 3.
+int checkDigit(QStringView twelveDigits)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < twelveDigits.size(); ++i) {
+        const int digit = twelveDigits[i].unicode() - u'0';
+        const bool weighsThree = (twelveDigits.size() - 1 - i) % 2 == 0;
+        sum += weighsThree ? 3 * digit : digit;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+} // namespace
+
+QString ISBN13String(const QString& text)
+{
+    QString digits = text.trimmed().remove(u'-');
+    if (!digits.startsWith(u"978"))
+        digits.prepend(u"978");
+    if (digits.size() < kDigitsWithoutCheck) {
+        writeConsoleLine(QStringLiteral("ISBN string '%1' too short").arg(text));
+        return {};
+    }
+    const QStringView body = QStringView(digits).first(kDigitsWithoutCheck);
+    if (!std::all_of(body.begin(), body.end(), isAsciiDigit)) {
+        writeConsoleLine(QStringLiteral("ISBN string '%1' contains non-digits").arg(text));
+        return {};
+    }
+    return body.toString() + QString::number(checkDigit(body));
+}
+
+void testISBN13()
+{
+    static constexpr std::pair<const char16_t*, const char16_t*> kPairs[] = {
+        {u"9789023424932", u"9789023424932"},
+        {u"978902342493", u"9789023424932"},
+        {u"902342493", u"9789023424932"},
+        {u"075662441X", u"9780756624415"},
+    };
+    for (const auto& [input, expected] : kPairs) {
+        const QString actual = ISBN13String(QString::fromUtf16(input));
+        if (actual != QString::fromUtf16(expected))
+            qFatal("ISBN13String(%s) gave %s", qUtf8Printable(QString::fromUtf16(input)),
+                   qUtf8Printable(actual));
+    }
+    qWarning().noquote() << QStringLiteral("%1 SUCCEEDED").arg(QLatin1String(__func__));
+}
+
+} // namespace cv::ISBN

@@ -1,0 +1,148 @@
+#include "foundation/Scrambler.h"
+
+#include "MessageCapture.h"
+#include "ZlibTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using cv::test::MessageCapture;
+using cv::test::zlibRawDeflate;
+using cv::test::zlibRawInflate;
+
+namespace
+{
+
+// Texts of every length from 0, cycling through ASCII, Latin-1, BMP and astral characters.
+QString sampleText(int length)
+{
+    static const QString pool = QStringLiteral("Tom & Jerry? <b>é€ß中文</b>😀\t\n");
+    QString text;
+    while (text.size() < length)
+        text += pool.mid(text.size() % pool.size(), length - text.size());
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    return text;
+}
+
+bool isPrefixLetter(char letter)
+{
+    return (letter >= 'A' && letter <= 'H') || (letter >= 'Q' && letter <= 'X');
+}
+
+// The receiver's side of a mangled request: undo the rotation, decode, split off the prefix.
+struct Unmangled {
+    QByteArray prefix;
+    std::optional<QByteArray> plain;
+};
+
+Unmangled unmangleRequest(const QString& mangled)
+{
+    const QString restored = mangled.right(6) + mangled.left(mangled.size() - 6);
+    const QByteArray bytes = QByteArray::fromBase64(restored.toLatin1());
+    return {bytes.left(10), zlibRawInflate(bytes.mid(10))};
+}
+
+} // namespace
+
+TEST(Scrambler, ZippedTextRoundTripsAtEveryLength)
+{
+    for (int length = 0; length <= 300; ++length) {
+        const QString text = sampleText(length);
+        const QString zipped = cv::zippedString(text);
+        ASSERT_FALSE(zipped.isNull()) << length;
+        const QString unzipped = cv::unzippedString(zipped);
+        ASSERT_FALSE(unzipped.isNull()) << length;
+        ASSERT_EQ(unzipped, text) << length;
+        ASSERT_EQ(cv::unmangledString(cv::mangledSubmitString(text)), text) << length;
+    }
+}
+
+TEST(Scrambler, ZippedAndSubmitFormsAreBase64OfRawDeflate)
+{
+    const QString text = sampleText(500);
+    for (const QString& encoded : {cv::zippedString(text), cv::mangledSubmitString(text)}) {
+        EXPECT_EQ(encoded.size() % 4, 0);
+        const auto decoded = QByteArray::fromBase64Encoding(
+            encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(zlibRawInflate(*decoded), text.toUtf8());
+    }
+}
+
+TEST(Scrambler, MangledRequestHasPrefixLettersAndRotation)
+{
+    quint32 next = 0;
+    const auto counting = [&next] { return next++ * 5; };
+    for (int length = 0; length <= 120; length += 7) {
+        const QString text = sampleText(length);
+        const QString mangled = cv::mangledString(text, counting);
+        ASSERT_EQ(mangled.size() % 4, 0) << length;
+
+        const Unmangled request = unmangleRequest(mangled);
+        ASSERT_EQ(request.prefix.size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            const quint32 drawn = (next - 10 + i) * 5;
+            EXPECT_EQ(request.prefix[i], char('A' + (drawn & 0x17))) << length;
+        }
+        EXPECT_EQ(request.plain, text.toUtf8()) << length;
+    }
+}
+
+TEST(Scrambler, MangledRequestWithSystemRandomPrefix)
+{
+    const QString text = QStringLiteral("barcode=76194134182400111");
+    for (int round = 0; round < 20; ++round) {
+        const Unmangled request = unmangleRequest(cv::mangledString(text));
+        ASSERT_EQ(request.prefix.size(), 10);
+        for (const char letter : request.prefix)
+            EXPECT_TRUE(isPrefixLetter(letter)) << letter;
+        EXPECT_EQ(request.plain, text.toUtf8());
+    }
+}
+
+TEST(Scrambler, InputStopsAtTheFirstZeroCharacter)
+{
+    const QString text = QStringLiteral("visible") + QChar(0) + QStringLiteral("dropped");
+    EXPECT_EQ(cv::unzippedString(cv::zippedString(text)), QStringLiteral("visible"));
+}
+
+TEST(Scrambler, ReadsRepliesAPeerCompressed)
+{
+    const QString reply = QStringLiteral("<results><series>Mañana 😀</series></results>");
+    const QString wire = QString::fromLatin1(zlibRawDeflate(reply.toUtf8()).toBase64());
+    EXPECT_EQ(cv::unmangledString(wire), reply);
+}
+
+TEST(Scrambler, ReadsHighlyCompressibleReplies)
+{
+    const QString reply(10 * 1024 * 1024, u'a');
+    const QString wire = QString::fromLatin1(zlibRawDeflate(reply.toUtf8()).toBase64());
+    EXPECT_EQ(cv::unmangledString(wire), reply);
+}
+
+TEST(Scrambler, GarbageGivesNullWithADebugLine)
+{
+    const QString garbage[] = {
+        QString(),
+        QStringLiteral(""),
+        QStringLiteral("this is not base64 !!"),
+        QString::fromLatin1(QByteArray("\x01\x02\x03 plain bytes").toBase64()),
+        cv::mangledString(QStringLiteral("a request is no reply"), [] { return 0u; }),
+    };
+    for (const QString& text : garbage) {
+        MessageCapture capture;
+        EXPECT_TRUE(cv::unmangledString(text).isNull()) << qPrintable(text);
+        EXPECT_TRUE(cv::unzippedString(text).isNull()) << qPrintable(text);
+        EXPECT_EQ(capture.lines(), QStringList({QStringLiteral("unzipping failed"),
+                                                QStringLiteral("unzipping UDF Values XML failed")}))
+            << qPrintable(text);
+    }
+}
+
+TEST(Scrambler, InflatedBytesThatAreNotUtf8GiveNull)
+{
+    const QString wire =
+        QString::fromLatin1(zlibRawDeflate(QByteArray("caf\xe9 latin-1")).toBase64());
+    EXPECT_TRUE(cv::unmangledString(wire).isNull());
+    EXPECT_TRUE(cv::unzippedString(wire).isNull());
+}
