@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace cv {
+namespace cv
+{
 
 // The product's names, from which file and folder names are formed. The application delegate
 // answers them to the generic layers; they live here because the foundation's own services (the

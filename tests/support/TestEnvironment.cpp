@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
-namespace cv::test {
+namespace cv::test
+{
 
-namespace {
+namespace
+{
 
 std::unique_ptr<QTemporaryDir>& homeDir()
 {

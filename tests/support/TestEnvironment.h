@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace cv::test {
+namespace cv::test
+{
 
 // Points HOME, the XDG folders and the locale at a private temporary folder so that no test
 // reads or writes the user's real files; must run before the Qt application object exists.
