@@ -1,8 +1,10 @@
 #include "foundation/CBDebugger.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/ProductNames.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstring>
@@ -30,11 +32,11 @@ SharedState& shared()
     return state;
 }
 
-// The log's own path never reports errors (it would report them to itself), so the folders are
-// resolved here without the logging folder helpers.
+// The log's own path never reports errors (it would report them to itself), so the support folder
+// is made here rather than by the folder helpers, which log their failures.
 QString logFolder()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString desktop = AppFolders::desktopFolder();
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return desktop;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
