@@ -7,16 +7,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <QFile>
+
 #include <cstring>
-#include <memory>
+#include <mutex>
 
 namespace cv
 {
 
 namespace
 {
-
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The shared instance and the settings it is made from; every access holds `mutex`.
 struct SharedState {
@@ -51,9 +51,15 @@ QString logFolder()
 
 std::atomic<bool> CBDebugger::s_live{false};
 
+struct CBDebugger::OpenFile {
+    QFile file;
+    std::mutex mutex;
+};
+
 CBDebugger::CBDebugger(QString filePath, Clock clock)
     : m_filePath(std::move(filePath))
     , m_clock(std::move(clock))
+    , m_open(std::make_unique<OpenFile>())
 {
 }
 
@@ -74,6 +80,12 @@ CBDebugger* CBDebugger::sharedDebugger()
 {
     SharedState& state = shared();
     const std::lock_guard lock(state.mutex);
+    return sharedInstanceLocked();
+}
+
+CBDebugger* CBDebugger::sharedInstanceLocked()
+{
+    SharedState& state = shared();
     if (!state.instance && state.enabled)
         state.instance = std::make_unique<CBDebugger>(defaultFilePath(), state.clock);
     return state.instance.get();
@@ -83,14 +95,9 @@ void CBDebugger::addDebugSlow(const QString& text)
 {
     // The shared lock is held while writing so that closeSharedDebugger() cannot pull the
     // instance away from under a writer on another thread.
-    SharedState& state = shared();
-    const std::lock_guard lock(state.mutex);
-    if (!state.instance && state.enabled) {
-        state.instance = std::make_unique<CBDebugger>(defaultFilePath(), state.clock);
-        s_live.store(true, std::memory_order_relaxed);
-    }
-    if (state.instance)
-        state.instance->writeDebug(text);
+    const std::lock_guard lock(shared().mutex);
+    if (CBDebugger* debugger = sharedInstanceLocked())
+        debugger->writeDebug(text);
 }
 
 void CBDebugger::closeSharedDebugger()
@@ -126,28 +133,28 @@ QString CBDebugger::sourceLine(const char* file, int line, const QString& text)
 
 void CBDebugger::writeDebug(const QString& text)
 {
-    const std::lock_guard lock(m_mutex);
-    if (!m_file.isOpen() && !openFile())
+    const std::lock_guard lock(m_open->mutex);
+    if (!m_open->file.isOpen() && !openFile())
         return; // lost silently: the application carries on without its log
     writeText(timeStamp() + QStringLiteral(": ") + text + QLatin1Char('\n'));
 }
 
 void CBDebugger::close()
 {
-    const std::lock_guard lock(m_mutex);
-    if (!m_file.isOpen())
+    const std::lock_guard lock(m_open->mutex);
+    if (!m_open->file.isOpen())
         return; // nothing was written this run, so no file and no banner
     writeText(QStringLiteral("\n====================== STOPPED: %1 ======================\n")
                   .arg(timeStamp()));
-    m_file.close();
+    m_open->file.close();
 }
 
 bool CBDebugger::openFile()
 {
     if (m_filePath.isEmpty())
         return false;
-    m_file.setFileName(m_filePath);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    m_open->file.setFileName(m_filePath);
+    if (!m_open->file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     writeText(QStringLiteral("\n====================== STARTED: %1 ======================\n")
                   .arg(timeStamp()));
@@ -157,14 +164,14 @@ bool CBDebugger::openFile()
 void CBDebugger::writeText(const QString& text)
 {
     // One write and a flush per line: a crash, which is when the log matters, keeps every line.
-    m_file.write(text.toUtf8());
-    m_file.flush();
+    m_open->file.write(text.toUtf8());
+    m_open->file.flush();
 }
 
 QString CBDebugger::timeStamp() const
 {
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return now.toString(kTimeFormat);
+    return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 } // namespace cv

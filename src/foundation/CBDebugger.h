@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace cv
 {
@@ -62,6 +61,7 @@ public:
 
 private:
     static void addDebugSlow(const QString& text);
+    static CBDebugger* sharedInstanceLocked(); // the caller holds the shared lock
     bool openFile();
     void writeText(const QString& text);
     QString timeStamp() const;
@@ -69,10 +69,11 @@ private:
     // True when the log is on or a shared instance still exists; the only state the off path reads.
     static std::atomic<bool> s_live;
 
+    struct OpenFile; // the file and its lock, kept out of this widely included header
+
     const QString m_filePath;
     const Clock m_clock;
-    QFile m_file;
-    std::mutex m_mutex;
+    const std::unique_ptr<OpenFile> m_open;
 };
 
 } // namespace cv
