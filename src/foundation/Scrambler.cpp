@@ -1,9 +1,9 @@
 #include "foundation/Scrambler.h"
 
 #include "foundation/CBBase64.h"
+#include "foundation/CBDebugger.h"
 #include "foundation/Compression.h"
 
-#include <QDebug>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -15,12 +15,6 @@ namespace
 
 constexpr int kPrefixLength = 10;
 constexpr int kRotation = 6;
-
-// Until the debug log is wired in, these lines go to Qt's message handler.
-void logDebugLine(const QString& text)
-{
-    qDebug().noquote() << text;
-}
 
 // The input stops at the first zero character, as the peers read it as a C string.
 QByteArray utf8Input(const QString& text)
@@ -54,7 +48,7 @@ QString inflatedText(const QString& base64, const QString& failureLine)
 {
     const ZlibResult inflated = uncompress2(CBBase64::decode(base64));
     if (!inflated.ok()) {
-        logDebugLine(failureLine);
+        CV_DEBUG(failureLine);
         return {};
     }
     return strictUtf8(inflated.bytes);

@@ -1,11 +1,14 @@
 #include "foundation/Scrambler.h"
 
-#include "MessageCapture.h"
+#include "foundation/CBDebugger.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
 #include "ZlibTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using cv::test::MessageCapture;
 using cv::test::zlibRawDeflate;
 using cv::test::zlibRawInflate;
 
@@ -129,14 +132,24 @@ TEST(Scrambler, GarbageGivesNullWithADebugLine)
         QString::fromLatin1(QByteArray("\x01\x02\x03 plain bytes").toBase64()),
         cv::mangledString(QStringLiteral("a request is no reply"), [] { return 0u; }),
     };
+    const QString logPath = cv::CBDebugger::defaultFilePath();
+    QFile::remove(logPath);
+    cv::CBDebugger::enableDebugger(true);
     for (const QString& text : garbage) {
-        MessageCapture capture;
         EXPECT_TRUE(cv::unmangledString(text).isNull()) << qPrintable(text);
         EXPECT_TRUE(cv::unzippedString(text).isNull()) << qPrintable(text);
-        EXPECT_EQ(capture.lines(), QStringList({QStringLiteral("unzipping failed"),
-                                                QStringLiteral("unzipping UDF Values XML failed")}))
-            << qPrintable(text);
     }
+    cv::CBDebugger::closeSharedDebugger();
+    cv::CBDebugger::enableDebugger(false);
+
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const qsizetype count = std::size(garbage);
+    EXPECT_EQ(text.count(QRegularExpression(
+                  QStringLiteral("Scrambler\\.cpp \\[\\d+\\]: unzipping failed\n"))),
+              count);
+    EXPECT_EQ(text.count(QStringLiteral(": unzipping UDF Values XML failed\n")), count);
 }
 
 TEST(Scrambler, InflatedBytesThatAreNotUtf8GiveNull)
