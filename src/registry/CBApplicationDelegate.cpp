@@ -1,5 +1,6 @@
 #include "registry/CBApplicationDelegate.h"
 
+#include "foundation/CBDebugger.h"
 #include "foundation/ProductNames.h"
 #include "registry/AbstractMethodError.h"
 #include "registry/FieldNamesFile.h"
@@ -26,11 +27,6 @@ const QString kUserDefinedSortMark = QStringLiteral("xUDFxsortString");
 {
     throw AbstractMethodError(
         QStringLiteral("CBApplicationDelegate::%1").arg(QLatin1StringView(operation)));
-}
-
-void debugLine(const QString& line)
-{
-    qDebug("%s", qUtf8Printable(line));
 }
 
 template <class Row, class KeyOf>
@@ -309,7 +305,7 @@ void CBApplicationDelegate::initXMLImportImageMetadataCount(
 
 void CBApplicationDelegate::initEditLookupMetadataCount(std::span<const CBEditLookupMetadata> rows)
 {
-    debugLine(QStringLiteral("init edit lookup metadata"));
+    CV_DEBUG(QStringLiteral("init edit lookup metadata"));
     m_editLookupMetadata =
         tableOf(rows, [](const CBEditLookupMetadata& r) { return r.displayName; });
 }
@@ -348,7 +344,7 @@ void CBApplicationDelegate::setFieldNameMetadataForKey(const QString& fieldID,
                                                        const QString& fieldName)
 {
     if (!m_fieldNames.rename(fieldID, fieldName)) {
-        debugLine(
+        CV_DEBUG(
             QStringLiteral("Cannot set field name metadata. No field name metadata found for: %1")
                 .arg(fieldID));
     }
@@ -359,7 +355,7 @@ bool CBApplicationDelegate::storeFieldNameMetadata() const
     const QString path = fieldNamesFilePath();
     if (writeFieldNamesFile(path, m_fieldNames.labels()))
         return true;
-    debugLine(QStringLiteral("Field Names file not saved: %1").arg(path));
+    CV_DEBUG(QStringLiteral("Field Names file not saved: %1").arg(path));
     return false;
 }
 
@@ -699,8 +695,7 @@ CBApplicationDelegate::editLookupItemMetadataForMetadataKey(const QString& metad
         });
     if (row)
         return *row;
-    debugLine(
-        QStringLiteral("No edit lookup metadata found for metadata Key: %1").arg(metadataKey));
+    CV_DEBUG(QStringLiteral("No edit lookup metadata found for metadata Key: %1").arg(metadataKey));
     // Callers sometimes pass a pick-list name where a metadata key belongs.
     return editLookupItemMetadataForKey(metadataKey);
 }

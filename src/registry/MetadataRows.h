@@ -27,6 +27,7 @@ struct CBFieldNameMetadata {
     QString fieldName;
     QString metadataKey;
     QString alternateColumnKey;
+    friend bool operator==(const CBFieldNameMetadata&, const CBFieldNameMetadata&) = default;
 };
 
 struct CBTransientMetadata {
@@ -37,6 +38,7 @@ struct CBTransientMetadata {
     QString entityName;
     MetadataFlag indirect = 0;
     QString valueKey;
+    friend bool operator==(const CBTransientMetadata&, const CBTransientMetadata&) = default;
 };
 
 struct CBProxyMetadata {
@@ -45,6 +47,7 @@ struct CBProxyMetadata {
     QString displayKey;
     QString proxyClassName;
     QString documentKey;
+    friend bool operator==(const CBProxyMetadata&, const CBProxyMetadata&) = default;
 };
 
 struct CBFolderMetadata {
@@ -65,6 +68,7 @@ struct CBFolderMetadata {
     QString editLookupKey;
     QString firstLetterObject;
     QString dropSelector;
+    friend bool operator==(const CBFolderMetadata&, const CBFolderMetadata&) = default;
 };
 
 struct CBTableColumnMetadata {
@@ -81,6 +85,7 @@ struct CBTableColumnMetadata {
     QString textTransformer;
     QString editableInList;
     QString editableAdditionalInfo;
+    friend bool operator==(const CBTableColumnMetadata&, const CBTableColumnMetadata&) = default;
 };
 
 struct CBXMLParsingMetadata {
@@ -94,6 +99,7 @@ struct CBXMLParsingMetadata {
     QString lookupEntity;
     QString transformer;
     MetadataFlag alwaysOverwrite = 0;
+    friend bool operator==(const CBXMLParsingMetadata&, const CBXMLParsingMetadata&) = default;
 };
 
 struct CBLookupExportMetadata {
@@ -103,6 +109,7 @@ struct CBLookupExportMetadata {
     QString tag;
     QString exportSelector;
     QString predicateFormat;
+    friend bool operator==(const CBLookupExportMetadata&, const CBLookupExportMetadata&) = default;
 };
 
 struct CBCollectibleExportMetadata {
@@ -111,6 +118,7 @@ struct CBCollectibleExportMetadata {
     QString groupTag;
     QString tag;
     QString exportSelector;
+    friend bool operator==(const CBCollectibleExportMetadata&, const CBCollectibleExportMetadata&) = default;
 };
 
 struct CBSyncItemMetadata {
@@ -118,12 +126,14 @@ struct CBSyncItemMetadata {
     QString keyPath;
     QString setter;
     QString key;
+    friend bool operator==(const CBSyncItemMetadata&, const CBSyncItemMetadata&) = default;
 };
 
 struct CBXMLImportImageMetadata {
     QString name;
     QString getter;
     std::int32_t imageType = 0;
+    friend bool operator==(const CBXMLImportImageMetadata&, const CBXMLImportImageMetadata&) = default;
 };
 
 struct CBEditLookupMetadata {
@@ -139,6 +149,7 @@ struct CBEditLookupMetadata {
     QString categoryName;
     QString metadataKey;
     QStringList getCollectibleKeyPath;
+    friend bool operator==(const CBEditLookupMetadata&, const CBEditLookupMetadata&) = default;
 };
 
 struct CBFieldDefaultMetadata {
@@ -146,6 +157,7 @@ struct CBFieldDefaultMetadata {
     QString propertyKey;
     QString setter;
     QString lookupEntity;
+    friend bool operator==(const CBFieldDefaultMetadata&, const CBFieldDefaultMetadata&) = default;
 };
 
 struct CBUpdateFilesMetadata {
@@ -156,6 +168,7 @@ struct CBUpdateFilesMetadata {
     QString entityName;
     MetadataFlag isImage = 0;
     QString setter;
+    friend bool operator==(const CBUpdateFilesMetadata&, const CBUpdateFilesMetadata&) = default;
 };
 
 struct CBUpdateFilesColumnMetadata {
@@ -163,6 +176,7 @@ struct CBUpdateFilesColumnMetadata {
     QString title;
     std::int32_t width = 0;
     std::int32_t index = 0;
+    friend bool operator==(const CBUpdateFilesColumnMetadata&, const CBUpdateFilesColumnMetadata&) = default;
 };
 
 // Kept by the item editor rather than the application delegate; only its null row and test live
@@ -176,6 +190,7 @@ struct CBEditPersonTableColumnMetadata {
     QString editType;
     QString editEntity;
     MetadataFlag forbidEmpty = 0;
+    friend bool operator==(const CBEditPersonTableColumnMetadata&, const CBEditPersonTableColumnMetadata&) = default;
 };
 
 inline const CBFieldNameMetadata CBFieldNameMetadataNull{};

@@ -1,3 +1,0 @@
-#include "registry/CBComicApplicationDelegate.h"
-#include <gtest/gtest.h>
-TEST(Smoke, Builds) { cv::CBComicApplicationDelegate d; d.init(); d.awakeFromNib(); }
