@@ -118,7 +118,8 @@ struct CBCollectibleExportMetadata {
     QString groupTag;
     QString tag;
     QString exportSelector;
-    friend bool operator==(const CBCollectibleExportMetadata&, const CBCollectibleExportMetadata&) = default;
+    friend bool operator==(const CBCollectibleExportMetadata&,
+                           const CBCollectibleExportMetadata&) = default;
 };
 
 struct CBSyncItemMetadata {
@@ -133,7 +134,8 @@ struct CBXMLImportImageMetadata {
     QString name;
     QString getter;
     std::int32_t imageType = 0;
-    friend bool operator==(const CBXMLImportImageMetadata&, const CBXMLImportImageMetadata&) = default;
+    friend bool operator==(const CBXMLImportImageMetadata&,
+                           const CBXMLImportImageMetadata&) = default;
 };
 
 struct CBEditLookupMetadata {
@@ -176,7 +178,8 @@ struct CBUpdateFilesColumnMetadata {
     QString title;
     std::int32_t width = 0;
     std::int32_t index = 0;
-    friend bool operator==(const CBUpdateFilesColumnMetadata&, const CBUpdateFilesColumnMetadata&) = default;
+    friend bool operator==(const CBUpdateFilesColumnMetadata&,
+                           const CBUpdateFilesColumnMetadata&) = default;
 };
 
 // Kept by the item editor rather than the application delegate; only its null row and test live
@@ -190,7 +193,8 @@ struct CBEditPersonTableColumnMetadata {
     QString editType;
     QString editEntity;
     MetadataFlag forbidEmpty = 0;
-    friend bool operator==(const CBEditPersonTableColumnMetadata&, const CBEditPersonTableColumnMetadata&) = default;
+    friend bool operator==(const CBEditPersonTableColumnMetadata&,
+                           const CBEditPersonTableColumnMetadata&) = default;
 };
 
 inline const CBFieldNameMetadata CBFieldNameMetadataNull{};

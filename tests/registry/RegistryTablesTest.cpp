@@ -8,7 +8,8 @@
 using namespace cv;
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace
+{
 
 CBProxyMetadata proxy(const QString& key, const QString& className)
 {
@@ -56,7 +57,12 @@ TEST(RegistryTables, TransientLookupNeedsClassAndKey)
     CBApplicationDelegate delegate;
     const CBTransientMetadata rows[] = {
         {u"CBComic"_s, u"seriesString"_s, u"Series"_s, u"CBSeries"_s, u"Series"_s, 0, {}},
-        {u"CBComicStory"_s, u"colorString"_s, u"Color"_s, u"CBLookupItemComic"_s, u"Color"_s, 0,
+        {u"CBComicStory"_s,
+         u"colorString"_s,
+         u"Color"_s,
+         u"CBLookupItemComic"_s,
+         u"Color"_s,
+         0,
          {}},
         {u"CBComic"_s, u"colorString"_s, u"Color"_s, u"CBLookupItemComic"_s, u"Color"_s, 0, {}},
     };
