@@ -1,0 +1,87 @@
+#include "registry/FieldNameTable.h"
+
+namespace cv
+{
+
+namespace
+{
+
+CBFieldNameMetadata rowOrNull(const CBFieldNameMetadata* row)
+{
+    return row ? *row : CBFieldNameMetadataNull;
+}
+
+} // namespace
+
+FieldNameTable::FieldNameTable()
+    : m_rows(std::make_shared<const Rows>())
+{
+}
+
+void FieldNameTable::build(std::span<const CBFieldNameMetadata> rows, const QVariantMap& labels)
+{
+    auto table = std::make_shared<Rows>(rows.size());
+    for (CBFieldNameMetadata row : rows) {
+        const QVariant label = labels.value(row.fieldID);
+        if (label.typeId() == QMetaType::QString && !label.toString().isEmpty())
+            row.fieldName = label.toString();
+        table->insert(row.fieldID, row);
+    }
+    m_rows.store(std::move(table));
+}
+
+CBFieldNameMetadata FieldNameTable::forKey(const QString& fieldID) const
+{
+    return snapshot()->value(fieldID, CBFieldNameMetadataNull);
+}
+
+CBFieldNameMetadata FieldNameTable::forFieldName(const QString& fieldName) const
+{
+    return rowOrNull(snapshot()->findIf(
+        [&](const CBFieldNameMetadata& row) { return row.fieldName == fieldName; }));
+}
+
+CBFieldNameMetadata FieldNameTable::forColumnKey(const QString& columnKey) const
+{
+    return rowOrNull(snapshot()->findIf([&](const CBFieldNameMetadata& row) {
+        return !row.fieldName.isNull() &&
+               (row.columnKey == columnKey || row.alternateColumnKey == columnKey);
+    }));
+}
+
+CBFieldNameMetadata FieldNameTable::forMetaDataKey(const QString& metadataKey) const
+{
+    return rowOrNull(snapshot()->findIf([&](const CBFieldNameMetadata& row) {
+        return !row.fieldName.isNull() && row.metadataKey == metadataKey;
+    }));
+}
+
+bool FieldNameTable::rename(const QString& fieldID, const QString& fieldName)
+{
+    std::shared_ptr<const Rows> current = m_rows.load();
+    for (;;) {
+        const CBFieldNameMetadata* row = current->find(fieldID);
+        if (!row || row->fieldName.isNull())
+            return false;
+        auto renamed = std::make_shared<Rows>(*current);
+        CBFieldNameMetadata changed = *row;
+        // A nil name would make the row vanish from the scanning lookups; keep it a text.
+        changed.fieldName = fieldName.isNull() ? QStringLiteral("") : fieldName;
+        renamed->insert(fieldID, changed);
+        std::shared_ptr<const Rows> replacement = std::move(renamed);
+        if (m_rows.compare_exchange_weak(current, replacement))
+            return true;
+    }
+}
+
+QVariantMap FieldNameTable::labels() const
+{
+    QVariantMap result;
+    snapshot()->forEach([&](const QString& key, const CBFieldNameMetadata& row) {
+        if (!row.fieldName.isNull())
+            result.insert(key, row.fieldName);
+    });
+    return result;
+}
+
+} // namespace cv

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "registry/KeyedTable.h"
+#include "registry/MetadataRows.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <span>
+
+namespace cv
+{
+
+// The field-name table: every built-in field's id, column key, display name and metadata key.
+//
+// The user renames fields on the main thread while exports and imports read names on their own
+// threads, so readers work on an immutable snapshot that a rename replaces as a whole; no reader
+// ever takes a lock or sees a half-written row.
+class FieldNameTable
+{
+public:
+    using Rows = KeyedTable<CBFieldNameMetadata>;
+
+    FieldNameTable();
+
+    // Replaces the table with `rows`, each stored under its field id; a non-empty text in
+    // `labels` under a row's id replaces the built-in display name.
+    void build(std::span<const CBFieldNameMetadata> rows, const QVariantMap& labels);
+
+    // The current table; it never changes once handed out.
+    std::shared_ptr<const Rows> snapshot() const { return m_rows.load(); }
+
+    CBFieldNameMetadata forKey(const QString& fieldID) const;
+    CBFieldNameMetadata forFieldName(const QString& fieldName) const;
+    CBFieldNameMetadata forColumnKey(const QString& columnKey) const;
+    CBFieldNameMetadata forMetaDataKey(const QString& metadataKey) const;
+
+    // Gives the field a new display name; false, changing nothing, when the id has no named row.
+    bool rename(const QString& fieldID, const QString& fieldName);
+
+    // Field id → display name for every row that has a display name.
+    QVariantMap labels() const;
+
+private:
+    std::atomic<std::shared_ptr<const Rows>> m_rows;
+};
+
+} // namespace cv
