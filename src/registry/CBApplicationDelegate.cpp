@@ -1,13 +1,12 @@
 #include "registry/CBApplicationDelegate.h"
 
+#include "foundation/AppFolders.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/ProductNames.h"
 #include "registry/AbstractMethodError.h"
 #include "registry/FieldNamesFile.h"
 #include "registry/UserDefinedFieldSource.h"
 
-#include <QDir>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -366,8 +365,7 @@ QString CBApplicationDelegate::fieldNamesFilePath() const
 
 QString CBApplicationDelegate::supportFolder() const
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(base).filePath(applicationSupportFolderName());
+    return AppFolders::applicationSupportDirectory();
 }
 
 // --- small tables -------------------------------------------------------------------------------
