@@ -58,10 +58,12 @@ TEST(SortDescriptor, EveryComparatorIsAStrictWeakOrdering)
             for (const Value& b : values) {
                 EXPECT_EQ(compareValues(a, b, comparator), -compareValues(b, a, comparator));
                 for (const Value& c : values) {
-                    if (less(a, b) && less(b, c))
+                    if (less(a, b) && less(b, c)) {
                         EXPECT_TRUE(less(a, c));
-                    if (equivalent(a, b) && equivalent(b, c))
+                    }
+                    if (equivalent(a, b) && equivalent(b, c)) {
                         EXPECT_TRUE(equivalent(a, c));
+                    }
                 }
             }
         }
