@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace cv::model
+{
+
+class ClassInfo;
+class Object;
+class Reflectable;
+
+// The class descriptions of one model, registered once: creation by class name, lookup by class
+// and entity name, and the sub-entities of an abstract parent entity ("Item", "Collectible").
+// Immutable after construction and safe to share between threads.
+class ClassRegistry
+{
+public:
+    ClassRegistry() = default;
+    ClassRegistry(std::initializer_list<const ClassInfo*> classes);
+    explicit ClassRegistry(const std::vector<const ClassInfo*>& classes);
+
+    const std::vector<const ClassInfo*>& classes() const { return m_classes; }
+    const ClassInfo* byClassName(QStringView className) const;
+    const ClassInfo* byEntityName(QStringView entityName) const;
+    // A class name or else an entity name.
+    const ClassInfo* find(QStringView name) const;
+
+    // The concrete (instantiable) entities at or below an entity, itself first when concrete:
+    // "Collectible" → Comic; "Item" → every concrete entity of a CBItem class.
+    std::vector<const ClassInfo*> concreteEntities(QStringView entityName) const;
+    // Whether `entity` is `ancestor` or one of its sub-entities.
+    bool isSubentity(QStringView entity, QStringView ancestor) const;
+
+    std::unique_ptr<Reflectable> create(QStringView className) const;
+    std::unique_ptr<Object> createObject(QStringView classOrEntityName) const;
+
+private:
+    void add(const ClassInfo* info);
+
+    std::vector<const ClassInfo*> m_classes;
+    QHash<QString, const ClassInfo*> m_byClass;
+    QHash<QString, const ClassInfo*> m_byEntity;
+};
+
+} // namespace cv::model

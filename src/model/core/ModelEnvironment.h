@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace cv::model
+{
+
+class NotificationCenter;
+class UndoSink;
+
+// What the data model needs of the open document and the application, injected so that tests can
+// fake every part of it.
+class ModelEnvironment
+{
+public:
+    virtual ~ModelEnvironment() = default;
+    // The open database's internal image folder (cover files).
+    virtual QString imageFolder() const = 0;
+    // Where undoable edits are recorded; nullptr when nothing records them.
+    virtual UndoSink* undoSink() const = 0;
+    virtual QDateTime now() const = 0;
+    // A random number in [0, bound) (new identities, meta keys).
+    virtual std::uint32_t random(std::uint32_t bound) = 0;
+    virtual QLocale locale() const = 0;
+    // A setting by key: the open database's preference first, then the user default; an invalid
+    // QVariant when neither has it.
+    virtual QVariant userDefault(const QString& key) const = 0;
+    virtual NotificationCenter& notificationCenter() const = 0;
+};
+
+} // namespace cv::model

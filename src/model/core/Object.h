@@ -1,0 +1,120 @@
+#pragma once
+
+#include "model/core/ObjectId.h"
+#include "model/core/ObjectSet.h"
+#include "model/core/Reflectable.h"
+#include "model/core/ValueTraits.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace cv::model
+{
+
+class ObjectContext;
+
+// A stored object. Owned by its context (identity map); never copied. Every change goes through
+// one funnel (`assign` for attributes and transients, the relationship operations for
+// references), which reports it to the context (dirty marking, undo, change notification) and
+// then to the object's own didChange hook. Relationship changes keep both sides of an inverse
+// consistent and report both sides. An object without a context (tests) simply changes.
+class Object : public Reflectable
+{
+public:
+    enum Lifecycle : std::uint8_t { None = 0, Inserted = 1, Updated = 2, Deleted = 4 };
+
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object() override;
+
+    ObjectContext* context() const { return m_context; }
+    ObjectId objectID() const { return m_id; }
+    bool isInserted() const { return m_lifecycle & Inserted; }
+    bool isUpdated() const { return m_lifecycle & Updated; }
+    bool isDeleted() const { return m_lifecycle & Deleted; }
+
+    // Called by the context once a new object is inserted (not when it is loaded).
+    virtual void awakeFromInsert() {}
+    // Called by the context after the object's row was loaded.
+    virtual void awakeFromFetch() {}
+
+    // --- Generic access by property description ---------------------------------------------
+    Value value(const PropertyInfo& property) const;
+    void setValue(const PropertyInfo& property, const Value& value);
+    Object* toOne(const PropertyInfo& property) const;
+    const ObjectSet& toMany(const PropertyInfo& property) const;
+    // Relationship changes through the funnel, keeping the inverse consistent.
+    void setToOne(const PropertyInfo& property, Object* target);
+    void addToMany(const PropertyInfo& property, Object* member);
+    void removeFromMany(const PropertyInfo& property, Object* member);
+    void setToMany(const PropertyInfo& property, const ObjectSet& members);
+    // By name, for callers that hold no description.
+    const PropertyInfo* propertyNamed(QStringView name) const { return classInfo().property(name); }
+
+    // --- Store side ---------------------------------------------------------------------------
+    // Only the context that owns the object calls these.
+    void attach(ObjectContext* context, const ObjectId& id);
+    void setObjectID(const ObjectId& id) { m_id = id; }
+    void setLifecycle(std::uint8_t flags) { m_lifecycle = flags; }
+    std::uint8_t lifecycle() const { return m_lifecycle; }
+    // Fills a stored property without reporting a change (no dirty mark, no undo). For
+    // relationships it sets this side only; the store fills both sides itself.
+    void setPrimitiveValue(const PropertyInfo& property, const Value& value);
+    // The "not loaded yet" bit of one property. A getter that finds it set asks the context to
+    // fulfil the fault before reading.
+    bool isFault(const PropertyInfo& property) const;
+    void setFault(const PropertyInfo& property, bool fault);
+    // Makes sure a property is loaded; cheap when the object has no faults at all.
+    void willRead(const PropertyInfo& property) const
+    {
+        if (!m_faults.empty())
+            fulfilIfFault(property);
+    }
+
+protected:
+    // The one change funnel for attributes and transients. Returns whether the value changed.
+    // For texts, nil and empty count as different values.
+    template <class M, class V>
+    bool assign(M& field, V&& newValue, const PropertyInfo& property)
+    {
+        willRead(property);
+        if (ValueTraits<M>::same(field, newValue))
+            return false;
+        Value old = ValueTraits<M>::toValue(field);
+        field = std::forward<V>(newValue);
+        reportChange(property, old);
+        return true;
+    }
+    template <class M, class V>
+    bool assign(M& field, V&& newValue, QStringView propertyName)
+    {
+        return assign(field, std::forward<V>(newValue), requireProperty(propertyName));
+    }
+
+    // Self-observation hooks, run after the context has been told.
+    virtual void didChange(const PropertyInfo& property, const Value& oldValue) {}
+    virtual void didChangeMembers(const PropertyInfo& property, Object* member, bool added) {}
+
+private:
+    template <class T, class M>
+    friend class MemberAccessor;
+
+    const PropertyInfo& requireProperty(QStringView name) const;
+    void fulfilIfFault(const PropertyInfo& property) const;
+    void reportChange(const PropertyInfo& property, const Value& oldValue);
+    void reportMembers(const PropertyInfo& property, Object* member, bool added);
+    // One side of a relationship, reported but without touching the inverse.
+    void setOneSide(const PropertyInfo& property, Object* target);
+    void addOneSide(const PropertyInfo& property, Object* member);
+    void removeOneSide(const PropertyInfo& property, Object* member);
+    const PropertyInfo* inverseOf(const PropertyInfo& property, const Object& other) const;
+
+    ObjectContext* m_context = nullptr;
+    ObjectId m_id;
+    std::uint8_t m_lifecycle = None;
+    // Empty while every property is loaded (the usual case), so the read check is one test.
+    std::vector<std::uint64_t> m_faults;
+};
+
+} // namespace cv::model

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/core/Predicate.h"
+#include "model/core/SortDescriptor.h"
+#include "model/core/Value.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace cv::model
+{
+
+class ClassRegistry;
+class Object;
+struct PropertyInfo;
+
+// What to fetch: objects of an entity (and, by default, of its sub-entities) that match a
+// predicate, in the order of the sort descriptors, at most `limit` of them (0: all).
+struct FetchRequest {
+    QString entityName;
+    Predicate predicate;
+    SortDescriptors sortDescriptors;
+    int limit = 0;
+    bool includeSubentities = true;
+};
+
+struct FetchResult {
+    std::vector<Object*> objects;
+    QString error; // empty on success
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// What stored objects need of the context that owns them. The store's Context implements it;
+// tests use an in-memory one.
+class ObjectContext
+{
+public:
+    virtual ~ObjectContext() = default;
+
+    virtual const ClassRegistry& classes() const = 0;
+
+    // The change funnel's report of a changed attribute, transient or to-one relationship, after
+    // the new value is in place: mark dirty, record undo, collect the change.
+    virtual void objectDidChange(Object& object, const PropertyInfo& property,
+                                 const Value& oldValue) = 0;
+    // The same for one member added to or removed from a to-many relationship.
+    virtual void objectDidChangeMembers(Object& object, const PropertyInfo& property,
+                                        Object* member, bool added) = 0;
+    // Loads a property whose "not loaded yet" bit is set, through Object::setPrimitiveValue, and
+    // clears the bit.
+    virtual void fulfillFault(Object& object, const PropertyInfo& property) = 0;
+
+    // Inserts a new object of an entity or class name; nullptr for an unknown or abstract name.
+    virtual Object* insertNewObject(QStringView entityOrClassName) = 0;
+    virtual void deleteObject(Object& object) = 0;
+
+    virtual FetchResult fetch(const FetchRequest& request) = 0;
+    // nullopt when the count failed.
+    virtual std::optional<qint64> count(const FetchRequest& request) = 0;
+};
+
+} // namespace cv::model

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "model/core/Value.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
+namespace cv::model
+{
+
+class ClassInfo;
+class ClassRegistry;
+class Reflectable;
+
+// A filter in the predicate language the tables and operations use: comparisons (==, =, !=, <>,
+// <, <=, >, >=) with [c] [d] [cd] options, nil, YES/NO, numbers, quoted texts, IN, CONTAINS,
+// BEGINSWITH, ENDSWITH, LIKE, MATCHES, BETWEEN, ANY/ALL/NONE, @count, AND/OR/NOT (&&, ||, !),
+// parentheses, TRUEPREDICATE/FALSEPREDICATE and the arguments %@ %K %d %i %ld %f. Parsed once,
+// evaluated many times; copies share the parsed form. A predicate that failed to parse is
+// invalid, evaluates false and carries the parse error.
+class Predicate
+{
+public:
+    struct Node;
+
+    // The empty predicate matches everything (like TRUEPREDICATE).
+    Predicate() = default;
+    static Predicate parse(QStringView format, std::initializer_list<Value> arguments = {});
+    static Predicate parse(QStringView format, const ValueList& arguments);
+
+    // Builders for code that composes predicates.
+    static Predicate equals(QStringView keyPath, const Value& value);
+    static Predicate andPredicate(const QList<Predicate>& predicates);
+    static Predicate orPredicate(const QList<Predicate>& predicates);
+    static Predicate notPredicate(const Predicate& predicate);
+
+    bool isEmpty() const { return !m_root && m_error.isEmpty(); }
+    bool isValid() const { return m_error.isEmpty(); }
+    const QString& errorString() const { return m_error; }
+    // Canonical text, e.g. "Series.DisplayName ==[cd] \"x\"".
+    QString toString() const;
+
+    bool evaluate(const Reflectable& object) const;
+
+    // SQL for the simple shapes the store can run itself: an attribute or one to-one hop compared
+    // with a constant, nil tests, IN over constants, combined with AND, OR, NOT. nullopt when any
+    // part is of another shape (the caller then filters in memory). Column and table names come
+    // from the class descriptions; `alias` is the SQL name of the entity's table in the query.
+    struct Sql {
+        QString where;
+        ValueList bindings;
+    };
+    std::optional<Sql> toSql(const ClassInfo& entity, const ClassRegistry& classes,
+                             const QString& alias) const;
+
+private:
+    Predicate(std::shared_ptr<const Node> root)
+        : m_root(std::move(root))
+    {
+    }
+
+    std::shared_ptr<const Node> m_root;
+    QString m_error;
+};
+
+} // namespace cv::model

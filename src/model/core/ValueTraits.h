@@ -1,0 +1,112 @@
+#pragma once
+
+#include "model/core/Value.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cmath>
+#include <optional>
+#include <type_traits>
+
+namespace cv::model
+{
+
+// How a member type of a class converts to and from Value, and when two of its values count as
+// the same (so that the change funnel reports only real changes).
+template <class M, class Enable = void>
+struct ValueTraits;
+
+template <>
+struct ValueTraits<Value> {
+    static Value toValue(const Value& v) { return v; }
+    static Value fromValue(const Value& v) { return v; }
+    static bool same(const Value& a, const Value& b) { return a == b && a.type() == b.type(); }
+};
+
+template <>
+struct ValueTraits<QString> {
+    static Value toValue(const QString& s) { return Value(s); }
+    static QString fromValue(const Value& v) { return v.toString(); }
+    // QString's == treats null and empty as equal; the model keeps them apart.
+    static bool same(const QString& a, const QString& b)
+    {
+        return a.isNull() == b.isNull() && a == b;
+    }
+};
+
+template <>
+struct ValueTraits<bool> {
+    static Value toValue(bool b) { return Value(b); }
+    static bool fromValue(const Value& v) { return v.toBool(); }
+    static bool same(bool a, bool b) { return a == b; }
+};
+
+template <class I>
+struct ValueTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static Value toValue(I i) { return Value(static_cast<qint64>(i)); }
+    static I fromValue(const Value& v) { return static_cast<I>(v.toInt()); }
+    static bool same(I a, I b) { return a == b; }
+};
+
+template <>
+struct ValueTraits<double> {
+    static Value toValue(double d) { return Value(d); }
+    static double fromValue(const Value& v) { return v.toDouble(); }
+    static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+};
+
+template <>
+struct ValueTraits<QDateTime> {
+    static Value toValue(const QDateTime& d) { return Value(d); }
+    static QDateTime fromValue(const Value& v) { return v.toDateTime(); }
+    static bool same(const QDateTime& a, const QDateTime& b)
+    {
+        return a.isValid() == b.isValid() && (!a.isValid() || a == b);
+    }
+};
+
+template <>
+struct ValueTraits<QByteArray> {
+    static Value toValue(const QByteArray& b)
+    {
+        return b.isNull() ? Value() : Value::fromOther(QVariant(b));
+    }
+    static QByteArray fromValue(const Value& v) { return v.toVariant().toByteArray(); }
+    static bool same(const QByteArray& a, const QByteArray& b)
+    {
+        return a.isNull() == b.isNull() && a == b;
+    }
+};
+
+// Optional scalars model attributes that may be nil (a number never set).
+template <class S>
+struct ValueTraits<std::optional<S>> {
+    static Value toValue(const std::optional<S>& o)
+    {
+        return o ? ValueTraits<S>::toValue(*o) : Value();
+    }
+    static std::optional<S> fromValue(const Value& v)
+    {
+        if (v.isNil())
+            return std::nullopt;
+        return ValueTraits<S>::fromValue(v);
+    }
+    static bool same(const std::optional<S>& a, const std::optional<S>& b)
+    {
+        return a.has_value() == b.has_value() && (!a || ValueTraits<S>::same(*a, *b));
+    }
+};
+
+class Reflectable;
+
+// References to reflectable classes (to-one members, operation arguments).
+template <class P>
+struct ValueTraits<P*, std::enable_if_t<std::is_base_of_v<Reflectable, P>>> {
+    static Value toValue(P* p) { return Value(static_cast<Reflectable*>(p)); }
+    static P* fromValue(const Value& v) { return dynamic_cast<P*>(v.toObject()); }
+    static bool same(const P* a, const P* b) { return a == b; }
+};
+
+} // namespace cv::model
