@@ -60,7 +60,7 @@ public:
     const TableSpec* table(const QString& name) const;
     TableSpec* table(const QString& name);
 
-    // Statements that create every table and index of a new store, referenced tables first.
+    // Statements that create every table and index of a new store.
     QStringList createStatements() const;
     // Throws SqliteError naming the first table or column the database lacks.
     void verify(const SqliteDatabase& db) const;
