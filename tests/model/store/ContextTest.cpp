@@ -348,8 +348,9 @@ TEST(Context, UndoAndRedoRestoreTheExactState)
             tc.change(c, *a, *p2);
             const QString after = describe(c);
             ASSERT_NE(before, after);
-            if (saveBetween)
+            if (saveBetween) {
                 ASSERT_TRUE(c.save());
+            }
             f.undo().undoTo(mark);
             EXPECT_EQ(describe(c).toStdString(), before.toStdString());
             f.undo().redo();
