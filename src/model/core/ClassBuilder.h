@@ -277,6 +277,7 @@ protected:
     void addAlias(QString alias, QString target);
     void addSelfAlias(QString alias);
     void setTable(QString table, bool shared);
+    void addEntities(const QStringList& names);
     void setAbstract();
     std::unique_ptr<const ClassInfo> finish();
 
@@ -372,6 +373,12 @@ public:
         return *this;
     }
 
+    // Further entities this class stands for, besides the one given to the constructor.
+    ClassBuilder& entities(const QStringList& names)
+    {
+        addEntities(names);
+        return *this;
+    }
     ClassBuilder& table(QString name, bool sharedWithOtherEntities = false)
     {
         setTable(std::move(name), sharedWithOtherEntities);
@@ -401,6 +408,12 @@ public:
     ClassBuilder& foreignKey(QString column)
     {
         current().foreignKey = std::move(column);
+        return *this;
+    }
+    // The inverse for instances of one of the class's entities, when it differs.
+    ClassBuilder& inverseForEntity(QString entity, QString inverse)
+    {
+        current().inverseByEntity.emplace_back(std::move(entity), std::move(inverse));
         return *this;
     }
     ClassBuilder& manyToMany(QString joinTable)

@@ -4,6 +4,7 @@
 #include "model/core/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -74,12 +75,24 @@ struct PropertyInfo {
     // Relationships.
     QString destinationEntity;
     QString inverseName;
+    // A class standing for several entities may pair one relationship with a differently named
+    // inverse per entity (a tag's "Comics" is the comic's "Tags", a genre's its "Genres").
+    std::vector<std::pair<QString, QString>> inverseByEntity;
     // To-one: the column holding the key; empty when the other side of a one-to-one holds it.
     QString foreignKey;
     // To-many: true when the inverse is to-many too; then joinTable names the join table.
     bool manyToMany = false;
     QString joinTable;
     DeleteRule deleteRule = DeleteRule::Nullify;
+
+    // The inverse's name for an instance of `entity`.
+    const QString& inverseNameFor(QStringView entity) const
+    {
+        for (const auto& [e, name] : inverseByEntity)
+            if (e == entity)
+                return name;
+        return inverseName;
+    }
 
     bool isStored() const
     {
@@ -142,8 +155,11 @@ public:
     ~ClassInfo();
 
     const QString& className() const { return m_className; }
-    // Empty for classes no operation names by entity.
+    // Empty for classes no operation names by entity. A class may stand for several entities
+    // (one pick-list class for "Age", "Color", ...): then this is the first of entityNames(), and
+    // an instance's own entity is the one in its ObjectId.
     const QString& entityName() const { return m_entityName; }
+    const QStringList& entityNames() const { return m_entityNames; }
     const ClassInfo* parent() const { return m_parent; }
     bool isKindOf(const ClassInfo& other) const;
     // Derived from Object (a stored object of a context).
@@ -181,6 +197,7 @@ private:
 
     QString m_className;
     QString m_entityName;
+    QStringList m_entityNames;
     const ClassInfo* m_parent = nullptr;
     Factory m_factory = nullptr;
     bool m_stored = false;

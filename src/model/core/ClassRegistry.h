@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <initializer_list>
@@ -31,9 +32,9 @@ public:
     // A class name or else an entity name.
     const ClassInfo* find(QStringView name) const;
 
-    // The concrete (instantiable) entities at or below an entity, itself first when concrete:
-    // "Collectible" → Comic; "Item" → every concrete entity of a CBItem class.
-    std::vector<const ClassInfo*> concreteEntities(QStringView entityName) const;
+    // The names of the concrete (instantiable) entities at or below an entity, itself first when
+    // concrete: "Collectible" → "Comic"; "Item" → every concrete entity of a CBItem class.
+    QStringList concreteEntities(QStringView entityName) const;
     // Whether `entity` is `ancestor` or one of its sub-entities.
     bool isSubentity(QStringView entity, QStringView ancestor) const;
 

@@ -30,6 +30,8 @@ public:
 
     ObjectContext* context() const { return m_context; }
     ObjectId objectID() const { return m_id; }
+    // The entity of this instance (a class may stand for several entities).
+    QString entityName() const;
     bool isInserted() const { return m_lifecycle & Inserted; }
     bool isUpdated() const { return m_lifecycle & Updated; }
     bool isDeleted() const { return m_lifecycle & Deleted; }

@@ -50,6 +50,8 @@ public:
     // with a constant, nil tests, IN over constants, combined with AND, OR, NOT. nullopt when any
     // part is of another shape (the caller then filters in memory). Column and table names come
     // from the class descriptions; `alias` is the SQL name of the entity's table in the query.
+    // Rows are keyed by the integer column "id"; a to-one hop reads its destination's row
+    // through a sub-select on the destination's table.
     struct Sql {
         QString where;
         ValueList bindings;
@@ -62,6 +64,7 @@ private:
         : m_root(std::move(root))
     {
     }
+    static Predicate combine(int kind, const QList<Predicate>& predicates);
 
     std::shared_ptr<const Node> m_root;
     QString m_error;

@@ -1,0 +1,251 @@
+#include "model/core/Object.h"
+
+#include "model/core/ObjectContext.h"
+
+namespace cv::model
+{
+namespace
+{
+
+const ObjectSet& emptySet()
+{
+    static const ObjectSet empty;
+    return empty;
+}
+
+} // namespace
+
+Object::~Object() = default;
+
+QString Object::entityName() const
+{
+    return m_id.entity.isEmpty() ? classInfo().entityName() : m_id.entity;
+}
+
+void Object::attach(ObjectContext* context, const ObjectId& id)
+{
+    m_context = context;
+    m_id = id;
+}
+
+// --- Faults --------------------------------------------------------------------------------
+
+bool Object::isFault(const PropertyInfo& property) const
+{
+    const auto word = static_cast<size_t>(property.index) / 64;
+    return word < m_faults.size() && (m_faults[word] >> (property.index % 64)) & 1U;
+}
+
+void Object::setFault(const PropertyInfo& property, bool fault)
+{
+    const auto word = static_cast<size_t>(property.index) / 64;
+    const std::uint64_t bit = std::uint64_t{1} << (property.index % 64);
+    if (fault) {
+        if (word >= m_faults.size())
+            m_faults.resize(word + 1, 0);
+        m_faults[word] |= bit;
+        return;
+    }
+    if (word >= m_faults.size())
+        return;
+    m_faults[word] &= ~bit;
+    // Back to "nothing to load" so that reads take the one-test path again.
+    while (!m_faults.empty() && m_faults.back() == 0)
+        m_faults.pop_back();
+}
+
+void Object::fulfilIfFault(const PropertyInfo& property) const
+{
+    if (!isFault(property))
+        return;
+    // Loading fills the object behind a const read; the object itself is never a const object
+    // (contexts own them mutably), only the access path is.
+    auto& self = const_cast<Object&>(*this);
+    self.setFault(property, false);
+    if (m_context)
+        m_context->fulfillFault(self, property);
+}
+
+void Object::setPrimitiveValue(const PropertyInfo& property, const Value& value)
+{
+    setFault(property, false);
+    if (property.accessor)
+        property.accessor->setPrimitive(*this, value);
+}
+
+const PropertyInfo& Object::requireProperty(QStringView name) const
+{
+    const PropertyInfo* p = classInfo().property(name);
+    Q_ASSERT_X(p, "Object::assign", "a typed setter names a property its class does not declare");
+    return *p;
+}
+
+// --- Reports -------------------------------------------------------------------------------
+
+void Object::reportChange(const PropertyInfo& property, const Value& oldValue)
+{
+    if (m_context)
+        m_context->objectDidChange(*this, property, oldValue);
+    didChange(property, oldValue);
+}
+
+void Object::reportMembers(const PropertyInfo& property, Object* member, bool added)
+{
+    if (m_context)
+        m_context->objectDidChangeMembers(*this, property, member, added);
+    didChangeMembers(property, member, added);
+}
+
+// --- Generic access ------------------------------------------------------------------------
+
+Value Object::value(const PropertyInfo& property) const
+{
+    return property.accessor ? property.accessor->get(*this) : Value();
+}
+
+void Object::setValue(const PropertyInfo& property, const Value& value)
+{
+    if (property.accessor && property.accessor->isSettable())
+        property.accessor->set(*this, value);
+}
+
+Object* Object::toOne(const PropertyInfo& property) const
+{
+    return property.kind == PropertyKind::ToOne ? property.accessor->readOne(*this) : nullptr;
+}
+
+const ObjectSet& Object::toMany(const PropertyInfo& property) const
+{
+    if (property.kind != PropertyKind::ToMany)
+        return emptySet();
+    const ObjectSet* set = property.accessor->members(*this);
+    return set ? *set : emptySet();
+}
+
+// --- Relationships ---------------------------------------------------------------------------
+
+const PropertyInfo* Object::inverseOf(const PropertyInfo& property, const Object& other) const
+{
+    const QString& name = property.inverseNameFor(entityName());
+    if (name.isEmpty())
+        return nullptr;
+    const PropertyInfo* inverse = other.classInfo().property(name);
+    return inverse && inverse->isRelationship() ? inverse : nullptr;
+}
+
+void Object::setOneSide(const PropertyInfo& property, Object* target)
+{
+    Object* old = property.accessor->readOne(*this);
+    if (old == target)
+        return;
+    property.accessor->writeOne(*this, target);
+    reportChange(property, Value(static_cast<Reflectable*>(old)));
+}
+
+void Object::addOneSide(const PropertyInfo& property, Object* member)
+{
+    if (property.accessor->members(*this)->insert(member))
+        reportMembers(property, member, true);
+}
+
+void Object::removeOneSide(const PropertyInfo& property, Object* member)
+{
+    if (property.accessor->members(*this)->remove(member))
+        reportMembers(property, member, false);
+}
+
+namespace
+{
+
+// Takes `member` out of `owner`'s side of a relationship, whatever its cardinality.
+void detachSide(Object& owner, const PropertyInfo& side, Object* member,
+                void (Object::*setOne)(const PropertyInfo&, Object*),
+                void (Object::*removeOne)(const PropertyInfo&, Object*))
+{
+    if (side.kind == PropertyKind::ToOne) {
+        if (owner.toOne(side) == member)
+            (owner.*setOne)(side, nullptr);
+    } else {
+        (owner.*removeOne)(side, member);
+    }
+}
+
+} // namespace
+
+void Object::setToOne(const PropertyInfo& property, Object* target)
+{
+    if (property.kind != PropertyKind::ToOne || (target && !property.accessor->accepts(target)))
+        return;
+    Object* old = property.accessor->readOne(*this);
+    if (old == target)
+        return;
+    setOneSide(property, target);
+    if (old) {
+        if (const PropertyInfo* inverse = inverseOf(property, *old))
+            detachSide(*old, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
+    }
+    if (!target)
+        return;
+    const PropertyInfo* inverse = inverseOf(property, *target);
+    if (!inverse)
+        return;
+    if (inverse->kind == PropertyKind::ToMany) {
+        target->addOneSide(*inverse, this);
+        return;
+    }
+    // One-to-one: the target's previous partner loses it.
+    Object* previous = inverse->accessor->readOne(*target);
+    if (previous && previous != this) {
+        if (const PropertyInfo* back = target->inverseOf(*inverse, *previous))
+            detachSide(*previous, *back, target, &Object::setOneSide, &Object::removeOneSide);
+    }
+    target->setOneSide(*inverse, this);
+}
+
+void Object::addToMany(const PropertyInfo& property, Object* member)
+{
+    if (property.kind != PropertyKind::ToMany || !member ||
+        property.accessor->members(*this)->contains(member))
+        return;
+    addOneSide(property, member);
+    const PropertyInfo* inverse = inverseOf(property, *member);
+    if (!inverse)
+        return;
+    if (inverse->kind == PropertyKind::ToMany) {
+        member->addOneSide(*inverse, this);
+        return;
+    }
+    // One-to-many: the member leaves its previous owner.
+    Object* previous = inverse->accessor->readOne(*member);
+    if (previous == this)
+        return;
+    if (previous) {
+        if (const PropertyInfo* back = member->inverseOf(*inverse, *previous))
+            detachSide(*previous, *back, member, &Object::setOneSide, &Object::removeOneSide);
+    }
+    member->setOneSide(*inverse, this);
+}
+
+void Object::removeFromMany(const PropertyInfo& property, Object* member)
+{
+    if (property.kind != PropertyKind::ToMany || !member ||
+        !property.accessor->members(*this)->contains(member))
+        return;
+    removeOneSide(property, member);
+    if (const PropertyInfo* inverse = inverseOf(property, *member))
+        detachSide(*member, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
+}
+
+void Object::setToMany(const PropertyInfo& property, const ObjectSet& members)
+{
+    if (property.kind != PropertyKind::ToMany)
+        return;
+    const ObjectSet current = *property.accessor->members(*this);
+    for (Object* o : current)
+        if (!members.contains(o))
+            removeFromMany(property, o);
+    for (Object* o : members)
+        addToMany(property, o);
+}
+
+} // namespace cv::model

@@ -1,0 +1,296 @@
+#include "model/core/Predicate.h"
+
+#include "model/core/KeyPath.h"
+#include "model/core/PredicateNode.h"
+#include "model/core/Reflectable.h"
+#include "model/core/SortDescriptor.h"
+
+#include <QRegularExpression>
+
+namespace cv::model
+{
+
+using detail::Expr;
+using detail::Modifier;
+using detail::Op;
+using Node = Predicate::Node;
+
+namespace
+{
+
+// The folded form of a text value, in a per-thread buffer reused between calls so that
+// evaluating over many objects does not allocate.
+QStringView foldInto(const TextFold& fold, QStringView text, std::u16string& buffer)
+{
+    if (fold.isIdentity())
+        return text;
+    fold.fold(text, buffer);
+    return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+bool textsEqual(const Node& n, const QString& a, const Value& b)
+{
+    if (!b.isString())
+        return false;
+    if (n.fold.isIdentity())
+        return a == b.stringRef();
+    thread_local std::u16string left;
+    thread_local std::u16string right;
+    return foldInto(n.fold, a, left) == foldInto(n.fold, b.stringRef(), right);
+}
+
+bool valuesEqual(const Node& n, const Value& a, const Value& b)
+{
+    if (a.isString() && b.isString())
+        return textsEqual(n, a.stringRef(), b);
+    return a == b;
+}
+
+// The right-hand text folded: precomputed for constants, folded now otherwise.
+QStringView rightText(const Node& n, const Value& r, std::u16string& buffer)
+{
+    if (n.rhs.isConstant())
+        return n.foldedConstant;
+    return foldInto(n.fold, r.stringRef(), buffer);
+}
+
+std::optional<int> order(const Node& n, const Value& l, const Value& r)
+{
+    if (l.isNil() || r.isNil())
+        return std::nullopt;
+    if (l.isString() && r.isString()) {
+        thread_local std::u16string left;
+        thread_local std::u16string right;
+        const int c =
+            foldInto(n.fold, l.stringRef(), left).compare(foldInto(n.fold, r.stringRef(), right));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if ((l.isNumber() || l.isString()) && (r.isNumber() || r.isString())) {
+        // A number against a text compares the text's number.
+        const double x = l.toDouble();
+        const double y = r.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (l.type() == r.type() && l.type() == Value::Type::DateTime)
+        return compareValues(l, r, Comparator::Compare);
+    return std::nullopt;
+}
+
+bool regexMatch(const Node& n, const Value& l, const Value& r)
+{
+    if (!l.isString())
+        return false;
+    thread_local std::u16string buffer;
+    const QStringView subject = foldInto(n.diacriticFold, l.stringRef(), buffer);
+    if (n.regex)
+        return n.regex->match(subject).hasMatch();
+    if (!r.isString())
+        return false;
+    const QRegularExpression re = detail::compilePattern(n, r.stringRef());
+    return re.isValid() && re.match(subject).hasMatch();
+}
+
+bool compareOne(const Node& n, const Value& l, const Value& r)
+{
+    switch (n.op) {
+    case Op::Eq:
+        return valuesEqual(n, l, r);
+    case Op::Ne:
+        return !valuesEqual(n, l, r);
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+        const std::optional<int> c = order(n, l, r);
+        if (!c)
+            return false;
+        switch (n.op) {
+        case Op::Lt:
+            return *c < 0;
+        case Op::Le:
+            return *c <= 0;
+        case Op::Gt:
+            return *c > 0;
+        default:
+            return *c >= 0;
+        }
+    }
+    case Op::Contains:
+        if (l.isString() && r.isString()) {
+            thread_local std::u16string left;
+            thread_local std::u16string right;
+            return foldInto(n.fold, l.stringRef(), left).contains(rightText(n, r, right));
+        }
+        if (l.isCollection()) {
+            for (const Value& member : l.toValueList())
+                if (valuesEqual(n, member, r))
+                    return true;
+        }
+        return false;
+    case Op::BeginsWith:
+    case Op::EndsWith: {
+        if (!l.isString() || !r.isString())
+            return false;
+        thread_local std::u16string left;
+        thread_local std::u16string right;
+        const QStringView subject = foldInto(n.fold, l.stringRef(), left);
+        const QStringView affix = rightText(n, r, right);
+        return n.op == Op::BeginsWith ? subject.startsWith(affix) : subject.endsWith(affix);
+    }
+    case Op::Like:
+    case Op::Matches:
+        return regexMatch(n, l, r);
+    case Op::In:
+        if (r.isCollection()) {
+            for (const Value& member : r.toValueList())
+                if (valuesEqual(n, l, member))
+                    return true;
+            return false;
+        }
+        if (l.isString() && r.isString()) {
+            thread_local std::u16string left;
+            thread_local std::u16string right;
+            return foldInto(n.fold, r.stringRef(), right)
+                .contains(foldInto(n.fold, l.stringRef(), left));
+        }
+        return false;
+    case Op::Between: {
+        const ValueList bounds = r.toValueList();
+        if (bounds.size() != 2)
+            return false;
+        const std::optional<int> low = order(n, l, bounds[0]);
+        const std::optional<int> high = order(n, l, bounds[1]);
+        return low && high && *low >= 0 && *high <= 0;
+    }
+    }
+    return false;
+}
+
+bool evaluateNode(const Node& n, const Reflectable& object)
+{
+    switch (n.kind) {
+    case Node::Kind::True:
+        return true;
+    case Node::Kind::False:
+        return false;
+    case Node::Kind::And:
+        for (const auto& c : n.children)
+            if (!evaluateNode(*c, object))
+                return false;
+        return true;
+    case Node::Kind::Or:
+        for (const auto& c : n.children)
+            if (evaluateNode(*c, object))
+                return true;
+        return false;
+    case Node::Kind::Not:
+        return !evaluateNode(*n.children.front(), object);
+    case Node::Kind::Comparison:
+        break;
+    }
+    const Value r = n.rhs.evaluate(object);
+    if (n.modifier == Modifier::Direct)
+        return compareOne(n, n.lhs.evaluate(object), r);
+    // ANY stops at the first match, ALL and NONE at the first counter-example; ALL over no
+    // members is true (an item without credits has no writer).
+    bool found = false;
+    const bool wantMatch = n.modifier == Modifier::Any;
+    n.lhs.visit(object, [&](const Value& leaf) {
+        if (compareOne(n, leaf, r) == wantMatch) {
+            found = true;
+            return false;
+        }
+        return true;
+    });
+    return n.modifier == Modifier::Any ? found : !found;
+}
+
+} // namespace
+
+Predicate Predicate::parse(QStringView format, std::initializer_list<Value> arguments)
+{
+    return parse(format, ValueList(arguments));
+}
+
+Predicate Predicate::parse(QStringView format, const ValueList& arguments)
+{
+    QString error;
+    std::shared_ptr<const Node> root = detail::parsePredicate(format, arguments, &error);
+    Predicate p(root);
+    if (!root)
+        p.m_error = error.isEmpty() ? QStringLiteral("Unable to parse the predicate") : error;
+    return p;
+}
+
+Predicate Predicate::equals(QStringView keyPath, const Value& value)
+{
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Comparison;
+    n->lhs = Expr::path(KeyPath(keyPath));
+    n->op = Op::Eq;
+    n->rhs = Expr::constant(value);
+    detail::prepareComparison(*n);
+    return Predicate(n);
+}
+
+Predicate Predicate::combine(int kind, const QList<Predicate>& predicates)
+{
+    auto n = std::make_shared<Node>();
+    n->kind = static_cast<Node::Kind>(kind);
+    for (const Predicate& p : predicates) {
+        if (!p.isValid())
+            return p; // an invalid part makes the whole invalid
+        if (p.m_root) {
+            n->children.push_back(p.m_root);
+        } else {
+            auto t = std::make_shared<Node>();
+            t->kind = Node::Kind::True;
+            n->children.push_back(std::move(t));
+        }
+    }
+    return Predicate(n);
+}
+
+Predicate Predicate::andPredicate(const QList<Predicate>& predicates)
+{
+    return combine(static_cast<int>(Node::Kind::And), predicates);
+}
+
+Predicate Predicate::orPredicate(const QList<Predicate>& predicates)
+{
+    return combine(static_cast<int>(Node::Kind::Or), predicates);
+}
+
+Predicate Predicate::notPredicate(const Predicate& predicate)
+{
+    return combine(static_cast<int>(Node::Kind::Not), {predicate});
+}
+
+QString Predicate::toString() const
+{
+    if (!isValid())
+        return {};
+    return m_root ? detail::describe(*m_root) : QStringLiteral("TRUEPREDICATE");
+}
+
+bool Predicate::evaluate(const Reflectable& object) const
+{
+    if (!isValid())
+        return false;
+    return !m_root || evaluateNode(*m_root, object);
+}
+
+std::optional<Predicate::Sql>
+Predicate::toSql(const ClassInfo& entity, const ClassRegistry& classes, const QString& alias) const
+{
+    if (!isValid())
+        return std::nullopt;
+    if (!m_root)
+        return Sql{QStringLiteral("1"), {}};
+    Sql sql;
+    if (!detail::translate(*m_root, entity, classes, alias, sql))
+        return std::nullopt;
+    return sql;
+}
+
+} // namespace cv::model

@@ -1,0 +1,211 @@
+#include "model/core/ClassInfo.h"
+#include "model/core/ClassRegistry.h"
+#include "model/core/Key.h"
+#include "model/core/Object.h"
+#include "model/core/PredicateNode.h"
+
+#include <QStringList>
+
+namespace cv::model::detail
+{
+namespace
+{
+
+using Node = Predicate::Node;
+
+// A key path the store can read from the row: an attribute of the entity, a to-one foreign key,
+// or an attribute of a to-one's destination (reached through a sub-select). Folded one-to-one
+// records ("ItemDelegate.UniqueID") are skipped, since their fields live on the owner's row.
+struct Column {
+    QString sql;                         // column expression on the entity's row
+    const PropertyInfo* toOne = nullptr; // set when the path ends in the destination's attribute
+    QString destinationTable;
+    QString destinationColumn;
+    bool isRelationship = false; // the path names a to-one itself (nil tests only)
+};
+
+std::optional<Column> resolveColumn(const KeyPath& path, const ClassInfo& entity,
+                                    const ClassRegistry& classes, const QString& alias)
+{
+    const QStringList keys = path.toString().split(u'.');
+    const ClassInfo* current = &entity;
+    const PropertyInfo* hop = nullptr;
+    Column column;
+    for (const QString& key : keys) {
+        const KeyBinding* b = current->binding(Keys::find(key));
+        if (!b || b->kind == KeyBinding::Kind::Getter)
+            return std::nullopt;
+        if (b->kind == KeyBinding::Kind::Self)
+            continue;
+        const PropertyInfo* p = b->property;
+        if (p->kind == PropertyKind::Attribute) {
+            if (hop) {
+                column.toOne = hop;
+                column.destinationTable = current->tableName();
+                column.destinationColumn = p->column;
+                column.sql = alias + u'.' + hop->foreignKey;
+            } else {
+                column.sql = alias + u'.' + p->column;
+            }
+            if (&key != &keys.back())
+                return std::nullopt;
+            return column;
+        }
+        if (p->kind != PropertyKind::ToOne || hop || p->foreignKey.isEmpty())
+            return std::nullopt; // to-many, derived, or a second hop: evaluated in memory
+        if (&key == &keys.back()) {
+            column.sql = alias + u'.' + p->foreignKey;
+            column.isRelationship = true;
+            return column;
+        }
+        hop = p;
+        current = classes.byEntityName(p->destinationEntity);
+        if (!current || current->tableName().isEmpty())
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Value> bindable(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Bool:
+        return Value(v.toBool() ? 1 : 0);
+    case Value::Type::Int:
+    case Value::Type::Double:
+    case Value::Type::String:
+    case Value::Type::DateTime:
+        return v;
+    case Value::Type::Object: {
+        auto* o = dynamic_cast<Object*>(v.toObject());
+        if (!o || o->objectID().isTemporary() || o->objectID().isNull())
+            return std::nullopt;
+        return Value(o->objectID().row);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& classes,
+                const QString& alias, Predicate::Sql& out)
+{
+    if (n.modifier != Modifier::Direct || n.lhs.isConstant() || !n.rhs.isConstant() ||
+        n.diacriticInsensitive)
+        return false;
+    const std::optional<Column> column = resolveColumn(n.lhs.keyPath(), entity, classes, alias);
+    if (!column)
+        return false;
+    const Value& constant = n.rhs.constantValue();
+    QString test;
+    ValueList bindings;
+    // The test on the column that holds the compared value (the entity's own row, or the
+    // destination's row inside the sub-select).
+    const QString target = column->toOne ? column->destinationColumn : column->sql;
+    const QString collate = n.caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString();
+    switch (n.op) {
+    case Op::Eq:
+    case Op::Ne: {
+        const bool equal = n.op == Op::Eq;
+        if (constant.isNil()) {
+            if (column->toOne)
+                return false; // "Series.Name == nil" also holds without a series
+            test = target + (equal ? QLatin1String(" IS NULL") : QLatin1String(" IS NOT NULL"));
+            break;
+        }
+        if (column->isRelationship && !constant.isObject())
+            return false;
+        const std::optional<Value> b = bindable(constant);
+        if (!b)
+            return false;
+        // IS / IS NOT keep nil rows apart the way the in-memory comparison does: nil != "0".
+        test = target + collate + (equal ? QLatin1String(" IS ?") : QLatin1String(" IS NOT ?"));
+        if (column->toOne && !equal)
+            return false; // a missing destination also satisfies != ; keep it in memory
+        bindings.append(*b);
+        break;
+    }
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+        const std::optional<Value> b = bindable(constant);
+        if (!b || column->isRelationship || (constant.isString() && n.caseInsensitive))
+            return false;
+        static const char* const ops[] = {" < ?", " <= ?", " > ?", " >= ?"};
+        test = target + QLatin1String(ops[static_cast<int>(n.op) - static_cast<int>(Op::Lt)]);
+        bindings.append(*b);
+        break;
+    }
+    case Op::In: {
+        if (!constant.isCollection() || column->isRelationship)
+            return false;
+        QStringList marks;
+        for (const Value& member : constant.toValueList()) {
+            const std::optional<Value> b = bindable(member);
+            if (!b)
+                return false;
+            bindings.append(*b);
+            marks.append(QStringLiteral("?"));
+        }
+        test = marks.isEmpty()
+                   ? QStringLiteral("0")
+                   : target + collate + QLatin1String(" IN (") + marks.join(u',') + u')';
+        break;
+    }
+    default:
+        return false;
+    }
+    if (column->toOne) {
+        test = QStringLiteral("%1 IN (SELECT id FROM %2 WHERE %3)")
+                   .arg(column->sql, column->destinationTable, test);
+    }
+    out.where = test;
+    out.bindings += bindings;
+    return true;
+}
+
+} // namespace
+
+bool translate(const Node& n, const ClassInfo& entity, const ClassRegistry& classes,
+               const QString& alias, Predicate::Sql& out)
+{
+    switch (n.kind) {
+    case Node::Kind::True:
+        out.where = QStringLiteral("1");
+        return true;
+    case Node::Kind::False:
+        out.where = QStringLiteral("0");
+        return true;
+    case Node::Kind::Not: {
+        Predicate::Sql inner;
+        if (!translate(*n.children.front(), entity, classes, alias, inner))
+            return false;
+        // NOT over a NULL test result would be NULL; coalesce so NOT keeps its two values.
+        out.where = QStringLiteral("NOT coalesce((%1), 0)").arg(inner.where);
+        out.bindings += inner.bindings;
+        return true;
+    }
+    case Node::Kind::And:
+    case Node::Kind::Or: {
+        QStringList parts;
+        ValueList bindings;
+        for (const auto& c : n.children) {
+            Predicate::Sql part;
+            if (!translate(*c, entity, classes, alias, part))
+                return false;
+            parts.append(u'(' + part.where + u')');
+            bindings += part.bindings;
+        }
+        out.where =
+            parts.join(n.kind == Node::Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR "));
+        out.bindings += bindings;
+        return true;
+    }
+    case Node::Kind::Comparison:
+        return comparison(n, entity, classes, alias, out);
+    }
+    return false;
+}
+
+} // namespace cv::model::detail

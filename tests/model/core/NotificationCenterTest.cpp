@@ -1,0 +1,57 @@
+#include "model/core/NotificationCenter.h"
+#include "support/model/NotificationRecorder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace cv::model;
+using cv::model::test::NotificationRecorder;
+
+TEST(NotificationCenter, DeliversOnTheMainThreadAtOnceOrQueued)
+{
+    NotificationCenter center;
+    NotificationRecorder recorder(center, QStringLiteral("CBDetermingSyncStatus"));
+    NotificationRecorder other(center, QStringLiteral("Other"));
+
+    center.post(QStringLiteral("CBDetermingSyncStatus"), nullptr, {{QStringLiteral("n"), 1}});
+    ASSERT_EQ(recorder.received.size(), 1U); // same thread: synchronous
+    EXPECT_EQ(recorder.received[0].userInfo.value(QStringLiteral("n")).toInt(), 1);
+
+    std::thread worker([&] { center.post(QStringLiteral("CBDetermingSyncStatus")); });
+    worker.join();
+    EXPECT_EQ(recorder.received.size(), 1U); // queued, not yet delivered
+    QElapsedTimer timer;
+    timer.start();
+    while (recorder.received.size() < 2 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(recorder.received.size(), 2U);
+    EXPECT_EQ(recorder.threads[1], QCoreApplication::instance()->thread());
+    EXPECT_TRUE(other.received.empty());
+}
+
+TEST(NotificationCenter, SenderFilterAndRemovalDuringDelivery)
+{
+    NotificationCenter center;
+    int a = 0;
+    int b = 0;
+    int mine = 0;
+    const int sender = 0;
+    NotificationCenter::Token second = 0;
+    center.addObserver(QStringLiteral("N"), [&](const Notification&) {
+        ++a;
+        center.removeObserver(second); // removed by an earlier observer: not called
+    });
+    second = center.addObserver(QStringLiteral("N"), [&](const Notification&) { ++b; });
+    center.addObserver(
+        QStringLiteral("N"), [&](const Notification&) { ++mine; }, &sender);
+    center.post(QStringLiteral("N"));
+    center.post(QStringLiteral("N"), &sender);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(mine, 1);
+}

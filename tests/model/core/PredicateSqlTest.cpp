@@ -1,0 +1,53 @@
+#include "FixtureModel.h"
+
+#include "model/core/Predicate.h"
+
+#include <gtest/gtest.h>
+
+using namespace cv::model;
+using namespace cv::model::fixture;
+
+TEST(PredicateSql, SimpleShapesTranslate)
+{
+    const ClassInfo& comic = FxComic::staticClassInfo();
+    struct Row {
+        const char16_t* text;
+        ValueList arguments;
+        const char* sql; // nullptr: stays in memory
+        ValueList bindings;
+    };
+    const Row rows[] = {
+        {u"Title == %@", {QStringLiteral("A")}, "c.title IS ?", {QStringLiteral("A")}},
+        {u"TAVID != '0'", {}, "c.tavid IS NOT ?", {QStringLiteral("0")}},
+        {u"Series == nil", {}, "c.series_id IS NULL", {}},
+        {u"Title == nil OR CollectionStatus IN {1, 4}",
+         {},
+         "(c.title IS NULL) OR (c.collection_status IN (?,?))",
+         {1, 4}},
+        {u"ItemDelegate.UniqueID > 5", {}, "c.UniqueID > ?", {5}},
+        {u"Series.DisplayName == 'Harbor'",
+         {},
+         "c.series_id IN (SELECT id FROM series WHERE display_name IS ?)",
+         {QStringLiteral("Harbor")}},
+        {u"NOT (ReadIt == YES)", {}, "NOT coalesce((c.ReadIt IS ?), 0)", {1}},
+        {u"Title CONTAINS[cd] 'x'", {}, nullptr, {}},
+        {u"ANY Genres.DisplayName == 'x'", {}, nullptr, {}},
+        {u"Series.Frequency.DisplayName == 'x'", {}, nullptr, {}},
+        {u"issueFull == 'x'", {}, nullptr, {}},
+        {u"Title ==[d] 'x'", {}, nullptr, {}},
+        {u"Series.DisplayName != 'x'", {}, nullptr, {}},
+    };
+    for (const Row& r : rows) {
+        const Predicate p = Predicate::parse(QString::fromUtf16(r.text), r.arguments);
+        ASSERT_TRUE(p.isValid());
+        const auto sql = p.toSql(comic, fixtureClasses(), QStringLiteral("c"));
+        const std::string label = QString::fromUtf16(r.text).toStdString();
+        if (!r.sql) {
+            EXPECT_FALSE(sql.has_value()) << label;
+            continue;
+        }
+        ASSERT_TRUE(sql.has_value()) << label;
+        EXPECT_EQ(sql->where, QLatin1String(r.sql)) << label;
+        EXPECT_EQ(sql->bindings, r.bindings) << label;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/core/NotificationCenter.h"
+
+#include <QThread>
+
+#include <vector>
+
+namespace cv::model::test
+{
+
+// Observes one notification name and keeps what arrived, with the thread it arrived on.
+class NotificationRecorder
+{
+public:
+    NotificationRecorder(NotificationCenter& center, const QString& name)
+        : m_center(center)
+    {
+        m_token = center.addObserver(name, [this](const Notification& n) {
+            received.push_back(n);
+            threads.push_back(QThread::currentThread());
+        });
+    }
+    ~NotificationRecorder() { m_center.removeObserver(m_token); }
+    NotificationRecorder(const NotificationRecorder&) = delete;
+    NotificationRecorder& operator=(const NotificationRecorder&) = delete;
+
+    std::vector<Notification> received;
+    std::vector<QThread*> threads;
+
+private:
+    NotificationCenter& m_center;
+    NotificationCenter::Token m_token;
+};
+
+} // namespace cv::model::test
