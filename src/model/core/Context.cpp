@@ -232,8 +232,7 @@ void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object
 void Context::fulfillFault(Object& object, const PropertyInfo& property)
 {
     checkThread();
-    if (!object.isFault(property))
-        return;
+    // The object has cleared the property's bit before asking.
     const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
     if (!mapping || object.objectID().isTemporary()) {
         object.setFault(property, false);
@@ -241,7 +240,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     }
     if (property.kind == PropertyKind::ToMany) {
         if (m_role == Role::Main)
-            fillAllToMany(mapping->table, property);
+            fillAllToMany(mapping->table, property, object);
         else
             fulfillToMany(object, property);
         object.setFault(property, false);
@@ -325,7 +324,8 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
     setMembers(object, property, std::move(members));
 }
 
-void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property)
+void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property,
+                            Object& asking)
 {
     const EntityMapping* ownerMapping = m_mapping.forClass(*property.declaringClass);
     if (!ownerMapping) {
@@ -365,7 +365,8 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
     if (!toMany->rankColumn.isEmpty())
         rankKey = QStringLiteral("Rank");
     for (const auto& [row, owner] : tableRows(ownerTable).rows) {
-        if (!owner->classInfo().isKindOf(*property.declaringClass) || !owner->isFault(property))
+        if (!owner->classInfo().isKindOf(*property.declaringClass) ||
+            (!owner->isFault(property) && owner.get() != &asking))
             continue;
         owner->setFault(property, false);
         auto it = grouped.find(owner.get());

@@ -124,7 +124,7 @@ private:
     Object* materialize(const QString& table, SqliteStatement& statement);
     void ensureTableLoaded(const QString& table);
     void fulfillToMany(Object& object, const PropertyInfo& property);
-    void fillAllToMany(const QString& ownerTable, const PropertyInfo& property);
+    void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
     void linkPrimitive(Object& object, const PropertyInfo& property, Object* target);
     void unlinkEverywhere(Object& object);
     std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);

@@ -115,7 +115,8 @@ SchemaMapping::SchemaMapping(const ClassRegistry& classes)
 QString SchemaMapping::tableOf(const QString& entity) const
 {
     QString table;
-    for (const ClassInfo* info : m_classes.concreteEntities(entity)) {
+    for (const QString& name : m_classes.concreteEntities(entity)) {
+        const ClassInfo* info = m_classes.byEntityName(name);
         const QString t = info->tableName().isEmpty() ? info->entityName().toLower()
                                                       : info->tableName();
         if (!table.isEmpty() && t != table)
@@ -255,8 +256,8 @@ std::vector<const EntityMapping*> SchemaMapping::entitiesOfTable(const QString& 
 std::vector<const EntityMapping*> SchemaMapping::concrete(const QString& entity) const
 {
     std::vector<const EntityMapping*> result;
-    for (const ClassInfo* info : m_classes.concreteEntities(entity)) {
-        if (const EntityMapping* m = forClass(*info))
+    for (const QString& name : m_classes.concreteEntities(entity)) {
+        if (const EntityMapping* m = forEntity(name))
             result.push_back(m);
     }
     return result;

@@ -252,6 +252,7 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
     newBook(main, QStringLiteral("B"));
     Publisher* pub = newValue<Publisher>(main, "Publisher", QStringLiteral("Pub"));
     ASSERT_TRUE(main.save());
+    main.loadEntities({QStringLiteral("Book"), QStringLiteral("PickValue")});
 
     set(*a, "Title", QStringLiteral("A, edited here"));
     int notifications = 0;

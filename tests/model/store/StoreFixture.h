@@ -15,7 +15,7 @@
 namespace cv::test {
 
 // Records undo steps and replays them as the document's undo stack will.
-class RecordingUndoSink : public model::UndoSink {
+class ReplayingUndoSink : public model::UndoSink {
 public:
     void beginGroup() override {}
     void endGroup() override {}
@@ -84,12 +84,12 @@ public:
     model::Context& main() { return *m_main; }
     model::Store& store() { return *m_store; }
     const model::SchemaMapping& mapping() const { return m_mapping; }
-    RecordingUndoSink& undo() { return m_undo; }
+    ReplayingUndoSink& undo() { return m_undo; }
 
 private:
     QTemporaryDir m_dir;
     model::SchemaMapping m_mapping;
-    RecordingUndoSink m_undo;
+    ReplayingUndoSink m_undo;
     std::unique_ptr<model::Store> m_store;
     std::unique_ptr<model::Context> m_main;
 };
