@@ -20,7 +20,8 @@
 using namespace cv::model;
 using namespace cv::standin;
 
-namespace {
+namespace
+{
 
 constexpr int Items = 100000;
 constexpr int PickValues = 5000;
@@ -95,8 +96,8 @@ double rawSelect(const QString& path)
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int c = 0; c < sqlite3_column_count(statement); ++c) {
                 if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
-                    sink += QString::fromUtf8(reinterpret_cast<const char*>(
-                                                  sqlite3_column_text(statement, c)))
+                    sink += QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(statement, c)))
                                 .size();
                 else
                     sink += sqlite3_column_int64(statement, c);

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 
-namespace cv::model {
+namespace cv::model
+{
 
-namespace {
+namespace
+{
 
 constexpr int BitsPerWord = 64;
 
@@ -115,7 +117,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
 
     int column = mapping->firstAttributeColumn();
     for (const auto& a : mapping->attributes)
-        object->setPrimitiveValue(*a.property, readColumn(statement, column++, a.property->storage));
+        object->setPrimitiveValue(*a.property,
+                                  readColumn(statement, column++, a.property->storage));
     for (const auto& a : mapping->lazyAttributes)
         object->setFault(*a.property, true);
     for (const auto& m : mapping->toManys)
@@ -139,8 +142,9 @@ Object* Context::loadRow(const EntityMapping& mapping, qint64 row)
 {
     if (Object* existing = findLoaded(mapping.table, row))
         return existing;
-    SqliteStatement statement(m_db, QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
-                                        .arg(mapping.selectList, mapping.table));
+    // Cached: a statement is free again once its row is read, before any reference is followed.
+    SqliteStatement& statement = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                                 .arg(mapping.selectList, mapping.table));
     statement.bind(1, row);
     return statement.step() ? materialize(mapping.table, statement) : nullptr;
 }
@@ -156,11 +160,13 @@ Object* Context::loadAny(const QString& table, qint64 row)
     // is read as its own entity once the discriminator is known.
     const EntityMapping* mapping = entities.front();
     if (mapping->sharedTable) {
-        SqliteStatement which(m_db, QStringLiteral("SELECT entity FROM \"%1\" WHERE id = ?").arg(table));
+        SqliteStatement& which =
+            m_db.cached(QStringLiteral("SELECT entity FROM \"%1\" WHERE id = ?").arg(table));
         which.bind(1, row);
         if (!which.step())
             return nullptr;
         mapping = m_mapping.forEntity(which.text(0));
+        which.reset();
         if (!mapping)
             return nullptr;
     }
@@ -250,22 +256,22 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     const QString column = mapping->columnOf(property);
     if (column.isEmpty())
         return;
-    SqliteStatement statement(m_db, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?")
-                                        .arg(column, mapping->table));
+    SqliteStatement& statement = m_db.cached(
+        QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
     statement.bind(1, object.objectID().row);
     if (statement.step())
         object.setPrimitiveValue(property, readColumn(statement, 0, property.storage));
 }
 
-namespace {
+namespace
+{
 
 // Members in the order of their rank, ties (and unranked members) in row order.
 void sortByRank(std::vector<Object*>& members, const QString& rankKey)
 {
     if (rankKey.isEmpty()) {
-        std::sort(members.begin(), members.end(), [](Object* a, Object* b) {
-            return a->objectID().row < b->objectID().row;
-        });
+        std::sort(members.begin(), members.end(),
+                  [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
         return;
     }
     std::stable_sort(members.begin(), members.end(), [&](Object* a, Object* b) {
@@ -294,9 +300,9 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
         return;
     std::vector<qint64> rows;
     if (toMany->isJoin()) {
-        SqliteStatement statement(m_db, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
-                                            .arg(toMany->memberColumn, toMany->joinTable,
-                                                 toMany->ownerColumn));
+        SqliteStatement statement(
+            m_db, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                      .arg(toMany->memberColumn, toMany->joinTable, toMany->ownerColumn));
         statement.bind(1, object.objectID().row);
         while (statement.step())
             rows.push_back(statement.int64(0));
@@ -318,14 +324,13 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
         if (std::find(members.begin(), members.end(), member) == members.end())
             members.push_back(member);
     }
-    const PropertyInfo* rank = members.empty() ? nullptr
-                                               : members.front()->classInfo().property(u"Rank");
+    const PropertyInfo* rank =
+        members.empty() ? nullptr : members.front()->classInfo().property(u"Rank");
     sortByRank(members, rank ? rank->name : QString());
     setMembers(object, property, std::move(members));
 }
 
-void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property,
-                            Object& asking)
+void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking)
 {
     const EntityMapping* ownerMapping = m_mapping.forClass(*property.declaringClass);
     if (!ownerMapping) {
@@ -339,9 +344,9 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
 
     std::unordered_map<Object*, std::vector<Object*>> grouped;
     if (toMany->isJoin()) {
-        SqliteStatement statement(m_db, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\"")
-                                            .arg(toMany->ownerColumn, toMany->memberColumn,
-                                                 toMany->joinTable));
+        SqliteStatement statement(
+            m_db, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\"")
+                      .arg(toMany->ownerColumn, toMany->memberColumn, toMany->joinTable));
         while (statement.step()) {
             Object* owner = findLoaded(ownerTable, statement.int64(0));
             Object* member = findLoaded(toMany->memberTable, statement.int64(1));
@@ -381,8 +386,7 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
 
 // --- Fetching -------------------------------------------------------------------------------
 
-std::vector<Object*> Context::candidates(const EntityMapping& mapping,
-                                         const FetchRequest& request)
+std::vector<Object*> Context::candidates(const EntityMapping& mapping, const FetchRequest& request)
 {
     std::vector<Object*> result;
     auto accept = [&](Object* object) {
@@ -397,7 +401,8 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping,
     }
     // On demand: the rows the predicate selects in SQL (all rows of the entity when it cannot
     // be said in SQL), then this context's own unsaved objects and edits.
-    QString sql = QStringLiteral("SELECT %1 FROM \"%2\" t").arg(mapping.qualifiedSelectList, mapping.table);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM \"%2\" t").arg(mapping.qualifiedSelectList, mapping.table);
     QStringList where;
     ValueList bindings;
     if (mapping.sharedTable) {
@@ -405,7 +410,8 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping,
         bindings << Value(mapping.entity);
     }
     if (!request.predicate.isEmpty()) {
-        if (auto translated = request.predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"))) {
+        if (auto translated =
+                request.predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"))) {
             where << QLatin1Char('(') + translated->where + QLatin1Char(')');
             bindings << translated->bindings;
         }
@@ -657,13 +663,17 @@ bool Context::hasChanges() const
 void Context::processPendingChanges()
 {
     checkThread();
-    if (m_pending.isEmpty())
+    if (m_pending.isEmpty()) {
+        m_discarded.clear();
         return;
+    }
     ChangeSet changes = std::move(m_pending);
     m_pending = ChangeSet();
     m_pendingUpdated.clear();
     for (const auto& [token, observer] : m_observers)
         observer(changes);
+    // Objects removed by merges live until every observer has heard of their removal.
+    m_discarded.clear();
 }
 
 int Context::addChangeObserver(ChangeObserver observer)
@@ -686,9 +696,9 @@ qint64 Context::nextUniqueID(const Object& object)
     if (!mapping || mapping->uniqueIdColumn.isEmpty())
         throw std::logic_error("the entity is not numbered");
     return m_store.numbering().next(mapping->entity, [&](const QString& entity) {
-        qint64 highest = Store::readHighWater(m_db, entity, mapping->table, mapping->uniqueIdColumn,
-                                              mapping->sharedTable ? QStringLiteral("entity")
-                                                                   : QString());
+        qint64 highest =
+            Store::readHighWater(m_db, entity, mapping->table, mapping->uniqueIdColumn,
+                                 mapping->sharedTable ? QStringLiteral("entity") : QString());
         // Numbers this context gave before the cache knew the entity (set by hand) count too.
         const PropertyInfo* uniqueId = object.classInfo().property(u"UniqueID");
         for (Object* inserted : m_inserted) {

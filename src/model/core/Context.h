@@ -20,7 +20,8 @@
 class QObject;
 class QThread;
 
-namespace cv::model {
+namespace cv::model
+{
 
 class SchemaMapping;
 class SqliteDatabase;
@@ -43,7 +44,8 @@ struct ChangeSet {
 // The main context loads whole tables on first touch (the document asks for items, pick lists
 // and persons at open) and records undo steps; background contexts (import, export, sync) load
 // rows on demand and record nothing.
-class Context final : public ObjectContext, public UndoReplayer, private StoreObserver {
+class Context final : public ObjectContext, public UndoReplayer, private StoreObserver
+{
 public:
     enum class Role { Main, Background };
     using ChangeObserver = std::function<void(const ChangeSet&)>;

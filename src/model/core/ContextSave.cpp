@@ -16,9 +16,11 @@
 
 #include <algorithm>
 
-namespace cv::model {
+namespace cv::model
+{
 
-namespace {
+namespace
+{
 
 QString quoted(const QString& name)
 {
@@ -130,12 +132,11 @@ void Context::writeJoins(SaveSummary& summary)
             continue; // the row goes with the deleted object
         const EntityMapping& mapping = *m_mapping.forClass(key.owner->classInfo());
         const EntityMapping::ToMany* toMany = mapping.toMany(*key.property);
-        const QString sql =
-            added ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
-                  : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
-        SqliteStatement& statement = m_db.cached(sql.arg(quoted(key.table),
-                                                         quoted(toMany->ownerColumn),
-                                                         quoted(toMany->memberColumn)));
+        const QString sql = added
+                                ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
+                                : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
+        SqliteStatement& statement = m_db.cached(
+            sql.arg(quoted(key.table), quoted(toMany->ownerColumn), quoted(toMany->memberColumn)));
         const qint64 ownerRow = rowOf(*key.owner);
         const qint64 memberRow = rowOf(*key.member);
         statement.bind(1, ownerRow).bind(2, memberRow).run();
@@ -229,8 +230,8 @@ void Context::storeDidSave(std::shared_ptr<const SaveSummary> summary)
     }
     // Contexts whose thread runs an event loop merge promptly; the others merge at their next
     // fetch or save.
-    QMetaObject::invokeMethod(m_receiver.get(), [this] { mergePendingSaves(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this] { mergePendingSaves(); }, Qt::QueuedConnection);
 }
 
 void Context::mergePendingSaves()
@@ -300,8 +301,8 @@ void Context::mergeChanges(const SaveSummary& summary)
             Object* object = mapping ? findLoaded(mapping->table, update.object.row) : nullptr;
             if (!object)
                 continue;
-            SqliteStatement row(m_db, QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
-                                          .arg(mapping->selectList, mapping->table));
+            SqliteStatement& row = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                                   .arg(mapping->selectList, mapping->table));
             row.bind(1, update.object.row);
             if (!row.step())
                 continue;
@@ -325,7 +326,8 @@ void Context::mergeChanges(const SaveSummary& summary)
                 column = mapping->firstForeignKeyColumn();
                 for (const auto& t : mapping->toOnes) {
                     if (t.property == property)
-                        references.emplace_back(property, row.isNull(column) ? 0 : row.int64(column));
+                        references.emplace_back(property,
+                                                row.isNull(column) ? 0 : row.int64(column));
                     ++column;
                 }
                 noteUpdated(*object, key);
@@ -340,7 +342,8 @@ void Context::mergeChanges(const SaveSummary& summary)
         for (const SaveSummary::JoinChange& change : summary.joinChanges) {
             const EntityMapping* ownerMapping = m_mapping.forEntity(change.owner.entity);
             const EntityMapping* memberMapping = m_mapping.forEntity(change.member.entity);
-            Object* owner = ownerMapping ? findLoaded(ownerMapping->table, change.owner.row) : nullptr;
+            Object* owner =
+                ownerMapping ? findLoaded(ownerMapping->table, change.owner.row) : nullptr;
             Object* member =
                 memberMapping ? findLoaded(memberMapping->table, change.member.row) : nullptr;
             if (!owner || !member)
@@ -348,8 +351,8 @@ void Context::mergeChanges(const SaveSummary& summary)
             const PropertyInfo* property = owner->classInfo().property(change.ownerKey);
             const PropertyInfo* inverse =
                 property ? member->classInfo().property(property->inverseName) : nullptr;
-            for (auto [side, p, other] : {std::tuple{owner, property, member},
-                                          std::tuple{member, inverse, owner}}) {
+            for (auto [side, p, other] :
+                 {std::tuple{owner, property, member}, std::tuple{member, inverse, owner}}) {
                 if (!p || side->isFault(*p) || isChanged(*side, *p))
                     continue;
                 ObjectSet* set = p->accessor->members(*side);

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace cv::model {
+namespace cv::model
+{
 
 bool Context::recordsUndo() const
 {

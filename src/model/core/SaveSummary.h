@@ -7,7 +7,8 @@
 
 #include <vector>
 
-namespace cv::model {
+namespace cv::model
+{
 
 // What one save wrote, as plain data that crosses threads: the other contexts of the store merge
 // it on their own thread by reading the named rows again.
@@ -18,8 +19,8 @@ struct SaveSummary {
     };
     struct JoinChange {
         QString joinTable;
-        ObjectId owner;       // the side whose property was changed
-        QString ownerKey;     // that property
+        ObjectId owner;   // the side whose property was changed
+        QString ownerKey; // that property
         ObjectId member;
         bool added = false;
     };

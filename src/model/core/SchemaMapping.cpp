@@ -7,9 +7,11 @@
 
 #include <map>
 
-namespace cv::model {
+namespace cv::model
+{
 
-namespace {
+namespace
+{
 
 const QString EntityColumn = QStringLiteral("entity");
 
@@ -117,8 +119,8 @@ QString SchemaMapping::tableOf(const QString& entity) const
     QString table;
     for (const QString& name : m_classes.concreteEntities(entity)) {
         const ClassInfo* info = m_classes.byEntityName(name);
-        const QString t = info->tableName().isEmpty() ? info->entityName().toLower()
-                                                      : info->tableName();
+        const QString t =
+            info->tableName().isEmpty() ? info->entityName().toLower() : info->tableName();
         if (!table.isEmpty() && t != table)
             return QString(); // spread over several tables: no single foreign key target
         table = t;

@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-namespace cv::model {
+namespace cv::model
+{
 
 class ClassInfo;
 class ClassRegistry;
@@ -62,7 +63,8 @@ struct EntityMapping {
     int firstForeignKeyColumn() const { return 2 + int(attributes.size()); }
 };
 
-class SchemaMapping {
+class SchemaMapping
+{
 public:
     // Derives tables, columns, indexes and delete rules from the registered classes.
     explicit SchemaMapping(const ClassRegistry& classes);

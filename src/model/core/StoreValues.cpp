@@ -4,7 +4,8 @@
 
 #include <QTimeZone>
 
-namespace cv::model {
+namespace cv::model
+{
 
 Value readColumn(const SqliteStatement& statement, int column, StorageType storage)
 {

@@ -3,7 +3,8 @@
 #include "model/core/ClassInfo.h"
 #include "model/core/Value.h"
 
-namespace cv::model {
+namespace cv::model
+{
 
 class SqliteStatement;
 

@@ -11,14 +11,19 @@
 #include <QCoreApplication>
 #include <QTimeZone>
 
+#include <csignal>
 #include <set>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace cv::model;
 using namespace cv::standin;
 using cv::test::StoreFixture;
 
-namespace {
+namespace
+{
 
 template <class T>
 T* insert(Context& context, const char* entity)
@@ -168,7 +173,8 @@ TEST(Context, SaveAndReopenKeepsEveryValueType)
     EXPECT_TRUE(get(full, "NimboraHash").isString()); // "" stays "", not nil
     EXPECT_TRUE(get(full, "NimboraHash").toString().isEmpty());
     EXPECT_EQ(full.valueForKeyPath(u"Publisher.DisplayName").toString(), QStringLiteral("Marvel"));
-    EXPECT_EQ(names(get(full, "Stories").toObjects(), "Title"), QStringLiteral("first,second,third"));
+    EXPECT_EQ(names(get(full, "Stories").toObjects(), "Title"),
+              QStringLiteral("first,second,third"));
     EXPECT_EQ(get(full, "Tags").count(), 2);
 
     EXPECT_TRUE(get(empty, "Title").isNil());
@@ -227,8 +233,9 @@ TEST(Context, DeleteRules)
         ASSERT_NE(victim, nullptr);
         c.deleteObject(*victim);
         ASSERT_TRUE(c.save());
-        const Expect in{rows(f.store(), "book"), rows(f.store(), "story"), rows(f.store(), "credit"),
-                        rows(f.store(), "person"), rows(f.store(), "pick"), rows(f.store(), "book_tag")};
+        const Expect in{rows(f.store(), "book"),   rows(f.store(), "story"),
+                        rows(f.store(), "credit"), rows(f.store(), "person"),
+                        rows(f.store(), "pick"),   rows(f.store(), "book_tag")};
         EXPECT_EQ(in.book, tc.after.book);
         EXPECT_EQ(in.story, tc.after.story);
         EXPECT_EQ(in.credit, tc.after.credit);
@@ -239,7 +246,8 @@ TEST(Context, DeleteRules)
         const QString inMemory = describe(c);
         f.reopen();
         EXPECT_EQ(describe(f.main()).toStdString(), inMemory.toStdString());
-        EXPECT_EQ(f.store().mainConnection().scalar("SELECT count(*) FROM pragma_foreign_key_check"), 0);
+        EXPECT_EQ(
+            f.store().mainConnection().scalar("SELECT count(*) FROM pragma_foreign_key_check"), 0);
     }
 }
 
@@ -312,21 +320,23 @@ TEST(Context, UndoAndRedoRestoreTheExactState)
         std::function<void(Context&, Book&, Publisher&)> change;
     } cases[] = {
         {"attribute", [](Context&, Book& a, Publisher&) { set(a, "Title", QStringLiteral("X")); }},
-        {"to-one", [](Context&, Book& a, Publisher& p2) {
+        {"to-one",
+         [](Context&, Book& a, Publisher& p2) {
              set(a, "Publisher", Value(static_cast<Reflectable*>(&p2)));
          }},
-        {"to-many", [](Context& c, Book& a, Publisher&) {
+        {"to-many",
+         [](Context& c, Book& a, Publisher&) {
              a.removeFromMany(*a.propertyNamed(u"Tags"), fetchAll(c, "Tag").at(0));
          }},
-        {"insert", [](Context& c, Book& a, Publisher& p2) {
+        {"insert",
+         [](Context& c, Book& a, Publisher& p2) {
              Book* d = newBook(c, QStringLiteral("D"));
              set(*d, "Publisher", Value(static_cast<Reflectable*>(&p2)));
              addStory(c, *d, QStringLiteral("d1"), 1);
          }},
         {"delete", [](Context& c, Book& a, Publisher&) { c.deleteObject(a); }},
-        {"delete a value in use", [](Context& c, Book& a, Publisher&) {
-             c.deleteObject(*a.m_publisher);
-         }},
+        {"delete a value in use",
+         [](Context& c, Book& a, Publisher&) { c.deleteObject(*a.m_publisher); }},
     };
     for (const auto& tc : cases) {
         for (bool saveBetween : {false, true}) {
@@ -374,7 +384,8 @@ TEST(Context, NumbersAreDistinctPerStoreAndNeverReused)
         EXPECT_EQ(get(*newBook(c, QStringLiteral("a")), "UniqueID").toInt(), 1);
         Book* second = newBook(c, QStringLiteral("b"));
         EXPECT_EQ(get(*second, "UniqueID").toInt(), 2);
-        EXPECT_EQ(get(*newValue<Publisher>(c, "Publisher", QStringLiteral("p")), "UniqueID").toInt(), 1);
+        EXPECT_EQ(
+            get(*newValue<Publisher>(c, "Publisher", QStringLiteral("p")), "UniqueID").toInt(), 1);
         ASSERT_TRUE(c.save());
         c.deleteObject(*second);
         ASSERT_TRUE(c.save());
@@ -431,4 +442,50 @@ TEST(Context, BackgroundFetchLoadsOnDemand)
     invalid.entityName = QStringLiteral("Book");
     invalid.predicate = Predicate::parse(u"Title ==");
     EXPECT_FALSE(background.fetch(invalid).ok());
+}
+
+TEST(Context, KilledSaveLeavesAllOrNothing)
+{
+    constexpr int PerSave = 20000;
+    StoreFixture f;
+    f.close();
+    qint64 books = 0;
+    for (int round = 0; round < 5; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The child saves one large batch and is killed somewhere inside the save.
+            close(ready[0]);
+            f.open();
+            Context& c = f.main();
+            for (int i = 0; i < PerSave; ++i) {
+                Book* book = newBook(c, QStringLiteral("book %1").arg(i));
+                addStory(c, *book, QStringLiteral("story"), 1);
+            }
+            (void)!write(ready[1], "x", 1);
+            _exit(c.save() ? 0 : 1);
+        }
+        close(ready[1]);
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        // The last round lets the save finish, so both outcomes are seen.
+        if (round < 4) {
+            usleep(useconds_t(round * 30000));
+            kill(child, SIGKILL);
+        }
+        waitpid(child, nullptr, 0);
+
+        f.open();
+        const qint64 count = f.store().mainConnection().scalar("SELECT count(*) FROM book");
+        const qint64 stories = f.store().mainConnection().scalar("SELECT count(*) FROM story");
+        EXPECT_TRUE(count == books || count == books + PerSave)
+            << "round " << round << ": " << count;
+        EXPECT_EQ(stories, count);
+        books = count;
+        f.close();
+    }
+    EXPECT_GE(books, PerSave);
 }

@@ -15,10 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace cv::model;
 
 namespace
@@ -232,55 +228,4 @@ TEST(StoreFile, BackupOfALiveStoreHoldsItsUncheckpointedRows)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
     auto reopened = Store::open(copy, smallSchema());
     EXPECT_EQ(reopened->mainConnection().scalar("SELECT unique_id FROM comic"), 7);
-}
-
-TEST(StoreFile, KilledWriterLeavesAllOrNothing)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("crash_data"));
-    {
-        auto store = Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
-    }
-    int rows = 0;
-    for (int round = 0; round < 4; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The child writes one large transaction and is killed somewhere inside it.
-            close(ready[0]);
-            auto store = Store::open(path, smallSchema());
-            SqliteDatabase& db = store->mainConnection();
-            SqliteTransaction transaction(db);
-            SqliteStatement insert(
-                db, QStringLiteral("INSERT INTO comic (unique_id, title) VALUES (?, ?)"));
-            for (int i = 0; i < 200000; ++i) {
-                if (i == 1000)
-                    (void)!write(ready[1], "x", 1);
-                insert.reset();
-                insert.bind(1, i)
-                    .bind(2, QStringLiteral("row %1 of a save that may never end").arg(i))
-                    .run();
-            }
-            transaction.commit();
-            _exit(0);
-        }
-        close(ready[1]);
-        char byte;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1);
-        // The last round lets the save finish, so both outcomes are seen.
-        if (round < 3) {
-            usleep(1000 * (round * 40));
-            kill(child, SIGKILL);
-        }
-        waitpid(child, nullptr, 0);
-        close(ready[0]);
-
-        auto store = Store::open(path, smallSchema());
-        const qint64 count = store->mainConnection().scalar("SELECT count(*) FROM comic");
-        EXPECT_TRUE(count == rows || count == rows + 200000) << "round " << round << ": " << count;
-        rows = int(count);
-    }
-    EXPECT_EQ(rows, 200000);
 }

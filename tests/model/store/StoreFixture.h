@@ -12,10 +12,12 @@
 
 #include <memory>
 
-namespace cv::test {
+namespace cv::test
+{
 
 // Records undo steps and replays them as the document's undo stack will.
-class ReplayingUndoSink : public model::UndoSink {
+class ReplayingUndoSink : public model::UndoSink
+{
 public:
     void beginGroup() override {}
     void endGroup() override {}
@@ -53,7 +55,8 @@ private:
     model::UndoReplayer* m_replayer = nullptr;
 };
 
-class StoreFixture {
+class StoreFixture
+{
 public:
     StoreFixture()
         : m_mapping(standin::standInRegistry())
@@ -65,8 +68,8 @@ public:
 
     void open()
     {
-        m_store = model::Store::open(path(), m_mapping.schema(),
-                                     model::Store::OpenMode::CreateIfMissing);
+        m_store =
+            model::Store::open(path(), m_mapping.schema(), model::Store::OpenMode::CreateIfMissing);
         m_main = std::make_unique<model::Context>(*m_store, m_mapping, model::Context::Role::Main,
                                                   &m_undo);
     }

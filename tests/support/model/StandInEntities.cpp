@@ -3,20 +3,21 @@
 #include "model/core/ClassBuilder.h"
 #include "model/core/ClassRegistry.h"
 
-namespace cv::standin {
+namespace cv::standin
+{
 
 using namespace cv::model;
 
 const ClassInfo& PickValue::staticClassInfo()
 {
-    static const auto info = ClassBuilder<PickValue>(QStringLiteral("PickValue"),
-                                                     QStringLiteral("PickValue"))
-                                 .abstract()
-                                 .attr(QStringLiteral("UniqueID"), &PickValue::m_uniqueId)
-                                 .attr(QStringLiteral("DisplayName"), &PickValue::m_displayName)
-                                 .attr(QStringLiteral("SortName"), &PickValue::m_sortName)
-                                 .selfAlias(QStringLiteral("Delegate"))
-                                 .build();
+    static const auto info =
+        ClassBuilder<PickValue>(QStringLiteral("PickValue"), QStringLiteral("PickValue"))
+            .abstract()
+            .attr(QStringLiteral("UniqueID"), &PickValue::m_uniqueId)
+            .attr(QStringLiteral("DisplayName"), &PickValue::m_displayName)
+            .attr(QStringLiteral("SortName"), &PickValue::m_sortName)
+            .selfAlias(QStringLiteral("Delegate"))
+            .build();
     return *info;
 }
 
@@ -75,53 +76,51 @@ const ClassInfo& Person::staticClassInfo()
 
 const ClassInfo& Book::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<Book>(QStringLiteral("Book"), QStringLiteral("Book"))
-            .table(QStringLiteral("book"))
-            .attr(QStringLiteral("UniqueID"), &Book::m_uniqueId)
-            .attr(QStringLiteral("Title"), &Book::m_title)
-            .attr(QStringLiteral("Notes"), &Book::m_notes)
-            .lazy()
-            .attr(QStringLiteral("Price"), &Book::m_price)
-            .attr(QStringLiteral("Read"), &Book::m_read)
-            .attr(QStringLiteral("Pages"), &Book::m_pages)
-            .attr(QStringLiteral("Added"), &Book::m_added)
-            .attr(QStringLiteral("Thumbnail"), &Book::m_thumbnail)
-            .attr(QStringLiteral("NimboraHash"), &Book::m_nimboraHash)
-            .toOne(QStringLiteral("Publisher"), &Book::m_publisher, QStringLiteral("Publisher"),
-                   QStringLiteral("Books"))
-            .foreignKey(QStringLiteral("publisher_id"))
-            .toOne(QStringLiteral("Format"), &Book::m_format, QStringLiteral("Format"),
-                   QStringLiteral("Books"))
-            .foreignKey(QStringLiteral("format_id"))
-            .toOne(QStringLiteral("Genre"), &Book::m_genre, QStringLiteral("Genre"),
-                   QStringLiteral("Books"))
-            .foreignKey(QStringLiteral("genre_id"))
-            .toMany(QStringLiteral("Stories"), &Book::m_stories, QStringLiteral("Story"),
-                    QStringLiteral("Book"))
-            .deleteRule(DeleteRule::Cascade)
-            .toMany(QStringLiteral("Credits"), &Book::m_credits, QStringLiteral("Credit"),
-                    QStringLiteral("Book"))
-            .deleteRule(DeleteRule::Cascade)
-            .toMany(QStringLiteral("Tags"), &Book::m_tags, QStringLiteral("Tag"),
-                    QStringLiteral("Books"))
-            .manyToMany(QStringLiteral("book_tag"))
-            .build();
+    static const auto info = ClassBuilder<Book>(QStringLiteral("Book"), QStringLiteral("Book"))
+                                 .table(QStringLiteral("book"))
+                                 .attr(QStringLiteral("UniqueID"), &Book::m_uniqueId)
+                                 .attr(QStringLiteral("Title"), &Book::m_title)
+                                 .attr(QStringLiteral("Notes"), &Book::m_notes)
+                                 .lazy()
+                                 .attr(QStringLiteral("Price"), &Book::m_price)
+                                 .attr(QStringLiteral("Read"), &Book::m_read)
+                                 .attr(QStringLiteral("Pages"), &Book::m_pages)
+                                 .attr(QStringLiteral("Added"), &Book::m_added)
+                                 .attr(QStringLiteral("Thumbnail"), &Book::m_thumbnail)
+                                 .attr(QStringLiteral("NimboraHash"), &Book::m_nimboraHash)
+                                 .toOne(QStringLiteral("Publisher"), &Book::m_publisher,
+                                        QStringLiteral("Publisher"), QStringLiteral("Books"))
+                                 .foreignKey(QStringLiteral("publisher_id"))
+                                 .toOne(QStringLiteral("Format"), &Book::m_format,
+                                        QStringLiteral("Format"), QStringLiteral("Books"))
+                                 .foreignKey(QStringLiteral("format_id"))
+                                 .toOne(QStringLiteral("Genre"), &Book::m_genre,
+                                        QStringLiteral("Genre"), QStringLiteral("Books"))
+                                 .foreignKey(QStringLiteral("genre_id"))
+                                 .toMany(QStringLiteral("Stories"), &Book::m_stories,
+                                         QStringLiteral("Story"), QStringLiteral("Book"))
+                                 .deleteRule(DeleteRule::Cascade)
+                                 .toMany(QStringLiteral("Credits"), &Book::m_credits,
+                                         QStringLiteral("Credit"), QStringLiteral("Book"))
+                                 .deleteRule(DeleteRule::Cascade)
+                                 .toMany(QStringLiteral("Tags"), &Book::m_tags,
+                                         QStringLiteral("Tag"), QStringLiteral("Books"))
+                                 .manyToMany(QStringLiteral("book_tag"))
+                                 .build();
     return *info;
 }
 
 const ClassInfo& Story::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<Story>(QStringLiteral("Story"), QStringLiteral("Story"))
-            .table(QStringLiteral("story"))
-            .attr(QStringLiteral("UniqueID"), &Story::m_uniqueId)
-            .attr(QStringLiteral("Title"), &Story::m_title)
-            .attr(QStringLiteral("Rank"), &Story::m_rank)
-            .toOne(QStringLiteral("Book"), &Story::m_book, QStringLiteral("Book"),
-                   QStringLiteral("Stories"))
-            .foreignKey(QStringLiteral("book_id"))
-            .build();
+    static const auto info = ClassBuilder<Story>(QStringLiteral("Story"), QStringLiteral("Story"))
+                                 .table(QStringLiteral("story"))
+                                 .attr(QStringLiteral("UniqueID"), &Story::m_uniqueId)
+                                 .attr(QStringLiteral("Title"), &Story::m_title)
+                                 .attr(QStringLiteral("Rank"), &Story::m_rank)
+                                 .toOne(QStringLiteral("Book"), &Story::m_book,
+                                        QStringLiteral("Book"), QStringLiteral("Stories"))
+                                 .foreignKey(QStringLiteral("book_id"))
+                                 .build();
     return *info;
 }
 

@@ -13,16 +13,19 @@
 
 #include <optional>
 
-namespace cv::model {
+namespace cv::model
+{
 class ClassRegistry;
 }
 
-namespace cv::standin {
+namespace cv::standin
+{
 
 using cv::model::Object;
 using cv::model::ObjectSet;
 
-class PickValue : public Object {
+class PickValue : public Object
+{
     CV_REFLECTABLE
 public:
     qint64 m_uniqueId = 0;
@@ -31,23 +34,28 @@ public:
     ObjectSet m_books;
 };
 
-class Publisher : public PickValue {
+class Publisher : public PickValue
+{
     CV_REFLECTABLE
 };
 
-class Format : public PickValue {
+class Format : public PickValue
+{
     CV_REFLECTABLE
 };
 
-class Genre : public PickValue {
+class Genre : public PickValue
+{
     CV_REFLECTABLE
 };
 
-class Tag : public PickValue {
+class Tag : public PickValue
+{
     CV_REFLECTABLE
 };
 
-class Person : public Object {
+class Person : public Object
+{
     CV_REFLECTABLE
 public:
     qint64 m_uniqueId = 0;
@@ -55,7 +63,8 @@ public:
     ObjectSet m_credits;
 };
 
-class Book : public Object {
+class Book : public Object
+{
     CV_REFLECTABLE
 public:
     void awakeFromInsert() override { ++m_awakenedByInsert; }
@@ -78,7 +87,8 @@ public:
     int m_awakenedByInsert = 0;
 };
 
-class Story : public Object {
+class Story : public Object
+{
     CV_REFLECTABLE
 public:
     qint64 m_uniqueId = 0;
@@ -87,7 +97,8 @@ public:
     Book* m_book = nullptr;
 };
 
-class Credit : public Object {
+class Credit : public Object
+{
     CV_REFLECTABLE
 public:
     qint64 m_rank = 0;
