@@ -154,6 +154,7 @@ private:
     Object* revive(const ObjectId& id);
     Object* recreate(const UndoStep& step);
     void restoreRelationships(Object& object, const UndoStep& step);
+    void keepRankOrder(Object& member);
 
     Store& m_store;
     const SchemaMapping& m_mapping;

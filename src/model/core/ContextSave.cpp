@@ -293,8 +293,10 @@ void Context::mergeChanges(const SaveSummary& summary)
             const EntityMapping* mapping = m_mapping.forEntity(id.entity);
             if (!mapping || m_role != Role::Main || !tableRows(mapping->table).loaded)
                 continue; // loaded on demand, when asked for
-            if (Object* object = loadRow(*mapping, id.row))
+            if (Object* object = loadRow(*mapping, id.row)) {
+                keepRankOrder(*object);
                 m_pending.inserted.push_back(object);
+            }
         }
         for (const SaveSummary::Update& update : summary.updated) {
             const EntityMapping* mapping = m_mapping.forEntity(update.object.entity);

@@ -126,26 +126,36 @@ void Context::restoreRelationships(Object& object, const UndoStep& step)
             Object* target = ids.empty() ? nullptr : resolve(ids.front());
             if (target || ids.empty())
                 object.setToOne(*property, target);
-            // A ranked list shows its members by rank; the restored member goes back in place.
-            const PropertyInfo* inverse =
-                target ? target->classInfo().property(property->inverseName) : nullptr;
-            if (inverse && inverse->kind == PropertyKind::ToMany &&
-                object.classInfo().property(u"Rank")) {
-                std::vector<Object*> members = target->toMany(*inverse).items();
-                std::stable_sort(members.begin(), members.end(), [](Object* a, Object* b) {
-                    return a->valueForKey(u"Rank").toDouble() < b->valueForKey(u"Rank").toDouble();
-                });
-                ObjectSet* set = inverse->accessor->members(*target);
-                set->clear();
-                for (Object* member : members)
-                    set->insert(member);
-            }
+            keepRankOrder(object);
         } else if (property->kind == PropertyKind::ToMany) {
             for (const ObjectId& id : ids) {
                 if (Object* member = resolve(id))
                     object.addToMany(*property, member);
             }
         }
+    }
+}
+
+void Context::keepRankOrder(Object& member)
+{
+    // A ranked list shows its members by rank; a member that comes back (undo, another
+    // context's save) goes back in its place, not at the end.
+    if (!member.classInfo().property(u"Rank"))
+        return;
+    for (const PropertyInfo* property : member.classInfo().properties()) {
+        Object* owner = property->kind == PropertyKind::ToOne ? member.toOne(*property) : nullptr;
+        const PropertyInfo* inverse =
+            owner ? owner->classInfo().property(property->inverseName) : nullptr;
+        if (!inverse || inverse->kind != PropertyKind::ToMany || owner->isFault(*inverse))
+            continue;
+        std::vector<Object*> members = inverse->accessor->members(*owner)->items();
+        std::stable_sort(members.begin(), members.end(), [](Object* a, Object* b) {
+            return a->valueForKey(u"Rank").toDouble() < b->valueForKey(u"Rank").toDouble();
+        });
+        ObjectSet* set = inverse->accessor->members(*owner);
+        set->clear();
+        for (Object* m : members)
+            set->insert(m);
     }
 }
 
