@@ -1,0 +1,188 @@
+// Prints the store's figures over a generated collection of 100,000 items, one per line as
+// "name: value unit".
+
+#include "model/core/ClassInfo.h"
+#include "model/core/Context.h"
+#include "model/core/SchemaMapping.h"
+#include "model/core/Store.h"
+#include "support/model/StandInEntities.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+using namespace cv::model;
+using namespace cv::standin;
+
+namespace
+{
+
+constexpr int Items = 100000;
+constexpr int PickValues = 5000;
+constexpr int ChildrenPerItem = 3;
+constexpr int SaveItems = 10000;
+constexpr int MergeRows = 10000;
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+Value ref(Object* object)
+{
+    return Value(static_cast<Reflectable*>(object));
+}
+
+void generate(Store& store, const SchemaMapping& mapping)
+{
+    Context context(store, mapping, Context::Role::Background);
+    std::vector<Object*> values[3];
+    const char* entities[3] = {"Publisher", "Format", "Genre"};
+    for (int i = 0; i < PickValues; ++i) {
+        Object* value = context.insertNewObject(QString::fromLatin1(entities[i % 3]));
+        value->setValueForKey(u"UniqueID", context.nextUniqueID(*value));
+        value->setValueForKey(u"DisplayName", QStringLiteral("Value %1").arg(i));
+        value->setValueForKey(u"SortName", QStringLiteral("value %1").arg(i));
+        values[i % 3].push_back(value);
+    }
+    const QString notes = QString(600, QLatin1Char('x'));
+    for (int i = 0; i < Items; ++i) {
+        Object* book = context.insertNewObject(u"Book");
+        book->setValueForKey(u"UniqueID", context.nextUniqueID(*book));
+        book->setValueForKey(u"Title", QStringLiteral("Item number %1").arg(i));
+        book->setValueForKey(u"Notes", notes);
+        book->setValueForKey(u"Price", 1.5 + i % 7);
+        book->setValueForKey(u"NimboraHash", QStringLiteral("%1-hash").arg(i));
+        for (int l = 0; l < 3; ++l)
+            book->setValueForKey(QString::fromLatin1(entities[l]),
+                                 ref(values[l][size_t((i * 7 + l * 13) % values[l].size())]));
+        for (int s = ChildrenPerItem; s >= 1; --s) {
+            Object* story = context.insertNewObject(u"Story");
+            story->setValueForKey(u"Title", QStringLiteral("Story %1").arg(s));
+            story->setValueForKey(u"Rank", s);
+            story->setValueForKey(u"Book", ref(book));
+        }
+    }
+    QString error;
+    if (!context.save(&error))
+        qFatal("generating the collection failed: %s", qPrintable(error));
+}
+
+double rawSelect(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    qint64 sink = 0;
+    for (const char* sql :
+         {"SELECT id, UniqueID, Title, Price, Read, Pages, Added, Thumbnail, NimboraHash, "
+          "publisher_id, format_id, genre_id FROM book",
+          "SELECT id, entity, UniqueID, DisplayName, SortName FROM pick"}) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                if (sqlite3_column_type(statement, c) == SQLITE_TEXT)
+                    sink += QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(statement, c)))
+                                .size();
+                else
+                    sink += sqlite3_column_int64(statement, c);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return sink == 42 ? 0 : seconds(timer);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = Store::fileInPackage(dir.path(), QStringLiteral("Book"));
+    const SchemaMapping mapping(standInRegistry());
+    {
+        auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
+        QElapsedTimer timer;
+        timer.start();
+        generate(*store, mapping);
+        print("generate_100k_items", seconds(timer), "s");
+    }
+
+    const double raw = rawSelect(path);
+    QElapsedTimer timer;
+    timer.start();
+    auto store = Store::open(path, mapping.schema());
+    Context main(*store, mapping, Context::Role::Main);
+    main.loadEntities({QStringLiteral("PickValue"), QStringLiteral("Book")});
+    const double load = seconds(timer);
+    print("open_and_load_items_and_pick_lists", load, "s");
+    print("raw_sqlite_select_same_rows", raw, "s");
+    print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
+
+    FetchRequest all;
+    all.entityName = QStringLiteral("Book");
+    const std::vector<Object*> books = main.fetch(all).objects;
+    timer.restart();
+    const qint64 firstCount = books.front()->valueForKey(u"Stories").count();
+    print("first_touch_300k_child_records", seconds(timer), "s");
+    if (firstCount != ChildrenPerItem)
+        qFatal("the first item has %lld stories", firstCount);
+    print("resident_memory_after_load", residentMegabytes(), "MB");
+
+    auto* publisher = dynamic_cast<Object*>(books.front()->valueForKey(u"Publisher").toObject());
+    for (int i = 0; i < SaveItems; ++i) {
+        Object* book = main.insertNewObject(u"Book");
+        book->setValueForKey(u"UniqueID", main.nextUniqueID(*book));
+        book->setValueForKey(u"Title", QStringLiteral("New item %1").arg(i));
+        book->setValueForKey(u"Publisher", ref(publisher));
+    }
+    timer.restart();
+    QString error;
+    if (!main.save(&error))
+        qFatal("save failed: %s", qPrintable(error));
+    print("save_10k_new_items", seconds(timer), "s");
+
+    {
+        Context background(*store, mapping, Context::Role::Background);
+        FetchRequest request;
+        request.entityName = QStringLiteral("Book");
+        request.predicate = Predicate::parse(u"UniqueID <= %@", {Value(MergeRows)});
+        for (Object* book : background.fetch(request).objects)
+            book->setValueForKey(u"Price", 99.0);
+        if (!background.save(&error))
+            qFatal("background save failed: %s", qPrintable(error));
+    }
+    timer.restart();
+    main.mergePendingSaves();
+    print("merge_10k_row_background_save", seconds(timer), "s");
+    return 0;
+}

@@ -1,0 +1,712 @@
+#include "model/core/Context.h"
+
+#include "model/core/ClassInfo.h"
+#include "model/core/ClassRegistry.h"
+#include "model/core/Object.h"
+#include "model/core/SaveSummary.h"
+#include "model/core/SchemaMapping.h"
+#include "model/core/SqliteDatabase.h"
+#include "model/core/SqliteStatement.h"
+#include "model/core/StoreValues.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <algorithm>
+
+namespace cv::model
+{
+
+namespace
+{
+
+constexpr int BitsPerWord = 64;
+
+bool testBit(const std::vector<std::uint64_t>& bits, int index)
+{
+    const size_t word = size_t(index / BitsPerWord);
+    return word < bits.size() && (bits[word] >> (index % BitsPerWord)) & 1u;
+}
+
+void setBit(std::vector<std::uint64_t>& bits, int index)
+{
+    const size_t word = size_t(index / BitsPerWord);
+    if (bits.size() <= word)
+        bits.resize(word + 1, 0);
+    bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
+}
+
+const PropertyInfo* inverseOf(const PropertyInfo& property, const Object& target)
+{
+    return property.inverseName.isEmpty() ? nullptr
+                                          : target.classInfo().property(property.inverseName);
+}
+
+} // namespace
+
+Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink* undo)
+    : m_store(store)
+    , m_mapping(mapping)
+    , m_role(role)
+    , m_undo(role == Role::Main ? undo : nullptr)
+    , m_thread(QThread::currentThread())
+    , m_ownConnection(role == Role::Main ? nullptr : store.openConnection())
+    , m_db(role == Role::Main ? store.mainConnection() : *m_ownConnection)
+    , m_receiver(std::make_unique<QObject>())
+{
+    m_store.addObserver(this);
+}
+
+Context::~Context()
+{
+    m_store.removeObserver(this);
+    // Objects point at each other; none may run a hook into a half-destroyed context.
+    m_tables.clear();
+}
+
+void Context::checkThread() const
+{
+    if (QThread::currentThread() != m_thread)
+        qFatal("A context was used outside the thread that owns it");
+}
+
+const ClassRegistry& Context::classes() const
+{
+    return m_mapping.classes();
+}
+
+// --- Loading --------------------------------------------------------------------------------
+
+Context::TableRows& Context::tableRows(const QString& table)
+{
+    return m_tables[table];
+}
+
+Object* Context::findLoaded(const QString& table, qint64 row) const
+{
+    const auto t = m_tables.find(table);
+    if (t == m_tables.end())
+        return nullptr;
+    const auto r = t->second.rows.find(row);
+    return r == t->second.rows.end() ? nullptr : r->second.get();
+}
+
+void Context::adopt(std::unique_ptr<Object> object, const EntityMapping& mapping, qint64 row)
+{
+    object->attach(this, ObjectId{mapping.entity, row});
+    tableRows(mapping.table).rows[row] = std::move(object);
+}
+
+Object* Context::materialize(const QString& table, SqliteStatement& statement)
+{
+    const qint64 row = statement.int64(0);
+    if (Object* existing = findLoaded(table, row))
+        return existing;
+    const EntityMapping* mapping = nullptr;
+    if (statement.isNull(1)) {
+        const auto entities = m_mapping.entitiesOfTable(table);
+        mapping = entities.empty() ? nullptr : entities.front();
+    } else {
+        mapping = m_mapping.forEntity(statement.text(1));
+    }
+    if (!mapping)
+        return nullptr; // a row of an entity this program does not know: left alone
+    std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
+    Object* object = owned.get();
+    adopt(std::move(owned), *mapping, row);
+
+    int column = mapping->firstAttributeColumn();
+    for (const auto& a : mapping->attributes)
+        object->setPrimitiveValue(*a.property,
+                                  readColumn(statement, column++, a.property->storage));
+    for (const auto& a : mapping->lazyAttributes)
+        object->setFault(*a.property, true);
+    for (const auto& m : mapping->toManys)
+        object->setFault(*m.property, true);
+    // Read every key before following any: following may reuse this statement's connection.
+    std::vector<std::pair<const EntityMapping::ToOne*, qint64>> keys;
+    for (const auto& t : mapping->toOnes) {
+        if (!statement.isNull(column))
+            keys.emplace_back(&t, statement.int64(column));
+        ++column;
+    }
+    for (const auto& [toOne, key] : keys) {
+        if (Object* target = loadAny(toOne->targetTable, key))
+            linkPrimitive(*object, *toOne->property, target);
+    }
+    object->awakeFromFetch();
+    return object;
+}
+
+Object* Context::loadRow(const EntityMapping& mapping, qint64 row)
+{
+    if (Object* existing = findLoaded(mapping.table, row))
+        return existing;
+    // Cached: a statement is free again once its row is read, before any reference is followed.
+    SqliteStatement& statement = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                                 .arg(mapping.selectList, mapping.table));
+    statement.bind(1, row);
+    return statement.step() ? materialize(mapping.table, statement) : nullptr;
+}
+
+Object* Context::loadAny(const QString& table, qint64 row)
+{
+    if (Object* existing = findLoaded(table, row))
+        return existing;
+    const auto entities = m_mapping.entitiesOfTable(table);
+    if (entities.empty())
+        return nullptr;
+    // Rows of a shared table all have the same select list up to their own columns, so the row
+    // is read as its own entity once the discriminator is known.
+    const EntityMapping* mapping = entities.front();
+    if (mapping->sharedTable) {
+        SqliteStatement& which =
+            m_db.cached(QStringLiteral("SELECT entity FROM \"%1\" WHERE id = ?").arg(table));
+        which.bind(1, row);
+        if (!which.step())
+            return nullptr;
+        mapping = m_mapping.forEntity(which.text(0));
+        which.reset();
+        if (!mapping)
+            return nullptr;
+    }
+    return loadRow(*mapping, row);
+}
+
+void Context::ensureTableLoaded(const QString& table)
+{
+    TableRows& rows = tableRows(table);
+    if (m_role != Role::Main || rows.loaded || rows.loading)
+        return;
+    rows.loading = true;
+    const auto entities = m_mapping.entitiesOfTable(table);
+    // The targets of this table's references come first, so rows link without single loads.
+    for (const EntityMapping* mapping : entities) {
+        for (const auto& t : mapping->toOnes) {
+            if (!t.targetTable.isEmpty() && t.targetTable != table)
+                ensureTableLoaded(t.targetTable);
+        }
+    }
+    for (const EntityMapping* mapping : entities) {
+        QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
+        if (mapping->sharedTable)
+            sql += QStringLiteral(" WHERE entity = ?");
+        SqliteStatement statement(m_db, sql);
+        if (mapping->sharedTable)
+            statement.bind(1, mapping->entity);
+        while (statement.step())
+            materialize(table, statement);
+    }
+    rows.loading = false;
+    rows.loaded = true;
+}
+
+void Context::loadEntities(const QStringList& entities)
+{
+    checkThread();
+    for (const QString& entity : entities) {
+        for (const EntityMapping* mapping : m_mapping.concrete(entity))
+            ensureTableLoaded(mapping->table);
+    }
+}
+
+void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object* target)
+{
+    const PropertyAccessor* accessor = property.accessor;
+    Object* old = accessor->readOne(object);
+    if (old == target)
+        return;
+    accessor->writeOne(object, target);
+    for (Object* side : {old, target}) {
+        if (!side)
+            continue;
+        const PropertyInfo* inverse = inverseOf(property, *side);
+        if (!inverse || side->isFault(*inverse))
+            continue;
+        if (inverse->kind == PropertyKind::ToMany) {
+            ObjectSet* members = inverse->accessor->members(*side);
+            if (side == target)
+                members->insert(&object);
+            else
+                members->remove(&object);
+        } else if (inverse->kind == PropertyKind::ToOne) {
+            inverse->accessor->writeOne(*side, side == target ? &object : nullptr);
+        }
+    }
+}
+
+void Context::fulfillFault(Object& object, const PropertyInfo& property)
+{
+    checkThread();
+    // The object has cleared the property's bit before asking.
+    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    if (!mapping || object.objectID().isTemporary()) {
+        object.setFault(property, false);
+        return;
+    }
+    if (property.kind == PropertyKind::ToMany) {
+        if (m_role == Role::Main)
+            fillAllToMany(mapping->table, property, object);
+        else
+            fulfillToMany(object, property);
+        object.setFault(property, false);
+        return;
+    }
+    object.setFault(property, false);
+    const QString column = mapping->columnOf(property);
+    if (column.isEmpty())
+        return;
+    SqliteStatement& statement = m_db.cached(
+        QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
+    statement.bind(1, object.objectID().row);
+    if (statement.step())
+        object.setPrimitiveValue(property, readColumn(statement, 0, property.storage));
+}
+
+namespace
+{
+
+// Members in the order of their rank, ties (and unranked members) in row order.
+void sortByRank(std::vector<Object*>& members, const QString& rankKey)
+{
+    if (rankKey.isEmpty()) {
+        std::sort(members.begin(), members.end(),
+                  [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
+        return;
+    }
+    std::stable_sort(members.begin(), members.end(), [&](Object* a, Object* b) {
+        const double ra = a->valueForKey(rankKey).toDouble();
+        const double rb = b->valueForKey(rankKey).toDouble();
+        return ra != rb ? ra < rb : a->objectID().row < b->objectID().row;
+    });
+}
+
+void setMembers(Object& owner, const PropertyInfo& property, std::vector<Object*> members)
+{
+    ObjectSet* set = property.accessor->members(owner);
+    set->clear();
+    for (Object* member : members)
+        set->insert(member);
+}
+
+} // namespace
+
+void Context::fulfillToMany(Object& object, const PropertyInfo& property)
+{
+    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
+    object.setFault(property, false); // before loading members, whose links look at this side
+    if (!toMany || toMany->memberTable.isEmpty())
+        return;
+    std::vector<qint64> rows;
+    if (toMany->isJoin()) {
+        SqliteStatement statement(
+            m_db, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                      .arg(toMany->memberColumn, toMany->joinTable, toMany->ownerColumn));
+        statement.bind(1, object.objectID().row);
+        while (statement.step())
+            rows.push_back(statement.int64(0));
+    } else if (!toMany->memberForeignKey.isEmpty()) {
+        SqliteStatement statement(m_db, QStringLiteral("SELECT id FROM \"%1\" WHERE \"%2\" = ?")
+                                            .arg(toMany->memberTable, toMany->memberForeignKey));
+        statement.bind(1, object.objectID().row);
+        while (statement.step())
+            rows.push_back(statement.int64(0));
+    }
+    std::vector<Object*> members;
+    for (qint64 row : rows) {
+        Object* member = loadAny(toMany->memberTable, row);
+        if (member && !member->isDeleted())
+            members.push_back(member);
+    }
+    // Members this context added but has not saved stay members.
+    for (Object* member : property.accessor->members(object)->items()) {
+        if (std::find(members.begin(), members.end(), member) == members.end())
+            members.push_back(member);
+    }
+    const PropertyInfo* rank =
+        members.empty() ? nullptr : members.front()->classInfo().property(u"Rank");
+    sortByRank(members, rank ? rank->name : QString());
+    setMembers(object, property, std::move(members));
+}
+
+void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking)
+{
+    const EntityMapping* ownerMapping = m_mapping.forClass(*property.declaringClass);
+    if (!ownerMapping) {
+        const auto entities = m_mapping.entitiesOfTable(ownerTable);
+        ownerMapping = entities.empty() ? nullptr : entities.front();
+    }
+    const EntityMapping::ToMany* toMany = ownerMapping ? ownerMapping->toMany(property) : nullptr;
+    if (!toMany || toMany->memberTable.isEmpty())
+        return;
+    ensureTableLoaded(toMany->memberTable);
+
+    std::unordered_map<Object*, std::vector<Object*>> grouped;
+    if (toMany->isJoin()) {
+        SqliteStatement statement(
+            m_db, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\"")
+                      .arg(toMany->ownerColumn, toMany->memberColumn, toMany->joinTable));
+        while (statement.step()) {
+            Object* owner = findLoaded(ownerTable, statement.int64(0));
+            Object* member = findLoaded(toMany->memberTable, statement.int64(1));
+            if (owner && member)
+                grouped[owner].push_back(member);
+        }
+    } else {
+        QHash<const ClassInfo*, const PropertyInfo*> inverses;
+        for (const auto& [row, member] : tableRows(toMany->memberTable).rows) {
+            auto inverse = inverses.find(&member->classInfo());
+            if (inverse == inverses.end())
+                inverse = inverses.insert(&member->classInfo(),
+                                          member->classInfo().property(property.inverseName));
+            if (!*inverse || (*inverse)->kind != PropertyKind::ToOne)
+                continue;
+            if (Object* owner = (*inverse)->accessor->readOne(*member))
+                grouped[owner].push_back(member.get());
+        }
+    }
+    QString rankKey;
+    if (!toMany->rankColumn.isEmpty())
+        rankKey = QStringLiteral("Rank");
+    for (const auto& [row, owner] : tableRows(ownerTable).rows) {
+        if (!owner->classInfo().isKindOf(*property.declaringClass) ||
+            (!owner->isFault(property) && owner.get() != &asking))
+            continue;
+        owner->setFault(property, false);
+        auto it = grouped.find(owner.get());
+        if (it == grouped.end()) {
+            property.accessor->members(*owner)->clear();
+            continue;
+        }
+        sortByRank(it->second, rankKey);
+        setMembers(*owner, property, std::move(it->second));
+    }
+}
+
+// --- Fetching -------------------------------------------------------------------------------
+
+std::vector<Object*> Context::candidates(const EntityMapping& mapping, const FetchRequest& request)
+{
+    std::vector<Object*> result;
+    auto accept = [&](Object* object) {
+        if (object && !object->isDeleted() && &object->classInfo() == mapping.classInfo)
+            result.push_back(object);
+    };
+    if (m_role == Role::Main) {
+        ensureTableLoaded(mapping.table);
+        for (const auto& [row, object] : tableRows(mapping.table).rows)
+            accept(object.get());
+        return result;
+    }
+    // On demand: the rows the predicate selects in SQL (all rows of the entity when it cannot
+    // be said in SQL), then this context's own unsaved objects and edits.
+    QString sql =
+        QStringLiteral("SELECT %1 FROM \"%2\" t").arg(mapping.qualifiedSelectList, mapping.table);
+    QStringList where;
+    ValueList bindings;
+    if (mapping.sharedTable) {
+        where << QStringLiteral("t.entity = ?");
+        bindings << Value(mapping.entity);
+    }
+    if (!request.predicate.isEmpty()) {
+        if (auto translated =
+                request.predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"))) {
+            where << QLatin1Char('(') + translated->where + QLatin1Char(')');
+            bindings << translated->bindings;
+        }
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    SqliteStatement statement(m_db, sql);
+    for (int i = 0; i < bindings.size(); ++i) {
+        const Value& v = bindings.at(i);
+        if (v.isNil())
+            statement.bindNull(i + 1);
+        else if (v.type() == Value::Type::Int || v.type() == Value::Type::Bool)
+            statement.bind(i + 1, v.toInt());
+        else if (v.type() == Value::Type::Double)
+            statement.bind(i + 1, v.toDouble());
+        else if (v.type() == Value::Type::DateTime)
+            statement.bind(i + 1, v.toDateTime().toMSecsSinceEpoch());
+        else
+            statement.bind(i + 1, v.toString());
+    }
+    std::vector<qint64> rows;
+    while (statement.step())
+        rows.push_back(statement.int64(0));
+    statement.reset();
+    for (qint64 row : rows)
+        accept(loadRow(mapping, row));
+    for (Object* object : m_inserted)
+        accept(object);
+    for (const auto& [object, tracking] : m_updated) {
+        if (std::find(result.begin(), result.end(), object) == result.end())
+            accept(object);
+    }
+    return result;
+}
+
+FetchResult Context::fetch(const FetchRequest& request)
+{
+    checkThread();
+    mergePendingSaves();
+    FetchResult result;
+    if (!request.predicate.isValid()) {
+        result.error = request.predicate.errorString();
+        return result;
+    }
+    std::vector<const EntityMapping*> mappings;
+    if (request.includeSubentities) {
+        mappings = m_mapping.concrete(request.entityName);
+    } else if (const EntityMapping* m = m_mapping.forEntity(request.entityName)) {
+        mappings.push_back(m);
+    }
+    try {
+        for (const EntityMapping* mapping : mappings) {
+            for (Object* object : candidates(*mapping, request)) {
+                if (request.predicate.isEmpty() || request.predicate.evaluate(*object))
+                    result.objects.push_back(object);
+            }
+        }
+    } catch (const std::exception& error) {
+        result.objects.clear();
+        result.error = QString::fromStdString(error.what());
+        return result;
+    }
+    if (!request.sortDescriptors.empty()) {
+        std::stable_sort(result.objects.begin(), result.objects.end(), [&](Object* a, Object* b) {
+            return compareBy(request.sortDescriptors, *a, *b) < 0;
+        });
+    }
+    if (request.limit > 0 && result.objects.size() > size_t(request.limit))
+        result.objects.resize(size_t(request.limit));
+    return result;
+}
+
+std::optional<qint64> Context::count(const FetchRequest& request)
+{
+    FetchResult result = fetch(request);
+    if (!result.ok())
+        return std::nullopt;
+    return qint64(result.objects.size());
+}
+
+Object* Context::objectWithID(const ObjectId& id)
+{
+    checkThread();
+    return resolve(id);
+}
+
+// --- Inserting, deleting, change tracking -----------------------------------------------------
+
+Object* Context::insertNewObject(QStringView entityOrClassName)
+{
+    checkThread();
+    const ClassInfo* info = classes().find(entityOrClassName);
+    const EntityMapping* mapping = info ? m_mapping.forClass(*info) : nullptr;
+    if (!mapping)
+        return nullptr;
+    std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
+    if (!owned)
+        return nullptr;
+    Object* object = owned.get();
+    adopt(std::move(owned), *mapping, m_nextTemporary--);
+    object->setLifecycle(Object::Inserted);
+    m_inserted.push_back(object);
+    m_pending.inserted.push_back(object);
+    object->awakeFromInsert();
+    if (recordsUndo())
+        record(snapshot(*object, UndoStep::Kind::Insert));
+    return object;
+}
+
+std::unique_ptr<Object> Context::takeOut(Object& object)
+{
+    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    TableRows& rows = tableRows(mapping->table);
+    auto it = rows.rows.find(object.objectID().row);
+    std::unique_ptr<Object> owned = std::move(it->second);
+    rows.rows.erase(it);
+    return owned;
+}
+
+void Context::deleteObject(Object& object)
+{
+    checkThread();
+    if (object.isDeleted() || object.context() != this)
+        return;
+    const UndoStep before = snapshot(object, UndoStep::Kind::Delete);
+    // The delete rules: owned records go with the object, references to it are cleared. Both run
+    // through the change funnel, so undo restores them step by step.
+    for (const PropertyInfo* property : object.classInfo().properties()) {
+        if (property->kind == PropertyKind::ToMany) {
+            const std::vector<Object*> members = object.toMany(*property).items();
+            for (Object* member : members) {
+                if (property->deleteRule == DeleteRule::Cascade)
+                    deleteObject(*member);
+                else
+                    object.removeFromMany(*property, member);
+            }
+        } else if (property->kind == PropertyKind::ToOne) {
+            Object* target = object.toOne(*property);
+            if (!target)
+                continue;
+            if (property->deleteRule == DeleteRule::Cascade)
+                deleteObject(*target);
+            else
+                object.setToOne(*property, nullptr);
+        }
+    }
+    const bool wasInserted = object.isInserted();
+    object.setLifecycle(object.lifecycle() | Object::Deleted);
+    std::erase(m_inserted, &object);
+    m_updated.erase(&object);
+    std::erase_if(m_joinChanges, [&](const auto& change) {
+        return change.first.owner == &object || change.first.member == &object;
+    });
+    std::erase(m_pending.inserted, &object);
+    if (!wasInserted)
+        m_pending.deleted.push_back(object.objectID());
+    m_deleted.push_back(takeOut(object));
+    if (recordsUndo())
+        record(before);
+}
+
+void Context::markChanged(Object& object, const PropertyInfo& property)
+{
+    if (object.isInserted() || object.isDeleted())
+        return;
+    object.setLifecycle(object.lifecycle() | Object::Updated);
+    setBit(m_updated[&object].changed, property.index);
+}
+
+bool Context::isChanged(const Object& object, const PropertyInfo& property) const
+{
+    const auto it = m_updated.find(const_cast<Object*>(&object));
+    return it != m_updated.end() && testBit(it->second.changed, property.index);
+}
+
+void Context::noteUpdated(Object& object, const QString& key)
+{
+    if (object.isInserted())
+        return; // a new object is reported as inserted
+    auto it = m_pendingUpdated.find(&object);
+    if (it == m_pendingUpdated.end()) {
+        it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
+        m_pending.updated.push_back({&object, {}});
+    }
+    m_pending.updated[size_t(*it)].second.insert(key);
+}
+
+void Context::objectDidChange(Object& object, const PropertyInfo& property, const Value& oldValue)
+{
+    checkThread();
+    if (object.isDeleted())
+        return;
+    if (property.isStored())
+        markChanged(object, property);
+    noteUpdated(object, property.name);
+    if (!recordsUndo())
+        return;
+    UndoStep step;
+    step.object = object.objectID();
+    step.key = property.name;
+    if (property.kind == PropertyKind::ToOne) {
+        step.kind = UndoStep::Kind::RelationshipChange;
+        if (auto* old = dynamic_cast<Object*>(oldValue.toObject()))
+            step.removed.push_back(old->objectID());
+        if (Object* now = object.toOne(property))
+            step.added.push_back(now->objectID());
+    } else {
+        step.kind = UndoStep::Kind::AttributeChange;
+        step.oldValue = oldValue;
+        step.newValue = object.value(property);
+    }
+    record(std::move(step));
+}
+
+void Context::objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
+                                     bool added)
+{
+    checkThread();
+    if (object.isDeleted() || !member)
+        return;
+    markChanged(object, property);
+    noteUpdated(object, property.name);
+    if (property.manyToMany) {
+        const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+        const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
+        // Both sides report one join row; the side whose column sorts first records it.
+        if (toMany && toMany->ownerColumn < toMany->memberColumn) {
+            JoinKey key{toMany->joinTable, &object, member, &property};
+            std::erase_if(m_joinChanges, [&](const auto& c) { return c.first == key; });
+            m_joinChanges.emplace_back(key, added);
+        }
+    }
+    if (!recordsUndo())
+        return;
+    UndoStep step;
+    step.kind = UndoStep::Kind::RelationshipChange;
+    step.object = object.objectID();
+    step.key = property.name;
+    (added ? step.added : step.removed).push_back(member->objectID());
+    record(std::move(step));
+}
+
+bool Context::hasChanges() const
+{
+    return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty() ||
+           !m_joinChanges.empty();
+}
+
+void Context::processPendingChanges()
+{
+    checkThread();
+    if (m_pending.isEmpty()) {
+        m_discarded.clear();
+        return;
+    }
+    ChangeSet changes = std::move(m_pending);
+    m_pending = ChangeSet();
+    m_pendingUpdated.clear();
+    for (const auto& [token, observer] : m_observers)
+        observer(changes);
+    // Objects removed by merges live until every observer has heard of their removal.
+    m_discarded.clear();
+}
+
+int Context::addChangeObserver(ChangeObserver observer)
+{
+    checkThread();
+    m_observers.emplace_back(m_nextObserver, std::move(observer));
+    return m_nextObserver++;
+}
+
+void Context::removeChangeObserver(int token)
+{
+    checkThread();
+    std::erase_if(m_observers, [&](const auto& entry) { return entry.first == token; });
+}
+
+qint64 Context::nextUniqueID(const Object& object)
+{
+    checkThread();
+    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    if (!mapping || mapping->uniqueIdColumn.isEmpty())
+        throw std::logic_error("the entity is not numbered");
+    return m_store.numbering().next(mapping->entity, [&](const QString& entity) {
+        qint64 highest =
+            Store::readHighWater(m_db, entity, mapping->table, mapping->uniqueIdColumn,
+                                 mapping->sharedTable ? QStringLiteral("entity") : QString());
+        // Numbers this context gave before the cache knew the entity (set by hand) count too.
+        const PropertyInfo* uniqueId = object.classInfo().property(u"UniqueID");
+        for (Object* inserted : m_inserted) {
+            if (uniqueId && &inserted->classInfo() == &object.classInfo())
+                highest = std::max(highest, inserted->value(*uniqueId).toInt());
+        }
+        return highest;
+    });
+}
+
+} // namespace cv::model

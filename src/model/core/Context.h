@@ -1,0 +1,189 @@
+#pragma once
+
+#include "model/core/ObjectContext.h"
+#include "model/core/SaveSummary.h"
+#include "model/core/Store.h"
+#include "model/core/UndoSink.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class QObject;
+class QThread;
+
+namespace cv::model
+{
+
+class SchemaMapping;
+class SqliteDatabase;
+class SqliteStatement;
+struct EntityMapping;
+
+// What changed in a context since the last notification, coalesced: views refresh once per batch.
+struct ChangeSet {
+    std::vector<Object*> inserted;
+    std::vector<std::pair<Object*, QSet<QString>>> updated; // object and its changed keys
+    std::vector<ObjectId> deleted;
+
+    bool isEmpty() const { return inserted.empty() && updated.empty() && deleted.empty(); }
+};
+
+// The objects of one thread in one store: identity map, change tracking, fetching, saving and
+// merging the saves of the store's other contexts. Never shared: every entry point checks that
+// it runs on the thread that made the context.
+//
+// The main context loads whole tables on first touch (the document asks for items, pick lists
+// and persons at open) and records undo steps; background contexts (import, export, sync) load
+// rows on demand and record nothing.
+class Context final : public ObjectContext, public UndoReplayer, private StoreObserver
+{
+public:
+    enum class Role { Main, Background };
+    using ChangeObserver = std::function<void(const ChangeSet&)>;
+
+    Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink* undo = nullptr);
+    ~Context() override;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    Role role() const { return m_role; }
+    Store& store() const { return m_store; }
+    const SchemaMapping& mapping() const { return m_mapping; }
+
+    // --- ObjectContext ------------------------------------------------------------------------
+    const ClassRegistry& classes() const override;
+    void objectDidChange(Object& object, const PropertyInfo& property,
+                         const Value& oldValue) override;
+    void objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
+                                bool added) override;
+    void fulfillFault(Object& object, const PropertyInfo& property) override;
+    Object* insertNewObject(QStringView entityOrClassName) override;
+    void deleteObject(Object& object) override;
+    FetchResult fetch(const FetchRequest& request) override;
+    std::optional<qint64> count(const FetchRequest& request) override;
+
+    // The object of an id, loading it when needed; nullptr when there is none (or it is deleted).
+    Object* objectWithID(const ObjectId& id);
+    // Main context: loads the whole tables of the entities now (the document does so at open).
+    void loadEntities(const QStringList& entities);
+
+    bool hasChanges() const;
+    // Delivers the changes collected since the last call to the change observers, in one batch.
+    void processPendingChanges();
+    int addChangeObserver(ChangeObserver observer);
+    void removeChangeObserver(int token);
+
+    // Writes every change in one transaction, then hands the other contexts a summary. On
+    // failure nothing is written, the changes stay pending and the error is returned.
+    bool save(QString* error = nullptr);
+    // Applies another context's save; the main context keeps its own unsaved edit of a property.
+    void mergeChanges(const SaveSummary& summary);
+    // Merges the saves that arrived from other threads since the last call.
+    void mergePendingSaves();
+
+    // The next `UniqueID` of the object's entity (the store's numbering, under its lock).
+    // Throws when the highest number cannot be read.
+    qint64 nextUniqueID(const Object& object);
+
+    // --- UndoReplayer -------------------------------------------------------------------------
+    void replay(const UndoStep& step, UndoDirection direction) override;
+
+private:
+    struct TableRows {
+        std::unordered_map<qint64, std::unique_ptr<Object>> rows;
+        bool loaded = false;  // every row is in memory (main context)
+        bool loading = false; // a whole-table load is running
+    };
+    struct Tracking {
+        std::vector<std::uint64_t> changed; // bits by property index
+    };
+    struct JoinKey {
+        QString table;
+        Object* owner;
+        Object* member;
+        const PropertyInfo* property;
+        friend bool operator==(const JoinKey&, const JoinKey&) = default;
+    };
+
+    void checkThread() const;
+    bool recordsUndo() const;
+    void record(UndoStep step);
+
+    // Loading.
+    TableRows& tableRows(const QString& table);
+    Object* findLoaded(const QString& table, qint64 row) const;
+    Object* loadRow(const EntityMapping& mapping, qint64 row);
+    Object* loadAny(const QString& table, qint64 row);
+    Object* materialize(const QString& table, SqliteStatement& statement);
+    void ensureTableLoaded(const QString& table);
+    void fulfillToMany(Object& object, const PropertyInfo& property);
+    void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
+    void linkPrimitive(Object& object, const PropertyInfo& property, Object* target);
+    void unlinkEverywhere(Object& object);
+    std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);
+
+    // Change tracking.
+    void markChanged(Object& object, const PropertyInfo& property);
+    bool isChanged(const Object& object, const PropertyInfo& property) const;
+    void noteUpdated(Object& object, const QString& key);
+    void adopt(std::unique_ptr<Object> object, const EntityMapping& mapping, qint64 row);
+    std::unique_ptr<Object> takeOut(Object& object);
+
+    // Saving.
+    qint64 rowOf(const Object& object) const;
+    void writeInsert(Object& object, QHash<const Object*, qint64>& assigned);
+    void writeForeignKeys(Object& object);
+    void writeUpdate(Object& object, SaveSummary::Update& update);
+    void writeJoins(SaveSummary& summary);
+    void writeDelete(Object& object);
+    void finishSave(const QHash<const Object*, qint64>& assigned);
+    void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
+
+    // Undo.
+    UndoStep snapshot(Object& object, UndoStep::Kind kind) const;
+    Object* resolve(const ObjectId& id);
+    Object* revive(const ObjectId& id);
+    Object* recreate(const UndoStep& step);
+    void restoreRelationships(Object& object, const UndoStep& step);
+    void keepRankOrder(Object& member);
+
+    Store& m_store;
+    const SchemaMapping& m_mapping;
+    const Role m_role;
+    UndoSink* m_undo;
+    QThread* m_thread;
+    std::unique_ptr<SqliteDatabase> m_ownConnection;
+    SqliteDatabase& m_db;
+    std::unique_ptr<QObject> m_receiver; // lives on the context's thread; merges arrive here
+
+    std::unordered_map<QString, TableRows> m_tables;
+    std::vector<Object*> m_inserted;
+    std::unordered_map<Object*, Tracking> m_updated;
+    std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
+    std::vector<std::unique_ptr<Object>> m_discarded;
+    std::vector<std::pair<JoinKey, bool>> m_joinChanges;
+    QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
+    qint64 m_nextTemporary = -1;
+    const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save
+    bool m_replaying = false;
+    bool m_merging = false;
+
+    ChangeSet m_pending;
+    QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated
+    std::vector<std::pair<int, ChangeObserver>> m_observers;
+    int m_nextObserver = 1;
+
+    std::mutex m_inboxMutex;
+    std::vector<std::shared_ptr<const SaveSummary>> m_inbox;
+};
+
+} // namespace cv::model

@@ -1,0 +1,375 @@
+// Saving a context's changes and merging the saves of the store's other contexts.
+
+#include "model/core/Context.h"
+
+#include "model/core/ClassInfo.h"
+#include "model/core/Object.h"
+#include "model/core/SaveSummary.h"
+#include "model/core/SchemaMapping.h"
+#include "model/core/SqliteDatabase.h"
+#include "model/core/SqliteError.h"
+#include "model/core/SqliteStatement.h"
+#include "model/core/SqliteTransaction.h"
+#include "model/core/StoreValues.h"
+
+#include <QObject>
+
+#include <algorithm>
+
+namespace cv::model
+{
+
+namespace
+{
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+qint64 Context::rowOf(const Object& object) const
+{
+    if (!object.objectID().isTemporary())
+        return object.objectID().row;
+    return m_assigned ? m_assigned->value(&object, 0) : 0;
+}
+
+void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned)
+{
+    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    QStringList columns;
+    if (mapping.sharedTable)
+        columns << QStringLiteral("entity");
+    for (const auto* list : {&mapping.attributes, &mapping.lazyAttributes}) {
+        for (const auto& a : *list)
+            columns << quoted(a.column);
+    }
+    for (const auto& t : mapping.toOnes)
+        columns << quoted(t.column);
+    SqliteStatement& insert = m_db.cached(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(mapping.table), columns.join(QStringLiteral(", ")),
+                 QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    int index = 1;
+    if (mapping.sharedTable)
+        insert.bind(index++, mapping.entity);
+    for (const auto* list : {&mapping.attributes, &mapping.lazyAttributes}) {
+        for (const auto& a : *list)
+            bindValue(insert, index++, object.value(*a.property), a.property->storage);
+    }
+    // References to objects of this save that have no row yet are written once they have one.
+    for (const auto& t : mapping.toOnes) {
+        const Object* target = object.toOne(*t.property);
+        const qint64 row = target ? rowOf(*target) : 0;
+        if (row > 0)
+            insert.bind(index++, row);
+        else
+            insert.bindNull(index++);
+    }
+    insert.run();
+    assigned.insert(&object, m_db.lastInsertRowId());
+}
+
+void Context::writeForeignKeys(Object& object)
+{
+    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    for (const auto& t : mapping.toOnes) {
+        const Object* target = object.toOne(*t.property);
+        if (!target || !target->objectID().isTemporary())
+            continue;
+        SqliteStatement& update = m_db.cached(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                                                  .arg(quoted(mapping.table), quoted(t.column)));
+        update.bind(1, rowOf(*target)).bind(2, rowOf(object)).run();
+    }
+}
+
+void Context::writeUpdate(Object& object, SaveSummary::Update& update)
+{
+    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    const Tracking& tracking = m_updated.at(&object);
+    QStringList assignments;
+    std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
+    for (const PropertyInfo* property : object.classInfo().properties()) {
+        const size_t word = size_t(property->index / 64);
+        if (word >= tracking.changed.size() ||
+            !((tracking.changed[word] >> (property->index % 64)) & 1u))
+            continue;
+        update.keys << property->name;
+        if (const auto* a = mapping.attribute(*property)) {
+            assignments << quoted(a->column) + QStringLiteral(" = ?");
+            bound.emplace_back(property, false);
+        } else if (const auto* t = mapping.toOne(*property)) {
+            assignments << quoted(t->column) + QStringLiteral(" = ?");
+            bound.emplace_back(property, true);
+        }
+    }
+    if (assignments.isEmpty())
+        return; // only to-many members changed: their own rows or the join rows say it
+    SqliteStatement& statement =
+        m_db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                        .arg(quoted(mapping.table), assignments.join(QStringLiteral(", "))));
+    int index = 1;
+    for (const auto& [property, isReference] : bound) {
+        if (isReference) {
+            const Object* target = object.toOne(*property);
+            if (target)
+                statement.bind(index++, rowOf(*target));
+            else
+                statement.bindNull(index++);
+        } else {
+            bindValue(statement, index++, object.value(*property), property->storage);
+        }
+    }
+    statement.bind(index, object.objectID().row).run();
+}
+
+void Context::writeJoins(SaveSummary& summary)
+{
+    for (const auto& [key, added] : m_joinChanges) {
+        if (key.owner->isDeleted() || key.member->isDeleted())
+            continue; // the row goes with the deleted object
+        const EntityMapping& mapping = *m_mapping.forClass(key.owner->classInfo());
+        const EntityMapping::ToMany* toMany = mapping.toMany(*key.property);
+        const QString sql = added
+                                ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
+                                : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
+        SqliteStatement& statement = m_db.cached(
+            sql.arg(quoted(key.table), quoted(toMany->ownerColumn), quoted(toMany->memberColumn)));
+        const qint64 ownerRow = rowOf(*key.owner);
+        const qint64 memberRow = rowOf(*key.member);
+        statement.bind(1, ownerRow).bind(2, memberRow).run();
+        summary.joinChanges.push_back({key.table, ObjectId{key.owner->objectID().entity, ownerRow},
+                                       key.property->name,
+                                       ObjectId{key.member->objectID().entity, memberRow}, added});
+    }
+}
+
+void Context::writeDelete(Object& object)
+{
+    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    SqliteStatement& statement =
+        m_db.cached(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(mapping.table)));
+    statement.bind(1, object.objectID().row).run();
+}
+
+bool Context::save(QString* error)
+{
+    checkThread();
+    mergePendingSaves();
+    processPendingChanges();
+    if (!hasChanges())
+        return true;
+    auto summary = std::make_shared<SaveSummary>();
+    summary->origin = this;
+    QHash<const Object*, qint64> assigned;
+    m_assigned = &assigned;
+    try {
+        SqliteTransaction transaction(m_db);
+        for (Object* object : m_inserted)
+            writeInsert(*object, assigned);
+        for (Object* object : m_inserted)
+            writeForeignKeys(*object);
+        for (auto& [object, tracking] : m_updated) {
+            SaveSummary::Update update{object->objectID(), {}};
+            writeUpdate(*object, update);
+            if (!update.keys.isEmpty())
+                summary->updated.push_back(std::move(update));
+        }
+        writeJoins(*summary);
+        for (const auto& object : m_deleted) {
+            if (!object->isInserted()) {
+                writeDelete(*object);
+                summary->deleted.push_back(object->objectID());
+            }
+        }
+        m_store.writeHighWater(m_db);
+        transaction.commit();
+    } catch (const std::exception& failure) {
+        m_assigned = nullptr;
+        if (error)
+            *error = QString::fromStdString(failure.what());
+        return false;
+    }
+    m_assigned = nullptr;
+    for (Object* object : m_inserted)
+        summary->inserted.push_back(ObjectId{object->objectID().entity, assigned.value(object)});
+    finishSave(assigned);
+    m_store.publish(summary, this);
+    return true;
+}
+
+void Context::finishSave(const QHash<const Object*, qint64>& assigned)
+{
+    for (Object* object : m_inserted) {
+        const ObjectId old = object->objectID();
+        const ObjectId now{old.entity, assigned.value(object)};
+        std::unique_ptr<Object> owned = takeOut(*object);
+        object->setObjectID(now);
+        tableRows(m_mapping.forClass(object->classInfo())->table).rows[now.row] = std::move(owned);
+        m_remap.insert(old, now);
+        object->setLifecycle(Object::None);
+    }
+    for (auto& [object, tracking] : m_updated)
+        object->setLifecycle(Object::None);
+    m_inserted.clear();
+    m_updated.clear();
+    m_joinChanges.clear();
+    // Saved deletions are final; undo now restores them as new objects.
+    m_deleted.clear();
+}
+
+// --- Merging --------------------------------------------------------------------------------
+
+void Context::storeDidSave(std::shared_ptr<const SaveSummary> summary)
+{
+    {
+        std::lock_guard lock(m_inboxMutex);
+        m_inbox.push_back(std::move(summary));
+    }
+    // Contexts whose thread runs an event loop merge promptly; the others merge at their next
+    // fetch or save.
+    QMetaObject::invokeMethod(
+        m_receiver.get(), [this] { mergePendingSaves(); }, Qt::QueuedConnection);
+}
+
+void Context::mergePendingSaves()
+{
+    checkThread();
+    std::vector<std::shared_ptr<const SaveSummary>> inbox;
+    {
+        std::lock_guard lock(m_inboxMutex);
+        inbox.swap(m_inbox);
+    }
+    for (const auto& summary : inbox)
+        mergeChanges(*summary);
+}
+
+void Context::unlinkEverywhere(Object& object)
+{
+    for (const PropertyInfo* property : object.classInfo().properties()) {
+        if (property->kind == PropertyKind::ToOne) {
+            linkPrimitive(object, *property, nullptr);
+        } else if (property->kind == PropertyKind::ToMany && !object.isFault(*property)) {
+            const std::vector<Object*> members = property->accessor->members(object)->items();
+            for (Object* member : members) {
+                const PropertyInfo* inverse = member->classInfo().property(property->inverseName);
+                if (!inverse || member->isFault(*inverse))
+                    continue;
+                if (inverse->kind == PropertyKind::ToOne)
+                    inverse->accessor->writeOne(*member, nullptr);
+                else
+                    inverse->accessor->members(*member)->remove(&object);
+            }
+            property->accessor->members(object)->clear();
+        }
+    }
+}
+
+void Context::mergeChanges(const SaveSummary& summary)
+{
+    checkThread();
+    if (summary.origin == this)
+        return;
+    m_merging = true;
+    try {
+        for (const ObjectId& id : summary.deleted) {
+            const EntityMapping* mapping = m_mapping.forEntity(id.entity);
+            Object* object = mapping ? findLoaded(mapping->table, id.row) : nullptr;
+            if (!object)
+                continue;
+            unlinkEverywhere(*object);
+            m_updated.erase(object);
+            std::erase_if(m_pending.updated, [&](const auto& u) { return u.first == object; });
+            m_pendingUpdated.clear();
+            for (int i = 0; i < int(m_pending.updated.size()); ++i)
+                m_pendingUpdated.insert(m_pending.updated[size_t(i)].first, i);
+            m_pending.deleted.push_back(id);
+            object->setLifecycle(Object::Deleted);
+            m_discarded.push_back(takeOut(*object));
+        }
+        for (const ObjectId& id : summary.inserted) {
+            const EntityMapping* mapping = m_mapping.forEntity(id.entity);
+            if (!mapping || m_role != Role::Main || !tableRows(mapping->table).loaded)
+                continue; // loaded on demand, when asked for
+            if (Object* object = loadRow(*mapping, id.row)) {
+                keepRankOrder(*object);
+                m_pending.inserted.push_back(object);
+            }
+        }
+        for (const SaveSummary::Update& update : summary.updated) {
+            const EntityMapping* mapping = m_mapping.forEntity(update.object.entity);
+            Object* object = mapping ? findLoaded(mapping->table, update.object.row) : nullptr;
+            if (!object)
+                continue;
+            SqliteStatement& row = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                                   .arg(mapping->selectList, mapping->table));
+            row.bind(1, update.object.row);
+            if (!row.step())
+                continue;
+            std::vector<std::pair<const PropertyInfo*, qint64>> references;
+            for (const QString& key : update.keys) {
+                const PropertyInfo* property = object->classInfo().property(key);
+                // An unsaved edit of the same property in this context wins.
+                if (!property || isChanged(*object, *property))
+                    continue;
+                int column = mapping->firstAttributeColumn();
+                for (const auto& a : mapping->attributes) {
+                    if (a.property == property)
+                        object->setPrimitiveValue(*property,
+                                                  readColumn(row, column, property->storage));
+                    ++column;
+                }
+                for (const auto& a : mapping->lazyAttributes) {
+                    if (a.property == property)
+                        object->setFault(*property, true);
+                }
+                column = mapping->firstForeignKeyColumn();
+                for (const auto& t : mapping->toOnes) {
+                    if (t.property == property)
+                        references.emplace_back(property,
+                                                row.isNull(column) ? 0 : row.int64(column));
+                    ++column;
+                }
+                noteUpdated(*object, key);
+            }
+            row.reset();
+            for (const auto& [property, target] : references) {
+                const EntityMapping::ToOne* toOne = mapping->toOne(*property);
+                linkPrimitive(*object, *property,
+                              target ? loadAny(toOne->targetTable, target) : nullptr);
+            }
+        }
+        for (const SaveSummary::JoinChange& change : summary.joinChanges) {
+            const EntityMapping* ownerMapping = m_mapping.forEntity(change.owner.entity);
+            const EntityMapping* memberMapping = m_mapping.forEntity(change.member.entity);
+            Object* owner =
+                ownerMapping ? findLoaded(ownerMapping->table, change.owner.row) : nullptr;
+            Object* member =
+                memberMapping ? findLoaded(memberMapping->table, change.member.row) : nullptr;
+            if (!owner || !member)
+                continue;
+            const PropertyInfo* property = owner->classInfo().property(change.ownerKey);
+            const PropertyInfo* inverse =
+                property ? member->classInfo().property(property->inverseName) : nullptr;
+            for (auto [side, p, other] :
+                 {std::tuple{owner, property, member}, std::tuple{member, inverse, owner}}) {
+                if (!p || side->isFault(*p) || isChanged(*side, *p))
+                    continue;
+                ObjectSet* set = p->accessor->members(*side);
+                if (change.added)
+                    set->insert(other);
+                else
+                    set->remove(other);
+                noteUpdated(*side, p->name);
+            }
+        }
+    } catch (const SqliteError&) {
+        // A row that cannot be read now is read again when it is next fetched.
+    }
+    m_merging = false;
+    processPendingChanges();
+}
+
+} // namespace cv::model

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace cv::model
+{
+
+class Schema;
+class SqliteDatabase;
+
+// One step of the store's schema history. Steps run in order, each in its own transaction that
+// also sets "PRAGMA user_version" to the step's version, so a store is always at one version.
+struct MigrationStep {
+    int version = 0;
+    std::function<void(SqliteDatabase&)> apply;
+};
+
+class Migrations
+{
+public:
+    // The history of our store: version 1 creates every table of the schema.
+    static Migrations standard(const Schema& schema);
+
+    Migrations& add(int version, std::function<void(SqliteDatabase&)> apply);
+    int latestVersion() const;
+    // Runs the steps above the database's version; throws and leaves that step undone on failure.
+    void run(SqliteDatabase& db) const;
+
+private:
+    std::vector<MigrationStep> m_steps;
+};
+
+} // namespace cv::model

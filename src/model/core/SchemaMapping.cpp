@@ -1,0 +1,268 @@
+#include "model/core/SchemaMapping.h"
+
+#include "model/core/ClassInfo.h"
+#include "model/core/ClassRegistry.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace cv::model
+{
+
+namespace
+{
+
+const QString EntityColumn = QStringLiteral("entity");
+
+ColumnType columnType(StorageType storage)
+{
+    switch (storage) {
+    case StorageType::Text:
+        return ColumnType::Text;
+    case StorageType::Integer:
+        return ColumnType::Integer;
+    case StorageType::Real:
+        return ColumnType::Real;
+    case StorageType::Bool:
+        return ColumnType::Bool;
+    case StorageType::Date:
+        return ColumnType::Date;
+    case StorageType::Blob:
+        return ColumnType::Blob;
+    }
+    return ColumnType::Text;
+}
+
+QString columnName(const PropertyInfo& property)
+{
+    return property.column.isEmpty() ? property.name : property.column;
+}
+
+// The lookups the operations make: by number, by display name within an entity, by cloud hash.
+bool isLookupColumn(const QString& column)
+{
+    return column == QLatin1String("UniqueID") || column == QLatin1String("DisplayName") ||
+           column == QLatin1String("NimboraHash");
+}
+
+} // namespace
+
+const EntityMapping::Column* EntityMapping::attribute(const PropertyInfo& property) const
+{
+    for (const auto* list : {&attributes, &lazyAttributes}) {
+        for (const Column& c : *list) {
+            if (c.property == &property)
+                return &c;
+        }
+    }
+    return nullptr;
+}
+
+const EntityMapping::ToOne* EntityMapping::toOne(const PropertyInfo& property) const
+{
+    for (const ToOne& t : toOnes) {
+        if (t.property == &property)
+            return &t;
+    }
+    return nullptr;
+}
+
+const EntityMapping::ToMany* EntityMapping::toMany(const PropertyInfo& property) const
+{
+    for (const ToMany& t : toManys) {
+        if (t.property == &property)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString EntityMapping::columnOf(const PropertyInfo& property) const
+{
+    if (const Column* c = attribute(property))
+        return c->column;
+    if (const ToOne* t = toOne(property))
+        return t->column;
+    return QString();
+}
+
+SchemaMapping::SchemaMapping(const ClassRegistry& classes)
+    : m_classes(classes)
+{
+    for (const ClassInfo* info : classes.classes()) {
+        if (info->isStored() && !info->isAbstract() && !info->entityName().isEmpty())
+            mapClass(*info);
+    }
+    // A table holding several entities tells them apart by an entity column.
+    QHash<QString, int> perTable;
+    for (const auto& m : m_mappings)
+        ++perTable[m->table];
+    for (auto& m : m_mappings) {
+        m->sharedTable = m->classInfo->sharesTable() || perTable.value(m->table) > 1;
+        QStringList select{QStringLiteral("id"),
+                           m->sharedTable ? EntityColumn : QStringLiteral("NULL")};
+        for (const auto& a : m->attributes)
+            select << QLatin1Char('"') + a.column + QLatin1Char('"');
+        for (const auto& t : m->toOnes)
+            select << QLatin1Char('"') + t.column + QLatin1Char('"');
+        m->selectList = select.join(QStringLiteral(", "));
+        QStringList qualified;
+        for (const QString& column : select)
+            qualified << (column == QLatin1String("NULL") ? column : QStringLiteral("t.") + column);
+        m->qualifiedSelectList = qualified.join(QStringLiteral(", "));
+    }
+    addTables();
+}
+
+QString SchemaMapping::tableOf(const QString& entity) const
+{
+    QString table;
+    for (const QString& name : m_classes.concreteEntities(entity)) {
+        const ClassInfo* info = m_classes.byEntityName(name);
+        const QString t =
+            info->tableName().isEmpty() ? info->entityName().toLower() : info->tableName();
+        if (!table.isEmpty() && t != table)
+            return QString(); // spread over several tables: no single foreign key target
+        table = t;
+    }
+    return table;
+}
+
+void SchemaMapping::mapClass(const ClassInfo& info)
+{
+    auto m = std::make_unique<EntityMapping>();
+    m->classInfo = &info;
+    m->entity = info.entityName();
+    m->table = tableOf(info.entityName());
+    for (const PropertyInfo* p : info.properties()) {
+        switch (p->kind) {
+        case PropertyKind::Attribute: {
+            const QString column = columnName(*p);
+            (p->lazy ? m->lazyAttributes : m->attributes).push_back({p, column});
+            if (p->name == QLatin1String("UniqueID"))
+                m->uniqueIdColumn = column;
+            if (p->name == QLatin1String("Rank"))
+                m->rankColumn = column;
+            break;
+        }
+        case PropertyKind::ToOne:
+            if (!p->foreignKey.isEmpty())
+                m->toOnes.push_back({p, p->foreignKey, tableOf(p->destinationEntity)});
+            break;
+        case PropertyKind::ToMany: {
+            EntityMapping::ToMany t;
+            t.property = p;
+            t.memberTable = tableOf(p->destinationEntity);
+            if (p->manyToMany) {
+                t.joinTable = p->joinTable;
+                t.ownerColumn = m->table + QStringLiteral("_id");
+                t.memberColumn = t.memberTable + QStringLiteral("_id");
+            } else if (const ClassInfo* dest = m_classes.byEntityName(p->destinationEntity)) {
+                if (const PropertyInfo* inverse = dest->property(p->inverseName))
+                    t.memberForeignKey = inverse->foreignKey;
+                if (const PropertyInfo* rank = dest->property(u"Rank"))
+                    t.rankColumn = columnName(*rank);
+            }
+            m->toManys.push_back(t);
+            break;
+        }
+        case PropertyKind::Derived:
+        case PropertyKind::Transient:
+            break;
+        }
+    }
+    m_byClass.insert(&info, m.get());
+    m_byEntity.insert(m->entity, m.get());
+    m_mappings.push_back(std::move(m));
+}
+
+void SchemaMapping::addTables()
+{
+    std::map<QString, TableSpec> tables; // by name: a stable order for the DDL
+    std::map<QString, TableSpec> joins;
+    for (const auto& m : m_mappings) {
+        TableSpec& table = tables[m->table];
+        table.name = m->table;
+        auto addColumn = [&](ColumnSpec spec) {
+            if (!table.column(spec.name))
+                table.columns.push_back(std::move(spec));
+        };
+        if (m->sharedTable)
+            addColumn(ColumnSpec(EntityColumn));
+        for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
+            for (const auto& a : *list)
+                addColumn(ColumnSpec(a.column, columnType(a.property->storage)));
+        }
+        for (const auto& t : m->toOnes) {
+            // What deleting the target does to this row is the target side's rule.
+            OnDelete rule = OnDelete::SetNull;
+            if (const ClassInfo* dest = m_classes.byEntityName(t.property->destinationEntity)) {
+                const PropertyInfo* inverse = dest->property(t.property->inverseName);
+                if (inverse && inverse->deleteRule == DeleteRule::Cascade)
+                    rule = OnDelete::Cascade;
+            }
+            addColumn(ColumnSpec(t.column, ColumnType::Integer, t.targetTable,
+                                 t.targetTable.isEmpty() ? OnDelete::NoAction : rule));
+        }
+        for (const auto& t : m->toManys) {
+            if (!t.isJoin() || t.memberTable.isEmpty() || joins.count(t.joinTable))
+                continue;
+            TableSpec join;
+            join.name = t.joinTable;
+            join.isJoin = true;
+            std::pair<QString, QString> sides{t.ownerColumn, m->table};
+            std::pair<QString, QString> other{t.memberColumn, t.memberTable};
+            if (other.first < sides.first)
+                std::swap(sides, other);
+            join.columns.emplace_back(sides.first, ColumnType::Integer, sides.second,
+                                      OnDelete::Cascade);
+            join.columns.emplace_back(other.first, ColumnType::Integer, other.second,
+                                      OnDelete::Cascade);
+            joins[t.joinTable] = join;
+        }
+    }
+    for (auto& [name, table] : tables) {
+        const bool shared = table.column(EntityColumn) != nullptr;
+        for (const ColumnSpec& c : table.columns) {
+            if (!isLookupColumn(c.name))
+                continue;
+            table.indexes.push_back(
+                {shared ? QStringList{EntityColumn, c.name} : QStringList{c.name}, false});
+        }
+        m_schema.addTable(table);
+    }
+    for (auto& [name, join] : joins)
+        m_schema.addTable(join);
+}
+
+const EntityMapping* SchemaMapping::forClass(const ClassInfo& info) const
+{
+    return m_byClass.value(&info);
+}
+
+const EntityMapping* SchemaMapping::forEntity(const QString& entity) const
+{
+    return m_byEntity.value(entity);
+}
+
+std::vector<const EntityMapping*> SchemaMapping::entitiesOfTable(const QString& table) const
+{
+    std::vector<const EntityMapping*> result;
+    for (const auto& m : m_mappings) {
+        if (m->table == table)
+            result.push_back(m.get());
+    }
+    return result;
+}
+
+std::vector<const EntityMapping*> SchemaMapping::concrete(const QString& entity) const
+{
+    std::vector<const EntityMapping*> result;
+    for (const QString& name : m_classes.concreteEntities(entity)) {
+        if (const EntityMapping* m = forEntity(name))
+            result.push_back(m);
+    }
+    return result;
+}
+
+} // namespace cv::model

@@ -1,0 +1,159 @@
+#include "model/core/SqliteDatabase.h"
+
+#include "model/core/SqliteError.h"
+#include "model/core/SqliteStatement.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QHash>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+namespace cv::model
+{
+
+struct SqliteDatabase::Cache {
+    QHash<QString, std::shared_ptr<SqliteStatement>> statements;
+};
+
+SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
+    : m_path(path)
+{
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    QByteArray name = path.toUtf8();
+    switch (mode) {
+    case Mode::Inspect:
+        flags |= SQLITE_OPEN_READONLY;
+        // Without a journal beside it the file can be read as immutable: no lock or -shm file.
+        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            flags |= SQLITE_OPEN_URI;
+            name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        }
+        break;
+    case Mode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case Mode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        close();
+        throw SqliteError(rc, path.toStdString() + ": " + message);
+    }
+    // A writer waits briefly for another connection's transaction instead of failing at once.
+    sqlite3_busy_timeout(m_db, 5000);
+    m_cache = new Cache;
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+    , m_path(std::move(other.m_path))
+    , m_cache(std::exchange(other.m_cache, nullptr))
+{
+}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_path = std::move(other.m_path);
+        m_cache = std::exchange(other.m_cache, nullptr);
+    }
+    return *this;
+}
+
+void SqliteDatabase::close() noexcept
+{
+    // Statements must be finalised before the connection closes, or sqlite3_close refuses.
+    delete m_cache;
+    m_cache = nullptr;
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void SqliteDatabase::raise(int rc) const
+{
+    const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+    throw SqliteError(rc, message);
+}
+
+void SqliteDatabase::exec(const char* sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = error ? error : sqlite3_errstr(rc);
+        sqlite3_free(error);
+        throw SqliteError(rc, message);
+    }
+}
+
+SqliteStatement SqliteDatabase::prepare(const QString& sql) const
+{
+    return SqliteStatement(*this, sql);
+}
+
+SqliteStatement& SqliteDatabase::cached(const QString& sql)
+{
+    auto it = m_cache->statements.find(sql);
+    if (it == m_cache->statements.end())
+        it = m_cache->statements.insert(sql, std::make_shared<SqliteStatement>(*this, sql));
+    SqliteStatement& statement = **it;
+    statement.reset();
+    return statement;
+}
+
+qint64 SqliteDatabase::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int SqliteDatabase::changes() const
+{
+    return sqlite3_changes(m_db);
+}
+
+bool SqliteDatabase::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+qint64 SqliteDatabase::scalar(const char* sql) const
+{
+    SqliteStatement statement(*this, QString::fromUtf8(sql));
+    if (!statement.step())
+        return 0;
+    return statement.int64(0);
+}
+
+void SqliteDatabase::backupTo(const QString& path) const
+{
+    SqliteDatabase target(path, Mode::ReadWriteCreate);
+    sqlite3_backup* backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    if (!backup)
+        target.raise(sqlite3_errcode(target.m_db));
+    // One step copies everything; the source connection is ours, so nothing changes under it.
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        target.raise(rc);
+}
+
+} // namespace cv::model

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace cv::model
+{
+
+class SqliteStatement;
+
+// One SQLite connection, closed when the object goes. Every failure throws SqliteError.
+class SqliteDatabase
+{
+public:
+    // Inspect: read-only, and without a journal of its own unless one is already there, so
+    // looking at a file never changes anything beside it.
+    enum class Mode { Inspect, ReadOnly, ReadWrite, ReadWriteCreate };
+
+    SqliteDatabase(const QString& path, Mode mode);
+    ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase&& other) noexcept;
+    SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+
+    void exec(const char* sql);
+    SqliteStatement prepare(const QString& sql) const;
+    // Statements kept for the life of the connection, keyed by their text: saves and faults run
+    // the same few statements thousands of times.
+    SqliteStatement& cached(const QString& sql);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+
+    // Integer result of a one-value query such as "PRAGMA user_version".
+    qint64 scalar(const char* sql) const;
+
+    // Copies the whole database into the file at path through the online backup API, so a
+    // live store (with an open WAL) is copied consistently.
+    void backupTo(const QString& path) const;
+
+    sqlite3* handle() const { return m_db; }
+    QString path() const { return m_path; }
+
+    [[noreturn]] void raise(int rc) const;
+
+private:
+    void close() noexcept;
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    struct Cache;
+    Cache* m_cache = nullptr;
+};
+
+} // namespace cv::model

@@ -1,0 +1,158 @@
+#include "model/core/SqliteStatement.h"
+
+#include "model/core/SqliteDatabase.h"
+#include "model/core/SqliteError.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace cv::model
+{
+
+SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql)
+    : m_db(&db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db.handle(), utf8.constData(), int(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc,
+                          std::string(sqlite3_errmsg(db.handle())) + " in: " + utf8.toStdString());
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : m_db(other.m_db)
+    , m_stmt(std::exchange(other.m_stmt, nullptr))
+{
+}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(m_stmt);
+        m_db = other.m_db;
+        m_stmt = std::exchange(other.m_stmt, nullptr);
+    }
+    return *this;
+}
+
+namespace
+{
+void check(const SqliteDatabase* db, int rc)
+{
+    if (rc != SQLITE_OK)
+        db->raise(rc);
+}
+} // namespace
+
+SqliteStatement& SqliteStatement::bindNull(int index)
+{
+    check(m_db, sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, qint64 value)
+{
+    check(m_db, sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, double value)
+{
+    check(m_db, sqlite3_bind_double(m_stmt, index, value));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const QString& value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    check(m_db, sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2),
+                                    SQLITE_TRANSIENT));
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value)
+{
+    if (value.isNull())
+        return bindNull(index);
+    check(m_db,
+          sqlite3_bind_blob(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    m_db->raise(rc);
+}
+
+void SqliteStatement::run()
+{
+    while (step()) {
+    }
+    sqlite3_reset(m_stmt);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+int SqliteStatement::columnType(int column) const
+{
+    return sqlite3_column_type(m_stmt, column);
+}
+
+qint64 SqliteStatement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double SqliteStatement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QString SqliteStatement::text(int column) const
+{
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+    if (!data)
+        return QString();
+    const int bytes = sqlite3_column_bytes16(m_stmt, column);
+    if (bytes == 0)
+        return QString(QLatin1String("")); // '' stays empty, never null
+    return QString(reinterpret_cast<const QChar*>(data), bytes / 2);
+}
+
+QByteArray SqliteStatement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(m_stmt, column);
+    if (!data)
+        return isNull(column) ? QByteArray() : QByteArray("");
+    return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column));
+}
+
+} // namespace cv::model

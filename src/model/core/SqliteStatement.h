@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace cv::model
+{
+
+class SqliteDatabase;
+
+// A prepared statement with typed binds and columns. Indexes are 1-based for binds (as SQLite
+// numbers parameters) and 0-based for columns. reset() makes it reusable.
+class SqliteStatement
+{
+public:
+    SqliteStatement(const SqliteDatabase& db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    SqliteStatement& bindNull(int index);
+    SqliteStatement& bind(int index, qint64 value);
+    SqliteStatement& bind(int index, int value) { return bind(index, qint64(value)); }
+    SqliteStatement& bind(int index, double value);
+    // A null QString binds SQL NULL; an empty one binds ''. The two stay distinct on the way back.
+    SqliteStatement& bind(int index, const QString& value);
+    SqliteStatement& bind(int index, const QByteArray& value);
+
+    // Advances to the next row; false when the statement is done.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    // NULL reads as a null QString, '' as an empty one.
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    int columnType(int column) const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    const SqliteDatabase* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace cv::model

@@ -1,0 +1,251 @@
+#include "model/core/Store.h"
+
+#include "model/core/SqliteDatabase.h"
+#include "model/core/SqliteError.h"
+#include "model/core/SqliteStatement.h"
+#include "model/core/StoreError.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cv::model
+{
+
+namespace
+{
+
+constexpr char SqliteMagic[] = "SQLite format 3";
+constexpr int HeaderSize = 100;
+
+quint32 bigEndian(const QByteArray& bytes, int offset, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[offset + i]);
+    return value;
+}
+
+// Looks at the file's header without SQLite: a file that is not a database, or is shorter than
+// its own header says, is refused before anything opens it.
+void checkHeader(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
+    if (!info.isFile())
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(StoreError::Kind::Failed,
+                         QStringLiteral("The database file \"%1\" cannot be read: %2")
+                             .arg(path, file.errorString()));
+    const QByteArray header = file.read(HeaderSize);
+    const QByteArray magic(SqliteMagic, sizeof SqliteMagic); // with its terminating zero
+    const qint64 size = info.size();
+    if (size == 0 ||
+        (header.size() < HeaderSize && (header.startsWith(magic) || magic.startsWith(header))))
+        throw StoreError(StoreError::Kind::Truncated,
+                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
+    if (header.size() < HeaderSize || !header.startsWith(magic))
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a database file.").arg(path));
+
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a database file.").arg(path));
+    // The page count in the header is trusted only when written by the same change as the rest.
+    const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
+        throw StoreError(StoreError::Kind::Truncated,
+                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
+}
+
+StoreError fromSqlite(const QString& path, const SqliteError& error)
+{
+    switch (error.primaryCode()) {
+    case SQLITE_NOTADB:
+        return StoreError(StoreError::Kind::NotADatabase,
+                          QStringLiteral("\"%1\" is not a database file.").arg(path));
+    case SQLITE_CORRUPT:
+        return StoreError(StoreError::Kind::Damaged,
+                          QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+    default:
+        return StoreError(StoreError::Kind::Failed,
+                          QStringLiteral("The database file \"%1\" cannot be opened: %2")
+                              .arg(path, QString::fromStdString(error.what())));
+    }
+}
+
+} // namespace
+
+QString Store::fileInPackage(const QString& packagePath, const QString& databaseName)
+{
+    return QStringLiteral("%1/%2_data").arg(packagePath, databaseName);
+}
+
+std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, OpenMode mode)
+{
+    return open(path, schema, mode, Migrations::standard(schema));
+}
+
+std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, OpenMode mode,
+                                   const Migrations& migrations)
+{
+    const bool create = mode == OpenMode::CreateIfMissing && !QFileInfo::exists(path);
+    try {
+        if (!create) {
+            checkHeader(path);
+            // Inspect read-only first: nothing, not even a journal, is written beside a file
+            // that is then refused.
+            SqliteDatabase inspect(path, SqliteDatabase::Mode::Inspect);
+            const qint64 version = inspect.scalar("PRAGMA user_version");
+            if (version > migrations.latestVersion())
+                throw StoreError(
+                    StoreError::Kind::NewerVersion,
+                    QStringLiteral("The database \"%1\" was written by a newer version of this "
+                                   "program (format %2; this version reads up to %3).")
+                        .arg(path)
+                        .arg(version)
+                        .arg(migrations.latestVersion()));
+            if (version == 0 && inspect.scalar("SELECT count(*) FROM sqlite_schema") > 0)
+                throw StoreError(StoreError::Kind::NotADatabase,
+                                 QStringLiteral("\"%1\" is not a collection database.").arg(path));
+            SqliteStatement check = inspect.prepare(QStringLiteral("PRAGMA quick_check"));
+            if (!check.step() || check.text(0) != QLatin1String("ok"))
+                throw StoreError(StoreError::Kind::Damaged,
+                                 QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+        }
+        auto db = std::make_unique<SqliteDatabase>(
+            path, create ? SqliteDatabase::Mode::ReadWriteCreate : SqliteDatabase::Mode::ReadWrite);
+        configure(*db);
+        migrations.run(*db);
+        schema.verify(*db);
+        return std::unique_ptr<Store>(new Store(path, schema, std::move(db)));
+    } catch (const SqliteError& error) {
+        throw fromSqlite(path, error);
+    }
+}
+
+Store::Store(const QString& path, const Schema& schema, std::unique_ptr<SqliteDatabase> main)
+    : m_path(path)
+    , m_schema(schema)
+    , m_main(std::move(main))
+{
+}
+
+Store::~Store()
+{
+    try {
+        // Folding the journal back leaves one self-contained file for backups and copies.
+        m_main->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SqliteError&) {
+        // Another connection still reads; SQLite checkpoints when the last one closes.
+    }
+}
+
+void Store::configure(SqliteDatabase& db)
+{
+    db.exec("PRAGMA journal_mode = WAL");
+    // FULL: a save that reported success survives a power cut, not just a crash.
+    db.exec("PRAGMA synchronous = FULL");
+    db.exec("PRAGMA foreign_keys = ON");
+}
+
+int Store::schemaVersion() const
+{
+    return int(m_main->scalar("PRAGMA user_version"));
+}
+
+std::unique_ptr<SqliteDatabase> Store::openConnection() const
+{
+    auto db = std::make_unique<SqliteDatabase>(m_path, SqliteDatabase::Mode::ReadWrite);
+    db->exec("PRAGMA synchronous = FULL");
+    db->exec("PRAGMA foreign_keys = ON");
+    return db;
+}
+
+qint64 Store::readHighWater(const SqliteDatabase& db, const QString& entity, const QString& table,
+                            const QString& uniqueIdColumn, const QString& entityColumn)
+{
+    SqliteStatement mark(db, QStringLiteral("SELECT high_water FROM \"%1\" WHERE entity = ?")
+                                 .arg(QLatin1String(Schema::SequenceTable)));
+    mark.bind(1, entity);
+    const qint64 persisted = mark.step() ? mark.int64(0) : 0;
+
+    QString sql = QStringLiteral("SELECT max(\"%1\") FROM \"%2\"").arg(uniqueIdColumn, table);
+    if (!entityColumn.isEmpty())
+        sql += QStringLiteral(" WHERE \"%1\" = ?").arg(entityColumn);
+    SqliteStatement stored(db, sql);
+    if (!entityColumn.isEmpty())
+        stored.bind(1, entity);
+    const qint64 highestStored = stored.step() ? stored.int64(0) : 0;
+    return std::max(persisted, highestStored);
+}
+
+void Store::writeHighWater(SqliteDatabase& db) const
+{
+    const QHash<QString, qint64> marks = m_numbering.snapshot();
+    if (marks.isEmpty())
+        return;
+    SqliteStatement& upsert = db.cached(
+        QStringLiteral("INSERT INTO \"%1\" (entity, high_water) VALUES (?, ?) ON CONFLICT(entity) "
+                       "DO UPDATE SET high_water = max(high_water, excluded.high_water)")
+            .arg(QLatin1String(Schema::SequenceTable)));
+    for (auto it = marks.begin(); it != marks.end(); ++it) {
+        upsert.reset();
+        upsert.bind(1, it.key()).bind(2, it.value()).run();
+    }
+}
+
+void Store::backupTo(const QString& path) const
+{
+    // Written beside the target and renamed over it, so a failed copy never replaces a good file.
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    try {
+        m_main->backupTo(partial);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        QFile::remove(partial);
+        throw StoreError(StoreError::Kind::Failed,
+                         QStringLiteral("The copy \"%1\" could not be written.").arg(path));
+    }
+}
+
+void Store::addObserver(StoreObserver* observer)
+{
+    std::lock_guard lock(m_observersMutex);
+    m_observers.push_back(observer);
+}
+
+void Store::removeObserver(StoreObserver* observer)
+{
+    std::lock_guard lock(m_observersMutex);
+    std::erase(m_observers, observer);
+}
+
+void Store::publish(const std::shared_ptr<const SaveSummary>& summary, const StoreObserver* from)
+{
+    std::lock_guard lock(m_observersMutex);
+    for (StoreObserver* observer : m_observers) {
+        if (observer != from)
+            observer->storeDidSave(summary);
+    }
+}
+
+} // namespace cv::model

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "model/core/Migration.h"
+#include "model/core/Numbering.h"
+#include "model/core/Schema.h"
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace cv::model
+{
+
+class SqliteDatabase;
+class StoreObserver;
+struct SaveSummary;
+
+// The open SQLite file of a database package: schema version, WAL journal, numbering and the
+// contexts that merge each other's saves. One per open document.
+class Store
+{
+public:
+    enum class OpenMode { Existing, CreateIfMissing };
+
+    // "<package>/<name>_data": the store inside a database package.
+    static QString fileInPackage(const QString& packagePath, const QString& databaseName);
+
+    // Opens or creates the store, bringing an older one up to date. Refuses (StoreError) a file
+    // that is not a database, is truncated or damaged, or comes from a newer program, and never
+    // writes to a file it refuses.
+    static std::unique_ptr<Store> open(const QString& path, const Schema& schema,
+                                       OpenMode mode = OpenMode::Existing);
+    static std::unique_ptr<Store> open(const QString& path, const Schema& schema, OpenMode mode,
+                                       const Migrations& migrations);
+
+    // Checkpoints the journal into the file and closes it; the contexts must be gone by then.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    QString path() const { return m_path; }
+    const Schema& schema() const { return m_schema; }
+    int schemaVersion() const;
+
+    // The connection of the main thread. Each background context opens one of its own.
+    SqliteDatabase& mainConnection() { return *m_main; }
+    std::unique_ptr<SqliteDatabase> openConnection() const;
+
+    Numbering& numbering() { return m_numbering; }
+    // The highest number ever given to the entity: its persisted mark or, when higher, the
+    // highest stored in the given table (a store written before the marks existed).
+    static qint64 readHighWater(const SqliteDatabase& db, const QString& entity,
+                                const QString& table, const QString& uniqueIdColumn,
+                                const QString& entityColumn);
+    // Raises the persisted marks to the numbers given so far; runs inside a save transaction.
+    void writeHighWater(SqliteDatabase& db) const;
+
+    // A consistent copy of the live store (backups, Save As), written to path.
+    void backupTo(const QString& path) const;
+
+    // Contexts register to receive each other's saves.
+    void addObserver(StoreObserver* observer);
+    void removeObserver(StoreObserver* observer);
+    void publish(const std::shared_ptr<const SaveSummary>& summary, const StoreObserver* from);
+
+private:
+    Store(const QString& path, const Schema& schema, std::unique_ptr<SqliteDatabase> main);
+    static void checkFile(const QString& path);
+    static void configure(SqliteDatabase& db);
+
+    QString m_path;
+    Schema m_schema;
+    std::unique_ptr<SqliteDatabase> m_main;
+    Numbering m_numbering;
+    std::mutex m_observersMutex;
+    std::vector<StoreObserver*> m_observers;
+};
+
+// Receives the saves of the store's other contexts; called on the saving thread, so an observer
+// hands the summary over to its own thread.
+class StoreObserver
+{
+public:
+    virtual ~StoreObserver() = default;
+    virtual void storeDidSave(std::shared_ptr<const SaveSummary> summary) = 0;
+};
+
+} // namespace cv::model

@@ -1,0 +1,231 @@
+// Opening, refusing, migrating and copying store files.
+
+#include "model/core/Migration.h"
+#include "model/core/Schema.h"
+#include "model/core/SqliteDatabase.h"
+#include "model/core/SqliteStatement.h"
+#include "model/core/SqliteTransaction.h"
+#include "model/core/Store.h"
+#include "model/core/StoreError.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace cv::model;
+
+namespace
+{
+
+Schema smallSchema()
+{
+    Schema schema;
+    schema.addTable(
+        {QStringLiteral("comic"),
+         {{QStringLiteral("unique_id"), ColumnType::Integer}, {QStringLiteral("title")}},
+         {{{QStringLiteral("unique_id")}}}});
+    return schema;
+}
+
+QByteArray digest(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A closed store holding a few hundred rows, enough for several pages.
+QByteArray validStoreBytes(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/seed_data");
+    {
+        auto store = Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
+        SqliteDatabase& db = store->mainConnection();
+        SqliteTransaction transaction(db);
+        SqliteStatement insert(
+            db, QStringLiteral("INSERT INTO comic (unique_id, title) VALUES (?, ?)"));
+        for (int i = 1; i <= 500; ++i) {
+            insert.reset();
+            insert.bind(1, i)
+                .bind(2, QStringLiteral("Comic number %1 with some text").arg(i))
+                .run();
+        }
+        transaction.commit();
+    }
+    const QByteArray bytes = readFile(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+} // namespace
+
+TEST(StoreFile, NewStoreHasCurrentVersionAndLeavesNoJournalAfterClose)
+{
+    QTemporaryDir dir;
+    const QString path = Store::fileInPackage(dir.path(), QStringLiteral("Comic"));
+    EXPECT_TRUE(path.endsWith(QLatin1String("/Comic_data")));
+    {
+        auto store = Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
+        EXPECT_EQ(store->schemaVersion(), 1);
+        EXPECT_EQ(store->mainConnection().scalar("PRAGMA foreign_keys"), 1);
+        SqliteStatement mode(store->mainConnection(), QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.text(0), QStringLiteral("wal"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    // Reopening an existing store runs no migration again.
+    auto store = Store::open(path, smallSchema());
+    EXPECT_EQ(store->schemaVersion(), 1);
+}
+
+TEST(StoreFile, MissingFileIsAnErrorWithoutCreate)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none_data"));
+    try {
+        Store::open(path, smallSchema());
+        FAIL() << "opened a missing file";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Missing);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(StoreFile, RefusedFilesStayByteIdentical)
+{
+    QTemporaryDir dir;
+    const QByteArray valid = validStoreBytes(dir.path());
+    ASSERT_GT(valid.size(), 8192);
+
+    QByteArray newer = valid;
+    newer[60] = 0; // user_version, big-endian at offset 60
+    newer[61] = 0;
+    newer[62] = 0x03;
+    newer[63] = char(0xe7);
+
+    QByteArray damaged = valid;
+    // Scribble over the header and cell pointers of every b-tree page after the first.
+    for (int page = 4096; page + 64 < damaged.size(); page += 4096) {
+        for (int i = page; i < page + 64; ++i)
+            damaged[i] = char(0x5a);
+    }
+
+    QByteArray foreign;
+    {
+        const QString path = dir.filePath(QStringLiteral("foreign.db"));
+        SqliteDatabase db(path, SqliteDatabase::Mode::ReadWriteCreate);
+        db.exec("CREATE TABLE notes (body TEXT)");
+        db.exec("INSERT INTO notes VALUES ('hello')");
+    }
+    foreign = readFile(dir.filePath(QStringLiteral("foreign.db")));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        StoreError::Kind kind;
+    } cases[] = {
+        {"garbage", QByteArray(20000, 'x'), StoreError::Kind::NotADatabase},
+        {"text", QByteArray("<comiclist></comiclist>\n"), StoreError::Kind::NotADatabase},
+        {"empty", QByteArray(), StoreError::Kind::Truncated},
+        {"header only", valid.left(50), StoreError::Kind::Truncated},
+        {"half", valid.left(valid.size() / 2), StoreError::Kind::Truncated},
+        {"one page short", valid.left(valid.size() - 4096), StoreError::Kind::Truncated},
+        {"newer", newer, StoreError::Kind::NewerVersion},
+        {"damaged", damaged, StoreError::Kind::Damaged},
+        {"another program's database", foreign, StoreError::Kind::NotADatabase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1_data").arg(QLatin1String(c.name)));
+        writeFile(path, c.bytes);
+        const QByteArray before = digest(path);
+        try {
+            Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
+            ADD_FAILURE() << "the file was accepted";
+        } catch (const StoreError& error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+        EXPECT_EQ(digest(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+}
+
+TEST(StoreFile, MigrationsRunInOrderEachInItsOwnTransaction)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m_data"));
+    const Schema schema = smallSchema();
+    {
+        auto store = Store::open(path, schema, Store::OpenMode::CreateIfMissing);
+    }
+
+    Migrations upgrade = Migrations::standard(schema);
+    upgrade.add(2, [](SqliteDatabase& db) { db.exec("ALTER TABLE comic ADD COLUMN note TEXT"); });
+    upgrade.add(3, [](SqliteDatabase& db) {
+        db.exec("CREATE TABLE scratch (x)");
+        db.exec("THIS IS NOT SQL");
+    });
+    try {
+        Store::open(path, schema, Store::OpenMode::Existing, upgrade);
+        FAIL() << "a failing step was accepted";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.kind(), StoreError::Kind::Failed);
+    }
+    // Step 2 stays, step 3 left nothing behind.
+    SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), 2);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM pragma_table_info('comic') WHERE name = 'note'"), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'scratch'"), 0);
+}
+
+TEST(StoreFile, SchemaIsCheckedAgainstTheDescriptions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s_data"));
+    {
+        auto store = Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
+    }
+    Schema wider = smallSchema();
+    wider.table(QStringLiteral("comic"))->columns.emplace_back(QStringLiteral("issue"));
+    try {
+        Store::open(path, wider);
+        FAIL() << "a store without the described column was accepted";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.message().contains(QLatin1String("issue"))) << error.what();
+    }
+}
+
+TEST(StoreFile, BackupOfALiveStoreHoldsItsUncheckpointedRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live_data"));
+    const QString copy = dir.filePath(QStringLiteral("copy_data"));
+    auto store = Store::open(path, smallSchema(), Store::OpenMode::CreateIfMissing);
+    store->mainConnection().exec(
+        "INSERT INTO comic (unique_id, title) VALUES (7, 'in the journal')");
+    writeFile(copy, "an older copy");
+    store->backupTo(copy);
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
+    auto reopened = Store::open(copy, smallSchema());
+    EXPECT_EQ(reopened->mainConnection().scalar("SELECT unique_id FROM comic"), 7);
+}
