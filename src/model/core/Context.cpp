@@ -609,21 +609,7 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
     noteUpdated(object, property.name);
     if (!recordsUndo())
         return;
-    UndoStep step;
-    step.object = object.objectID();
-    step.key = property.name;
-    if (property.kind == PropertyKind::ToOne) {
-        step.kind = UndoStep::Kind::RelationshipChange;
-        if (auto* old = dynamic_cast<Object*>(oldValue.toObject()))
-            step.removed.push_back(old->objectID());
-        if (Object* now = object.toOne(property))
-            step.added.push_back(now->objectID());
-    } else {
-        step.kind = UndoStep::Kind::AttributeChange;
-        step.oldValue = oldValue;
-        step.newValue = object.value(property);
-    }
-    record(std::move(step));
+    record(undoStepForChange(object, property, oldValue));
 }
 
 void Context::objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,

@@ -33,6 +33,14 @@ struct UndoStep {
     std::vector<std::pair<QString, std::vector<ObjectId>>> relationships;
 };
 
+class Object;
+struct PropertyInfo;
+
+// The step that undoes one change reported through an object's change funnel: a to-one names its
+// old and new targets, any other property its old and new values.
+UndoStep undoStepForChange(const Object& object, const PropertyInfo& property,
+                           const Value& oldValue);
+
 enum class UndoDirection : std::uint8_t { Undo, Redo };
 
 // Whoever can replay the steps it recorded (the store's context).

@@ -92,21 +92,7 @@ public:
         changes.push_back({&object, &property, oldValue});
         if (!m_undo || !m_undo->isRegistrationEnabled() || m_replaying)
             return;
-        UndoStep step;
-        step.object = object.objectID();
-        step.key = property.name;
-        if (property.kind == PropertyKind::ToOne) {
-            step.kind = UndoStep::Kind::RelationshipChange;
-            if (auto* old = dynamic_cast<Object*>(oldValue.toObject()))
-                step.removed.push_back(old->objectID());
-            if (Object* now = object.toOne(property))
-                step.added.push_back(now->objectID());
-        } else {
-            step.kind = UndoStep::Kind::AttributeChange;
-            step.oldValue = oldValue;
-            step.newValue = object.value(property);
-        }
-        m_undo->record(std::move(step), m_replayer);
+        m_undo->record(undoStepForChange(object, property, oldValue), m_replayer);
     }
 
     void objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
