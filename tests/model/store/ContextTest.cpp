@@ -489,3 +489,17 @@ TEST(Context, KilledSaveLeavesAllOrNothing)
     }
     EXPECT_GE(books, PerSave);
 }
+
+// A context belongs to its thread: one reached from another thread must stop at once rather than
+// race the owner over the identity map.
+TEST(ContextDeathTest, UseFromAnotherThreadStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StoreFixture f;
+    EXPECT_DEATH(
+        {
+            std::thread other([&] { f.main().insertNewObject(QStringLiteral("Book")); });
+            other.join();
+        },
+        "outside the thread that owns it");
+}
