@@ -29,6 +29,51 @@ QString dataFile(const char* name)
     return QStringLiteral(CV_TEST_DATA_DIR "/") + QString::fromLatin1(name);
 }
 
+QByteArray nestedXmlArrays(int levels)
+{
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" +
+           QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels) +
+           "</plist>";
+}
+
+void appendBigEndian(QByteArray& out, quint64 value, int width)
+{
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// Arrays each holding the next one, the innermost empty; four-byte offsets and references.
+QByteArray nestedBinaryArrays(int levels)
+{
+    QByteArray plist("bplist00");
+    QByteArray offsets;
+    for (int i = 0; i < levels; ++i) {
+        appendBigEndian(offsets, quint64(plist.size()), 4);
+        if (i + 1 < levels) {
+            plist.append(char(0xA1));
+            appendBigEndian(plist, quint64(i + 1), 4);
+        } else {
+            plist.append(char(0xA0));
+        }
+    }
+    const quint64 table = quint64(plist.size());
+    plist += offsets + QByteArray(6, '\0') + char(4) + char(4);
+    appendBigEndian(plist, quint64(levels), 8);
+    appendBigEndian(plist, 0, 8);
+    appendBigEndian(plist, table, 8);
+    return plist;
+}
+
+// binary.plist with one of its texts replaced in place by a two-character UTF-16 text whose
+// second character is U+0000; `original` must be at least five bytes long.
+QByteArray binaryWithZeroCharacterIn(const QByteArray& original)
+{
+    QByteArray plist = fileBytes(dataFile("binary.plist"));
+    const qsizetype at = plist.indexOf(original);
+    plist.replace(at, 5, QByteArray("\x62\x00\x61\x00\x00", 5));
+    return plist;
+}
+
 } // namespace
 
 TEST(PropertyList, RoundTripOfAllValueTypesIsByteStable)
@@ -119,12 +164,35 @@ TEST(PropertyList, BadFilesReadAsErrors)
         {fileWith("cutbinary.plist", binary.left(binary.size() / 2)),
          pl::ReadError::NotAPropertyList},
         {fileWith("header.plist", binary.left(8)), pl::ReadError::NotAPropertyList},
+        // Nesting this deep would exhaust the stack of the parser and of the conversion.
+        {fileWith("deep.plist", nestedXmlArrays(100'000)), pl::ReadError::NotAPropertyList},
+        {fileWith("deepbinary.plist", nestedBinaryArrays(100'000)),
+         pl::ReadError::NotAPropertyList},
+        // The parser aborts on a dictionary key holding a zero character.
+        {fileWith("zerokey.plist", binaryWithZeroCharacterIn("Tblob")),
+         pl::ReadError::NotAPropertyList},
     };
     for (const auto& c : cases) {
         pl::ReadError error = pl::ReadError::None;
         EXPECT_FALSE(pl::read(c.path, &error).has_value()) << c.path.toStdString();
         EXPECT_EQ(error, c.error) << c.path.toStdString();
     }
+}
+
+TEST(PropertyList, ReadsNestingAndZeroCharactersWithinReason)
+{
+    for (const QByteArray& nested : {nestedXmlArrays(100), nestedBinaryArrays(100)}) {
+        std::optional<QVariant> value = pl::parse(nested);
+        ASSERT_TRUE(value.has_value());
+        int levels = 0;
+        for (; !value->toList().isEmpty(); ++levels)
+            value = value->toList().first();
+        EXPECT_EQ(levels, 99);
+    }
+
+    const std::optional<QVariant> zeroInText = pl::parse(binaryWithZeroCharacterIn("UComic"));
+    ASSERT_TRUE(zeroInText.has_value());
+    EXPECT_EQ(zeroInText->toMap().value(QStringLiteral("name")), QString::fromUtf16(u"a\0", 2));
 }
 
 // A value the format cannot carry fails the write and leaves the previous file as it was.
