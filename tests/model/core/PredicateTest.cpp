@@ -130,6 +130,8 @@ TEST(Predicate, TruthTable)
         {u"ANY Creators.RoleID == 3", {}, true, false, false},
         {u"ANY Creators.CreditPerson.DisplayName == 'Ann Writer'", {}, true, false, false},
         {u"NONE Creators.RoleID == 1", {}, false, true, true},
+        {u"NONE Creators.RoleID == 2", {}, true, true, true},
+        {u"NONE Creators.RoleID == 3", {}, false, true, true},
         {u"Characters.@count == 0", {}, false, false, true},
         {u"Creators.@count > 1", {}, true, false, false},
         {u"Genres.@count == 0", {}, false, true, true},
