@@ -114,6 +114,17 @@ TEST(Predicate, MalformedTextIsInvalidAndMatchesNothing)
         EXPECT_FALSE(p.errorString().isEmpty());
         EXPECT_FALSE(p.evaluate(*lib.first));
     }
+    // Nesting deep enough to exhaust the stack is refused, not followed.
+    for (const QString& deep :
+         {QString(200000, u'(') + QStringLiteral("Title == 'a'"),
+          QStringLiteral("NOT ").repeated(200000) + QStringLiteral("Title == nil")}) {
+        const Predicate p = Predicate::parse(deep);
+        EXPECT_FALSE(p.isValid());
+        EXPECT_FALSE(p.evaluate(*lib.first));
+    }
+    EXPECT_TRUE(
+        Predicate::parse(QString(50, u'(') + QStringLiteral("Title == nil") + QString(50, u')'))
+            .isValid());
 }
 
 TEST(Predicate, TruthTable)
