@@ -281,6 +281,10 @@ void Context::mergeChanges(const SaveSummary& summary)
                 continue;
             unlinkEverywhere(*object);
             m_updated.erase(object);
+            // Pending links to it would otherwise outlive it and be written at the next save.
+            std::erase_if(m_joinChanges, [&](const auto& change) {
+                return change.first.owner == object || change.first.member == object;
+            });
             std::erase_if(m_pending.updated, [&](const auto& u) { return u.first == object; });
             m_pendingUpdated.clear();
             for (int i = 0; i < int(m_pending.updated.size()); ++i)

@@ -191,10 +191,10 @@ bool evaluateNode(const Node& n, const Reflectable& object)
     const Value r = n.rhs.evaluate(object);
     if (n.modifier == Modifier::Direct)
         return compareOne(n, n.lhs.evaluate(object), r);
-    // ANY stops at the first match, ALL and NONE at the first counter-example; ALL over no
-    // members is true (an item without credits has no writer).
+    // ANY and NONE stop at the first match, ALL at the first counter-example; ALL and NONE over
+    // no members are true (an item without credits has no writer).
     bool found = false;
-    const bool wantMatch = n.modifier == Modifier::Any;
+    const bool wantMatch = n.modifier != Modifier::All;
     n.lhs.visit(object, [&](const Value& leaf) {
         if (compareOne(n, leaf, r) == wantMatch) {
             found = true;

@@ -237,6 +237,17 @@ private:
     }
     std::shared_ptr<Node> notExpression()
     {
+        // Every NOT and every parenthesis passes here; a text nested deeper than any real
+        // predicate would otherwise run the parser (and the evaluator) out of stack.
+        constexpr int maximumDepth = 256;
+        if (++m_depth > maximumDepth)
+            fail(QStringLiteral("Nested too deeply"));
+        auto n = notOperand();
+        --m_depth;
+        return n;
+    }
+    std::shared_ptr<Node> notOperand()
+    {
         if (keyword(peek(), u"NOT") ||
             (peek().type == Token::Type::Operator && peek().text == u"!")) {
             ++m_index;
@@ -450,6 +461,7 @@ private:
     size_t m_index = 0;
     const ValueList& m_arguments;
     qsizetype m_argument = 0;
+    int m_depth = 0;
 };
 
 QString opText(Op op)

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace cv::model::detail
 {
 namespace
@@ -22,6 +24,7 @@ struct Column {
     QString destinationTable;
     QString destinationColumn;
     bool isRelationship = false; // the path names a to-one itself (nil tests only)
+    StorageType storage = StorageType::Text;
 };
 
 std::optional<Column> resolveColumn(const KeyPath& path, const ClassInfo& entity,
@@ -39,6 +42,7 @@ std::optional<Column> resolveColumn(const KeyPath& path, const ClassInfo& entity
             continue;
         const PropertyInfo* p = b->property;
         if (p->kind == PropertyKind::Attribute) {
+            column.storage = p->storage;
             if (hop) {
                 column.toOne = hop;
                 column.destinationTable = current->tableName();
@@ -87,6 +91,34 @@ std::optional<Value> bindable(const Value& v)
     }
 }
 
+// Whether SQLite compares the constant with the column exactly as the in-memory evaluation
+// does. A text column against a number (or a number column against a text) would be compared
+// after SQLite's affinity conversion, and NOCASE folds ASCII letters only; either could keep
+// rows out that the evaluation accepts, and a prefilter may only keep out rows it rejects.
+bool comparesAlike(const Node& n, const Column& column, const Value& constant)
+{
+    switch (column.storage) {
+    case StorageType::Text:
+        if (!constant.isString())
+            return false;
+        if (n.caseInsensitive) {
+            const QString& text = constant.stringRef();
+            return std::all_of(text.begin(), text.end(),
+                               [](QChar c) { return c.unicode() < 0x80; });
+        }
+        return true;
+    case StorageType::Integer:
+    case StorageType::Real:
+    case StorageType::Bool:
+        return constant.isNumber();
+    case StorageType::Date:
+        return constant.type() == Value::Type::DateTime;
+    case StorageType::Blob:
+        return false;
+    }
+    return false;
+}
+
 bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& classes,
                 const QString& alias, Predicate::Sql& out)
 {
@@ -113,7 +145,7 @@ bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& cla
             test = target + (equal ? QLatin1String(" IS NULL") : QLatin1String(" IS NOT NULL"));
             break;
         }
-        if (column->isRelationship && !constant.isObject())
+        if (column->isRelationship ? !constant.isObject() : !comparesAlike(n, *column, constant))
             return false;
         const std::optional<Value> b = bindable(constant);
         if (!b)
@@ -130,7 +162,8 @@ bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& cla
     case Op::Gt:
     case Op::Ge: {
         const std::optional<Value> b = bindable(constant);
-        if (!b || column->isRelationship || (constant.isString() && n.caseInsensitive))
+        if (!b || column->isRelationship || (constant.isString() && n.caseInsensitive) ||
+            !comparesAlike(n, *column, constant))
             return false;
         static const char* const ops[] = {" < ?", " <= ?", " > ?", " >= ?"};
         test = target + QLatin1String(ops[static_cast<int>(n.op) - static_cast<int>(Op::Lt)]);
@@ -143,7 +176,7 @@ bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& cla
         QStringList marks;
         for (const Value& member : constant.toValueList()) {
             const std::optional<Value> b = bindable(member);
-            if (!b)
+            if (!b || !comparesAlike(n, *column, member))
                 return false;
             bindings.append(*b);
             marks.append(QStringLiteral("?"));

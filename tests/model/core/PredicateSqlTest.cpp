@@ -36,6 +36,13 @@ TEST(PredicateSql, SimpleShapesTranslate)
         {u"issueFull == 'x'", {}, nullptr, {}},
         {u"Title ==[d] 'x'", {}, nullptr, {}},
         {u"Series.DisplayName != 'x'", {}, nullptr, {}},
+        {u"Title ==[c] 'a'", {}, "c.title COLLATE NOCASE IS ?", {QStringLiteral("a")}},
+        // NOCASE folds ASCII only; SQLite would convert a number for a text column and back.
+        {u"Title ==[c] %@", {QStringLiteral("émile")}, nullptr, {}},
+        {u"Title IN[c] {'a', 'É'}", {}, nullptr, {}},
+        {u"TAVID == 0", {}, nullptr, {}},
+        {u"NOT (TAVID == YES)", {}, nullptr, {}},
+        {u"CollectionStatus > '1'", {}, nullptr, {}},
     };
     for (const Row& r : rows) {
         const Predicate p = Predicate::parse(QString::fromUtf16(r.text), r.arguments);

@@ -114,6 +114,17 @@ TEST(Predicate, MalformedTextIsInvalidAndMatchesNothing)
         EXPECT_FALSE(p.errorString().isEmpty());
         EXPECT_FALSE(p.evaluate(*lib.first));
     }
+    // Nesting deep enough to exhaust the stack is refused, not followed.
+    for (const QString& deep :
+         {QString(200000, u'(') + QStringLiteral("Title == 'a'"),
+          QStringLiteral("NOT ").repeated(200000) + QStringLiteral("Title == nil")}) {
+        const Predicate p = Predicate::parse(deep);
+        EXPECT_FALSE(p.isValid());
+        EXPECT_FALSE(p.evaluate(*lib.first));
+    }
+    EXPECT_TRUE(
+        Predicate::parse(QString(50, u'(') + QStringLiteral("Title == nil") + QString(50, u')'))
+            .isValid());
 }
 
 TEST(Predicate, TruthTable)
@@ -130,6 +141,8 @@ TEST(Predicate, TruthTable)
         {u"ANY Creators.RoleID == 3", {}, true, false, false},
         {u"ANY Creators.CreditPerson.DisplayName == 'Ann Writer'", {}, true, false, false},
         {u"NONE Creators.RoleID == 1", {}, false, true, true},
+        {u"NONE Creators.RoleID == 2", {}, true, true, true},
+        {u"NONE Creators.RoleID == 3", {}, false, true, true},
         {u"Characters.@count == 0", {}, false, false, true},
         {u"Creators.@count > 1", {}, true, false, false},
         {u"Genres.@count == 0", {}, false, true, true},

@@ -259,10 +259,13 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
     set(*a, "Price", 1.0);
     newBook(main, QStringLiteral("B"));
     Publisher* pub = newValue<Publisher>(main, "Publisher", QStringLiteral("Pub"));
+    Tag* doomed = newValue<Tag>(main, "Tag", QStringLiteral("doomed"));
     ASSERT_TRUE(main.save());
     main.loadEntities({QStringLiteral("Book"), QStringLiteral("PickValue")});
 
     set(*a, "Title", QStringLiteral("A, edited here"));
+    // A pending link to a value the background deletes goes with the value.
+    a->addToMany(*a->propertyNamed(u"Tags"), doomed);
     int notifications = 0;
     ChangeSet seen;
     main.processPendingChanges();
@@ -285,6 +288,9 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
         found = background.fetch(request);
         ASSERT_EQ(found.objects.size(), 1u);
         background.deleteObject(*found.objects.front());
+        request.entityName = QStringLiteral("Tag");
+        request.predicate = Predicate();
+        background.deleteObject(*background.fetch(request).objects.at(0));
         request.entityName = QStringLiteral("Publisher");
         request.predicate = Predicate();
         Object* pub2 = background.fetch(request).objects.at(0);
@@ -298,7 +304,8 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
 
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(seen.inserted.size(), 1u);
-    EXPECT_EQ(seen.deleted.size(), 1u);
+    EXPECT_EQ(seen.deleted.size(), 2u);
+    EXPECT_EQ(get(*a, "Tags").count(), 0);
     EXPECT_EQ(get(*a, "Title").toString(), QStringLiteral("A, edited here"));
     EXPECT_EQ(get(*a, "Price").toDouble(), 9.5);
     const auto books = fetchAll<Book>(main, "Book", "Title");
