@@ -7,7 +7,6 @@
 #include "registry/FieldNamesFile.h"
 #include "registry/UserDefinedFieldSource.h"
 
-
 #include <algorithm>
 
 namespace cv
@@ -352,7 +351,9 @@ void CBApplicationDelegate::setFieldNameMetadataForKey(const QString& fieldID,
 bool CBApplicationDelegate::storeFieldNameMetadata() const
 {
     const QString path = fieldNamesFilePath();
-    if (writeFieldNamesFile(path, m_fieldNames.labels()))
+    // Before the table is built there are no names to write, and an empty file would wipe the
+    // user's labels.
+    if (m_fieldNames.isBuilt() && writeFieldNamesFile(path, m_fieldNames.labels()))
         return true;
     CV_DEBUG(QStringLiteral("Field Names file not saved: %1").arg(path));
     return false;
