@@ -361,7 +361,11 @@ bool CBApplicationDelegate::storeFieldNameMetadata() const
 
 QString CBApplicationDelegate::fieldNamesFilePath() const
 {
-    return QStringLiteral("%1/%2_fieldnames.tav").arg(supportFolder(), applicationName().toLower());
+    // Without a support folder the path would name a file at the file-system root.
+    const QString folder = supportFolder();
+    if (folder.isEmpty())
+        return {};
+    return QStringLiteral("%1/%2_fieldnames.tav").arg(folder, applicationName().toLower());
 }
 
 QString CBApplicationDelegate::supportFolder() const

@@ -180,6 +180,13 @@ TEST_F(FieldNames, StoreFailureIsReported)
     ComicDelegate delegate(blocker.fileName() + u"/sub"_s);
     delegate.awakeFromNib();
     EXPECT_FALSE(delegate.storeFieldNameMetadata());
+
+    // Without a support folder there is no file at all (not one at the file-system root).
+    ComicDelegate homeless{QString()};
+    homeless.awakeFromNib();
+    EXPECT_TRUE(homeless.fieldNamesFilePath().isEmpty());
+    EXPECT_EQ(homeless.fieldNameMetadataForKey(u"102"_s).fieldName, u"Issue No."_s);
+    EXPECT_FALSE(homeless.storeFieldNameMetadata());
 }
 
 // Exports read names on their own threads while the user renames fields on the main thread; a
