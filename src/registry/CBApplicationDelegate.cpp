@@ -7,7 +7,6 @@
 #include "registry/FieldNamesFile.h"
 #include "registry/UserDefinedFieldSource.h"
 
-
 #include <algorithm>
 
 namespace cv
@@ -352,7 +351,9 @@ void CBApplicationDelegate::setFieldNameMetadataForKey(const QString& fieldID,
 bool CBApplicationDelegate::storeFieldNameMetadata() const
 {
     const QString path = fieldNamesFilePath();
-    if (writeFieldNamesFile(path, m_fieldNames.labels()))
+    // Before the table is built there are no names to write, and an empty file would wipe the
+    // user's labels.
+    if (m_fieldNames.isBuilt() && writeFieldNamesFile(path, m_fieldNames.labels()))
         return true;
     CV_DEBUG(QStringLiteral("Field Names file not saved: %1").arg(path));
     return false;
@@ -360,7 +361,11 @@ bool CBApplicationDelegate::storeFieldNameMetadata() const
 
 QString CBApplicationDelegate::fieldNamesFilePath() const
 {
-    return QStringLiteral("%1/%2_fieldnames.tav").arg(supportFolder(), applicationName().toLower());
+    // Without a support folder the path would name a file at the file-system root.
+    const QString folder = supportFolder();
+    if (folder.isEmpty())
+        return {};
+    return QStringLiteral("%1/%2_fieldnames.tav").arg(folder, applicationName().toLower());
 }
 
 QString CBApplicationDelegate::supportFolder() const

@@ -97,7 +97,8 @@ public:
     void setFieldNameMetadataForKey(const QString& fieldID, const QString& fieldName);
     // Writes every display name to the field-names file; false when the file cannot be written.
     bool storeFieldNameMetadata() const;
-    // "<support folder>/<application name in lower case>_fieldnames.tav".
+    // "<support folder>/<application name in lower case>_fieldnames.tav"; empty without a support
+    // folder.
     QString fieldNamesFilePath() const;
 
     // Small tables.

@@ -11,6 +11,13 @@ CBFieldNameMetadata rowOrNull(const CBFieldNameMetadata* row)
     return row ? *row : CBFieldNameMetadataNull;
 }
 
+// Qt counts a nil text equal to an empty one; a field the row does not have must never match, or
+// an empty key would find the first row without a metadata or alternate column key.
+bool sameText(const QString& field, const QString& wanted)
+{
+    return !field.isNull() && !wanted.isNull() && field == wanted;
+}
+
 } // namespace
 
 FieldNameTable::FieldNameTable()
@@ -21,13 +28,20 @@ FieldNameTable::FieldNameTable()
 void FieldNameTable::build(std::span<const CBFieldNameMetadata> rows, const QVariantMap& labels)
 {
     auto table = std::make_shared<Rows>(rows.size());
+    m_labelsWithoutRow.clear();
+    for (auto label = labels.cbegin(); label != labels.cend(); ++label) {
+        if (label->typeId() == QMetaType::QString)
+            m_labelsWithoutRow.insert(label.key(), *label);
+    }
     for (CBFieldNameMetadata row : rows) {
+        m_labelsWithoutRow.remove(row.fieldID);
         const QVariant label = labels.value(row.fieldID);
         if (label.typeId() == QMetaType::QString && !label.toString().isEmpty())
             row.fieldName = label.toString();
         table->insert(row.fieldID, row);
     }
     m_rows.store(std::move(table));
+    m_built = true;
 }
 
 CBFieldNameMetadata FieldNameTable::forKey(const QString& fieldID) const
@@ -38,21 +52,21 @@ CBFieldNameMetadata FieldNameTable::forKey(const QString& fieldID) const
 CBFieldNameMetadata FieldNameTable::forFieldName(const QString& fieldName) const
 {
     return rowOrNull(snapshot()->findIf(
-        [&](const CBFieldNameMetadata& row) { return row.fieldName == fieldName; }));
+        [&](const CBFieldNameMetadata& row) { return sameText(row.fieldName, fieldName); }));
 }
 
 CBFieldNameMetadata FieldNameTable::forColumnKey(const QString& columnKey) const
 {
     return rowOrNull(snapshot()->findIf([&](const CBFieldNameMetadata& row) {
         return !row.fieldName.isNull() &&
-               (row.columnKey == columnKey || row.alternateColumnKey == columnKey);
+               (sameText(row.columnKey, columnKey) || sameText(row.alternateColumnKey, columnKey));
     }));
 }
 
 CBFieldNameMetadata FieldNameTable::forMetaDataKey(const QString& metadataKey) const
 {
     return rowOrNull(snapshot()->findIf([&](const CBFieldNameMetadata& row) {
-        return !row.fieldName.isNull() && row.metadataKey == metadataKey;
+        return !row.fieldName.isNull() && sameText(row.metadataKey, metadataKey);
     }));
 }
 
@@ -76,7 +90,7 @@ bool FieldNameTable::rename(const QString& fieldID, const QString& fieldName)
 
 QVariantMap FieldNameTable::labels() const
 {
-    QVariantMap result;
+    QVariantMap result = m_labelsWithoutRow;
     snapshot()->forEach([&](const QString& key, const CBFieldNameMetadata& row) {
         if (!row.fieldName.isNull())
             result.insert(key, row.fieldName);

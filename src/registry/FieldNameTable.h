@@ -40,11 +40,19 @@ public:
     // Gives the field a new display name; false, changing nothing, when the id has no named row.
     bool rename(const QString& fieldID, const QString& fieldName);
 
-    // Field id → display name for every row that has a display name.
+    // Field id → display name for every row that has a display name, plus the entries read for
+    // ids without a row, which are written back unchanged.
     QVariantMap labels() const;
+
+    bool isBuilt() const { return m_built; }
 
 private:
     std::atomic<std::shared_ptr<const Rows>> m_rows;
+    // The labels of the old fixed user fields (ids without a row here) stay in the file: a database
+    // from before user-defined fields still needs them when it is first opened, possibly runs
+    // later. Set once while the table is built, before other threads read.
+    QVariantMap m_labelsWithoutRow;
+    bool m_built = false;
 };
 
 } // namespace cv

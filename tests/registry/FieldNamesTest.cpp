@@ -89,6 +89,18 @@ TEST_F(FieldNames, ScanningLookups)
     EXPECT_EQ(delegate->fieldNameMetadataForColumnKey(u"FullTitle"_s).fieldID, u"901"_s);
     EXPECT_TRUE(delegate->fieldNameMetadataForKey(u"901"_s).metadataKey.isNull());
     EXPECT_EQ(delegate->fieldNameMetadataForKey(u"113"_s).fieldName, u"Cover Date"_s);
+
+    // A field a row does not have (rows 901-904 have no metadata key, no row has an alternate
+    // column key) never matches an empty or nil key.
+    for (const QString& key : {QString(), u""_s}) {
+        SCOPED_TRACE(key.isNull() ? "nil" : "empty");
+        EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate->fieldNameMetadataForMetaDataKey(key)));
+        EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate->fieldNameMetadataForColumnKey(key)));
+        EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate->fieldNameMetadataForFieldName(key)));
+    }
+    delegate->setFieldNameMetadataForKey(u"103"_s, u""_s);
+    EXPECT_EQ(delegate->fieldNameMetadataForFieldName(u""_s).fieldID, u"103"_s);
+    EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate->fieldNameMetadataForFieldName(QString())));
 }
 
 TEST_F(FieldNames, EmptyBeforeTheFirstWakeUp)
@@ -136,6 +148,29 @@ TEST_F(FieldNames, StoredLabelsReadBackTheSame)
     });
 }
 
+// The labels of the old fixed user fields (ids without a row) are read when an older database is
+// first opened, which may be runs later; quitting must not drop them. Quitting before the table is
+// built must not wipe the file either.
+TEST_F(FieldNames, StoringKeepsWhatTheTableDoesNotHold)
+{
+    writeLabels({{u"102"_s, u"Number"_s}, {u"142"_s, u"Grade"_s}, {u"143"_s, u"Signed By"_s}});
+    {
+        ComicDelegate early(m_folder.path());
+        EXPECT_FALSE(early.storeFieldNameMetadata());
+        const auto untouched = PropertyList::read(filePath());
+        ASSERT_TRUE(untouched.has_value());
+        EXPECT_EQ(untouched->toMap().size(), 3);
+    }
+    ASSERT_TRUE(awake()->storeFieldNameMetadata());
+    const auto stored = PropertyList::read(filePath());
+    ASSERT_TRUE(stored.has_value());
+    const QVariantMap labels = stored->toMap();
+    EXPECT_EQ(labels.size(), 102);
+    EXPECT_EQ(labels.value(u"102"_s).toString(), u"Number"_s);
+    EXPECT_EQ(labels.value(u"142"_s).toString(), u"Grade"_s);
+    EXPECT_EQ(labels.value(u"143"_s).toString(), u"Signed By"_s);
+}
+
 TEST_F(FieldNames, StoreFailureIsReported)
 {
     QFile blocker(m_folder.filePath(u"blocked"_s));
@@ -145,6 +180,13 @@ TEST_F(FieldNames, StoreFailureIsReported)
     ComicDelegate delegate(blocker.fileName() + u"/sub"_s);
     delegate.awakeFromNib();
     EXPECT_FALSE(delegate.storeFieldNameMetadata());
+
+    // Without a support folder there is no file at all (not one at the file-system root).
+    ComicDelegate homeless{QString()};
+    homeless.awakeFromNib();
+    EXPECT_TRUE(homeless.fieldNamesFilePath().isEmpty());
+    EXPECT_EQ(homeless.fieldNameMetadataForKey(u"102"_s).fieldName, u"Issue No."_s);
+    EXPECT_FALSE(homeless.storeFieldNameMetadata());
 }
 
 // Exports read names on their own threads while the user renames fields on the main thread; a
