@@ -2,9 +2,9 @@
 // "name: value unit".
 
 #include "model/core/ClassInfo.h"
-#include "model/core/Context.h"
-#include "model/core/SchemaMapping.h"
-#include "model/core/Store.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/Store.h"
 #include "support/model/StandInEntities.h"
 
 #include <sqlite3.h>

@@ -3,8 +3,8 @@
 #include "StoreFixture.h"
 
 #include "model/core/ClassInfo.h"
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteStatement.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
 
 #include <gtest/gtest.h>
 

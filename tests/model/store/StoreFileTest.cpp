@@ -1,12 +1,12 @@
 // Opening, refusing, migrating and copying store files.
 
-#include "model/core/Migration.h"
-#include "model/core/Schema.h"
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteStatement.h"
-#include "model/core/SqliteTransaction.h"
-#include "model/core/Store.h"
-#include "model/core/StoreError.h"
+#include "model/store/Migration.h"
+#include "model/store/Schema.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/SqliteTransaction.h"
+#include "model/store/Store.h"
+#include "model/store/StoreError.h"
 
 #include <gtest/gtest.h>
 

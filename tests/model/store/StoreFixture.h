@@ -2,9 +2,9 @@
 
 // A store of stand-in classes in a temporary folder, with helpers to reopen it.
 
-#include "model/core/Context.h"
-#include "model/core/SchemaMapping.h"
-#include "model/core/Store.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/Store.h"
 #include "model/core/UndoSink.h"
 #include "support/model/StandInEntities.h"
 

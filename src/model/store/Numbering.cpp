@@ -1,4 +1,4 @@
-#include "model/core/Numbering.h"
+#include "model/store/Numbering.h"
 
 namespace cv::model
 {

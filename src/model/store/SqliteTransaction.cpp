@@ -1,6 +1,6 @@
-#include "model/core/SqliteTransaction.h"
+#include "model/store/SqliteTransaction.h"
 
-#include "model/core/SqliteDatabase.h"
+#include "model/store/SqliteDatabase.h"
 
 namespace cv::model
 {

@@ -1,10 +1,10 @@
 // Recording undo steps of the main context and replaying them.
 
-#include "model/core/Context.h"
+#include "model/store/Context.h"
 
 #include "model/core/ClassInfo.h"
 #include "model/core/Object.h"
-#include "model/core/SchemaMapping.h"
+#include "model/store/SchemaMapping.h"
 
 #include <algorithm>
 

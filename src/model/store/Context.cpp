@@ -1,13 +1,13 @@
-#include "model/core/Context.h"
+#include "model/store/Context.h"
 
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"
 #include "model/core/Object.h"
-#include "model/core/SaveSummary.h"
-#include "model/core/SchemaMapping.h"
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteStatement.h"
-#include "model/core/StoreValues.h"
+#include "model/store/SaveSummary.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/StoreValues.h"
 
 #include <QObject>
 #include <QThread>

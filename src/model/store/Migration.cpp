@@ -1,8 +1,8 @@
-#include "model/core/Migration.h"
+#include "model/store/Migration.h"
 
-#include "model/core/Schema.h"
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteTransaction.h"
+#include "model/store/Schema.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteTransaction.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/core/Schema.h"
+#include "model/store/Schema.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/core/ObjectContext.h"
-#include "model/core/SaveSummary.h"
-#include "model/core/Store.h"
+#include "model/store/SaveSummary.h"
+#include "model/store/Store.h"
 #include "model/core/UndoSink.h"
 
 #include <QHash>

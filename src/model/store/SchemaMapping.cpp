@@ -1,4 +1,4 @@
-#include "model/core/SchemaMapping.h"
+#include "model/store/SchemaMapping.h"
 
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"

@@ -1,8 +1,8 @@
-#include "model/core/Schema.h"
+#include "model/store/Schema.h"
 
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteError.h"
-#include "model/core/SqliteStatement.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
+#include "model/store/SqliteStatement.h"
 
 #include <sqlite3.h>
 

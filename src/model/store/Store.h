@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/core/Migration.h"
-#include "model/core/Numbering.h"
-#include "model/core/Schema.h"
+#include "model/store/Migration.h"
+#include "model/store/Numbering.h"
+#include "model/store/Schema.h"
 
 #include <QString>
 

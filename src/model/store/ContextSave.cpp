@@ -1,16 +1,16 @@
 // Saving a context's changes and merging the saves of the store's other contexts.
 
-#include "model/core/Context.h"
+#include "model/store/Context.h"
 
 #include "model/core/ClassInfo.h"
 #include "model/core/Object.h"
-#include "model/core/SaveSummary.h"
-#include "model/core/SchemaMapping.h"
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteError.h"
-#include "model/core/SqliteStatement.h"
-#include "model/core/SqliteTransaction.h"
-#include "model/core/StoreValues.h"
+#include "model/store/SaveSummary.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/SqliteTransaction.h"
+#include "model/store/StoreValues.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "model/core/StoreValues.h"
+#include "model/store/StoreValues.h"
 
-#include "model/core/SqliteStatement.h"
+#include "model/store/SqliteStatement.h"
 
 #include <QTimeZone>
 

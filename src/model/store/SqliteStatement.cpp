@@ -1,7 +1,7 @@
-#include "model/core/SqliteStatement.h"
+#include "model/store/SqliteStatement.h"
 
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteError.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
 
 #include <sqlite3.h>
 

@@ -1,9 +1,9 @@
-#include "model/core/Store.h"
+#include "model/store/Store.h"
 
-#include "model/core/SqliteDatabase.h"
-#include "model/core/SqliteError.h"
-#include "model/core/SqliteStatement.h"
-#include "model/core/StoreError.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/StoreError.h"
 
 #include <sqlite3.h>
 
