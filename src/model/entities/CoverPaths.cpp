@@ -1,0 +1,90 @@
+#include "model/entities/CoverPaths.h"
+
+#include "foundation/EscapedStrings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace cv::model::CoverPaths
+{
+
+namespace
+{
+
+bool isDotName(QStringView name)
+{
+    return name == u"." || name == u"..";
+}
+
+// The canonical form of an existing folder; empty when there is none.
+QString canonicalFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return {};
+    return info.canonicalFilePath();
+}
+
+} // namespace
+
+QString expandTilde(const QString& path)
+{
+    if (path == u"~" || path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+bool isBareName(const QString& value)
+{
+    return !value.isEmpty() && !value.contains(u'/') && !isDotName(value);
+}
+
+bool isInsideFolder(const QString& path, const QString& folder)
+{
+    const QString root = canonicalFolder(expandTilde(folder));
+    if (root.isEmpty())
+        return false;
+    const QFileInfo entry(expandTilde(path));
+    if (entry.fileName().isEmpty() || isDotName(entry.fileName()))
+        return false;
+    const QString parent = canonicalFolder(entry.absolutePath());
+    if (parent.isEmpty())
+        return false;
+    const QStringList rootParts = root.split(u'/', Qt::SkipEmptyParts);
+    const QStringList parentParts = parent.split(u'/', Qt::SkipEmptyParts);
+    if (parentParts.size() < rootParts.size())
+        return false;
+    for (qsizetype i = 0; i < rootParts.size(); ++i) {
+        if (parentParts[i] != rootParts[i])
+            return false;
+    }
+    return true;
+}
+
+bool isRegularFile(const QString& path)
+{
+    const QFileInfo info(expandTilde(path));
+    return !info.isSymLink() && info.isFile();
+}
+
+QString resolveFilePath(const QString& recordPath, const QString& folderPath)
+{
+    QString path = recordPath;
+    path.replace(u'\\', u'/');
+    const QString name = path.section(u'/', -1);
+    if (name.isEmpty() || isDotName(name))
+        return {};
+    const QString candidate = QDir(expandTilde(folderPath)).filePath(name);
+    return QFileInfo::exists(candidate) ? candidate : QLatin1String("");
+}
+
+QString decodedRecordPath(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
+    return EscapedStrings::removeControlCharacters(decoded);
+}
+
+} // namespace cv::model::CoverPaths
