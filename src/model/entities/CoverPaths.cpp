@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace cv::model::CoverPaths
 {
@@ -24,6 +23,18 @@ QString canonicalFolder(const QString& path)
     if (!info.isDir())
         return {};
     return info.canonicalFilePath();
+}
+
+// A percent sign without two hex digits after it is a plain percent sign ("100%.jpg").
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace
@@ -83,8 +94,20 @@ QString decodedRecordPath(const QString& text)
 {
     if (text.isEmpty())
         return {};
-    const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
-    return EscapedStrings::removeControlCharacters(decoded);
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = i + 2 < bytes.size() ? hexValue(bytes[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(bytes[i + 2]) : -1;
+        if (bytes[i] == '%' && low >= 0) {
+            decoded += char(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += bytes[i];
+        }
+    }
+    return EscapedStrings::removeControlCharacters(QString::fromUtf8(decoded));
 }
 
 } // namespace cv::model::CoverPaths

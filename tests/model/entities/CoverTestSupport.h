@@ -9,16 +9,15 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
+// Declared before GoogleTest is included, so its printers find it.
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
-QT_END_NAMESPACE
+
+#include <gtest/gtest.h>
 
 namespace cv::test
 {
