@@ -3,9 +3,6 @@
 #include "foundation/ImageScaling.h"
 
 #include <QBuffer>
-
-#include <algorithm>
-
 namespace cv::model
 {
 
@@ -33,11 +30,9 @@ CoverUpload coverForUpload(const ImageFile& file)
     if (size.width() <= kMaxUploadSide && size.height() <= kMaxUploadSide)
         return {file.bytes, std::nullopt};
 
-    const double factor =
-        std::max(double(size.width()) / kMaxUploadSide, double(size.height()) / kMaxUploadSide);
-    // A very thin cover keeps one pixel rather than losing its short side.
-    const QSize target(std::max(1, int(size.width() / factor)),
-                       std::max(1, int(size.height() / factor)));
+    // Fitting into the square directly: flooring both sides first and then fitting again would
+    // lose a pixel of the long side to rounding (1001 by 999 would become 749 by 748).
+    const QSize target(kMaxUploadSide, kMaxUploadSide);
     const QImage scaled = imageScaledToFitSize(file.image, target);
     const QByteArray jpeg = scaled.isNull() ? QByteArray() : jpegBytes(scaled);
     if (jpeg.isEmpty())

@@ -37,10 +37,10 @@ TEST(CoverPaths, InsideFolder)
     HomeFolder home;
     for (const char* folder : {"Covers/sub", "Covers2", "Other"})
         home.mkdir(QString::fromLatin1(folder));
-    ASSERT_TRUE(QFile::link(home.path(QStringLiteral("Other")),
-                            home.path(QStringLiteral("Covers/out"))));
-    ASSERT_TRUE(QFile::link(home.path(QStringLiteral("Covers")),
-                            home.path(QStringLiteral("CoversLink"))));
+    ASSERT_TRUE(
+        QFile::link(home.path(QStringLiteral("Other")), home.path(QStringLiteral("Covers/out"))));
+    ASSERT_TRUE(
+        QFile::link(home.path(QStringLiteral("Covers")), home.path(QStringLiteral("CoversLink"))));
 
     const QString covers = home.tilde(QStringLiteral("Covers"));
     const struct {
