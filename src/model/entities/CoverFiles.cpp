@@ -1,6 +1,7 @@
 #include "model/entities/CoverFiles.h"
 
 #include "foundation/CBDebugger.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/entities/CoverNames.h"
 #include "model/entities/CoverPaths.h"
 
@@ -45,6 +46,13 @@ std::optional<QByteArray> readWhole(const QString& path)
 }
 
 } // namespace
+
+CoverFolderSettings coverFolderSettings(const ModelEnvironment& environment)
+{
+    return {environment.imageFolder(),
+            environment.userDefault(QString(kPreferencesSaveImageIn)).toInt(),
+            environment.userDefault(QString(kPreferencesSaveImageFolder)).toString()};
+}
 
 CoverFiles::CoverFiles(CoverFolderSettings settings)
     : m_settings(std::move(settings))

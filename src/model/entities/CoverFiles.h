@@ -11,12 +11,21 @@
 namespace cv::model
 {
 
+class ModelEnvironment;
+
+// The settings that choose the folder of new covers.
+inline constexpr QLatin1StringView kPreferencesSaveImageIn{"kPreferencesSaveImageIn"};
+inline constexpr QLatin1StringView kPreferencesSaveImageFolder{"kPreferencesSaveImageFolder"};
+
 // Where covers go, as the open document and the settings say at the moment of the call.
 struct CoverFolderSettings {
     QString internalFolder; // the open package's image folder
     int saveImageIn = 0;    // "kPreferencesSaveImageIn": 2 sends new covers to the external folder
     QString externalFolder; // "kPreferencesSaveImageFolder", as the setting holds it ("~" kept)
 };
+
+// The settings as the open document and the user defaults hold them now.
+CoverFolderSettings coverFolderSettings(const ModelEnvironment& environment);
 
 // The folder that receives a new cover.
 struct ImageFolder {

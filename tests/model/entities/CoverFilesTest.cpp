@@ -6,6 +6,7 @@
 #include "model/entities/CoverNames.h"
 #include "model/entities/CoverUpload.h"
 #include "model/entities/PendingCoverRemovals.h"
+#include "support/model/FakeModelEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,22 @@ TEST_F(CoverFilesTest, FolderChoice)
         EXPECT_EQ(folder.path, c.expected.path) << c.saveImageIn;
         EXPECT_EQ(folder.isInternal, c.expected.isInternal) << c.saveImageIn;
     }
+}
+
+TEST_F(CoverFilesTest, SettingsComeFromTheEnvironment)
+{
+    cv::model::test::FakeModelEnvironment environment;
+    environment.images = images();
+    environment.defaults.insert(QStringLiteral("kPreferencesSaveImageIn"), QStringLiteral("2"));
+    environment.defaults.insert(QStringLiteral("kPreferencesSaveImageFolder"), covers());
+    const ImageFolder external = CoverFiles(coverFolderSettings(environment)).targetFolder();
+    EXPECT_EQ(external.path, covers());
+    EXPECT_FALSE(external.isInternal);
+
+    environment.defaults.remove(QStringLiteral("kPreferencesSaveImageIn"));
+    const ImageFolder internal = CoverFiles(coverFolderSettings(environment)).targetFolder();
+    EXPECT_EQ(internal.path, images());
+    EXPECT_TRUE(internal.isInternal);
 }
 
 TEST_F(CoverFilesTest, StoredValuesResolve)
