@@ -138,7 +138,8 @@ std::optional<CoverWrite> CoverFiles::writeCover(const QByteArray& data, const I
     const QString path = joined(folderPath, fileName);
 
     std::optional<QByteArray> previous;
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
         if (!CoverPaths::isRegularFile(path)) {
             CV_DEBUG(QStringLiteral("Cover not written: not a regular file at %1").arg(path));
             return std::nullopt;
