@@ -211,6 +211,24 @@ TEST_F(XmlReplyTest, RemovedElementsAreNoLongerSelectedButStayReadable)
     EXPECT_FALSE(doc.remove(other.root()));
 }
 
+TEST(XmlDocument, DeclaredEncodingsAreHonoured)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>Ann\xe9"
+         "e</r>",
+         QStringLiteral(u"Année")},
+        {"\xef\xbb\xbf<r>Ann\xc3\xa9"
+         "e</r>",
+         QStringLiteral(u"Année")},
+        {QByteArray("\xff\xfe<\0r\0>\0\xe9\0<\0/\0r\0>\0", 18), QStringLiteral(u"é")},
+    };
+    for (const auto& [xml, text] : cases) {
+        const cv::XmlParseResult result = XmlDocument::parse(xml);
+        ASSERT_TRUE(result.ok()) << result.error.message.toStdString();
+        EXPECT_EQ(result.document->root().text(), text);
+    }
+}
+
 TEST(XmlDocument, IsMoveOnlyAndMovesKeepNodesValid)
 {
     static_assert(!std::is_copy_constructible_v<XmlDocument>);
