@@ -158,6 +158,18 @@ TEST_F(XmlReplyTest, StringsAndNumbers)
     EXPECT_EQ(item.evaluateNumber(QStringLiteral("count(")), std::nullopt);
 }
 
+// Expressions built from data must not grow the per-thread cache without end; once it is full it
+// starts over, and every answer stays right.
+TEST_F(XmlReplyTest, ManyDistinctExpressionsKeepTheirAnswers)
+{
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1200; ++i) {
+            const QString xpath = QStringLiteral("count(bpcomicid) + %1").arg(i);
+            ASSERT_EQ(item.evaluateNumber(xpath), 2.0 + i) << xpath.toStdString();
+        }
+    }
+}
+
 TEST_F(XmlReplyTest, ElementsAttributesAndParents)
 {
     EXPECT_EQ(doc.root().name(), QStringLiteral("comicinfo"));
