@@ -4,13 +4,11 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace cv
