@@ -88,9 +88,10 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
         {u"Title ==[c] %@", {QStringLiteral("sun")}},
         {u"Title IN[c] {'Kelvin', 'SUN'}", {}},
         {u"Title BEGINSWITH[c] 'k'", {}},
-        {u"Title > %@", {QString::fromUtf16(u"\uFF00")}},
-        {u"Title < %@", {QString::fromUtf16(u"\U0001F000")}},
-        {u"Title >= %@", {QString::fromUtf16(u"\uE000")}},
+        {u"Title < %@", {QString::fromUtf16(u"\uFF00")}},
+        {u"Title <= %@", {QString::fromUtf16(u"\uE000")}},
+        {u"Title > %@", {QString::fromUtf16(u"\U0001F000")}},
+        {u"Title >= %@", {QString::fromUtf16(u"\U0001F000")}},
         {u"Title <= %@", {QStringLiteral("z")}},
     };
     Context background(f.store(), f.mapping(), Context::Role::Background);
