@@ -9,7 +9,7 @@ namespace cv::model
 
 NotificationCenter::NotificationCenter(QObject* parent)
     : QObject(parent)
-    , m_observers(std::make_shared<ObserverList<Registration>>())
+    , m_observers(ObserverList<Registration>::create())
 {
     // Delivery happens in this object's thread, which must be the main thread.
     if (QCoreApplication* app = QCoreApplication::instance(); app && thread() != app->thread())

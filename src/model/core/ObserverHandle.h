@@ -65,13 +65,18 @@ private:
 };
 
 // Observers in registration order. Safe to change from any thread, also from inside a delivery:
-// forEach works on a snapshot and skips an entry unregistered before its turn. Owners keep it
-// in a shared_ptr, which the handles watch.
+// forEach works on a snapshot and skips an entry unregistered before its turn. Made only as a
+// shared object, which the handles watch.
 template <class Entry>
 class ObserverList final : public ObserverRegistry,
                            public std::enable_shared_from_this<ObserverList<Entry>>
 {
 public:
+    static std::shared_ptr<ObserverList> create()
+    {
+        return std::shared_ptr<ObserverList>(new ObserverList);
+    }
+
     ObserverHandle add(Entry entry)
     {
         std::lock_guard lock(m_mutex);
@@ -108,6 +113,8 @@ public:
     }
 
 private:
+    ObserverList() = default;
+
     mutable std::mutex m_mutex;
     std::map<quint64, std::shared_ptr<const Entry>> m_entries; // tokens grow: registration order
     quint64 m_nextToken = 1;

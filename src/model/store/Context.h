@@ -181,7 +181,7 @@ private:
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated
     std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
-        std::make_shared<ObserverList<ChangeObserver>>();
+        ObserverList<ChangeObserver>::create();
 
     std::mutex m_inboxMutex;
     std::vector<std::shared_ptr<const SaveSummary>> m_inbox;
