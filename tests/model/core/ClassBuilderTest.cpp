@@ -75,8 +75,7 @@ const ClassInfo& ProbeChild::staticClassInfo()
     static const auto info =
         ClassBuilder<ProbeChild>(QStringLiteral("ProbeChild"), QStringLiteral("ProbeChild"),
                                  &Probe::staticClassInfo())
-            .derived(QStringLiteral("banner"), &ProbeChild::banner,
-                     QStringList{QStringLiteral("headline")})
+            .derived(QStringLiteral("banner"), &ProbeChild::banner, {QStringLiteral("headline")})
             .build();
     return *info;
 }
