@@ -299,7 +299,7 @@ private:
 //   ClassBuilder<CBComic>("CBComic", "Comic", &CBBaseBookCollectible::staticClassInfo())
 //       .attr("IssueExtension", &CBComic::m_issueExtension)
 //       .toOne("Imprint", &CBComic::m_imprint, "Imprint", "Comics").foreignKey("imprint_id")
-//       .derived("issueFull", &CBComic::issueFull)
+//       .derived("issueFull", &CBComic::issueFull, {"IssueNumber", "IssueExtension"})
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
