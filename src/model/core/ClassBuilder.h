@@ -23,11 +23,11 @@ constexpr StorageType storageTypeOf()
 {
     if constexpr (std::is_same_v<M, bool>)
         return StorageType::Bool;
-    else if constexpr (std::is_integral_v<M>)
+    else if constexpr (std::is_integral_v<M> || std::is_enum_v<M>)
         return StorageType::Integer;
     else if constexpr (std::is_floating_point_v<M>)
         return StorageType::Real;
-    else if constexpr (std::is_same_v<M, QDateTime>)
+    else if constexpr (std::is_same_v<M, QDateTime> || std::is_same_v<M, QDate>)
         return StorageType::Date;
     else if constexpr (std::is_same_v<M, QByteArray>)
         return StorageType::Blob;
@@ -273,7 +273,11 @@ protected:
     PropertyInfo& addProperty(QString name, PropertyKind kind);
     PropertyInfo& current();
     void own(std::unique_ptr<PropertyAccessor> accessor, PropertyInfo& property);
-    void addOperation(QString selector, std::unique_ptr<OperationInvoker> invoker);
+    // Throws std::logic_error when the selector's ':' count differs from `parameterCount`.
+    void addOperation(QString selector, std::unique_ptr<OperationInvoker> invoker,
+                      size_t parameterCount);
+    void addMember(std::ptrdiff_t memberKey, const PropertyInfo& property);
+    void setDependencies(QStringList keys);
     void addAlias(QString alias, QString target);
     void addSelfAlias(QString alias);
     void setTable(QString table, bool shared);
@@ -282,9 +286,12 @@ protected:
     std::unique_ptr<const ClassInfo> finish();
 
 private:
+    void resolveDependencies();
+
     std::unique_ptr<ClassInfo> m_info;
     std::vector<std::pair<QString, QString>> m_aliases; // alias → target
     std::vector<QString> m_selfAliases;
+    std::vector<std::pair<const PropertyInfo*, QStringList>> m_dependencies; // derived → keys
 };
 
 // Builds the description of class T, declared after its parent's:
@@ -292,13 +299,16 @@ private:
 //   ClassBuilder<CBComic>("CBComic", "Comic", &CBBaseBookCollectible::staticClassInfo())
 //       .attr("IssueExtension", &CBComic::m_issueExtension)
 //       .toOne("Imprint", &CBComic::m_imprint, "Imprint", "Comics").foreignKey("imprint_id")
-//       .derived("issueFull", &CBComic::issueFull)
+//       .derived("issueFull", &CBComic::issueFull, {"IssueNumber", "IssueExtension"})
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
 // Modifiers (column, storage, lazy, foreignKey, manyToMany, deleteRule) apply to the property
-// declared last. Getters, setters and the add/remove operations of to-many relationships are
-// synthesised for every property and alias.
+// declared last. Names that resolve to nothing (an alias target, a derived key's dependency) and
+// operations whose selector does not fit the function's parameters throw std::logic_error from
+// the builder, so a misspelling fails when the class is first described, not at use. Getters,
+// setters and the add/remove operations of to-many relationships are synthesised for every property
+// and alias.
 template <class T>
 class ClassBuilder : public ClassInfoBuilderCore
 {
@@ -315,6 +325,7 @@ public:
         PropertyInfo& p = addProperty(std::move(name), PropertyKind::Attribute);
         p.storage = StorageOf<M>::value;
         own(std::make_unique<MemberAccessor<T, M>>(member, &p), p);
+        bindMember(member, p);
         return *this;
     }
     template <class M>
@@ -322,6 +333,7 @@ public:
     {
         PropertyInfo& p = addProperty(std::move(name), PropertyKind::Transient);
         own(std::make_unique<MemberAccessor<T, M>>(member, &p), p);
+        bindMember(member, p);
         return *this;
     }
     // A computed property; with a setter it is writable by key.
@@ -330,6 +342,22 @@ public:
     {
         PropertyInfo& p = addProperty(std::move(name), PropertyKind::Derived);
         own(std::make_unique<CallableAccessor<T, G, S>>(getter, setter), p);
+        return *this;
+    }
+    // A computed property whose value follows from other keys of the class: a change of one of
+    // them is reported as a change of this key too. Unknown keys fail the build.
+    template <class G>
+    ClassBuilder& derived(QString name, G getter, QStringList dependsOn)
+    {
+        derived(std::move(name), getter);
+        setDependencies(std::move(dependsOn));
+        return *this;
+    }
+    template <class G, class S>
+    ClassBuilder& derived(QString name, G getter, S setter, QStringList dependsOn)
+    {
+        derived(std::move(name), getter, setter);
+        setDependencies(std::move(dependsOn));
         return *this;
     }
     template <class P>
@@ -356,7 +384,8 @@ public:
     template <class F>
     ClassBuilder& op(QString selector, F method)
     {
-        addOperation(std::move(selector), std::make_unique<MethodInvoker<T, F>>(method));
+        addOperation(std::move(selector), std::make_unique<MethodInvoker<T, F>>(method),
+                     MethodTraits<F>::arity);
         return *this;
     }
     // Another name for a property ("Collectibles" for "Comics").
@@ -431,6 +460,13 @@ public:
     std::unique_ptr<const ClassInfo> build() { return finish(); }
 
 private:
+    // Lets a typed setter name its attribute by member (Object::assign), never by text.
+    template <class M>
+    void bindMember(M T::*member, const PropertyInfo& p)
+    {
+        if constexpr (std::is_base_of_v<Object, T>)
+            addMember(Object::memberKey(member), p);
+    }
     static Factory factory()
     {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)

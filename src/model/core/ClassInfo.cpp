@@ -3,10 +3,19 @@
 #include "model/core/ClassBuilder.h"
 #include "model/core/Reflectable.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
 namespace cv::model
 {
 namespace
 {
+
+[[noreturn]] void failBuild(const ClassInfo& info, const QString& what)
+{
+    throw std::logic_error(QStringLiteral("%1: %2").arg(info.className(), what).toStdString());
+}
 
 QString upperFirst(const QString& name)
 {
@@ -65,6 +74,25 @@ const OperationInfo* ClassInfo::operation(QStringView selector) const
     return it == m_operations.end() ? nullptr : it->second;
 }
 
+std::span<const PropertyInfo* const> ClassInfo::dependentKeys(QStringView key) const
+{
+    if (m_dependents.empty())
+        return {};
+    const PropertyInfo* changed = property(key); // an alias name reaches its property
+    if (!changed)
+        return {};
+    auto it = m_dependents.find(changed->key);
+    if (it == m_dependents.end())
+        return {};
+    return it->second;
+}
+
+const PropertyInfo* ClassInfo::attributeForMember(std::ptrdiff_t memberKey) const
+{
+    auto it = m_members.find(memberKey);
+    return it == m_members.end() ? nullptr : it->second;
+}
+
 // --- Building ----------------------------------------------------------------------------------
 
 ClassInfoBuilderCore::ClassInfoBuilderCore(QString className, QString entityName,
@@ -82,6 +110,8 @@ ClassInfoBuilderCore::ClassInfoBuilderCore(QString className, QString entityName
         m_info->m_allProperties = parent->m_allProperties;
         m_info->m_bindings = parent->m_bindings;
         m_info->m_operations = parent->m_operations;
+        m_info->m_dependents = parent->m_dependents;
+        m_info->m_members = parent->m_members;
         m_info->m_tableName = parent->m_tableName;
         m_info->m_sharesTable = parent->m_sharesTable;
     }
@@ -118,15 +148,36 @@ void ClassInfoBuilderCore::own(std::unique_ptr<PropertyAccessor> accessor, Prope
     m_info->m_ownedAccessors.push_back(std::move(accessor));
 }
 
-void ClassInfoBuilderCore::addOperation(QString selector, std::unique_ptr<OperationInvoker> invoker)
+void ClassInfoBuilderCore::addOperation(QString selector, std::unique_ptr<OperationInvoker> invoker,
+                                        size_t parameterCount)
 {
     auto op = std::make_unique<OperationInfo>();
     op->key = Keys::intern(selector);
     op->argumentCount = static_cast<int>(selector.count(u':'));
+    // Every call would otherwise answer nil without running anything.
+    if (static_cast<size_t>(op->argumentCount) != parameterCount) {
+        failBuild(*m_info, QStringLiteral("operation \"%1\" takes %2 argument(s) by its selector "
+                                          "but its function takes %3")
+                               .arg(selector)
+                               .arg(op->argumentCount)
+                               .arg(parameterCount));
+    }
     op->selector = std::move(selector);
     op->invoker = invoker.get();
     m_info->m_ownedInvokers.push_back(std::move(invoker));
     m_info->m_ownedOperations.push_back(std::move(op));
+}
+
+void ClassInfoBuilderCore::addMember(std::ptrdiff_t memberKey, const PropertyInfo& property)
+{
+    m_info->m_members[memberKey] = &property;
+}
+
+void ClassInfoBuilderCore::setDependencies(QStringList keys)
+{
+    const PropertyInfo& p = current();
+    Q_ASSERT(p.kind == PropertyKind::Derived);
+    m_dependencies.emplace_back(&p, std::move(keys));
 }
 
 void ClassInfoBuilderCore::addAlias(QString alias, QString target)
@@ -224,7 +275,8 @@ std::unique_ptr<const ClassInfo> ClassInfoBuilderCore::finish()
     for (const auto& [alias, target] : m_aliases) {
         const KeyBinding* b = info.binding(Keys::intern(target));
         if (!b || b->kind != KeyBinding::Kind::Property)
-            continue; // an alias of nothing names nothing
+            failBuild(info,
+                      QStringLiteral("alias \"%1\" names no property \"%2\"").arg(alias, target));
         const PropertyInfo* p = b->property;
         info.m_bindings[Keys::intern(alias)] = KeyBinding{KeyBinding::Kind::Property, p, nullptr};
         synth.synthesise(alias, *p);
@@ -239,7 +291,52 @@ std::unique_ptr<const ClassInfo> ClassInfoBuilderCore::finish()
             info.m_bindings[op->key] = KeyBinding{KeyBinding::Kind::Getter, nullptr, op.get()};
         info.m_ownedOperations.push_back(std::move(op));
     }
+    resolveDependencies();
     return std::move(m_info);
+}
+
+void ClassInfoBuilderCore::resolveDependencies()
+{
+    ClassInfo& info = *m_info;
+    // Direct sources of each derived key, resolved now so that a misspelt key fails the build.
+    std::unordered_map<const PropertyInfo*, std::vector<const PropertyInfo*>> sources;
+    for (const auto& [derived, keys] : m_dependencies) {
+        for (const QString& key : keys) {
+            const PropertyInfo* source = info.property(QStringView(key));
+            if (!source) {
+                failBuild(info, QStringLiteral("derived key \"%1\" depends on unknown key \"%2\"")
+                                    .arg(derived->name, key));
+            }
+            sources[derived].push_back(source);
+        }
+    }
+    // A derived key also follows the sources of the derived keys it depends on.
+    for (const auto& [derived, direct] : sources) {
+        std::unordered_set<const PropertyInfo*> seen;
+        std::vector<const PropertyInfo*> pending = direct;
+        while (!pending.empty()) {
+            const PropertyInfo* source = pending.back();
+            pending.pop_back();
+            if (source == derived || !seen.insert(source).second)
+                continue;
+            if (auto it = sources.find(source); it != sources.end())
+                pending.insert(pending.end(), it->second.begin(), it->second.end());
+        }
+        // A parent's derived key among the sources brings the keys it follows (the parent's
+        // table is already closed over its own chains).
+        std::vector<KeyId> changedKeys;
+        for (const PropertyInfo* source : seen)
+            changedKeys.push_back(source->key);
+        for (const auto& [key, dependents] : info.m_dependents)
+            for (const PropertyInfo* d : dependents)
+                if (seen.count(d) && !sources.count(d))
+                    changedKeys.push_back(key);
+        for (const KeyId key : changedKeys) {
+            auto& dependents = info.m_dependents[key];
+            if (std::find(dependents.begin(), dependents.end(), derived) == dependents.end())
+                dependents.push_back(derived);
+        }
+    }
 }
 
 } // namespace cv::model

@@ -189,6 +189,12 @@ public:
     const OperationInfo* operation(QStringView selector) const;
     bool respondsTo(QStringView selector) const { return operation(selector) != nullptr; }
 
+    // The derived keys whose value follows from a key (directly or through other derived keys),
+    // as declared with ClassBuilder::derived(..., dependsOn); empty for most keys.
+    std::span<const PropertyInfo* const> dependentKeys(QStringView key) const;
+    // The attribute or transient a data member holds (Object::memberKey); nullptr for none.
+    const PropertyInfo* attributeForMember(std::ptrdiff_t memberKey) const;
+
 private:
     template <class T>
     friend class ClassBuilder;
@@ -213,6 +219,8 @@ private:
 
     std::unordered_map<KeyId, KeyBinding> m_bindings;
     std::unordered_map<KeyId, const OperationInfo*> m_operations;
+    std::unordered_map<KeyId, std::vector<const PropertyInfo*>> m_dependents;
+    std::unordered_map<std::ptrdiff_t, const PropertyInfo*> m_members;
 };
 
 } // namespace cv::model

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "model/core/ObserverHandle.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 
 namespace cv::model
 {
@@ -21,20 +21,20 @@ struct Notification {
 // Named notifications between subsystems. Observers register for a name (and optionally one
 // sender) and are always called on the main thread: a post from another thread is queued to the
 // main thread's event loop, a post on the main thread is delivered at once. Safe to use from any
-// thread; observers may add or remove observers while being called.
+// thread; observers may add or remove observers while being called. A registration lasts as
+// long as its handle: keep the handle beside what the observer touches.
 class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
     using Observer = std::function<void(const Notification&)>;
-    using Token = quint64;
 
     explicit NotificationCenter(QObject* parent = nullptr);
     ~NotificationCenter() override;
 
     // `sender` nullptr observes the name from every sender.
-    Token addObserver(const QString& name, Observer observer, const void* sender = nullptr);
-    void removeObserver(Token token);
+    ObserverHandle addObserver(const QString& name, Observer observer,
+                               const void* sender = nullptr);
 
     void post(const QString& name, const void* sender = nullptr, const QVariantMap& userInfo = {});
     void post(const Notification& notification);
@@ -43,14 +43,12 @@ private:
     struct Registration {
         QString name;
         const void* sender;
-        std::shared_ptr<Observer> observer;
+        Observer observer;
     };
 
     void deliver(const Notification& notification);
 
-    mutable std::mutex m_mutex;
-    std::map<Token, Registration> m_observers; // tokens grow: registration order
-    Token m_nextToken = 1;
+    std::shared_ptr<ObserverList<Registration>> m_observers;
 };
 
 } // namespace cv::model

@@ -2,6 +2,8 @@
 
 #include "model/core/ObjectContext.h"
 
+#include <stdexcept>
+
 namespace cv::model
 {
 namespace
@@ -76,7 +78,23 @@ void Object::setPrimitiveValue(const PropertyInfo& property, const Value& value)
 const PropertyInfo& Object::requireProperty(QStringView name) const
 {
     const PropertyInfo* p = classInfo().property(name);
-    Q_ASSERT_X(p, "Object::assign", "a typed setter names a property its class does not declare");
+    if (!p || p->kind == PropertyKind::Derived) {
+        throw std::logic_error(QStringLiteral("%1 changes \"%2\", which it does not declare")
+                                   .arg(classInfo().className(), name)
+                                   .toStdString());
+    }
+    return *p;
+}
+
+const PropertyInfo& Object::requireMember(std::ptrdiff_t memberKey) const
+{
+    const PropertyInfo* p = classInfo().attributeForMember(memberKey);
+    if (!p) {
+        throw std::logic_error(
+            QStringLiteral("%1 changes a member that no attribute of it declares")
+                .arg(classInfo().className())
+                .toStdString());
+    }
     return *p;
 }
 

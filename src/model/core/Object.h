@@ -5,7 +5,10 @@
 #include "model/core/Reflectable.h"
 #include "model/core/ValueTraits.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace cv::model
@@ -88,6 +91,16 @@ protected:
         reportChange(property, old);
         return true;
     }
+    // For typed setters: the member names its attribute (declared with ClassBuilder::attr or
+    // transient), so there is no name to misspell: assign(&Book::m_title, title).
+    template <class T, class M, class V>
+    bool assign(M T::*member, V&& newValue)
+    {
+        static_assert(std::is_base_of_v<Object, T>);
+        return assign(static_cast<T&>(*this).*member, std::forward<V>(newValue),
+                      requireMember(memberKey(member)));
+    }
+    // By name; throws std::logic_error naming class and key when the class has no such property.
     template <class M, class V>
     bool assign(M& field, V&& newValue, QStringView propertyName)
     {
@@ -98,11 +111,23 @@ protected:
     virtual void didChange(const PropertyInfo& property, const Value& oldValue) {}
     virtual void didChangeMembers(const PropertyInfo& property, Object* member, bool added) {}
 
+public:
+    // The identity of a data member of a stored class, the same whichever class in the chain
+    // names it: its offset within the object.
+    template <class T, class M>
+    static std::ptrdiff_t memberKey(M T::*member)
+    {
+        const auto asObjectMember = static_cast<M Object::*>(member);
+        static_assert(sizeof(asObjectMember) == sizeof(std::ptrdiff_t));
+        return std::bit_cast<std::ptrdiff_t>(asObjectMember);
+    }
+
 private:
     template <class T, class M>
     friend class MemberAccessor;
 
     const PropertyInfo& requireProperty(QStringView name) const;
+    const PropertyInfo& requireMember(std::ptrdiff_t memberKey) const;
     void fulfilIfFault(const PropertyInfo& property) const;
     void reportChange(const PropertyInfo& property, const Value& oldValue);
     void reportMembers(const PropertyInfo& property, Object* member, bool added);

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace cv::model
 {
 
@@ -65,6 +67,8 @@ std::optional<int> order(const Node& n, const Value& l, const Value& r)
             foldInto(n.fold, l.stringRef(), left).compare(foldInto(n.fold, r.stringRef(), right));
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+    if (l.isNumber() && r.isNumber() && !std::isnan(l.toDouble()) && !std::isnan(r.toDouble()))
+        return compareNumbers(l, r); // exact, also for integers beyond 2^53
     if ((l.isNumber() || l.isString()) && (r.isNumber() || r.isString())) {
         // A number against a text compares the text's number.
         const double x = l.toDouble();

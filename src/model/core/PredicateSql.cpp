@@ -3,10 +3,12 @@
 #include "model/core/Key.h"
 #include "model/core/Object.h"
 #include "model/core/PredicateNode.h"
+#include "model/core/TextFold.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 
 namespace cv::model::detail
 {
@@ -91,6 +93,52 @@ std::optional<Value> bindable(const Value& v)
     }
 }
 
+// The ASCII units that some other unit case-folds to (KELVIN SIGN to k, LONG S to s): NOCASE
+// never matches those pairs, the in-memory [c] does.
+const std::bitset<0x80>& asciiFoldTargets()
+{
+    static const std::bitset<0x80> targets = [] {
+        std::bitset<0x80> found;
+        const TextFold fold(true, false);
+        std::u16string folded;
+        for (char32_t c = 0x80; c < 0x10000; ++c) {
+            if (QChar::isSurrogate(c))
+                continue;
+            const char16_t unit = static_cast<char16_t>(c);
+            fold.fold(QStringView(&unit, 1), folded);
+            if (folded.size() == 1 && folded.front() < 0x80)
+                found.set(folded.front());
+        }
+        return found;
+    }();
+    return targets;
+}
+
+// NOCASE agrees with the in-memory [c] on an ASCII text none of whose letters is the fold of a
+// non-ASCII unit.
+bool nocaseAgrees(const QString& text)
+{
+    const std::bitset<0x80>& targets = asciiFoldTargets();
+    for (QChar c : text) {
+        char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return false;
+        if (unit >= u'A' && unit <= u'Z')
+            unit = static_cast<char16_t>(unit + 32);
+        if (targets.test(unit))
+            return false;
+    }
+    return true;
+}
+
+// SQLite orders texts by code point (UTF-8 bytes), the evaluation by UTF-16 unit; the two differ
+// only where one side has a unit from U+D800 up (a surrogate against U+E000..U+FFFF). Against a
+// constant below that range, the first differing unit decides alike in both.
+bool ordersAlike(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0xD800; });
+}
+
 // Whether SQLite compares the constant with the column exactly as the in-memory evaluation
 // does. A text column against a number (or a number column against a text) would be compared
 // after SQLite's affinity conversion, and NOCASE folds ASCII letters only; either could keep
@@ -101,11 +149,8 @@ bool comparesAlike(const Node& n, const Column& column, const Value& constant)
     case StorageType::Text:
         if (!constant.isString())
             return false;
-        if (n.caseInsensitive) {
-            const QString& text = constant.stringRef();
-            return std::all_of(text.begin(), text.end(),
-                               [](QChar c) { return c.unicode() < 0x80; });
-        }
+        if (n.caseInsensitive)
+            return nocaseAgrees(constant.stringRef());
         return true;
     case StorageType::Integer:
     case StorageType::Real:
@@ -163,7 +208,8 @@ bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& cla
     case Op::Ge: {
         const std::optional<Value> b = bindable(constant);
         if (!b || column->isRelationship || (constant.isString() && n.caseInsensitive) ||
-            !comparesAlike(n, *column, constant))
+            !comparesAlike(n, *column, constant) ||
+            (constant.isString() && !ordersAlike(constant.stringRef())))
             return false;
         static const char* const ops[] = {" < ?", " <= ?", " > ?", " >= ?"};
         test = target + QLatin1String(ops[static_cast<int>(n.op) - static_cast<int>(Op::Lt)]);

@@ -42,18 +42,6 @@ int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int compareNumbers(const Value& a, const Value& b)
-{
-    if (a.type() != Value::Type::Double && b.type() != Value::Type::Double)
-        return threeWay(a.toInt(), b.toInt());
-    const double x = a.toDouble();
-    const double y = b.toDouble();
-    // NaN is not ordered by <; put it before every number and equal to itself.
-    if (std::isnan(x) || std::isnan(y))
-        return int(std::isnan(y)) - int(std::isnan(x));
-    return threeWay(x, y);
-}
-
 int compareTexts(const QString& a, const QString& b, Comparator comparator)
 {
     switch (comparator) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -139,6 +140,20 @@ Value Value::fromVariant(const QVariant& v)
         return Value(v.toString());
     case QMetaType::QDateTime:
         return Value(v.toDateTime());
+    case QMetaType::QDate:
+        return Value(QDateTime(v.toDate(), QTime(0, 0), QTimeZone::utc()));
+    case QMetaType::QStringList: {
+        ValueList values;
+        for (const QString& s : v.toStringList())
+            values.append(Value(s));
+        return Value(values);
+    }
+    case QMetaType::QVariantList: {
+        ValueList values;
+        for (const QVariant& member : v.toList())
+            values.append(fromVariant(member));
+        return Value(values);
+    }
     default:
         return fromOther(v);
     }
@@ -327,12 +342,53 @@ qsizetype Value::count() const
     }
 }
 
+int compareNumbers(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return int(std::isnan(b)) - int(std::isnan(a));
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int compareNumbers(qint64 a, double b)
+{
+    if (std::isnan(b))
+        return 1;
+    // Every double at or beyond ±2^63 lies outside the integers' range; inside it, the integral
+    // part converts exactly and the fraction decides a tie.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (b >= twoTo63)
+        return -1;
+    if (b < -twoTo63)
+        return 1;
+    const double whole = std::trunc(b);
+    const auto wholeInt = static_cast<qint64>(whole);
+    if (a != wholeInt)
+        return a < wholeInt ? -1 : 1;
+    const double fraction = b - whole;
+    return fraction > 0 ? -1 : (fraction < 0 ? 1 : 0);
+}
+
+int compareNumbers(const Value& a, const Value& b)
+{
+    const bool aDouble = a.type() == Value::Type::Double;
+    const bool bDouble = b.type() == Value::Type::Double;
+    if (aDouble && bDouble)
+        return compareNumbers(a.toDouble(), b.toDouble());
+    if (aDouble)
+        return -compareNumbers(b.toInt(), a.toDouble());
+    if (bDouble)
+        return compareNumbers(a.toInt(), b.toDouble());
+    const qint64 x = a.toInt();
+    const qint64 y = b.toInt();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
 bool operator==(const Value& a, const Value& b)
 {
     if (a.isNumber() && b.isNumber()) {
-        if (a.type() == Value::Type::Double || b.type() == Value::Type::Double)
-            return a.toDouble() == b.toDouble();
-        return a.toInt() == b.toInt();
+        if (a.type() == Value::Type::Double && b.type() == Value::Type::Double)
+            return a.toDouble() == b.toDouble(); // NaN equals nothing, itself included
+        return compareNumbers(a, b) == 0;        // exact: 2^53 + 1 is not the double 2^53
     }
     return a.m_data == b.m_data;
 }

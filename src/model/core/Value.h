@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace cv::model
@@ -43,7 +44,10 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b)
+    // Only a real bool is a boolean: a pointer (a narrow string literal above all) would
+    // otherwise convert to one silently.
+    template <class B, std::enable_if_t<std::is_same_v<B, bool>, int> = 0>
+    Value(B b)
         : m_data(b)
     {
     }
@@ -74,6 +78,11 @@ public:
         : Value(QString::fromUtf16(s))
     {
     }
+    // Narrow literals and texts are UTF-8.
+    Value(const char* s)
+        : Value(s ? QString::fromUtf8(s) : QString())
+    {
+    }
     Value(QLatin1StringView s)
         : Value(QString(s))
     {
@@ -88,7 +97,9 @@ public:
         : m_data(values)
     {
     }
-    // Anything else (byte arrays, string lists, dictionaries): carried opaquely.
+    // Scalars as above, dates as date-times at midnight UTC, string lists and variant lists as
+    // lists of values (so that IN tests their members); anything else (byte arrays,
+    // dictionaries) is carried opaquely.
     static Value fromVariant(const QVariant& v);
     // Boxes scalars the way the data model stores them (ints, doubles, bools, texts, dates);
     // everything else is carried as an opaque variant.
@@ -139,6 +150,14 @@ private:
 };
 
 size_t qHash(const Value& v, size_t seed = 0);
+
+// Exact three-way comparisons of numbers: an integer against a double is compared without
+// rounding either (2^53 + 1 > 2^53 as a double), so mixed integers and doubles form a strict
+// weak ordering. NaN orders before every number and equal to itself.
+int compareNumbers(qint64 a, double b);
+int compareNumbers(double a, double b);
+// Both values must be numbers (bool, int or double).
+int compareNumbers(const Value& a, const Value& b);
 
 // Reads a leading integer the way the platform does for text: leading white space, an optional
 // sign, then digits up to the first non-digit. "1234abc" → 1234, "abc" → 0, overflow saturates.

@@ -3,8 +3,10 @@
 #include "model/core/Value.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <cmath>
 #include <optional>
@@ -65,6 +67,29 @@ struct ValueTraits<QDateTime> {
     {
         return a.isValid() == b.isValid() && (!a.isValid() || a == b);
     }
+};
+
+// A calendar day travels as midnight UTC, the way the store keeps dates; a date-time read back
+// gives its own calendar day.
+template <>
+struct ValueTraits<QDate> {
+    static Value toValue(const QDate& d)
+    {
+        return d.isValid() ? Value(QDateTime(d, QTime(0, 0), QTimeZone::utc())) : Value();
+    }
+    static QDate fromValue(const Value& v) { return v.toDateTime().date(); }
+    static bool same(const QDate& a, const QDate& b) { return a == b; }
+};
+
+// Enumerations travel as their underlying integer.
+template <class E>
+struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static Value toValue(E e) { return Value(static_cast<qint64>(e)); }
+    static E fromValue(const Value& v)
+    {
+        return static_cast<E>(static_cast<std::underlying_type_t<E>>(v.toInt()));
+    }
+    static bool same(E a, E b) { return a == b; }
 };
 
 template <>

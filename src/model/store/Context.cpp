@@ -596,7 +596,10 @@ void Context::noteUpdated(Object& object, const QString& key)
         it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
         m_pending.updated.push_back({&object, {}});
     }
-    m_pending.updated[size_t(*it)].second.insert(key);
+    QSet<QString>& keys = m_pending.updated[size_t(*it)].second;
+    keys.insert(key);
+    for (const PropertyInfo* derived : object.classInfo().dependentKeys(key))
+        keys.insert(derived->name);
 }
 
 void Context::objectDidChange(Object& object, const PropertyInfo& property, const Value& oldValue)
@@ -656,23 +659,15 @@ void Context::processPendingChanges()
     ChangeSet changes = std::move(m_pending);
     m_pending = ChangeSet();
     m_pendingUpdated.clear();
-    for (const auto& [token, observer] : m_observers)
-        observer(changes);
+    m_observers->forEach([&](const ChangeObserver& observer) { observer(changes); });
     // Objects removed by merges live until every observer has heard of their removal.
     m_discarded.clear();
 }
 
-int Context::addChangeObserver(ChangeObserver observer)
+ObserverHandle Context::addChangeObserver(ChangeObserver observer)
 {
     checkThread();
-    m_observers.emplace_back(m_nextObserver, std::move(observer));
-    return m_nextObserver++;
-}
-
-void Context::removeChangeObserver(int token)
-{
-    checkThread();
-    std::erase_if(m_observers, [&](const auto& entry) { return entry.first == token; });
+    return m_observers->add(std::move(observer));
 }
 
 qint64 Context::nextUniqueID(const Object& object)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "model/core/ObjectContext.h"
+#include "model/core/ObserverHandle.h"
+#include "model/core/UndoSink.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/Store.h"
-#include "model/core/UndoSink.h"
 
 #include <QHash>
 #include <QList>
@@ -79,8 +80,8 @@ public:
     bool hasChanges() const;
     // Delivers the changes collected since the last call to the change observers, in one batch.
     void processPendingChanges();
-    int addChangeObserver(ChangeObserver observer);
-    void removeChangeObserver(int token);
+    // The observer stays registered while the handle lives.
+    ObserverHandle addChangeObserver(ChangeObserver observer);
 
     // Writes every change in one transaction, then hands the other contexts a summary. On
     // failure nothing is written, the changes stay pending and the error is returned.
@@ -179,8 +180,8 @@ private:
 
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated
-    std::vector<std::pair<int, ChangeObserver>> m_observers;
-    int m_nextObserver = 1;
+    std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
+        ObserverList<ChangeObserver>::create();
 
     std::mutex m_inboxMutex;
     std::vector<std::shared_ptr<const SaveSummary>> m_inbox;

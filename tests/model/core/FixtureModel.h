@@ -99,7 +99,7 @@ class FxComic : public FxCollectible
     CV_REFLECTABLE
 public:
     QString title() const { return m_title; }
-    void setTitle(const QString& t) { assign(m_title, t, u"Title"); }
+    void setTitle(const QString& t) { assign(&FxComic::m_title, t); }
     QString issueFull() const { return m_issue + m_issueExtension; }
     void updateWriter(const QString& name) { m_writerText = name; }
     FxSearchRecord* searchRecord() const { return &m_searchRecord; }

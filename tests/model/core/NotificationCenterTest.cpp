@@ -41,17 +41,54 @@ TEST(NotificationCenter, SenderFilterAndRemovalDuringDelivery)
     int b = 0;
     int mine = 0;
     const int sender = 0;
-    NotificationCenter::Token second = 0;
-    center.addObserver(QStringLiteral("N"), [&](const Notification&) {
+    ObserverHandle second;
+    const ObserverHandle first = center.addObserver(QStringLiteral("N"), [&](const Notification&) {
         ++a;
-        center.removeObserver(second); // removed by an earlier observer: not called
+        second.reset(); // removed by an earlier observer: not called
     });
     second = center.addObserver(QStringLiteral("N"), [&](const Notification&) { ++b; });
-    center.addObserver(
+    const ObserverHandle third = center.addObserver(
         QStringLiteral("N"), [&](const Notification&) { ++mine; }, &sender);
     center.post(QStringLiteral("N"));
     center.post(QStringLiteral("N"), &sender);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 0);
     EXPECT_EQ(mine, 1);
+}
+
+TEST(NotificationCenter, AnEndedRegistrationIsNeverCalled)
+{
+    NotificationCenter center;
+    int kept = 0;
+    int dropped = 0;
+    const ObserverHandle keep =
+        center.addObserver(QStringLiteral("N"), [&](const Notification&) { ++kept; });
+    {
+        const ObserverHandle gone =
+            center.addObserver(QStringLiteral("N"), [&](const Notification&) { ++dropped; });
+        center.post(QStringLiteral("N"));
+    }
+    center.post(QStringLiteral("N"));
+    // Queued from another thread while registered, delivered after the registration ended.
+    auto late = std::make_unique<ObserverHandle>(
+        center.addObserver(QStringLiteral("N"), [&](const Notification&) { ++dropped; }));
+    std::thread worker([&] { center.post(QStringLiteral("N")); });
+    worker.join();
+    late.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (kept < 3 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(kept, 3);
+    EXPECT_EQ(dropped, 1); // only the first post, while it was registered
+}
+
+TEST(NotificationCenter, AHandleMayOutliveTheCenter)
+{
+    auto center = std::make_unique<NotificationCenter>();
+    ObserverHandle outliving = center->addObserver(QStringLiteral("N"), [](const Notification&) {});
+    EXPECT_TRUE(outliving.isActive());
+    center.reset();
+    EXPECT_FALSE(outliving.isActive());
+    outliving.reset(); // harmless: the center is gone
 }

@@ -43,6 +43,17 @@ TEST(PredicateSql, SimpleShapesTranslate)
         {u"TAVID == 0", {}, nullptr, {}},
         {u"NOT (TAVID == YES)", {}, nullptr, {}},
         {u"CollectionStatus > '1'", {}, nullptr, {}},
+        // KELVIN SIGN and LONG S fold to k and s in memory; NOCASE never matches them.
+        {u"Title ==[c] 'Kelvin'", {}, nullptr, {}},
+        {u"Title IN[c] {'a', 'sun'}", {}, nullptr, {}},
+        {u"Title IN[c] {'a', 'b'}",
+         {},
+         "c.title COLLATE NOCASE IN (?,?)",
+         {QStringLiteral("a"), QStringLiteral("b")}},
+        // SQLite orders by code point, the evaluation by UTF-16 unit: they differ from U+D800 up.
+        {u"Title < %@", {QStringLiteral("Z\u00e9")}, "c.title < ?", {QStringLiteral("Z\u00e9")}},
+        {u"Title < %@", {QString::fromUtf16(u"\uff21")}, nullptr, {}},
+        {u"Title >= %@", {QString::fromUtf16(u"a\U0001F600")}, nullptr, {}},
     };
     for (const Row& r : rows) {
         const Predicate p = Predicate::parse(QString::fromUtf16(r.text), r.arguments);

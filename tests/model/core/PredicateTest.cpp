@@ -172,6 +172,15 @@ TEST(Predicate, TruthTable)
         {u"TAVID == nil OR TAVID == '' OR TAVID == '0'", {}, false, true, true},
         {u"CollectionStatus IN %@", {Value(ValueList{1, 4})}, false, true, true},
         {u"CollectionStatus IN {2, 3}", {}, true, false, false},
+        // Lists handed over as variants (a list from the settings or a table) test their members.
+        {u"Title IN %@",
+         {Value::fromVariant(
+             QStringList{QStringLiteral("x"), QStringLiteral("The Silent HARBOR")})},
+         false,
+         true,
+         false},
+        {u"CollectionStatus IN %@", {Value::fromVariant(QVariantList{4, 2})}, true, false, true},
+        {u"NOT (CollectionStatus IN %@)", {Value::fromVariant(QVariantList{})}, true, true, true},
         {u"(CollectionStatus == 1 OR CollectionStatus == 4) AND Title != nil",
          {},
          false,

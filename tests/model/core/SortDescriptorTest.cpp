@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 using namespace cv::model;
 using namespace cv::model::fixture;
@@ -33,6 +35,13 @@ ValueList comparatorTable()
             Value(2.5),
             Value(true),
             Value(std::nan("")),
+            Value(qint64(1) << 53), // beyond 2^53 a double cannot tell integers apart
+            Value((qint64(1) << 53) + 1),
+            Value(double(qint64(1) << 53)),
+            Value(double((qint64(1) << 53) + 2)),
+            Value(std::numeric_limits<qint64>::max()),
+            Value(9223372036854775808.0),
+            Value(-std::numeric_limits<double>::infinity()),
             Value(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC)),
             Value(ValueList{1, 2})};
 }

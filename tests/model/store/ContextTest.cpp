@@ -269,7 +269,7 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
     int notifications = 0;
     ChangeSet seen;
     main.processPendingChanges();
-    main.addChangeObserver([&](const ChangeSet& changes) {
+    const ObserverHandle observing = main.addChangeObserver([&](const ChangeSet& changes) {
         ++notifications;
         seen = changes;
     });

@@ -51,6 +51,14 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
     addBook(main, QStringLiteral("Abc"), QStringLiteral("1"), 10, Value(qint64(0)), marvel);
     addBook(main, Value(), Value(), 3, Value(qint64(40)), nullptr);
     addBook(main, QLatin1String(""), QStringLiteral("0"), 4, Value(qint64(7)), nullptr);
+    // Texts where SQLite and the evaluation part ways: letters that case-fold to ASCII, and
+    // units above U+D800, ordered by code point in SQLite and by UTF-16 unit in memory.
+    addBook(main, QString::fromUtf16(u"\u212Aelvin"), Value(), 1, Value(), nullptr);
+    addBook(main, QString::fromUtf16(u"\u017Fun"), Value(), 1, Value(), nullptr);
+    addBook(main, QStringLiteral("kelvin"), Value(), 1, Value(), nullptr);
+    addBook(main, QString::fromUtf16(u"\U0001F600 smile"), Value(), 1, Value(), nullptr);
+    addBook(main, QString::fromUtf16(u"\uFF21 wide"), Value(), 1, Value(), nullptr);
+    addBook(main, QString::fromUtf16(u"\uE000 private"), Value(), 1, Value(), nullptr);
     ASSERT_TRUE(main.save());
 
     struct Row {
@@ -76,6 +84,15 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
         {u"Publisher == nil", {}},
         {u"Publisher.DisplayName ==[c] %@", {QStringLiteral("éditions ünter")}},
         {u"NOT (Publisher.DisplayName == %@)", {QStringLiteral("Éditions Ünter")}},
+        {u"Title ==[c] 'KELVIN'", {}},
+        {u"Title ==[c] %@", {QStringLiteral("sun")}},
+        {u"Title IN[c] {'Kelvin', 'SUN'}", {}},
+        {u"Title BEGINSWITH[c] 'k'", {}},
+        {u"Title < %@", {QString::fromUtf16(u"\uFF00")}},
+        {u"Title <= %@", {QString::fromUtf16(u"\uE000")}},
+        {u"Title > %@", {QString::fromUtf16(u"\U0001F000")}},
+        {u"Title >= %@", {QString::fromUtf16(u"\U0001F000")}},
+        {u"Title <= %@", {QStringLiteral("z")}},
     };
     Context background(f.store(), f.mapping(), Context::Role::Background);
     for (const Row& r : rows) {

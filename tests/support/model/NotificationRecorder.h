@@ -14,14 +14,12 @@ class NotificationRecorder
 {
 public:
     NotificationRecorder(NotificationCenter& center, const QString& name)
-        : m_center(center)
-    {
-        m_token = center.addObserver(name, [this](const Notification& n) {
+        : m_registration(center.addObserver(name, [this](const Notification& n) {
             received.push_back(n);
             threads.push_back(QThread::currentThread());
-        });
+        }))
+    {
     }
-    ~NotificationRecorder() { m_center.removeObserver(m_token); }
     NotificationRecorder(const NotificationRecorder&) = delete;
     NotificationRecorder& operator=(const NotificationRecorder&) = delete;
 
@@ -29,8 +27,7 @@ public:
     std::vector<QThread*> threads;
 
 private:
-    NotificationCenter& m_center;
-    NotificationCenter::Token m_token;
+    ObserverHandle m_registration;
 };
 
 } // namespace cv::model::test

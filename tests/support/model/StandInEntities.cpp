@@ -74,6 +74,11 @@ const ClassInfo& Person::staticClassInfo()
     return *info;
 }
 
+static QStringList bookLabelKeys()
+{
+    return {QStringLiteral("Title"), QStringLiteral("Pages")};
+}
+
 const ClassInfo& Book::staticClassInfo()
 {
     static const auto info = ClassBuilder<Book>(QStringLiteral("Book"), QStringLiteral("Book"))
@@ -106,8 +111,14 @@ const ClassInfo& Book::staticClassInfo()
                                  .toMany(QStringLiteral("Tags"), &Book::m_tags,
                                          QStringLiteral("Tag"), QStringLiteral("Books"))
                                  .manyToMany(QStringLiteral("book_tag"))
+                                 .derived(QStringLiteral("label"), &Book::label, bookLabelKeys())
                                  .build();
     return *info;
+}
+
+QString Book::label() const
+{
+    return m_pages ? QStringLiteral("%1 (%2 pages)").arg(m_title).arg(*m_pages) : m_title;
 }
 
 const ClassInfo& Story::staticClassInfo()

@@ -68,6 +68,8 @@ class Book : public Object
     CV_REFLECTABLE
 public:
     void awakeFromInsert() override { ++m_awakenedByInsert; }
+    // A derived key following two stored ones ("Title (120 pages)").
+    QString label() const;
 
     qint64 m_uniqueId = 0;
     QString m_title;

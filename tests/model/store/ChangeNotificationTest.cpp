@@ -1,0 +1,127 @@
+// What a context's change observers hear: derived keys named with the keys they follow, and
+// nothing once the observer's registration has ended.
+
+#include "StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <optional>
+#include <thread>
+
+using namespace cv::model;
+using namespace cv::standin;
+using cv::test::StoreFixture;
+
+namespace
+{
+
+QSet<QString> updatedKeys(const ChangeSet& changes, const Object* object)
+{
+    for (const auto& [o, keys] : changes.updated)
+        if (o == object)
+            return keys;
+    return {};
+}
+
+Book* savedBook(StoreFixture& f)
+{
+    Context& main = f.main();
+    auto* book = dynamic_cast<Book*>(main.insertNewObject(QStringLiteral("Book")));
+    book->setValueForKey(u"UniqueID", main.nextUniqueID(*book));
+    book->setValueForKey(u"Title", QStringLiteral("Harbor"));
+    EXPECT_TRUE(main.save());
+    main.processPendingChanges();
+    return book;
+}
+
+} // namespace
+
+TEST(ChangeNotification, DerivedKeysAreReportedWithTheKeysTheyFollow)
+{
+    struct Case {
+        const char* key;
+        Value value;
+        QSet<QString> expected;
+    };
+    const Case cases[] = {
+        {"Title", QStringLiteral("Noir"), {QStringLiteral("Title"), QStringLiteral("label")}},
+        {"Pages", Value(qint64(120)), {QStringLiteral("Pages"), QStringLiteral("label")}},
+        {"Price", 2.5, {QStringLiteral("Price")}},
+    };
+    for (const Case& c : cases) {
+        StoreFixture f;
+        Book* book = savedBook(f);
+        std::optional<ChangeSet> seen;
+        const ObserverHandle observing =
+            f.main().addChangeObserver([&](const ChangeSet& changes) { seen = changes; });
+        book->setValueForKey(QString::fromLatin1(c.key), c.value);
+        f.main().processPendingChanges();
+        ASSERT_TRUE(seen) << c.key;
+        EXPECT_EQ(updatedKeys(*seen, book), c.expected) << c.key;
+    }
+}
+
+TEST(ChangeNotification, MergedChangesNameDerivedKeysToo)
+{
+    StoreFixture f;
+    Book* book = savedBook(f);
+    std::optional<ChangeSet> seen;
+    const ObserverHandle observing =
+        f.main().addChangeObserver([&](const ChangeSet& changes) { seen = changes; });
+    std::thread worker([&] {
+        Context background(f.store(), f.mapping(), Context::Role::Background);
+        Object* there = background.objectWithID(book->objectID());
+        ASSERT_NE(there, nullptr);
+        there->setValueForKey(u"Pages", Value(qint64(64)));
+        EXPECT_TRUE(background.save());
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+    f.main().mergePendingSaves();
+    f.main().processPendingChanges();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(updatedKeys(*seen, book).contains(QStringLiteral("label")));
+    EXPECT_EQ(book->label(), u"Harbor (64 pages)");
+}
+
+TEST(ChangeNotification, AnEndedRegistrationIsNeverCalled)
+{
+    StoreFixture f;
+    Book* book = savedBook(f);
+    int kept = 0;
+    int dropped = 0;
+    int selfEnding = 0;
+    const ObserverHandle keep = f.main().addChangeObserver([&](const ChangeSet&) { ++kept; });
+    ObserverHandle ending;
+    ending = f.main().addChangeObserver([&](const ChangeSet&) {
+        ++selfEnding;
+        ending.reset(); // ends itself while being called
+    });
+    {
+        // The owner (a closed window) goes, and its handle with it.
+        const ObserverHandle gone =
+            f.main().addChangeObserver([&](const ChangeSet&) { ++dropped; });
+    }
+    for (const char* title : {"One", "Two"}) {
+        book->setValueForKey(u"Title", QString::fromLatin1(title));
+        f.main().processPendingChanges();
+    }
+    EXPECT_EQ(kept, 2);
+    EXPECT_EQ(selfEnding, 1);
+    EXPECT_EQ(dropped, 0);
+    EXPECT_FALSE(ending.isActive());
+}
+
+TEST(ChangeNotification, AHandleMayOutliveItsContext)
+{
+    StoreFixture f;
+    ObserverHandle outliving = f.main().addChangeObserver([](const ChangeSet&) {});
+    EXPECT_TRUE(outliving.isActive());
+    f.close();
+    EXPECT_FALSE(outliving.isActive());
+    outliving.reset(); // harmless: the context is gone
+    ObserverHandle moved = std::move(outliving);
+    EXPECT_FALSE(moved.isActive());
+}
