@@ -76,6 +76,16 @@ std::optional<CBTableColumnSet> storedSet(const PreferenceStore& document, Kind 
     return decodeStored(*entry, uuid, kind, registry);
 }
 
+// The first column with the key in `columns`, const or not; nullptr when there is none.
+template <class Columns>
+auto findColumn(Columns& columns, const QString& columnKey) -> decltype(&*columns.begin())
+{
+    const auto found = std::find_if(columns.begin(), columns.end(), [&](const CBTableColumn& c) {
+        return c.columnKey() == columnKey;
+    });
+    return found == columns.end() ? nullptr : &*found;
+}
+
 bool knowsColumn(const CBApplicationDelegate* registry, const QString& columnKey)
 {
     return registry && !CBTableColumnMetadataIsNull(registry->tableColumnMetadataForKey(columnKey));
@@ -190,15 +200,12 @@ void CBTableColumnSet::updateOrderWithArray(const QStringList& columnKeys)
 
 CBTableColumn* CBTableColumnSet::tableColumnForKey(const QString& columnKey)
 {
-    const auto found =
-        std::find_if(m_columns.begin(), m_columns.end(),
-                     [&](const CBTableColumn& c) { return c.columnKey() == columnKey; });
-    return found == m_columns.end() ? nullptr : &*found;
+    return findColumn(m_columns, columnKey);
 }
 
 const CBTableColumn* CBTableColumnSet::tableColumnForKey(const QString& columnKey) const
 {
-    return const_cast<CBTableColumnSet*>(this)->tableColumnForKey(columnKey);
+    return findColumn(m_columns, columnKey);
 }
 
 void CBTableColumnSet::removeColumnForKey(const QString& columnKey)
