@@ -32,9 +32,16 @@ QVariantMap objectOfClass(QLatin1StringView className)
 std::optional<QByteArray> toStoredData(const QVariant& root)
 {
     auto data = PropertyList::toXml(root);
-    if (!data)
+    if (!data) {
         CV_DEBUG(QStringLiteral("Cannot archive a set: it holds a value a property list cannot "
                                 "carry"));
+        return std::nullopt;
+    }
+    // A set stored in a form the reader refuses would vanish at the next read; keep the old one.
+    if (!PropertyList::parse(*data)) {
+        CV_DEBUG(QStringLiteral("Cannot archive a set: its archive would not read back"));
+        return std::nullopt;
+    }
     return data;
 }
 

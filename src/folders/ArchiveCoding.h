@@ -22,7 +22,7 @@ inline constexpr QLatin1StringView kClassKey{"$class"};
 QVariantMap objectOfClass(QLatin1StringView className);
 
 // The stored form of an archive whose root is `root`; nothing, with a debug line, when the root
-// holds a value a property list cannot carry.
+// holds a value a property list cannot carry or the written form would not read back.
 std::optional<QByteArray> toStoredData(const QVariant& root);
 
 // The root of a stored archive; nothing, with a debug line naming `what`, when the stored value is

@@ -339,3 +339,20 @@ TEST_F(ColumnSets, BadStoredInputIsDroppedAndTheRestLoads)
     ASSERT_TRUE(good.saveSetInDocument(prefs));
     EXPECT_TRUE(CBTableColumnSet::columnSetInDocument(prefs, &registry, good.UUID()));
 }
+
+TEST_F(ColumnSets, ASetIsStoredOnlyInAFormThatReadsBack)
+{
+    // Control characters have no place in an XML property list; such a set is either written so
+    // that it reads back or not written at all, never stored unreadable.
+    for (const QString& name : {u"Plain"_s, u"Bell \u0007 and escape \u001b"_s, u"Ünïcödé 𝄞"_s}) {
+        CBTableColumnSet set = setWith({u"Series"_s});
+        set.setColumnSetName(name);
+        const bool saved = set.saveSetInDocument(prefs);
+        const auto read = CBTableColumnSet::columnSetInDocument(prefs, &registry, set.UUID());
+        EXPECT_EQ(bool(read), saved) << name.toStdString();
+        if (read) {
+            EXPECT_EQ(read->columnSetName(), name);
+        }
+    }
+    EXPECT_GE(CBTableColumnSet::setsInDocument(Kind::Columns, prefs, &registry).size(), 2);
+}
