@@ -6,17 +6,21 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
-#include <QHash>
 #include <QUrl>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace cv::model
 {
 
 struct SqliteDatabase::Cache {
-    QHash<QString, std::shared_ptr<SqliteStatement>> statements;
+    struct Entry {
+        std::unique_ptr<SqliteStatement> statement;
+        bool busy = false;
+    };
+    std::unordered_map<QString, Entry> statements;
 };
 
 SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
@@ -110,14 +114,16 @@ SqliteStatement SqliteDatabase::prepare(const QString& sql) const
     return SqliteStatement(*this, sql);
 }
 
-SqliteStatement& SqliteDatabase::cached(const QString& sql)
+StatementUse SqliteDatabase::cached(const QString& sql)
 {
     auto it = m_cache->statements.find(sql);
     if (it == m_cache->statements.end())
-        it = m_cache->statements.insert(sql, std::make_shared<SqliteStatement>(*this, sql));
-    SqliteStatement& statement = **it;
-    statement.reset();
-    return statement;
+        it = m_cache->statements
+                 .emplace(sql, Cache::Entry{std::make_unique<SqliteStatement>(*this, sql)})
+                 .first;
+    if (it->second.busy)
+        return StatementUse(std::make_unique<SqliteStatement>(*this, sql));
+    return StatementUse(*it->second.statement, it->second.busy);
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const

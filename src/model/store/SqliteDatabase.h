@@ -8,6 +8,7 @@ namespace cv::model
 {
 
 class SqliteStatement;
+class StatementUse;
 
 // One SQLite connection, closed when the object goes. Every failure throws SqliteError.
 class SqliteDatabase
@@ -27,8 +28,9 @@ public:
     void exec(const char* sql);
     SqliteStatement prepare(const QString& sql) const;
     // Statements kept for the life of the connection, keyed by their text: saves and faults run
-    // the same few statements thousands of times.
-    SqliteStatement& cached(const QString& sql);
+    // the same few statements thousands of times. The use resets the statement when it ends; a
+    // use nested inside another of the same text gets a statement of its own.
+    StatementUse cached(const QString& sql);
 
     qint64 lastInsertRowId() const;
     int changes() const;

@@ -198,13 +198,13 @@ void Store::writeHighWater(SqliteDatabase& db) const
     const QHash<QString, qint64> marks = m_numbering.snapshot();
     if (marks.isEmpty())
         return;
-    SqliteStatement& upsert = db.cached(
+    StatementUse upsert = db.cached(
         QStringLiteral("INSERT INTO \"%1\" (entity, high_water) VALUES (?, ?) ON CONFLICT(entity) "
                        "DO UPDATE SET high_water = max(high_water, excluded.high_water)")
             .arg(QLatin1String(Schema::SequenceTable)));
     for (auto it = marks.begin(); it != marks.end(); ++it) {
-        upsert.reset();
-        upsert.bind(1, it.key()).bind(2, it.value()).run();
+        upsert->reset();
+        upsert->bind(1, it.key()).bind(2, it.value()).run();
     }
 }
 

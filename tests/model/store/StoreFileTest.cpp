@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace cv::model;
 
 namespace
@@ -228,4 +230,56 @@ TEST(StoreFile, BackupOfALiveStoreHoldsItsUncheckpointedRows)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
     auto reopened = Store::open(copy, smallSchema());
     EXPECT_EQ(reopened->mainConnection().scalar("SELECT unique_id FROM comic"), 7);
+}
+
+// A step that rebuilds a parent table (create, copy, drop, rename) must keep the children; a step
+// that leaves a child without its parent is undone and refused.
+TEST(StoreFile, MigrationStepsRunWithoutForeignKeyActionsAndAreChecked)
+{
+    Schema schema = smallSchema();
+    schema.addTable({QStringLiteral("story"),
+                     {{QStringLiteral("title")},
+                      {QStringLiteral("comic_id"), ColumnType::Integer, QStringLiteral("comic"),
+                       OnDelete::Cascade}},
+                     {}});
+    const auto rebuild = [](SqliteDatabase& db) {
+        db.exec("CREATE TABLE comic_new (id INTEGER PRIMARY KEY, unique_id INTEGER, title TEXT, "
+                "note TEXT)");
+        db.exec("INSERT INTO comic_new (id, unique_id, title) SELECT id, unique_id, title FROM "
+                "comic");
+        db.exec("DROP TABLE comic");
+        db.exec("ALTER TABLE comic_new RENAME TO comic");
+    };
+    const auto orphan = [](SqliteDatabase& db) { db.exec("DELETE FROM comic"); };
+    const struct {
+        const char* name;
+        std::function<void(SqliteDatabase&)> step;
+        bool accepted;
+    } cases[] = {{"rebuild", rebuild, true}, {"orphaning", orphan, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fk_data"));
+        {
+            auto store = Store::open(path, schema, Store::OpenMode::CreateIfMissing);
+            store->mainConnection().exec("INSERT INTO comic (id, unique_id, title) VALUES (1, 1, "
+                                         "'one')");
+            store->mainConnection().exec("INSERT INTO story (title, comic_id) VALUES ('a', 1), "
+                                         "('b', 1), ('c', 1)");
+        }
+        Migrations upgrade = Migrations::standard(schema);
+        upgrade.add(2, c.step);
+        try {
+            auto store = Store::open(path, schema, Store::OpenMode::Existing, upgrade);
+            EXPECT_TRUE(c.accepted);
+            EXPECT_EQ(store->mainConnection().scalar("PRAGMA foreign_keys"), 1);
+        } catch (const StoreError& error) {
+            EXPECT_FALSE(c.accepted) << error.what();
+            EXPECT_EQ(error.kind(), StoreError::Kind::Failed);
+        }
+        SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+        EXPECT_EQ(db.scalar("PRAGMA user_version"), c.accepted ? 2 : 1);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM story WHERE comic_id = 1"), 3);
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM comic"), 1);
+    }
 }
