@@ -2,6 +2,7 @@
 
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
+#include "model/store/SqliteTransaction.h"
 
 #include <sqlite3.h>
 
@@ -149,17 +150,27 @@ qint64 SqliteDatabase::scalar(const char* sql) const
     return statement.int64(0);
 }
 
-void SqliteDatabase::backupTo(const QString& path) const
+bool SqliteDatabase::backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep)
 {
     SqliteDatabase target(path, Mode::ReadWriteCreate);
-    sqlite3_backup* backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    SqliteTransaction snapshot(*this, false);
+    scalar("SELECT count(*) FROM sqlite_schema"); // a deferred BEGIN reads at the first read
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
+        sqlite3_backup_init(target.m_db, "main", m_db, "main"), &sqlite3_backup_finish);
     if (!backup)
         target.raise(sqlite3_errcode(target.m_db));
-    // One step copies everything; the source connection is ours, so nothing changes under it.
-    const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(backup.get(), pagesPerStep);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        const qint64 total = sqlite3_backup_pagecount(backup.get());
+        if (!afterStep(total - sqlite3_backup_remaining(backup.get()), total))
+            return false;
+    }
     if (rc != SQLITE_DONE)
         target.raise(rc);
+    return true;
 }
 
 } // namespace cv::model

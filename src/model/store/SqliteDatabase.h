@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace cv::model
@@ -39,9 +41,12 @@ public:
     // Integer result of a one-value query such as "PRAGMA user_version".
     qint64 scalar(const char* sql) const;
 
-    // Copies the whole database into the file at path through the online backup API, so a
-    // live store (with an open WAL) is copied consistently.
-    void backupTo(const QString& path) const;
+    // Called after each step of a copy with the pages copied and the pages in all; false stops.
+    using CopyStep = std::function<bool(qint64 done, qint64 total)>;
+    // Copies the whole database into a new file at path through the online backup API,
+    // pagesPerStep pages at a time. The copy reads one snapshot throughout, so commits of other
+    // connections go on meanwhile and never restart it. False when a step said stop.
+    bool backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep);
 
     sqlite3* handle() const { return m_db; }
     QString path() const { return m_path; }

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace cv::model
 {
@@ -208,23 +210,48 @@ void Store::writeHighWater(SqliteDatabase& db) const
     }
 }
 
-void Store::backupTo(const QString& path) const
+bool Store::backupTo(const QString& path, BackupControl* control) const
 {
-    // Written beside the target and renamed over it, so a failed copy never replaces a good file.
     const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    try {
-        m_main->backupTo(partial);
-    } catch (...) {
+    const auto removePartial = [&] {
         QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    const auto failure = [&](const QString& reason) {
+        removePartial();
+        return StoreError(
+            StoreError::Kind::Failed,
+            QStringLiteral("The copy \"%1\" could not be written: %2").arg(path, reason));
+    };
+    if (control && control->cancelled)
+        return false;
+    removePartial();
+    bool finished = false;
+    try {
+        SqliteDatabase source(m_path, SqliteDatabase::Mode::ReadOnly);
+        finished = source.backupTo(
+            partial, control ? control->pagesPerStep : BackupControl::DefaultPagesPerStep,
+            [control](qint64 done, qint64 total) {
+                if (!control)
+                    return true;
+                if (control->progress)
+                    control->progress(done, total);
+                return !control->cancelled;
+            });
+    } catch (const SqliteError& error) {
+        throw failure(QString::fromStdString(error.what()));
+    } catch (...) {
+        removePartial();
         throw;
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
-        throw StoreError(StoreError::Kind::Failed,
-                         QStringLiteral("The copy \"%1\" could not be written.").arg(path));
+    if (!finished) {
+        removePartial();
+        return false;
     }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0)
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
 }
 
 void Store::addObserver(StoreObserver* observer)

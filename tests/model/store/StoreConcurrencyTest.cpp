@@ -211,3 +211,46 @@ TEST(StoreConcurrency, BackgroundSavesWhileTheMainContextEditsSavesAndMerges)
         EXPECT_EQ(get(*books.at(size_t(i)), "Price").toDouble(), double(last));
     }
 }
+
+// Copies made on a worker thread while the main context saves: each is a whole, sound database
+// holding at least every row committed before it began.
+TEST(StoreConcurrency, BackupOnAWorkerWhileTheMainContextSaves)
+{
+    StoreFixture f;
+    for (int i = 0; i < 50; ++i)
+        newObject(f.main(), "Book", QStringLiteral("seed %1").arg(i));
+    ASSERT_TRUE(f.main().save());
+    std::atomic<int> committed{50};
+    std::atomic<bool> done{false};
+    std::vector<std::pair<QString, int>> copies;
+    std::thread worker([&] {
+        for (int i = 0; i < 10; ++i) {
+            const QString copy = f.path() + QStringLiteral(".copy%1").arg(i);
+            const int before = committed;
+            try {
+                f.store().backupTo(copy);
+                copies.emplace_back(copy, before);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        newObject(f.main(), "Book", QStringLiteral("more"));
+        QString error;
+        if (f.main().save(&error))
+            ++committed;
+        else
+            ADD_FAILURE() << error.toStdString();
+    }
+    worker.join();
+    ASSERT_EQ(copies.size(), 10u);
+    for (const auto& [copy, before] : copies) {
+        SqliteDatabase db(copy, SqliteDatabase::Mode::ReadOnly);
+        SqliteStatement check(db, QStringLiteral("PRAGMA quick_check"));
+        ASSERT_TRUE(check.step());
+        EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+        EXPECT_GE(db.scalar("SELECT count(*) FROM book"), before);
+    }
+}

@@ -283,3 +283,58 @@ TEST(StoreFile, MigrationStepsRunWithoutForeignKeyActionsAndAreChecked)
         EXPECT_EQ(db.scalar("SELECT count(*) FROM comic"), 1);
     }
 }
+
+// A copy reports its progress step by step; a cancelled or failed one leaves the old target as it
+// was and nothing half-written beside it.
+TEST(StoreFile, BackupStepsCancelsAndFailsWithoutTouchingTheTarget)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live_data"));
+    writeFile(path, validStoreBytes(dir.path()));
+    auto store = Store::open(path, smallSchema());
+
+    const QString target = dir.filePath(QStringLiteral("copy_data"));
+    std::vector<std::pair<qint64, qint64>> steps;
+    BackupControl control;
+    control.pagesPerStep = 2;
+    control.progress = [&](qint64 done, qint64 total) { steps.emplace_back(done, total); };
+    ASSERT_TRUE(store->backupTo(target, &control));
+    ASSERT_GT(steps.size(), 2u);
+    for (size_t i = 1; i < steps.size(); ++i)
+        EXPECT_GT(steps[i].first, steps[i - 1].first);
+    EXPECT_EQ(steps.back().first, steps.back().second);
+    EXPECT_EQ(
+        SqliteDatabase(target, SqliteDatabase::Mode::ReadOnly).scalar("SELECT count(*) FROM comic"),
+        500);
+
+    const QString folder = dir.filePath(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        QString target;
+        bool cancel;
+    } cases[] = {
+        {"cancelled after the first step", target, true},
+        {"into a missing folder", dir.filePath(QStringLiteral("none/copy_data")), false},
+        {"over a folder", folder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = QFileInfo(c.target).isFile() ? digest(c.target) : QByteArray();
+        const QStringList neighbours = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs);
+        BackupControl cancelling;
+        cancelling.pagesPerStep = 2;
+        cancelling.progress = [&](qint64, qint64) { cancelling.cancelled = c.cancel; };
+        try {
+            EXPECT_FALSE(store->backupTo(c.target, &cancelling));
+            EXPECT_TRUE(c.cancel);
+        } catch (const StoreError& error) {
+            EXPECT_FALSE(c.cancel) << error.what();
+            EXPECT_TRUE(error.message().contains(c.target)) << error.what();
+        }
+        if (!before.isEmpty())
+            EXPECT_EQ(digest(c.target), before);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs), neighbours);
+    }
+}
