@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <QFileInfo>
 #include <QUrl>
 
 #include <memory>
@@ -31,12 +30,8 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
     QByteArray name = path.toUtf8();
     switch (mode) {
     case Mode::Inspect:
-        flags |= SQLITE_OPEN_READONLY;
-        // Without a journal beside it the file can be read as immutable: no lock or -shm file.
-        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-            flags |= SQLITE_OPEN_URI;
-            name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-        }
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
         break;
     case Mode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
@@ -140,6 +135,11 @@ int SqliteDatabase::changes() const
 bool SqliteDatabase::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool SqliteDatabase::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 qint64 SqliteDatabase::scalar(const char* sql) const

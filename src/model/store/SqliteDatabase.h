@@ -16,8 +16,8 @@ class StatementUse;
 class SqliteDatabase
 {
 public:
-    // Inspect: read-only, and without a journal of its own unless one is already there, so
-    // looking at a file never changes anything beside it.
+    // Inspect: read-only and immutable: the file is read as it is, without locks, journals or
+    // anything else beside it (so a journal beside it is not read either).
     enum class Mode { Inspect, ReadOnly, ReadWrite, ReadWriteCreate };
 
     SqliteDatabase(const QString& path, Mode mode);
@@ -37,6 +37,8 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
+    // The file could only be opened for reading, though writing was asked for.
+    bool isReadOnly() const;
 
     // Integer result of a one-value query such as "PRAGMA user_version".
     qint64 scalar(const char* sql) const;

@@ -4,6 +4,7 @@
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/StoreError.h"
+#include "model/store/StoreInspection.h"
 
 #include <sqlite3.h>
 
@@ -20,58 +21,6 @@ namespace cv::model
 
 namespace
 {
-
-constexpr char SqliteMagic[] = "SQLite format 3";
-constexpr int HeaderSize = 100;
-
-quint32 bigEndian(const QByteArray& bytes, int offset, int size)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | quint8(bytes[offset + i]);
-    return value;
-}
-
-// Looks at the file's header without SQLite: a file that is not a database, or is shorter than
-// its own header says, is refused before anything opens it.
-void checkHeader(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
-    if (!info.isFile())
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::Failed,
-                         QStringLiteral("The database file \"%1\" cannot be read: %2")
-                             .arg(path, file.errorString()));
-    const QByteArray header = file.read(HeaderSize);
-    const QByteArray magic(SqliteMagic, sizeof SqliteMagic); // with its terminating zero
-    const qint64 size = info.size();
-    if (size == 0 ||
-        (header.size() < HeaderSize && (header.startsWith(magic) || magic.startsWith(header))))
-        throw StoreError(StoreError::Kind::Truncated,
-                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-    if (header.size() < HeaderSize || !header.startsWith(magic))
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a database file.").arg(path));
-
-    quint32 pageSize = bigEndian(header, 16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a database file.").arg(path));
-    // The page count in the header is trusted only when written by the same change as the rest.
-    const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    const quint32 pageCount = bigEndian(header, 28, 4);
-    if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
-        throw StoreError(StoreError::Kind::Truncated,
-                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-}
 
 StoreError fromSqlite(const QString& path, const SqliteError& error)
 {
@@ -106,30 +55,20 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
 {
     const bool create = mode == OpenMode::CreateIfMissing && !QFileInfo::exists(path);
     try {
+        // Every reason to refuse the file is found before the first write to it: the switch to
+        // WAL alone rewrites the header of a rollback-journal file.
         if (!create) {
-            checkHeader(path);
-            // Inspect read-only first: nothing, not even a journal, is written beside a file
-            // that is then refused.
-            SqliteDatabase inspect(path, SqliteDatabase::Mode::Inspect);
-            const qint64 version = inspect.scalar("PRAGMA user_version");
-            if (version > migrations.latestVersion())
-                throw StoreError(
-                    StoreError::Kind::NewerVersion,
-                    QStringLiteral("The database \"%1\" was written by a newer version of this "
-                                   "program (format %2; this version reads up to %3).")
-                        .arg(path)
-                        .arg(version)
-                        .arg(migrations.latestVersion()));
-            if (version == 0 && inspect.scalar("SELECT count(*) FROM sqlite_schema") > 0)
-                throw StoreError(StoreError::Kind::NotADatabase,
-                                 QStringLiteral("\"%1\" is not a collection database.").arg(path));
-            SqliteStatement check = inspect.prepare(QStringLiteral("PRAGMA quick_check"));
-            if (!check.step() || check.text(0) != QLatin1String("ok"))
-                throw StoreError(StoreError::Kind::Damaged,
-                                 QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+            // Closed again before the file is opened for writing.
+            const StoreInspection inspection(path, schema, migrations);
         }
+        StoreInspection::checkWritable(path, create);
         auto db = std::make_unique<SqliteDatabase>(
             path, create ? SqliteDatabase::Mode::ReadWriteCreate : SqliteDatabase::Mode::ReadWrite);
+        if (db->isReadOnly())
+            throw StoreError(StoreError::Kind::ReadOnly,
+                             QStringLiteral("The database \"%1\" cannot be changed: the system "
+                                            "allows reading it only.")
+                                 .arg(path));
         configure(*db);
         migrations.run(*db);
         schema.verify(*db);

@@ -3,6 +3,7 @@
 #include "model/store/Migration.h"
 #include "model/store/Schema.h"
 #include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/SqliteTransaction.h"
 #include "model/store/Store.h"
@@ -16,6 +17,11 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace cv::model;
 
@@ -332,9 +338,231 @@ TEST(StoreFile, BackupStepsCancelsAndFailsWithoutTouchingTheTarget)
             EXPECT_FALSE(c.cancel) << error.what();
             EXPECT_TRUE(error.message().contains(c.target)) << error.what();
         }
-        if (!before.isEmpty())
+        if (!before.isEmpty()) {
             EXPECT_EQ(digest(c.target), before);
+        }
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs), neighbours);
+    }
+}
+
+namespace
+{
+
+enum class Content { Ours, WrongTables, Newer };
+enum class Neighbours { None, CrashJournal, WalWithoutIndex };
+
+// Every file of the folder by name with its digest; the WAL index (-shm) by name only, since a
+// reader may rebuild its contents.
+std::vector<std::string> folderState(const QString& folder)
+{
+    std::vector<std::string> state;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        const bool index = name.endsWith(QLatin1String("-shm"));
+        state.push_back(
+            name.toStdString() + ' ' +
+            (index ? std::string() : digest(folder + '/' + name).toHex().toStdString()));
+    }
+    return state;
+}
+
+void copyAs(const QString& from, const QString& to, const QString& suffix)
+{
+    ASSERT_TRUE(QFile::copy(from + suffix, to + suffix)) << (from + suffix).toStdString();
+}
+
+// A store file in the given journal mode with 100 committed rows, and beside it what a crash
+// leaves: for WAL 100 more committed rows still in the -wal (with or without its index), for
+// the rollback modes the journal of an unfinished transaction.
+void makeStore(const QString& path, const char* journalMode, Content content, Neighbours neighbours)
+{
+    const QString stage = path + QStringLiteral(".stage");
+    SqliteDatabase db(stage, SqliteDatabase::Mode::ReadWriteCreate);
+    db.exec(QByteArray("PRAGMA journal_mode = ").append(journalMode).constData());
+    db.exec("PRAGMA synchronous = OFF"); // a test file; the copies below are the crash
+    if (content == Content::WrongTables) {
+        db.exec("CREATE TABLE comic (id INTEGER PRIMARY KEY, issue INTEGER, title TEXT)");
+    } else {
+        for (const QString& statement : smallSchema().createStatements())
+            db.exec(statement.toUtf8().constData());
+    }
+    db.exec(content == Content::Newer ? "PRAGMA user_version = 999" : "PRAGMA user_version = 1");
+    db.exec("PRAGMA wal_autocheckpoint = 0");
+    const auto insertRows = [&](int from, int count) {
+        SqliteStatement insert(db, QStringLiteral("INSERT INTO comic (%1, title) VALUES (?, ?)")
+                                       .arg(content == Content::WrongTables
+                                                ? QStringLiteral("issue")
+                                                : QStringLiteral("unique_id")));
+        for (int i = from; i < from + count; ++i) {
+            insert.reset();
+            insert.bind(1, i).bind(2, QString(200, QLatin1Char('t'))).run();
+        }
+    };
+    db.exec("BEGIN");
+    insertRows(1, 100);
+    db.exec("COMMIT");
+    const bool wal = qstrcmp(journalMode, "wal") == 0;
+    if (neighbours != Neighbours::None) {
+        if (wal) {
+            db.exec("BEGIN");
+            insertRows(101, 100);
+            db.exec("COMMIT");
+        } else {
+            // Enough pages to spill the cache, so the file is half-written and the journal hot.
+            db.exec("PRAGMA cache_size = 1");
+            db.exec("BEGIN");
+            insertRows(1001, 300);
+        }
+        // A copy taken now is what a crash at this moment leaves behind.
+        copyAs(stage, path, QString());
+        copyAs(stage, path, wal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+        ASSERT_GT(
+            QFileInfo(path + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"))).size(),
+            0);
+        if (wal && neighbours != Neighbours::WalWithoutIndex)
+            copyAs(stage, path, QStringLiteral("-shm"));
+        if (!wal)
+            db.exec("ROLLBACK");
+    }
+    db = SqliteDatabase(stage, SqliteDatabase::Mode::ReadOnly); // closes the writer
+    if (neighbours == Neighbours::None) {
+        ASSERT_TRUE(QFile::copy(stage, path));
+    }
+}
+
+} // namespace
+
+// Whatever the journal mode and whatever journals a crash left beside it, a refused file stays
+// byte-identical with nothing created beside it, and an accepted one shows every committed row.
+TEST(StoreFile, RefusalNeverWritesWhateverTheJournalModeAndNeighbours)
+{
+    const struct {
+        const char* name;
+        Content content;
+        std::optional<StoreError::Kind> refusal;
+    } contents[] = {
+        {"ours", Content::Ours, std::nullopt},
+        {"other tables", Content::WrongTables, StoreError::Kind::Failed},
+        {"newer", Content::Newer, StoreError::Kind::NewerVersion},
+    };
+    const struct {
+        const char* journalMode;
+        Neighbours neighbours;
+        int committed;
+    } situations[] = {
+        {"delete", Neighbours::None, 100},
+        {"delete", Neighbours::CrashJournal, 100},
+        {"truncate", Neighbours::None, 100},
+        {"truncate", Neighbours::CrashJournal, 100},
+        {"persist", Neighbours::None, 100},
+        {"persist", Neighbours::CrashJournal, 100},
+        {"wal", Neighbours::None, 100},
+        {"wal", Neighbours::CrashJournal, 200},
+        {"wal", Neighbours::WalWithoutIndex, 200},
+    };
+    for (const auto& content : contents) {
+        for (const auto& situation : situations) {
+            SCOPED_TRACE(::testing::Message() << content.name << ", " << situation.journalMode
+                                              << ", neighbours " << int(situation.neighbours));
+            QTemporaryDir dir;
+            const QString folder = dir.filePath(QStringLiteral("package"));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = folder + QStringLiteral("/Book_data");
+            makeStore(path, situation.journalMode, content.content, situation.neighbours);
+            const std::vector<std::string> before = folderState(folder);
+            try {
+                auto store = Store::open(path, smallSchema());
+                EXPECT_FALSE(content.refusal) << "the file was accepted";
+                EXPECT_EQ(store->mainConnection().scalar("SELECT count(*) FROM comic"),
+                          situation.committed);
+            } catch (const StoreError& error) {
+                ASSERT_TRUE(content.refusal) << error.what();
+                EXPECT_EQ(error.kind(), *content.refusal) << error.what();
+                EXPECT_EQ(folderState(folder), before);
+            }
+        }
+    }
+}
+
+namespace
+{
+
+// Runs open in a child process as an ordinary user (root writes through any permission bits),
+// and returns the kind of its refusal, -1 when it opened and a save went through, -2 when it
+// opened and the save failed, or nullopt when no ordinary user can be had.
+std::optional<int> openAsOrdinaryUser(const QString& path)
+{
+    int result[2];
+    if (pipe(result) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        int answer = -3;
+        const passwd* nobody = getpwnam("nobody");
+        if (geteuid() == 0 &&
+            (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+            answer = -4;
+        } else {
+            try {
+                auto store = Store::open(path, smallSchema());
+                try {
+                    store->mainConnection().exec(
+                        "INSERT INTO comic (unique_id, title) VALUES (1, 'x')");
+                    answer = -1;
+                } catch (const SqliteError&) {
+                    answer = -2;
+                }
+            } catch (const StoreError& error) {
+                answer = int(error.kind());
+            }
+        }
+        (void)!write(result[1], &answer, sizeof answer);
+        _exit(0);
+    }
+    close(result[1]);
+    int answer = -4;
+    const bool read_ = read(result[0], &answer, sizeof answer) == sizeof answer;
+    close(result[0]);
+    waitpid(child, nullptr, 0);
+    if (!read_ || answer == -4)
+        return std::nullopt;
+    return answer;
+}
+
+} // namespace
+
+// A store this user cannot save to is refused at open, plainly, before anything is written
+// beside it; it never opens only to fail at the first save.
+TEST(StoreFile, StoreTheUserCannotWriteIsRefusedAtOpen)
+{
+    const struct {
+        const char* name;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+    } cases[] = {
+        // Octal 444 in a folder of 777, and 666 in a folder of 555, as QFile spells them.
+        {"read-only file", QFile::Permissions(0x4444), QFile::Permissions(0x7777)},
+        {"read-only folder", QFile::Permissions(0x6666), QFile::Permissions(0x5555)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        // The child runs as another user: the test's own folder must let it in.
+        QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
+        const QString folder = dir.filePath(QStringLiteral("package"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Book_data");
+        writeFile(path, validStoreBytes(dir.path()));
+        QFile::setPermissions(path, c.file);
+        QFile::setPermissions(folder, c.folder);
+        const std::vector<std::string> before = folderState(folder);
+
+        const std::optional<int> answer = openAsOrdinaryUser(path);
+        QFile::setPermissions(folder, QFile::Permissions(0x7755));
+        if (!answer)
+            GTEST_SKIP() << "no ordinary user to run as: as root the permission bits do not bite";
+        EXPECT_EQ(*answer, int(StoreError::Kind::ReadOnly));
+        EXPECT_EQ(folderState(folder), before);
     }
 }
