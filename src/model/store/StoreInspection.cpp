@@ -125,7 +125,7 @@ void StoreInspection::openReadOnly(const QString& path)
     const QString wal = path + QStringLiteral("-wal");
     const QString shm = path + QStringLiteral("-shm");
     const QString journal = path + QStringLiteral("-journal");
-    const bool hasWal = QFileInfo::exists(wal);
+    const bool hasWal = QFileInfo(wal).size() > 0; // an empty one holds nothing to replay
     if (!hasWal && !isHotJournal(journal)) {
         // Nothing to replay: the file is read as it is, with no lock and nothing made beside it.
         m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::Inspect);

@@ -163,7 +163,7 @@ TEST(StoreConcurrency, BackgroundSavesWhileTheMainContextEditsSavesAndMerges)
     int mainSaves = 0;
     QStringList failures;
     std::vector<QString> titles(Shared);
-    while (!done) {
+    while (!done || mainSaves < 20) {
         main.mergePendingSaves();
         const std::vector<Object*> books = fetchAll(main, "Book");
         Object* shared = books.at(size_t(mainSaves % Shared));
