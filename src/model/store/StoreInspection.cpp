@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <unistd.h>
 
 namespace cv::model
@@ -81,9 +83,12 @@ bool isHotJournal(const QString& path)
     return head == QByteArray(reinterpret_cast<const char*>(JournalMagic), sizeof JournalMagic);
 }
 
-bool writable(const QString& path)
+// Only a refusal is reported as one; a missing folder fails later with its own message.
+bool deniesWriting(const QString& path)
 {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
 } // namespace
@@ -162,14 +167,14 @@ void StoreInspection::checkWritable(const QString& path, bool creating)
                                          "in a folder you can write to, or allow writing.")
                               .arg(path, what));
     };
-    if (!creating && !writable(path))
+    if (!creating && deniesWriting(path))
         throw refuse(QStringLiteral("the file is read-only"));
     for (const QString& journal : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (!creating && QFileInfo::exists(path + journal) && !writable(path + journal))
+        if (!creating && QFileInfo::exists(path + journal) && deniesWriting(path + journal))
             throw refuse(QStringLiteral("its journal \"%1\" is read-only").arg(path + journal));
     }
     // The journal files are made beside the database at every open.
-    if (!writable(folder))
+    if (deniesWriting(folder))
         throw refuse(QStringLiteral("its folder \"%1\" is read-only").arg(folder));
 }
 

@@ -14,7 +14,7 @@ using cv::model::Numbering;
 TEST(Numbering, SnapshotWhileAnotherThreadNumbers)
 {
     constexpr int Entities = 40;
-    constexpr int Rounds = 200;
+    constexpr int Rounds = 1000;
     Numbering numbering;
     const auto start = [](const QString&) { return qint64(0); };
     std::atomic<bool> done{false};
