@@ -143,10 +143,10 @@ Object* Context::loadRow(const EntityMapping& mapping, qint64 row)
     if (Object* existing = findLoaded(mapping.table, row))
         return existing;
     // Cached: a statement is free again once its row is read, before any reference is followed.
-    SqliteStatement& statement = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
-                                                 .arg(mapping.selectList, mapping.table));
-    statement.bind(1, row);
-    return statement.step() ? materialize(mapping.table, statement) : nullptr;
+    StatementUse statement = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                             .arg(mapping.selectList, mapping.table));
+    statement->bind(1, row);
+    return statement->step() ? materialize(mapping.table, *statement) : nullptr;
 }
 
 Object* Context::loadAny(const QString& table, qint64 row)
@@ -160,13 +160,13 @@ Object* Context::loadAny(const QString& table, qint64 row)
     // is read as its own entity once the discriminator is known.
     const EntityMapping* mapping = entities.front();
     if (mapping->sharedTable) {
-        SqliteStatement& which =
+        StatementUse which =
             m_db.cached(QStringLiteral("SELECT entity FROM \"%1\" WHERE id = ?").arg(table));
-        which.bind(1, row);
-        if (!which.step())
+        which->bind(1, row);
+        if (!which->step())
             return nullptr;
-        mapping = m_mapping.forEntity(which.text(0));
-        which.reset();
+        mapping = m_mapping.forEntity(which->text(0));
+        which->reset();
         if (!mapping)
             return nullptr;
     }
@@ -256,11 +256,11 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     const QString column = mapping->columnOf(property);
     if (column.isEmpty())
         return;
-    SqliteStatement& statement = m_db.cached(
+    StatementUse statement = m_db.cached(
         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
-    statement.bind(1, object.objectID().row);
-    if (statement.step())
-        object.setPrimitiveValue(property, readColumn(statement, 0, property.storage));
+    statement->bind(1, object.objectID().row);
+    if (statement->step())
+        object.setPrimitiveValue(property, readColumn(*statement, 0, property.storage));
 }
 
 namespace

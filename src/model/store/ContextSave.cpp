@@ -48,27 +48,27 @@ void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned
     }
     for (const auto& t : mapping.toOnes)
         columns << quoted(t.column);
-    SqliteStatement& insert = m_db.cached(
+    StatementUse insert = m_db.cached(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(mapping.table), columns.join(QStringLiteral(", ")),
                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     int index = 1;
     if (mapping.sharedTable)
-        insert.bind(index++, mapping.entity);
+        insert->bind(index++, mapping.entity);
     for (const auto* list : {&mapping.attributes, &mapping.lazyAttributes}) {
         for (const auto& a : *list)
-            bindValue(insert, index++, object.value(*a.property), a.property->storage);
+            bindValue(*insert, index++, object.value(*a.property), a.property->storage);
     }
     // References to objects of this save that have no row yet are written once they have one.
     for (const auto& t : mapping.toOnes) {
         const Object* target = object.toOne(*t.property);
         const qint64 row = target ? rowOf(*target) : 0;
         if (row > 0)
-            insert.bind(index++, row);
+            insert->bind(index++, row);
         else
-            insert.bindNull(index++);
+            insert->bindNull(index++);
     }
-    insert.run();
+    insert->run();
     assigned.insert(&object, m_db.lastInsertRowId());
 }
 
@@ -79,9 +79,9 @@ void Context::writeForeignKeys(Object& object)
         const Object* target = object.toOne(*t.property);
         if (!target || !target->objectID().isTemporary())
             continue;
-        SqliteStatement& update = m_db.cached(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
-                                                  .arg(quoted(mapping.table), quoted(t.column)));
-        update.bind(1, rowOf(*target)).bind(2, rowOf(object)).run();
+        StatementUse update = m_db.cached(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                                              .arg(quoted(mapping.table), quoted(t.column)));
+        update->bind(1, rowOf(*target)).bind(2, rowOf(object)).run();
     }
 }
 
@@ -107,7 +107,7 @@ void Context::writeUpdate(Object& object, SaveSummary::Update& update)
     }
     if (assignments.isEmpty())
         return; // only to-many members changed: their own rows or the join rows say it
-    SqliteStatement& statement =
+    StatementUse statement =
         m_db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
                         .arg(quoted(mapping.table), assignments.join(QStringLiteral(", "))));
     int index = 1;
@@ -115,14 +115,14 @@ void Context::writeUpdate(Object& object, SaveSummary::Update& update)
         if (isReference) {
             const Object* target = object.toOne(*property);
             if (target)
-                statement.bind(index++, rowOf(*target));
+                statement->bind(index++, rowOf(*target));
             else
-                statement.bindNull(index++);
+                statement->bindNull(index++);
         } else {
-            bindValue(statement, index++, object.value(*property), property->storage);
+            bindValue(*statement, index++, object.value(*property), property->storage);
         }
     }
-    statement.bind(index, object.objectID().row).run();
+    statement->bind(index, object.objectID().row).run();
 }
 
 void Context::writeJoins(SaveSummary& summary)
@@ -135,11 +135,11 @@ void Context::writeJoins(SaveSummary& summary)
         const QString sql = added
                                 ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
                                 : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
-        SqliteStatement& statement = m_db.cached(
+        StatementUse statement = m_db.cached(
             sql.arg(quoted(key.table), quoted(toMany->ownerColumn), quoted(toMany->memberColumn)));
         const qint64 ownerRow = rowOf(*key.owner);
         const qint64 memberRow = rowOf(*key.member);
-        statement.bind(1, ownerRow).bind(2, memberRow).run();
+        statement->bind(1, ownerRow).bind(2, memberRow).run();
         summary.joinChanges.push_back({key.table, ObjectId{key.owner->objectID().entity, ownerRow},
                                        key.property->name,
                                        ObjectId{key.member->objectID().entity, memberRow}, added});
@@ -149,9 +149,9 @@ void Context::writeJoins(SaveSummary& summary)
 void Context::writeDelete(Object& object)
 {
     const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
-    SqliteStatement& statement =
+    StatementUse statement =
         m_db.cached(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(mapping.table)));
-    statement.bind(1, object.objectID().row).run();
+    statement->bind(1, object.objectID().row).run();
 }
 
 bool Context::save(QString* error)
@@ -307,10 +307,10 @@ void Context::mergeChanges(const SaveSummary& summary)
             Object* object = mapping ? findLoaded(mapping->table, update.object.row) : nullptr;
             if (!object)
                 continue;
-            SqliteStatement& row = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
-                                                   .arg(mapping->selectList, mapping->table));
-            row.bind(1, update.object.row);
-            if (!row.step())
+            StatementUse row = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
+                                               .arg(mapping->selectList, mapping->table));
+            row->bind(1, update.object.row);
+            if (!row->step())
                 continue;
             std::vector<std::pair<const PropertyInfo*, qint64>> references;
             for (const QString& key : update.keys) {
@@ -322,7 +322,7 @@ void Context::mergeChanges(const SaveSummary& summary)
                 for (const auto& a : mapping->attributes) {
                     if (a.property == property)
                         object->setPrimitiveValue(*property,
-                                                  readColumn(row, column, property->storage));
+                                                  readColumn(*row, column, property->storage));
                     ++column;
                 }
                 for (const auto& a : mapping->lazyAttributes) {
@@ -333,12 +333,12 @@ void Context::mergeChanges(const SaveSummary& summary)
                 for (const auto& t : mapping->toOnes) {
                     if (t.property == property)
                         references.emplace_back(property,
-                                                row.isNull(column) ? 0 : row.int64(column));
+                                                row->isNull(column) ? 0 : row->int64(column));
                     ++column;
                 }
                 noteUpdated(*object, key);
             }
-            row.reset();
+            row->reset();
             for (const auto& [property, target] : references) {
                 const EntityMapping::ToOne* toOne = mapping->toOne(*property);
                 linkPrimitive(*object, *property,

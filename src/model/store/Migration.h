@@ -11,6 +11,8 @@ class SqliteDatabase;
 
 // One step of the store's schema history. Steps run in order, each in its own transaction that
 // also sets "PRAGMA user_version" to the step's version, so a store is always at one version.
+// Steps run with foreign key actions off (a table rebuild must not cascade into its children),
+// and a step that leaves a reference to a missing row is undone and reported.
 struct MigrationStep {
     int version = 0;
     std::function<void(SqliteDatabase&)> apply;

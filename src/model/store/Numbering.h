@@ -21,7 +21,8 @@ public:
     using HighestReader = std::function<qint64(const QString& entity)>;
 
     qint64 next(const QString& entity, const HighestReader& readHighest);
-    // The last number given per entity, written with every save as the new high-water marks.
+    // The last number given per entity, written with every save as the new high-water marks. The
+    // copy shares nothing with the numbering, so it may be read while other threads number.
     QHash<QString, qint64> snapshot() const;
 
 private:

@@ -2,21 +2,25 @@
 
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
+#include "model/store/SqliteTransaction.h"
 
 #include <sqlite3.h>
 
-#include <QFileInfo>
-#include <QHash>
 #include <QUrl>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace cv::model
 {
 
 struct SqliteDatabase::Cache {
-    QHash<QString, std::shared_ptr<SqliteStatement>> statements;
+    struct Entry {
+        std::unique_ptr<SqliteStatement> statement;
+        bool busy = false;
+    };
+    std::unordered_map<QString, Entry> statements;
 };
 
 SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
@@ -26,12 +30,8 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
     QByteArray name = path.toUtf8();
     switch (mode) {
     case Mode::Inspect:
-        flags |= SQLITE_OPEN_READONLY;
-        // Without a journal beside it the file can be read as immutable: no lock or -shm file.
-        if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-            flags |= SQLITE_OPEN_URI;
-            name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-        }
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
         break;
     case Mode::ReadOnly:
         flags |= SQLITE_OPEN_READONLY;
@@ -110,14 +110,16 @@ SqliteStatement SqliteDatabase::prepare(const QString& sql) const
     return SqliteStatement(*this, sql);
 }
 
-SqliteStatement& SqliteDatabase::cached(const QString& sql)
+StatementUse SqliteDatabase::cached(const QString& sql)
 {
     auto it = m_cache->statements.find(sql);
     if (it == m_cache->statements.end())
-        it = m_cache->statements.insert(sql, std::make_shared<SqliteStatement>(*this, sql));
-    SqliteStatement& statement = **it;
-    statement.reset();
-    return statement;
+        it = m_cache->statements
+                 .emplace(sql, Cache::Entry{std::make_unique<SqliteStatement>(*this, sql)})
+                 .first;
+    if (it->second.busy)
+        return StatementUse(std::make_unique<SqliteStatement>(*this, sql));
+    return StatementUse(*it->second.statement, it->second.busy);
 }
 
 qint64 SqliteDatabase::lastInsertRowId() const
@@ -135,6 +137,11 @@ bool SqliteDatabase::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+bool SqliteDatabase::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
 qint64 SqliteDatabase::scalar(const char* sql) const
 {
     SqliteStatement statement(*this, QString::fromUtf8(sql));
@@ -143,17 +150,27 @@ qint64 SqliteDatabase::scalar(const char* sql) const
     return statement.int64(0);
 }
 
-void SqliteDatabase::backupTo(const QString& path) const
+bool SqliteDatabase::backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep)
 {
     SqliteDatabase target(path, Mode::ReadWriteCreate);
-    sqlite3_backup* backup = sqlite3_backup_init(target.m_db, "main", m_db, "main");
+    SqliteTransaction snapshot(*this, false);
+    scalar("SELECT count(*) FROM sqlite_schema"); // a deferred BEGIN reads at the first read
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
+        sqlite3_backup_init(target.m_db, "main", m_db, "main"), &sqlite3_backup_finish);
     if (!backup)
         target.raise(sqlite3_errcode(target.m_db));
-    // One step copies everything; the source connection is ours, so nothing changes under it.
-    const int rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(backup.get(), pagesPerStep);
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
+            break;
+        const qint64 total = sqlite3_backup_pagecount(backup.get());
+        if (!afterStep(total - sqlite3_backup_remaining(backup.get()), total))
+            return false;
+    }
     if (rc != SQLITE_DONE)
         target.raise(rc);
+    return true;
 }
 
 } // namespace cv::model

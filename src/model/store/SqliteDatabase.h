@@ -2,19 +2,22 @@
 
 #include <QString>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace cv::model
 {
 
 class SqliteStatement;
+class StatementUse;
 
 // One SQLite connection, closed when the object goes. Every failure throws SqliteError.
 class SqliteDatabase
 {
 public:
-    // Inspect: read-only, and without a journal of its own unless one is already there, so
-    // looking at a file never changes anything beside it.
+    // Inspect: read-only and immutable: the file is read as it is, without locks, journals or
+    // anything else beside it (so a journal beside it is not read either).
     enum class Mode { Inspect, ReadOnly, ReadWrite, ReadWriteCreate };
 
     SqliteDatabase(const QString& path, Mode mode);
@@ -27,19 +30,25 @@ public:
     void exec(const char* sql);
     SqliteStatement prepare(const QString& sql) const;
     // Statements kept for the life of the connection, keyed by their text: saves and faults run
-    // the same few statements thousands of times.
-    SqliteStatement& cached(const QString& sql);
+    // the same few statements thousands of times. The use resets the statement when it ends; a
+    // use nested inside another of the same text gets a statement of its own.
+    StatementUse cached(const QString& sql);
 
     qint64 lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
+    // The file could only be opened for reading, though writing was asked for.
+    bool isReadOnly() const;
 
     // Integer result of a one-value query such as "PRAGMA user_version".
     qint64 scalar(const char* sql) const;
 
-    // Copies the whole database into the file at path through the online backup API, so a
-    // live store (with an open WAL) is copied consistently.
-    void backupTo(const QString& path) const;
+    // Called after each step of a copy with the pages copied and the pages in all; false stops.
+    using CopyStep = std::function<bool(qint64 done, qint64 total)>;
+    // Copies the whole database into a new file at path through the online backup API,
+    // pagesPerStep pages at a time. The copy reads one snapshot throughout, so commits of other
+    // connections go on meanwhile and never restart it. False when a step said stop.
+    bool backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep);
 
     sqlite3* handle() const { return m_db; }
     QString path() const { return m_path; }

@@ -147,6 +147,36 @@ QString SqliteStatement::text(int column) const
     return QString(reinterpret_cast<const QChar*>(data), bytes / 2);
 }
 
+StatementUse::StatementUse(SqliteStatement& cached, bool& busy)
+    : m_statement(&cached)
+    , m_busy(&busy)
+{
+    busy = true;
+    cached.reset();
+}
+
+StatementUse::StatementUse(std::unique_ptr<SqliteStatement> own)
+    : m_statement(own.get())
+    , m_own(std::move(own))
+{
+}
+
+StatementUse::StatementUse(StatementUse&& other) noexcept
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_busy(std::exchange(other.m_busy, nullptr))
+    , m_own(std::move(other.m_own))
+{
+}
+
+StatementUse::~StatementUse()
+{
+    if (!m_statement)
+        return;
+    m_statement->reset();
+    if (m_busy)
+        *m_busy = false;
+}
+
 QByteArray SqliteStatement::blob(int column) const
 {
     const void* data = sqlite3_column_blob(m_stmt, column);

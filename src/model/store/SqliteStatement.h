@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 struct sqlite3_stmt;
 
@@ -52,6 +52,37 @@ public:
 private:
     const SqliteDatabase* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+};
+
+// One use of a statement from a connection's cache (SqliteDatabase::cached). The statement is
+// reset when the use ends, whatever way the caller leaves: a SELECT stepped to its first row and
+// left there keeps a read transaction open, and the snapshot it pins makes every later write of
+// the connection fail once another connection has committed.
+class StatementUse
+{
+public:
+    StatementUse(StatementUse&& other) noexcept;
+    StatementUse& operator=(StatementUse&&) = delete;
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    ~StatementUse();
+
+    SqliteStatement& operator*() & { return *m_statement; }
+    SqliteStatement* operator->() { return m_statement; }
+    // A use that is not kept ends with its expression: a reference to its statement would read
+    // one already reset.
+    SqliteStatement& operator*() && = delete;
+
+private:
+    friend class SqliteDatabase;
+    // A statement of the cache, marked busy for the length of the use.
+    StatementUse(SqliteStatement& cached, bool& busy);
+    // A statement of its own, for a use nested inside another use of the same text.
+    explicit StatementUse(std::unique_ptr<SqliteStatement> own);
+
+    SqliteStatement* m_statement = nullptr;
+    bool* m_busy = nullptr;
+    std::unique_ptr<SqliteStatement> m_own;
 };
 
 } // namespace cv::model

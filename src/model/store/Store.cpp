@@ -4,6 +4,7 @@
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/StoreError.h"
+#include "model/store/StoreInspection.h"
 
 #include <sqlite3.h>
 
@@ -11,65 +12,15 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace cv::model
 {
 
 namespace
 {
-
-constexpr char SqliteMagic[] = "SQLite format 3";
-constexpr int HeaderSize = 100;
-
-quint32 bigEndian(const QByteArray& bytes, int offset, int size)
-{
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | quint8(bytes[offset + i]);
-    return value;
-}
-
-// Looks at the file's header without SQLite: a file that is not a database, or is shorter than
-// its own header says, is refused before anything opens it.
-void checkHeader(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
-    if (!info.isFile())
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::Failed,
-                         QStringLiteral("The database file \"%1\" cannot be read: %2")
-                             .arg(path, file.errorString()));
-    const QByteArray header = file.read(HeaderSize);
-    const QByteArray magic(SqliteMagic, sizeof SqliteMagic); // with its terminating zero
-    const qint64 size = info.size();
-    if (size == 0 ||
-        (header.size() < HeaderSize && (header.startsWith(magic) || magic.startsWith(header))))
-        throw StoreError(StoreError::Kind::Truncated,
-                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-    if (header.size() < HeaderSize || !header.startsWith(magic))
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a database file.").arg(path));
-
-    quint32 pageSize = bigEndian(header, 16, 2);
-    if (pageSize == 1)
-        pageSize = 65536;
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a database file.").arg(path));
-    // The page count in the header is trusted only when written by the same change as the rest.
-    const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
-    const quint32 pageCount = bigEndian(header, 28, 4);
-    if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
-        throw StoreError(StoreError::Kind::Truncated,
-                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-}
 
 StoreError fromSqlite(const QString& path, const SqliteError& error)
 {
@@ -104,30 +55,20 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
 {
     const bool create = mode == OpenMode::CreateIfMissing && !QFileInfo::exists(path);
     try {
+        // Every reason to refuse the file is found before the first write to it: the switch to
+        // WAL alone rewrites the header of a rollback-journal file.
         if (!create) {
-            checkHeader(path);
-            // Inspect read-only first: nothing, not even a journal, is written beside a file
-            // that is then refused.
-            SqliteDatabase inspect(path, SqliteDatabase::Mode::Inspect);
-            const qint64 version = inspect.scalar("PRAGMA user_version");
-            if (version > migrations.latestVersion())
-                throw StoreError(
-                    StoreError::Kind::NewerVersion,
-                    QStringLiteral("The database \"%1\" was written by a newer version of this "
-                                   "program (format %2; this version reads up to %3).")
-                        .arg(path)
-                        .arg(version)
-                        .arg(migrations.latestVersion()));
-            if (version == 0 && inspect.scalar("SELECT count(*) FROM sqlite_schema") > 0)
-                throw StoreError(StoreError::Kind::NotADatabase,
-                                 QStringLiteral("\"%1\" is not a collection database.").arg(path));
-            SqliteStatement check = inspect.prepare(QStringLiteral("PRAGMA quick_check"));
-            if (!check.step() || check.text(0) != QLatin1String("ok"))
-                throw StoreError(StoreError::Kind::Damaged,
-                                 QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+            // Closed again before the file is opened for writing.
+            const StoreInspection inspection(path, schema, migrations);
         }
+        StoreInspection::checkWritable(path, create);
         auto db = std::make_unique<SqliteDatabase>(
             path, create ? SqliteDatabase::Mode::ReadWriteCreate : SqliteDatabase::Mode::ReadWrite);
+        if (db->isReadOnly())
+            throw StoreError(StoreError::Kind::ReadOnly,
+                             QStringLiteral("The database \"%1\" cannot be changed: the system "
+                                            "allows reading it only.")
+                                 .arg(path));
         configure(*db);
         migrations.run(*db);
         schema.verify(*db);
@@ -198,33 +139,58 @@ void Store::writeHighWater(SqliteDatabase& db) const
     const QHash<QString, qint64> marks = m_numbering.snapshot();
     if (marks.isEmpty())
         return;
-    SqliteStatement& upsert = db.cached(
+    StatementUse upsert = db.cached(
         QStringLiteral("INSERT INTO \"%1\" (entity, high_water) VALUES (?, ?) ON CONFLICT(entity) "
                        "DO UPDATE SET high_water = max(high_water, excluded.high_water)")
             .arg(QLatin1String(Schema::SequenceTable)));
     for (auto it = marks.begin(); it != marks.end(); ++it) {
-        upsert.reset();
-        upsert.bind(1, it.key()).bind(2, it.value()).run();
+        upsert->reset();
+        upsert->bind(1, it.key()).bind(2, it.value()).run();
     }
 }
 
-void Store::backupTo(const QString& path) const
+bool Store::backupTo(const QString& path, BackupControl* control) const
 {
-    // Written beside the target and renamed over it, so a failed copy never replaces a good file.
     const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    try {
-        m_main->backupTo(partial);
-    } catch (...) {
+    const auto removePartial = [&] {
         QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    const auto failure = [&](const QString& reason) {
+        removePartial();
+        return StoreError(
+            StoreError::Kind::Failed,
+            QStringLiteral("The copy \"%1\" could not be written: %2").arg(path, reason));
+    };
+    if (control && control->cancelled)
+        return false;
+    removePartial();
+    bool finished = false;
+    try {
+        SqliteDatabase source(m_path, SqliteDatabase::Mode::ReadOnly);
+        finished = source.backupTo(
+            partial, control ? control->pagesPerStep : BackupControl::DefaultPagesPerStep,
+            [control](qint64 done, qint64 total) {
+                if (!control)
+                    return true;
+                if (control->progress)
+                    control->progress(done, total);
+                return !control->cancelled;
+            });
+    } catch (const SqliteError& error) {
+        throw failure(QString::fromStdString(error.what()));
+    } catch (...) {
+        removePartial();
         throw;
     }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        QFile::remove(partial);
-        throw StoreError(StoreError::Kind::Failed,
-                         QStringLiteral("The copy \"%1\" could not be written.").arg(path));
+    if (!finished) {
+        removePartial();
+        return false;
     }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) !=
+        0)
+        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
 }
 
 void Store::addObserver(StoreObserver* observer)

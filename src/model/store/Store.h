@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,6 +18,15 @@ namespace cv::model
 class SqliteDatabase;
 class StoreObserver;
 struct SaveSummary;
+
+// Progress and cancel of a copy of the store. Both are used on the copying thread.
+struct BackupControl {
+    std::atomic<bool> cancelled{false};
+    std::function<void(qint64 donePages, qint64 totalPages)> progress;
+    // A megabyte of 4 KB pages a step: progress moves and a cancel is seen promptly.
+    static constexpr int DefaultPagesPerStep = 256;
+    int pagesPerStep = DefaultPagesPerStep;
+};
 
 // The open SQLite file of a database package: schema version, WAL journal, numbering and the
 // contexts that merge each other's saves. One per open document.
@@ -57,8 +68,11 @@ public:
     // Raises the persisted marks to the numbers given so far; runs inside a save transaction.
     void writeHighWater(SqliteDatabase& db) const;
 
-    // A consistent copy of the live store (backups, Save As), written to path.
-    void backupTo(const QString& path) const;
+    // A consistent copy of the live store (backups, Save As), written to path. It reads through
+    // a connection of its own, opened on the calling thread, so it may run on a worker while the
+    // contexts save. The copy is written beside path and renamed over it: false when cancelled,
+    // StoreError when it fails, and either way the file at path is left as it was.
+    bool backupTo(const QString& path, BackupControl* control = nullptr) const;
 
     // Contexts register to receive each other's saves.
     void addObserver(StoreObserver* observer);

@@ -17,6 +17,7 @@ public:
         Truncated,    // shorter than its own header says
         NewerVersion, // written by a newer version of the program
         Damaged,      // fails the integrity check
+        ReadOnly,     // this user cannot save to the file or its folder
         Failed,       // any other failure (permissions, disk full, migration error)
     };
 

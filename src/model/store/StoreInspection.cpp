@@ -1,0 +1,181 @@
+#include "model/store/StoreInspection.h"
+
+#include "model/store/Migration.h"
+#include "model/store/Schema.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/StoreError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace cv::model
+{
+
+namespace
+{
+
+constexpr char SqliteMagic[] = "SQLite format 3";
+constexpr int HeaderSize = 100;
+// The first bytes of a rollback journal that still holds pages to put back.
+constexpr unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+quint32 bigEndian(const QByteArray& bytes, int offset, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | quint8(bytes[offset + i]);
+    return value;
+}
+
+// Looks at the file's header without SQLite: a file that is not a database, or is shorter than
+// its own header says, is refused before anything opens it.
+void checkHeader(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
+    if (!info.isFile())
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a file.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(StoreError::Kind::Failed,
+                         QStringLiteral("The database file \"%1\" cannot be read: %2")
+                             .arg(path, file.errorString()));
+    const QByteArray header = file.read(HeaderSize);
+    const QByteArray magic(SqliteMagic, sizeof SqliteMagic); // with its terminating zero
+    const qint64 size = info.size();
+    if (size == 0 ||
+        (header.size() < HeaderSize && (header.startsWith(magic) || magic.startsWith(header))))
+        throw StoreError(StoreError::Kind::Truncated,
+                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
+    if (header.size() < HeaderSize || !header.startsWith(magic))
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a database file.").arg(path));
+
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a database file.").arg(path));
+    // The page count in the header is trusted only when written by the same change as the rest.
+    const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
+        throw StoreError(StoreError::Kind::Truncated,
+                         QStringLiteral("The database file \"%1\" is truncated.").arg(path));
+}
+
+bool isHotJournal(const QString& path)
+{
+    QFile journal(path);
+    if (!journal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = journal.read(sizeof JournalMagic);
+    return head == QByteArray(reinterpret_cast<const char*>(JournalMagic), sizeof JournalMagic);
+}
+
+// Only a refusal is reported as one; a missing folder fails later with its own message.
+bool deniesWriting(const QString& path)
+{
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0)
+        return false;
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+} // namespace
+
+StoreInspection::StoreInspection(const QString& path, const Schema& schema,
+                                 const Migrations& migrations)
+{
+    checkHeader(path);
+    openReadOnly(path);
+    m_version = m_db->scalar("PRAGMA user_version");
+    if (m_version > migrations.latestVersion())
+        throw StoreError(
+            StoreError::Kind::NewerVersion,
+            QStringLiteral("The database \"%1\" was written by a newer version of this "
+                           "program (format %2; this version reads up to %3).")
+                .arg(path)
+                .arg(m_version)
+                .arg(migrations.latestVersion()));
+    if (m_version == 0 && m_db->scalar("SELECT count(*) FROM sqlite_schema") > 0)
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a collection database.").arg(path));
+    SqliteStatement check = m_db->prepare(QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.text(0) != QLatin1String("ok"))
+        throw StoreError(StoreError::Kind::Damaged,
+                         QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+    // A store that needs no update must have our tables now; an older one is checked once
+    // its update has run.
+    if (m_version == migrations.latestVersion())
+        schema.verify(*m_db);
+}
+
+StoreInspection::~StoreInspection()
+{
+    m_db.reset(); // closed before its folder goes
+}
+
+void StoreInspection::openReadOnly(const QString& path)
+{
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const QString journal = path + QStringLiteral("-journal");
+    const bool hasWal = QFileInfo(wal).size() > 0; // an empty one holds nothing to replay
+    if (!hasWal && !isHotJournal(journal)) {
+        // Nothing to replay: the file is read as it is, with no lock and nothing made beside it.
+        m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::Inspect);
+        return;
+    }
+    if (hasWal && QFileInfo::exists(shm)) {
+        // A reader of a journal whose index is already there makes nothing new beside the file.
+        m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
+        return;
+    }
+    // Replaying the journal writes: it is done on a private copy of the file and its journal,
+    // and done again on the file itself only once the file is accepted.
+    m_copyFolder = std::make_unique<QTemporaryDir>();
+    const QString copy = m_copyFolder->filePath(QStringLiteral("inspected"));
+    const QString copiedJournal =
+        copy + (hasWal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+    if (!m_copyFolder->isValid() || !QFile::copy(path, copy) ||
+        !QFile::copy(hasWal ? wal : journal, copiedJournal))
+        throw StoreError(StoreError::Kind::Failed,
+                         QStringLiteral("The database file \"%1\" cannot be checked: no room for a "
+                                        "temporary copy.")
+                             .arg(path));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(copiedJournal, QFile::ReadOwner | QFile::WriteOwner);
+    m_db = std::make_unique<SqliteDatabase>(copy, SqliteDatabase::Mode::ReadWrite);
+}
+
+void StoreInspection::checkWritable(const QString& path, bool creating)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto refuse = [&](const QString& what) {
+        return StoreError(StoreError::Kind::ReadOnly,
+                          QStringLiteral("The database \"%1\" cannot be changed: %2. Open a copy "
+                                         "in a folder you can write to, or allow writing.")
+                              .arg(path, what));
+    };
+    if (!creating && deniesWriting(path))
+        throw refuse(QStringLiteral("the file is read-only"));
+    for (const QString& journal : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (!creating && QFileInfo::exists(path + journal) && deniesWriting(path + journal))
+            throw refuse(QStringLiteral("its journal \"%1\" is read-only").arg(path + journal));
+    }
+    // The journal files are made beside the database at every open.
+    if (deniesWriting(folder))
+        throw refuse(QStringLiteral("its folder \"%1\" is read-only").arg(folder));
+}
+
+} // namespace cv::model
