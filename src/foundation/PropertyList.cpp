@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -91,17 +92,19 @@ std::optional<QVariant> dateValue(plist_t node)
         return std::nullopt;
     if (seconds != std::numeric_limits<int32_t>::min())
         return QVariant(referenceDate().addSecs(seconds));
-    // libplist clamps dates past 32-bit seconds to the lowest value; its text keeps the date.
-    const QByteArray xml = nodeXml(node);
-    const qsizetype open = xml.indexOf("<date>");
-    const qsizetype close = xml.indexOf("</date>");
-    if (open < 0 || close < open)
+    // libplist clamps dates past 32-bit seconds to the lowest value; its text keeps the date,
+    // with the year unpadded below 1000.
+    static const QRegularExpression pattern(
+        QStringLiteral("<date>(\\d+)-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)Z</date>"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(nodeXml(node)));
+    if (!match.hasMatch())
         return std::nullopt;
-    const QString text = QString::fromLatin1(xml.mid(open + 6, close - open - 6));
-    const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
+    auto part = [&match](int i) { return match.capturedView(i).toInt(); };
+    const QDate day(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6));
+    if (part(1) < 1 || !day.isValid() || !time.isValid())
         return std::nullopt;
-    return QVariant(date.toTimeZone(QTimeZone::utc()));
+    return QVariant(QDateTime(day, time, QTimeZone::utc()));
 }
 
 std::optional<QVariant> toVariant(plist_t node, int depth);
@@ -254,11 +257,20 @@ PlistPtr dateToPlist(const QDateTime& date)
         return nullptr;
     const qint64 msecs = referenceDate().msecsTo(date);
     const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    // The format's seconds are 32 bits wide; a wider date would silently wrap to another one.
-    if (seconds < std::numeric_limits<int32_t>::min() ||
-        seconds > std::numeric_limits<int32_t>::max())
+    if (seconds >= std::numeric_limits<int32_t>::min() &&
+        seconds <= std::numeric_limits<int32_t>::max())
+        return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), 0));
+    // libplist makes new dates from 32-bit seconds only, but keeps a date read from text whole.
+    // It writes years below 1000 unpadded, which XML readers refuse.
+    const QDateTime whole = referenceDate().addSecs(seconds);
+    if (whole.date().year() < 1000 || whole.date().year() > 9999)
         return nullptr;
-    return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), 0));
+    const QByteArray xml = "<plist><date>" +
+                           whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1() +
+                           "</date></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &node);
+    return PlistPtr(node);
 }
 
 PlistPtr toPlist(const QVariant& value)

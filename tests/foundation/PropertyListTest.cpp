@@ -305,7 +305,8 @@ TEST(PropertyList, UnwritableValuesKeepTheOldFile)
         QVariant(),
         QVariant(QPoint(1, 2)),
         QVariantMap{{QStringLiteral("nested"), QVariantList{QVariant()}}},
-        utc(2100, 1, 1, 0, 0, 0), // past the format's 32-bit seconds
+        utc(999, 12, 31, 0, 0, 0), // libplist would write the year unpadded
+        utc(10000, 1, 1, 0, 0, 0),
         // Characters XML cannot carry, not even as references: written, they would cost the
         // whole file at the next read, or come back as a different text.
         QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
@@ -400,6 +401,10 @@ TEST(PropertyList, ReadsDatesExactlyOrNotAtAll)
          utc(2100, 7, 4, 12, 0, 0)},
         {"xml at the 32-bit limit", xmlPlist("<array><date>1932-12-13T20:45:52Z</date></array>"),
          utc(1932, 12, 13, 20, 45, 52)},
+        {"xml distant past", xmlPlist("<array><date>0001-01-01T00:00:00Z</date></array>"),
+         utc(1, 1, 1, 0, 0, 0)},
+        {"binary distant past", binaryArrayOf(BinaryPlist::date(-63113904000.0)),
+         utc(1, 1, 1, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         const std::optional<QVariant> value = pl::parse(c.plist);
@@ -412,6 +417,14 @@ TEST(PropertyList, ReadsDatesExactlyOrNotAtAll)
             << c.name << ": "
             << value->toList().value(0).toDateTime().toString(Qt::ISODateWithMs).toStdString();
     }
+
+    // Dates past 32-bit seconds are written back as exactly as they are read.
+    const QVariantList wide{utc(1000, 1, 1, 0, 0, 0), utc(1900, 1, 1, 0, 0, 0),
+                            utc(2100, 7, 4, 12, 0, 0), utc(4001, 1, 1, 0, 0, 0),
+                            utc(9999, 12, 31, 23, 59, 59)};
+    const std::optional<QByteArray> xml = pl::toXml(wide);
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_EQ(pl::parse(*xml), QVariant(wide));
 }
 
 // Integers are signed 64-bit values, except those from 2^63 up, which read as unsigned ones;
@@ -488,4 +501,29 @@ TEST(PropertyList, ReadsRawControlCharactersInXml)
                                                              "b\x1b</string>"));
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(*value, QStringLiteral("a\u0007b\u001b"));
+}
+
+// Hostile files: every single-byte corruption of a binary file, and of a file sharing references,
+// either reads or is refused; run under AddressSanitizer this checks every bound of the reader.
+TEST(PropertyList, EveryByteCorruptionReadsOrFails)
+{
+    BinaryPlist shared;
+    shared.add(BinaryPlist::container(0xD, {1, 2, 3, 3}));
+    shared.add(BinaryPlist::ascii("key"));
+    shared.add(BinaryPlist::ascii("other"));
+    shared.add(BinaryPlist::container(0xA, {4, 5, 1, 4}));
+    shared.add(BinaryPlist::date(-1.5));
+    shared.add(BinaryPlist::integer(4, QByteArray(8, '\0') + QByteArray(8, char(0xEE))));
+    for (const QByteArray& original : {fileBytes(dataFile("binary.plist")), shared.bytes()}) {
+        ASSERT_TRUE(pl::parse(original).has_value());
+        int refused = 0;
+        for (qsizetype at = 0; at < original.size(); ++at) {
+            for (const int flip : {0x01, 0x0F, 0x10, 0x80, 0xFF}) {
+                QByteArray corrupt = original;
+                corrupt[at] = char(corrupt[at] ^ flip);
+                refused += pl::parse(corrupt).has_value() ? 0 : 1;
+            }
+        }
+        EXPECT_GT(refused, 0);
+    }
 }
