@@ -1,6 +1,7 @@
 #include "foundation/PropertyList.h"
 
 #include "foundation/BinaryPropertyList.h"
+#include "foundation/XmlPropertyListCheck.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,11 +13,10 @@
 
 #include <plist/plist.h>
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <memory>
-#include <vector>
 
 namespace cv::PropertyList
 {
@@ -315,43 +315,6 @@ PlistPtr toPlist(const QVariant& value)
     }
 }
 
-bool isXmlNameCharacter(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
-           c == ':';
-}
-
-// Counts the open <array> and <dict> elements in one linear pass. Markup inside comments counts
-// too, which can only refuse a file, never let a deep one through.
-bool xmlNestingWithin(const QByteArray& data, int limit)
-{
-    int depth = 0;
-    qsizetype tagEnd = -1; // the first ">" at or after the current "<"
-    for (qsizetype open = data.indexOf('<'); open >= 0; open = data.indexOf('<', open + 1)) {
-        qsizetype name = open + 1;
-        const bool closing = name < data.size() && data[name] == '/';
-        if (closing)
-            ++name;
-        const QByteArrayView rest = QByteArrayView(data).sliced(name);
-        const qsizetype nameLength = rest.startsWith("array") ? 5 : rest.startsWith("dict") ? 4 : 0;
-        if (nameLength == 0 || (rest.size() > nameLength && isXmlNameCharacter(rest[nameLength])))
-            continue;
-        if (closing) {
-            depth = std::max(0, depth - 1);
-            continue;
-        }
-        if (tagEnd < open) {
-            tagEnd = data.indexOf('>', open);
-            if (tagEnd < 0)
-                tagEnd = data.size();
-        }
-        const bool selfClosing = tagEnd < data.size() && data[tagEnd - 1] == '/';
-        if (!selfClosing && ++depth > limit)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& data)
@@ -360,8 +323,7 @@ std::optional<QVariant> parse(const QByteArray& data)
         return std::nullopt;
     if (data.startsWith("bplist00"))
         return parseBinary(data, {kMaxNesting, kMaxValues});
-    // XML has no zero character; libplist would read one into a text or stop there.
-    if (data.contains('\0') || !xmlNestingWithin(data, kMaxNesting))
+    if (!xmlPassesChecks(data, kMaxNesting))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);

@@ -457,6 +457,16 @@ TEST(PropertyList, ReadsIntegersAcrossTheUnsignedRange)
         {"xml most negative", xmlPlist("<array><integer>-9223372036854775808</integer></array>"),
          std::numeric_limits<qint64>::min()},
         {"xml negative", xmlPlist("<array><integer>-2</integer></array>"), qint64(-2)},
+        {"xml hexadecimal", xmlPlist("<array><integer>0x1F</integer></array>"), qint64(31)},
+        {"xml spaced", xmlPlist("<array><integer> +42\n</integer></array>"), qint64(42)},
+        // libplist would clamp these, read a leading zero as octal, or stop at the letters.
+        {"xml past 2^64", xmlPlist("<array><integer>18446744073709551616</integer></array>"),
+         QVariant()},
+        {"xml below -2^63", xmlPlist("<array><integer>-9223372036854775809</integer></array>"),
+         QVariant()},
+        {"xml leading zero", xmlPlist("<array><integer>010</integer></array>"), QVariant()},
+        {"xml trailing letters", xmlPlist("<array><integer>12abc</integer></array>"), QVariant()},
+        {"xml no digits", xmlPlist("<array><integer>-</integer></array>"), QVariant()},
     };
     for (const auto& c : cases) {
         const std::optional<QVariant> value = pl::parse(c.plist);

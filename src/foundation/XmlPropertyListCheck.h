@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// What libplist 2.2's XML parser cannot be trusted with, checked in linear passes over the text
+// before it parses: nesting deeper than a limit (it recurses once per level and would exhaust the
+// stack), a zero byte (XML has no such character; libplist reads one into a text or stops there),
+// and integers it would read as another number (it clamps past 64 bits, wraps below -2^63, reads a
+// leading zero as octal and ignores letters after the digits).
+//
+// Markup inside comments counts too, which can only refuse a file, never let a bad one through.
+namespace cv::PropertyList
+{
+
+bool xmlPassesChecks(QByteArrayView data, int nestingLimit);
+
+} // namespace cv::PropertyList
