@@ -72,16 +72,29 @@ bool integerTextIsExact(QByteArrayView text)
     return !negative || magnitude <= quint64(std::numeric_limits<qint64>::max()) + 1;
 }
 
-bool integersExact(QByteArrayView data)
+// The one form dates take: "2011-06-15T08:30:00Z", spaces around it allowed.
+bool dateTextIsExact(QByteArrayView text)
 {
-    static constexpr QByteArrayView kOpen = "<integer>";
-    static constexpr QByteArrayView kClose = "</integer>";
-    for (qsizetype open = data.indexOf(kOpen); open >= 0; open = data.indexOf(kOpen, open + 1)) {
-        const qsizetype body = open + kOpen.size();
-        const qsizetype close = data.indexOf(kClose, body);
-        if (close < 0)
+    static constexpr QByteArrayView kPattern = "dddd-dd-ddTdd:dd:ddZ";
+    text = text.trimmed();
+    if (text.size() != kPattern.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i])
             return false;
-        if (!integerTextIsExact(data.sliced(body, close - body)))
+    }
+    return true;
+}
+
+// Whether the text between every `open` tag and the `close` tag after it passes `exact`.
+template <typename Check>
+bool elementsExact(QByteArrayView data, QByteArrayView open, QByteArrayView close, Check exact)
+{
+    for (qsizetype at = data.indexOf(open); at >= 0; at = data.indexOf(open, at + 1)) {
+        const qsizetype body = at + open.size();
+        const qsizetype end = data.indexOf(close, body);
+        if (end < 0 || !exact(data.sliced(body, end - body)))
             return false;
     }
     return true;
@@ -91,7 +104,9 @@ bool integersExact(QByteArrayView data)
 
 bool xmlPassesChecks(QByteArrayView data, int nestingLimit)
 {
-    return !data.contains('\0') && nestingWithin(data, nestingLimit) && integersExact(data);
+    return !data.contains('\0') && nestingWithin(data, nestingLimit) &&
+           elementsExact(data, "<integer>", "</integer>", integerTextIsExact) &&
+           elementsExact(data, "<date>", "</date>", dateTextIsExact);
 }
 
 } // namespace cv::PropertyList

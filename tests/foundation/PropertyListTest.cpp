@@ -403,6 +403,11 @@ TEST(PropertyList, ReadsDatesExactlyOrNotAtAll)
          utc(1932, 12, 13, 20, 45, 52)},
         {"xml distant past", xmlPlist("<array><date>0001-01-01T00:00:00Z</date></array>"),
          utc(1, 1, 1, 0, 0, 0)},
+        // libplist would drop the fraction and read a date without a zone as it pleases.
+        {"xml with a fraction", xmlPlist("<array><date>2000-12-31T23:59:59.5Z</date></array>"),
+         QDateTime()},
+        {"xml without a zone", xmlPlist("<array><date>2011-06-15T08:30:00</date></array>"),
+         QDateTime()},
         {"binary distant past", binaryArrayOf(BinaryPlist::date(-63113904000.0)),
          utc(1, 1, 1, 0, 0, 0)},
     };
