@@ -14,9 +14,9 @@
 #include <plist/plist.h>
 
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <memory>
 
 namespace cv::PropertyList
 {

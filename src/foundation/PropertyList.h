@@ -30,7 +30,8 @@ enum class ReadError {
     None,
     Missing,          // no file at the path
     Unreadable,       // not a regular file, too large, or no permission
-    NotAPropertyList, // the content does not parse, or holds a kind of value we do not read
+    NotAPropertyList, // the content does not parse, holds a kind of value we do not read or
+                      // cannot read exactly, or nests or expands past our limits
 };
 
 // The value of the property list file at `path`; nothing (and the reason in `error`) when the
@@ -41,7 +42,8 @@ std::optional<QVariant> read(const QString& path, ReadError* error = nullptr);
 std::optional<QVariant> parse(const QByteArray& data);
 
 // The standard XML form of `value`; nothing when it holds a value a property list cannot carry
-// (an empty QVariant, a date outside the format's range, a type not listed above).
+// (an empty QVariant, a date outside the years 1000 to 9999, a text XML cannot carry, a type not
+// listed above).
 std::optional<QByteArray> toXml(const QVariant& value);
 
 // Writes the XML form atomically: the old file stays intact unless the new one is complete.
