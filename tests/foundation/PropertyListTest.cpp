@@ -350,7 +350,7 @@ TEST(PropertyList, SharedReferencesExpandWithinABound)
     const std::optional<QVariant> value = pl::parse(shared.bytes());
     ASSERT_TRUE(value.has_value());
     QVariantList expected(1000, QStringLiteral("same"));
-    const QVariantMap dict{{QStringLiteral("same"), QVariantList{u"same"_qs, u"same"_qs}}};
+    const QVariantMap dict{{QStringLiteral("same"), QVariantList(2, QStringLiteral("same"))}};
     expected << dict << dict;
     EXPECT_EQ(value->toList(), expected);
 }
