@@ -366,6 +366,9 @@ std::optional<QByteArray> toXml(const QVariant& value)
         return std::nullopt;
     QByteArray result(xml, static_cast<qsizetype>(length));
     plist_to_xml_free(xml);
+    // XML readers turn a raw carriage return into a line feed; libplist writes texts raw and uses
+    // none of its own, so every one is a text's and goes out as a reference.
+    result.replace('\r', "&#13;");
     return result;
 }
 

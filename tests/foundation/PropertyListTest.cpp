@@ -506,6 +506,8 @@ TEST(PropertyList, TextsRoundTripThroughXml)
         const std::optional<QByteArray> xml = pl::toXml(value);
         ASSERT_TRUE(xml.has_value()) << text.toStdString();
         EXPECT_EQ(pl::parse(*xml), QVariant(value)) << text.toStdString();
+        // Any XML reader turns a raw carriage return into a line feed.
+        EXPECT_FALSE(xml->contains('\r')) << text.toStdString();
     }
 }
 
