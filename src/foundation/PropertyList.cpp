@@ -1,18 +1,22 @@
 #include "foundation/PropertyList.h"
 
+#include "foundation/BinaryPropertyList.h"
+#include "foundation/XmlPropertyListCheck.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QTimeZone>
 
 #include <plist/plist.h>
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace cv::PropertyList
 {
@@ -27,6 +31,11 @@ constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 // megabytes of nesting would exhaust the stack. Our files nest a handful of levels.
 constexpr int kMaxNesting = 512;
 
+// A binary file may reference one object many times, and every reference is a value of its own
+// once read. No file expands past what the largest XML file could spell out ("<true/>" and a line
+// break are eight bytes), so memory stays in proportion to the largest file we read.
+constexpr quint64 kMaxValues = kMaxFileSize / 8;
+
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
@@ -39,28 +48,85 @@ const QDateTime& referenceDate()
     return epoch;
 }
 
-// Strings handed out by libplist are the caller's to free.
-QString takeString(char* text)
+// Texts exactly as stored: QString::fromUtf8 would drop a leading U+FEFF.
+QString utf8Text(QByteArrayView bytes)
 {
-    QString result = QString::fromUtf8(text);
-    free(text);
-    return result;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+struct FreeDeleter {
+    void operator()(void* memory) const { free(memory); }
+};
+using MallocPtr = std::unique_ptr<void, FreeDeleter>;
+
+// The XML libplist writes for one node; the only place some of a node's value is exact.
+QByteArray nodeXml(plist_t node)
+{
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const MallocPtr owner(xml);
+    return xml ? QByteArray(xml, static_cast<qsizetype>(length)) : QByteArray();
+}
+
+std::optional<QVariant> integerValue(plist_t node)
+{
+    uint64_t value = 0;
+    plist_get_uint_val(node, &value);
+    if (value <= uint64_t(std::numeric_limits<qint64>::max()))
+        return QVariant(static_cast<qint64>(value));
+    // The same 64 bits are a negative number or one from 2^63 up; only the node's text tells.
+    const bool negative = nodeXml(node).contains("<integer>-");
+    return negative ? QVariant(static_cast<qint64>(value)) : QVariant(quint64(value));
+}
+
+std::optional<QVariant> dateValue(plist_t node)
+{
+    int32_t seconds = 0;
+    int32_t micros = 0;
+    plist_get_date_val(node, &seconds, &micros);
+    // XML dates carry whole seconds; a fraction here would have lost its sign.
+    if (micros != 0)
+        return std::nullopt;
+    if (seconds != std::numeric_limits<int32_t>::min())
+        return QVariant(referenceDate().addSecs(seconds));
+    // libplist clamps dates past 32-bit seconds to the lowest value; its text keeps the date,
+    // with the year unpadded below 1000.
+    static const QRegularExpression pattern(
+        QStringLiteral("<date>(\\d+)-(\\d\\d)-(\\d\\d)T(\\d\\d):(\\d\\d):(\\d\\d)Z</date>"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(nodeXml(node)));
+    if (!match.hasMatch())
+        return std::nullopt;
+    auto part = [&match](int i) { return match.capturedView(i).toInt(); };
+    const QDate day(part(1), part(2), part(3));
+    const QTime time(part(4), part(5), part(6));
+    if (part(1) < 1 || !day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QVariant(QDateTime(day, time, QTimeZone::utc()));
 }
 
 std::optional<QVariant> toVariant(plist_t node, int depth);
 
+// Through the iterator: reaching items by index walks the list from its start every time.
 std::optional<QVariant> arrayToVariant(plist_t node, int depth)
 {
     QVariantList list;
-    const uint32_t count = plist_array_get_size(node);
-    list.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::optional<QVariant> item = toVariant(plist_array_get_item(node, i), depth + 1);
+    list.reserve(plist_array_get_size(node));
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    const MallocPtr owner(iter);
+    for (;;) {
+        plist_t element = nullptr;
+        plist_array_next_item(node, iter, &element);
+        if (!element)
+            return list;
+        std::optional<QVariant> item = toVariant(element, depth + 1);
         if (!item)
             return std::nullopt;
         list.append(std::move(*item));
     }
-    return list;
 }
 
 std::optional<QVariant> dictToVariant(plist_t node, int depth)
@@ -68,24 +134,19 @@ std::optional<QVariant> dictToVariant(plist_t node, int depth)
     QVariantMap map;
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
-    std::optional<QVariant> result;
+    const MallocPtr owner(iter);
     for (;;) {
         char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iter, &key, &value);
-        if (!value) {
-            free(key);
-            result = map;
-            break;
-        }
-        const QString name = takeString(key);
-        std::optional<QVariant> item = toVariant(value, depth + 1);
+        plist_t element = nullptr;
+        plist_dict_next_item(node, iter, &key, &element);
+        const MallocPtr keyOwner(key);
+        if (!element)
+            return map;
+        std::optional<QVariant> item = toVariant(element, depth + 1);
         if (!item)
-            break;
-        map.insert(name, std::move(*item));
+            return std::nullopt;
+        map.insert(utf8Text(key), std::move(*item));
     }
-    free(iter);
-    return result;
 }
 
 std::optional<QVariant> toVariant(plist_t node, int depth)
@@ -98,12 +159,8 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_get_bool_val(node, &value);
         return QVariant(value != 0);
     }
-    case PLIST_UINT: {
-        // Integers are stored as 64 bits; negative numbers come back through the cast.
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return QVariant(static_cast<qint64>(value));
-    }
+    case PLIST_UINT:
+        return integerValue(node);
     case PLIST_REAL: {
         double value = 0;
         plist_get_real_val(node, &value);
@@ -113,22 +170,17 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         // By pointer and length: the copying getter aborts on a string holding a zero byte.
         uint64_t length = 0;
         const char* value = plist_get_string_ptr(node, &length);
-        return QVariant(QString::fromUtf8(value, static_cast<qsizetype>(length)));
+        return QVariant(utf8Text(QByteArrayView(value, static_cast<qsizetype>(length))));
     }
     case PLIST_DATA: {
         char* value = nullptr;
         uint64_t length = 0;
         plist_get_data_val(node, &value, &length);
-        QByteArray data(value, static_cast<qsizetype>(length));
-        free(value);
-        return QVariant(data);
+        const MallocPtr owner(value);
+        return QVariant(QByteArray(value, static_cast<qsizetype>(length)));
     }
-    case PLIST_DATE: {
-        int32_t seconds = 0;
-        int32_t micros = 0;
-        plist_get_date_val(node, &seconds, &micros);
-        return QVariant(referenceDate().addSecs(seconds).addMSecs(micros / 1000));
-    }
+    case PLIST_DATE:
+        return dateValue(node);
     case PLIST_ARRAY:
         return arrayToVariant(node, depth);
     case PLIST_DICT:
@@ -136,6 +188,35 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     default:
         return std::nullopt; // keyed-archive identities and bare keys are no values of ours
     }
+}
+
+// XML 1.0 has no way to carry U+0000, the other C0 controls but tab, line feed and carriage
+// return, U+FFFE, U+FFFF or a lone surrogate, not even as a character reference.
+bool xmlCarries(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool allowed = c == u'\t' || c == u'\n' || c == u'\r' || (c >= 0x20 && c < 0xD800) ||
+                             (c >= 0xE000 && c <= 0xFFFD);
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// libplist makes every new integer a signed one; an integer read from text keeps its sign.
+PlistPtr unsignedToPlist(quint64 value)
+{
+    if (value <= quint64(std::numeric_limits<qint64>::max()))
+        return PlistPtr(plist_new_uint(value));
+    const QByteArray xml = "<plist><integer>" + QByteArray::number(value) + "</integer></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &node);
+    return PlistPtr(node);
 }
 
 PlistPtr toPlist(const QVariant& value);
@@ -163,6 +244,8 @@ PlistPtr mapToPlist(const Map& map)
         PlistPtr node = toPlist(map.value(key));
         if (!node)
             return nullptr;
+        if (!xmlCarries(key))
+            return nullptr;
         plist_dict_set_item(dict.get(), key.toUtf8().constData(), node.release());
     }
     return dict;
@@ -174,11 +257,20 @@ PlistPtr dateToPlist(const QDateTime& date)
         return nullptr;
     const qint64 msecs = referenceDate().msecsTo(date);
     const qint64 seconds = msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
-    // The format's seconds are 32 bits wide; a wider date would silently wrap to another one.
-    if (seconds < std::numeric_limits<int32_t>::min() ||
-        seconds > std::numeric_limits<int32_t>::max())
+    if (seconds >= std::numeric_limits<int32_t>::min() &&
+        seconds <= std::numeric_limits<int32_t>::max())
+        return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), 0));
+    // libplist makes new dates from 32-bit seconds only, but keeps a date read from text whole.
+    // It writes years below 1000 unpadded, which XML readers refuse.
+    const QDateTime whole = referenceDate().addSecs(seconds);
+    if (whole.date().year() < 1000 || whole.date().year() > 9999)
         return nullptr;
-    return PlistPtr(plist_new_date(static_cast<int32_t>(seconds), 0));
+    const QByteArray xml = "<plist><date>" +
+                           whole.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1() +
+                           "</date></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &node);
+    return PlistPtr(node);
 }
 
 PlistPtr toPlist(const QVariant& value)
@@ -195,14 +287,16 @@ PlistPtr toPlist(const QVariant& value)
         return PlistPtr(plist_new_uint(static_cast<uint64_t>(value.toLongLong())));
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        if (value.toULongLong() > uint64_t(std::numeric_limits<qint64>::max()))
-            return nullptr; // would read back as a negative number
-        return PlistPtr(plist_new_uint(value.toULongLong()));
+        return unsignedToPlist(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:
         return PlistPtr(plist_new_real(value.toDouble()));
-    case QMetaType::QString:
-        return PlistPtr(plist_new_string(value.toString().toUtf8().constData()));
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (!xmlCarries(text))
+            return nullptr;
+        return PlistPtr(plist_new_string(text.toUtf8().constData()));
+    }
     case QMetaType::QByteArray: {
         const QByteArray data = value.toByteArray();
         return PlistPtr(plist_new_data(data.constData(), static_cast<uint64_t>(data.size())));
@@ -221,202 +315,18 @@ PlistPtr toPlist(const QVariant& value)
     }
 }
 
-bool isXmlNameCharacter(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
-           c == ':';
-}
-
-// Counts the open <array> and <dict> elements in one linear pass. Markup inside comments counts
-// too, which can only refuse a file, never let a deep one through.
-bool xmlNestingWithin(const QByteArray& data, int limit)
-{
-    int depth = 0;
-    qsizetype tagEnd = -1; // the first ">" at or after the current "<"
-    for (qsizetype open = data.indexOf('<'); open >= 0; open = data.indexOf('<', open + 1)) {
-        qsizetype name = open + 1;
-        const bool closing = name < data.size() && data[name] == '/';
-        if (closing)
-            ++name;
-        const QByteArrayView rest = QByteArrayView(data).sliced(name);
-        const qsizetype nameLength = rest.startsWith("array") ? 5 : rest.startsWith("dict") ? 4 : 0;
-        if (nameLength == 0 || (rest.size() > nameLength && isXmlNameCharacter(rest[nameLength])))
-            continue;
-        if (closing) {
-            depth = std::max(0, depth - 1);
-            continue;
-        }
-        if (tagEnd < open) {
-            tagEnd = data.indexOf('>', open);
-            if (tagEnd < 0)
-                tagEnd = data.size();
-        }
-        const bool selfClosing = tagEnd < data.size() && data[tagEnd - 1] == '/';
-        if (!selfClosing && ++depth > limit)
-            return false;
-    }
-    return true;
-}
-
-// Checks what libplist cannot survive in a binary property list before it parses one: nesting
-// deeper than a limit (it recurses per level) and dictionary keys holding a zero character (it
-// aborts on them). Reads only the trailer, the offset table, containers and keys; any malformed
-// part of those refuses the file, as the parser would.
-class BinaryPlistCheck
-{
-public:
-    explicit BinaryPlistCheck(QByteArrayView data)
-        : m_data(data)
-    {
-        constexpr qsizetype kHeader = 8;
-        constexpr qsizetype kTrailer = 32;
-        if (data.size() < kHeader + kTrailer)
-            return;
-        const qsizetype trailer = data.size() - kTrailer;
-        m_offsetSize = static_cast<unsigned char>(data[trailer + 6]);
-        m_refSize = static_cast<unsigned char>(data[trailer + 7]);
-        const quint64 count = number(trailer + 8, 8);
-        const quint64 top = number(trailer + 16, 8);
-        const quint64 table = number(trailer + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 ||
-            top >= count || table < quint64(kHeader) || table > quint64(trailer) ||
-            count > (quint64(trailer) - table) / quint64(m_offsetSize))
-            return;
-        m_count = static_cast<qsizetype>(count);
-        m_top = static_cast<qsizetype>(top);
-        m_table = static_cast<qsizetype>(table);
-        m_valid = true;
-    }
-
-    bool passes(int nestingLimit)
-    {
-        if (!m_valid)
-            return false;
-        m_height.assign(static_cast<size_t>(m_count), kUnvisited);
-        return height(m_top, 0, nestingLimit, false) >= 0;
-    }
-
-private:
-    // Beside heights (1 and up for containers): a leaf checked as a key is 0.
-    static constexpr qint16 kUnvisited = -1;
-    static constexpr qint16 kOnPath = -2;
-
-    struct Object {
-        int kind = 0;      // the marker's high nibble
-        quint64 count = 0; // elements, entries or characters
-        qsizetype body = 0;
-    };
-
-    quint64 number(qsizetype at, qsizetype width) const
-    {
-        quint64 value = 0;
-        for (qsizetype i = 0; i < width; ++i)
-            value = (value << 8) | static_cast<unsigned char>(m_data[at + i]);
-        return value;
-    }
-
-    std::optional<Object> object(qsizetype index) const
-    {
-        const quint64 offset = number(m_table + index * m_offsetSize, m_offsetSize);
-        if (offset < 8 || offset >= quint64(m_table))
-            return std::nullopt;
-        qsizetype at = static_cast<qsizetype>(offset);
-        const auto marker = static_cast<unsigned char>(m_data[at++]);
-        Object result{marker >> 4, quint64(marker & 0x0F), at};
-        const bool counted = result.kind == 0x5 || result.kind == 0x6 || result.kind >= 0xA;
-        if (counted && result.count == 0x0F) {
-            const auto sizeMarker = static_cast<unsigned char>(m_data[at++]);
-            const qsizetype width = qsizetype(1) << (sizeMarker & 0x0F);
-            if ((sizeMarker >> 4) != 0x1 || width > 8 || at + width > m_table)
-                return std::nullopt;
-            result.count = number(at, width);
-            result.body = at + width;
-        }
-        return result;
-    }
-
-    bool keyHasNoZero(const Object& key) const
-    {
-        if (key.kind != 0x5 && key.kind != 0x6)
-            return true; // not a text: the parser refuses it by itself
-        const qsizetype unit = key.kind == 0x6 ? 2 : 1;
-        if (key.count > quint64(m_table - key.body) / quint64(unit))
-            return false;
-        for (qsizetype i = 0; i < qsizetype(key.count); ++i) {
-            const qsizetype at = key.body + i * unit;
-            if (m_data[at] == 0 && (unit == 1 || m_data[at + 1] == 0))
-                return false;
-        }
-        return true;
-    }
-
-    // The levels of containers from `index` down; -1 when it fails the check.
-    int height(qsizetype index, int level, int limit, bool isKey)
-    {
-        if (level > limit)
-            return -1;
-        qint16& known = m_height[static_cast<size_t>(index)];
-        if (known == kOnPath)
-            return -1;
-        if (known > 0 || (known == 0 && isKey))
-            return level + known > limit ? -1 : known;
-
-        const std::optional<Object> item = object(index);
-        if (!item)
-            return -1;
-        const bool container = item->kind >= 0xA && item->kind <= 0xD;
-        if (!container) {
-            if (!isKey)
-                return 0;
-            if (!keyHasNoZero(*item))
-                return -1;
-            known = 0;
-            return 0;
-        }
-        const quint64 keys = item->kind == 0xD ? item->count : 0;
-        const quint64 refs = item->count + keys;
-        if (item->count > quint64(m_table) ||
-            refs > quint64(m_table - item->body) / quint64(m_refSize))
-            return -1;
-
-        known = kOnPath;
-        int deepest = 0;
-        qsizetype at = item->body;
-        for (quint64 i = 0; i < refs; ++i, at += m_refSize) {
-            const quint64 child = number(at, m_refSize);
-            if (child >= quint64(m_count))
-                return -1;
-            const int childHeight = height(qsizetype(child), level + 1, limit, i < keys);
-            if (childHeight < 0)
-                return -1;
-            deepest = std::max(deepest, childHeight);
-        }
-        known = static_cast<qint16>(deepest + 1);
-        return known;
-    }
-
-    QByteArrayView m_data;
-    qsizetype m_offsetSize = 0;
-    qsizetype m_refSize = 0;
-    qsizetype m_count = 0;
-    qsizetype m_top = 0;
-    qsizetype m_table = 0;
-    bool m_valid = false;
-    std::vector<qint16> m_height;
-};
-
 } // namespace
 
 std::optional<QVariant> parse(const QByteArray& data)
 {
     if (data.isEmpty() || data.size() > kMaxFileSize)
         return std::nullopt;
-    const bool parsable = data.startsWith("bplist00") ? BinaryPlistCheck(data).passes(kMaxNesting)
-                                                      : xmlNestingWithin(data, kMaxNesting);
-    if (!parsable)
+    if (data.startsWith("bplist00"))
+        return parseBinary(data, {kMaxNesting, kMaxValues});
+    if (!xmlPassesChecks(data, kMaxNesting))
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(data.constData(), static_cast<uint32_t>(data.size()), &root);
+    plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);
     const PlistPtr owner(root);
     return toVariant(root, 0);
 }
@@ -456,6 +366,9 @@ std::optional<QByteArray> toXml(const QVariant& value)
         return std::nullopt;
     QByteArray result(xml, static_cast<qsizetype>(length));
     plist_to_xml_free(xml);
+    // XML readers turn a raw carriage return into a line feed; libplist writes texts raw and uses
+    // none of its own, so every one is a text's and goes out as a reference.
+    result.replace('\r', "&#13;");
     return result;
 }
 

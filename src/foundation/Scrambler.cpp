@@ -34,10 +34,12 @@ QString compressedBase64(const QByteArray& prefix, const QString& text)
     return CBBase64::encode(prefix + compressed.bytes);
 }
 
-// Null when the bytes are not valid UTF-8; an empty result is an empty, non-null text.
+// Null when the bytes are not valid UTF-8; an empty result is an empty, non-null text. A leading
+// U+FEFF is kept: the sender encoded it as a character of the text, not as a byte order mark.
 QString strictUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return {};

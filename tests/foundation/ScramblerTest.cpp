@@ -159,3 +159,22 @@ TEST(Scrambler, InflatedBytesThatAreNotUtf8GiveNull)
     EXPECT_TRUE(cv::unmangledString(wire).isNull());
     EXPECT_TRUE(cv::unzippedString(wire).isNull());
 }
+
+// A byte order mark is a character of the text like any other: a value the user stored with one
+// at its start must come back with it, as one in the middle does.
+TEST(Scrambler, KeepsByteOrderMarks)
+{
+    const QString bom(QChar(0xFEFF));
+    const QString texts[] = {
+        bom,
+        bom + QStringLiteral("Leading"),
+        bom + bom + QStringLiteral("Twice"),
+        QStringLiteral("Mid") + bom + QStringLiteral("dle"),
+    };
+    for (const QString& text : texts) {
+        EXPECT_EQ(cv::unzippedString(cv::zippedString(text)), text) << text.size();
+        EXPECT_EQ(cv::unmangledString(cv::mangledSubmitString(text)), text) << text.size();
+        const QString wire = QString::fromLatin1(zlibRawDeflate(text.toUtf8()).toBase64());
+        EXPECT_EQ(cv::unmangledString(wire), text) << text.size();
+    }
+}
