@@ -282,6 +282,8 @@ protected:
     std::unique_ptr<const ClassInfo> finish();
 
 private:
+    void checkInverses() const;
+
     std::unique_ptr<ClassInfo> m_info;
     std::vector<std::pair<QString, QString>> m_aliases; // alias → target
     std::vector<QString> m_selfAliases;
@@ -296,9 +298,10 @@ private:
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
-// Modifiers (column, storage, lazy, foreignKey, manyToMany, deleteRule) apply to the property
-// declared last. Getters, setters and the add/remove operations of to-many relationships are
-// synthesised for every property and alias.
+// Modifiers (column, storage, lazy, indexed, required, foreignKey, manyToMany, deleteRule) apply
+// to the property declared last. Every relationship names its inverse; build() refuses one that
+// does not (ClassDeclarationError). Getters, setters and the add/remove operations of to-many
+// relationships are synthesised for every property and alias.
 template <class T>
 class ClassBuilder : public ClassInfoBuilderCore
 {
@@ -403,6 +406,18 @@ public:
     ClassBuilder& lazy()
     {
         current().lazy = true;
+        return *this;
+    }
+    // The store keeps an index on the property's column (lookups and sorts by it).
+    ClassBuilder& indexed()
+    {
+        current().indexed = true;
+        return *this;
+    }
+    // A save refuses an object whose attribute is nil or whose to-one has no target.
+    ClassBuilder& required()
+    {
+        current().required = true;
         return *this;
     }
     ClassBuilder& foreignKey(QString column)
