@@ -149,7 +149,11 @@ Object* Context::loadRow(const EntityMapping& mapping, qint64 row)
     SqliteStatement& statement = m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id = ?")
                                                  .arg(mapping.selectList, mapping.table));
     statement.bind(1, row);
-    return statement.step() ? materialize(mapping.table, statement) : nullptr;
+    Object* object = statement.step() ? materialize(mapping.table, statement) : nullptr;
+    // Reset, or the connection keeps reading the snapshot of this moment (refresh must see the
+    // rows other contexts saved since).
+    statement.reset();
+    return object;
 }
 
 Object* Context::loadAny(const QString& table, qint64 row)
@@ -264,6 +268,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     statement.bind(1, object.objectID().row);
     if (statement.step())
         object.setPrimitiveValue(property, readColumn(statement, 0, property.storage));
+    statement.reset();
 }
 
 namespace

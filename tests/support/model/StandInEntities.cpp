@@ -145,6 +145,7 @@ const ClassInfo& Link::staticClassInfo()
                    QStringLiteral("OnlineLinks"))
             .inverseForEntity(QStringLiteral("LocalLink"), QStringLiteral("LocalLinks"))
             .foreignKey(QStringLiteral("book_id"))
+            .required()
             .build();
     return *info;
 }
