@@ -69,6 +69,15 @@ TEST(EntityMapping, EachEntityOfASharedClassHasItsOwnRowsAndNumbers)
     }
     EXPECT_EQ(linkRows(f.store()),
               QStringLiteral("OnlineLink 1 http://a;OnlineLink 2 http://b;LocalLink 1 file:/c"));
+    {
+        // An object of the sibling entity is no member of the other entity's relationship.
+        Context& c = f.main();
+        Object* book = fetchAll(c, "Book").at(0);
+        Object* local = fetchAll(c, "LocalLink").at(0);
+        book->addToMany(*book->propertyNamed(u"OnlineLinks"), local);
+        EXPECT_EQ(read(*book, "OnlineLinks").count(), 2);
+        EXPECT_FALSE(c.hasChanges());
+    }
 
     // Read back after reopening, by the main context (whole tables) and a background one (rows
     // on demand, relationships through the foreign key of the shared table).
