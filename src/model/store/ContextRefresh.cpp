@@ -53,15 +53,15 @@ void Context::detachUnloadedHolders(Object& object)
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(*property) : nullptr;
         if (!toMany || toMany->memberTable.isEmpty())
             continue;
-        if (m_role == Role::Main && !toMany->isJoin()) {
+        const auto rows = m_tables.find(toMany->memberTable);
+        if (rows == m_tables.end() || rows->second.rows.empty())
+            continue; // nothing in memory can hold it
+        if (m_role == Role::Main && !toMany->isJoin() && rows->second.loaded) {
             // Gathers every owner's members from the loaded rows in one pass; the caller then
             // finds them on this side.
             property->accessor->members(object);
             continue;
         }
-        const auto rows = m_tables.find(toMany->memberTable);
-        if (rows == m_tables.end())
-            continue;
         const QString& inverseName = property->inverseNameFor(object.entityName());
         for (const auto& [row, member] : rows->second.rows) {
             const PropertyInfo* inverse = member->classInfo().property(inverseName);

@@ -166,8 +166,17 @@ bool Context::save(QString* error)
 
 void Context::runWillSave()
 {
-    // A hook may change other objects; those hear willSave too, each once.
-    std::unordered_set<Object*> heard;
+    std::vector<Object*> first = m_inserted;
+    for (const auto& [object, tracking] : m_updated)
+        first.push_back(object);
+    for (Object* object : first) {
+        if (!object->isDeleted())
+            object->willSave();
+    }
+    if (m_inserted.size() + m_updated.size() == first.size())
+        return; // the usual case: the hooks changed nothing beyond their own objects
+    // A hook changed other objects; those hear willSave too, each once.
+    std::unordered_set<Object*> heard(first.begin(), first.end());
     for (int round = 0; round < 16; ++round) {
         std::vector<Object*> pending;
         for (Object* object : m_inserted)
