@@ -287,6 +287,7 @@ protected:
 
 private:
     void resolveDependencies();
+    void checkInverses() const;
 
     std::unique_ptr<ClassInfo> m_info;
     std::vector<std::pair<QString, QString>> m_aliases; // alias → target
@@ -303,12 +304,13 @@ private:
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
-// Modifiers (column, storage, lazy, foreignKey, manyToMany, deleteRule) apply to the property
-// declared last. Names that resolve to nothing (an alias target, a derived key's dependency) and
-// operations whose selector does not fit the function's parameters throw std::logic_error from
-// the builder, so a misspelling fails when the class is first described, not at use. Getters,
-// setters and the add/remove operations of to-many relationships are synthesised for every property
-// and alias.
+// Modifiers (column, storage, lazy, indexed, required, foreignKey, manyToMany, deleteRule) apply
+// to the property declared last. Every relationship names its inverse; build() refuses one that
+// does not (ClassDeclarationError). Names that resolve to nothing (an alias target, a derived
+// key's dependency) and operations whose selector does not fit the function's parameters throw
+// std::logic_error from the builder, so a misspelling fails when the class is first described,
+// not at use. Getters, setters and the add/remove operations of to-many relationships are
+// synthesised for every property and alias.
 template <class T>
 class ClassBuilder : public ClassInfoBuilderCore
 {
@@ -432,6 +434,18 @@ public:
     ClassBuilder& lazy()
     {
         current().lazy = true;
+        return *this;
+    }
+    // The store keeps an index on the property's column (lookups and sorts by it).
+    ClassBuilder& indexed()
+    {
+        current().indexed = true;
+        return *this;
+    }
+    // A save refuses an object whose attribute is nil or whose to-one has no target.
+    ClassBuilder& required()
+    {
+        current().required = true;
         return *this;
     }
     ClassBuilder& foreignKey(QString column)

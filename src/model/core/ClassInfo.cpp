@@ -259,8 +259,28 @@ private:
 
 } // namespace
 
+void ClassInfoBuilderCore::checkInverses() const
+{
+    // A one-way reference cannot be cleared when its target goes: it would dangle after the
+    // target's deletion is saved or merged.
+    for (const auto& p : m_info->m_ownedProperties) {
+        if (!p->isRelationship())
+            continue;
+        if (p->inverseName.isEmpty())
+            throw ClassDeclarationError(
+                QStringLiteral("%1.%2: a relationship must name its inverse")
+                    .arg(m_info->m_className, p->name));
+        for (const auto& [entity, inverse] : p->inverseByEntity) {
+            if (inverse.isEmpty())
+                throw ClassDeclarationError(QStringLiteral("%1.%2: the inverse for %3 is empty")
+                                                .arg(m_info->m_className, p->name, entity));
+        }
+    }
+}
+
 std::unique_ptr<const ClassInfo> ClassInfoBuilderCore::finish()
 {
+    checkInverses();
     ClassInfo& info = *m_info;
     // Registered operations are added to the list while declaring; keep them aside so that the
     // synthesised ones can be appended and then be overridden by registered selectors.

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct PropertyInfo {
     StorageType storage = StorageType::Text;
     QString column;    // column name; defaults to the property name
     bool lazy = false; // long text loaded on first touch
+    bool indexed = false; // the store keeps an index on the column
+
+    // A save refuses the object while this attribute is nil or this to-one has no target.
+    bool required = false;
 
     // Relationships.
     QString destinationEntity;
@@ -143,6 +148,19 @@ struct KeyBinding {
 };
 
 using Factory = std::unique_ptr<Reflectable> (*)();
+
+// A class description that cannot work: a relationship without an inverse, or one whose inverse
+// is missing on the destination or does not name it back. Thrown while the description is built
+// or the registry links the classes, so the mistake surfaces at start-up, not as a dangling
+// reference after a save.
+class ClassDeclarationError : public std::logic_error
+{
+public:
+    explicit ClassDeclarationError(const QString& message)
+        : std::logic_error(message.toStdString())
+    {
+    }
+};
 
 // The static description of one class: its parent, entity, factory, properties and operations.
 // Built once by ClassBuilder; the parent's declarations are folded in at build time, so every

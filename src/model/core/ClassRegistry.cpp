@@ -10,12 +10,52 @@ ClassRegistry::ClassRegistry(std::initializer_list<const ClassInfo*> classes)
 {
     for (const ClassInfo* c : classes)
         add(c);
+    checkInverses();
 }
 
 ClassRegistry::ClassRegistry(const std::vector<const ClassInfo*>& classes)
 {
     for (const ClassInfo* c : classes)
         add(c);
+    checkInverses();
+}
+
+void ClassRegistry::checkInverses() const
+{
+    for (const ClassInfo* c : m_classes) {
+        // A class standing for several entities may pair a relationship with a different
+        // inverse per entity; each pairing must hold.
+        const QStringList entities =
+            c->entityNames().isEmpty() ? QStringList{QString()} : c->entityNames();
+        for (const PropertyInfo* p : c->properties()) {
+            if (!p->isRelationship())
+                continue;
+            for (const QString& entity : entities)
+                checkInverse(*c, entity, *p);
+        }
+    }
+}
+
+void ClassRegistry::checkInverse(const ClassInfo& owner, const QString& entity,
+                                 const PropertyInfo& property) const
+{
+    const QString where =
+        QStringLiteral("%1.%2").arg(entity.isEmpty() ? owner.className() : entity, property.name);
+    const ClassInfo* destination = byEntityName(property.destinationEntity);
+    if (!destination)
+        throw ClassDeclarationError(QStringLiteral("%1: the destination %2 is not registered")
+                                        .arg(where, property.destinationEntity));
+    const QString& inverseName = property.inverseNameFor(entity);
+    const PropertyInfo* inverse = destination->property(inverseName);
+    if (!inverse || !inverse->isRelationship())
+        throw ClassDeclarationError(QStringLiteral("%1: the inverse %2.%3 is not a relationship")
+                                        .arg(where, property.destinationEntity, inverseName));
+    // Compared as descriptions, so an alias naming the same relationship points back too.
+    const PropertyInfo* back = owner.property(inverse->inverseNameFor(property.destinationEntity));
+    if (back != &property)
+        throw ClassDeclarationError(QStringLiteral("%1: the inverse %2.%3 names %4 back")
+                                        .arg(where, property.destinationEntity, inverseName,
+                                             inverse->inverseNameFor(property.destinationEntity)));
 }
 
 void ClassRegistry::add(const ClassInfo* info)
@@ -49,9 +89,10 @@ bool ClassRegistry::isSubentity(QStringView entity, QStringView ancestor) const
 {
     if (entity == ancestor)
         return true;
-    // Parent entities are reached through the parent classes; the first entity of each class
-    // stands for it.
-    for (const ClassInfo* c = byEntityName(entity); c; c = c->parent())
+    // Parent entities are reached through the parent classes; the other entities of the
+    // entity's own class are its siblings, not its parents.
+    const ClassInfo* own = byEntityName(entity);
+    for (const ClassInfo* c = own ? own->parent() : nullptr; c; c = c->parent())
         if (c->entityNames().contains(ancestor))
             return true;
     return false;

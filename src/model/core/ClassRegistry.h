@@ -14,10 +14,12 @@ namespace cv::model
 
 class ClassInfo;
 class Object;
+struct PropertyInfo;
 class Reflectable;
 
 // The class descriptions of one model, registered once: creation by class name, lookup by class
 // and entity name, and the sub-entities of an abstract parent entity ("Item", "Collectible").
+// Linking checks that every relationship and its inverse name each other.
 // Immutable after construction and safe to share between threads.
 class ClassRegistry
 {
@@ -43,6 +45,11 @@ public:
 
 private:
     void add(const ClassInfo* info);
+    // Refuses (ClassDeclarationError) a relationship whose inverse is missing on its
+    // destination or does not name it back.
+    void checkInverses() const;
+    void checkInverse(const ClassInfo& owner, const QString& entity,
+                      const PropertyInfo& property) const;
 
     std::vector<const ClassInfo*> m_classes;
     QHash<QString, const ClassInfo*> m_byClass;

@@ -175,6 +175,15 @@ void Object::removeOneSide(const PropertyInfo& property, Object* member)
 namespace
 {
 
+// A class standing for several entities fits a relationship with only the entity it names: a
+// local link is no member of a book's online links.
+bool isSiblingEntity(const PropertyInfo& property, const Object& target)
+{
+    const QStringList& entities = target.classInfo().entityNames();
+    return entities.size() > 1 && entities.contains(property.destinationEntity) &&
+           target.entityName() != property.destinationEntity;
+}
+
 // Takes `member` out of `owner`'s side of a relationship, whatever its cardinality.
 void detachSide(Object& owner, const PropertyInfo& side, Object* member,
                 void (Object::*setOne)(const PropertyInfo&, Object*),
@@ -192,7 +201,8 @@ void detachSide(Object& owner, const PropertyInfo& side, Object* member,
 
 void Object::setToOne(const PropertyInfo& property, Object* target)
 {
-    if (property.kind != PropertyKind::ToOne || (target && !property.accessor->accepts(target)))
+    if (property.kind != PropertyKind::ToOne ||
+        (target && (!property.accessor->accepts(target) || isSiblingEntity(property, *target))))
         return;
     Object* old = property.accessor->readOne(*this);
     if (old == target)
@@ -222,7 +232,7 @@ void Object::setToOne(const PropertyInfo& property, Object* target)
 
 void Object::addToMany(const PropertyInfo& property, Object* member)
 {
-    if (property.kind != PropertyKind::ToMany || !member ||
+    if (property.kind != PropertyKind::ToMany || !member || isSiblingEntity(property, *member) ||
         property.accessor->members(*this)->contains(member))
         return;
     addOneSide(property, member);

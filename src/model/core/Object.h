@@ -9,12 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <optional>
 #include <vector>
 
 namespace cv::model
 {
 
 class ObjectContext;
+
+// Why an object refuses to be saved: the key at fault and a text for the user.
+struct ValidationFailure {
+    QString key;
+    QString message;
+};
 
 // A stored object. Owned by its context (identity map); never copied. Every change goes through
 // one funnel (`assign` for attributes and transients, the relationship operations for
@@ -43,6 +50,19 @@ public:
     virtual void awakeFromInsert() {}
     // Called by the context after the object's row was loaded.
     virtual void awakeFromFetch() {}
+
+    // --- Save-time hooks, called by the saving context ---------------------------------------
+    // Before anything is written; the object may still change itself and those changes are
+    // saved with the rest.
+    virtual void willSave() {}
+    // After the transaction that wrote the object's changes committed.
+    virtual void didSave() {}
+    // After the transaction that deleted the object committed; files kept beside the store are
+    // removed only then. Neither a failed save nor a deletion undone before it was saved calls it.
+    virtual void didCommitDeletion() {}
+    // The object's own check of a change about to be saved, run once its required keys are set;
+    // a failure refuses the whole save.
+    virtual std::optional<ValidationFailure> validateForSave() const { return std::nullopt; }
 
     // --- Generic access by property description ---------------------------------------------
     Value value(const PropertyInfo& property) const;

@@ -36,10 +36,13 @@ void setBit(std::vector<std::uint64_t>& bits, int index)
     bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
 }
 
-const PropertyInfo* inverseOf(const PropertyInfo& property, const Object& target)
+// The other side of `object`'s relationship, on `target`; the inverse's name may depend on the
+// entity of `object` when its class stands for several.
+const PropertyInfo* inverseOf(const PropertyInfo& property, const Object& object,
+                              const Object& target)
 {
-    return property.inverseName.isEmpty() ? nullptr
-                                          : target.classInfo().property(property.inverseName);
+    const QString& name = property.inverseNameFor(object.entityName());
+    return name.isEmpty() ? nullptr : target.classInfo().property(name);
 }
 
 } // namespace
@@ -220,7 +223,7 @@ void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object
     for (Object* side : {old, target}) {
         if (!side)
             continue;
-        const PropertyInfo* inverse = inverseOf(property, *side);
+        const PropertyInfo* inverse = inverseOf(property, object, *side);
         if (!inverse || side->isFault(*inverse))
             continue;
         if (inverse->kind == PropertyKind::ToMany) {
@@ -239,7 +242,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
 {
     checkThread();
     // The object has cleared the property's bit before asking.
-    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    const EntityMapping* mapping = m_mapping.forObject(object);
     if (!mapping || object.objectID().isTemporary()) {
         object.setFault(property, false);
         return;
@@ -293,7 +296,7 @@ void setMembers(Object& owner, const PropertyInfo& property, std::vector<Object*
 
 void Context::fulfillToMany(Object& object, const PropertyInfo& property)
 {
-    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    const EntityMapping* mapping = m_mapping.forObject(object);
     const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
     object.setFault(property, false); // before loading members, whose links look at this side
     if (!toMany || toMany->memberTable.isEmpty())
@@ -316,7 +319,9 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
     std::vector<Object*> members;
     for (qint64 row : rows) {
         Object* member = loadAny(toMany->memberTable, row);
-        if (member && !member->isDeleted())
+        // A shared table holds the rows of sibling entities under the same foreign key.
+        if (member && !member->isDeleted() &&
+            classes().isSubentity(member->entityName(), property.destinationEntity))
             members.push_back(member);
     }
     // Members this context added but has not saved stay members.
@@ -354,16 +359,33 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
                 grouped[owner].push_back(member);
         }
     } else {
-        QHash<const ClassInfo*, const PropertyInfo*> inverses;
+        // Owners of several entities may be paired with members under different inverses.
+        QSet<QString> inverseNames;
+        for (const EntityMapping* owner : m_mapping.entitiesOfTable(ownerTable)) {
+            if (owner->classInfo->isKindOf(*property.declaringClass))
+                inverseNames.insert(property.inverseNameFor(owner->entity));
+        }
+        QHash<const ClassInfo*, std::vector<const PropertyInfo*>> inverses; // by member class
         for (const auto& [row, member] : tableRows(toMany->memberTable).rows) {
-            auto inverse = inverses.find(&member->classInfo());
-            if (inverse == inverses.end())
-                inverse = inverses.insert(&member->classInfo(),
-                                          member->classInfo().property(property.inverseName));
-            if (!*inverse || (*inverse)->kind != PropertyKind::ToOne)
+            if (!classes().isSubentity(member->entityName(), property.destinationEntity))
                 continue;
-            if (Object* owner = (*inverse)->accessor->readOne(*member))
-                grouped[owner].push_back(member.get());
+            auto found = inverses.find(&member->classInfo());
+            if (found == inverses.end()) {
+                std::vector<const PropertyInfo*> toOnes;
+                for (const QString& name : inverseNames) {
+                    const PropertyInfo* inverse = member->classInfo().property(name);
+                    if (inverse && inverse->kind == PropertyKind::ToOne)
+                        toOnes.push_back(inverse);
+                }
+                found = inverses.insert(&member->classInfo(), std::move(toOnes));
+            }
+            for (const PropertyInfo* inverse : *found) {
+                Object* owner = inverse->accessor->readOne(*member);
+                if (owner && (inverseNames.size() == 1 ||
+                              member->classInfo().property(
+                                  property.inverseNameFor(owner->entityName())) == inverse))
+                    grouped[owner].push_back(member.get());
+            }
         }
     }
     QString rankKey;
@@ -390,7 +412,8 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
 {
     std::vector<Object*> result;
     auto accept = [&](Object* object) {
-        if (object && !object->isDeleted() && &object->classInfo() == mapping.classInfo)
+        if (object && !object->isDeleted() && &object->classInfo() == mapping.classInfo &&
+            object->objectID().entity == mapping.entity)
             result.push_back(object);
     };
     if (m_role == Role::Main) {
@@ -503,8 +526,12 @@ Object* Context::objectWithID(const ObjectId& id)
 Object* Context::insertNewObject(QStringView entityOrClassName)
 {
     checkThread();
-    const ClassInfo* info = classes().find(entityOrClassName);
-    const EntityMapping* mapping = info ? m_mapping.forClass(*info) : nullptr;
+    // An entity name picks that entity of a class standing for several; a class name its first.
+    const EntityMapping* mapping = m_mapping.forEntity(entityOrClassName.toString());
+    if (!mapping) {
+        const ClassInfo* info = classes().find(entityOrClassName);
+        mapping = info ? m_mapping.forClass(*info) : nullptr;
+    }
     if (!mapping)
         return nullptr;
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
@@ -523,7 +550,7 @@ Object* Context::insertNewObject(QStringView entityOrClassName)
 
 std::unique_ptr<Object> Context::takeOut(Object& object)
 {
-    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    const EntityMapping* mapping = m_mapping.forObject(object);
     TableRows& rows = tableRows(mapping->table);
     auto it = rows.rows.find(object.objectID().row);
     std::unique_ptr<Object> owned = std::move(it->second);
@@ -624,7 +651,7 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
     markChanged(object, property);
     noteUpdated(object, property.name);
     if (property.manyToMany) {
-        const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+        const EntityMapping* mapping = m_mapping.forObject(object);
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
         // Both sides report one join row; the side whose column sorts first records it.
         if (toMany && toMany->ownerColumn < toMany->memberColumn) {
@@ -673,7 +700,7 @@ ObserverHandle Context::addChangeObserver(ChangeObserver observer)
 qint64 Context::nextUniqueID(const Object& object)
 {
     checkThread();
-    const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
+    const EntityMapping* mapping = m_mapping.forObject(object);
     if (!mapping || mapping->uniqueIdColumn.isEmpty())
         throw std::logic_error("the entity is not numbered");
     return m_store.numbering().next(mapping->entity, [&](const QString& entity) {
@@ -683,7 +710,8 @@ qint64 Context::nextUniqueID(const Object& object)
         // Numbers this context gave before the cache knew the entity (set by hand) count too.
         const PropertyInfo* uniqueId = object.classInfo().property(u"UniqueID");
         for (Object* inserted : m_inserted) {
-            if (uniqueId && &inserted->classInfo() == &object.classInfo())
+            if (uniqueId && &inserted->classInfo() == &object.classInfo() &&
+                inserted->objectID().entity == entity)
                 highest = std::max(highest, inserted->value(*uniqueId).toInt());
         }
         return highest;

@@ -3,6 +3,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
+#include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/Store.h"
 
@@ -85,7 +86,23 @@ public:
 
     // Writes every change in one transaction, then hands the other contexts a summary. On
     // failure nothing is written, the changes stay pending and the error is returned.
+    //
+    // Around the transaction each changed object hears willSave (it may still change itself),
+    // then the required keys and each object's own validation are checked: a refused object
+    // fails the save before anything is written. Once committed, the written objects hear
+    // didSave and the deleted ones didCommitDeletion; a failed save calls neither.
     bool save(QString* error = nullptr);
+    // The same, saying which object and key a refused save failed on.
+    bool save(SaveError* error);
+    // Discards every unsaved change: inserted objects go, updated and deleted ones are back in
+    // their stored state, and the change observers hear of it. The main context's undo steps are
+    // cleared, since they name objects and states that no longer exist.
+    void rollback();
+    // Brings one object back to its stored state without keeping its unsaved changes, reading
+    // its row again (another context's saved change included) and its relationships; the other
+    // side of each relationship follows. False when the object has no stored row: an inserted
+    // object stays as it is, one whose row another context deleted goes like a merged deletion.
+    bool refresh(Object& object);
     // Applies another context's save; the main context keeps its own unsaved edit of a property.
     void mergeChanges(const SaveSummary& summary);
     // Merges the saves that arrived from other threads since the last call.
@@ -147,7 +164,17 @@ private:
     void writeJoins(SaveSummary& summary);
     void writeDelete(Object& object);
     void finishSave(const QHash<const Object*, qint64>& assigned);
+    void runWillSave();
+    std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
+
+    // Rollback and refresh.
+    bool reloadRow(Object& object);
+    void restoreToMany(Object& object, const PropertyInfo& property);
+    void forgetChange(Object& object, const PropertyInfo& property);
+    void discardInserted(Object& object);
+    void detachUnloadedHolders(Object& object);
+    bool isDeletedHere(const QString& table, qint64 row) const;
 
     // Undo.
     UndoStep snapshot(Object& object, UndoStep::Kind kind) const;

@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace cv::model
 {
@@ -38,7 +39,7 @@ qint64 Context::rowOf(const Object& object) const
 
 void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned)
 {
-    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    const EntityMapping& mapping = *m_mapping.forObject(object);
     QStringList columns;
     if (mapping.sharedTable)
         columns << QStringLiteral("entity");
@@ -74,7 +75,7 @@ void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned
 
 void Context::writeForeignKeys(Object& object)
 {
-    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    const EntityMapping& mapping = *m_mapping.forObject(object);
     for (const auto& t : mapping.toOnes) {
         const Object* target = object.toOne(*t.property);
         if (!target || !target->objectID().isTemporary())
@@ -87,7 +88,7 @@ void Context::writeForeignKeys(Object& object)
 
 void Context::writeUpdate(Object& object, SaveSummary::Update& update)
 {
-    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    const EntityMapping& mapping = *m_mapping.forObject(object);
     const Tracking& tracking = m_updated.at(&object);
     QStringList assignments;
     std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
@@ -130,7 +131,7 @@ void Context::writeJoins(SaveSummary& summary)
     for (const auto& [key, added] : m_joinChanges) {
         if (key.owner->isDeleted() || key.member->isDeleted())
             continue; // the row goes with the deleted object
-        const EntityMapping& mapping = *m_mapping.forClass(key.owner->classInfo());
+        const EntityMapping& mapping = *m_mapping.forObject(*key.owner);
         const EntityMapping::ToMany* toMany = mapping.toMany(*key.property);
         const QString sql = added
                                 ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
@@ -148,7 +149,7 @@ void Context::writeJoins(SaveSummary& summary)
 
 void Context::writeDelete(Object& object)
 {
-    const EntityMapping& mapping = *m_mapping.forClass(object.classInfo());
+    const EntityMapping& mapping = *m_mapping.forObject(object);
     StatementUse statement =
         m_db.cached(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(mapping.table)));
     statement->bind(1, object.objectID().row).run();
@@ -156,11 +157,106 @@ void Context::writeDelete(Object& object)
 
 bool Context::save(QString* error)
 {
+    SaveError failure;
+    const bool saved = save(&failure);
+    if (!saved && error)
+        *error = failure.message;
+    return saved;
+}
+
+void Context::runWillSave()
+{
+    std::vector<Object*> first = m_inserted;
+    for (const auto& [object, tracking] : m_updated)
+        first.push_back(object);
+    for (Object* object : first) {
+        if (!object->isDeleted())
+            object->willSave();
+    }
+    if (m_inserted.size() + m_updated.size() == first.size())
+        return; // the usual case: the hooks changed nothing beyond their own objects
+    // A hook changed other objects; those hear willSave too, each once.
+    std::unordered_set<Object*> heard(first.begin(), first.end());
+    for (int round = 0; round < 16; ++round) {
+        std::vector<Object*> pending;
+        for (Object* object : m_inserted)
+            if (!heard.count(object))
+                pending.push_back(object);
+        for (const auto& [object, tracking] : m_updated)
+            if (!heard.count(object))
+                pending.push_back(object);
+        if (pending.empty())
+            return;
+        for (Object* object : pending) {
+            heard.insert(object);
+            if (!object->isDeleted())
+                object->willSave();
+        }
+    }
+}
+
+namespace
+{
+
+// "Story 12" or "Story (new)": how a refused object is named to the user.
+QString describeObject(const Object& object)
+{
+    const PropertyInfo* number = object.classInfo().property(u"UniqueID");
+    const qint64 id = number ? object.value(*number).toInt() : 0;
+    if (id > 0)
+        return QStringLiteral("%1 %2").arg(object.entityName()).arg(id);
+    return object.objectID().isTemporary()
+               ? QStringLiteral("%1 (new)").arg(object.entityName())
+               : QStringLiteral("%1 (row %2)").arg(object.entityName()).arg(object.objectID().row);
+}
+
+std::optional<SaveError> checkObject(const Object& object)
+{
+    for (const PropertyInfo* property : object.classInfo().properties()) {
+        if (!property->required)
+            continue;
+        const bool missing = property->kind == PropertyKind::ToOne
+                                 ? object.toOne(*property) == nullptr
+                                 : object.value(*property).isNil();
+        if (missing)
+            return SaveError{
+                SaveError::Kind::Validation, object.objectID(), property->name,
+                QStringLiteral("%1: %2 is required.").arg(describeObject(object), property->name)};
+    }
+    if (std::optional<ValidationFailure> own = object.validateForSave())
+        return SaveError{SaveError::Kind::Validation, object.objectID(), own->key,
+                         QStringLiteral("%1: %2").arg(describeObject(object), own->message)};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SaveError> Context::validate()
+{
+    for (Object* object : m_inserted) {
+        if (auto refused = checkObject(*object))
+            return refused;
+    }
+    for (const auto& [object, tracking] : m_updated) {
+        if (auto refused = checkObject(*object))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+bool Context::save(SaveError* error)
+{
     checkThread();
     mergePendingSaves();
     processPendingChanges();
     if (!hasChanges())
         return true;
+    runWillSave();
+    if (std::optional<SaveError> refused = validate()) {
+        if (error)
+            *error = std::move(*refused);
+        return false;
+    }
     auto summary = std::make_shared<SaveSummary>();
     summary->origin = this;
     QHash<const Object*, qint64> assigned;
@@ -189,14 +285,25 @@ bool Context::save(QString* error)
     } catch (const std::exception& failure) {
         m_assigned = nullptr;
         if (error)
-            *error = QString::fromStdString(failure.what());
+            *error =
+                SaveError{SaveError::Kind::Store, {}, {}, QString::fromStdString(failure.what())};
         return false;
     }
     m_assigned = nullptr;
     for (Object* object : m_inserted)
         summary->inserted.push_back(ObjectId{object->objectID().entity, assigned.value(object)});
+    std::vector<Object*> written = m_inserted;
+    for (const auto& [object, tracking] : m_updated)
+        written.push_back(object);
+    // Kept alive past finishSave, which forgets them, until their hook has run.
+    std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
+    m_deleted.clear();
     finishSave(assigned);
     m_store.publish(summary, this);
+    for (Object* object : written)
+        object->didSave();
+    for (const auto& object : deleted)
+        object->didCommitDeletion();
     return true;
 }
 
@@ -207,7 +314,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
         const ObjectId now{old.entity, assigned.value(object)};
         std::unique_ptr<Object> owned = takeOut(*object);
         object->setObjectID(now);
-        tableRows(m_mapping.forClass(object->classInfo())->table).rows[now.row] = std::move(owned);
+        tableRows(m_mapping.forObject(*object)->table).rows[now.row] = std::move(owned);
         m_remap.insert(old, now);
         object->setLifecycle(Object::None);
     }
@@ -248,13 +355,16 @@ void Context::mergePendingSaves()
 
 void Context::unlinkEverywhere(Object& object)
 {
+    // Holders reached only from their own side would otherwise keep a pointer to it.
+    detachUnloadedHolders(object);
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind == PropertyKind::ToOne) {
             linkPrimitive(object, *property, nullptr);
         } else if (property->kind == PropertyKind::ToMany && !object.isFault(*property)) {
             const std::vector<Object*> members = property->accessor->members(object)->items();
             for (Object* member : members) {
-                const PropertyInfo* inverse = member->classInfo().property(property->inverseName);
+                const PropertyInfo* inverse =
+                    member->classInfo().property(property->inverseNameFor(object.entityName()));
                 if (!inverse || member->isFault(*inverse))
                     continue;
                 if (inverse->kind == PropertyKind::ToOne)
@@ -356,7 +466,9 @@ void Context::mergeChanges(const SaveSummary& summary)
                 continue;
             const PropertyInfo* property = owner->classInfo().property(change.ownerKey);
             const PropertyInfo* inverse =
-                property ? member->classInfo().property(property->inverseName) : nullptr;
+                property
+                    ? member->classInfo().property(property->inverseNameFor(owner->entityName()))
+                    : nullptr;
             for (auto [side, p, other] :
                  {std::tuple{owner, property, member}, std::tuple{member, inverse, owner}}) {
                 if (!p || side->isFault(*p) || isChanged(*side, *p))

@@ -93,7 +93,7 @@ Object* Context::revive(const ObjectId& original)
     std::unique_ptr<Object> owned = std::move(*it);
     m_deleted.erase(it);
     Object* object = owned.get();
-    const EntityMapping& mapping = *m_mapping.forClass(object->classInfo());
+    const EntityMapping& mapping = *m_mapping.forObject(*object);
     tableRows(mapping.table).rows[id.row] = std::move(owned);
     object->setLifecycle(object->lifecycle() & ~Object::Deleted);
     if (object->isInserted())
@@ -145,7 +145,8 @@ void Context::keepRankOrder(Object& member)
     for (const PropertyInfo* property : member.classInfo().properties()) {
         Object* owner = property->kind == PropertyKind::ToOne ? member.toOne(*property) : nullptr;
         const PropertyInfo* inverse =
-            owner ? owner->classInfo().property(property->inverseName) : nullptr;
+            owner ? owner->classInfo().property(property->inverseNameFor(member.entityName()))
+                  : nullptr;
         if (!inverse || inverse->kind != PropertyKind::ToMany || owner->isFault(*inverse))
             continue;
         std::vector<Object*> members = inverse->accessor->members(*owner)->items();

@@ -2,6 +2,7 @@
 
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"
+#include "model/core/Object.h"
 
 #include <QSet>
 
@@ -90,8 +91,11 @@ SchemaMapping::SchemaMapping(const ClassRegistry& classes)
     : m_classes(classes)
 {
     for (const ClassInfo* info : classes.classes()) {
-        if (info->isStored() && !info->isAbstract() && !info->entityName().isEmpty())
-            mapClass(*info);
+        if (!info->isStored() || info->isAbstract())
+            continue;
+        // A class standing for several entities keeps each entity's rows and numbers apart.
+        for (const QString& entity : info->entityNames())
+            mapClass(*info, entity);
     }
     // A table holding several entities tells them apart by an entity column.
     QHash<QString, int> perTable;
@@ -128,12 +132,12 @@ QString SchemaMapping::tableOf(const QString& entity) const
     return table;
 }
 
-void SchemaMapping::mapClass(const ClassInfo& info)
+void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
 {
     auto m = std::make_unique<EntityMapping>();
     m->classInfo = &info;
-    m->entity = info.entityName();
-    m->table = tableOf(info.entityName());
+    m->entity = entity;
+    m->table = tableOf(entity);
     for (const PropertyInfo* p : info.properties()) {
         switch (p->kind) {
         case PropertyKind::Attribute: {
@@ -158,7 +162,7 @@ void SchemaMapping::mapClass(const ClassInfo& info)
                 t.ownerColumn = m->table + QStringLiteral("_id");
                 t.memberColumn = t.memberTable + QStringLiteral("_id");
             } else if (const ClassInfo* dest = m_classes.byEntityName(p->destinationEntity)) {
-                if (const PropertyInfo* inverse = dest->property(p->inverseName))
+                if (const PropertyInfo* inverse = dest->property(p->inverseNameFor(entity)))
                     t.memberForeignKey = inverse->foreignKey;
                 if (const PropertyInfo* rank = dest->property(u"Rank"))
                     t.rankColumn = columnName(*rank);
@@ -171,7 +175,8 @@ void SchemaMapping::mapClass(const ClassInfo& info)
             break;
         }
     }
-    m_byClass.insert(&info, m.get());
+    if (!m_byClass.contains(&info))
+        m_byClass.insert(&info, m.get());
     m_byEntity.insert(m->entity, m.get());
     m_mappings.push_back(std::move(m));
 }
@@ -197,7 +202,7 @@ void SchemaMapping::addTables()
             // What deleting the target does to this row is the target side's rule.
             OnDelete rule = OnDelete::SetNull;
             if (const ClassInfo* dest = m_classes.byEntityName(t.property->destinationEntity)) {
-                const PropertyInfo* inverse = dest->property(t.property->inverseName);
+                const PropertyInfo* inverse = dest->property(t.property->inverseNameFor(m->entity));
                 if (inverse && inverse->deleteRule == DeleteRule::Cascade)
                     rule = OnDelete::Cascade;
             }
@@ -221,10 +226,19 @@ void SchemaMapping::addTables()
             joins[t.joinTable] = join;
         }
     }
+    QHash<QString, QSet<QString>> declaredIndexes; // table → columns declared indexed
+    for (const auto& m : m_mappings) {
+        for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
+            for (const auto& a : *list) {
+                if (a.property->indexed)
+                    declaredIndexes[m->table].insert(a.column);
+            }
+        }
+    }
     for (auto& [name, table] : tables) {
         const bool shared = table.column(EntityColumn) != nullptr;
         for (const ColumnSpec& c : table.columns) {
-            if (!isLookupColumn(c.name))
+            if (!isLookupColumn(c.name) && !declaredIndexes.value(name).contains(c.name))
                 continue;
             table.indexes.push_back(
                 {shared ? QStringList{EntityColumn, c.name} : QStringList{c.name}, false});
@@ -243,6 +257,12 @@ const EntityMapping* SchemaMapping::forClass(const ClassInfo& info) const
 const EntityMapping* SchemaMapping::forEntity(const QString& entity) const
 {
     return m_byEntity.value(entity);
+}
+
+const EntityMapping* SchemaMapping::forObject(const Object& object) const
+{
+    const EntityMapping* m = forEntity(object.objectID().entity);
+    return m && m->classInfo == &object.classInfo() ? m : forClass(object.classInfo());
 }
 
 std::vector<const EntityMapping*> SchemaMapping::entitiesOfTable(const QString& table) const

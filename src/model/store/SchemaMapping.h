@@ -13,6 +13,7 @@ namespace cv::model
 
 class ClassInfo;
 class ClassRegistry;
+class Object;
 struct PropertyInfo;
 
 // How the stored properties of one concrete class map to its table: the class descriptions'
@@ -71,15 +72,18 @@ public:
 
     const ClassRegistry& classes() const { return m_classes; }
     const Schema& schema() const { return m_schema; }
+    // The first entity's mapping when the class stands for several.
     const EntityMapping* forClass(const ClassInfo& info) const;
     const EntityMapping* forEntity(const QString& entity) const;
+    // The mapping of the object's own entity.
+    const EntityMapping* forObject(const Object& object) const;
     // The concrete entities stored in a table.
     std::vector<const EntityMapping*> entitiesOfTable(const QString& table) const;
     // The concrete entities at or below an entity, as their mappings.
     std::vector<const EntityMapping*> concrete(const QString& entity) const;
 
 private:
-    void mapClass(const ClassInfo& info);
+    void mapClass(const ClassInfo& info, const QString& entity);
     void addTables();
     QString tableOf(const QString& entity) const;
 

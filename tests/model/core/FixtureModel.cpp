@@ -27,6 +27,7 @@ const ClassInfo& FxLookup::staticClassInfo()
                                .manyToMany("comic_genre")
                                .alias("Collectibles", "Comics")
                                .alias("BaseBookCollectibles", "Comics")
+                               .toMany("Series", &FxLookup::m_series, "Series", "Frequency")
                                .selfAlias("Delegate")
                                .build();
     return *ci;
@@ -39,7 +40,7 @@ const ClassInfo& FxSeries::staticClassInfo()
                                .attr("DisplayName", &FxSeries::m_displayName)
                                .column("display_name")
                                .toMany("Comics", &FxSeries::m_comics, "Comic", "Series")
-                               .toOne("Frequency", &FxSeries::m_frequency, "Frequency")
+                               .toOne("Frequency", &FxSeries::m_frequency, "Frequency", "Series")
                                .foreignKey("frequency_id")
                                .selfAlias("Delegate")
                                .build();

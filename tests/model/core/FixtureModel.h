@@ -24,6 +24,7 @@ class FxLookup : public FxItem
 public:
     QString m_displayName;
     ObjectSet m_comics;
+    ObjectSet m_series; // of a frequency
 };
 
 class FxSeries : public FxItem

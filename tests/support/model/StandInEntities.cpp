@@ -67,6 +67,7 @@ const ClassInfo& Person::staticClassInfo()
             .table(QStringLiteral("person"))
             .attr(QStringLiteral("UniqueID"), &Person::m_uniqueId)
             .attr(QStringLiteral("DisplayName"), &Person::m_displayName)
+            .required()
             .toMany(QStringLiteral("Credits"), &Person::m_credits, QStringLiteral("Credit"),
                     QStringLiteral("Person"))
             .deleteRule(DeleteRule::Cascade)
@@ -112,6 +113,12 @@ const ClassInfo& Book::staticClassInfo()
                                          QStringLiteral("Tag"), QStringLiteral("Books"))
                                  .manyToMany(QStringLiteral("book_tag"))
                                  .derived(QStringLiteral("label"), &Book::label, bookLabelKeys())
+                                 .toMany(QStringLiteral("OnlineLinks"), &Book::m_onlineLinks,
+                                         QStringLiteral("OnlineLink"), QStringLiteral("Book"))
+                                 .deleteRule(DeleteRule::Cascade)
+                                 .toMany(QStringLiteral("LocalLinks"), &Book::m_localLinks,
+                                         QStringLiteral("LocalLink"), QStringLiteral("Book"))
+                                 .deleteRule(DeleteRule::Cascade)
                                  .build();
     return *info;
 }
@@ -131,8 +138,55 @@ const ClassInfo& Story::staticClassInfo()
                                  .toOne(QStringLiteral("Book"), &Story::m_book,
                                         QStringLiteral("Book"), QStringLiteral("Stories"))
                                  .foreignKey(QStringLiteral("book_id"))
+                                 .required()
                                  .build();
     return *info;
+}
+
+const ClassInfo& Link::staticClassInfo()
+{
+    static const auto info =
+        ClassBuilder<Link>(QStringLiteral("Link"), QStringLiteral("OnlineLink"))
+            .entities({QStringLiteral("LocalLink")})
+            .table(QStringLiteral("link"), true)
+            .attr(QStringLiteral("UniqueID"), &Link::m_uniqueId)
+            .attr(QStringLiteral("Url"), &Link::m_url)
+            .indexed()
+            .toOne(QStringLiteral("Book"), &Link::m_book, QStringLiteral("Book"),
+                   QStringLiteral("OnlineLinks"))
+            .inverseForEntity(QStringLiteral("LocalLink"), QStringLiteral("LocalLinks"))
+            .foreignKey(QStringLiteral("book_id"))
+            .required()
+            .build();
+    return *info;
+}
+
+void Book::willSave()
+{
+    if (!m_hookLog)
+        return;
+    m_hookLog->calls << QStringLiteral("willSave ") + m_title;
+    if (m_hookLog->titleUntitled && m_title.isEmpty())
+        assign(m_title, QStringLiteral("Untitled"), u"Title");
+}
+
+void Book::didSave()
+{
+    if (m_hookLog)
+        m_hookLog->calls << QStringLiteral("didSave ") + m_title;
+}
+
+void Book::didCommitDeletion()
+{
+    if (m_hookLog)
+        m_hookLog->calls << QStringLiteral("didCommitDeletion ") + m_title;
+}
+
+std::optional<ValidationFailure> Book::validateForSave() const
+{
+    if (m_hookLog && !m_hookLog->refusedTitle.isEmpty() && m_title == m_hookLog->refusedTitle)
+        return ValidationFailure{QStringLiteral("Title"), QStringLiteral("refused by the book")};
+    return std::nullopt;
 }
 
 const ClassInfo& Credit::staticClassInfo()
@@ -157,7 +211,8 @@ const ClassRegistry& standInRegistry()
     static const ClassRegistry registry{
         &PickValue::staticClassInfo(), &Publisher::staticClassInfo(), &Format::staticClassInfo(),
         &Genre::staticClassInfo(),     &Tag::staticClassInfo(),       &Person::staticClassInfo(),
-        &Book::staticClassInfo(),      &Story::staticClassInfo(),     &Credit::staticClassInfo()};
+        &Book::staticClassInfo(),      &Story::staticClassInfo(),     &Credit::staticClassInfo(),
+        &Link::staticClassInfo()};
     return registry;
 }
 

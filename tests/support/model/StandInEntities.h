@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -54,6 +55,7 @@ class Tag : public PickValue
     CV_REFLECTABLE
 };
 
+// A person's display name is required.
 class Person : public Object
 {
     CV_REFLECTABLE
@@ -63,6 +65,14 @@ public:
     ObjectSet m_credits;
 };
 
+// What the save-time hooks of the books saw, kept outside the objects so that a deleted object's
+// last call can still be read.
+struct SaveHookLog {
+    QStringList calls;          // "willSave A", "didSave A", "didCommitDeletion A"
+    bool titleUntitled = false; // will-save names a book without a title "Untitled"
+    QString refusedTitle;       // the own validation refuses a book of this title
+};
+
 class Book : public Object
 {
     CV_REFLECTABLE
@@ -70,6 +80,10 @@ public:
     void awakeFromInsert() override { ++m_awakenedByInsert; }
     // A derived key following two stored ones ("Title (120 pages)").
     QString label() const;
+    void willSave() override;
+    void didSave() override;
+    void didCommitDeletion() override;
+    std::optional<cv::model::ValidationFailure> validateForSave() const override;
 
     qint64 m_uniqueId = 0;
     QString m_title;
@@ -86,9 +100,24 @@ public:
     ObjectSet m_stories;
     ObjectSet m_credits;
     ObjectSet m_tags;
+    ObjectSet m_onlineLinks;
+    ObjectSet m_localLinks;
     int m_awakenedByInsert = 0;
+    SaveHookLog* m_hookLog = nullptr;
 };
 
+// One class standing for two entities ("OnlineLink", "LocalLink") in one shared table: each
+// entity has its own rows, numbers and inverse on the book.
+class Link : public Object
+{
+    CV_REFLECTABLE
+public:
+    qint64 m_uniqueId = 0;
+    QString m_url;
+    Book* m_book = nullptr;
+};
+
+// A story's book is required: a save refuses an orphan story.
 class Story : public Object
 {
     CV_REFLECTABLE
