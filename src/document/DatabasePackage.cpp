@@ -42,6 +42,9 @@ QString suggestionFor(model::StoreError::Kind kind)
         return QStringLiteral("Restore the database from a backup.");
     case Kind::Missing:
         return QStringLiteral("Open another database, or restore this one from a backup.");
+    case Kind::ReadOnly:
+        return QStringLiteral("Allow yourself to write to the database and its folder, or copy it "
+                              "to a folder of your own and open the copy.");
     case Kind::Failed:
         break;
     }
