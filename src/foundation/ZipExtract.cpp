@@ -240,15 +240,31 @@ private:
                 return result;
         }
 
-        const QByteArray from = QFile::encodeName(staging.path());
-        const QByteArray to = QFile::encodeName(m_destination);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=
-            0)
-            return fail(errno == EEXIST ? Status::DestinationExists : Status::WriteFailed,
+        if (const int error = moveIntoPlace(staging.path()); error != 0)
+            return fail(error == EEXIST || error == ENOTEMPTY ? Status::DestinationExists
+                                                              : Status::WriteFailed,
                         QStringLiteral("cannot move the unpacked files to %1: %2")
-                            .arg(m_destination, systemError(errno)));
+                            .arg(m_destination, systemError(error)));
         staging.setAutoRemove(false);
         return {};
+    }
+
+    // Renames without ever replacing: a folder that appeared at the destination meanwhile is
+    // kept. Returns 0 or the errno of the failure.
+    int moveIntoPlace(const QString& staging) const
+    {
+        const QByteArray from = QFile::encodeName(staging);
+        const QByteArray to = QFile::encodeName(m_destination);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
+            0)
+            return 0;
+        if (errno != EINVAL)
+            return errno;
+        // The file system cannot rename without replacing; a plain rename still refuses a
+        // folder with content, and an empty one loses nothing.
+        if (QFileInfo::exists(m_destination))
+            return EEXIST;
+        return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
     }
 
     // Counts the bytes actually inflated: the sizes in the headers are the archive's own
