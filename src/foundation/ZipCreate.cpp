@@ -62,7 +62,7 @@ public:
         ZipArchivePtr archive(
             zip_open(QFile::encodeName(partialPath).constData(), ZIP_TRUNCATE, &error));
         if (!archive)
-            return fail(Status::WriteFailed, ZipErrorText(error).text());
+            return fail(Status::WriteFailed, ZipError(error).text());
         for (const ZipEntry& entry : std::as_const(entries)) {
             if (ZipResult added = add(archive.get(), entry); !added.ok())
                 return added;

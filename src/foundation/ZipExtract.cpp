@@ -91,9 +91,32 @@ private:
         return {status, QStringLiteral("Cannot unpack %1: %2").arg(m_archivePath, why)};
     }
 
+    ZipResult open()
+    {
+        FILE* stream = nullptr;
+        if (ZipResult opened = openRegularFile(stream); !opened.ok())
+            return opened;
+        ZipError error;
+        zip_source_t* source = zip_source_filep_create(stream, 0, -1, error.get());
+        if (!source) {
+            std::fclose(stream);
+            return fail(Status::Unreadable, error.text());
+        }
+        // The source owns the stream from here on, and the archive owns the source.
+        m_archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
+        if (!m_archive) {
+            zip_source_free(source);
+            const Status status = statusForOpenError(error.code());
+            return fail(status, status == Status::UnsafeEntry
+                                    ? QStringLiteral("two entries share one name")
+                                    : error.text());
+        }
+        return {};
+    }
+
     // Opened through a descriptor checked to be a regular file, so that a pipe or a device
     // named as the archive can neither block nor feed endless data.
-    ZipResult open()
+    ZipResult openRegularFile(FILE*& stream) const
     {
         const int fd = ::open(QFile::encodeName(m_archivePath).constData(),
                               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -105,33 +128,12 @@ private:
             ::close(fd);
             return fail(Status::Unreadable, QStringLiteral("not a regular file"));
         }
-        FILE* stream = ::fdopen(fd, "rb");
+        stream = ::fdopen(fd, "rb");
         if (!stream) {
             const int error = errno;
             ::close(fd);
             return fail(Status::Unreadable, systemError(error));
         }
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
-        if (!source) {
-            std::fclose(stream);
-            ZipErrorText text(&error);
-            zip_error_fini(&error);
-            return fail(Status::Unreadable, text.text());
-        }
-        // The source owns the stream from here on.
-        m_archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-        if (!m_archive) {
-            zip_source_free(source);
-            ZipErrorText text(&error);
-            zip_error_fini(&error);
-            const Status status = statusForOpenError(text.code());
-            return fail(status, status == Status::UnsafeEntry
-                                    ? QStringLiteral("two entries share one name")
-                                    : text.text());
-        }
-        zip_error_fini(&error);
         return {};
     }
 

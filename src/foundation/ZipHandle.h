@@ -20,20 +20,17 @@ struct ZipFileCloser {
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-// libzip's text for an error, owning the zip_error_t it is read from.
-class ZipErrorText
+// A libzip error, owned so that its text can be read after the failing call.
+class ZipError
 {
 public:
-    explicit ZipErrorText(int code) { zip_error_init_with_code(&m_error, code); }
-    explicit ZipErrorText(const zip_error_t* error)
-    {
-        zip_error_init(&m_error);
-        zip_error_set(&m_error, zip_error_code_zip(error), zip_error_code_system(error));
-    }
-    ~ZipErrorText() { zip_error_fini(&m_error); }
-    ZipErrorText(const ZipErrorText&) = delete;
-    ZipErrorText& operator=(const ZipErrorText&) = delete;
+    ZipError() { zip_error_init(&m_error); }
+    explicit ZipError(int code) { zip_error_init_with_code(&m_error, code); }
+    ~ZipError() { zip_error_fini(&m_error); }
+    ZipError(const ZipError&) = delete;
+    ZipError& operator=(const ZipError&) = delete;
 
+    zip_error_t* get() { return &m_error; }
     int code() const { return zip_error_code_zip(&m_error); }
     QString text() { return QString::fromLocal8Bit(zip_error_strerror(&m_error)); }
 

@@ -121,8 +121,10 @@ QMap<QString, QByteArray> tree(const QString& root)
         const QString relative = QDir(root).relativeFilePath(path);
         if (it.fileInfo().isDir())
             result.insert(relative + QLatin1Char('/'), {});
-        else
+        else if (it.fileInfo().isFile())
             result.insert(relative, readAll(path));
+        else
+            result.insert(relative, "(special file)"); // a pipe would block a read
     }
     return result;
 }
@@ -214,6 +216,14 @@ std::vector<RefusedCase> refusedCases()
          Status::Unreadable,
          {},
          [](const QString& path) { QFile::remove(path); }},
+        {"pipe instead of an archive",
+         {},
+         Status::Unreadable,
+         {},
+         [](const QString& path) {
+             QFile::remove(path);
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+         }},
         {"folder instead of an archive",
          {},
          Status::Unreadable,
