@@ -167,8 +167,11 @@ private:
 // The entries for everything below folder, named by their path inside it.
 ZipResult collectFolder(const QString& folder, const QString& prefix, QList<ZipEntry>& entries)
 {
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    // Both sides absolute: QDir takes a relative path as relative to itself, not to the
+    // current folder, and would name every entry with the folder's path once more.
+    const QString base = QFileInfo(folder).absoluteFilePath();
+    const QDir root(base);
+    QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();

@@ -7,6 +7,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Declared before GoogleTest is included, so that failures show entry names as text.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -323,6 +331,30 @@ TEST(ZipArchive, RoundTripsAFolderUnderARootFolder)
     EXPECT_EQ(tree(dir.filePath("copy")), tree(source));
     EXPECT_EQ(tree(dir.path()).keys().filter(QRegularExpression("^\\.")), QStringList())
         << "a temporary file or folder was left behind";
+}
+
+// Restores the current folder when a test that changed it ends.
+class CurrentFolderGuard
+{
+public:
+    explicit CurrentFolderGuard(const QString& folder) { QDir::setCurrent(folder); }
+    ~CurrentFolderGuard() { QDir::setCurrent(m_previous); }
+
+private:
+    const QString m_previous = QDir::currentPath();
+};
+
+TEST(ZipArchive, NamesEntriesOfAFolderGivenByARelativePath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("work/synch/covers")));
+    writeAll(dir.filePath("work/synch/covers/1.jpg"), "jpeg bytes");
+    const CurrentFolderGuard guard(dir.path());
+
+    ASSERT_TRUE(writeZipArchiveFromFolder("out.zip", "work/synch", "synch").ok());
+
+    EXPECT_EQ(entryNames(dir.filePath("out.zip")),
+              QStringList({"synch/", "synch/covers/", "synch/covers/1.jpg"}));
 }
 
 TEST(ZipArchive, WritesEntriesInNameOrderFromBytesAndFiles)
