@@ -17,13 +17,21 @@ namespace cv
 struct ZipResult {
     enum class Status {
         Ok,
-        Unreadable,   // the archive or a source file is missing, not a regular file, or unreadable
-        NotAnArchive, // the file is not a zip archive (or so truncated that it reads as none)
-        Damaged,      // inconsistent headers, bad checksums, corrupt compressed data
-        UnsafeEntry,  // an entry name or type that could write outside the destination
-        TooLarge,     // more entries or more bytes than the caller allows
-        DestinationExists, // unpacking never merges into or replaces an existing folder
-        WriteFailed,       // the destination could not be written
+        // The archive or a source file is missing, not a regular file, or unreadable.
+        Unreadable,
+        // The file is not a zip archive, or is so truncated that it reads as none.
+        NotAnArchive,
+        // Inconsistent headers, bad checksums, corrupt compressed data.
+        Damaged,
+        // A name that leads outside the destination, a link or special file, a name used
+        // twice, or an encrypted entry.
+        UnsafeEntry,
+        // More entries or more bytes than the caller allows.
+        TooLarge,
+        // Unpacking never merges into or replaces an existing folder.
+        DestinationExists,
+        // The destination could not be written.
+        WriteFailed,
     };
 
     Status status = Status::Ok;

@@ -29,6 +29,7 @@ constexpr qint64 kReadChunk = 64 * 1024;
 // One entry that passed every check, ready to be written.
 struct PlannedEntry {
     zip_uint64_t index = 0;
+    QString name;         // as the archive spells it, for messages
     QString relativePath; // inside the destination; empty for the root folder itself
     bool isFolder = false;
     qint64 declaredSize = 0;
@@ -204,6 +205,7 @@ private:
             return fail(Status::UnsafeEntry, QStringLiteral("entry \"%1\" is encrypted").arg(name));
 
         entry.index = index;
+        entry.name = name;
         entry.isFolder = path.isFolder;
         entry.relativePath = path.components.join(QLatin1Char('/'));
         entry.declaredSize = path.isFolder ? 0 : qint64(qMin<zip_uint64_t>(info.size, INT64_MAX));
@@ -230,9 +232,8 @@ private:
         for (const PlannedEntry& entry : m_plan) {
             const QString target = QDir::cleanPath(root + entry.relativePath);
             if (!target.startsWith(root))
-                return fail(
-                    Status::UnsafeEntry,
-                    QStringLiteral("entry \"%1\" leaves the destination").arg(entry.relativePath));
+                return fail(Status::UnsafeEntry,
+                            QStringLiteral("entry \"%1\" leaves the destination").arg(entry.name));
             const QString folder = entry.isFolder ? target : QFileInfo(target).path();
             if (!QDir().mkpath(folder))
                 return fail(Status::WriteFailed, QStringLiteral("cannot create %1").arg(folder));
@@ -276,10 +277,9 @@ private:
     {
         ZipFilePtr input(zip_fopen_index(m_archive.get(), entry.index, 0));
         if (!input)
-            return fail(Status::Damaged,
-                        QStringLiteral("entry \"%1\": %2")
-                            .arg(entry.relativePath,
-                                 QString::fromLocal8Bit(zip_strerror(m_archive.get()))));
+            return fail(Status::Damaged, QStringLiteral("entry \"%1\": %2")
+                                             .arg(entry.name, QString::fromLocal8Bit(
+                                                                  zip_strerror(m_archive.get()))));
         QFile output(target);
         if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return fail(Status::WriteFailed,
@@ -291,17 +291,17 @@ private:
             const zip_int64_t count =
                 zip_fread(input.get(), buffer.data(), zip_uint64_t(kReadChunk));
             if (count < 0)
-                return fail(Status::Damaged,
-                            QStringLiteral("entry \"%1\": %2")
-                                .arg(entry.relativePath,
-                                     QString::fromLocal8Bit(zip_file_strerror(input.get()))));
+                return fail(
+                    Status::Damaged,
+                    QStringLiteral("entry \"%1\": %2")
+                        .arg(entry.name, QString::fromLocal8Bit(zip_file_strerror(input.get()))));
             if (count == 0)
                 break;
             entryBytes += count;
             if (entryBytes > entry.declaredSize)
                 return fail(Status::TooLarge,
                             QStringLiteral("entry \"%1\" expands beyond its declared %2 bytes")
-                                .arg(entry.relativePath)
+                                .arg(entry.name)
                                 .arg(entry.declaredSize));
             if (output.write(buffer.constData(), count) != count)
                 return fail(
@@ -309,9 +309,8 @@ private:
                     QStringLiteral("cannot write %1: %2").arg(target, output.errorString()));
         }
         if (entryBytes != entry.declaredSize)
-            return fail(
-                Status::Damaged,
-                QStringLiteral("entry \"%1\" is shorter than declared").arg(entry.relativePath));
+            return fail(Status::Damaged,
+                        QStringLiteral("entry \"%1\" is shorter than declared").arg(entry.name));
         if (!output.flush())
             return fail(Status::WriteFailed,
                         QStringLiteral("cannot write %1: %2").arg(target, output.errorString()));
