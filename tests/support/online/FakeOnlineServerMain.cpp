@@ -1,5 +1,6 @@
 // A loopback online comic database to try the application against by hand:
 //   fake_online_server [--port N] [--fixtures FOLDER]
+//   fake_online_server PORT [FOLDER]
 // then set the query host to the address it prints.
 
 #include "support/online/FakeOnlineServer.h"
@@ -26,23 +27,29 @@ int main(int argc, char** argv)
         QStringLiteral("folder"), QStringLiteral(CV_FAKE_ONLINE_FIXTURES));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Same as --port."),
+                                 QStringLiteral("[port"));
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Same as --fixtures."),
+                                 QStringLiteral("[folder]]"));
     parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const QString portText = positional.value(0, parser.value(portOption));
+    const QString fixtures = positional.value(1, parser.value(fixturesOption));
 
     bool portOk = false;
-    const uint port = parser.value(portOption).toUInt(&portOk);
+    const uint port = portText.toUInt(&portOk);
     QTextStream out(stdout);
     if (!portOk || port > 65535) {
-        out << "invalid port: " << parser.value(portOption) << Qt::endl;
+        out << "invalid port: " << portText << Qt::endl;
         return 2;
     }
 
-    cv::test::FakeOnlineServer server(parser.value(fixturesOption));
+    cv::test::FakeOnlineServer server(fixtures);
     if (!server.listen(static_cast<quint16>(port))) {
         out << "cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;
     }
-    out << "listening on " << server.baseUrl() << " with fixtures in "
-        << parser.value(fixturesOption) << Qt::endl;
+    out << "listening on " << server.baseUrl() << " with fixtures in " << fixtures << Qt::endl;
     QObject::connect(&server, &cv::test::FakeOnlineServer::requestReceived, &app,
                      [&out](const cv::test::FakeOnlineRequest& request) {
                          out << request.method << ' ' << request.path;
