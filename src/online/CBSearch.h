@@ -71,7 +71,8 @@ public:
     void startSearching();
     // Sends the request and waits for its end on the calling thread, without notices or alert;
     // answers the result code. For worker threads (the cloud sync): it runs its own network
-    // manager and event loop there, so the query must live on that thread.
+    // manager and event loop there, so the query must live on that thread, which must be a
+    // QThread (the time-out is a timer).
     int startSearchingSynchronously();
     // Stops a running request and reports code 3 once; does nothing when idle.
     void cancelSearching();

@@ -34,7 +34,10 @@ TEST_F(SynchronousSearchTest, WorkerThreadGetsCodesWithoutNoticesOrAlerts)
         setTimeoutMs(c.timeoutMs);
         std::atomic<int> code{-1};
         std::atomic<int> notices{0};
+        std::atomic<bool> done{false};
         QString reply;
+        // The flag hands the results over visibly to the thread sanitizer; the query needs a
+        // QThread, as its time-out is a timer.
         std::unique_ptr<QThread> worker(QThread::create([&] {
             auto search = CBSearchComic::newSearchWithType(
                 environment, ComicQuerySeriesSearch,
@@ -42,9 +45,13 @@ TEST_F(SynchronousSearchTest, WorkerThreadGetsCodesWithoutNoticesOrAlerts)
             QObject::connect(search.get(), &CBSearch::searchDidFinish, [&] { ++notices; });
             code = search->startSearchingSynchronously();
             reply = search->resultXML();
+            search.reset();
+            done = true;
         }));
         worker->start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 20000));
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 20000);
+        worker->wait();
+        ASSERT_TRUE(finished);
         EXPECT_EQ(code.load(), c.expected);
         EXPECT_EQ(notices.load(), 0);
         if (c.expected == SearchDone) {
