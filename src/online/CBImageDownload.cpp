@@ -17,7 +17,8 @@ namespace cv
 namespace
 {
 
-constexpr int kFirstErrorStatus = 400;
+constexpr int kFirstSuccessStatus = 200;
+constexpr int kLastSuccessStatus = 299;
 
 // Keeps a familiar image suffix so that people and tools recognise the file; anything else gets
 // none, as the name must not carry what the server chose.
@@ -105,7 +106,8 @@ void CBImageDownload::onFinished(const QByteArray& data, TransportError error)
         report({}, ImageDownloadError::ConnectionFailed);
         return;
     }
-    if (status >= kFirstErrorStatus) {
+    // Only a success status carries the image; an error page or a refused redirect does not.
+    if (status < kFirstSuccessStatus || status > kLastSuccessStatus) {
         report({}, ImageDownloadError::HttpError);
         return;
     }

@@ -18,7 +18,7 @@ enum class ImageDownloadError {
     ConnectionFailed,
     TimedOut,
     TooLarge,   // over the environment's image size cap
-    HttpError,  // the server answered with an error status
+    HttpError,  // the server answered with something other than a success status
     EmptyReply, // no bytes
     WriteFailed // the temporary file could not be written
 };

@@ -143,6 +143,24 @@ TEST_F(ImageDownloadTest, ServerErrorStatusIsAFailedImage)
     EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
 }
 
+// A reply's address may redirect, but only to another web address.
+TEST_F(ImageDownloadTest, RedirectsStayOnTheWeb)
+{
+    const QString redirect = server.baseUrl() + QStringLiteral("/redirect?to=");
+    const QByteArray image = QUrl::toPercentEncoding(server.baseUrl() + "/images/moved.png");
+    const Outcome moved = download(redirect + QString::fromLatin1(image));
+    EXPECT_EQ(moved.error, ImageDownloadError::None);
+    EXPECT_FALSE(moved.path.isEmpty());
+
+    for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/a.png"}) {
+        const Outcome refused =
+            download(redirect + QString::fromLatin1(QUrl::toPercentEncoding(target)));
+        EXPECT_EQ(refused.error, ImageDownloadError::HttpError) << target;
+        EXPECT_TRUE(refused.path.isEmpty()) << target;
+    }
+    EXPECT_EQ(filesInTemporaryFolder().size(), 1);
+}
+
 class CoverQueueTest : public ImageDownloadTest
 {
 protected:

@@ -47,6 +47,8 @@ QByteArray reasonPhrase(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 404:
         return "Not Found";
     case 500:
@@ -230,6 +232,12 @@ FakeOnlineServer::Answer FakeOnlineServer::answerFor(const FakeOnlineRequest& re
     if (request.path.startsWith(QLatin1String("/images/")) ||
         request.path.startsWith(QLatin1String("/bytes/")))
         return imageAnswer(request.path);
+    if (request.path == QLatin1String("/redirect")) {
+        Answer answer;
+        answer.status = 302;
+        answer.location = request.target.mid(request.target.indexOf("to=") + 3);
+        return answer;
+    }
 
     Answer answer;
     QString xml;
@@ -322,6 +330,8 @@ void FakeOnlineServer::send(QTcpSocket* socket, const Answer& answer)
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
                           reasonPhrase(answer.status) + "\r\nContent-Type: " + answer.contentType +
                           "\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + QByteArray::fromPercentEncoding(answer.location) + "\r\n";
         if (answer.withLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";

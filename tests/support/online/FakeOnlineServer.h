@@ -56,7 +56,8 @@ struct FakeFaultRule {
 // scrambled XML fixture: from replies set by the test, else from the fixture folder (with
 // "{{base}}" replaced by its own address). It also serves generated images under "/images/<name>"
 // and "/bytes/<n>[/nolength]" (n bytes; without Content-Length the end of the connection marks
-// the end), and injects faults by rule. One request per connection.
+// the end), redirects "/redirect?to=<percent-encoded address>", and injects faults by rule. One
+// request per connection.
 //
 // Fixture files: searchseries/barcode-<code>.xml, searchseries/title-<title>.xml,
 // searchseries/default.xml, issuelist/<seriesID>.xml, details/<comicID>.xml, searchmatch/,
@@ -101,6 +102,7 @@ private:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "text/plain";
+        QByteArray location; // of a redirect, percent-encoded
         bool withLength = true;
         bool drop = false;
     };
