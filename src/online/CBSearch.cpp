@@ -163,8 +163,13 @@ void CBSearch::onConnectionFinished(const QByteArray& data, TransportError error
     bool connectionFailure = false;
     const int code = readReply(data, error, &connectionFailure);
     if (connectionFailure) {
+        // The alert is modal: the owner may drop the query meanwhile.
+        const QPointer<CBSearch> self(this);
         emit connectionDidFail(this);
-        showConnectionAlert(m_environment);
+        if (self)
+            showConnectionAlert(m_environment);
+        if (!self)
+            return;
     }
     queueFinish(code);
 }

@@ -134,6 +134,19 @@ TEST_F(ResultCodesTest, OkButtonOpensNothing)
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
+// The alert is modal, and what runs meanwhile may drop the query; nothing is reported for it then.
+TEST_F(ResultCodesTest, QueryDroppedWhileTheAlertIsUp)
+{
+    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    auto search = barcodeSearch();
+    QSignalSpy failed(search.get(), &CBSearch::connectionDidFail);
+    alerts.whileShown = [&] { search.reset(); };
+    search->startSearching();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search; }, 10000));
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(failed.size(), 1);
+}
+
 // With no address set (the first start), or one that is not a web address, nothing is sent and
 // the search ends as a connection failure; without a maker site no page opens.
 TEST_F(ResultCodesTest, UnsetOrBadHostEndsAsConnectionFailure)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QUrl>
 
+#include <functional>
+
 namespace cv::test
 {
 
@@ -15,10 +17,14 @@ class RecordingAlerts : public Alerts
 public:
     QList<Alert> shown;
     QList<int> answers;
+    // Runs while the alert is up, as other events may run in a real modal loop.
+    std::function<void()> whileShown;
 
     int runModal(const Alert& alert) override
     {
         shown.append(alert);
+        if (whileShown)
+            whileShown();
         return answers.isEmpty() ? 0 : answers.takeFirst();
     }
 };
