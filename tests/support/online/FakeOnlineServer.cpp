@@ -1,0 +1,346 @@
+#include "support/online/FakeOnlineServer.h"
+
+#include "support/online/FakeOnlineProtocol.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace cv::test
+{
+
+namespace
+{
+
+constexpr qsizetype kMaxRequestHead = 64 * 1024;
+constexpr qint64 kMaxFixtureBytes = 1024 * 1024;
+constexpr qint64 kMaxGeneratedBytes = 256 * 1024 * 1024;
+constexpr int kCommonItems = 8;
+const QByteArray kGarbage = QByteArrayLiteral("#!!# <<not a scrambled reply>> #!!#");
+
+// A name from a request, reduced to what may appear in a fixture file name.
+QString fixtureKey(const QString& text)
+{
+    QString key;
+    for (const QChar c : text.toLower())
+        key.append(c.isLetterOrNumber() && c.unicode() < 128 ? c
+                   : c == QLatin1Char('-')                   ? c
+                                                             : QLatin1Char('_'));
+    return key.left(100);
+}
+
+QString itemAt(const FakeOnlineRequest& request, int index)
+{
+    return index < request.items.size() ? request.items.at(index) : QString();
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+QByteArray generatedPng(const QString& name)
+{
+    const size_t seed = qHash(name);
+    QImage image(48, 72, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(static_cast<int>(seed % 360), 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+FakeOnlineServer::FakeOnlineServer(QString fixtureFolder, QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_fixtureFolder(std::move(fixtureFolder))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &FakeOnlineServer::onNewConnection);
+}
+
+FakeOnlineServer::~FakeOnlineServer() = default;
+
+bool FakeOnlineServer::listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+quint16 FakeOnlineServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QString FakeOnlineServer::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void FakeOnlineServer::setReply(const QString& path, const QString& xml)
+{
+    m_replies.insert(path, xml);
+}
+
+void FakeOnlineServer::clearReplies()
+{
+    m_replies.clear();
+}
+
+void FakeOnlineServer::addFault(const FakeFaultRule& rule)
+{
+    m_faults.append(rule);
+}
+
+void FakeOnlineServer::clearFaults()
+{
+    m_faults.clear();
+}
+
+void FakeOnlineServer::clearRequests()
+{
+    m_requests.clear();
+    m_maxInFlight = m_inFlight;
+}
+
+void FakeOnlineServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        socket->setProperty("cvOpen", false);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            // A client that gave up (time-out, cancel) no longer waits for its answer.
+            if (socket->property("cvOpen").toBool()) {
+                socket->setProperty("cvOpen", false);
+                --m_inFlight;
+                ++m_answered;
+                emit requestAnswered();
+            }
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeOnlineServer::onReadyRead(QTcpSocket* socket)
+{
+    QByteArray head = socket->property("cvHead").toByteArray() + socket->readAll();
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (head.size() > kMaxRequestHead)
+            socket->abort();
+        else
+            socket->setProperty("cvHead", head);
+        return;
+    }
+    // One request per connection: later bytes are not looked at.
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    handle(socket, head.left(end));
+}
+
+void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head)
+{
+    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    FakeOnlineRequest request;
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    const qsizetype question = request.target.indexOf('?');
+    request.path =
+        QUrl::fromPercentEncoding(question < 0 ? request.target : request.target.left(question));
+    if (question >= 0) {
+        for (const QByteArray& pair : request.target.mid(question + 1).split('&')) {
+            if (pair.startsWith("q="))
+                request.qValue = pair.mid(2);
+        }
+    }
+    if (!request.qValue.isEmpty()) {
+        request.joinedText = FakeOnlineProtocol::decodeQueryText(request.qValue);
+        if (request.decoded())
+            request.items = FakeOnlineProtocol::splitItems(request.joinedText);
+    }
+
+    socket->setProperty("cvOpen", true);
+    ++m_inFlight;
+    m_maxInFlight = std::max(m_maxInFlight, m_inFlight);
+    request.inFlight = m_inFlight;
+    m_requests.append(request);
+    emit requestReceived(request);
+
+    const FakeFaultRule rule = takeFault(request.path);
+    Answer answer;
+    if (rule.fault == FakeFault::Drop) {
+        answer.drop = true;
+    } else {
+        answer = answerFor(request);
+        if (rule.fault == FakeFault::EmptyBody) {
+            answer.status = 200;
+            answer.body.clear();
+        } else if (rule.fault == FakeFault::Garbage) {
+            answer.status = 200;
+            answer.body = kGarbage;
+        } else if (rule.fault == FakeFault::Http500) {
+            answer.status = 500;
+        }
+    }
+    if (rule.delayMs > 0) {
+        QPointer<QTcpSocket> guarded(socket);
+        QTimer::singleShot(rule.delayMs, this, [this, guarded, answer] {
+            if (guarded)
+                send(guarded, answer);
+        });
+    } else {
+        send(socket, answer);
+    }
+}
+
+FakeFaultRule FakeOnlineServer::takeFault(const QString& path)
+{
+    for (qsizetype i = 0; i < m_faults.size(); ++i) {
+        FakeFaultRule& rule = m_faults[i];
+        if (!rule.path.isEmpty() && rule.path != path)
+            continue;
+        const FakeFaultRule taken = rule;
+        if (rule.count > 0 && --rule.count == 0)
+            m_faults.removeAt(i);
+        return taken;
+    }
+    return {};
+}
+
+FakeOnlineServer::Answer FakeOnlineServer::answerFor(const FakeOnlineRequest& request) const
+{
+    if (request.path.startsWith(QLatin1String("/images/")) ||
+        request.path.startsWith(QLatin1String("/bytes/")))
+        return imageAnswer(request.path);
+    if (request.path == QLatin1String("/redirect")) {
+        Answer answer;
+        answer.status = 302;
+        answer.location = request.target.mid(request.target.indexOf("to=") + 3);
+        return answer;
+    }
+
+    Answer answer;
+    QString xml;
+    if (m_replies.contains(request.path)) {
+        xml = m_replies.value(request.path);
+        xml.replace(QLatin1String("{{base}}"), baseUrl());
+    } else if (request.path.endsWith(QLatin1String(".php"))) {
+        xml = fixtureReply(request);
+        if (xml.isNull())
+            xml = QStringLiteral("<data/>");
+    } else {
+        answer.status = 404;
+        answer.body = "not found";
+        return answer;
+    }
+    answer.body = FakeOnlineProtocol::scrambledReply(xml);
+    return answer;
+}
+
+FakeOnlineServer::Answer FakeOnlineServer::imageAnswer(const QString& path) const
+{
+    Answer answer;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.value(0) == QLatin1String("images") && parts.size() == 2) {
+        answer.contentType = "image/png";
+        answer.body = generatedPng(parts.at(1));
+        return answer;
+    }
+    bool ok = false;
+    const qint64 size = parts.value(1).toLongLong(&ok);
+    if (!ok || size < 0 || size > kMaxGeneratedBytes) {
+        answer.status = 404;
+        answer.body = "not found";
+        return answer;
+    }
+    answer.contentType = "application/octet-stream";
+    answer.body = QByteArray(size, 'x');
+    answer.withLength = parts.value(2) != QLatin1String("nolength");
+    return answer;
+}
+
+QString FakeOnlineServer::fixtureReply(const FakeOnlineRequest& request) const
+{
+    const QString endpoint = request.path.mid(1).chopped(4); // "/name.php" -> "name"
+    if (endpoint == QLatin1String("searchseries")) {
+        const QString title = itemAt(request, kCommonItems);
+        const QString barcode = itemAt(request, kCommonItems + 3);
+        QString xml;
+        if (!barcode.isEmpty())
+            xml =
+                readFixture(QStringLiteral("searchseries/barcode-%1.xml").arg(fixtureKey(barcode)));
+        else if (!title.isEmpty())
+            xml = readFixture(QStringLiteral("searchseries/title-%1.xml").arg(fixtureKey(title)));
+        return xml.isNull() ? readFixture(QStringLiteral("searchseries/default.xml")) : xml;
+    }
+    if (endpoint == QLatin1String("details")) {
+        const QString seriesID = itemAt(request, kCommonItems);
+        const QString comicID = itemAt(request, kCommonItems + 1);
+        if (!comicID.isEmpty())
+            return readFixture(QStringLiteral("details/%1.xml").arg(fixtureKey(comicID)));
+        return readFixture(QStringLiteral("issuelist/%1.xml").arg(fixtureKey(seriesID)));
+    }
+    if (endpoint == QLatin1String("missing"))
+        return QStringLiteral("<result>ok</result>");
+    return readFixture(QStringLiteral("%1/default.xml").arg(fixtureKey(endpoint)));
+}
+
+QString FakeOnlineServer::readFixture(const QString& relativePath) const
+{
+    if (m_fixtureFolder.isEmpty())
+        return {};
+    QFile file(QDir(m_fixtureFolder).filePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFixtureBytes)
+        return {};
+    QString xml = QString::fromUtf8(file.readAll());
+    xml.replace(QLatin1String("{{base}}"), baseUrl());
+    return xml;
+}
+
+void FakeOnlineServer::send(QTcpSocket* socket, const Answer& answer)
+{
+    if (!socket->property("cvOpen").toBool())
+        return;
+    socket->setProperty("cvOpen", false);
+    --m_inFlight;
+    ++m_answered;
+    if (answer.drop) {
+        socket->abort();
+    } else {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
+                          reasonPhrase(answer.status) + "\r\nContent-Type: " + answer.contentType +
+                          "\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + QByteArray::fromPercentEncoding(answer.location) + "\r\n";
+        if (answer.withLength)
+            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        socket->write(answer.body);
+        // Writes what is buffered, then closes; the end of a reply without a length.
+        socket->disconnectFromHost();
+    }
+    emit requestAnswered();
+}
+
+} // namespace cv::test
