@@ -66,14 +66,18 @@ TEST_F(URLMessageTest, ButtonSetsArePlacedAsARowCentredInTheWindow)
         EXPECT_EQ(message.cancelButton()->isVisibleTo(&message), c.cancelShown);
         EXPECT_EQ(message.yesButton()->isVisibleTo(&message), c.yesNoShown);
         EXPECT_EQ(message.noButton()->isVisibleTo(&message), c.yesNoShown);
-        if (c.okX >= 0)
+        if (c.okX >= 0) {
             EXPECT_EQ(message.okButton()->x(), c.okX);
-        if (c.cancelX >= 0)
+        }
+        if (c.cancelX >= 0) {
             EXPECT_EQ(message.cancelButton()->x(), c.cancelX);
-        if (c.yesX >= 0)
+        }
+        if (c.yesX >= 0) {
             EXPECT_EQ(message.yesButton()->x(), c.yesX);
-        if (c.noX >= 0)
+        }
+        if (c.noX >= 0) {
             EXPECT_EQ(message.noButton()->x(), c.noX);
+        }
     }
 }
 

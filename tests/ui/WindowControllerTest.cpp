@@ -133,10 +133,11 @@ TEST(WindowControllerTest, CommitTakesTheHalfTypedFieldBeforeTheEndHook)
             QTest::mouseClick(window.ok, Qt::LeftButton);
         });
         EXPECT_EQ(code, CBWindowController::kCommitted);
-        if (c.numberField)
+        if (c.numberField) {
             EXPECT_EQ(window.numberAtEnd, 42);
-        else
+        } else {
             EXPECT_EQ(window.nameAtEnd, QStringLiteral("Sandman"));
+        }
     }
 }
 
