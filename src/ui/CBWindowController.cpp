@@ -2,6 +2,7 @@
 
 #include "foundation/CBDebugger.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -56,6 +57,26 @@ void CBWindowController::didEndSheet(int code)
     if (m_sheetEnd)
         std::exchange(m_sheetEnd, {})(reported);
     deleteLater();
+}
+
+void CBWindowController::setUndoStack(QUndoStack* stack)
+{
+    m_undoStack = stack;
+    if (m_undoKeysAdded)
+        return;
+    m_undoKeysAdded = true;
+    const auto addKey = [this](QKeySequence::StandardKey key, void (QUndoStack::*step)()) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step] {
+            if (m_undoStack)
+                (m_undoStack.data()->*step)();
+        });
+        addAction(action);
+    };
+    addKey(QKeySequence::Undo, &QUndoStack::undo);
+    addKey(QKeySequence::Redo, &QUndoStack::redo);
 }
 
 QWidget* CBWindowController::mainWindow() const

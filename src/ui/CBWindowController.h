@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
+#include <QUndoStack>
 
 #include <functional>
-
-class QUndoStack;
 
 namespace cv
 {
@@ -41,9 +41,10 @@ public:
     bool ranAsModal() const { return m_ranAsModal; }
     void setRanAsModal(bool modal) { m_ranAsModal = modal; }
 
-    // The undo history the window's edits join: the open database's; not owned.
+    // The undo history the window's edits join: the open database's; not owned. Undo and Redo
+    // pressed in the window act on it, unless a text field being edited takes them first.
     QUndoStack* undoStack() const { return m_undoStack; }
-    void setUndoStack(QUndoStack* stack) { m_undoStack = stack; }
+    void setUndoStack(QUndoStack* stack);
 
     // Runs the window modally; answers kCommitted, kCancelled or kClosed.
     int showModal();
@@ -106,7 +107,8 @@ private:
     static QRect outerFrame(const QWidget* window);
 
     CBDocument* m_rootDocument = nullptr;
-    QUndoStack* m_undoStack = nullptr;
+    QPointer<QUndoStack> m_undoStack;
+    bool m_undoKeysAdded = false;
     SheetEndHandler m_sheetEnd;
     bool m_ranAsModal = true;
     bool m_ending = false;

@@ -1,11 +1,15 @@
+#include "foundation/CBDebugger.h"
+#include "ui/CBPanel.h"
 #include "ui/CBWindowController.h"
 #include "ui/CBWindowControllerRegistry.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -224,6 +228,66 @@ TEST(WindowControllerTest, WithoutMainWindowThePlaceIsLeftAlone)
     dialog.centerOnMainWindow();
     dialog.showOnMainWindowWithOrigin(QPoint(5, 5));
     EXPECT_EQ(dialog.pos(), QPoint(30, 40));
+}
+
+TEST(WindowControllerTest, DebugLogTellsOfTheRunAndOfAMissingMainWindow)
+{
+    QFile::remove(CBDebugger::defaultFilePath());
+    CBDebugger::enableDebugger(true);
+    {
+        FieldWindow dialog;
+        dialog.setWindowTitle(QStringLiteral("Loans"));
+        dialog.centerOnMainWindow();
+        runModal(dialog, [&] { dialog.close(); });
+    }
+    CBDebugger::closeSharedDebugger();
+    CBDebugger::enableDebugger(false);
+
+    QFile file(CBDebugger::defaultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    for (const char* line :
+         {"There is no main window", "Start runloop: cv::", "\"Loans\"",
+          "windowWillClose: ", "Out of runloop: ", "Dealloc window controller: "})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(line))) << line;
+    file.remove();
+}
+
+TEST(WindowControllerTest, UndoKeysActOnTheDatabaseHistory)
+{
+    QUndoStack history;
+    history.push(new QUndoCommand(QStringLiteral("Set")));
+    history.push(new QUndoCommand(QStringLiteral("Set again")));
+    ASSERT_EQ(history.index(), 2);
+
+    FieldWindow window;
+    window.setUndoStack(&history);
+    window.setUndoStack(&history); // keys are added once
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.ok->setFocusPolicy(Qt::StrongFocus);
+    window.ok->setFocus();
+    QTest::keySequence(&window, QKeySequence::Undo);
+    EXPECT_EQ(history.index(), 1);
+    QTest::keySequence(&window, QKeySequence::Redo);
+    EXPECT_EQ(history.index(), 2);
+}
+
+TEST(WindowControllerTest, PanelGivesTheFocusBackToTheLastTextField)
+{
+    FieldWindow window;
+    CBPanel panel(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.ok->setFocusPolicy(Qt::StrongFocus);
+
+    window.name->setFocus();
+    window.ok->setFocus(); // a button is not remembered
+    EXPECT_EQ(panel.theFirstResponder(), window.name);
+    panel.restoreResponder();
+    EXPECT_TRUE(window.name->hasFocus());
 }
 
 TEST(WindowControllerTest, RegistryCreatesByClassName)
