@@ -28,6 +28,9 @@ void CBLinkLabel::mousePressEvent(QMouseEvent* event)
 {
     m_multiClick = false;
     QLabel::mousePressEvent(event);
+    // A plain label passes presses on to its parent; the link keeps them for itself.
+    if (event->button() == Qt::LeftButton)
+        event->accept();
 }
 
 void CBLinkLabel::mouseDoubleClickEvent(QMouseEvent* event)

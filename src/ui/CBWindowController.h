@@ -50,7 +50,8 @@ public:
     int showModal();
 
     // Shows the window as a window-modal sheet on `parentWindow` and returns at once. The sheet is
-    // then owned by the parent window and deletes itself when it ends, after calling `onEnd`.
+    // then owned by the parent window and deletes itself when it ends, after calling `onEnd`; so
+    // it must have been made with new (CBWindowControllerRegistry does so).
     void beginSheet(QWidget* parentWindow, SheetEndHandler onEnd);
 
     // Places the window centred horizontally on the main window (the top-level window of this
