@@ -1,5 +1,6 @@
 #include "support/ui/ManualScheduler.h"
 #include "support/ui/ScriptedAlerts.h"
+#include "ui/DesktopUrlOpener.h"
 #include "ui/MessageBoxAlerts.h"
 
 #include <QApplication>
@@ -62,6 +63,17 @@ TEST(MessageBoxAlertsTest, EscapeDefaultsToTheLastButton)
     EXPECT_EQ(Alerts::escapeIndex(question), 1);
     question.buttons.clear();
     EXPECT_EQ(Alerts::escapeIndex(question), 0);
+}
+
+TEST(DesktopUrlOpenerTest, RefusesAddressesThatAreNotWebPages)
+{
+    // Link texts come from servers and files: none may start a program or open a local file.
+    DesktopUrlOpener opener;
+    for (const char* address :
+         {"file:///etc/passwd", "javascript:alert(1)", "", "smb://host/share", "/usr/bin/xterm"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(opener.openUrl(QUrl(QString::fromLatin1(address))));
+    }
 }
 
 TEST(ScriptedAlertsTest, AnswersInOrderAndRefusesUnscriptedQuestions)
