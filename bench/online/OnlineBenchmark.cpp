@@ -2,14 +2,14 @@
 // query, one details query and the front and back cover downloads per barcode, run one after the
 // other as the add flow does. Prints one figure a line as "name: value unit".
 
-#include "online/Alerts.h"
+#include "foundation/Alerts.h"
+#include "foundation/UrlOpener.h"
 #include "online/CBImageDownload.h"
 #include "online/CBSearchComic.h"
 #include "online/CoverDownloadQueue.h"
 #include "online/OnlineEnvironment.h"
 #include "online/OnlineSettings.h"
 #include "online/OnlineTexts.h"
-#include "online/UrlOpener.h"
 #include "support/online/FakeOnlineServer.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ namespace
 class NoAlerts : public cv::Alerts
 {
 public:
-    int runModal(const cv::Alert&) override { return 1; }
+    int ask(const cv::AlertQuestion&) override { return 1; }
 };
 
 class NoBrowser : public cv::UrlOpener

@@ -1,11 +1,11 @@
 #include "online/ConnectionAlert.h"
 
+#include "foundation/Alerts.h"
 #include "foundation/ProductNames.h"
-#include "online/Alerts.h"
+#include "foundation/UrlOpener.h"
 #include "online/OnlineAddress.h"
 #include "online/OnlineEnvironment.h"
 #include "online/OnlineSettings.h"
-#include "online/UrlOpener.h"
 
 #include <QUrl>
 
@@ -14,12 +14,16 @@ namespace cv
 
 void showConnectionAlert(const OnlineEnvironment& environment)
 {
-    const Alert alert{
-        QStringLiteral("Internet Connection Error"),
-        QStringLiteral(
-            "Can't connect to the internet. Maybe a firewall is blocking this program's access?"),
-        {QStringLiteral("Check our trouble shooting guide here"), QStringLiteral("OK")}};
-    if (environment.alerts().runModal(alert) != 0)
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    question.message = QStringLiteral("Internet Connection Error");
+    question.informativeText = QStringLiteral(
+        "Can't connect to the internet. Maybe a firewall is blocking this program's access?");
+    question.buttons = {QStringLiteral("Check our trouble shooting guide here"),
+                        QStringLiteral("OK")};
+    question.defaultButton = 0;
+    question.escapeButton = 1;
+    if (environment.alerts().ask(question) != 0)
         return;
     const QString page = OnlineAddress::onHost(
         environment.settings().makerSite(), QStringLiteral("/%1/manual/topic/connection-problems")

@@ -111,16 +111,16 @@ TEST_F(ResultCodesTest, RefusedPortFailsWithConnectionAlertAndHelpPage)
     EXPECT_EQ(failed.size(), 1);
     EXPECT_EQ(alertsWhenFailed, 0);
     ASSERT_EQ(alerts.shown.size(), 1);
-    const Alert& alert = alerts.shown.first();
-    EXPECT_EQ(alert.title, QStringLiteral("Internet Connection Error"));
+    const AlertQuestion& alert = alerts.shown.first();
+    EXPECT_EQ(alert.message, QStringLiteral("Internet Connection Error"));
     EXPECT_EQ(alert.informativeText,
               QStringLiteral("Can't connect to the internet. Maybe a firewall is blocking this "
                              "program's access?"));
     EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("Check our trouble shooting guide here"),
                                           QStringLiteral("OK")}));
-    ASSERT_EQ(opener.opened.size(), 1);
+    ASSERT_EQ(opener.opened().size(), 1);
     EXPECT_EQ(
-        opener.opened.first(),
+        opener.opened().first(),
         QUrl(QStringLiteral("http://maker.example.org/comic/manual/topic/connection-problems")));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ResultCodesTest, OkButtonOpensNothing)
     auto search = barcodeSearch();
     EXPECT_EQ(run(*search), SearchFailed);
     EXPECT_EQ(alerts.shown.size(), 1);
-    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(opener.opened().isEmpty());
 }
 
 // The alert is modal, and what runs meanwhile may drop the query; nothing is reported for it then.
@@ -161,7 +161,7 @@ TEST_F(ResultCodesTest, UnsetOrBadHostEndsAsConnectionFailure)
         EXPECT_EQ(alerts.shown.size(), 1) << host.toStdString();
     }
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(opener.opened().isEmpty());
 }
 
 TEST_F(ResultCodesTest, ReplyOverTheSizeCapIsAServerError)

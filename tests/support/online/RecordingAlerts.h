@@ -1,10 +1,9 @@
 #pragma once
 
-#include "online/Alerts.h"
-#include "online/UrlOpener.h"
+#include "foundation/Alerts.h"
+#include "support/ui/RecordingUrlOpener.h"
 
 #include <QList>
-#include <QUrl>
 
 #include <functional>
 
@@ -15,30 +14,17 @@ namespace cv::test
 class RecordingAlerts : public Alerts
 {
 public:
-    QList<Alert> shown;
+    QList<AlertQuestion> shown;
     QList<int> answers;
     // Runs while the alert is up, as other events may run in a real modal loop.
     std::function<void()> whileShown;
 
-    int runModal(const Alert& alert) override
+    int ask(const AlertQuestion& alert) override
     {
         shown.append(alert);
         if (whileShown)
             whileShown();
         return answers.isEmpty() ? 0 : answers.takeFirst();
-    }
-};
-
-// Pages the code asked to open, in order.
-class RecordingUrlOpener : public UrlOpener
-{
-public:
-    QList<QUrl> opened;
-
-    bool openUrl(const QUrl& url) override
-    {
-        opened.append(url);
-        return true;
     }
 };
 
