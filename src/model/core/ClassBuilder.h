@@ -296,9 +296,9 @@ private:
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
-// Modifiers (column, storage, lazy, foreignKey, manyToMany, deleteRule) apply to the property
-// declared last. Getters, setters and the add/remove operations of to-many relationships are
-// synthesised for every property and alias.
+// Modifiers (column, storage, lazy, foreignKey, manyToMany, orderedBy, deleteRule) apply to the
+// property declared last. Getters, setters and the add/remove operations of to-many relationships
+// are synthesised for every property and alias.
 template <class T>
 class ClassBuilder : public ClassInfoBuilderCore
 {
@@ -420,6 +420,12 @@ public:
     {
         current().manyToMany = true;
         current().joinTable = std::move(joinTable);
+        return *this;
+    }
+    // Keeps the members of a to-many in the order of one of their attributes.
+    ClassBuilder& orderedBy(QString memberKey)
+    {
+        current().orderKey = std::move(memberKey);
         return *this;
     }
     ClassBuilder& deleteRule(DeleteRule rule)

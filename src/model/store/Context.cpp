@@ -111,6 +111,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     if (!mapping)
         return nullptr; // a row of an entity this program does not know: left alone
+    if (m_deletedIds.contains(ObjectId{mapping->entity, row}))
+        return nullptr; // deleted here but not saved yet: the row is not this context's object
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
     Object* object = owned.get();
     adopt(std::move(owned), *mapping, row);
@@ -266,17 +268,17 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
 namespace
 {
 
-// Members in the order of their rank, ties (and unranked members) in row order.
-void sortByRank(std::vector<Object*>& members, const QString& rankKey)
+// Members in the order of their order key, ties (and unordered members) in row order.
+void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
 {
-    if (rankKey.isEmpty()) {
+    if (orderKey.isEmpty()) {
         std::sort(members.begin(), members.end(),
                   [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
         return;
     }
     std::stable_sort(members.begin(), members.end(), [&](Object* a, Object* b) {
-        const double ra = a->valueForKey(rankKey).toDouble();
-        const double rb = b->valueForKey(rankKey).toDouble();
+        const double ra = a->valueForKey(orderKey).toDouble();
+        const double rb = b->valueForKey(orderKey).toDouble();
         return ra != rb ? ra < rb : a->objectID().row < b->objectID().row;
     });
 }
@@ -324,9 +326,7 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
         if (std::find(members.begin(), members.end(), member) == members.end())
             members.push_back(member);
     }
-    const PropertyInfo* rank =
-        members.empty() ? nullptr : members.front()->classInfo().property(u"Rank");
-    sortByRank(members, rank ? rank->name : QString());
+    sortByOrderKey(members, property.orderKey);
     setMembers(object, property, std::move(members));
 }
 
@@ -366,9 +366,6 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
                 grouped[owner].push_back(member.get());
         }
     }
-    QString rankKey;
-    if (!toMany->rankColumn.isEmpty())
-        rankKey = QStringLiteral("Rank");
     for (const auto& [row, owner] : tableRows(ownerTable).rows) {
         if (!owner->classInfo().isKindOf(*property.declaringClass) ||
             (!owner->isFault(property) && owner.get() != &asking))
@@ -379,9 +376,39 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
             property.accessor->members(*owner)->clear();
             continue;
         }
-        sortByRank(it->second, rankKey);
+        sortByOrderKey(it->second, property.orderKey);
         setMembers(*owner, property, std::move(it->second));
     }
+}
+
+void Context::keepMemberOrder(Object& member, const PropertyInfo* changedKey)
+{
+    // A member whose order key changed, or that came back (undo, another context's save), goes
+    // to its place in every ordered list holding it, not to the end.
+    for (const PropertyInfo* property : member.classInfo().properties()) {
+        Object* owner = property->kind == PropertyKind::ToOne ? member.toOne(*property) : nullptr;
+        const PropertyInfo* inverse =
+            owner ? owner->classInfo().property(property->inverseNameFor(member.entityName()))
+                  : nullptr;
+        if (!inverse || inverse->kind != PropertyKind::ToMany || inverse->orderKey.isEmpty() ||
+            owner->isFault(*inverse) || (changedKey && changedKey->name != inverse->orderKey))
+            continue;
+        keepOrderOf(*owner, *inverse);
+    }
+}
+
+void Context::keepOrderOf(Object& owner, const PropertyInfo& toMany)
+{
+    const std::vector<Object*>& items = toMany.accessor->members(owner)->items();
+    const auto before = [&](Object* a, Object* b) {
+        return a->valueForKey(toMany.orderKey).toDouble() <
+               b->valueForKey(toMany.orderKey).toDouble();
+    };
+    if (std::is_sorted(items.begin(), items.end(), before))
+        return;
+    std::vector<Object*> members = items;
+    std::stable_sort(members.begin(), members.end(), before);
+    setMembers(owner, toMany, std::move(members));
 }
 
 // --- Fetching -------------------------------------------------------------------------------
@@ -568,6 +595,7 @@ void Context::deleteObject(Object& object)
     std::erase(m_pending.inserted, &object);
     if (!wasInserted)
         m_pending.deleted.push_back(object.objectID());
+    m_deletedIds.insert(object.objectID());
     m_deleted.push_back(takeOut(object));
     if (recordsUndo())
         record(before);
@@ -607,6 +635,8 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
     if (property.isStored())
         markChanged(object, property);
     noteUpdated(object, property.name);
+    if (property.kind == PropertyKind::Attribute)
+        keepMemberOrder(object, &property);
     if (!recordsUndo())
         return;
     record(undoStepForChange(object, property, oldValue));
@@ -620,6 +650,8 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         return;
     markChanged(object, property);
     noteUpdated(object, property.name);
+    if (added && !property.orderKey.isEmpty())
+        keepOrderOf(object, property);
     if (property.manyToMany) {
         const EntityMapping* mapping = m_mapping.forClass(object.classInfo());
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;

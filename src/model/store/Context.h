@@ -147,6 +147,8 @@ private:
     void writeDelete(Object& object);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
+    // This context has an unsaved change of the link between a and b.
+    bool hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const;
 
     // Undo.
     UndoStep snapshot(Object& object, UndoStep::Kind kind) const;
@@ -154,7 +156,9 @@ private:
     Object* revive(const ObjectId& id);
     Object* recreate(const UndoStep& step);
     void restoreRelationships(Object& object, const UndoStep& step);
-    void keepRankOrder(Object& member);
+    // Ordered to-many relationships.
+    void keepMemberOrder(Object& member, const PropertyInfo* changedKey = nullptr);
+    void keepOrderOf(Object& owner, const PropertyInfo& toMany);
 
     Store& m_store;
     const SchemaMapping& m_mapping;
@@ -169,6 +173,8 @@ private:
     std::vector<Object*> m_inserted;
     std::unordered_map<Object*, Tracking> m_updated;
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
+    // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
+    QSet<ObjectId> m_deletedIds;
     std::vector<std::unique_ptr<Object>> m_discarded;
     std::vector<std::pair<JoinKey, bool>> m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects

@@ -218,6 +218,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
     m_joinChanges.clear();
     // Saved deletions are final; undo now restores them as new objects.
     m_deleted.clear();
+    m_deletedIds.clear();
 }
 
 // --- Merging --------------------------------------------------------------------------------
@@ -267,6 +268,15 @@ void Context::unlinkEverywhere(Object& object)
     }
 }
 
+bool Context::hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const
+{
+    return std::any_of(m_joinChanges.begin(), m_joinChanges.end(), [&](const auto& change) {
+        const JoinKey& key = change.first;
+        return key.table == joinTable &&
+               ((key.owner == a && key.member == b) || (key.owner == b && key.member == a));
+    });
+}
+
 void Context::mergeChanges(const SaveSummary& summary)
 {
     checkThread();
@@ -298,7 +308,7 @@ void Context::mergeChanges(const SaveSummary& summary)
             if (!mapping || m_role != Role::Main || !tableRows(mapping->table).loaded)
                 continue; // loaded on demand, when asked for
             if (Object* object = loadRow(*mapping, id.row)) {
-                keepRankOrder(*object);
+                keepMemberOrder(*object);
                 m_pending.inserted.push_back(object);
             }
         }
@@ -344,6 +354,7 @@ void Context::mergeChanges(const SaveSummary& summary)
                 linkPrimitive(*object, *property,
                               target ? loadAny(toOne->targetTable, target) : nullptr);
             }
+            keepMemberOrder(*object);
         }
         for (const SaveSummary::JoinChange& change : summary.joinChanges) {
             const EntityMapping* ownerMapping = m_mapping.forEntity(change.owner.entity);
@@ -354,12 +365,16 @@ void Context::mergeChanges(const SaveSummary& summary)
                 memberMapping ? findLoaded(memberMapping->table, change.member.row) : nullptr;
             if (!owner || !member)
                 continue;
+            // An unsaved edit of this very link wins; every other link is merged into both
+            // sides, even where this context edited other members, so the sides agree.
+            if (hasPendingLink(change.joinTable, owner, member))
+                continue;
             const PropertyInfo* property = owner->classInfo().property(change.ownerKey);
             const PropertyInfo* inverse =
                 property ? member->classInfo().property(property->inverseName) : nullptr;
             for (auto [side, p, other] :
                  {std::tuple{owner, property, member}, std::tuple{member, inverse, owner}}) {
-                if (!p || side->isFault(*p) || isChanged(*side, *p))
+                if (!p || side->isFault(*p))
                     continue;
                 ObjectSet* set = p->accessor->members(*side);
                 if (change.added)

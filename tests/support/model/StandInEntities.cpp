@@ -69,6 +69,7 @@ const ClassInfo& Person::staticClassInfo()
             .attr(QStringLiteral("DisplayName"), &Person::m_displayName)
             .toMany(QStringLiteral("Credits"), &Person::m_credits, QStringLiteral("Credit"),
                     QStringLiteral("Person"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .build();
     return *info;
@@ -99,9 +100,11 @@ const ClassInfo& Book::staticClassInfo()
                                  .foreignKey(QStringLiteral("genre_id"))
                                  .toMany(QStringLiteral("Stories"), &Book::m_stories,
                                          QStringLiteral("Story"), QStringLiteral("Book"))
+                                 .orderedBy(QStringLiteral("Rank"))
                                  .deleteRule(DeleteRule::Cascade)
                                  .toMany(QStringLiteral("Credits"), &Book::m_credits,
                                          QStringLiteral("Credit"), QStringLiteral("Book"))
+                                 .orderedBy(QStringLiteral("Rank"))
                                  .deleteRule(DeleteRule::Cascade)
                                  .toMany(QStringLiteral("Tags"), &Book::m_tags,
                                          QStringLiteral("Tag"), QStringLiteral("Books"))
