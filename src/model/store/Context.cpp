@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace cv::model
 {
@@ -34,6 +35,23 @@ void setBit(std::vector<std::uint64_t>& bits, int index)
     if (bits.size() <= word)
         bits.resize(word + 1, 0);
     bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
+}
+
+void bindAll(SqliteStatement& statement, const ValueList& bindings)
+{
+    for (int i = 0; i < bindings.size(); ++i) {
+        const Value& v = bindings.at(i);
+        if (v.isNil())
+            statement.bindNull(i + 1);
+        else if (v.type() == Value::Type::Int || v.type() == Value::Type::Bool)
+            statement.bind(i + 1, v.toInt());
+        else if (v.type() == Value::Type::Double)
+            statement.bind(i + 1, v.toDouble());
+        else if (v.type() == Value::Type::DateTime)
+            statement.bind(i + 1, v.toDateTime().toMSecsSinceEpoch());
+        else
+            statement.bind(i + 1, v.toString());
+    }
 }
 
 const PropertyInfo* inverseOf(const PropertyInfo& property, const Object& target)
@@ -137,6 +155,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
             linkPrimitive(*object, *toOne->property, target);
     }
     object->awakeFromFetch();
+    if (m_role == Role::Main)
+        indexObject(*object, true);
     return object;
 }
 
@@ -422,6 +442,11 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
     };
     if (m_role == Role::Main) {
         ensureTableLoaded(mapping.table);
+        if (auto found = lookUp(mapping, request.predicate)) {
+            for (Object* object : *found)
+                accept(object);
+            return result;
+        }
         for (const auto& [row, object] : tableRows(mapping.table).rows)
             accept(object.get());
         return result;
@@ -436,42 +461,113 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         where << QStringLiteral("t.entity = ?");
         bindings << Value(mapping.entity);
     }
-    if (!request.predicate.isEmpty()) {
-        if (auto translated =
-                request.predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"))) {
-            where << QLatin1Char('(') + translated->where + QLatin1Char(')');
-            bindings << translated->bindings;
-        }
+    if (auto translated = sqlFilter(mapping, request.predicate)) {
+        where << QLatin1Char('(') + translated->where + QLatin1Char(')');
+        bindings << translated->bindings;
     }
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    SqliteStatement statement(m_db, sql);
-    for (int i = 0; i < bindings.size(); ++i) {
-        const Value& v = bindings.at(i);
-        if (v.isNil())
-            statement.bindNull(i + 1);
-        else if (v.type() == Value::Type::Int || v.type() == Value::Type::Bool)
-            statement.bind(i + 1, v.toInt());
-        else if (v.type() == Value::Type::Double)
-            statement.bind(i + 1, v.toDouble());
-        else if (v.type() == Value::Type::DateTime)
-            statement.bind(i + 1, v.toDateTime().toMSecsSinceEpoch());
-        else
-            statement.bind(i + 1, v.toString());
-    }
+    // Lookups by value (find-or-create) repeat one SQL text: it stays prepared. Other shapes
+    // vary with their constants (IN lists) and are prepared for the call.
+    std::optional<SqliteStatement> ownStatement;
+    SqliteStatement& statement =
+        request.predicate.equalityLookup() ? m_db.cached(sql) : ownStatement.emplace(m_db, sql);
+    bindAll(statement, bindings);
     std::vector<qint64> rows;
     while (statement.step())
         rows.push_back(statement.int64(0));
     statement.reset();
     for (qint64 row : rows)
         accept(loadRow(mapping, row));
-    for (Object* object : m_inserted)
-        accept(object);
+    if (auto found = lookUp(mapping, request.predicate)) {
+        for (Object* object : *found)
+            accept(object);
+    } else {
+        for (Object* object : m_inserted)
+            accept(object);
+    }
+    const std::unordered_set<const Object*> found(result.begin(), result.end());
     for (const auto& [object, tracking] : m_updated) {
-        if (std::find(result.begin(), result.end(), object) == result.end())
+        if (!found.count(object))
             accept(object);
     }
     return result;
+}
+
+std::optional<Predicate::Sql> Context::sqlFilter(const EntityMapping& mapping,
+                                                 const Predicate& predicate) const
+{
+    if (predicate.isEmpty())
+        return std::nullopt;
+    auto translated = predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"));
+    if (!translated || hasUnsavedUpdatesIn(translated->destinationTables))
+        return std::nullopt;
+    return translated;
+}
+
+bool Context::hasUnsavedUpdatesIn(const QStringList& tables) const
+{
+    if (tables.isEmpty())
+        return false;
+    return std::any_of(m_updated.begin(), m_updated.end(), [&](const auto& entry) {
+        const EntityMapping* mapping = m_mapping.forClass(entry.first->classInfo());
+        return mapping && tables.contains(mapping->table);
+    });
+}
+
+bool Context::hasUnsavedChangesIn(const QString& table) const
+{
+    const auto inTable = [&](const Object* object) {
+        const EntityMapping* mapping = m_mapping.forClass(object->classInfo());
+        return !mapping || mapping->table == table;
+    };
+    return std::any_of(m_inserted.begin(), m_inserted.end(), inTable) ||
+           std::any_of(m_deleted.begin(), m_deleted.end(),
+                       [&](const auto& object) { return inTable(object.get()); }) ||
+           hasUnsavedUpdatesIn(QStringList{table});
+}
+
+std::optional<qint64> Context::countInSql(const FetchRequest& request)
+{
+    qint64 total = 0;
+    for (const EntityMapping* mapping : mappingsOf(request)) {
+        // Rows already in memory are counted there; unsaved changes are not in the store yet.
+        if ((m_role == Role::Main && tableRows(mapping->table).loaded) ||
+            hasUnsavedChangesIn(mapping->table))
+            return std::nullopt;
+        QStringList where;
+        ValueList bindings;
+        if (mapping->sharedTable) {
+            where << QStringLiteral("t.entity = ?");
+            bindings << Value(mapping->entity);
+        }
+        if (!request.predicate.isEmpty()) {
+            const auto translated = sqlFilter(*mapping, request.predicate);
+            if (!translated)
+                return std::nullopt;
+            where << QLatin1Char('(') + translated->where + QLatin1Char(')');
+            bindings << translated->bindings;
+        }
+        QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" t").arg(mapping->table);
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        SqliteStatement statement(m_db, sql);
+        bindAll(statement, bindings);
+        if (statement.step())
+            total += statement.int64(0);
+    }
+    if (request.limit > 0)
+        total = std::min(total, qint64(request.limit));
+    return total;
+}
+
+std::vector<const EntityMapping*> Context::mappingsOf(const FetchRequest& request) const
+{
+    if (request.includeSubentities)
+        return m_mapping.concrete(request.entityName);
+    if (const EntityMapping* m = m_mapping.forEntity(request.entityName))
+        return {m};
+    return {};
 }
 
 FetchResult Context::fetch(const FetchRequest& request)
@@ -483,14 +579,8 @@ FetchResult Context::fetch(const FetchRequest& request)
         result.error = request.predicate.errorString();
         return result;
     }
-    std::vector<const EntityMapping*> mappings;
-    if (request.includeSubentities) {
-        mappings = m_mapping.concrete(request.entityName);
-    } else if (const EntityMapping* m = m_mapping.forEntity(request.entityName)) {
-        mappings.push_back(m);
-    }
     try {
-        for (const EntityMapping* mapping : mappings) {
+        for (const EntityMapping* mapping : mappingsOf(request)) {
             for (Object* object : candidates(*mapping, request)) {
                 if (request.predicate.isEmpty() || request.predicate.evaluate(*object))
                     result.objects.push_back(object);
@@ -513,6 +603,16 @@ FetchResult Context::fetch(const FetchRequest& request)
 
 std::optional<qint64> Context::count(const FetchRequest& request)
 {
+    checkThread();
+    mergePendingSaves();
+    if (!request.predicate.isValid())
+        return std::nullopt;
+    try {
+        if (const auto counted = countInSql(request))
+            return counted;
+    } catch (const std::exception&) {
+        // Counted below by fetching, which reports the failure the same way.
+    }
     FetchResult result = fetch(request);
     if (!result.ok())
         return std::nullopt;
@@ -541,6 +641,7 @@ Object* Context::insertNewObject(QStringView entityOrClassName)
     adopt(std::move(owned), *mapping, m_nextTemporary--);
     object->setLifecycle(Object::Inserted);
     m_inserted.push_back(object);
+    indexObject(*object, true);
     m_pending.inserted.push_back(object);
     object->awakeFromInsert();
     if (recordsUndo())
@@ -586,6 +687,7 @@ void Context::deleteObject(Object& object)
         }
     }
     const bool wasInserted = object.isInserted();
+    indexObject(object, false);
     object.setLifecycle(object.lifecycle() | Object::Deleted);
     std::erase(m_inserted, &object);
     m_updated.erase(&object);
@@ -635,6 +737,7 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
     if (property.isStored())
         markChanged(object, property);
     noteUpdated(object, property.name);
+    reindexObject(object, property, oldValue);
     if (property.kind == PropertyKind::Attribute)
         keepMemberOrder(object, &property);
     if (!recordsUndo())

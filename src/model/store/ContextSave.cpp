@@ -219,6 +219,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
     // Saved deletions are final; undo now restores them as new objects.
     m_deleted.clear();
     m_deletedIds.clear();
+    forgetLookupIndexes(); // rows of the saved inserts changed
 }
 
 // --- Merging --------------------------------------------------------------------------------
@@ -312,6 +313,8 @@ void Context::mergeChanges(const SaveSummary& summary)
                 m_pending.inserted.push_back(object);
             }
         }
+        if (!summary.updated.empty())
+            forgetLookupIndexes(); // values written past the change funnel
         for (const SaveSummary::Update& update : summary.updated) {
             const EntityMapping* mapping = m_mapping.forEntity(update.object.entity);
             Object* object = mapping ? findLoaded(mapping->table, update.object.row) : nullptr;

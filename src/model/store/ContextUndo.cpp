@@ -101,6 +101,7 @@ Object* Context::revive(const ObjectId& original)
     object->setLifecycle(object->lifecycle() & ~Object::Deleted);
     if (object->isInserted())
         m_inserted.push_back(object);
+    indexObject(*object, true);
     std::erase(m_pending.deleted, id);
     m_pending.inserted.push_back(object);
     return object;

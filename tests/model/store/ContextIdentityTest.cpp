@@ -78,7 +78,9 @@ TEST(ContextIdentity, BackgroundFetchAfterUnsavedDeleteFindsNothing)
     for (const QString& predicate : {QString(), QStringLiteral("Title == 'Gone'")})
         EXPECT_TRUE(fetch(background, "Book", predicate).empty()) << predicate.toStdString();
     EXPECT_EQ(background.objectWithID(id), nullptr);
-    EXPECT_EQ(background.count(FetchRequest{QStringLiteral("Book")}), 0);
+    FetchRequest books;
+    books.entityName = QStringLiteral("Book");
+    EXPECT_EQ(background.count(books), 0);
     ASSERT_TRUE(background.save());
     EXPECT_TRUE(fetch(f.main(), "Book").empty());
 }
