@@ -284,6 +284,8 @@ void Context::mergeChanges(const SaveSummary& summary)
     if (summary.origin == this)
         return;
     m_merging = true;
+    // A merge writes values and links past the change funnel.
+    forgetLookupIndexes();
     try {
         for (const ObjectId& id : summary.deleted) {
             const EntityMapping* mapping = m_mapping.forEntity(id.entity);
@@ -313,8 +315,6 @@ void Context::mergeChanges(const SaveSummary& summary)
                 m_pending.inserted.push_back(object);
             }
         }
-        if (!summary.updated.empty())
-            forgetLookupIndexes(); // values written past the change funnel
         for (const SaveSummary::Update& update : summary.updated) {
             const EntityMapping* mapping = m_mapping.forEntity(update.object.entity);
             Object* object = mapping ? findLoaded(mapping->table, update.object.row) : nullptr;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace cv::model;
@@ -158,5 +160,81 @@ TEST(FetchUnsaved, FetchAndCountAgreeWithEvaluationInMemory)
                 EXPECT_EQ(counts[i], qint64(expected.size())) << label;
             }
         }
+    }
+}
+
+TEST(FetchUnsaved, MainLookupsByValueFollowMergesAndUndo)
+{
+    using Change = std::function<void(StoreFixture&, Object & unter, Object & book)>;
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"local rename",
+         [](StoreFixture&, Object& unter, Object&) {
+             unter.setValueForKey(u"DisplayName", QStringLiteral("B"));
+         }},
+        {"merged rename",
+         [](StoreFixture& f, Object&, Object&) {
+             Context background(f.store(), f.mapping(), Context::Role::Background);
+             only(background, "Publisher", QStringLiteral("DisplayName == 'Éditions Ünter'"))
+                 ->setValueForKey(u"DisplayName", QStringLiteral("B"));
+             ASSERT_TRUE(background.save());
+             f.main().mergePendingSaves();
+         }},
+        {"merged deletion of the publisher",
+         [](StoreFixture& f, Object&, Object&) {
+             Context background(f.store(), f.mapping(), Context::Role::Background);
+             background.deleteObject(
+                 *only(background, "Publisher", QStringLiteral("DisplayName == 'Éditions Ünter'")));
+             ASSERT_TRUE(background.save());
+             f.main().mergePendingSaves();
+         }},
+        {"merged insert",
+         [](StoreFixture& f, Object&, Object&) {
+             Context background(f.store(), f.mapping(), Context::Role::Background);
+             addBook(background, QStringLiteral("émile"), Value(), 1, nullptr);
+             addPublisher(background, QStringLiteral("B"));
+             ASSERT_TRUE(background.save());
+             f.main().mergePendingSaves();
+         }},
+        {"undone rename and deletion",
+         [](StoreFixture& f, Object& unter, Object& book) {
+             const size_t mark = f.undo().mark();
+             unter.setValueForKey(u"DisplayName", QStringLiteral("B"));
+             book.setValueForKey(u"Title", QStringLiteral("B"));
+             f.main().deleteObject(book);
+             f.undo().undoTo(mark);
+         }},
+    };
+    const char16_t* lookups[] = {u"DisplayName == 'B'", u"DisplayName ==[cd] 'editions unter'",
+                                 u"Title ==[c] 'ÉMILE'", u"Title == 'B'", u"Publisher == nil"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture f;
+        Context& main = f.main();
+        Object* unter = addPublisher(main, QStringLiteral("Éditions Ünter"));
+        Object* book = addBook(main, QStringLiteral("ÉMILE"), QStringLiteral("1"), 1, unter);
+        addBook(main, QStringLiteral("émile"), QStringLiteral("2"), 2, unter);
+        ASSERT_TRUE(main.save());
+        // Every lookup once before the change, so its index exists when the change comes.
+        auto check = [&](const char* when) {
+            for (const char16_t* text : lookups) {
+                const Predicate p = Predicate::parse(QString::fromUtf16(text));
+                const char* entity = text[0] == u'D' ? "Publisher" : "Book";
+                std::vector<Object*> expected;
+                for (Object* o : fetch(main, entity))
+                    if (p.evaluate(*o))
+                        expected.push_back(o);
+                std::vector<Object*> found = fetch(main, entity, p);
+                std::sort(found.begin(), found.end());
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(found, expected)
+                    << when << ": " << QString::fromUtf16(text).toStdString();
+            }
+        };
+        check("before");
+        c.change(f, *unter, *book);
+        check("after");
     }
 }
