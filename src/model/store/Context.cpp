@@ -129,7 +129,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     if (!mapping)
         return nullptr; // a row of an entity this program does not know: left alone
-    if (m_deletedIds.contains(ObjectId{mapping->entity, row}))
+    if (!m_deletedIds.isEmpty() && m_deletedIds.contains(ObjectId{mapping->entity, row}))
         return nullptr; // deleted here but not saved yet: the row is not this context's object
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
     Object* object = owned.get();
@@ -155,7 +155,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
             linkPrimitive(*object, *toOne->property, target);
     }
     object->awakeFromFetch();
-    if (m_role == Role::Main)
+    if (m_role == Role::Main && !m_valueIndexes.empty())
         indexObject(*object, true);
     return object;
 }

@@ -99,8 +99,9 @@ TEST(ContextIdentity, MainTableLoadAfterUnsavedDeleteThenUndo)
     const size_t mark = f.undo().mark();
     main.deleteObject(*second);
     EXPECT_EQ(titles(*book, "Stories"), QStringLiteral("S1"));
+    // Undo must then revive the one instance, never free a second one the load linked.
     const std::vector<Object*> stories = fetch(main, "Story");
-    ASSERT_EQ(stories.size(), 1u);
+    EXPECT_EQ(stories.size(), 1u);
     EXPECT_EQ(stories.front()->valueForKey(u"Title").toString(), QStringLiteral("S1"));
     EXPECT_EQ(main.objectWithID(id), nullptr);
     EXPECT_EQ(titles(*book, "Stories"), QStringLiteral("S1"));
