@@ -73,6 +73,12 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
     , m_receiver(std::make_unique<QObject>())
 {
     m_store.addObserver(this);
+    for (const ClassInfo* info : classes().classes()) {
+        for (const PropertyInfo* property : info->properties()) {
+            if (!property->orderKey.isEmpty())
+                m_orderKeys.insert(property->orderKey);
+        }
+    }
 }
 
 Context::~Context()
@@ -738,7 +744,7 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
         markChanged(object, property);
     noteUpdated(object, property.name);
     reindexObject(object, property, oldValue);
-    if (property.kind == PropertyKind::Attribute)
+    if (property.kind == PropertyKind::Attribute && m_orderKeys.contains(property.name))
         keepMemberOrder(object, &property);
     if (!recordsUndo())
         return;

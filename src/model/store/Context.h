@@ -208,6 +208,7 @@ private:
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
     QSet<ObjectId> m_deletedIds;
     std::vector<ValueIndex> m_valueIndexes;
+    QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
     std::vector<std::pair<JoinKey, bool>> m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
