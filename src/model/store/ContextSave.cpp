@@ -357,7 +357,10 @@ void Context::mergeChanges(const SaveSummary& summary)
                 linkPrimitive(*object, *property,
                               target ? loadAny(toOne->targetTable, target) : nullptr);
             }
-            keepMemberOrder(*object);
+            if (!references.empty() ||
+                std::any_of(update.keys.begin(), update.keys.end(),
+                            [&](const QString& key) { return m_orderKeys.contains(key); }))
+                keepMemberOrder(*object);
         }
         for (const SaveSummary::JoinChange& change : summary.joinChanges) {
             const EntityMapping* ownerMapping = m_mapping.forEntity(change.owner.entity);
