@@ -238,3 +238,37 @@ TEST(FetchUnsaved, MainLookupsByValueFollowMergesAndUndo)
         check("after");
     }
 }
+
+TEST(FetchUnsaved, CountCoversSubentitiesAndLimits)
+{
+    StoreFixture f;
+    for (const char* entity : {"Publisher", "Genre", "Genre", "Tag"}) {
+        Object* value = f.main().insertNewObject(QString::fromLatin1(entity));
+        value->setValueForKey(u"DisplayName", QStringLiteral("x"));
+    }
+    ASSERT_TRUE(f.main().save());
+    f.reopen();
+    const struct {
+        const char* entity;
+        bool subentities;
+        int limit;
+        qint64 expected;
+    } cases[] = {
+        {"PickValue", true, 0, 4}, {"PickValue", false, 0, 0}, {"Genre", true, 0, 2},
+        {"Genre", true, 1, 1},     {"Tag", true, 5, 1},
+    };
+    for (const Context::Role role : {Context::Role::Background, Context::Role::Main}) {
+        std::unique_ptr<Context> background;
+        if (role == Context::Role::Background)
+            background = std::make_unique<Context>(f.store(), f.mapping(), role);
+        Context& context = background ? *background : f.main();
+        for (const auto& c : cases) {
+            FetchRequest request;
+            request.entityName = QString::fromLatin1(c.entity);
+            request.predicate = Predicate::parse(u"DisplayName == 'x'");
+            request.includeSubentities = c.subentities;
+            request.limit = c.limit;
+            EXPECT_EQ(context.count(request), c.expected) << c.entity << " limit " << c.limit;
+        }
+    }
+}
