@@ -147,7 +147,7 @@ private:
     // resolves, and every candidate is evaluated after. A value written past the change funnel
     // (setPrimitiveValue) must drop the indexes: forgetLookupIndexes().
     struct ValueIndex {
-        const ClassInfo* classInfo = nullptr;
+        QString entity; // one class may stand for several entities
         const PropertyInfo* property = nullptr;
         bool caseInsensitive = false;
         bool diacriticInsensitive = false;

@@ -29,18 +29,18 @@ Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const Pro
                                          bool caseInsensitive, bool diacriticInsensitive)
 {
     for (ValueIndex& index : m_valueIndexes) {
-        if (index.classInfo == mapping.classInfo && index.property == &property &&
+        if (index.entity == mapping.entity && index.property == &property &&
             index.caseInsensitive == caseInsensitive &&
             index.diacriticInsensitive == diacriticInsensitive)
             return index;
     }
     ValueIndex& index = m_valueIndexes.emplace_back();
-    index.classInfo = mapping.classInfo;
+    index.entity = mapping.entity;
     index.property = &property;
     index.caseInsensitive = caseInsensitive;
     index.diacriticInsensitive = diacriticInsensitive;
     const auto add = [&](Object* object) {
-        if (&object->classInfo() == mapping.classInfo && isIndexed(*object))
+        if (object->objectID().entity == mapping.entity && isIndexed(*object))
             index.rows[index.keyOf(object->value(property))].insert(object->objectID().row);
     };
     if (m_role == Role::Main) {
@@ -57,7 +57,7 @@ void Context::indexObject(Object& object, bool add)
     if (!isIndexed(object))
         return;
     for (ValueIndex& index : m_valueIndexes) {
-        if (index.classInfo != &object.classInfo())
+        if (index.entity != object.objectID().entity)
             continue;
         const Value key = index.keyOf(object.value(*index.property));
         if (add) {
@@ -76,7 +76,7 @@ void Context::reindexObject(Object& object, const PropertyInfo& property, const 
     if (!isIndexed(object))
         return;
     for (ValueIndex& index : m_valueIndexes) {
-        if (index.classInfo != &object.classInfo() || index.property != &property)
+        if (index.property != &property || index.entity != object.objectID().entity)
             continue;
         const qint64 row = object.objectID().row;
         const auto bucket = index.rows.find(index.keyOf(oldValue));
@@ -109,7 +109,7 @@ std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping
     });
     for (qint64 row : rows) {
         Object* object = findLoaded(mapping.table, row);
-        if (object && &object->classInfo() == mapping.classInfo && isIndexed(*object))
+        if (object && object->objectID().entity == mapping.entity && isIndexed(*object))
             result.push_back(object);
     }
     return result;
