@@ -5,6 +5,7 @@
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
+#include "support/model/RecordingUndoSink.h"
 #include "support/model/StandInEntities.h"
 
 #include <sqlite3.h>
@@ -28,6 +29,8 @@ constexpr int PickValues = 5000;
 constexpr int ChildrenPerItem = 3;
 constexpr int SaveItems = 10000;
 constexpr int MergeRows = 10000;
+constexpr int FindOrCreateItems = 10000;
+constexpr int UndoItems = 10000;
 
 void print(const char* name, double value, const char* unit)
 {
@@ -121,6 +124,59 @@ double residentMegabytes()
     return 0;
 }
 
+// Find-or-create as an import does it: a lookup by name, an insert when nothing is found, all
+// unsaved, so every lookup also searches the inserts before it.
+double findOrCreate(Context& context, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        FetchRequest request;
+        request.entityName = QStringLiteral("Genre");
+        request.predicate =
+            Predicate::parse(u"DisplayName == %@", {QStringLiteral("Imported %1").arg(i)});
+        if (!context.fetch(request).objects.empty())
+            qFatal("an imported name was found before it was made");
+        Object* genre = context.insertNewObject(u"Genre");
+        genre->setValueForKey(u"DisplayName", QStringLiteral("Imported %1").arg(i));
+    }
+    return seconds(timer);
+}
+
+// Deleting many items in one step and undoing it.
+double undoBulkDelete(const QString& folder, const SchemaMapping& mapping, int count)
+{
+    auto store = Store::open(Store::fileInPackage(folder, QStringLiteral("Undo")), mapping.schema(),
+                             Store::OpenMode::CreateIfMissing);
+    cv::model::test::RecordingUndoSink undo;
+    Context main(*store, mapping, Context::Role::Main, &undo);
+    Object* publisher = main.insertNewObject(u"Publisher");
+    for (int i = 0; i < count; ++i) {
+        Object* book = main.insertNewObject(u"Book");
+        book->setValueForKey(u"Title", QStringLiteral("Item %1").arg(i));
+        book->setValueForKey(u"Publisher", ref(publisher));
+    }
+    QString error;
+    if (!main.save(&error))
+        qFatal("save failed: %s", qPrintable(error));
+    FetchRequest all;
+    all.entityName = QStringLiteral("Book");
+    const std::vector<Object*> books = main.fetch(all).objects;
+    undo.clear();
+    undo.beginGroup();
+    for (Object* book : books)
+        main.deleteObject(*book);
+    undo.endGroup();
+    main.processPendingChanges();
+    QElapsedTimer timer;
+    timer.start();
+    undo.undoLast();
+    const double elapsed = seconds(timer);
+    if (main.fetch(all).objects.size() != books.size())
+        qFatal("undo did not bring every item back");
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +240,21 @@ int main(int argc, char** argv)
     timer.restart();
     main.mergePendingSaves();
     print("merge_10k_row_background_save", seconds(timer), "s");
+
+    {
+        Context background(*store, mapping, Context::Role::Background);
+        FetchRequest request;
+        request.entityName = QStringLiteral("Book");
+        request.predicate = Predicate::parse(u"Price > 3");
+        timer.restart();
+        const std::optional<qint64> counted = background.count(request);
+        print("count_matching_items_background", seconds(timer), "s");
+        if (!counted || *counted < Items / 2)
+            qFatal("the count is wrong");
+        print("find_or_create_10k_unsaved_inserts_background",
+              findOrCreate(background, FindOrCreateItems), "s");
+    }
+    print("find_or_create_10k_unsaved_inserts_main", findOrCreate(main, FindOrCreateItems), "s");
+    print("undo_delete_of_10k_items", undoBulkDelete(dir.path(), mapping, UndoItems), "s");
     return 0;
 }

@@ -304,13 +304,13 @@ private:
 //       .op("updateWriter:", &CBComic::updateWriter)
 //       .build();
 //
-// Modifiers (column, storage, lazy, indexed, required, foreignKey, manyToMany, deleteRule) apply
-// to the property declared last. Every relationship names its inverse; build() refuses one that
-// does not (ClassDeclarationError). Names that resolve to nothing (an alias target, a derived
-// key's dependency) and operations whose selector does not fit the function's parameters throw
-// std::logic_error from the builder, so a misspelling fails when the class is first described,
-// not at use. Getters, setters and the add/remove operations of to-many relationships are
-// synthesised for every property and alias.
+// Modifiers (column, storage, lazy, indexed, required, foreignKey, manyToMany, orderedBy,
+// deleteRule) apply to the property declared last. Every relationship names its inverse; build()
+// refuses one that does not (ClassDeclarationError). Names that resolve to nothing (an alias
+// target, a derived key's dependency) and operations whose selector does not fit the function's
+// parameters throw std::logic_error from the builder, so a misspelling fails when the class is
+// first described, not at use. Getters, setters and the add/remove operations of to-many
+// relationships are synthesised for every property and alias.
 template <class T>
 class ClassBuilder : public ClassInfoBuilderCore
 {
@@ -463,6 +463,12 @@ public:
     {
         current().manyToMany = true;
         current().joinTable = std::move(joinTable);
+        return *this;
+    }
+    // Keeps the members of a to-many in the order of one of their attributes.
+    ClassBuilder& orderedBy(QString memberKey)
+    {
+        current().orderKey = std::move(memberKey);
         return *this;
     }
     ClassBuilder& deleteRule(DeleteRule rule)

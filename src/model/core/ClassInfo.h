@@ -88,6 +88,8 @@ struct PropertyInfo {
     // To-many: true when the inverse is to-many too; then joinTable names the join table.
     bool manyToMany = false;
     QString joinTable;
+    // To-many: the members' attribute that orders them (ascending); empty for an unordered set.
+    QString orderKey;
     DeleteRule deleteRule = DeleteRule::Nullify;
 
     // The inverse's name for an instance of `entity`.

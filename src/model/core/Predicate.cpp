@@ -237,6 +237,27 @@ Predicate Predicate::equals(QStringView keyPath, const Value& value)
     return Predicate(n);
 }
 
+std::optional<Predicate::Lookup> Predicate::equalityLookup() const
+{
+    const auto lookupOf = [](const Node& n) -> std::optional<Lookup> {
+        if (n.kind != Node::Kind::Comparison || n.op != Op::Eq ||
+            n.modifier != detail::Modifier::Direct || n.lhs.isConstant() || !n.rhs.isConstant() ||
+            n.lhs.keyPath().hopCount() != 1 || n.rhs.constantValue().isCollection())
+            return std::nullopt;
+        return Lookup{n.lhs.keyPath().firstKey(), n.rhs.constantValue(), n.caseInsensitive,
+                      n.diacriticInsensitive};
+    };
+    if (!m_root)
+        return std::nullopt;
+    if (m_root->kind != Node::Kind::And)
+        return lookupOf(*m_root);
+    for (const auto& term : m_root->children) {
+        if (auto lookup = lookupOf(*term))
+            return lookup;
+    }
+    return std::nullopt;
+}
+
 Predicate Predicate::combine(int kind, const QList<Predicate>& predicates)
 {
     auto n = std::make_shared<Node>();
@@ -290,7 +311,7 @@ Predicate::toSql(const ClassInfo& entity, const ClassRegistry& classes, const QS
     if (!isValid())
         return std::nullopt;
     if (!m_root)
-        return Sql{QStringLiteral("1"), {}};
+        return Sql{QStringLiteral("1"), {}, {}};
     Sql sql;
     if (!detail::translate(*m_root, entity, classes, alias, sql))
         return std::nullopt;

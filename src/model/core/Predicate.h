@@ -3,6 +3,7 @@
 #include "model/core/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <initializer_list>
@@ -55,9 +56,22 @@ public:
     struct Sql {
         QString where;
         ValueList bindings;
+        // Tables read through a to-one hop: the caller's unsaved edits there are not in the SQL.
+        QStringList destinationTables;
     };
     std::optional<Sql> toSql(const ClassInfo& entity, const ClassRegistry& classes,
                              const QString& alias) const;
+
+    // `key == constant` (any options) on one key, alone or as a term of an AND: every object
+    // the predicate matches holds that value under the fold, so a caller can look candidates
+    // up by value instead of evaluating each object. nullopt for other shapes.
+    struct Lookup {
+        QString key;
+        Value value;
+        bool caseInsensitive = false;
+        bool diacriticInsensitive = false;
+    };
+    std::optional<Lookup> equalityLookup() const;
 
 private:
     Predicate(std::shared_ptr<const Node> root)

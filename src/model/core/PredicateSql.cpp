@@ -238,6 +238,7 @@ bool comparison(const Node& n, const ClassInfo& entity, const ClassRegistry& cla
     if (column->toOne) {
         test = QStringLiteral("%1 IN (SELECT id FROM %2 WHERE %3)")
                    .arg(column->sql, column->destinationTable, test);
+        out.destinationTables.append(column->destinationTable);
     }
     out.where = test;
     out.bindings += bindings;
@@ -263,6 +264,7 @@ bool translate(const Node& n, const ClassInfo& entity, const ClassRegistry& clas
         // NOT over a NULL test result would be NULL; coalesce so NOT keeps its two values.
         out.where = QStringLiteral("NOT coalesce((%1), 0)").arg(inner.where);
         out.bindings += inner.bindings;
+        out.destinationTables += inner.destinationTables;
         return true;
     }
     case Node::Kind::And:
@@ -275,6 +277,7 @@ bool translate(const Node& n, const ClassInfo& entity, const ClassRegistry& clas
                 return false;
             parts.append(u'(' + part.where + u')');
             bindings += part.bindings;
+            out.destinationTables += part.destinationTables;
         }
         out.where =
             parts.join(n.kind == Node::Kind::And ? QLatin1String(" AND ") : QLatin1String(" OR "));

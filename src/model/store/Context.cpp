@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace cv::model
 {
@@ -34,6 +35,23 @@ void setBit(std::vector<std::uint64_t>& bits, int index)
     if (bits.size() <= word)
         bits.resize(word + 1, 0);
     bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
+}
+
+void bindAll(SqliteStatement& statement, const ValueList& bindings)
+{
+    for (int i = 0; i < bindings.size(); ++i) {
+        const Value& v = bindings.at(i);
+        if (v.isNil())
+            statement.bindNull(i + 1);
+        else if (v.type() == Value::Type::Int || v.type() == Value::Type::Bool)
+            statement.bind(i + 1, v.toInt());
+        else if (v.type() == Value::Type::Double)
+            statement.bind(i + 1, v.toDouble());
+        else if (v.type() == Value::Type::DateTime)
+            statement.bind(i + 1, v.toDateTime().toMSecsSinceEpoch());
+        else
+            statement.bind(i + 1, v.toString());
+    }
 }
 
 // The other side of `object`'s relationship, on `target`; the inverse's name may depend on the
@@ -58,6 +76,12 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
     , m_receiver(std::make_unique<QObject>())
 {
     m_store.addObserver(this);
+    for (const ClassInfo* info : classes().classes()) {
+        for (const PropertyInfo* property : info->properties()) {
+            if (!property->orderKey.isEmpty())
+                m_orderKeys.insert(property->orderKey);
+        }
+    }
 }
 
 Context::~Context()
@@ -114,6 +138,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     if (!mapping)
         return nullptr; // a row of an entity this program does not know: left alone
+    if (!m_deletedIds.isEmpty() && m_deletedIds.contains(ObjectId{mapping->entity, row}))
+        return nullptr; // deleted here but not saved yet: the row is not this context's object
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
     Object* object = owned.get();
     adopt(std::move(owned), *mapping, row);
@@ -138,6 +164,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
             linkPrimitive(*object, *toOne->property, target);
     }
     object->awakeFromFetch();
+    if (m_role == Role::Main && !m_valueIndexes.empty())
+        indexObject(*object, true);
     return object;
 }
 
@@ -269,17 +297,17 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
 namespace
 {
 
-// Members in the order of their rank, ties (and unranked members) in row order.
-void sortByRank(std::vector<Object*>& members, const QString& rankKey)
+// Members in the order of their order key, ties (and unordered members) in row order.
+void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
 {
-    if (rankKey.isEmpty()) {
+    if (orderKey.isEmpty()) {
         std::sort(members.begin(), members.end(),
                   [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
         return;
     }
     std::stable_sort(members.begin(), members.end(), [&](Object* a, Object* b) {
-        const double ra = a->valueForKey(rankKey).toDouble();
-        const double rb = b->valueForKey(rankKey).toDouble();
+        const double ra = a->valueForKey(orderKey).toDouble();
+        const double rb = b->valueForKey(orderKey).toDouble();
         return ra != rb ? ra < rb : a->objectID().row < b->objectID().row;
     });
 }
@@ -329,9 +357,7 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
         if (std::find(members.begin(), members.end(), member) == members.end())
             members.push_back(member);
     }
-    const PropertyInfo* rank =
-        members.empty() ? nullptr : members.front()->classInfo().property(u"Rank");
-    sortByRank(members, rank ? rank->name : QString());
+    sortByOrderKey(members, property.orderKey);
     setMembers(object, property, std::move(members));
 }
 
@@ -388,9 +414,6 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
             }
         }
     }
-    QString rankKey;
-    if (!toMany->rankColumn.isEmpty())
-        rankKey = QStringLiteral("Rank");
     for (const auto& [row, owner] : tableRows(ownerTable).rows) {
         if (!owner->classInfo().isKindOf(*property.declaringClass) ||
             (!owner->isFault(property) && owner.get() != &asking))
@@ -401,9 +424,39 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
             property.accessor->members(*owner)->clear();
             continue;
         }
-        sortByRank(it->second, rankKey);
+        sortByOrderKey(it->second, property.orderKey);
         setMembers(*owner, property, std::move(it->second));
     }
+}
+
+void Context::keepMemberOrder(Object& member, const PropertyInfo* changedKey)
+{
+    // A member whose order key changed, or that came back (undo, another context's save), goes
+    // to its place in every ordered list holding it, not to the end.
+    for (const PropertyInfo* property : member.classInfo().properties()) {
+        Object* owner = property->kind == PropertyKind::ToOne ? member.toOne(*property) : nullptr;
+        const PropertyInfo* inverse =
+            owner ? owner->classInfo().property(property->inverseNameFor(member.entityName()))
+                  : nullptr;
+        if (!inverse || inverse->kind != PropertyKind::ToMany || inverse->orderKey.isEmpty() ||
+            owner->isFault(*inverse) || (changedKey && changedKey->name != inverse->orderKey))
+            continue;
+        keepOrderOf(*owner, *inverse);
+    }
+}
+
+void Context::keepOrderOf(Object& owner, const PropertyInfo& toMany)
+{
+    const std::vector<Object*>& items = toMany.accessor->members(owner)->items();
+    const auto before = [&](Object* a, Object* b) {
+        return a->valueForKey(toMany.orderKey).toDouble() <
+               b->valueForKey(toMany.orderKey).toDouble();
+    };
+    if (std::is_sorted(items.begin(), items.end(), before))
+        return;
+    std::vector<Object*> members = items;
+    std::stable_sort(members.begin(), members.end(), before);
+    setMembers(owner, toMany, std::move(members));
 }
 
 // --- Fetching -------------------------------------------------------------------------------
@@ -418,6 +471,11 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
     };
     if (m_role == Role::Main) {
         ensureTableLoaded(mapping.table);
+        if (auto found = lookUp(mapping, request.predicate)) {
+            for (Object* object : *found)
+                accept(object);
+            return result;
+        }
         for (const auto& [row, object] : tableRows(mapping.table).rows)
             accept(object.get());
         return result;
@@ -432,42 +490,118 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         where << QStringLiteral("t.entity = ?");
         bindings << Value(mapping.entity);
     }
-    if (!request.predicate.isEmpty()) {
-        if (auto translated =
-                request.predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"))) {
-            where << QLatin1Char('(') + translated->where + QLatin1Char(')');
-            bindings << translated->bindings;
-        }
+    if (auto translated = sqlFilter(mapping, request.predicate)) {
+        where << QLatin1Char('(') + translated->where + QLatin1Char(')');
+        bindings << translated->bindings;
     }
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    SqliteStatement statement(m_db, sql);
-    for (int i = 0; i < bindings.size(); ++i) {
-        const Value& v = bindings.at(i);
-        if (v.isNil())
-            statement.bindNull(i + 1);
-        else if (v.type() == Value::Type::Int || v.type() == Value::Type::Bool)
-            statement.bind(i + 1, v.toInt());
-        else if (v.type() == Value::Type::Double)
-            statement.bind(i + 1, v.toDouble());
-        else if (v.type() == Value::Type::DateTime)
-            statement.bind(i + 1, v.toDateTime().toMSecsSinceEpoch());
-        else
-            statement.bind(i + 1, v.toString());
-    }
+    // Lookups by value (find-or-create) repeat one SQL text: it stays prepared. Other shapes
+    // vary with their constants (IN lists) and are prepared for the call.
     std::vector<qint64> rows;
-    while (statement.step())
-        rows.push_back(statement.int64(0));
-    statement.reset();
+    const auto readRows = [&](SqliteStatement& statement) {
+        bindAll(statement, bindings);
+        while (statement.step())
+            rows.push_back(statement.int64(0));
+    };
+    if (request.predicate.equalityLookup()) {
+        StatementUse cached = m_db.cached(sql);
+        readRows(*cached);
+    } else {
+        SqliteStatement own(m_db, sql);
+        readRows(own);
+    }
     for (qint64 row : rows)
         accept(loadRow(mapping, row));
-    for (Object* object : m_inserted)
-        accept(object);
+    if (auto found = lookUp(mapping, request.predicate)) {
+        for (Object* object : *found)
+            accept(object);
+    } else {
+        for (Object* object : m_inserted)
+            accept(object);
+    }
+    const std::unordered_set<const Object*> found(result.begin(), result.end());
     for (const auto& [object, tracking] : m_updated) {
-        if (std::find(result.begin(), result.end(), object) == result.end())
+        if (!found.count(object))
             accept(object);
     }
     return result;
+}
+
+std::optional<Predicate::Sql> Context::sqlFilter(const EntityMapping& mapping,
+                                                 const Predicate& predicate) const
+{
+    if (predicate.isEmpty())
+        return std::nullopt;
+    auto translated = predicate.toSql(*mapping.classInfo, classes(), QStringLiteral("t"));
+    if (!translated || hasUnsavedUpdatesIn(translated->destinationTables))
+        return std::nullopt;
+    return translated;
+}
+
+bool Context::hasUnsavedUpdatesIn(const QStringList& tables) const
+{
+    if (tables.isEmpty())
+        return false;
+    return std::any_of(m_updated.begin(), m_updated.end(), [&](const auto& entry) {
+        const EntityMapping* mapping = m_mapping.forClass(entry.first->classInfo());
+        return mapping && tables.contains(mapping->table);
+    });
+}
+
+bool Context::hasUnsavedChangesIn(const QString& table) const
+{
+    const auto inTable = [&](const Object* object) {
+        const EntityMapping* mapping = m_mapping.forClass(object->classInfo());
+        return !mapping || mapping->table == table;
+    };
+    return std::any_of(m_inserted.begin(), m_inserted.end(), inTable) ||
+           std::any_of(m_deleted.begin(), m_deleted.end(),
+                       [&](const auto& object) { return inTable(object.get()); }) ||
+           hasUnsavedUpdatesIn(QStringList{table});
+}
+
+std::optional<qint64> Context::countInSql(const FetchRequest& request)
+{
+    qint64 total = 0;
+    for (const EntityMapping* mapping : mappingsOf(request)) {
+        // Rows already in memory are counted there; unsaved changes are not in the store yet.
+        if ((m_role == Role::Main && tableRows(mapping->table).loaded) ||
+            hasUnsavedChangesIn(mapping->table))
+            return std::nullopt;
+        QStringList where;
+        ValueList bindings;
+        if (mapping->sharedTable) {
+            where << QStringLiteral("t.entity = ?");
+            bindings << Value(mapping->entity);
+        }
+        if (!request.predicate.isEmpty()) {
+            const auto translated = sqlFilter(*mapping, request.predicate);
+            if (!translated)
+                return std::nullopt;
+            where << QLatin1Char('(') + translated->where + QLatin1Char(')');
+            bindings << translated->bindings;
+        }
+        QString sql = QStringLiteral("SELECT count(*) FROM \"%1\" t").arg(mapping->table);
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        SqliteStatement statement(m_db, sql);
+        bindAll(statement, bindings);
+        if (statement.step())
+            total += statement.int64(0);
+    }
+    if (request.limit > 0)
+        total = std::min(total, qint64(request.limit));
+    return total;
+}
+
+std::vector<const EntityMapping*> Context::mappingsOf(const FetchRequest& request) const
+{
+    if (request.includeSubentities)
+        return m_mapping.concrete(request.entityName);
+    if (const EntityMapping* m = m_mapping.forEntity(request.entityName))
+        return {m};
+    return {};
 }
 
 FetchResult Context::fetch(const FetchRequest& request)
@@ -479,14 +613,8 @@ FetchResult Context::fetch(const FetchRequest& request)
         result.error = request.predicate.errorString();
         return result;
     }
-    std::vector<const EntityMapping*> mappings;
-    if (request.includeSubentities) {
-        mappings = m_mapping.concrete(request.entityName);
-    } else if (const EntityMapping* m = m_mapping.forEntity(request.entityName)) {
-        mappings.push_back(m);
-    }
     try {
-        for (const EntityMapping* mapping : mappings) {
+        for (const EntityMapping* mapping : mappingsOf(request)) {
             for (Object* object : candidates(*mapping, request)) {
                 if (request.predicate.isEmpty() || request.predicate.evaluate(*object))
                     result.objects.push_back(object);
@@ -509,6 +637,16 @@ FetchResult Context::fetch(const FetchRequest& request)
 
 std::optional<qint64> Context::count(const FetchRequest& request)
 {
+    checkThread();
+    mergePendingSaves();
+    if (!request.predicate.isValid())
+        return std::nullopt;
+    try {
+        if (const auto counted = countInSql(request))
+            return counted;
+    } catch (const std::exception&) {
+        // Counted below by fetching, which reports the failure the same way.
+    }
     FetchResult result = fetch(request);
     if (!result.ok())
         return std::nullopt;
@@ -541,6 +679,7 @@ Object* Context::insertNewObject(QStringView entityOrClassName)
     adopt(std::move(owned), *mapping, m_nextTemporary--);
     object->setLifecycle(Object::Inserted);
     m_inserted.push_back(object);
+    indexObject(*object, true);
     m_pending.inserted.push_back(object);
     object->awakeFromInsert();
     if (recordsUndo())
@@ -586,6 +725,7 @@ void Context::deleteObject(Object& object)
         }
     }
     const bool wasInserted = object.isInserted();
+    indexObject(object, false);
     object.setLifecycle(object.lifecycle() | Object::Deleted);
     std::erase(m_inserted, &object);
     m_updated.erase(&object);
@@ -595,6 +735,7 @@ void Context::deleteObject(Object& object)
     std::erase(m_pending.inserted, &object);
     if (!wasInserted)
         m_pending.deleted.push_back(object.objectID());
+    m_deletedIds.insert(object.objectID());
     m_deleted.push_back(takeOut(object));
     if (recordsUndo())
         record(before);
@@ -637,6 +778,9 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
     if (property.isStored())
         markChanged(object, property);
     noteUpdated(object, property.name);
+    reindexObject(object, property, oldValue);
+    if (property.kind == PropertyKind::Attribute && m_orderKeys.contains(property.name))
+        keepMemberOrder(object, &property);
     if (!recordsUndo())
         return;
     record(undoStepForChange(object, property, oldValue));
@@ -650,6 +794,8 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         return;
     markChanged(object, property);
     noteUpdated(object, property.name);
+    if (added && !property.orderKey.isEmpty())
+        keepOrderOf(object, property);
     if (property.manyToMany) {
         const EntityMapping* mapping = m_mapping.forObject(object);
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -148,6 +149,37 @@ private:
     void linkPrimitive(Object& object, const PropertyInfo& property, Object* target);
     void unlinkEverywhere(Object& object);
     std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);
+    std::vector<const EntityMapping*> mappingsOf(const FetchRequest& request) const;
+    // The predicate as SQL when the store's rows answer it as memory would: nullopt when it
+    // does not translate or reads a table through a to-one where this context has unsaved edits.
+    std::optional<Predicate::Sql> sqlFilter(const EntityMapping& mapping,
+                                            const Predicate& predicate) const;
+    bool hasUnsavedUpdatesIn(const QStringList& tables) const;
+    bool hasUnsavedChangesIn(const QString& table) const;
+    std::optional<qint64> countInSql(const FetchRequest& request);
+
+    // Objects by the value of one property (under a lookup's text folding), built on the first
+    // lookup by it, so find-or-create does not evaluate every object: in the main context every
+    // object of the class in memory, in a background context its unsaved inserts (the store's
+    // rows are looked up in SQL). Rows, not pointers: an entry whose object is gone no longer
+    // resolves, and every candidate is evaluated after. A value written past the change funnel
+    // (setPrimitiveValue) must drop the indexes: forgetLookupIndexes().
+    struct ValueIndex {
+        QString entity; // one class may stand for several entities
+        const PropertyInfo* property = nullptr;
+        bool caseInsensitive = false;
+        bool diacriticInsensitive = false;
+        QHash<Value, QSet<qint64>> rows;
+        Value keyOf(const Value& value) const;
+    };
+    std::optional<std::vector<Object*>> lookUp(const EntityMapping& mapping,
+                                               const Predicate& predicate);
+    ValueIndex& valueIndex(const EntityMapping& mapping, const PropertyInfo& property,
+                           bool caseInsensitive, bool diacriticInsensitive);
+    bool isIndexed(const Object& object) const;
+    void indexObject(Object& object, bool add);
+    void reindexObject(Object& object, const PropertyInfo& property, const Value& oldValue);
+    void forgetLookupIndexes() { m_valueIndexes.clear(); }
 
     // Change tracking.
     void markChanged(Object& object, const PropertyInfo& property);
@@ -167,6 +199,8 @@ private:
     void runWillSave();
     std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
+    // This context has an unsaved change of the link between a and b.
+    bool hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const;
 
     // Rollback and refresh.
     bool reloadRow(Object& object);
@@ -182,7 +216,9 @@ private:
     Object* revive(const ObjectId& id);
     Object* recreate(const UndoStep& step);
     void restoreRelationships(Object& object, const UndoStep& step);
-    void keepRankOrder(Object& member);
+    // Ordered to-many relationships.
+    void keepMemberOrder(Object& member, const PropertyInfo* changedKey = nullptr);
+    void keepOrderOf(Object& owner, const PropertyInfo& toMany);
 
     Store& m_store;
     const SchemaMapping& m_mapping;
@@ -197,6 +233,10 @@ private:
     std::vector<Object*> m_inserted;
     std::unordered_map<Object*, Tracking> m_updated;
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
+    // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
+    QSet<ObjectId> m_deletedIds;
+    std::vector<ValueIndex> m_valueIndexes;
+    QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
     std::vector<std::pair<JoinKey, bool>> m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects

@@ -241,6 +241,7 @@ bool Context::refresh(Object& object)
         mergeChanges(gone);
         return false;
     }
+    forgetLookupIndexes(); // the row came back by primitive writes
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind == PropertyKind::ToMany)
             restoreToMany(object, *property);
@@ -284,6 +285,9 @@ void Context::rollback()
     m_inserted.clear();
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
+    m_deletedIds.clear();
+    // Values come back by primitive writes, which the lookup indexes do not follow.
+    forgetLookupIndexes();
     for (auto& owned : deleted) {
         Object* object = owned.get();
         if (object->isInserted()) {

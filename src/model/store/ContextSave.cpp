@@ -325,6 +325,8 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
     m_joinChanges.clear();
     // Saved deletions are final; undo now restores them as new objects.
     m_deleted.clear();
+    m_deletedIds.clear();
+    forgetLookupIndexes(); // rows of the saved inserts changed
 }
 
 // --- Merging --------------------------------------------------------------------------------
@@ -377,12 +379,23 @@ void Context::unlinkEverywhere(Object& object)
     }
 }
 
+bool Context::hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const
+{
+    return std::any_of(m_joinChanges.begin(), m_joinChanges.end(), [&](const auto& change) {
+        const JoinKey& key = change.first;
+        return key.table == joinTable &&
+               ((key.owner == a && key.member == b) || (key.owner == b && key.member == a));
+    });
+}
+
 void Context::mergeChanges(const SaveSummary& summary)
 {
     checkThread();
     if (summary.origin == this)
         return;
     m_merging = true;
+    // A merge writes values and links past the change funnel.
+    forgetLookupIndexes();
     try {
         for (const ObjectId& id : summary.deleted) {
             const EntityMapping* mapping = m_mapping.forEntity(id.entity);
@@ -408,7 +421,7 @@ void Context::mergeChanges(const SaveSummary& summary)
             if (!mapping || m_role != Role::Main || !tableRows(mapping->table).loaded)
                 continue; // loaded on demand, when asked for
             if (Object* object = loadRow(*mapping, id.row)) {
-                keepRankOrder(*object);
+                keepMemberOrder(*object);
                 m_pending.inserted.push_back(object);
             }
         }
@@ -454,6 +467,10 @@ void Context::mergeChanges(const SaveSummary& summary)
                 linkPrimitive(*object, *property,
                               target ? loadAny(toOne->targetTable, target) : nullptr);
             }
+            if (!references.empty() ||
+                std::any_of(update.keys.begin(), update.keys.end(),
+                            [&](const QString& key) { return m_orderKeys.contains(key); }))
+                keepMemberOrder(*object);
         }
         for (const SaveSummary::JoinChange& change : summary.joinChanges) {
             const EntityMapping* ownerMapping = m_mapping.forEntity(change.owner.entity);
@@ -464,6 +481,10 @@ void Context::mergeChanges(const SaveSummary& summary)
                 memberMapping ? findLoaded(memberMapping->table, change.member.row) : nullptr;
             if (!owner || !member)
                 continue;
+            // An unsaved edit of this very link wins; every other link is merged into both
+            // sides, even where this context edited other members, so the sides agree.
+            if (hasPendingLink(change.joinTable, owner, member))
+                continue;
             const PropertyInfo* property = owner->classInfo().property(change.ownerKey);
             const PropertyInfo* inverse =
                 property
@@ -471,7 +492,7 @@ void Context::mergeChanges(const SaveSummary& summary)
                     : nullptr;
             for (auto [side, p, other] :
                  {std::tuple{owner, property, member}, std::tuple{member, inverse, owner}}) {
-                if (!p || side->isFault(*p) || isChanged(*side, *p))
+                if (!p || side->isFault(*p))
                     continue;
                 ObjectSet* set = p->accessor->members(*side);
                 if (change.added)

@@ -70,8 +70,7 @@ Object* Context::resolve(const ObjectId& original)
         return object;
     if (id.isTemporary())
         return nullptr;
-    if (std::any_of(m_deleted.begin(), m_deleted.end(),
-                    [&](const auto& d) { return d->objectID() == id; }))
+    if (m_deletedIds.contains(id))
         return nullptr;
     if (m_role == Role::Main) {
         ensureTableLoaded(mapping->table);
@@ -86,18 +85,23 @@ Object* Context::revive(const ObjectId& original)
     ObjectId id = original;
     for (int hops = 0; hops < 64 && m_remap.contains(id); ++hops)
         id = m_remap.value(id);
-    const auto it = std::find_if(m_deleted.begin(), m_deleted.end(),
+    if (!m_deletedIds.contains(id))
+        return nullptr;
+    // Undo revives in the reverse order of deleting: the object is found at the back.
+    const auto it = std::find_if(m_deleted.rbegin(), m_deleted.rend(),
                                  [&](const auto& d) { return d->objectID() == id; });
-    if (it == m_deleted.end())
+    if (it == m_deleted.rend())
         return nullptr;
     std::unique_ptr<Object> owned = std::move(*it);
-    m_deleted.erase(it);
+    m_deleted.erase(std::next(it).base());
+    m_deletedIds.remove(id);
     Object* object = owned.get();
     const EntityMapping& mapping = *m_mapping.forObject(*object);
     tableRows(mapping.table).rows[id.row] = std::move(owned);
     object->setLifecycle(object->lifecycle() & ~Object::Deleted);
     if (object->isInserted())
         m_inserted.push_back(object);
+    indexObject(*object, true);
     std::erase(m_pending.deleted, id);
     m_pending.inserted.push_back(object);
     return object;
@@ -126,37 +130,13 @@ void Context::restoreRelationships(Object& object, const UndoStep& step)
             Object* target = ids.empty() ? nullptr : resolve(ids.front());
             if (target || ids.empty())
                 object.setToOne(*property, target);
-            keepRankOrder(object);
+            keepMemberOrder(object);
         } else if (property->kind == PropertyKind::ToMany) {
             for (const ObjectId& id : ids) {
                 if (Object* member = resolve(id))
                     object.addToMany(*property, member);
             }
         }
-    }
-}
-
-void Context::keepRankOrder(Object& member)
-{
-    // A ranked list shows its members by rank; a member that comes back (undo, another
-    // context's save) goes back in its place, not at the end.
-    if (!member.classInfo().property(u"Rank"))
-        return;
-    for (const PropertyInfo* property : member.classInfo().properties()) {
-        Object* owner = property->kind == PropertyKind::ToOne ? member.toOne(*property) : nullptr;
-        const PropertyInfo* inverse =
-            owner ? owner->classInfo().property(property->inverseNameFor(member.entityName()))
-                  : nullptr;
-        if (!inverse || inverse->kind != PropertyKind::ToMany || owner->isFault(*inverse))
-            continue;
-        std::vector<Object*> members = inverse->accessor->members(*owner)->items();
-        std::stable_sort(members.begin(), members.end(), [](Object* a, Object* b) {
-            return a->valueForKey(u"Rank").toDouble() < b->valueForKey(u"Rank").toDouble();
-        });
-        ObjectSet* set = inverse->accessor->members(*owner);
-        set->clear();
-        for (Object* m : members)
-            set->insert(m);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <map>
+#include <stdexcept>
 
 namespace cv::model
 {
@@ -145,8 +146,6 @@ void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
             (p->lazy ? m->lazyAttributes : m->attributes).push_back({p, column});
             if (p->name == QLatin1String("UniqueID"))
                 m->uniqueIdColumn = column;
-            if (p->name == QLatin1String("Rank"))
-                m->rankColumn = column;
             break;
         }
         case PropertyKind::ToOne:
@@ -164,8 +163,12 @@ void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
             } else if (const ClassInfo* dest = m_classes.byEntityName(p->destinationEntity)) {
                 if (const PropertyInfo* inverse = dest->property(p->inverseNameFor(entity)))
                     t.memberForeignKey = inverse->foreignKey;
-                if (const PropertyInfo* rank = dest->property(u"Rank"))
-                    t.rankColumn = columnName(*rank);
+                if (!p->orderKey.isEmpty()) {
+                    const PropertyInfo* order = dest->property(p->orderKey);
+                    if (!order || order->kind != PropertyKind::Attribute)
+                        throw std::logic_error("a to-many is ordered by a key its members lack");
+                    t.rankColumn = columnName(*order);
+                }
             }
             m->toManys.push_back(t);
             break;

@@ -31,7 +31,8 @@ struct EntityMapping {
     struct ToMany {
         const PropertyInfo* property = nullptr;
         QString memberTable;
-        // One-to-many: the members' foreign key column and, when they are ranked, their rank.
+        // One-to-many: the members' foreign key column and, when they are ordered, their order
+        // key's column.
         QString memberForeignKey;
         QString rankColumn;
         // Many-to-many: the join table and its two columns.
@@ -50,7 +51,6 @@ struct EntityMapping {
     std::vector<ToOne> toOnes;
     std::vector<ToMany> toManys;
     QString uniqueIdColumn; // empty when the class is not numbered
-    QString rankColumn;     // empty when the class is not ranked
     // "id, entity, <attributes>, <foreign keys>" in that order, for row loads.
     QString selectList;
     QString qualifiedSelectList; // the same with every column of the table aliased "t"

@@ -70,6 +70,7 @@ const ClassInfo& Person::staticClassInfo()
             .required()
             .toMany(QStringLiteral("Credits"), &Person::m_credits, QStringLiteral("Credit"),
                     QStringLiteral("Person"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .build();
     return *info;
@@ -105,9 +106,11 @@ const ClassInfo& Book::staticClassInfo()
                                  .foreignKey(QStringLiteral("genre_id"))
                                  .toMany(QStringLiteral("Stories"), &Book::m_stories,
                                          QStringLiteral("Story"), QStringLiteral("Book"))
+                                 .orderedBy(QStringLiteral("Rank"))
                                  .deleteRule(DeleteRule::Cascade)
                                  .toMany(QStringLiteral("Credits"), &Book::m_credits,
                                          QStringLiteral("Credit"), QStringLiteral("Book"))
+                                 .orderedBy(QStringLiteral("Rank"))
                                  .deleteRule(DeleteRule::Cascade)
                                  .toMany(QStringLiteral("Tags"), &Book::m_tags,
                                          QStringLiteral("Tag"), QStringLiteral("Books"))

@@ -1,0 +1,118 @@
+// Finding objects by value without evaluating every object of their class.
+
+#include "model/store/Context.h"
+
+#include "model/core/ClassInfo.h"
+#include "model/core/Object.h"
+#include "model/core/TextFold.h"
+#include "model/store/SchemaMapping.h"
+
+#include <algorithm>
+
+namespace cv::model
+{
+
+Value Context::ValueIndex::keyOf(const Value& value) const
+{
+    // The fold the comparison applies, so texts equal under the predicate share a key.
+    if (!value.isString() || (!caseInsensitive && !diacriticInsensitive))
+        return value;
+    return Value(TextFold(caseInsensitive, diacriticInsensitive).fold(value.stringRef()));
+}
+
+bool Context::isIndexed(const Object& object) const
+{
+    return m_role == Role::Main || object.isInserted();
+}
+
+Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const PropertyInfo& property,
+                                         bool caseInsensitive, bool diacriticInsensitive)
+{
+    for (ValueIndex& index : m_valueIndexes) {
+        if (index.entity == mapping.entity && index.property == &property &&
+            index.caseInsensitive == caseInsensitive &&
+            index.diacriticInsensitive == diacriticInsensitive)
+            return index;
+    }
+    ValueIndex& index = m_valueIndexes.emplace_back();
+    index.entity = mapping.entity;
+    index.property = &property;
+    index.caseInsensitive = caseInsensitive;
+    index.diacriticInsensitive = diacriticInsensitive;
+    const auto add = [&](Object* object) {
+        if (object->objectID().entity == mapping.entity && isIndexed(*object))
+            index.rows[index.keyOf(object->value(property))].insert(object->objectID().row);
+    };
+    if (m_role == Role::Main) {
+        for (const auto& [row, object] : tableRows(mapping.table).rows)
+            add(object.get());
+    } else {
+        std::for_each(m_inserted.begin(), m_inserted.end(), add);
+    }
+    return index;
+}
+
+void Context::indexObject(Object& object, bool add)
+{
+    if (!isIndexed(object))
+        return;
+    for (ValueIndex& index : m_valueIndexes) {
+        if (index.entity != object.objectID().entity)
+            continue;
+        const Value key = index.keyOf(object.value(*index.property));
+        if (add) {
+            index.rows[key].insert(object.objectID().row);
+            continue;
+        }
+        const auto bucket = index.rows.find(key);
+        if (bucket != index.rows.end() && bucket->remove(object.objectID().row) &&
+            bucket->isEmpty())
+            index.rows.erase(bucket);
+    }
+}
+
+void Context::reindexObject(Object& object, const PropertyInfo& property, const Value& oldValue)
+{
+    if (!isIndexed(object))
+        return;
+    for (ValueIndex& index : m_valueIndexes) {
+        if (index.property != &property || index.entity != object.objectID().entity)
+            continue;
+        const qint64 row = object.objectID().row;
+        const auto bucket = index.rows.find(index.keyOf(oldValue));
+        if (bucket != index.rows.end() && bucket->remove(row) && bucket->isEmpty())
+            index.rows.erase(bucket);
+        index.rows[index.keyOf(object.value(property))].insert(row);
+    }
+}
+
+std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping,
+                                                    const Predicate& predicate)
+{
+    const auto lookup = predicate.equalityLookup();
+    const PropertyInfo* property = lookup ? mapping.classInfo->property(lookup->key) : nullptr;
+    // Only values whose every change reaches the context can be indexed; long texts are left
+    // out, since indexing them would read each one.
+    if (!property || property->lazy ||
+        (property->kind != PropertyKind::Attribute && property->kind != PropertyKind::ToOne))
+        return std::nullopt;
+    const ValueIndex& index =
+        valueIndex(mapping, *property, lookup->caseInsensitive, lookup->diacriticInsensitive);
+    std::vector<Object*> result;
+    const auto bucket = index.rows.constFind(index.keyOf(lookup->value));
+    if (bucket == index.rows.constEnd())
+        return result;
+    std::vector<qint64> rows(bucket->begin(), bucket->end());
+    // Stored rows in their order, then unsaved ones in the order of inserting.
+    std::sort(rows.begin(), rows.end(), [](qint64 a, qint64 b) {
+        return (a < 0) != (b < 0) ? b < 0 : (a < 0 ? a > b : a < b);
+    });
+    for (qint64 row : rows) {
+        Object* object = findLoaded(mapping.table, row);
+        if (object && object->objectID().entity == mapping.entity && isIndexed(*object))
+            result.push_back(object);
+    }
+    return result;
+}
+
+} // namespace cv::model
