@@ -4,7 +4,7 @@
 #include "document/widgets/PrefLayoutViews.h"
 #include "document/widgets/PrefPageBuilder.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -65,9 +65,13 @@ CBPreferences2Controller::CBPreferences2Controller(PrefWindowServices services, 
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(splitter);
-    resize(900, 600);
+    // Every change is stored as it is made, so the window only needs a way to close.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(buttons);
+    resize(900, 680);
 
     fillOutline();
     connect(m_outline, &QTreeWidget::itemSelectionChanged, this,

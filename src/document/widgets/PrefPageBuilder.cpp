@@ -195,6 +195,7 @@ QWidget* PrefPageBuilder::folderChooser(const CBPrefMetadata& record, QWidget* p
     auto* path = new QLineEdit(chooser);
     path->setObjectName(record.key());
     path->setReadOnly(true);
+    path->setPlaceholderText(QObject::tr("No folder chosen"));
     PrefBinding binding = bindingFor(record);
     path->setText(binding.stringValue());
     path->setCursorPosition(0);
