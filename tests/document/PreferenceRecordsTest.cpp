@@ -122,6 +122,26 @@ TEST(PrefBinding, StoresAtOnceAndNegatesFlags)
     EXPECT_TRUE(defaults.boolValue(u"kSearchPreferencesPlaySoundAfterScanningBarcode"_s));
 }
 
+TEST(PrefBinding, WrittenValuesReadBackAfterReopening)
+{
+    const QString file = test::freshFolder(u"prefs"_s) + u"/UserDefaults.plist"_s;
+    {
+        UserDefaults defaults(file, {});
+        PrefBinding(u"kPreferencesQuickFillHidePopup"_s, true, defaults, nullptr).setBool(false);
+        PrefBinding(u"kPreferencesIssueNumberFormat"_s, false, defaults, nullptr).setInteger(4);
+        PrefBinding(u"kPreferencesBackupFolder"_s, false, defaults, nullptr)
+            .setString(u"/srv/backups"_s);
+        PrefBinding(u"kPreferencesTitleSort"_s, false, defaults, nullptr)
+            .setStringList({u"the"_s, u"de"_s});
+    }
+    UserDefaults reopened(file, {});
+    EXPECT_TRUE(reopened.boolValue(u"kPreferencesQuickFillHidePopup"_s));
+    EXPECT_EQ(reopened.intValue(u"kPreferencesIssueNumberFormat"_s), 4);
+    EXPECT_EQ(reopened.stringValue(u"kPreferencesBackupFolder"_s), u"/srv/backups"_s);
+    EXPECT_EQ(PrefBinding(u"kPreferencesTitleSort"_s, false, reopened, nullptr).stringListValue(),
+              (QStringList{u"the"_s, u"de"_s}));
+}
+
 TEST(PrefBinding, OtherKeysGoToTheWindowProperties)
 {
     UserDefaults defaults({}, {{u"kPreferencesIndexNumber"_s, 0}});
