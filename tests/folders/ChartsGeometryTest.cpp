@@ -1,4 +1,5 @@
-#include "folders/ChartGeometry.h"
+#include "folders/BarGeometry.h"
+#include "folders/PieGeometry.h"
 
 #include <gtest/gtest.h>
 
