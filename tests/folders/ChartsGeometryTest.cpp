@@ -63,10 +63,12 @@ TEST(PieGeometry, LabelsSitOutsideTheirQuarterAndInsideTheBounds)
         const QPointF anchor = pie.slices[i].labelAnchor;
         EXPECT_EQ(label.section, sections[i]);
         EXPECT_TRUE(kPieBounds.contains(QRectF(label.position, label.size)));
-        if (i == 0) // bottom-right: below and right of the anchor by 10
+        if (i == 0) { // bottom-right: below and right of the anchor by 10
             EXPECT_EQ(label.position, anchor + QPointF(10, 10));
-        if (i == 2) // top-left: above and left by the label's size and 10
+        }
+        if (i == 2) { // top-left: above and left by the label's size and 10
             EXPECT_EQ(label.position, anchor - QPointF(2 * 7 + 10, 12 + 10));
+        }
     }
     // The long label would pass the right edge and is pushed back.
     EXPECT_DOUBLE_EQ(pie.labels[3].position.x() + pie.labels[3].size.width(), 400);

@@ -13,12 +13,12 @@ struct DetailsPageFixture {
     QString folder = QStringLiteral(CV_RESOURCES_DIR "/Templates");
     QString xslFile = QStringLiteral("tarnel-view.xsl");
     QString cssFile = QStringLiteral("tarnel-view-light.css");
-    QString coverPath = QStringLiteral(CV_TEST_DATA_DIR "/cover.png");
+    QString coverPath = QStringLiteral(CV_FOLDERS_TEST_DATA_DIR "/cover.png");
     QString localLink = QStringLiteral("/tmp/Comic Files/tarnel+1.cbz");
 
     QByteArray page() const
     {
-        QFile file(QStringLiteral(CV_TEST_DATA_DIR "/details-page.xml"));
+        QFile file(QStringLiteral(CV_FOLDERS_TEST_DATA_DIR "/details-page.xml"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QString text = QString::fromUtf8(file.readAll());
