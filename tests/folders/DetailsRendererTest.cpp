@@ -2,6 +2,7 @@
 
 #include "folders/CBXSLT.h"
 #include "folders/DetailsRenderer.h"
+#include "folders/EmptyDetailsPage.h"
 #include "foundation/MessageCapture.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,27 @@ TEST(DetailsRenderer, ViewTemplateShowsTheComicWithCoverStylesheetAndAppLinks)
     const QString coverless = html(DetailsRenderer().render(fixture.page()));
     EXPECT_TRUE(coverless.contains(u"href=\"http://searchcover.html/\""_s));
     EXPECT_TRUE(coverless.contains(u"tarnel-nocover.png"_s));
+}
+
+TEST(DetailsRenderer, PreviewTemplateShowsTheComicWithoutApplicationLinks)
+{
+    DetailsPageFixture fixture;
+    fixture.xslFile = u"tarnel-preview.xsl"_s;
+    fixture.cssFile = u"tarnel-preview.css"_s;
+    const RenderResult result = DetailsRenderer().render(fixture.page());
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    const QString page = html(result);
+    EXPECT_TRUE(page.contains(u"Tarnel #1 - Lanterns over Harrowgate"_s));
+    EXPECT_TRUE(page.contains(u"href=\"tarnel-preview.css\""_s));
+    EXPECT_FALSE(page.contains(u".html/"_s));
+}
+
+TEST(DetailsRenderer, TheEmptyPageCarriesOnlyTheVariantStyleSheet)
+{
+    const QString page = QString::fromUtf8(emptyDetailsPage(u"dark \"x\".css"_s));
+    EXPECT_TRUE(page.contains(u"href=\"dark &quot;x&quot;.css\""_s));
+    EXPECT_TRUE(page.contains(u"<body></body>"_s));
+    EXPECT_TRUE(page.contains(u"charset=UTF-8"_s));
 }
 
 TEST(DetailsRenderer, FollowsTheStylesheetInstructionIntoFoldersWithAwkwardNames)
