@@ -10,6 +10,7 @@ packages=(
     libzip-dev zipcmp zipmerge ziptool
     libplist-dev libfftw3-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    qt6-webengine-dev
 )
 
 missing=()

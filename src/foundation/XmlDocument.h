@@ -64,6 +64,10 @@ public:
     // The top element.
     XmlNode root() const;
 
+    // The parsed tree itself, for a libxml2 consumer such as the stylesheet processor. It stays
+    // owned by this document, which must outlive every use of it.
+    _xmlDoc* libxmlTree() const { return m_doc.get(); }
+
     // Takes an element of this document out of the tree, so that later queries no longer see it
     // (a reader drops parts of a reply the user's settings exclude). Handles to it stay valid
     // until the document is destroyed. False for a null node, a non-element or another

@@ -1,0 +1,74 @@
+#ifdef CV_WITH_WEBENGINE
+
+#include "folders/DetailsPageFixture.h"
+
+#include "folders/DetailsLinkHandler.h"
+#include "folders/DetailsRenderer.h"
+#include "folders/widgets/WebEngineDetailsView.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::folders::test;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// The web engine wants shared GL contexts before the application object exists, and its
+// sandbox cannot run as root; both are settled before main() runs.
+const bool kEnginePrepared = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
+
+class RecordingLinkHandler : public DetailsLinkHandler
+{
+public:
+    LinkContext linkContext() const override { return {}; }
+    void performLinkAction(const LinkDecision& decision) override { decisions.push_back(decision); }
+
+    std::vector<LinkDecision> decisions;
+};
+
+TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
+{
+    ASSERT_TRUE(kEnginePrepared);
+    RecordingLinkHandler handler;
+    WebEngineDetailsView view;
+    view.setLinkHandler(&handler);
+    view.resize(900, 700);
+    view.show();
+
+    DetailsPageFixture fixture;
+    fixture.coverPath.clear();
+    const RenderResult page = DetailsRenderer().render(fixture.page());
+    ASSERT_TRUE(page.ok());
+    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+    view.showPage(page.html, fixture.folder);
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_TRUE(loaded.first().first().toBool());
+    EXPECT_EQ(view.title(), u"Tarnel #1 - Lanterns over Harrowgate"_s);
+    const QUrl shown = view.url();
+
+    // The cover placeholder, a cover search link, sits at the page's top left.
+    QWidget* surface = view.focusProxy() ? view.focusProxy() : &view;
+    for (int attempt = 0; attempt < 50 && handler.decisions.empty(); ++attempt) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 120));
+        QTest::qWait(100);
+    }
+    ASSERT_FALSE(handler.decisions.empty());
+    EXPECT_EQ(handler.decisions.front().action, LinkDecision::Action::SearchCover);
+    EXPECT_EQ(view.url(), shown);
+}
+
+} // namespace
+
+#endif
