@@ -85,6 +85,16 @@ TEST(SortEngine, ComparatorsFormAStrictWeakOrderOverGapsKindsAndFolders)
             const auto same = [&](const SortRow& a, const SortRow& b) {
                 return !less(a, b) && !less(b, a);
             };
+            // The sort's own fast path agrees with the comparison, and keeps equal rows in order.
+            const std::vector<qsizetype> order = engine.sortedOrder(rows);
+            for (std::size_t i = 1; i < order.size(); ++i) {
+                const SortRow& previous = rows[std::size_t(order[i - 1])];
+                const SortRow& next = rows[std::size_t(order[i])];
+                ASSERT_LE(engine.compare(previous, next), 0) << i;
+                if (engine.compare(previous, next) == 0) {
+                    ASSERT_LT(order[i - 1], order[i]) << i;
+                }
+            }
             for (const SortRow& a : rows) {
                 ASSERT_FALSE(less(a, a));
                 for (const SortRow& b : rows) {
