@@ -31,8 +31,9 @@ public:
     // Without a check every click on an enabled cell edits.
     void setEditableCheck(EditableCheck check) { m_isEditable = std::move(check); }
 
-    // Lets `gate` decide, fed by the view's selection changes and its selected row. Call it again
-    // after the view gets a new model, which replaces its selection model.
+    // Lets `gate` decide, fed by the view's selection changes and its selected row; the gate must
+    // outlive the delegate. Call it again after the view gets a new model, which replaces its
+    // selection model.
     void useGate(QAbstractItemView& view, RatingClickGate& gate);
 
     // The rating a click at x sets in a cell.

@@ -54,9 +54,11 @@ int leftmostTextColumn(const QImage& image)
     return -1;
 }
 
-QImage paintCell(const QStyledItemDelegate& delegate, const QModelIndex& index, QSize size)
+// Paints one cell of `size` at the left of an image `extra` points wider.
+QImage paintCell(const QStyledItemDelegate& delegate, const QModelIndex& index, QSize size,
+                 int extra = 0)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size + QSize(extra, 0), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QStyleOptionViewItem option;
@@ -195,8 +197,9 @@ TEST(PaddedTextDelegate, TwelveExtraPointsAndTailTruncation)
               plain.sizeHint(option, model.index(0, 0)).width() + 12);
 
     // Narrow: the text is cut, and the cut text stays inside the cell.
-    const QImage narrow = paintCell(padded, model.index(0, 0), {40, 20});
+    const QImage narrow = paintCell(padded, model.index(0, 0), {40, 20}, 200);
     EXPECT_NE(leftmostTextColumn(narrow), -1);
+    EXPECT_EQ(leftmostTextColumn(narrow.copy(40, 0, 200, 20)), -1);
 }
 
 TEST(RatingDelegate, ClickPositionsGiveRatings)
