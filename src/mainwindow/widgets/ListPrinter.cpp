@@ -1,5 +1,7 @@
 #include "mainwindow/widgets/ListPrinter.h"
 
+#include "foundation/CBDebugger.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,6 +47,13 @@ int treeContentHeight(QAbstractItemView& view)
     return last.isValid() ? view.visualRect(last).bottom() + 1 : 0;
 }
 
+// Where the first row begins in the list's frame.
+int firstRowTop(QAbstractItemView& view)
+{
+    const QHeaderView* header = columnHeader(view);
+    return view.frameWidth() + (header && !header->isHidden() ? header->height() : 0);
+}
+
 // The size at which the whole list shows without scrolling, plus one step of room below.
 QSize fullSize(QAbstractItemView& view)
 {
@@ -59,6 +68,12 @@ QSize fullSize(QAbstractItemView& view)
     }
     const int width = header ? header->length() : view.viewport()->width();
     return {frame + width, frame + headerHeight + treeContentHeight(view) + ListPrinter::kPageStep};
+}
+
+// The list's height in the support log, before and after it is laid out for the print.
+void logHeight(const QAbstractItemView& view)
+{
+    CBDebugger::addDebug(QString::asprintf("self.frame.size.height %f", double(view.height())));
 }
 
 // Everything the print changes on the list, put back when the print ends, however it ends.
@@ -81,6 +96,7 @@ public:
             // A selected row would print highlighted.
             selection->clearSelection();
         }
+        logHeight(view);
         QFont font = m_font;
         font.setPointSize(ListPrinter::kFontPointSize);
         view.setFont(font);
@@ -94,6 +110,7 @@ public:
         view.verticalScrollBar()->setValue(0);
         view.horizontalScrollBar()->setValue(0);
         view.resize(fullSize(view));
+        logHeight(view);
     }
 
     ~PrintLayout()
@@ -134,14 +151,16 @@ private:
 
 } // namespace
 
-std::vector<PrintedPage> ListPrinter::pageBreaks(int contentHeight, qreal pageHeight)
+std::vector<PrintedPage> ListPrinter::pageBreaks(int contentHeight, qreal pageHeight, int rowsTop)
 {
     // Whole steps per page, in single precision as the page layout measures; a page shorter
     // than one step still moves on, by what it holds.
     const int steps = int(std::trunc(float(pageHeight) / float(kPageStep)));
     const int pageStep = steps > 0 ? steps * kPageStep : std::max(1, int(pageHeight));
+    // The first page starts far enough above the list that the rows' tops fall on whole steps.
+    const int lead = steps > 0 ? (kPageStep - rowsTop % kPageStep) % kPageStep : 0;
     std::vector<PrintedPage> pages;
-    for (int top = 0; top < contentHeight; top += pageStep)
+    for (int top = -lead; top < contentHeight; top += pageStep)
         pages.push_back({top, std::min(contentHeight, top + pageStep)});
     return pages;
 }
@@ -157,15 +176,16 @@ std::vector<PrintedPage> ListPrinter::print(QAbstractItemView& view, QPrinter& p
     // The list measures in points; the printer in its own dots.
     const qreal scale = kScale * printer.resolution() / 72.0;
     const qreal pageHeight = printer.pageLayout().paintRect(QPageLayout::Point).height() / kScale;
-    const std::vector<PrintedPage> pages = pageBreaks(view.height(), pageHeight);
+    const std::vector<PrintedPage> pages = pageBreaks(view.height(), pageHeight, firstRowTop(view));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();
         const PrintedPage& page = pages[i];
+        const int top = std::max(page.top, 0);
         painter.save();
         painter.scale(scale, scale);
-        view.render(&painter, QPoint(0, 0),
-                    QRegion(0, page.top, view.width(), page.bottom - page.top));
+        view.render(&painter, QPoint(0, top - page.top),
+                    QRegion(0, top, view.width(), page.bottom - top));
         painter.restore();
     }
     painter.end();

@@ -10,7 +10,8 @@ class QPrinter;
 namespace cv::mainwindow
 {
 
-// One printed page: the band of the list, in the list's own points, that it shows.
+// One printed page: the band of the list, in the list's own points, that it shows. The first
+// page's band may begin above the list (a blank margin), so that rows are not cut.
 struct PrintedPage {
     int top = 0;
     int bottom = 0;
@@ -29,8 +30,11 @@ public:
     static constexpr int kHeaderExtraHeight = 4;
 
     // The pages of a content of the given height on pages that hold pageHeight points of it:
-    // each page but the last ends a whole number of steps below its top.
-    static std::vector<PrintedPage> pageBreaks(int contentHeight, qreal pageHeight);
+    // each page but the last ends a whole number of steps below its top, and page ends fall a
+    // whole number of steps below rowsTop (the bottom of the header), so with rows one step high
+    // no row is cut in two.
+    static std::vector<PrintedPage> pageBreaks(int contentHeight, qreal pageHeight,
+                                               int rowsTop = 0);
 
     // Prints `view`; answers the pages printed, none when the printer could not start.
     static std::vector<PrintedPage> print(QAbstractItemView& view, QPrinter& printer);

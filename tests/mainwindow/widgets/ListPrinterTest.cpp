@@ -22,16 +22,22 @@ TEST(ListPrinter, PageBreaksOnWholeSteps)
     const struct {
         int content;
         qreal page;
+        int rowsTop;
         std::vector<PrintedPage> expected;
     } cases[] = {
-        {100, 50.0, {{0, 42}, {42, 84}, {84, 100}}},
-        {42, 63.0, {{0, 42}}},
-        {126, 62.9, {{0, 42}, {42, 84}, {84, 126}}}, // just short of three steps: two
-        {0, 500.0, {}},
-        {30, 10.0, {{0, 10}, {10, 20}, {20, 30}}}, // a page under one step still advances
+        {100, 50.0, 0, {{0, 42}, {42, 84}, {84, 100}}},
+        {42, 63.0, 0, {{0, 42}}},
+        {126, 62.9, 0, {{0, 42}, {42, 84}, {84, 126}}}, // just short of three steps: two
+        {0, 500.0, 0, {}},
+        {30, 10.0, 0, {{0, 10}, {10, 20}, {20, 30}}}, // a page under one step still advances
+        // A 31-point header: the first page starts 11 points above the list, so every page
+        // ends on a row boundary.
+        {100, 50.0, 31, {{-11, 31}, {31, 73}, {73, 100}}},
+        {100, 50.0, 42, {{0, 42}, {42, 84}, {84, 100}}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListPrinter::pageBreaks(c.content, c.page), c.expected) << c.content;
+        EXPECT_EQ(ListPrinter::pageBreaks(c.content, c.page, c.rowsTop), c.expected)
+            << c.content << " " << c.rowsTop;
 }
 
 TEST(ListPrinter, PrintsTwoHundredRowsToPdfAndLeavesTheListAsItWas)
@@ -47,6 +53,10 @@ TEST(ListPrinter, PrintsTwoHundredRowsToPdfAndLeavesTheListAsItWas)
     view.verticalHeader()->hide();
     view.verticalHeader()->setDefaultSectionSize(ListPrinter::kPageStep);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Already in the print font, so the header's height while printing is known here.
+    QFont printFont = view.font();
+    printFont.setPointSize(ListPrinter::kFontPointSize);
+    view.setFont(printFont);
     view.resize(500, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -73,8 +83,12 @@ TEST(ListPrinter, PrintsTwoHundredRowsToPdfAndLeavesTheListAsItWas)
                               200 * ListPrinter::kPageStep + ListPrinter::kPageStep;
     const qreal pageHeight =
         printer.pageLayout().paintRect(QPageLayout::Point).height() / ListPrinter::kScale;
+    const int rowsTop =
+        view.frameWidth() + view.horizontalHeader()->height() + ListPrinter::kHeaderExtraHeight;
+    EXPECT_LE(pages.front().top, 0);
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
-        EXPECT_EQ(pages[i].bottom % ListPrinter::kPageStep, 0) << i;
+        EXPECT_EQ((pages[i].bottom - pages[i].top) % ListPrinter::kPageStep, 0) << i;
+        EXPECT_EQ((pages[i].bottom - rowsTop) % ListPrinter::kPageStep, 0) << i; // no row cut
         EXPECT_LE(pages[i].bottom - pages[i].top, pageHeight) << i;
         EXPECT_GT(pages[i].bottom - pages[i].top, pageHeight - ListPrinter::kPageStep) << i;
         EXPECT_EQ(pages[i + 1].top, pages[i].bottom);
@@ -129,4 +143,28 @@ TEST(ListPrinter, RendersTheBandOfEachPage)
     view.render(&painter, QPoint(0, 0), QRegion(0, 420, 200, 210));
     painter.end();
     EXPECT_EQ(band, whole.copy(0, 420, 200, 210).convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(ListPrinter, PutsBackTheListFontAndHeader)
+{
+    QStandardItemModel model(10, 2);
+    QTableView view;
+    view.setModel(&model);
+    QFont font = view.font();
+    font.setPointSize(ListPrinter::kFontPointSize - 4);
+    view.setFont(font);
+    view.resize(300, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int headerHeight = view.horizontalHeader()->height();
+    const QImage before = view.grab().toImage();
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(cv::test::testHome() + QStringLiteral("/small.pdf"));
+    EXPECT_EQ(ListPrinter::print(view, printer).size(), 1u);
+    EXPECT_EQ(view.font(), font);
+    EXPECT_EQ(view.horizontalHeader()->height(), headerHeight);
+    QTest::qWait(10);
+    EXPECT_EQ(view.grab().toImage(), before);
 }
