@@ -42,68 +42,93 @@ int compareRows(bool folderA, bool folderB, qint64 idA, qint64 idB, KeysOrder&& 
     return idA < idB ? -1 : (idB < idA ? 1 : 0);
 }
 
+// The distinct present values of one level, and for each row the index of its value there (-1
+// for a missing one).
+struct DistinctValues {
+    std::vector<const model::Value*> values;
+    std::vector<int> ofRow;
+};
+
+DistinctValues distinctValues(std::span<const SortRow> rows, std::size_t level)
+{
+    DistinctValues result;
+    result.ofRow.assign(rows.size(), -1);
+    QHash<model::Value, int> indexOf;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const model::Value& value = keyAt(rows[r], level);
+        if (value.isNil())
+            continue;
+        auto at = indexOf.constFind(value);
+        if (at == indexOf.cend()) {
+            at = indexOf.insert(value, int(result.values.size()));
+            result.values.push_back(&value);
+        }
+        result.ofRow[r] = *at;
+    }
+    return result;
+}
+
+// Ranks of the texts among the values under the alphanumeric comparison, all at once; -1 for
+// values that are no text.
+std::vector<int> alphaNumericTextRanks(const std::vector<const model::Value*>& values)
+{
+    std::vector<std::size_t> textAt;
+    std::vector<AlphaNumericKey> texts;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        if (values[v]->isString()) {
+            textAt.push_back(v);
+            texts.emplace_back(values[v]->stringRef());
+        }
+    }
+    std::vector<int> result(values.size(), -1);
+    const std::vector<int> ranks = AlphaNumericKey::ranks(texts);
+    for (std::size_t t = 0; t < textAt.size(); ++t)
+        result[textAt[t]] = ranks[t];
+    return result;
+}
+
+// Dense ascending ranks of the values: values the comparison cannot tell apart ("Issue 9" and
+// "issue 09") share one.
+std::vector<int> valueRanks(const std::vector<const model::Value*>& values,
+                            model::Comparator comparator)
+{
+    const std::vector<int> textRank = comparator == model::Comparator::AlphaNumericCompare
+                                          ? alphaNumericTextRanks(values)
+                                          : std::vector<int>(values.size(), -1);
+    const SortKey ascending{comparator, true};
+    const auto compareValues = [&](std::size_t a, std::size_t b) {
+        if (textRank[a] >= 0 && textRank[b] >= 0)
+            return textRank[a] < textRank[b] ? -1 : (textRank[b] < textRank[a] ? 1 : 0);
+        return compareLevel(*values[a], *values[b], ascending);
+    };
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return compareValues(a, b) < 0; });
+    std::vector<int> rankOf(values.size());
+    int rank = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compareValues(order[i - 1], order[i]) != 0)
+            ++rank;
+        rankOf[order[i]] = rank;
+    }
+    return rankOf;
+}
+
 // Each row's place among the distinct values of one level, with the direction folded in; -1 for
 // a missing value, which comes first. The distinct values are few next to the rows in most
 // lists (series, publishers, pick-list values); each is compared here once, and the sort itself
 // compares small integers.
 std::vector<int> levelRanks(std::span<const SortRow> rows, std::size_t level, const SortKey& key)
 {
-    QHash<model::Value, int> indexOf;
-    std::vector<const model::Value*> distinct;
-    std::vector<int> rowDistinct(rows.size(), -1);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const model::Value& value = keyAt(rows[r], level);
-        if (value.isNil())
-            continue;
-        const auto at = indexOf.constFind(value);
-        if (at != indexOf.cend()) {
-            rowDistinct[r] = *at;
-            continue;
-        }
-        rowDistinct[r] = int(distinct.size());
-        indexOf.insert(value, int(distinct.size()));
-        distinct.push_back(&value);
-    }
-
-    // Texts under the alphanumeric comparison are ranked among themselves first, all at once.
-    std::vector<int> textRank(distinct.size(), -1);
-    if (key.comparator == model::Comparator::AlphaNumericCompare) {
-        std::vector<std::size_t> textAt;
-        std::vector<AlphaNumericKey> texts;
-        for (std::size_t d = 0; d < distinct.size(); ++d) {
-            if (distinct[d]->isString()) {
-                textAt.push_back(d);
-                texts.emplace_back(distinct[d]->stringRef());
-            }
-        }
-        const std::vector<int> ranks = AlphaNumericKey::ranks(texts);
-        for (std::size_t t = 0; t < textAt.size(); ++t)
-            textRank[textAt[t]] = ranks[t];
-    }
-    const SortKey ascending{key.comparator, true};
-    const auto compareDistinct = [&](std::size_t a, std::size_t b) {
-        if (textRank[a] >= 0 && textRank[b] >= 0)
-            return textRank[a] < textRank[b] ? -1 : (textRank[b] < textRank[a] ? 1 : 0);
-        return compareLevel(*distinct[a], *distinct[b], ascending);
-    };
-    std::vector<std::size_t> order(distinct.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return compareDistinct(a, b) < 0; });
-
-    // Values the comparison cannot tell apart ("Issue 9" and "issue 09") share a rank.
-    std::vector<int> rankOf(distinct.size());
-    int rank = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && compareDistinct(order[i - 1], order[i]) != 0)
-            ++rank;
-        rankOf[order[i]] = rank;
-    }
+    const DistinctValues distinct = distinctValues(rows, level);
+    const std::vector<int> rankOf = valueRanks(distinct.values, key.comparator);
+    const int highest = rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end());
     std::vector<int> ranks(rows.size(), -1);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (rowDistinct[r] >= 0) {
-            const int ascendingRank = rankOf[std::size_t(rowDistinct[r])];
-            ranks[r] = key.ascending ? ascendingRank : rank - ascendingRank;
+        if (const int d = distinct.ofRow[r]; d >= 0) {
+            const int ascendingRank = rankOf[std::size_t(d)];
+            ranks[r] = key.ascending ? ascendingRank : highest - ascendingRank;
         }
     }
     return ranks;
