@@ -48,6 +48,13 @@ bool CBClearableComboBox::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+        // Typing into a clear-all box only ends clear-all; taken here, before the box's own
+        // completion can act on the keystroke.
+        if (!key->text().isEmpty() && !ClearableLook::isDeleteKey(key) && m_state.textChanged()) {
+            lineEdit()->setText(m_state.deleteText());
+            updateLook();
+            return true;
+        }
     }
     return QComboBox::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "ui/CBWindowController.h"
 
 #include <QImage>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QSize>
 
@@ -10,7 +11,6 @@
 
 class QLabel;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace cv
 {
