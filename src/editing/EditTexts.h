@@ -7,18 +7,33 @@
 namespace cv::EditTexts
 {
 
-inline QString cancelQuestion() { return QStringLiteral("Cancel edit and discard your changes?"); }
+inline QString cancelQuestion()
+{
+    return QStringLiteral("Cancel edit and discard your changes?");
+}
 inline QString cancelInformative()
 {
     return QStringLiteral("Are you sure you want to discard the changes you made?");
 }
-inline QString no() { return QStringLiteral("No"); }
-inline QString yes() { return QStringLiteral("Yes"); }
+inline QString no()
+{
+    return QStringLiteral("No");
+}
+inline QString yes()
+{
+    return QStringLiteral("Yes");
+}
 
 // Shown by a bound field whose edited items hold different values.
-inline QString multipleValuesMarker() { return QStringLiteral("[var]"); }
+inline QString multipleValuesMarker()
+{
+    return QStringLiteral("[var]");
+}
 
-inline QString editingMultipleItems() { return QStringLiteral("Editing multiple items"); }
+inline QString editingMultipleItems()
+{
+    return QStringLiteral("Editing multiple items");
+}
 // "Add Comic" with the collectible name.
 inline QString addTitle(const QString& collectibleName)
 {
@@ -38,6 +53,9 @@ inline QStringList multipleEditHints()
             QStringLiteral("Use delete on an empty field to clear values.")};
 }
 
-inline QString titleCannotBeEmpty() { return QStringLiteral("Title can't be empty."); }
+inline QString titleCannotBeEmpty()
+{
+    return QStringLiteral("Title can't be empty.");
+}
 
 } // namespace cv::EditTexts

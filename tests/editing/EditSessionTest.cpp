@@ -220,14 +220,20 @@ TEST_P(CancelConfirmationTest, AsksWhenAnyEditedItemChanged)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CancelConfirmationTest,
     ::testing::Values(
-        ConfirmCase{"OnlyTheFirstOfThreeChangedAsks", true, {true, false, false}, {1},
+        ConfirmCase{"OnlyTheFirstOfThreeChangedAsks",
+                    true,
+                    {true, false, false},
+                    {1},
                     EditSession::CancelOutcome::Cancelled},
-        ConfirmCase{"UnchangedItemsAreNotAsked", true, {false, false, false}, {},
+        ConfirmCase{"UnchangedItemsAreNotAsked",
+                    true,
+                    {false, false, false},
+                    {},
                     EditSession::CancelOutcome::Cancelled},
-        ConfirmCase{"NoKeepsEditing", true, {false, true}, {0},
-                    EditSession::CancelOutcome::KeptEditing},
-        ConfirmCase{"SettingOffNeverAsks", false, {true, true}, {},
-                    EditSession::CancelOutcome::Cancelled}),
+        ConfirmCase{
+            "NoKeepsEditing", true, {false, true}, {0}, EditSession::CancelOutcome::KeptEditing},
+        ConfirmCase{
+            "SettingOffNeverAsks", false, {true, true}, {}, EditSession::CancelOutcome::Cancelled}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditSessionTest, NoThenYesCancelsOnTheSecondTry)

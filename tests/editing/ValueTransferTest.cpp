@@ -14,7 +14,10 @@ using ValueTransfer::Decision;
 
 const Decision kKeep = std::nullopt;
 const Decision kNil = Value();
-Decision text(const char* s) { return Value(QString::fromUtf8(s)); }
+Decision text(const char* s)
+{
+    return Value(QString::fromUtf8(s));
+}
 
 struct TransferCase {
     const char* name;
@@ -52,15 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"SpacesOnlyKeep", [] { return ValueTransfer::fromClearableText(in("  ")); },
                      kKeep},
         TransferCase{"TypedTextApplies",
-                     [] { return ValueTransfer::fromClearableText(in("Marvel")); },
-                     text("Marvel")},
+                     [] { return ValueTransfer::fromClearableText(in("Marvel")); }, text("Marvel")},
         TransferCase{"ClearFlagTextGivesEmpty",
                      [] { return ValueTransfer::fromClearableText(in("", true)); }, text("")},
         TransferCase{"ClearFlagComboGivesNothing",
                      [] { return ValueTransfer::fromClearableCombo(in("", true)); }, kNil},
         TransferCase{"ClearFlagTextViewGivesEmpty",
-                     [] { return ValueTransfer::fromClearableTextView(in("", true)); },
-                     text("")},
+                     [] { return ValueTransfer::fromClearableTextView(in("", true)); }, text("")},
         TransferCase{"ClearFlagIntegerGivesZero",
                      [] { return ValueTransfer::fromClearableInteger(std::nullopt, true); },
                      Value(0)},
@@ -74,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return ValueTransfer::fromClearableDecimal(std::nullopt, false); },
                      kKeep},
         TransferCase{"DecimalAboveZeroApplies",
-                     [] { return ValueTransfer::fromClearableDecimal(1.5, false); },
-                     Value(1.5)},
+                     [] { return ValueTransfer::fromClearableDecimal(1.5, false); }, Value(1.5)},
         TransferCase{"IntegerAppliesAsGiven",
                      [] { return ValueTransfer::fromClearableInteger(-3, false); }, Value(-3)},
         TransferCase{"ZeroWithoutAllowZeroGivesEmpty",
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"CrLfAtTheFirstCharacterToo",
                      [] { return ValueTransfer::fromClearableTextView(in("\r\nstory")); },
                      text("\nstory")},
-        TransferCase{"TabIsNotBlank",
-                     [] { return ValueTransfer::fromClearableText(in("\t")); }, text("\t")},
+        TransferCase{"TabIsNotBlank", [] { return ValueTransfer::fromClearableText(in("\t")); },
+                     text("\t")},
         TransferCase{"PopUpBlankTitleKeeps",
                      [] { return ValueTransfer::fromPopUpTitle(QString(), false); }, kKeep},
         TransferCase{"PopUpBlankTitleAllowedGivesNothing",
@@ -121,12 +121,9 @@ TEST(ValueTransferPickListTest, MarksAComboChangeOnlyWhenTheNameDiffers)
         bool marks;
     };
     const Case cases[] = {
-        {Value(), Value("Marvel"), true},
-        {Value(), Value(), false},
-        {Value("Marvel"), Value("Marvel"), false},
-        {Value("Marvel"), Value("DC"), true},
-        {Value("Marvel"), Value(), true},
-        {Value(3), Value("3"), false},
+        {Value(), Value("Marvel"), true},          {Value(), Value(), false},
+        {Value("Marvel"), Value("Marvel"), false}, {Value("Marvel"), Value("DC"), true},
+        {Value("Marvel"), Value(), true},          {Value(3), Value("3"), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ValueTransfer::changesPickListValue(c.stored, c.typed), c.marks)

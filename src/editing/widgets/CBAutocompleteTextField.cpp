@@ -81,6 +81,20 @@ void CBAutocompleteTextField::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
+bool CBAutocompleteTextField::event(QEvent* event)
+{
+    // Tab would otherwise move the focus on before the key is seen as ending the edit.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void CBAutocompleteTextField::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -98,7 +112,11 @@ void CBAutocompleteTextField::keyPressEvent(QKeyEvent* event)
 void CBAutocompleteTextField::endEditing()
 {
     m_wasKeyDown = true;
-    m_completer->popup()->hide();
+    // The list hands Return and Tab to the field first; a candidate chosen in it is taken here.
+    QAbstractItemView* list = m_completer->popup();
+    if (list->isVisible() && list->currentIndex().isValid())
+        setText(list->currentIndex().data().toString());
+    list->hide();
     if (CBEditableTableView* owner = table()) {
         owner->setKeyDownResignsFocus(true);
         owner->finishEditing(this);

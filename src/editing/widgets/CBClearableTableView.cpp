@@ -51,23 +51,20 @@ CBEditableTableView::CBEditableTableView(QWidget* parent)
 void CBEditableTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const QModelIndex edited = currentIndex();
-    const bool moveOn = m_keyDownResignsFocus ||
-                        hint == QAbstractItemDelegate::EditNextItem ||
+    const bool moveOn = m_keyDownResignsFocus || hint == QAbstractItemDelegate::EditNextItem ||
                         hint == QAbstractItemDelegate::SubmitModelCache;
     // The view's own Tab handling would go to the next cell whatever it holds; the walk below
     // decides instead.
-    const auto ownHint = hint == QAbstractItemDelegate::RevertModelCache
-                             ? hint
-                             : QAbstractItemDelegate::NoHint;
+    const auto ownHint =
+        hint == QAbstractItemDelegate::RevertModelCache ? hint : QAbstractItemDelegate::NoHint;
     QTableView::closeEditor(editor, ownHint);
     m_keyDownResignsFocus = false;
     if (!moveOn || !edited.isValid() || !model() || edited.column() >= model()->columnCount() - 1)
         return;
     const int column = edited.column();
     const int row = edited.row();
-    QTimer::singleShot(kNextColumnDelayMs, this, [this, column, row] {
-        selectNextColumn(column, row);
-    });
+    QTimer::singleShot(kNextColumnDelayMs, this,
+                       [this, column, row] { selectNextColumn(column, row); });
 }
 
 void CBEditableTableView::selectNextColumn(int column, int row)

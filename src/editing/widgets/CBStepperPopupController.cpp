@@ -29,8 +29,8 @@ CBStepperPopupController::CBStepperPopupController(QWidget* parent)
 void CBStepperPopupController::setValue(qint64 value)
 {
     m_value = value;
-    m_field->setValue(static_cast<int>(
-        std::clamp<qint64>(value, m_field->minimum(), m_field->maximum())));
+    m_field->setValue(
+        static_cast<int>(std::clamp<qint64>(value, m_field->minimum(), m_field->maximum())));
 }
 
 void CBStepperPopupController::commitWindow()

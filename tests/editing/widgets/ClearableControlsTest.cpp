@@ -68,11 +68,8 @@ TEST(ClearableTextFieldTest, WhatCountsAsEmptyForDelete)
         const char* after;
     };
     const Case cases[] = {
-        {"  ", true, true, ""},
-        {"\t", true, false, ""},
-        {"ab", true, false, "a"},
-        {"", false, false, ""},
-        {"ab", false, false, "a"},
+        {"  ", true, true, ""}, {"\t", true, false, ""},   {"ab", true, false, "a"},
+        {"", false, false, ""}, {"ab", false, false, "a"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
