@@ -16,7 +16,9 @@ CBValuePopup::CBValuePopup(QWidget* parent)
 
 void CBValuePopup::placeAt(const QRect& globalAnchor)
 {
-    adjustSize();
+    // A popup that its caller has not sized takes its layout's size.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     QScreen* screen = QGuiApplication::screenAt(globalAnchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
