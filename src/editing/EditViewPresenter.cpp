@@ -28,6 +28,13 @@ bool isMixed(const QList<model::Value>& values)
     return false;
 }
 
+FieldDisplay fieldDisplay(const QList<model::Value>& values)
+{
+    if (isMixed(values))
+        return {QString(""), EditTexts::multipleValuesMarker()};
+    return {values.isEmpty() ? QString("") : values.first().toString(), QString()};
+}
+
 QString fieldText(const QList<model::Value>& values)
 {
     if (values.isEmpty())

@@ -18,8 +18,17 @@ QString windowTitle(const QString& collectibleName, const QStringList& itemNames
 // The three hint lines in multiple edit; none in single edit.
 QStringList hintLines(bool editingMultiple);
 
-// The text a bound field shows for the values of the edited items: the common value's text, ""
-// when there are no items, "[var]" when the items hold different values.
+// How an editable field shows the values of the edited items: the common value as its text, or,
+// when the items disagree, no text with "[var]" as the grey placeholder. The marker is never the
+// field's text, so a field left alone cannot write it into the items.
+struct FieldDisplay {
+    QString text;
+    QString placeholder;
+};
+FieldDisplay fieldDisplay(const QList<model::Value>& values);
+
+// The text a read-only field shows: the common value's text, "" when there are no items,
+// "[var]" when the items hold different values.
 QString fieldText(const QList<model::Value>& values);
 
 // Whether the items hold different values (so the field shows the marker).

@@ -121,6 +121,13 @@ TEST(EditViewPresenterTest, TitlesHintsAndMixedValues)
     EXPECT_EQ(EditViewPresenter::fieldText({Value("DC"), Value()}), "[var]");
     EXPECT_EQ(EditViewPresenter::fieldText({Value(2), Value(2.0)}), "2");
     EXPECT_EQ(EditViewPresenter::fieldText({}), "");
+
+    const auto mixed = EditViewPresenter::fieldDisplay({Value("DC"), Value("Marvel")});
+    EXPECT_EQ(mixed.text, "") << "the marker is never a value that could be saved";
+    EXPECT_EQ(mixed.placeholder, "[var]");
+    const auto same = EditViewPresenter::fieldDisplay({Value("DC"), Value("DC")});
+    EXPECT_EQ(same.text, "DC");
+    EXPECT_TRUE(same.placeholder.isEmpty());
 }
 
 TEST(PopupGeometryTest, FitsImagesToTheVisibleArea)

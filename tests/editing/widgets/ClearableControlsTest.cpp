@@ -4,6 +4,7 @@
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/ClearableLook.h"
+#include "editing/widgets/EditModeWalk.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -224,6 +225,43 @@ TEST(EditableTableViewTest, TabSkipsAButtonColumnAndStopsAtTheLast)
     QTest::keyClick(last, Qt::Key_Tab);
     QTest::qWait(2 * CBEditableTableView::kNextColumnDelayMs);
     EXPECT_EQ(table.control->currentIndex().column(), 3);
+}
+
+TEST(EditModeWalkTest, SwitchesEveryClearableControlAndShowsMixedValuesAsPlaceholder)
+{
+    QWidget content;
+    auto* inner = new QWidget(&content);
+    auto* title = new CBClearableTextField(inner);
+    auto* price = new CBClearableTextValueField(inner);
+    auto* publisher = new CBClearableComboBox(&content);
+    auto* notes = new CBClearableTextView(inner);
+    auto* credits = new CBEditableTableView(&content);
+    EditModeWalk::apply(&content, true);
+    EXPECT_TRUE(title->isEditingMultipleValues());
+    EXPECT_TRUE(price->isEditingMultipleValues());
+    EXPECT_TRUE(publisher->isEditingMultipleValues());
+    EXPECT_TRUE(notes->isEditingMultipleValues());
+    EXPECT_TRUE(credits->isEditingMultipleValues());
+    EditModeWalk::apply(&content, false);
+    EXPECT_FALSE(title->isEditingMultipleValues());
+
+    EditModeWalk::show(
+        publisher, EditViewPresenter::fieldDisplay({model::Value("DC"), model::Value("Marvel")}));
+    EXPECT_EQ(publisher->currentText(), "");
+    EXPECT_EQ(publisher->lineEdit()->placeholderText(), "[var]");
+    EXPECT_EQ(publisher->fieldInput().text, "") << "an untouched mixed field keeps the values";
+}
+
+TEST(ClearableTextFieldTest, CapitalisesWhileTypingWhenAsked)
+{
+    Shown<CBClearableTextField> field;
+    field.control->setCapitaliser([](const QString& text) { return text.toUpper(); });
+    QTest::keyClicks(field.control, "ab");
+    EXPECT_EQ(field.control->text(), "ab") << "off unless the field capitalises";
+    field.control->setIsAutoCapitalisating(true);
+    QTest::keyClicks(field.control, "c");
+    EXPECT_EQ(field.control->text(), "ABC");
+    EXPECT_EQ(field.control->cursorPosition(), 3);
 }
 
 } // namespace
