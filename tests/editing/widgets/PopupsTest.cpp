@@ -8,9 +8,13 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -147,32 +151,46 @@ class ImageServer
 public:
     using Responder = std::function<QByteArray()>; // an empty answer: never reply
 
-    explicit ImageServer(Responder responder)
+    explicit ImageServer(Responder responder, const QSslConfiguration* tls = nullptr)
         : m_responder(std::move(responder))
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    if (!socket->readAll().contains("\r\n\r\n"))
-                        return;
-                    ++requests;
-                    const QByteArray reply = m_responder();
-                    if (!reply.isEmpty())
-                        socket->write(reply);
-                });
-            }
-        });
+        if (tls) {
+            auto* server = new QSslServer;
+            server->setSslConfiguration(*tls);
+            m_server.reset(server);
+            m_scheme = QStringLiteral("https");
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost, 0);
+        // Emitted for plain and encrypted connections alike once they can be taken.
+        QObject::connect(
+            m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
+                while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                        if (!socket->readAll().contains("\r\n\r\n"))
+                            return;
+                        ++requests;
+                        const QByteArray reply = m_responder();
+                        if (!reply.isEmpty())
+                            socket->write(reply);
+                    });
+                }
+            });
     }
 
     QString url(const QString& path = "/cover.png") const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(m_scheme)
+            .arg(m_server->serverPort())
+            .arg(path);
     }
     int requests = 0;
 
 private:
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    QString m_scheme = QStringLiteral("http");
     Responder m_responder;
 };
 
@@ -234,6 +252,63 @@ TEST(ImagePopupTest, AWebImageLoadsInTheBackgroundAndFitsTheScreen)
     ASSERT_TRUE(finished.wait(5000));
     ASSERT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(popup.imageSize(), QSize(100, visible.height()));
+}
+
+// A certificate for 127.0.0.1 that this process trusts while the guard lives.
+class TrustedTestCertificate
+{
+public:
+    TrustedTestCertificate()
+        : m_saved(QSslConfiguration::defaultConfiguration())
+    {
+        const QString key = m_dir.filePath("key.pem");
+        const QString cert = m_dir.filePath("cert.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                                  "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                                  "subjectAltName=IP:127.0.0.1"});
+        const bool made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        QFile keyFile(key);
+        QFile certFile(cert);
+        if (!made || !keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+            return;
+        const QSslCertificate certificate(certFile.readAll(), QSsl::Pem);
+        m_server = QSslConfiguration::defaultConfiguration();
+        m_server.setLocalCertificate(certificate);
+        m_server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+        QSslConfiguration client = m_saved;
+        client.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+        m_ready = !certificate.isNull();
+    }
+    ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+
+    bool ready() const { return m_ready; }
+    const QSslConfiguration& serverConfiguration() const { return m_server; }
+
+private:
+    QTemporaryDir m_dir;
+    QSslConfiguration m_saved;
+    QSslConfiguration m_server;
+    bool m_ready = false;
+};
+
+TEST(ImagePopupTest, AnHttpsImageLoads)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    TrustedTestCertificate certificate;
+    ASSERT_TRUE(certificate.ready());
+    ImageServer server(
+        [] {
+            return httpReply("image/png", pngBytes({64, 48}));
+        },
+        &certificate.serverConfiguration());
+    ASSERT_TRUE(server.url().startsWith("https://"));
+    CBImagePopupController popup;
+    EXPECT_TRUE(loads(popup, server.url()));
+    EXPECT_EQ(popup.imageSize(), QSize(64, 48));
+    EXPECT_EQ(server.requests, 1);
 }
 
 TEST(ImagePopupTest, WhatCannotBeShownGivesThePlaceholder)
