@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -129,6 +130,18 @@ TEST(CheckboxTablePopupTest, OkAnswersTheTicksAndCancelGivesBackTheOriginal)
         EXPECT_EQ(popup.dataSource().value("Horror"), commit);
         EXPECT_TRUE(popup.dataSource().value("Action"));
     }
+}
+
+TEST(ValuePopupTest, AModalRunAnswersTheButtonPressed)
+{
+    CBStepperPopupController popup;
+    popup.setValue(3);
+    QTimer::singleShot(0, &popup, [&] {
+        QTest::mouseClick(button(&popup, QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(popup.showModal(), CBWindowController::kCommitted);
+    EXPECT_EQ(popup.returnCode(), 1);
+    EXPECT_EQ(popup.value(), 3);
 }
 
 TEST(ValuePopupTest, OpensBelowItsControl)
