@@ -355,6 +355,28 @@ TEST(ImagePopupTest, WhatCannotBeShownGivesThePlaceholder)
     }
 }
 
+TEST(ImagePopupTest, ALaterImageReplacesOneStillLoading)
+{
+    ImageServer slow([] { return QByteArray(); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath("local.png");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes({30, 20}));
+    file.close();
+
+    CBImagePopupController popup;
+    popup.setTimeout(200ms);
+    QSignalSpy finished(&popup, &CBImagePopupController::imageFinished);
+    popup.showImage(slow.url());
+    QTRY_COMPARE(slow.requests, 1);
+    popup.showImage(path);
+    QTest::qWait(400);
+    ASSERT_EQ(finished.size(), 1) << "the abandoned download reports nothing";
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(popup.image().size(), QSize(30, 20));
+}
+
 TEST(ImagePopupTest, OtherKindsOfAddressAreRefusedWithoutAsking)
 {
     ImageServer server([] { return httpReply("image/png", pngBytes({10, 10})); });
