@@ -1,0 +1,137 @@
+#include "editing/EditSession.h"
+
+#include "editing/EditTexts.h"
+#include "foundation/Alerts.h"
+
+#include <utility>
+
+namespace cv
+{
+
+EditSession::EditSession(QUndoStack& undoStack, Alerts& alerts, Hooks hooks)
+    : m_undoStack(&undoStack)
+    , m_alerts(alerts)
+    , m_hooks(std::move(hooks))
+{
+}
+
+EditSession::~EditSession()
+{
+    // A window that goes away mid-edit must not leave the stack stuck in an open group.
+    closeGroup();
+}
+
+bool EditSession::begin(const QList<EditedItem>& items, const QString& actionName)
+{
+    if (m_itemPrepared || m_goingToEnd || items.isEmpty() || !m_undoStack)
+        return false;
+    m_undoStack->beginMacro(actionName);
+    m_groupOpen = true;
+    m_items = items;
+    m_itemPrepared = true;
+    return true;
+}
+
+bool EditSession::end()
+{
+    if (!m_itemPrepared)
+        return false;
+    m_itemPrepared = false;
+    closeGroup();
+    return true;
+}
+
+void EditSession::closeGroup()
+{
+    if (!m_groupOpen)
+        return;
+    m_groupOpen = false;
+    if (m_undoStack)
+        m_undoStack->endMacro();
+}
+
+void EditSession::undo()
+{
+    closeGroup();
+    if (m_undoStack)
+        m_undoStack->undo();
+}
+
+bool EditSession::commit()
+{
+    if (!m_itemPrepared || m_goingToEnd)
+        return false;
+    m_goingToEnd = true;
+    if (m_hooks.saveView)
+        m_hooks.saveView();
+    if (m_hooks.saveDocument)
+        m_hooks.saveDocument();
+    end();
+    return true;
+}
+
+bool EditSession::isSomethingUpdated() const
+{
+    for (const EditedItem& item : m_items) {
+        if (item.hasChanges && item.hasChanges())
+            return true;
+    }
+    return false;
+}
+
+bool EditSession::confirmDiscard()
+{
+    const AlertQuestion question{AlertStyle::Warning,
+                                 {},
+                                 EditTexts::cancelQuestion(),
+                                 EditTexts::cancelInformative(),
+                                 {EditTexts::no(), EditTexts::yes()},
+                                 kConfirmNoButton,
+                                 kConfirmNoButton};
+    return m_alerts.ask(question) == kConfirmYesButton;
+}
+
+EditSession::CancelOutcome EditSession::cancel()
+{
+    if (!m_itemPrepared || m_goingToEnd)
+        return CancelOutcome::Refused;
+    // Every edited item is asked, not only the last one: in multiple edit a change to any of them
+    // would otherwise be thrown away without a word.
+    if (m_confirmOnCancel && isSomethingUpdated() && !confirmDiscard())
+        return CancelOutcome::KeptEditing;
+
+    if (m_addedManually) {
+        // The item itself goes, together with everything typed into it; the group that added it
+        // belongs to whoever added it, so this edit's own group is only closed.
+        closeGroup();
+        if (m_hooks.removeAddedItem)
+            m_hooks.removeAddedItem();
+        m_addedManually = false;
+    } else {
+        undo();
+    }
+    m_goingToEnd = true;
+    end();
+    return CancelOutcome::Cancelled;
+}
+
+bool EditSession::canMove(int step) const
+{
+    return isEditingSingleItem() && !m_goingToEnd && m_hooks.canSelectNeighbour &&
+           m_hooks.canSelectNeighbour(step);
+}
+
+bool EditSession::moveBy(int step)
+{
+    if (!m_itemPrepared || !canMove(step) || !m_hooks.selectNeighbour)
+        return false;
+    if (m_hooks.saveView)
+        m_hooks.saveView();
+    if (m_hooks.saveDocument)
+        m_hooks.saveDocument();
+    end();
+    const std::optional<QList<EditedItem>> next = m_hooks.selectNeighbour(step);
+    return next && begin(*next);
+}
+
+} // namespace cv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The texts the edit windows show the user, defined once.
+namespace cv::EditTexts
+{
+
+inline QString cancelQuestion()
+{
+    return QStringLiteral("Cancel edit and discard your changes?");
+}
+inline QString cancelInformative()
+{
+    return QStringLiteral("Are you sure you want to discard the changes you made?");
+}
+inline QString no()
+{
+    return QStringLiteral("No");
+}
+inline QString yes()
+{
+    return QStringLiteral("Yes");
+}
+
+// Shown by a bound field whose edited items hold different values.
+inline QString multipleValuesMarker()
+{
+    return QStringLiteral("[var]");
+}
+
+inline QString editingMultipleItems()
+{
+    return QStringLiteral("Editing multiple items");
+}
+// "Add Comic" with the collectible name.
+inline QString addTitle(const QString& collectibleName)
+{
+    return QStringLiteral("Add %1").arg(collectibleName);
+}
+// "Editing Comic: <name of the item>".
+inline QString editingTitle(const QString& collectibleName, const QString& itemName)
+{
+    return QStringLiteral("Editing %1: %2").arg(collectibleName, itemName);
+}
+
+// The three lines that explain multiple edit.
+inline QStringList multipleEditHints()
+{
+    return {QStringLiteral("Enter a value to apply it to ALL items."),
+            QStringLiteral("Leave fields empty to keep current values."),
+            QStringLiteral("Use delete on an empty field to clear values.")};
+}
+
+inline QString titleCannotBeEmpty()
+{
+    return QStringLiteral("Title can't be empty.");
+}
+
+} // namespace cv::EditTexts

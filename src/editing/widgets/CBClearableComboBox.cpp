@@ -1,0 +1,70 @@
+#include "editing/widgets/CBClearableComboBox.h"
+
+#include "editing/widgets/ClearableLook.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace cv
+{
+
+CBClearableComboBox::CBClearableComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &CBClearableComboBox::onTextEdited);
+}
+
+void CBClearableComboBox::setIsEditingMultipleValues(bool multiple)
+{
+    m_state.setEditingMultipleValues(multiple);
+    updateLook();
+}
+
+void CBClearableComboBox::resetClearableObject()
+{
+    m_state.reset();
+    lineEdit()->setText(m_state.deleteText());
+    updateLook();
+}
+
+void CBClearableComboBox::updateLook()
+{
+    ClearableLook::apply(lineEdit(), m_state.isClearAll());
+    setFrame(!m_state.isClearAll());
+}
+
+bool CBClearableComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (ClearableLook::isDeleteKey(key) && key->modifiers() == Qt::NoModifier) {
+            const ClearAllState::DeleteOutcome outcome = m_state.pressDelete(lineEdit()->text());
+            if (outcome.consumed) {
+                lineEdit()->setText(outcome.text);
+                updateLook();
+                return true;
+            }
+        }
+        // Typing into a clear-all box only ends clear-all; taken here, before the box's own
+        // completion can act on the keystroke.
+        if (!key->text().isEmpty() && !ClearableLook::isDeleteKey(key) && m_state.textChanged()) {
+            lineEdit()->setText(m_state.deleteText());
+            updateLook();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void CBClearableComboBox::onTextEdited()
+{
+    if (!m_state.textChanged())
+        return;
+    lineEdit()->setText(m_state.deleteText());
+    updateLook();
+}
+
+} // namespace cv

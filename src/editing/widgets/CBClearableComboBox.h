@@ -1,0 +1,37 @@
+#pragma once
+
+#include "editing/ClearAllState.h"
+#include "editing/FieldInput.h"
+
+#include <QComboBox>
+
+namespace cv
+{
+
+// An editable combo box of the edit windows with the clear-all gesture of multiple edit (see
+// CBClearableTextField); while clear-all is on it shows no frame. In multiple edit a clear-all
+// combo box empties the value (no pick-list value) in every item.
+class CBClearableComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit CBClearableComboBox(QWidget* parent = nullptr);
+
+    bool isEditingMultipleValues() const { return m_state.isEditingMultipleValues(); }
+    void setIsEditingMultipleValues(bool multiple);
+    bool isClearMultipleValuesSet() const { return m_state.isClearAll(); }
+    void resetClearableObject();
+
+    FieldInput fieldInput() const { return {currentText(), isClearMultipleValuesSet(), true}; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onTextEdited();
+    void updateLook();
+
+    ClearAllState m_state{ClearAllState::Kind::Text};
+};
+
+} // namespace cv
