@@ -56,12 +56,13 @@ void LayoutSizes::save(int layout, double inner, double outer)
     const QVariant innerValue = measured(inner) ? QVariant(float(inner)) : old.value(innerKey);
     const QVariant outerValue = measured(outer) ? QVariant(float(outer)) : old.value(outerKey);
 
+    // Each fraction stands on its own: the two-panel layouts never measure an inner one, and
+    // their outer divider must still be remembered.
     QVariantMap entry;
-    if (innerValue.isValid()) {
+    if (innerValue.isValid())
         entry.insert(innerKey, innerValue);
-        if (outerValue.isValid())
-            entry.insert(outerKey, outerValue);
-    }
+    if (outerValue.isValid())
+        entry.insert(outerKey, outerValue);
     m_sizes.insert(entryKey(layout), entry);
     m_sizes.insert(togglesKey(layout), QVariantMap{{innerKey, false}, {outerKey, false}});
 }

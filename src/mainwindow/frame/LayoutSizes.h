@@ -28,9 +28,8 @@ public:
     Fractions fractions(int layout) const;
 
     // Records the measured fractions of a layout. A fraction of 0 (a closed pane, or a window
-    // not laid out yet) never replaces a stored one. As the stored shape demands, the entry is
-    // built "d" first and stops at the first missing value, so a missing inner fraction leaves an
-    // empty entry.
+    // not laid out yet) never replaces a stored one; a fraction never measured is left out of
+    // the entry, the other one is kept.
     void save(int layout, double inner, double outer);
 
     QVariantMap toVariantMap() const { return m_sizes; }
