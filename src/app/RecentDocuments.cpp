@@ -38,7 +38,7 @@ void add(document::UserDefaults& defaults, const QString& path)
     list.prepend(path);
     while (list.size() > kMaximum)
         list.removeLast();
-    defaults.setValue(QLatin1String(AppKeys::kRecentDocuments), list);
+    defaults.setValue(QLatin1String(AppKeys::kRecentDocuments), QVariant(list).toList());
 }
 
 void clear(document::UserDefaults& defaults)
