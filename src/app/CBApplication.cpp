@@ -85,7 +85,7 @@ CBApplication::CBApplication(int& argc, char** argv)
     setApplicationName(ProductNames::applicationLongName());
     setApplicationDisplayName(ProductNames::applicationLongName());
     setDesktopFileName(QStringLiteral("comic-vardex"));
-    setWindowIcon(QIcon(QStringLiteral(":/app/comic-vardex.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/app/comic-vardex-256.png")));
     setQuitOnLastWindowClosed(false);
 
     Services& s = *m_services;
@@ -126,10 +126,8 @@ CBApplication::CBApplication(int& argc, char** argv)
     connect(s.startWindow.get(), &StartWindow::quitRequested, this,
             &CBApplication::quitApplication);
     connect(s.windows.get(), &DocumentWindows::closeRequested, this, &CBApplication::closeDocument);
-    connect(this, &QCoreApplication::aboutToQuit, this, [this] {
-        m_services->startWindow->hide();
-        m_services->lifecycle->willTerminate();
-    });
+    // Quitting through the session manager or a signal skips our Quit command.
+    connect(this, &QCoreApplication::aboutToQuit, this, &CBApplication::terminate);
 
     s.lifecycle->setupDefaults();
     s.registry.awakeFromNib();
@@ -266,7 +264,19 @@ void CBApplication::closeDocument()
 
 void CBApplication::quitApplication()
 {
+    // The shutdown runs while the database and its window are still there; quit() would close
+    // the windows first, and the window's close is the user's "close this database".
+    terminate();
     quit();
+}
+
+void CBApplication::terminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    m_services->startWindow->hide();
+    m_services->lifecycle->willTerminate();
 }
 
 void CBApplication::updateStartWindow()

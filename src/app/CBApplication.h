@@ -77,12 +77,15 @@ private:
     void openRecent(const QString& path);
     void closeDocument();
     void quitApplication();
+    // The shutdown sequence, once.
+    void terminate();
     void updateStartWindow();
     void reportFailure(const QString& title, const document::PackageError& error);
 
     QFont m_defaultFont;
     RowHeights m_rowHeights;
     mutable QStringList m_years;
+    bool m_terminated = false;
     std::unique_ptr<Services> m_services;
 };
 

@@ -13,13 +13,13 @@ constexpr Arrangement kStack = Arrangement::Stacked;
 
 // Layout 0 keeps the folders beside everything else; the others pair folders with the item views.
 constexpr std::array<PaneLayout, kLayoutCount> kLayouts{{
-    {kStack, kSide, Pane::Items, Pane::Details, Pane::Folders, Pane::InnerSplit, false},
-    {kStack, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false},
-    {kSide, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false},
-    {kStack, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false},
-    {kSide, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false},
-    {kSide, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, true},
-    {kSide, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, true},
+    {kStack, kSide, Pane::Items, Pane::Details, Pane::Folders, Pane::InnerSplit, false, 0.6, 0.25},
+    {kStack, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false, 0.35, 0.6},
+    {kSide, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false, 0.3, 0.65},
+    {kStack, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false, 0.3, 0.65},
+    {kSide, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, false, 0.25, 0.6},
+    {kSide, kSide, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, true, 0.0, 0.6},
+    {kSide, kStack, Pane::Folders, Pane::Items, Pane::InnerSplit, Pane::Details, true, 0.0, 0.6},
 }};
 
 } // namespace

@@ -22,6 +22,10 @@ struct PaneLayout {
     Pane outerSecond;
     // The two-panel layouts keep the folder pane closed and browse folders in the item views.
     bool foldersClosed;
+    // Where the dividers start before the user has moved any: the first part's share of the
+    // inner and of the outer split.
+    double startInner;
+    double startOuter;
 };
 
 inline constexpr int kLayoutCount = 7;

@@ -146,6 +146,22 @@ TEST_F(LayoutWindowTest, AClosedFolderPaneNeverOverwritesItsStoredFraction)
     EXPECT_NEAR(fraction(window->detailSplitView()), 0.35, 0.01);
 }
 
+TEST_F(LayoutWindowTest, AWindowSetUpBeforeItShowsGivesTheRoomToTheOpenPanes)
+{
+    for (const bool grouped : {false, true}) {
+        CBLayoutWindowController fresh(defaults, sizes);
+        fresh.resize(1000, 700);
+        fresh.setUp(grouped);
+        fresh.show();
+        QApplication::processEvents();
+        const QList<int> outer = fresh.folderSplitView()->sizes();
+        EXPECT_EQ(outer[0] == 0, !grouped) << grouped;
+        EXPECT_GT(outer[1], 500) << grouped;
+        EXPECT_GT(fresh.contentItemView()->width(), 500) << grouped;
+        EXPECT_GT(fresh.contentDetailView()->height(), 100) << grouped;
+    }
+}
+
 TEST_F(LayoutWindowTest, TheTwoPanelLayoutsKeepTheFolderPaneClosed)
 {
     window->setUp(true);

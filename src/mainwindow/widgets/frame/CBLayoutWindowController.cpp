@@ -42,16 +42,14 @@ double fractionOf(const QSplitter* splitter)
 // yet keeps the proportion and applies it once it has a size.
 void setFraction(QSplitter* splitter, double fraction)
 {
-    QList<int> sizes = splitter->sizes();
+    const QList<int> sizes = splitter->sizes();
     int total = sizes.size() == 2 ? sizes[0] + sizes[1] : 0;
+    // Sizes that add up to nothing would let the splitter hand all the room to one part.
     if (total <= 0)
         total = 1000;
     const int first = int(std::lround(fraction * total));
     splitter->setSizes({first, total - first});
 }
-
-// The folder pane's share when it opens in a layout that has no stored fraction yet.
-constexpr double kDefaultFolderFraction = 0.25;
 
 QWidget* paneContainer(QWidget* content, const QString& objectName)
 {
@@ -176,7 +174,7 @@ void CBLayoutWindowController::switchToLayout(int layout, bool saveToDefaults,
     if (const std::optional<PaneLayout> placement = paneLayout(layout)) {
         placePanes(*placement);
         if (placement->foldersClosed)
-            m_detailSplitView->setSizes({0, 1000});
+            setFraction(m_detailSplitView, 0.0);
     }
     for (QAction* action : m_layoutActions->actions())
         action->setChecked(action->data().toInt() == m_layout);
@@ -225,11 +223,14 @@ void CBLayoutWindowController::updateDividerRule()
 
 void CBLayoutWindowController::adjustViews(int layout)
 {
+    const std::optional<PaneLayout> placement = paneLayout(layout);
+    if (!placement)
+        return;
+    // A layout the user has not arranged yet starts where this window places its dividers.
     const LayoutSizes::Fractions stored = m_sizes.fractions(layout);
-    if (stored.inner && !mainwindow::is2Layout(layout))
-        setFraction(m_detailSplitView, *stored.inner);
-    if (stored.outer)
-        setFraction(m_folderSplitView, *stored.outer);
+    if (!placement->foldersClosed)
+        setFraction(m_detailSplitView, stored.inner.value_or(placement->startInner));
+    setFraction(m_folderSplitView, stored.outer.value_or(placement->startOuter));
 }
 
 void CBLayoutWindowController::saveLayout()
@@ -254,18 +255,12 @@ void CBLayoutWindowController::autoShowFolders(bool show)
     m_shouldAutoShowFolders = show;
     if (is2Layout())
         return;
-    // The folder pane always comes first in the splitter that holds it.
-    QSplitter* holder = m_layout == 0 ? m_folderSplitView : m_detailSplitView;
     if (show) {
         switchToLayout(m_layout, false, false);
-        // Without a stored fraction the pane would stay closed; open it at a modest width.
-        if (fractionOf(holder) <= 0.0)
-            setFraction(holder, kDefaultFolderFraction);
         return;
     }
-    const QList<int> sizes = holder->sizes();
-    if (sizes.size() == 2)
-        holder->setSizes({0, sizes[0] + sizes[1]});
+    // The folder pane always comes first in the splitter that holds it.
+    setFraction(m_layout == 0 ? m_folderSplitView : m_detailSplitView, 0.0);
 }
 
 void CBLayoutWindowController::terminateApp()

@@ -53,7 +53,8 @@ public:
     // 0 or more picks that layout, a negative one the next; no tag applies the current layout
     // again without storing anything.
     void switchLayout(std::optional<int> tag);
-    // Restores the stored fractions of `layout`; a missing or zero fraction leaves its divider.
+    // Restores the stored fractions of `layout`; where none is stored, the layout's starting
+    // ones. A stored zero, which no open pane gives, counts as none.
     void adjustViews(int layout);
     // Stores the current fractions of the current layout; a closed pane keeps its stored one.
     void saveLayout();
