@@ -150,6 +150,7 @@ void CBLayoutWindowController::buildMenus()
 
 void CBLayoutWindowController::setUp(bool foldersGrouped)
 {
+    clearSearchField();
     m_layout = m_defaults.intValue(QLatin1String(MainWindowKeys::kWindowLayout));
     m_shouldAutoShowFolders = foldersGrouped;
     switchLayout(std::nullopt);
@@ -266,6 +267,12 @@ void CBLayoutWindowController::autoShowFolders(bool show)
 void CBLayoutWindowController::terminateApp()
 {
     saveLayout();
+    clearSearchField();
+}
+
+void CBLayoutWindowController::clearSearchField()
+{
+    m_defaults.remove(QLatin1String(MainWindowKeys::kSearchString));
 }
 
 void CBLayoutWindowController::closeEvent(QCloseEvent* event)

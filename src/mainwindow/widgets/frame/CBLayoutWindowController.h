@@ -60,8 +60,10 @@ public:
     void saveLayout();
     // Shows or hides the folder pane (the two-panel layouts keep it closed either way).
     void autoShowFolders(bool show);
-    // The window's part of quitting: its fractions are stored.
+    // The window's part of quitting: its fractions are stored and the search text forgotten.
     void terminateApp();
+    // Forgets the stored search text, so that a window starts showing every item.
+    void clearSearchField();
 
     // The panes; the subsystems that fill them put their views inside.
     QWidget* contentTreeView() const { return m_contentTreeView; }
