@@ -125,7 +125,9 @@ CBApplication::CBApplication(int& argc, char** argv)
     s.startWindow = std::make_unique<StartWindow>(startCommands);
     connect(s.startWindow.get(), &StartWindow::quitRequested, this,
             &CBApplication::quitApplication);
-    connect(s.windows.get(), &DocumentWindows::closeRequested, this, &CBApplication::closeDocument);
+    // Queued: closing deletes the window, which is still inside its close event.
+    connect(s.windows.get(), &DocumentWindows::closeRequested, this, &CBApplication::closeDocument,
+            Qt::QueuedConnection);
     // Quitting through the session manager or a signal skips our Quit command.
     connect(this, &QCoreApplication::aboutToQuit, this, &CBApplication::terminate);
 
