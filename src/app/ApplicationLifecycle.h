@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+namespace cv
+{
+class CBApplicationDelegate;
+class UrlOpener;
+} // namespace cv
+
+namespace cv::document
+{
+class UserDefaults;
+}
+
+namespace cv::app
+{
+
+class DocumentOpener;
+
+// The application's start-up and shutdown, in the order the application has always followed,
+// free of widgets: what it needs of the open database, the browser and the field registry
+// comes in through interfaces.
+class ApplicationLifecycle
+{
+public:
+    struct Services {
+        document::UserDefaults& defaults;
+        DocumentOpener& documents;
+        UrlOpener& urlOpener;
+        // Writes the field-names file at shutdown; may be null.
+        const CBApplicationDelegate* registry = nullptr;
+        // Where the example database lives and the archive it is unpacked from (empty when this
+        // build carries none).
+        QString examplePath;
+        QString exampleArchive;
+    };
+
+    explicit ApplicationLifecycle(Services services);
+
+    // At creation, before the registered defaults exist: the template defaults, and the add-files
+    // window is marked closed.
+    void setupDefaults();
+    // Before databases open: the debug log when asked for, then the registered defaults.
+    void willFinishLaunching(bool debugLogRequested);
+    // When launch completes: the old split sizes go once, the example is unpacked when missing,
+    // the launch is counted, the last database (else the example) opens, and the one-time
+    // conversions of older settings run.
+    void didFinishLaunching();
+    // When the user quits: settings flushed, the database saved and closed, the log closed last.
+    void willTerminate();
+
+    // Launches completed so far.
+    qint64 runCount() const;
+
+    // The address of the maker's page opened on the first launch; empty while the maker's site
+    // is not set.
+    QString installCompletedAddress() const;
+
+private:
+    void dropOldSplitSizes();
+    void installExample();
+    void countLaunch();
+    void reopenLastDatabase();
+    void copyOldDownloadSettings();
+    void renumberBackCoverSetting();
+
+    Services m_services;
+};
+
+} // namespace cv::app

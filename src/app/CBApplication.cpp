@@ -1,0 +1,304 @@
+#include "app/CBApplication.h"
+
+#include "app/AppKeys.h"
+#include "app/ApplicationLifecycle.h"
+#include "app/CommandLine.h"
+#include "app/DateLists.h"
+#include "app/DocumentSession.h"
+#include "app/DocumentWindows.h"
+#include "app/ExampleDatabase.h"
+#include "app/FileMenu.h"
+#include "app/KeyEventFilter.h"
+#include "app/RecentDocuments.h"
+#include "app/SessionPreferenceStore.h"
+#include "app/StartWindow.h"
+#include "document/DatabasePackage.h"
+#include "document/PackageError.h"
+#include "document/UserDefaults.h"
+#include "folders/FolderGroupSetStore.h"
+#include "foundation/AppFolders.h"
+#include "foundation/ProductNames.h"
+#include "mainwindow/frame/LayoutSizes.h"
+#include "mainwindow/frame/MainWindowKeys.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "model/core/NotificationCenter.h"
+#include "registry/CBComicApplicationDelegate.h"
+#include "ui/DesktopUrlOpener.h"
+#include "ui/MessageBoxAlerts.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace cv::app
+{
+
+// Everything the application owns, in the order it is built; members are destroyed in reverse,
+// so windows go before the settings they write to.
+struct CBApplication::Services {
+    std::unique_ptr<document::UserDefaults> defaults;
+    model::NotificationCenter notifications;
+    std::unique_ptr<KeyEventFilter> keyFilter;
+    CBComicApplicationDelegate registry;
+    DesktopUrlOpener urlOpener;
+    MessageBoxAlerts alerts;
+    mainwindow::LayoutSizes layoutSizes;
+    std::unique_ptr<DocumentWindows> windows;
+    std::unique_ptr<DocumentSession> session;
+    std::unique_ptr<SessionPreferenceStore> preferences;
+    std::unique_ptr<ApplicationLifecycle> lifecycle;
+    std::unique_ptr<StartWindow> startWindow;
+};
+
+namespace
+{
+
+// Shift and Alt held, and no other modifier, switch the debug log on at launch.
+bool debugModifiersHeld()
+{
+    const Qt::KeyboardModifiers relevant =
+        QGuiApplication::queryKeyboardModifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return relevant == (Qt::ShiftModifier | Qt::AltModifier);
+}
+
+// The databases of this application are folders; a package chosen from inside is taken whole.
+QString packageFolderOf(const QString& chosen)
+{
+    QDir dir(chosen);
+    do {
+        if (dir.dirName().endsWith(QLatin1String(".vdxp")))
+            return dir.absolutePath();
+    } while (dir.cdUp());
+    return chosen;
+}
+
+} // namespace
+
+CBApplication::CBApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , m_services(std::make_unique<Services>())
+{
+    setApplicationName(ProductNames::applicationLongName());
+    setApplicationDisplayName(ProductNames::applicationLongName());
+    setDesktopFileName(QStringLiteral("comic-vardex"));
+    setWindowIcon(QIcon(QStringLiteral(":/app/comic-vardex-256.png")));
+    setQuitOnLastWindowClosed(false);
+
+    Services& s = *m_services;
+    // The registered layer comes at launch, after the template defaults have been filled.
+    s.defaults =
+        std::make_unique<document::UserDefaults>(document::UserDefaults::standardFilePath());
+    s.keyFilter = std::make_unique<KeyEventFilter>(s.notifications);
+    s.registry.init();
+    CBApplicationDelegate::setShared(&s.registry);
+    s.layoutSizes = mainwindow::LayoutSizes(
+        s.defaults->dictionaryValue(QLatin1String(mainwindow::MainWindowKeys::kLayoutSizes)));
+
+    const FileCommands commands{
+        [this] { newDocument(); },
+        [this] { openDocument(); },
+        [this](const QString& path) { openRecent(path); },
+        [this] { return RecentDocuments::paths(*m_services->defaults); },
+        [this] { RecentDocuments::clear(*m_services->defaults); },
+        [this] { closeDocument(); },
+        [this] { quitApplication(); },
+    };
+    s.windows = std::make_unique<DocumentWindows>(*s.defaults, s.layoutSizes, commands, [this] {
+        return !FolderGroupSetStore::currentFolderStructure(*m_services->preferences,
+                                                            &m_services->registry)
+                    .isEmpty();
+    });
+    // The comic store layout comes with the entity classes; until then databases hold the
+    // tables every store keeps.
+    s.session = std::make_unique<DocumentSession>(model::Schema{}, *s.defaults, *s.windows);
+    s.preferences = std::make_unique<SessionPreferenceStore>(*s.defaults, *s.session);
+    s.lifecycle = std::make_unique<ApplicationLifecycle>(ApplicationLifecycle::Services{
+        *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),
+        QString::fromLatin1(ExampleDatabase::kBundledArchive)});
+
+    FileCommands startCommands = commands;
+    startCommands.closeDocument = nullptr;
+    s.startWindow = std::make_unique<StartWindow>(startCommands);
+    connect(s.startWindow.get(), &StartWindow::quitRequested, this,
+            &CBApplication::quitApplication);
+    // Queued: closing deletes the window, which is still inside its close event.
+    connect(s.windows.get(), &DocumentWindows::closeRequested, this, &CBApplication::closeDocument,
+            Qt::QueuedConnection);
+    // Quitting through the session manager or a signal skips our Quit command.
+    connect(this, &QCoreApplication::aboutToQuit, this, &CBApplication::terminate);
+
+    s.lifecycle->setupDefaults();
+    s.registry.awakeFromNib();
+    setDefaultFont(QFont(font().family(), 13));
+}
+
+CBApplication::~CBApplication()
+{
+    CBApplicationDelegate::setShared(nullptr);
+}
+
+CBApplication* CBApplication::shared()
+{
+    return qobject_cast<CBApplication*>(QCoreApplication::instance());
+}
+
+int CBApplication::run()
+{
+    Services& s = *m_services;
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const LaunchOptions options = parseLaunchOptions(arguments);
+    if (!options.problem.isEmpty())
+        qWarning("%s", qPrintable(options.problem));
+
+    s.lifecycle->willFinishLaunching(options.debugLog || debugModifiersHeld());
+    for (const QString& path : options.packagePaths) {
+        document::PackageError error;
+        if (!s.session->openDocument(path, &error))
+            reportFailure(tr("The collection could not be opened."), error);
+    }
+    s.lifecycle->didFinishLaunching();
+    updateStartWindow();
+    return exec();
+}
+
+bool CBApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (m_services && m_services->keyFilter && m_services->keyFilter->filter(receiver, event))
+        return true;
+    return QApplication::notify(receiver, event);
+}
+
+KeyEventFilter& CBApplication::keyEventFilter() const
+{
+    return *m_services->keyFilter;
+}
+
+void CBApplication::setDefaultFont(const QFont& font)
+{
+    if (font == m_defaultFont && m_rowHeights.tableRowHeight > 0)
+        return;
+    m_defaultFont = font;
+    m_rowHeights = RowHeights::forLineHeight(QFontMetricsF(font).height());
+    if (hasMainWindowDocument()) {
+        document::UserDefaults& defaults = *m_services->defaults;
+        defaults.setValue(QLatin1String(AppKeys::kFontName), font.family());
+        defaults.setValue(QLatin1String(AppKeys::kFontPointSize), font.pointSizeF());
+    }
+    emit defaultFontChanged();
+}
+
+QStringList CBApplication::arrayOfYears() const
+{
+    if (m_years.isEmpty())
+        m_years = DateLists::arrayOfYears(QDate::currentDate());
+    return m_years;
+}
+
+QStringList CBApplication::arrayOfMonths() const
+{
+    return DateLists::arrayOfMonths();
+}
+
+QStringList CBApplication::arrayOfDays() const
+{
+    return DateLists::arrayOfDays();
+}
+
+bool CBApplication::hasMainWindowDocument() const
+{
+    return m_services && m_services->session && m_services->session->hasOpenDocument();
+}
+
+QString CBApplication::temporaryFile()
+{
+    return QDir::tempPath() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString CBApplication::supportFolder()
+{
+    return AppFolders::applicationSupportDirectory();
+}
+
+void CBApplication::newDocument()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = QFileDialog::getSaveFileName(
+        activeWindow(), tr("New Collection"), documents + QStringLiteral("/My Comics.vdxp"),
+        tr("Comic Vardex collections (*.vdxp)"));
+    if (chosen.isEmpty())
+        return;
+    document::PackageError error;
+    if (!m_services->session->createDocument(chosen, &error))
+        reportFailure(tr("The collection could not be created."), error);
+    updateStartWindow();
+}
+
+void CBApplication::openDocument()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        activeWindow(), tr("Open Collection"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (!chosen.isEmpty())
+        openRecent(packageFolderOf(chosen));
+}
+
+void CBApplication::openRecent(const QString& path)
+{
+    document::PackageError error;
+    if (!m_services->session->openDocument(path, &error))
+        reportFailure(tr("The collection could not be opened."), error);
+    updateStartWindow();
+}
+
+void CBApplication::closeDocument()
+{
+    document::PackageError error;
+    if (!m_services->session->saveDocument(&error))
+        reportFailure(tr("The collection could not be saved."), error);
+    m_services->session->closeDocument();
+    updateStartWindow();
+}
+
+void CBApplication::quitApplication()
+{
+    // The shutdown runs while the database and its window are still there; quit() would close
+    // the windows first, and the window's close is the user's "close this database".
+    terminate();
+    quit();
+}
+
+void CBApplication::terminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    m_services->startWindow->hide();
+    m_services->lifecycle->willTerminate();
+}
+
+void CBApplication::updateStartWindow()
+{
+    StartWindow& start = *m_services->startWindow;
+    if (hasMainWindowDocument()) {
+        start.hide();
+        return;
+    }
+    start.show();
+    start.raise();
+    start.activateWindow();
+}
+
+void CBApplication::reportFailure(const QString& title, const document::PackageError& error)
+{
+    QString message = error.message.isEmpty() ? title : error.message;
+    m_services->alerts.setParentWindow(activeWindow());
+    m_services->alerts.ask(
+        {AlertStyle::Warning, title, message, error.suggestion, {QStringLiteral("OK")}, 0, 0});
+}
+
+} // namespace cv::app

@@ -1,0 +1,69 @@
+#include "app/DocumentWindows.h"
+
+#include "foundation/ProductNames.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/frame/LoadingPanel.h"
+
+#include <QFileInfo>
+#include <QMenuBar>
+
+namespace cv::app
+{
+
+DocumentWindows::DocumentWindows(document::UserDefaults& defaults, mainwindow::LayoutSizes& sizes,
+                                 FileCommands commands, std::function<bool()> foldersGrouped)
+    : m_defaults(defaults)
+    , m_sizes(sizes)
+    , m_commands(std::move(commands))
+    , m_foldersGrouped(std::move(foldersGrouped))
+    , m_loadingPanel(new mainwindow::LoadingPanel)
+{
+}
+
+DocumentWindows::~DocumentWindows()
+{
+    delete m_window;
+    delete m_loadingPanel;
+}
+
+void DocumentWindows::showLoadingPanel(bool migrating)
+{
+    m_loadingPanel->showLoadingPanel(migrating);
+}
+
+void DocumentWindows::hideLoadingPanel()
+{
+    m_loadingPanel->hideLoadingPanel();
+}
+
+void DocumentWindows::showDocumentWindow(const QString& packagePath)
+{
+    if (!m_window) {
+        m_window = new mainwindow::CBLayoutWindowController(m_defaults, m_sizes);
+        m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+        addFileMenu(m_window->menuBar(), m_commands);
+        connect(m_window, &mainwindow::CBLayoutWindowController::closeRequested, this,
+                &DocumentWindows::closeRequested);
+        m_window->setUp(m_foldersGrouped && m_foldersGrouped());
+    }
+    m_window->setWindowTitle(QStringLiteral("%1 — %2").arg(
+        QFileInfo(packagePath).completeBaseName(), ProductNames::applicationLongName()));
+    m_window->setWindowFilePath(packagePath);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void DocumentWindows::terminateWindow()
+{
+    if (m_window)
+        m_window->terminateApp();
+}
+
+void DocumentWindows::closeDocumentWindow()
+{
+    // The window stores its fractions as it goes.
+    delete m_window;
+}
+
+} // namespace cv::app

@@ -1,0 +1,104 @@
+#include "app/DocumentSession.h"
+#include "AppTestSupport.h"
+#include "app/AppKeys.h"
+#include "document/BundleInfo.h"
+#include "document/DatabasePackage.h"
+#include "document/DocumentPreferences.h"
+#include "document/PackageError.h"
+#include "document/PreferenceKeys.h"
+#include "document/UserDefaults.h"
+#include "model/store/Schema.h"
+#include "model/store/Store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+class DocumentSessionTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    document::UserDefaults defaults{QString()};
+    test::RecordingPresenter presenter;
+    DocumentSession session{model::Schema{}, defaults, presenter};
+};
+
+TEST_F(DocumentSessionTest, AnOlderDatabaseShowsTheMigrationTextOnlyUntilItIsOpened)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Old")), &error));
+    const QString package = path(QStringLiteral("Old.vdxp"));
+    EXPECT_EQ(session.openDocumentPath(), package);
+    session.preferences()->setValue(QLatin1String(document::DocumentKeys::kDatabaseVersion),
+                                    QStringLiteral("7"));
+    session.closeDocument();
+
+    presenter.calls.clear();
+    ASSERT_TRUE(session.openDocument(package, &error));
+    EXPECT_EQ(presenter.calls.first(), QStringLiteral("loading:migrating"));
+    EXPECT_EQ(session.preferences()->value(QLatin1String(document::DocumentKeys::kDatabaseVersion)),
+              document::BundleInfo::databaseVersionText());
+    session.closeDocument();
+
+    presenter.calls.clear();
+    ASSERT_TRUE(session.openDocument(package, &error));
+    EXPECT_EQ(presenter.calls.first(), QStringLiteral("loading"));
+}
+
+TEST_F(DocumentSessionTest, ARefusedPackageIsLeftAloneAndTheOpenOneStays)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Kept.vdxp")), &error));
+    const QString kept = session.openDocumentPath();
+
+    const QString bogus = path(QStringLiteral("Bogus.vdxp"));
+    QDir().mkpath(bogus);
+    QFile store(bogus + QStringLiteral("/Comic_data"));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write("not a database at all");
+    store.close();
+
+    presenter.calls.clear();
+    EXPECT_FALSE(session.openDocument(bogus, &error));
+    EXPECT_FALSE(error.message.isEmpty());
+    EXPECT_EQ(session.openDocumentPath(), kept);
+    EXPECT_FALSE(presenter.calls.contains(QStringLiteral("close")));
+    EXPECT_EQ(QDir(bogus).entryList(QDir::Files), QStringList{QStringLiteral("Comic_data")});
+
+    EXPECT_FALSE(session.openDocument(path(QStringLiteral("Missing.vdxp")), &error));
+    EXPECT_EQ(session.openDocumentPath(), kept);
+}
+
+TEST_F(DocumentSessionTest, OpeningAnotherDatabaseClosesTheFirstAfterReadingTheSecond)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("One")), &error));
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Two")), &error));
+    session.closeDocument();
+
+    presenter.calls.clear();
+    ASSERT_TRUE(session.openDocument(path(QStringLiteral("One.vdxp")), &error));
+    ASSERT_TRUE(session.openDocument(path(QStringLiteral("Two.vdxp")), &error));
+    EXPECT_EQ(presenter.calls,
+              (QStringList{QStringLiteral("loading"), QStringLiteral("hide"),
+                           QStringLiteral("window:One.vdxp"), QStringLiteral("loading"),
+                           QStringLiteral("hide"), QStringLiteral("close"),
+                           QStringLiteral("window:Two.vdxp")}));
+    EXPECT_EQ(defaults.stringValue(QLatin1String(AppKeys::kLastOpenFileURL)),
+              QUrl::fromLocalFile(path(QStringLiteral("Two.vdxp"))).toString());
+
+    // Making a database where one exists is refused and changes nothing.
+    EXPECT_FALSE(session.createDocument(path(QStringLiteral("One.vdxp")), &error));
+    EXPECT_EQ(session.openDocumentPath(), path(QStringLiteral("Two.vdxp")));
+}
+
+} // namespace
+} // namespace cv::app
