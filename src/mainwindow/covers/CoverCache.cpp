@@ -2,9 +2,11 @@
 
 #include "foundation/ProductNames.h"
 #include "mainwindow/covers/CoverThumbnailStore.h"
+#include "mainwindow/covers/ThreadHandoff.h"
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRunnable>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -50,6 +52,9 @@ CoverCache::~CoverCache()
     // queued events die with it.
     m_pool.clear();
     m_pool.waitForDone();
+    // Replies that came too late die here, under their lock like every other use of them.
+    const std::lock_guard lock(m_repliesMutex);
+    m_replies.clear();
 }
 
 QString CoverCache::defaultThumbnailFolder()
@@ -132,31 +137,89 @@ void CoverCache::invalidate(const QString& path)
     }
 }
 
+// One load: the thumbnail on disk when there is one, else the source file, decoded and then
+// stored as a thumbnail. Skipped when no view wants the cover any more by the time it runs.
+class CoverCache::LoadJob : public QRunnable
+{
+public:
+    LoadJob(CoverCache& cache, QString key, const Pending& pending, CoverDecodeLimits limits)
+        : m_cache(cache)
+        , m_key(std::move(key))
+        , m_job(pending.job)
+        , m_path(pending.path)
+        , m_size(pending.size)
+        , m_unwanted(pending.unwanted)
+        , m_store(cache.m_store)
+        , m_limits(limits)
+    {
+    }
+
+    void run() override
+    {
+        CV_HANDOFF_RECEIVE(&kJobHandoff);
+        Result result;
+        if (m_unwanted->load()) {
+            result.skipped = true;
+        } else {
+            const QString thumbnail = m_store->thumbnailPath(m_path, m_size);
+            result.image = m_store->read(thumbnail, m_size);
+            result.fromDisk = !result.image.isNull();
+            if (!result.fromDisk) {
+                result.image = decodeCover(m_path, m_size, m_limits);
+                m_store->write(thumbnail, result.image);
+            }
+        }
+        m_cache.post({m_key, m_job, std::move(result)});
+    }
+
+    // Orders the job's construction on the GUI thread before its run on a worker.
+    static const char kJobHandoff;
+
+private:
+    CoverCache& m_cache;
+    const QString m_key;
+    const quint64 m_job;
+    const QString m_path;
+    const QSize m_size;
+    const std::shared_ptr<std::atomic_bool> m_unwanted;
+    const std::shared_ptr<const CoverThumbnailStore> m_store;
+    const CoverDecodeLimits m_limits;
+};
+
+const char CoverCache::LoadJob::kJobHandoff = 0;
+
 void CoverCache::startLoad(const QString& key, Pending& pending)
 {
     pending.job = ++m_nextJob;
     pending.unwanted = std::make_shared<std::atomic_bool>(false);
-    m_pool.start([this, key, job = pending.job, path = pending.path, size = pending.size,
-                  unwanted = pending.unwanted, store = m_store, limits = m_limits] {
-        Result result;
-        if (unwanted->load()) {
-            result.skipped = true;
-        } else {
-            const QString thumbnail = store->thumbnailPath(path, size);
-            result.image = store->read(thumbnail, size);
-            result.fromDisk = !result.image.isNull();
-            if (!result.fromDisk) {
-                result.image = decodeCover(path, size, limits);
-                store->write(thumbnail, result.image);
-            }
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, key, job, result = std::move(result)]() mutable {
-                finish(key, job, std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    auto* job = new LoadJob(*this, key, pending, m_limits);
+    CV_HANDOFF_SEND(&LoadJob::kJobHandoff);
+    m_pool.start(job);
+}
+
+void CoverCache::post(Reply reply)
+{
+    bool postEvent = false;
+    {
+        const std::lock_guard lock(m_repliesMutex);
+        m_replies.push_back(std::move(reply));
+        postEvent = !std::exchange(m_takeRepliesPosted, true);
+    }
+    // One event collects every reply that arrived meanwhile. The cache outlives its workers.
+    if (postEvent)
+        QMetaObject::invokeMethod(this, "takeReplies", Qt::QueuedConnection);
+}
+
+void CoverCache::takeReplies()
+{
+    std::vector<Reply> replies;
+    {
+        const std::lock_guard lock(m_repliesMutex);
+        replies.swap(m_replies);
+        m_takeRepliesPosted = false;
+    }
+    for (Reply& reply : replies)
+        finish(reply.key, reply.job, std::move(reply.result));
 }
 
 void CoverCache::finish(const QString& key, quint64 job, Result result)

@@ -15,7 +15,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace cv
 {
@@ -100,9 +102,18 @@ private:
         bool skipped = false;
         bool fromDisk = false;
     };
+    struct Reply {
+        QString key;
+        quint64 job = 0;
+        Result result;
+    };
+    class LoadJob;
 
     static QString keyOf(const QString& path, const QSize& size);
     void startLoad(const QString& key, Pending& pending);
+    // Worker side: hands a finished load to the GUI thread.
+    void post(Reply reply);
+    Q_INVOKABLE void takeReplies();
     void finish(const QString& key, quint64 job, Result result);
     void deliver(const Pending& pending, const QString& key, QImage image);
 
@@ -116,6 +127,10 @@ private:
     Ticket m_nextTicket = 0;
     quint64 m_nextJob = 0;
     Stats m_stats;
+    // Finished loads on their way from the workers to the GUI thread.
+    std::mutex m_repliesMutex;
+    std::vector<Reply> m_replies;
+    bool m_takeRepliesPosted = false; // guarded by m_repliesMutex
     // Last member: destroyed (and waited for) first, while the rest is still intact.
     QThreadPool m_pool;
 };
