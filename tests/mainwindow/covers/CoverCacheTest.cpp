@@ -115,6 +115,7 @@ TEST_F(CoverCacheTest, BadCoversKeepThePlaceholder)
         {"20,000 x 20,000 pixels", huge}, {"header claiming 20,000 x 20,000", claimsHuge},
         {"truncated PNG", truncated},     {"missing file", file(QStringLiteral("missing.jpg"))},
         {"a folder", covers.path()},
+        {"a device that never ends", QStringLiteral("/dev/zero")},
     };
     auto cache = makeCache();
     const qint64 peakBefore = test::peakResidentBytes();

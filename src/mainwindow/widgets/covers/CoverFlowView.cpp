@@ -23,6 +23,11 @@ constexpr double kSideScale = 0.85;
 // Covers are asked from the cache in steps of this many pixels, so resizing the window by a few
 // pixels does not decode every cover again.
 constexpr int kRequestStep = 32;
+// The reflection below a cover: its height as a share of the cover's, and its opacity at the top.
+constexpr double kReflectionShare = 0.5;
+constexpr int kReflectionAlpha = 80;
+// Enough cards for the covers on screen and those a slide brings in.
+constexpr int kCards = 4 * CoverFlowView::kSideCovers;
 
 const QColor kBackgroundTop(46, 50, 58);
 const QColor kBackgroundBottom(0, 0, 0);
@@ -38,6 +43,7 @@ QSize fitted(const QSize& image, const QSize& box)
 
 CoverFlowView::CoverFlowView(QWidget* parent)
     : QWidget(parent)
+    , m_cards(kCards)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -198,7 +204,9 @@ void CoverFlowView::paintEvent(QPaintEvent*)
     background.setColorAt(0, kBackgroundTop);
     background.setColorAt(0.62, kBackgroundBottom);
     painter.fillRect(rect(), background);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    // Smooth scaling costs several times as much per frame: only a cover at rest gets it.
+    const bool sliding = m_slide.state() == QAbstractAnimation::Running;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, !sliding);
 
     const QList<Placement> shown = placements();
     m_hitAreas.clear();
@@ -216,6 +224,31 @@ void CoverFlowView::paintEvent(QPaintEvent*)
     paintTitle(painter, box);
 }
 
+QPixmap CoverFlowView::cardFor(const QPixmap& cover)
+{
+    if (const QPixmap* card = m_cards.object(cover.cacheKey()))
+        return *card;
+    const int reflection = int(cover.height() * kReflectionShare);
+    QImage image(cover.width(), cover.height() + reflection, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, cover);
+    painter.save();
+    painter.translate(0, 2.0 * cover.height());
+    painter.scale(1, -1);
+    painter.drawPixmap(0, 0, cover);
+    painter.restore();
+    QLinearGradient fade(0, cover.height(), 0, image.height());
+    fade.setColorAt(0, QColor(0, 0, 0, kReflectionAlpha));
+    fade.setColorAt(1, QColor(0, 0, 0, 0));
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(0, cover.height(), image.width(), reflection, fade);
+    painter.end();
+    auto* card = new QPixmap(QPixmap::fromImage(std::move(image)));
+    m_cards.insert(cover.cacheKey(), card);
+    return *card;
+}
+
 void CoverFlowView::paintCover(QPainter& painter, const Placement& placement, const QSize& box)
 {
     const double distance = std::abs(placement.offset);
@@ -229,36 +262,28 @@ void CoverFlowView::paintCover(QPainter& painter, const Placement& placement, co
 
     const QPixmap pixmap = coverFor(placement.row, box);
     const QSize size = fitted(pixmap.size(), box);
-    const QRectF local(-size.width() / 2.0, -size.height(), size.width(), size.height());
+    const QRectF cover(-size.width() / 2.0, -size.height(), size.width(), size.height());
 
     QTransform transform;
     transform.translate(x, baseline);
     transform.rotate(-side * kTurnDegrees * near, Qt::YAxis);
     const double scale = 1.0 - (1.0 - kSideScale) * near;
     transform.scale(scale, scale);
-
-    painter.save();
     painter.setTransform(transform);
-    if (pixmap.isNull())
-        painter.fillRect(local, QColor(90, 96, 106));
-    else
-        painter.drawPixmap(local, pixmap, pixmap.rect());
-    // Covers turned away catch less light.
-    painter.fillRect(local, QColor(0, 0, 0, int(110 * near)));
 
-    // The reflection on the floor, fading into the background.
-    painter.setTransform(QTransform::fromScale(1, -1) * transform);
-    painter.setOpacity(0.35);
-    if (!pixmap.isNull())
-        painter.drawPixmap(local, pixmap, pixmap.rect());
-    painter.setOpacity(1.0);
-    QLinearGradient fade(0, 0, 0, -size.height() * 0.6);
-    fade.setColorAt(0, QColor(0, 0, 0, 120));
-    fade.setColorAt(1, QColor(0, 0, 0, 255));
-    painter.fillRect(local, fade);
-    painter.restore();
-
-    m_hitAreas.append({placement.row, transform.map(QPolygonF(local))});
+    if (pixmap.isNull()) {
+        painter.fillRect(cover, QColor(90, 96, 106));
+    } else {
+        const QPixmap card = cardFor(pixmap);
+        const QRectF target(cover.left(), cover.top(), cover.width(),
+                            cover.height() * card.height() / pixmap.height());
+        painter.drawPixmap(target, card, card.rect());
+        // Covers turned away catch less light.
+        if (near > 0)
+            painter.fillRect(target, QColor(0, 0, 0, int(110 * near)));
+    }
+    painter.resetTransform();
+    m_hitAreas.append({placement.row, transform.map(QPolygonF(cover))});
 }
 
 void CoverFlowView::paintTitle(QPainter& painter, const QSize& box)

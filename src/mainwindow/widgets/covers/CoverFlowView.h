@@ -3,6 +3,7 @@
 #include "mainwindow/covers/CoverCache.h"
 
 #include <QAbstractItemModel>
+#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -66,6 +67,7 @@ private:
     QSize coverBox() const;
     QList<Placement> placements() const;
     QPixmap coverFor(int row, const QSize& box);
+    QPixmap cardFor(const QPixmap& cover);
     void paintCover(QPainter& painter, const Placement& placement, const QSize& box);
     void paintTitle(QPainter& painter, const QSize& box);
     void keepTicketsWithin(int first, int last);
@@ -85,6 +87,9 @@ private:
     QHash<int, CoverCache::Ticket> m_tickets;
     // Outline of each cover as last painted, drawn order (the topmost last), for clicks.
     QList<QPair<int, QPolygonF>> m_hitAreas;
+    // Each shown cover with its reflection below it, drawn once, so that a frame costs one
+    // transformed pixmap per cover. Keyed by the cover pixmap's cache key.
+    QCache<qint64, QPixmap> m_cards;
     QList<QMetaObject::Connection> m_modelConnections;
 };
 
