@@ -179,8 +179,13 @@ int main(int argc, char** argv)
         ++steps;
     });
 
-    // Let the first covers arrive before measuring.
+    // Let the first covers arrive, then time frames at rest, before stepping.
+    double restPaint = 0;
     QTimer::singleShot(500, [&] {
+        const qint64 before = threadCpuNanoseconds();
+        for (int i = 0; i < 20; ++i)
+            flow.repaint();
+        restPaint = double(threadCpuNanoseconds() - before) / 20 / 1e6;
         lastBeat = clock.nsecsElapsed();
         heartbeat.start(kHeartbeatMs);
         stepper.start(kStepMs);
@@ -194,6 +199,7 @@ int main(int argc, char** argv)
     print("coverflow_worst_step", worstStep, "step");
     print("coverflow_longest_paint", double(flow.longestPaint) / 1e6, "ms");
     print("coverflow_longest_paint_cpu", double(flow.longestPaintCpu) / 1e6, "ms");
+    print("coverflow_rest_paint_cpu", restPaint, "ms");
     print("coverflow_mean_paint",
           double(flow.paintTotal) / 1e6 / double(std::max<qint64>(1, flow.paints)), "ms");
     print("cover_cache_hit_rate", lookups > 0 ? 100.0 * double(stats.memoryHits) / lookups : 0,
