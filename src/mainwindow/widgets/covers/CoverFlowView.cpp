@@ -185,8 +185,10 @@ QPixmap CoverFlowView::coverFor(int row, const QSize& box)
 {
     if (!m_cache)
         return {};
-    const QSize request((box.width() + kRequestStep - 1) / kRequestStep * kRequestStep,
-                        (box.height() + kRequestStep - 1) / kRequestStep * kRequestStep);
+    // In device pixels, so that covers stay sharp on high-density screens.
+    const QSize pixels = (QSizeF(box) * devicePixelRatioF()).toSize();
+    const QSize request((pixels.width() + kRequestStep - 1) / kRequestStep * kRequestStep,
+                        (pixels.height() + kRequestStep - 1) / kRequestStep * kRequestStep);
     const QString path = m_model->index(row, 0).data(m_coverRole).toString();
     if (!path.isEmpty()) {
         if (auto pixmap = m_cache->cached(path, request))
