@@ -121,16 +121,19 @@ void CoverCache::drop(Ticket ticket)
 
 void CoverCache::invalidate(const QString& path)
 {
-    const QString suffix = QLatin1Char(':') + path;
+    // Keys are "<width>x<height>:<path>"; the path starts after the first colon.
+    const auto isOfPath = [&path](const QString& key) {
+        return QStringView(key).sliced(key.indexOf(QLatin1Char(':')) + 1) == path;
+    };
     const QList<QString> keys = m_memory.keys();
     for (const QString& key : keys) {
-        if (key.endsWith(suffix))
+        if (isOfPath(key))
             m_memory.remove(key);
     }
-    m_failed.removeIf([&suffix](const QString& key) { return key.endsWith(suffix); });
+    m_failed.removeIf(isOfPath);
     // A load under way may have read the old file: read it again for the waiting views.
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        if (it.key().endsWith(suffix)) {
+        if (isOfPath(it.key())) {
             it->unwanted->store(true);
             startLoad(it.key(), *it);
         }

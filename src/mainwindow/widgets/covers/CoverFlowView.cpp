@@ -53,6 +53,8 @@ CoverFlowView::CoverFlowView(QWidget* parent)
         m_position = value.toDouble();
         update();
     });
+    // The cover at rest is drawn once more, smoothly.
+    connect(&m_slide, &QVariantAnimation::finished, this, qOverload<>(&QWidget::update));
 }
 
 CoverFlowView::~CoverFlowView()
