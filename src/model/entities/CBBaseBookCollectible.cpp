@@ -59,8 +59,66 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
             .toMany(QStringLiteral("LocalLinks"), &CBBaseBookCollectible::m_localLinks,
                     QStringLiteral("LocalLink"), QStringLiteral("Comic"))
             .deleteRule(DeleteRule::Cascade)
+            .transient(QStringLiteral("seriesString"), &CBBaseBookCollectible::m_seriesString)
+            .transient(QStringLiteral("editionString"), &CBBaseBookCollectible::m_editionString)
+            .transient(QStringLiteral("publisherString"), &CBBaseBookCollectible::m_publisherString)
+            .transient(QStringLiteral("formatString"), &CBBaseBookCollectible::m_formatString)
+            .transient(QStringLiteral("printedbyString"), &CBBaseBookCollectible::m_printedbyString)
+            .transient(QStringLiteral("countryString"), &CBBaseBookCollectible::m_countryString)
+            .transient(QStringLiteral("languageString"), &CBBaseBookCollectible::m_languageString)
+            .transient(QStringLiteral("locationString"), &CBBaseBookCollectible::m_locationString)
+            .transient(QStringLiteral("storeString"), &CBBaseBookCollectible::m_storeString)
+            .transient(QStringLiteral("conditionString"), &CBBaseBookCollectible::m_conditionString)
             .build();
     return *info;
+}
+
+const std::vector<CBBaseBookCollectible::TransientText>& CBBaseBookCollectible::transientTexts()
+{
+    static const std::vector<TransientText> texts{
+        {&CBBaseBookCollectible::m_seriesString, "seriesString", "Series"},
+        {&CBBaseBookCollectible::m_editionString, "editionString", "Edition"},
+        {&CBBaseBookCollectible::m_publisherString, "publisherString", "Publisher"},
+        {&CBBaseBookCollectible::m_formatString, "formatString", "Format"},
+        {&CBBaseBookCollectible::m_printedbyString, "printedbyString", "PrintedBy"},
+        {&CBBaseBookCollectible::m_countryString, "countryString", "Country"},
+        {&CBBaseBookCollectible::m_languageString, "languageString", "Language"},
+        {&CBBaseBookCollectible::m_locationString, "locationString", "Location"},
+        {&CBBaseBookCollectible::m_storeString, "storeString", "Store"},
+        {&CBBaseBookCollectible::m_conditionString, "conditionString", "Condition"},
+    };
+    return texts;
+}
+
+void CBBaseBookCollectible::loadTransients()
+{
+    // Loading is no edit: the texts are filled without change reports or undo steps.
+    for (const TransientText& t : transientTexts()) {
+        const auto* value = dynamic_cast<const Reflectable*>(
+            valueForKey(QString::fromLatin1(t.relationship)).toObject());
+        this->*t.text = value ? value->valueForKey(u"DisplayName").toString() : QString();
+    }
+    CBCollectible::loadTransients();
+}
+
+void CBBaseBookCollectible::unloadTransients()
+{
+    for (const TransientText& t : transientTexts())
+        (this->*t.text).clear();
+    CBCollectible::unloadTransients();
+}
+
+QStringList CBBaseBookCollectible::keyPathsNeedsObserving() const
+{
+    QStringList keys;
+    for (const TransientText& t : transientTexts())
+        keys << QString::fromLatin1(t.key);
+    return CBCollectible::keyPathsNeedsObserving() + keys;
+}
+
+void CBBaseBookCollectible::setSeriesString(const QString& text)
+{
+    assign(&CBBaseBookCollectible::m_seriesString, text);
 }
 
 } // namespace cv::model

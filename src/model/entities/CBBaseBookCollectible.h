@@ -2,6 +2,8 @@
 
 #include "model/entities/CBCollectible.h"
 
+#include <vector>
+
 namespace cv::model
 {
 
@@ -14,7 +16,36 @@ class CBSeries;
 class CBBaseBookCollectible : public CBCollectible
 {
     CV_REFLECTABLE
+public:
+    // The pick-list texts edited in place of the relationships: each holds the display name of
+    // its value while the item is edited.
+    void loadTransients() override;
+    void unloadTransients() override;
+    QStringList keyPathsNeedsObserving() const override;
+
+    const QString& seriesString() const { return m_seriesString; }
+    void setSeriesString(const QString& text);
+
 protected:
+    // Transient text → the relationship it stands for.
+    struct TransientText {
+        QString CBBaseBookCollectible::*text;
+        const char* key;
+        const char* relationship;
+    };
+    static const std::vector<TransientText>& transientTexts();
+
+    QString m_seriesString;
+    QString m_editionString;
+    QString m_publisherString;
+    QString m_formatString;
+    QString m_printedbyString;
+    QString m_countryString;
+    QString m_languageString;
+    QString m_locationString;
+    QString m_storeString;
+    QString m_conditionString;
+
     CBSeries* m_series = nullptr;
     CBPublisher* m_publisher = nullptr;
     CBLookupItemComic* m_edition = nullptr;

@@ -121,6 +121,8 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .transient(QStringLiteral("ownerString"), &CBCollectible::m_ownerString)
             .derived(QStringLiteral("titleString"), &CBCollectible::titleString,
                      &CBCollectible::setTitleString, {QStringLiteral("Title")})
+            .derived(QStringLiteral("theSortTitle"), &CBCollectible::theSortTitle,
+                     {QStringLiteral("Title"), QStringLiteral("TitleSort")})
             .derived(QStringLiteral("TitleFirstLetter"), &CBCollectible::TitleFirstLetter,
                      {QStringLiteral("Title")})
             .derived(QStringLiteral("collectionStatusString"),

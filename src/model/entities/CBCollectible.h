@@ -47,6 +47,7 @@ public:
     void autoSetUniqueID() override;
     void loadTransients() override;
     void unloadTransients() override;
+    QStringList keyPathsNeedsObserving() const override { return {QStringLiteral("ownerString")}; }
     CBItem* mainParent() override { return this; }
     void willSave() override;
     void didCommitDeletion() override;
