@@ -25,7 +25,8 @@ class CBCollectibleTest : public ::testing::Test
 protected:
     CBComic* newComic(Context& context)
     {
-        return dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(QStringLiteral("Comic"), context));
+        return dynamic_cast<CBComic*>(
+            CBItem::newObjectWithEntityName(QStringLiteral("Comic"), context));
     }
     CBComic* newComic() { return newComic(fixture.main()); }
     void setDefault(const char* key, const QVariant& value)
@@ -44,8 +45,10 @@ TEST_F(CBCollectibleTest, LinkState)
         bool ask;
         const char* checked;
     };
-    const Row rows[] = {{nullptr, false, true, "0"},  {"", false, true, "0"},
-                        {"0", false, true, "0"},      {"-999", false, false, "0"},
+    const Row rows[] = {{nullptr, false, true, "0"},
+                        {"", false, true, "0"},
+                        {"0", false, true, "0"},
+                        {"-999", false, false, "0"},
                         {"12345", true, true, "12345"}};
     CBComic* comic = newComic();
     for (const Row& row : rows) {
@@ -106,8 +109,7 @@ TEST_F(CBCollectibleTest, TitlesAndFirstLetters)
         {"2000 AD", "0-9"}, {".hack", "-..-"}, {"batman", "B"}, {"", nullptr}};
     for (const auto& [title, letter] : letters) {
         comic->setTitle(QString::fromLatin1(title));
-        EXPECT_EQ(comic->TitleFirstLetter(),
-                  letter ? QString::fromLatin1(letter) : QString())
+        EXPECT_EQ(comic->TitleFirstLetter(), letter ? QString::fromLatin1(letter) : QString())
             << title;
     }
     EXPECT_TRUE(comic->firstLetter().isNull());
@@ -232,8 +234,8 @@ TEST_F(CBCollectibleTest, TheStoredStateHasItsExactCompressedForm)
 
 TEST_F(CBCollectibleTest, ASetterKeepsEveryPieceItDidNotChange)
 {
-    const QString values =
-        QStringLiteral("<userdefinedvalues><userdefinedvalue>x</userdefinedvalue></userdefinedvalues>");
+    const QString values = QStringLiteral(
+        "<userdefinedvalues><userdefinedvalue>x</userdefinedvalue></userdefinedvalues>");
     CBComic* comic = newComic();
     comic->setValueForKey(u"userDefinedValuesXML",
                           Value(cv::zippedString(QStringLiteral("<dirty>1</dirty>") + values)));
