@@ -1,6 +1,8 @@
 #include "model/entities/CBCollectible.h"
 
+#include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
+#include "foundation/CBTAvUtils.h"
 #include "foundation/EscapedStrings.h"
 #include "foundation/Scrambler.h"
 #include "model/core/ClassBuilder.h"
@@ -17,6 +19,7 @@
 #include "registry/CBApplicationDelegate.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -132,6 +135,11 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .op(QStringLiteral("autoSetIncrementedIndex"), &CBCollectible::autoSetIncrementedIndex)
             .op(QStringLiteral("updateLastEditDate"), &CBCollectible::updateLastEditDate)
             .op(QStringLiteral("parseTAVID:"), &CBCollectible::parseTAVID)
+            .derived(QStringLiteral("coverFront"), &CBCollectible::coverFront)
+            .derived(QStringLiteral("coverBack"), &CBCollectible::coverBack)
+            .derived(QStringLiteral("coverPreview"), &CBCollectible::coverPreview)
+            .derived(QStringLiteral("coverMoviePoster"), &CBCollectible::coverMoviePoster)
+            .derived(QStringLiteral("coverBackdrop"), &CBCollectible::coverBackdrop)
             .build();
     return *info;
 }
@@ -743,6 +751,48 @@ void CBCollectible::saveCovers()
         if (const std::optional<ImageFile> image = readImageFile(localImagePath(*path)))
             saveCoverData(image->bytes, folder, tag);
     }
+}
+
+void CBCollectible::resolveImageFilePaths(const QString& folder,
+                                          const CBApplicationDelegate& metadata)
+{
+    if (folder.isEmpty())
+        return;
+    for (const QString& name : metadata.xmlImportImageTypes()) {
+        const CBXMLImportImageMetadata row = metadata.xmlImportImageMetadataForKey(name);
+        if (row.name.isEmpty()) {
+            CV_DEBUG(QStringLiteral("Cover image import error"));
+            return;
+        }
+        const QString path = valueForKey(row.getter).toString();
+        if (path.isEmpty()) {
+            CV_DEBUG(QStringLiteral("No cover found for type: %1").arg(row.name));
+            continue;
+        }
+        // Only the record folder's own file of that name is taken, whatever folder the record
+        // named: a record cannot make the import read a file elsewhere.
+        const QString found =
+            CoverPaths::resolveFilePath(CBTAvUtils::processTavImagePath(path), folder);
+        if (!found.isEmpty())
+            loadCoverFromFile(found, row.imageType);
+    }
+}
+
+bool CBCollectible::saveDownloadedCover(const QString& temporaryFile, int tag)
+{
+    const auto files = coverFiles();
+    const std::optional<ImageFile> image =
+        temporaryFile.isEmpty() ? std::nullopt : readImageFile(temporaryFile);
+    bool saved = false;
+    if (files && image) {
+        const ImageFolder folder = files->targetFolder();
+        saved = CoverFiles::ensureFolder(folder.path) && saveCoverData(image->bytes, folder, tag);
+        const QString key = CoverNames::coverKey(tag);
+        m_didUpdateCover = saved && !valueForKey(key).toString().isEmpty();
+    }
+    if (!temporaryFile.isEmpty())
+        QFile::remove(temporaryFile);
+    return saved;
 }
 
 bool CBCollectible::shouldDownloadFrontCover()

@@ -165,7 +165,13 @@ public:
     // empty text when refused.
     QString loadImageFromFile(const QString& path, const QString& suffix);
     // Stores the pending cover paths of an imported record.
-    void saveCovers();
+    void saveCovers() override;
+    // Takes the images an imported record names from the record's own folder (by their last
+    // path component), as the import-image table lists them.
+    void resolveImageFilePaths(const QString& folder, const CBApplicationDelegate& metadata);
+    // A cover the online client downloaded to `temporaryFile`: stored as the tag's cover when it
+    // is an image, and the temporary file removed either way.
+    bool saveDownloadedCover(const QString& temporaryFile, int tag);
     bool shouldDownloadFrontCover();
     bool shouldDownloadBackCover();
     bool canDeleteCurrentCoverAtPath(const QString& storedValue) const;
@@ -178,6 +184,9 @@ public:
     void parseMoviePoster(const QString& text);
     const QString& coverFront() const { return m_coverFront; }
     const QString& coverBack() const { return m_coverBack; }
+    const QString& coverPreview() const { return m_coverPreview; }
+    const QString& coverMoviePoster() const { return m_coverMoviePoster; }
+    const QString& coverBackdrop() const { return m_coverBackdrop; }
 
 protected:
     void didChange(const PropertyInfo& property, const Value& oldValue) override;

@@ -448,6 +448,33 @@ void CBItem::processTransientChanges(const CBApplicationDelegate& metadata)
     }
 }
 
+std::vector<Value> CBItem::mainContent(const CBApplicationDelegate& metadata,
+                                       const QString& firstColumn) const
+{
+    const QString icon = collectibleDefaultItemSmallIcon();
+    QString text("");
+    const CBTableColumnMetadata row = firstColumn.isEmpty()
+                                          ? CBTableColumnMetadata()
+                                          : metadata.tableColumnMetadataForKey(firstColumn);
+    if (!row.columnBindingKeyPath.isEmpty()) {
+        // Each part is followed while the value answers it; a part it does not answer is skipped.
+        Value value(static_cast<Reflectable*>(const_cast<CBItem*>(this)));
+        for (const QString& part : row.columnBindingKeyPath.split(QLatin1Char('.'))) {
+            auto* current = dynamic_cast<Reflectable*>(value.toObject());
+            if (current && current->classInfo().binding(part))
+                value = current->valueForKey(part);
+        }
+        if (value.isString())
+            text = value.toString();
+        else if (value.isNumber())
+            text = value.toString();
+    }
+    const Value status = valueForKey(u"CollectionStatus");
+    return {Value(icon.isNull() ? QString("") : icon), Value(text),
+            status.isNil() ? Value(QString("")) : status,
+            Value(static_cast<Reflectable*>(const_cast<CBItem*>(this)))};
+}
+
 int CBItem::alphaNumericCompare(const CBItem& other) const
 {
     const Value mine = valueForKey(u"Title");

@@ -106,6 +106,8 @@ public:
 
     // The object's element of the mobile export: "<name><id>n</id></name>".
     virtual QString toXML(const QString& elementName) const;
+    // Stores the cover files an imported record named; nothing at this level.
+    virtual void saveCovers() {}
     virtual QString defaultItemLargeIcon() const { return {}; }
     virtual QString defaultItemSmallIcon() const { return {}; }
     QString collectibleDefaultItemSmallIcon() const { return defaultItemSmallIcon(); }
@@ -125,6 +127,11 @@ public:
     // Turns each changed transient text into the pick-list value of that name (found or created)
     // and links it, as the transient table of `metadata` says.
     void processTransientChanges(const CBApplicationDelegate& metadata);
+    // The main outline's row: the small icon (or ""), the text the first list column shows for
+    // the object, its collection status (or "" when it has none) and the object itself.
+    // `firstColumn` is the identifier of the list's first column; empty when no list is shown.
+    std::vector<Value> mainContent(const CBApplicationDelegate& metadata,
+                                   const QString& firstColumn) const;
     // Orders by `Title` under the alphanumeric rule; objects without a title compare equal.
     int alphaNumericCompare(const CBItem& other) const;
 

@@ -5,6 +5,7 @@
 #include "EntityStoreFixture.h"
 
 #include "model/entities/CBComic.h"
+#include "registry/CBComicApplicationDelegate.h"
 
 #include <QFileInfo>
 
@@ -180,6 +181,37 @@ TEST_F(CoversTest, ADuplicateGetsItsOwnCopy)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->FrontCover(), QStringLiteral("1_f_saga-copy.jpg"));
     EXPECT_EQ(readBytes(image(copy->FrontCover())), readBytes(image(comic->FrontCover())));
+}
+
+TEST_F(CoversTest, AnImportTakesTheRecordsImagesFromItsOwnFolder)
+{
+    cv::CBComicApplicationDelegate metadata;
+    metadata.init();
+    const QString record = elsewhere.filePath(QStringLiteral("import"));
+    QDir().mkpath(record);
+    ASSERT_TRUE(writeBytes(record + QStringLiteral("/12.jpg"), imageBytes(6, 6)));
+    const QString secret = elsewhere.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(writeBytes(secret, imageBytes(6, 6)));
+    CBComic* comic = newComic();
+    comic->parseFrontCover(QStringLiteral("C:\\Covers\\12.jpg?size=large"));
+    comic->parseBackCover(secret); // a file outside the record's folder is not taken
+    comic->resolveImageFilePaths(record, metadata);
+    EXPECT_EQ(comic->FrontCover(), QStringLiteral("1_f_saga.jpg"));
+    EXPECT_TRUE(comic->BackCover().isEmpty());
+}
+
+TEST_F(CoversTest, ADownloadedCoverIsStoredAndItsTemporaryFileRemoved)
+{
+    CBComic* comic = newComic();
+    const QString download = elsewhere.filePath(QStringLiteral("download.tmp"));
+    ASSERT_TRUE(writeBytes(download, imageBytes(6, 6)));
+    EXPECT_TRUE(comic->saveDownloadedCover(download, 1));
+    EXPECT_TRUE(comic->didUpdateCover());
+    EXPECT_FALSE(QFileInfo::exists(download));
+    ASSERT_TRUE(writeBytes(download, "<html>error page</html>"));
+    EXPECT_FALSE(comic->saveDownloadedCover(download, 2));
+    EXPECT_TRUE(comic->BackCover().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(download));
 }
 
 TEST_F(CoversTest, DownloadChecksClearAMissingFile)

@@ -131,4 +131,20 @@ TEST_F(EditTransientsTest, TheSameNameChangesNothingAndNilClears)
     EXPECT_EQ(main().count(all), 2) << "a nil text creates no value";
 }
 
+TEST_F(EditTransientsTest, TheOutlineRowFollowsTheFirstColumn)
+{
+    comic->setTitle(QStringLiteral("Saga #1"));
+    comic->setCollectionStatus(2);
+    std::vector<Value> row = comic->mainContent(metadata, QStringLiteral("Title"));
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[0], Value(QString("")));
+    EXPECT_EQ(row[1], Value(QStringLiteral("Saga #1")));
+    EXPECT_EQ(row[2].toInt(), 2);
+    EXPECT_EQ(row[3].toObject(), static_cast<Reflectable*>(comic));
+    EXPECT_EQ(comic->mainContent(metadata, QString())[1], Value(QString("")));
+    comic->setValueForKey(u"Index", Value(qint64(17)));
+    EXPECT_EQ(comic->mainContent(metadata, QStringLiteral("Index"))[1],
+              Value(QStringLiteral("17")));
+}
+
 } // namespace
