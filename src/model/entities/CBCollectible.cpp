@@ -239,10 +239,10 @@ void CBCollectible::setOwnerString(const QString& owner)
     assign(&CBCollectible::m_ownerString, owner);
 }
 
-QVariant CBCollectible::setting(QLatin1StringView key) const
+QVariant CBCollectible::setting(const QString& key) const
 {
     const ModelEnvironment* env = environment();
-    return env ? env->userDefault(QString(key)) : QVariant();
+    return env ? env->userDefault(key) : QVariant();
 }
 
 // --- Running index ----------------------------------------------------------------------------
@@ -383,7 +383,7 @@ QString CBCollectible::dynamicFirstLetter(const CBApplicationDelegate& metadata)
 
 int CBCollectible::compare(const CBCollectible& other) const
 {
-    QString key = setting(QLatin1StringView("kPreferencesListTableSort_1")).toString();
+    QString key = setting(QStringLiteral("kPreferencesListTableSort_1")).toString();
     const QString suffix = QStringLiteral("_columnKey");
     if (key.contains(suffix))
         key.chop(suffix.size());
@@ -543,7 +543,7 @@ void CBCollectible::setFieldDefaults(const CBApplicationDelegate& metadata)
         const Value current = valueForKeyPath(row.propertyKey);
         if (current.isCollection() ? current.count() > 0 : !current.isNil() && !isZero(current))
             continue;
-        const QVariant preset = setting(QLatin1StringView(row.defaultsKey.toLatin1()));
+        const QVariant preset = setting(row.defaultsKey);
         if (!preset.isValid())
             continue;
         if (row.lookupEntity.isEmpty()) {

@@ -196,7 +196,8 @@ protected:
     // The keys of this class that name cover files; a file another object names under one of
     // them is kept when this one goes.
     virtual QStringList coverKeys() const;
-    QVariant setting(QLatin1StringView key) const;
+    QVariant setting(const QString& key) const;
+    QVariant setting(QLatin1StringView key) const { return setting(QString(key)); }
 
     QString m_title;
     QString m_titleSort;

@@ -121,6 +121,23 @@ TEST_F(CBCollectibleTest, TitlesAndFirstLetters)
     EXPECT_EQ(comic->dynamicFirstLetter(metadata), QStringLiteral("M;G"));
 }
 
+TEST_F(CBCollectibleTest, ListComparisonFollowsTheSortSetting)
+{
+    CBComic* b = newComic();
+    b->setTitle(QStringLiteral("B"));
+    b->setValueForKey(u"Index", Value(qint64(1)));
+    CBComic* a = newComic();
+    a->setTitle(QStringLiteral("A"));
+    a->setValueForKey(u"Index", Value(qint64(2)));
+    EXPECT_EQ(b->compare(*a), 0) << "no sort column";
+    const std::pair<const char*, int> rows[] = {
+        {"self_columnKey", 1}, {"Title", 1}, {"Index_columnKey", -1}, {"custom", 0}};
+    for (const auto& [key, order] : rows) {
+        setDefault("kPreferencesListTableSort_1", QString::fromLatin1(key));
+        EXPECT_EQ(b->compare(*a), order) << key;
+    }
+}
+
 TEST_F(CBCollectibleTest, CollectionStatus)
 {
     CBComic* comic = newComic();
