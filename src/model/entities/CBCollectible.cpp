@@ -16,6 +16,7 @@
 #include "model/entities/CoverPaths.h"
 #include "model/entities/CoverUpload.h"
 #include "model/entities/ImageFile.h"
+#include "registry/AbstractMethodError.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QCoreApplication>
@@ -930,6 +931,76 @@ void CBCollectible::didDuplicateFrom(const CBItem& source)
         if (const QString copy = files->duplicateCover(value); !copy.isNull())
             setValueForKey(key, Value(copy));
     }
+}
+
+// --- Left to the product ----------------------------------------------------------------------
+
+QString CBCollectible::getCloudV2XML() const
+{
+    QString xml;
+    exportNimboraXMLToString(xml);
+    return xml;
+}
+
+QString CBCollectible::generateSearch() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearch]"));
+}
+
+QString CBCollectible::generateSearchField() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearchField]"));
+}
+
+QString CBCollectible::getImageKeywords() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageKeywords]"));
+}
+
+QString CBCollectible::getAdditionalKeywords() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getAdditionalKeywords]"));
+}
+
+QVariantMap CBCollectible::getImageParams() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageParams]"));
+}
+
+QVariantMap CBCollectible::getNotificationParams() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getNotificationParams]"));
+}
+
+QString CBCollectible::getBarcode() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getBarcode]"));
+}
+
+void CBCollectible::setBarcode(const QString&)
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible setBarcode:]"));
+}
+
+void CBCollectible::exportXMLToString(QString&) const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible exportXMLToString:]"));
+}
+
+void CBCollectible::exportNimboraXMLToString(QString&) const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible exportNimboraXMLToString:]"));
+}
+
+QString CBCollectible::itemXPath() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible itemXPath]"));
+}
+
+void CBCollectible::updateConflictWithSyncItemWithXML(const QString&)
+{
+    throw AbstractMethodError(
+        QStringLiteral("-[CBCollectible updateConflictWithSyncItemWithXML:]"));
 }
 
 } // namespace cv::model

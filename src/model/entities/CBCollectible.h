@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -134,6 +135,29 @@ public:
     QString getCoverPath() const { return frontCoverImageLocationForUpload(); }
     // The front cover as uploaded (scaled when large); the scaled size is kept. Empty without one.
     QByteArray getCoverData();
+
+    QString getCloudV2XML() const;
+
+    // --- Left to the product: each raises AbstractMethodError at this level ------------------
+    virtual QString generateSearch() const;
+    virtual QString generateSearchField() const;
+    virtual QString getImageKeywords() const;
+    virtual QString getAdditionalKeywords() const;
+    virtual QVariantMap getImageParams() const;
+    virtual QVariantMap getNotificationParams() const;
+    virtual QString getBarcode() const;
+    virtual void setBarcode(const QString& barcode);
+    // Appends the item's full XML (the text submitted to the online database too).
+    virtual void exportXMLToString(QString& xml) const;
+    virtual void exportNimboraXMLToString(QString& xml) const;
+    virtual QString itemXPath() const;
+    virtual void updateConflictWithSyncItemWithXML(const QString& xml);
+    void submitXMLToString(QString& xml) const { exportXMLToString(xml); }
+
+    // --- Outline and folder hooks: an item is a leaf of the item list (list type 1) -----------
+    int getTableViewType() const { return 1; }
+    int childrenCount() const { return 0; }
+    bool isLeafNode() const { return true; }
 
     // --- Cover files ----------------------------------------------------------------------------
     QString generateImageFileName(int tag) const;

@@ -5,6 +5,7 @@
 
 #include "foundation/Scrambler.h"
 #include "model/entities/CBComic.h"
+#include "registry/AbstractMethodError.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/model/NotificationRecorder.h"
 
@@ -135,6 +136,23 @@ TEST_F(CBCollectibleTest, ListComparisonFollowsTheSortSetting)
     for (const auto& [key, order] : rows) {
         setDefault("kPreferencesListTableSort_1", QString::fromLatin1(key));
         EXPECT_EQ(b->compare(*a), order) << key;
+    }
+}
+
+TEST_F(CBCollectibleTest, WhatOnlyTheProductAnswersRaises)
+{
+    CBComic* comic = newComic();
+    QString xml;
+    EXPECT_THROW(comic->generateSearch(), cv::AbstractMethodError);
+    EXPECT_THROW(comic->exportXMLToString(xml), cv::AbstractMethodError);
+    EXPECT_THROW(comic->getCloudV2XML(), cv::AbstractMethodError);
+    try {
+        comic->getBarcode();
+        ADD_FAILURE() << "the barcode is the product's";
+    } catch (const cv::AbstractMethodError& error) {
+        EXPECT_EQ(error.reason(),
+                  QStringLiteral(
+                      "!!!!!!!!!!!!!!!!!!!! -[CBCollectible getBarcode] is an abstract method"));
     }
 }
 
