@@ -890,14 +890,7 @@ void CBCollectible::removeCoverFiles(const QStringList& values)
         if (!removal)
             continue;
         // A file that a duplicate or another item still names stays.
-        QList<Predicate> naming;
-        for (const QString& key : coverKeys())
-            naming << Predicate::equals(key, Value(value));
-        FetchRequest request;
-        request.entityName = EntityNames::Collectible;
-        request.predicate = Predicate::orPredicate(naming);
-        const std::optional<qint64> others = context()->count(request);
-        if (!others || *others > 0)
+        if (isCoverNamedElsewhere(value))
             continue;
         if (recordsUndo) {
             const std::optional<ImageFile> image = files->readCover(value);
@@ -911,6 +904,19 @@ void CBCollectible::removeCoverFiles(const QStringList& values)
         }
         CoverFiles::removeFile(*removal);
     }
+}
+
+bool CBCollectible::isCoverNamedElsewhere(const QString& storedValue) const
+{
+    QList<Predicate> naming;
+    for (const QString& key : coverKeys())
+        naming << Predicate::equals(key, Value(storedValue));
+    FetchRequest request;
+    request.entityName = EntityNames::Collectible;
+    request.predicate = Predicate::orPredicate(naming);
+    const std::optional<qint64> others = context()->count(request);
+    // When the store cannot say, the file is kept: a stray file is better than a lost cover.
+    return !others || *others > 0;
 }
 
 void CBCollectible::didDuplicateFrom(const CBItem& source)

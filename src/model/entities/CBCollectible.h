@@ -220,6 +220,9 @@ protected:
     // The keys of this class that name cover files; a file another object names under one of
     // them is kept when this one goes.
     virtual QStringList coverKeys() const;
+    // Whether another stored object still names the cover file `storedValue`; the file then stays
+    // when this item goes. Classes whose objects name cover files too (sections) extend it.
+    virtual bool isCoverNamedElsewhere(const QString& storedValue) const;
     QVariant setting(const QString& key) const;
     QVariant setting(QLatin1StringView key) const { return setting(QString(key)); }
 
