@@ -76,6 +76,24 @@ TEST_F(CoversTest, ANewCoverIsStoredByNameAndUndoRemovesIt)
     EXPECT_TRUE(comic->FrontCover().isEmpty());
 }
 
+TEST_F(CoversTest, TheExternalFolderSettingStoresFullPaths)
+{
+    cv::test::HomeFolder home;
+    fixture.environment.defaults.insert(QStringLiteral("kPreferencesSaveImageIn"), 2);
+    fixture.environment.defaults.insert(QStringLiteral("kPreferencesSaveImageFolder"),
+                                        home.tilde(QStringLiteral("Covers")));
+    CBComic* comic = newComic();
+    ASSERT_TRUE(comic->saveDroppedCover(imageBytes(8, 8), 1));
+    EXPECT_EQ(comic->FrontCover(), home.tilde(QStringLiteral("Covers/1_f_saga.jpg")));
+    EXPECT_EQ(comic->frontCoverImageLocation(), home.path(QStringLiteral("Covers/1_f_saga.jpg")));
+    EXPECT_TRUE(comic->canDeleteCurrentCoverAtPath(comic->FrontCover()));
+
+    // With the setting 2 but no folder, covers stay inside the package.
+    fixture.environment.defaults.insert(QStringLiteral("kPreferencesSaveImageFolder"), QString());
+    ASSERT_TRUE(comic->saveDroppedCover(imageBytes(8, 8), 2));
+    EXPECT_EQ(comic->BackCover(), QStringLiteral("1_b_saga.jpg"));
+}
+
 TEST_F(CoversTest, AnOverwrittenCoverComesBackWithUndo)
 {
     CBComic* comic = newComic();

@@ -257,6 +257,22 @@ TEST_F(PersonElementTest, CharactersKeepTheirAlias)
     EXPECT_EQ(hero->valueForKey(u"Alias").toString(), QStringLiteral("Peter Parker"));
 }
 
+TEST_F(PersonElementTest, InsertingFromAnElementAlwaysMakesANewPerson)
+{
+    cv::XmlParseResult parsed =
+        cv::XmlDocument::parse("<person><displayname>Stan Lee</displayname></person>");
+    ASSERT_TRUE(parsed.ok());
+    CBItem* first = CBItem::insertObjectWithEntityNameFromXMLElement(
+        QStringLiteral("CreditPerson"), parsed.document->root(), 34, main(), metadata);
+    CBItem* second = CBItem::insertObjectWithEntityNameFromXMLElement(
+        QStringLiteral("CreditPerson"), parsed.document->root(), 34, main(), metadata);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->uniqueID(), 2);
+    EXPECT_EQ(second->valueForKey(u"DisplayName").toString(), QStringLiteral("Stan Lee"));
+}
+
 TEST_F(PersonElementTest, AnElementWithoutValuesMakesNothing)
 {
     EXPECT_EQ(load("<person><unknown>x</unknown></person>"), nullptr);
