@@ -30,6 +30,9 @@ public:
     // A setting by key: the open database's preference first, then the user default; an invalid
     // QVariant when neither has it.
     virtual QVariant userDefault(const QString& key) const = 0;
+    // Stores a preference of the open database (the running index number); an invalid value
+    // removes it.
+    virtual void setPreference(const QString& key, const QVariant& value) = 0;
     virtual NotificationCenter& notificationCenter() const = 0;
 };
 

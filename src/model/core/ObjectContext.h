@@ -14,6 +14,7 @@ namespace cv::model
 {
 
 class ClassRegistry;
+class ModelEnvironment;
 class Object;
 struct PropertyInfo;
 
@@ -61,6 +62,19 @@ public:
     virtual FetchResult fetch(const FetchRequest& request) = 0;
     // nullopt when the count failed.
     virtual std::optional<qint64> count(const FetchRequest& request) = 0;
+
+    // The next `UniqueID` of the object's entity, from the numbering of the store the context
+    // belongs to (so two open databases number apart, and so do never two contexts of one).
+    // Throws when the highest number given so far cannot be read: guessing could reuse one.
+    virtual qint64 nextUniqueID(const Object& object) = 0;
+
+    // What the objects need of the open document (image folder, settings, undo, notifications);
+    // nullptr until the document sets it, and then objects do without.
+    ModelEnvironment* environment() const { return m_environment; }
+    void setEnvironment(ModelEnvironment* environment) { m_environment = environment; }
+
+private:
+    ModelEnvironment* m_environment = nullptr;
 };
 
 } // namespace cv::model

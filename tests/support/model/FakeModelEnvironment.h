@@ -26,6 +26,13 @@ public:
     }
     QLocale locale() const override { return localeValue; }
     QVariant userDefault(const QString& key) const override { return defaults.value(key); }
+    void setPreference(const QString& key, const QVariant& value) override
+    {
+        if (value.isValid())
+            defaults.insert(key, value);
+        else
+            defaults.remove(key);
+    }
     NotificationCenter& notificationCenter() const override { return notifications; }
 
     QString images;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace cv::model::test
@@ -86,6 +88,26 @@ public:
         return static_cast<qint64>(fetch(request).objects.size());
     }
 
+    // Numbers per entity like the store: after the highest held by an object of the entity on
+    // first use, then counted on, so a deleted object's number is not given again.
+    qint64 nextUniqueID(const Object& object) override
+    {
+        if (failNumbering)
+            throw std::runtime_error("numbering failed");
+        const QString entity = object.entityName();
+        auto last = m_lastNumber.find(entity);
+        if (last == m_lastNumber.end()) {
+            qint64 highest = 0;
+            for (const auto& o : m_objects) {
+                const PropertyInfo* p = o->propertyNamed(u"UniqueID");
+                if (p && o->entityName() == entity)
+                    highest = std::max(highest, o->value(*p).toInt());
+            }
+            last = m_lastNumber.emplace(entity, highest).first;
+        }
+        return ++last->second;
+    }
+
     void objectDidChange(Object& object, const PropertyInfo& property,
                          const Value& oldValue) override
     {
@@ -118,6 +140,7 @@ public:
 
     std::vector<Change> changes;
     int faultsFulfilled = 0;
+    bool failNumbering = false;
     std::function<void(Object&, const PropertyInfo&)> faultLoader;
 
 private:
@@ -155,6 +178,7 @@ private:
     const ClassRegistry& m_classes;
     UndoSink* m_undo;
     std::vector<std::unique_ptr<Object>> m_objects;
+    std::map<QString, qint64> m_lastNumber;
     Replayer m_replayer{*this};
     bool m_replaying = false;
 };

@@ -1,0 +1,23 @@
+#include "model/entities/CBCharacter.h"
+
+#include "model/core/ClassBuilder.h"
+#include "model/entities/CBComic.h"
+
+namespace cv::model
+{
+
+const ClassInfo& CBCharacter::staticClassInfo()
+{
+    static const auto info =
+        ClassBuilder<CBCharacter>(QStringLiteral("CBCharacter"), QStringLiteral("Character"),
+                                  &CBItem::staticClassInfo())
+            .table(QStringLiteral("appearance"))
+            .attr(QStringLiteral("Rank"), &CBCharacter::m_rank)
+            .toOne(QStringLiteral("Comic"), &CBCharacter::m_comic, QStringLiteral("Comic"),
+                   QStringLiteral("Characters"))
+            .foreignKey(QStringLiteral("comic_id"))
+            .build();
+    return *info;
+}
+
+} // namespace cv::model

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/entities/CBPerson.h"
+
+namespace cv::model
+{
+
+// A character.
+class CBCharacterPerson : public CBPerson
+{
+    CV_REFLECTABLE
+protected:
+    QString m_alias;
+};
+
+} // namespace cv::model

@@ -1,0 +1,1012 @@
+#include "model/entities/CBCollectible.h"
+
+#include "foundation/CBDebugger.h"
+#include "foundation/CBString.h"
+#include "foundation/CBTAvUtils.h"
+#include "foundation/EscapedStrings.h"
+#include "foundation/Scrambler.h"
+#include "model/core/ClassBuilder.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/NotificationCenter.h"
+#include "model/core/ObjectContext.h"
+#include "model/core/UndoSink.h"
+#include "model/entities/CBLoan.h"
+#include "model/entities/CBOwner.h"
+#include "model/entities/CoverNames.h"
+#include "model/entities/CoverPaths.h"
+#include "model/entities/CoverUpload.h"
+#include "model/entities/ImageFile.h"
+#include "registry/AbstractMethodError.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace cv::model
+{
+
+namespace
+{
+
+const QString kDirtyPiece = QStringLiteral("<dirty>1</dirty>");
+const QString kDirtyEnd = QStringLiteral("</dirty>");
+const QString kSizeEnd = QStringLiteral("</scaledimagesize>");
+
+// Undo of a cover file write or removal: the file's old content comes back, or the file written
+// goes. Holds nothing itself; each step carries its path and bytes, so it outlives every context.
+class CoverFileUndo final : public UndoReplayer
+{
+public:
+    void replay(const UndoStep& step, UndoDirection direction) override
+    {
+        const Value& bytes = direction == UndoDirection::Undo ? step.oldValue : step.newValue;
+        if (!bytes.isNil()) {
+            CoverFiles::writeFile(step.key, bytes.toVariant().toByteArray());
+            return;
+        }
+        const QString folder =
+            step.attributes.empty() ? QString() : step.attributes.front().second.toString();
+        CoverFiles::removeFile(CoverRemoval{QString(), step.key, folder});
+    }
+};
+
+UndoReplayer& coverFileUndo()
+{
+    static CoverFileUndo replayer;
+    return replayer;
+}
+
+Value bytesValue(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? Value::fromOther(QVariant(*bytes)) : Value();
+}
+
+bool isZero(const Value& value)
+{
+    if (value.isNumber() || value.isString())
+        return value.toInt() == 0;
+    return false;
+}
+
+// "file://" and a query cut off an imported record's image path.
+QString localImagePath(QString path)
+{
+    const qsizetype query = path.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        path.truncate(query);
+    return CBString::removeFileString(path);
+}
+
+} // namespace
+
+const ClassInfo& CBCollectible::staticClassInfo()
+{
+    static const auto info =
+        ClassBuilder<CBCollectible>(QStringLiteral("CBCollectible"), EntityNames::Collectible,
+                                    &CBItem::staticClassInfo())
+            .abstract()
+            .attr(QStringLiteral("Title"), &CBCollectible::m_title)
+            .attr(QStringLiteral("TitleSort"), &CBCollectible::m_titleSort)
+            .attr(QStringLiteral("Notes"), &CBCollectible::m_notes)
+            .lazy()
+            .attr(QStringLiteral("UserText1"), &CBCollectible::m_userText1)
+            .attr(QStringLiteral("UserText2"), &CBCollectible::m_userText2)
+            .attr(QStringLiteral("CollectionStatus"), &CBCollectible::m_collectionStatus)
+            .attr(QStringLiteral("Index"), &CBCollectible::m_index)
+            .attr(QStringLiteral("Quantity"), &CBCollectible::m_quantity)
+            .attr(QStringLiteral("MyRating"), &CBCollectible::m_myRating)
+            .attr(QStringLiteral("TAVID"), &CBCollectible::m_tavId)
+            .attr(QStringLiteral("TAVLastRevision"), &CBCollectible::m_tavLastRevision)
+            .attr(QStringLiteral("NimboraHash"), &CBCollectible::m_nimboraHash)
+            .attr(QStringLiteral("FrontCover"), &CBCollectible::m_frontCover)
+            .attr(QStringLiteral("BackCover"), &CBCollectible::m_backCover)
+            .attr(QStringLiteral("LastEditDate"), &CBCollectible::m_lastEditDate)
+            .attr(QStringLiteral("LastSubmissionDate"), &CBCollectible::m_lastSubmissionDate)
+            .attr(QStringLiteral("PurchaseDay"), &CBCollectible::m_purchaseDay)
+            .attr(QStringLiteral("PurchaseMonth"), &CBCollectible::m_purchaseMonth)
+            .attr(QStringLiteral("PurchaseYear"), &CBCollectible::m_purchaseYear)
+            .attr(QStringLiteral("PurchasePrice"), &CBCollectible::m_purchasePrice)
+            .attr(QStringLiteral("CurrentValue"), &CBCollectible::m_currentValue)
+            .attr(QStringLiteral("userDefinedValuesXML"), &CBCollectible::m_userDefinedValuesXML)
+            .toOne(QStringLiteral("Owner"), &CBCollectible::m_owner, QStringLiteral("Owner"),
+                   QStringLiteral("Collectibles"))
+            .foreignKey(QStringLiteral("owner_id"))
+            .toMany(QStringLiteral("Tags"), &CBCollectible::m_tags, QStringLiteral("Tag"),
+                    QStringLiteral("Comics"))
+            .manyToMany(QStringLiteral("comic_tag"))
+            .toOne(QStringLiteral("LastLoan"), &CBCollectible::m_lastLoan, QStringLiteral("Loan"),
+                   QStringLiteral("CollectibleLast"))
+            .foreignKey(QStringLiteral("last_loan_id"))
+            .toMany(QStringLiteral("LoanHistory"), &CBCollectible::m_loanHistory,
+                    QStringLiteral("Loan"), QStringLiteral("CollectibleHistory"))
+            .deleteRule(DeleteRule::Cascade)
+            .transient(QStringLiteral("ownerString"), &CBCollectible::m_ownerString)
+            .derived(QStringLiteral("titleString"), &CBCollectible::titleString,
+                     &CBCollectible::setTitleString, {QStringLiteral("Title")})
+            .derived(QStringLiteral("theSortTitle"), &CBCollectible::theSortTitle,
+                     {QStringLiteral("Title"), QStringLiteral("TitleSort")})
+            .derived(QStringLiteral("TitleFirstLetter"), &CBCollectible::TitleFirstLetter,
+                     {QStringLiteral("Title")})
+            .derived(QStringLiteral("collectionStatusString"),
+                     &CBCollectible::collectionStatusString, {QStringLiteral("CollectionStatus")})
+            .derived(QStringLiteral("isLinked"), &CBCollectible::isLinked,
+                     {QStringLiteral("TAVID")})
+            .op(QStringLiteral("autoSetIncrementedIndex"), &CBCollectible::autoSetIncrementedIndex)
+            .op(QStringLiteral("updateLastEditDate"), &CBCollectible::updateLastEditDate)
+            .op(QStringLiteral("parseTAVID:"), &CBCollectible::parseTAVID)
+            .derived(QStringLiteral("coverFront"), &CBCollectible::coverFront)
+            .derived(QStringLiteral("coverBack"), &CBCollectible::coverBack)
+            .derived(QStringLiteral("coverPreview"), &CBCollectible::coverPreview)
+            .derived(QStringLiteral("coverMoviePoster"), &CBCollectible::coverMoviePoster)
+            .derived(QStringLiteral("coverBackdrop"), &CBCollectible::coverBackdrop)
+            .build();
+    return *info;
+}
+
+// --- Lifecycle --------------------------------------------------------------------------------
+
+void CBCollectible::awakeFromInsert()
+{
+    CBItem::awakeFromInsert();
+    m_frontCoverVersion = 0;
+    // A new item is clean and has nothing stored yet.
+    m_itemIsDirty = 0;
+    m_scaledImageSize = 0;
+    m_storedStateRead = true;
+    if (m_nimboraHash.isEmpty()) {
+        if (const PropertyInfo* p = propertyNamed(u"NimboraHash"))
+            setPrimitiveValue(*p, Value(CBString::UUID()));
+    }
+}
+
+void CBCollectible::awakeFromFetch()
+{
+    CBItem::awakeFromFetch();
+    m_itemIsDirty = -1;
+    m_scaledImageSize = -1;
+    m_storedStateRead = false;
+    m_frontCoverVersion = 0;
+}
+
+void CBCollectible::autoSetUniqueID()
+{
+    CBItem::autoSetUniqueID();
+    if (m_nimboraHash.isEmpty())
+        setNimboraHash(CBString::UUID());
+}
+
+void CBCollectible::loadTransients()
+{
+    // Loading is no edit: the text is filled without a change report or undo step.
+    m_ownerString = m_owner ? m_owner->valueForKey(u"DisplayName").toString() : QString();
+    CBItem::loadTransients();
+}
+
+void CBCollectible::unloadTransients()
+{
+    m_ownerString = QString();
+    CBItem::unloadTransients();
+}
+
+void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValue)
+{
+    if (property.name == QLatin1String("FrontCover") ||
+        property.name == QLatin1String("PreviewArt"))
+        ++m_frontCoverVersion;
+    CBItem::didChange(property, oldValue);
+}
+
+void CBCollectible::willSave()
+{
+    // The date validators never refuse an item: a part out of range is cleared.
+    struct Part {
+        QString CBCollectible::*member;
+        const char* field;
+        int upper;
+    };
+    for (const Part& part : {Part{&CBCollectible::m_purchaseYear, "Year", 9999},
+                             Part{&CBCollectible::m_purchaseMonth, "Month", 12},
+                             Part{&CBCollectible::m_purchaseDay, "Day", 31}}) {
+        const QString& text = this->*part.member;
+        if (!text.isNull() && isNumber(Value(text), QString::fromLatin1(part.field), 0, part.upper))
+            assign(part.member, QString());
+    }
+}
+
+void CBCollectible::setTitle(const QString& title)
+{
+    assign(&CBCollectible::m_title, title);
+}
+
+void CBCollectible::setTAVID(const QString& tavId)
+{
+    assign(&CBCollectible::m_tavId, tavId);
+}
+
+void CBCollectible::setNimboraHash(const QString& hash)
+{
+    assign(&CBCollectible::m_nimboraHash, hash);
+}
+
+void CBCollectible::setCollectionStatus(qint64 status)
+{
+    assign(&CBCollectible::m_collectionStatus, status);
+}
+
+void CBCollectible::setOwnerString(const QString& owner)
+{
+    assign(&CBCollectible::m_ownerString, owner);
+}
+
+QVariant CBCollectible::setting(const QString& key) const
+{
+    const ModelEnvironment* env = environment();
+    return env ? env->userDefault(key) : QVariant();
+}
+
+// --- Running index ----------------------------------------------------------------------------
+
+void CBCollectible::setIndexPrimitive(qint64 index)
+{
+    // A new item takes its number without an undo step of its own; a stored one must still be
+    // marked changed, or the number would not be saved.
+    if (isInserted()) {
+        if (const PropertyInfo* p = propertyNamed(u"Index"))
+            setPrimitiveValue(*p, Value(index));
+    } else {
+        assign(&CBCollectible::m_index, index);
+    }
+}
+
+void CBCollectible::autoSetIncrementedIndex()
+{
+    const QVariant next = setting(kPreferencesIndexNumber);
+    const qint64 index = next.isValid() ? next.toLongLong() : 1;
+    setIndexPrimitive(index);
+    ModelEnvironment* env = environment();
+    if (env && setting(kPreferencesAutoIncrementIndexNumber).toBool())
+        env->setPreference(QString(kPreferencesIndexNumber), index + 1);
+}
+
+void CBCollectible::decreaseIndexNumber()
+{
+    const QVariant next = setting(kPreferencesIndexNumber);
+    setIndexPrimitive(next.toLongLong());
+    ModelEnvironment* env = environment();
+    if (env && setting(kPreferencesAutoIncrementIndexNumber).toBool())
+        env->setPreference(QString(kPreferencesIndexNumber),
+                           next.isValid() ? next.toLongLong() - 1 : 0);
+}
+
+// --- Link state -------------------------------------------------------------------------------
+
+bool CBCollectible::isLinked() const
+{
+    return !(m_tavId.isEmpty() || m_tavId == QLatin1String("0") || m_tavId == kNeverLinkTavID);
+}
+
+bool CBCollectible::shouldAskAboutLinking() const
+{
+    return m_tavId.isNull() || m_tavId != kNeverLinkTavID;
+}
+
+void CBCollectible::neverAskAboutLinking()
+{
+    if (!isLinked())
+        setTAVID(QString(kNeverLinkTavID));
+}
+
+void CBCollectible::clearTavID()
+{
+    if (!m_tavId.isNull())
+        updateLastEditDate();
+    setTAVID(QStringLiteral("0"));
+}
+
+QString CBCollectible::checkedTavID() const
+{
+    if (m_tavId == kNeverLinkTavID || m_tavId.isEmpty())
+        return QStringLiteral("0");
+    return m_tavId;
+}
+
+void CBCollectible::parseTAVID(const QString& text)
+{
+    QString incoming = text;
+    if (m_tavId == kNeverLinkTavID && incoming == QLatin1String("0"))
+        incoming = QString(kNeverLinkTavID);
+    setTAVID(incoming);
+}
+
+// --- Titles and sort keys ---------------------------------------------------------------------
+
+QString CBCollectible::titleString() const
+{
+    return setting(kPreferencesShowSortTitlesForCollectibles).toBool() ? theSortTitle() : m_title;
+}
+
+QString CBCollectible::theSortTitle() const
+{
+    QString title = m_titleSort.trimmed();
+    if (title.isEmpty())
+        title = m_title;
+    return CBString::stringByRemovingFirstWordInArray(
+        title, setting(kPreferencesTitleSort).toStringList());
+}
+
+QString CBCollectible::titleForSorting() const
+{
+    if (setting(kPreferencesDoNotSortOnSortTitle).toBool() &&
+        !setting(kPreferencesShowSortTitlesForCollectibles).toBool())
+        return m_title;
+    return theSortTitle();
+}
+
+QString CBCollectible::firstLetter() const
+{
+    return m_title.isEmpty() ? QString() : m_title.left(1);
+}
+
+QString CBCollectible::TitleFirstLetter() const
+{
+    const QString title = titleString();
+    if (title.isEmpty())
+        return QString();
+    const QChar first = title.front();
+    if (first.isDigit())
+        return QStringLiteral("0-9");
+    if (first == QLatin1Char('.'))
+        return QStringLiteral("-..-");
+    return QString(first).toUpper();
+}
+
+QString CBCollectible::dynamicFirstLetter(const CBApplicationDelegate& metadata) const
+{
+    const QString key = setting(kPreferencesFirstLetterField).toString();
+    if (key.isEmpty())
+        return QString();
+    const CBTableColumnMetadata row = metadata.tableColumnMetadataForKey(key);
+    if (row.columnKey.isEmpty())
+        return QString();
+    const QString value = valueForKeyPath(row.columnSortKeyPath).toString();
+    if (value.isEmpty())
+        return QString();
+    QStringList letters;
+    for (const QString& part : value.split(QLatin1Char(';'))) {
+        const QString trimmed = CBString::stringByTrimmingLeadingWhitespace(part);
+        if (!trimmed.isEmpty())
+            letters << trimmed.left(1);
+    }
+    return letters.join(QLatin1Char(';'));
+}
+
+int CBCollectible::compare(const CBCollectible& other) const
+{
+    QString key = setting(QStringLiteral("kPreferencesListTableSort_1")).toString();
+    const QString suffix = QStringLiteral("_columnKey");
+    if (key.contains(suffix))
+        key.chop(suffix.size());
+    if (key.isEmpty() || key == QLatin1String("custom"))
+        return 0;
+    if (key == QLatin1String("self"))
+        key = QStringLiteral("Title");
+    return compareValues(valueForKeyPath(key), other.valueForKeyPath(key), Comparator::Compare);
+}
+
+// --- Collection status ------------------------------------------------------------------------
+
+QString CBCollectible::collectionStatusString() const
+{
+    switch (m_collectionStatus) {
+    case NotInCollection:
+        return QStringLiteral("Not In Collection");
+    case Wanted:
+        return QStringLiteral("Wanted");
+    case InCollection:
+        return QStringLiteral("In Collection");
+    case ForSale:
+        return QStringLiteral("For Sale");
+    case OnOrder:
+        return QStringLiteral("On Order");
+    default:
+        return QString("");
+    }
+}
+
+QString CBCollectible::CollectionStatusToXML() const
+{
+    return QString::number(m_collectionStatus + 1);
+}
+
+void CBCollectible::parseCollectionStatus(const std::optional<QString>& listId)
+{
+    if (listId)
+        setCollectionStatus(std::max<qint64>(0, intFromText(*listId) - 1));
+}
+
+// --- Dirty flag and stored state --------------------------------------------------------------
+
+void CBCollectible::readStoredState()
+{
+    if (m_storedStateRead)
+        return;
+    if (m_itemIsDirty < 0)
+        m_itemIsDirty = 0;
+    if (m_scaledImageSize < 0)
+        m_scaledImageSize = 0;
+    loadFromUDFXML();
+}
+
+bool CBCollectible::getDirty()
+{
+    readStoredState();
+    return m_itemIsDirty > 0;
+}
+
+void CBCollectible::setDirty(bool dirty)
+{
+    readStoredState();
+    if (dirty && m_itemIsDirty == 0) {
+        if (ModelEnvironment* env = environment())
+            env->notificationCenter().post(QString(kCBDetermingSyncStatus), nullptr,
+                                           {{QStringLiteral("object"), 0}});
+    }
+    m_itemIsDirty = dirty ? 1 : 0;
+    setUDFXML();
+}
+
+qint64 CBCollectible::getScaledImageSize()
+{
+    readStoredState();
+    return m_scaledImageSize;
+}
+
+void CBCollectible::setScaledImageSize(qint64 size)
+{
+    readStoredState();
+    m_scaledImageSize = size;
+    setUDFXML();
+}
+
+void CBCollectible::loadFromUDFXML()
+{
+    m_storedStateRead = true;
+    if (m_itemIsDirty < 0)
+        m_itemIsDirty = 0;
+    if (m_scaledImageSize < 0)
+        m_scaledImageSize = 0;
+    m_userDefinedValuesText.clear();
+    if (m_userDefinedValuesXML.isEmpty())
+        return;
+    QString text = unzippedString(m_userDefinedValuesXML);
+    if (text.isNull())
+        return;
+    if (const qsizetype end = text.indexOf(kDirtyEnd); end >= 0) {
+        const qsizetype cut = end + kDirtyEnd.size();
+        if (text.left(cut) == kDirtyPiece)
+            m_itemIsDirty = 1;
+        text.remove(0, cut);
+    }
+    if (const qsizetype end = text.indexOf(kSizeEnd); end >= 0) {
+        const qsizetype cut = end + kSizeEnd.size();
+        static const QRegularExpression sizePiece(
+            QStringLiteral("<scaledimagesize>([^<]*)</scaledimagesize>$"));
+        const QRegularExpressionMatch match = sizePiece.match(text.left(cut));
+        const QString size = match.hasMatch()
+                                 ? EscapedStrings::stringByDecodingHTMLEntities(match.captured(1))
+                                 : QString();
+        if (!size.isEmpty())
+            m_scaledImageSize = intFromText(size);
+        text.remove(0, cut);
+    }
+    m_userDefinedValuesText = text;
+}
+
+void CBCollectible::setUDFXML(bool)
+{
+    readStoredState();
+    QString text;
+    if (m_itemIsDirty > 0)
+        text += kDirtyPiece;
+    if (m_scaledImageSize > 0)
+        text += QStringLiteral("<scaledimagesize>%1</scaledimagesize>").arg(m_scaledImageSize);
+    text += m_userDefinedValuesText;
+    assign(&CBCollectible::m_userDefinedValuesXML,
+           text.isEmpty() ? QString("") : zippedString(text));
+}
+
+void CBCollectible::updateLastEditDate()
+{
+    const ModelEnvironment* env = environment();
+    assign(&CBCollectible::m_lastEditDate, env ? env->now() : QDateTime::currentDateTime());
+    setDirty(true);
+}
+
+QString CBCollectible::lastEditDateString() const
+{
+    if (!m_lastEditDate.isValid())
+        return QStringLiteral("Never");
+    return locale().toString(m_lastEditDate.toLocalTime(), QLocale::ShortFormat);
+}
+
+// --- Field defaults and purchase date ---------------------------------------------------------
+
+void CBCollectible::setFieldDefaults(const CBApplicationDelegate& metadata)
+{
+    QStringList keys = metadata.fieldDefaultMetadata();
+    keys.sort(); // the table's own order is not fixed; the outcome must be
+    for (const QString& key : keys) {
+        const CBFieldDefaultMetadata row = metadata.fieldDefaultMetadataForKey(key);
+        if (row.defaultsKey.isEmpty())
+            continue;
+        const Value current = valueForKeyPath(row.propertyKey);
+        if (current.isCollection() ? current.count() > 0 : !current.isNil() && !isZero(current))
+            continue;
+        const QVariant preset = setting(row.defaultsKey);
+        if (!preset.isValid())
+            continue;
+        if (row.lookupEntity.isEmpty()) {
+            perform(row.setter, {Value::fromVariant(preset)});
+            continue;
+        }
+        if (!context())
+            continue;
+        CBItem* value = objectWithEntityNameAndProperty(
+            row.lookupEntity, QStringLiteral("DisplayName"), Value(preset.toString()), *context());
+        if (value)
+            perform(row.setter, {Value(static_cast<Reflectable*>(value))});
+    }
+    loadTransients();
+}
+
+void CBCollectible::setCurrentDateToField(const QString& prefix)
+{
+    const ModelEnvironment* env = environment();
+    const QDate today = (env ? env->now() : QDateTime::currentDateTime()).toLocalTime().date();
+    const std::pair<const char*, int> parts[] = {
+        {"Day", today.day()}, {"Month", today.month()}, {"Year", today.year()}};
+    for (const auto& [suffix, number] : parts) {
+        const QString key = prefix + QLatin1String(suffix);
+        if (valueForKey(key).isNil())
+            setValueForKey(key, Value(QString::number(number)));
+    }
+}
+
+QDateTime CBCollectible::purchaseDate() const
+{
+    const int year = int(intFromText(m_purchaseYear));
+    const int month = int(intFromText(m_purchaseMonth));
+    const int day = int(intFromText(m_purchaseDay));
+    if (!year || !month || !day)
+        return QDateTime();
+    return QDateTime(QDate(year, month, day), QTime(0, 0));
+}
+
+Value CBCollectible::purchaseDateString() const
+{
+    return getDateStringFromYear(Value(m_purchaseYear), Value(m_purchaseMonth),
+                                 Value(m_purchaseDay));
+}
+
+QString CBCollectible::purchaseDateSortString() const
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(intFromText(m_purchaseYear))
+        .arg(intFromText(m_purchaseMonth))
+        .arg(intFromText(m_purchaseDay));
+}
+
+QString CBCollectible::xmlPurchaseDate() const
+{
+    return exportYMDToXMLString(Value(m_purchaseYear), Value(m_purchaseMonth),
+                                Value(m_purchaseDay));
+}
+
+// --- Cover files ------------------------------------------------------------------------------
+
+std::optional<CoverFiles> CBCollectible::coverFiles() const
+{
+    const ModelEnvironment* env = environment();
+    if (!env)
+        return std::nullopt;
+    return CoverFiles(coverFolderSettings(*env));
+}
+
+QStringList CBCollectible::coverKeys() const
+{
+    return {QStringLiteral("FrontCover"), QStringLiteral("BackCover")};
+}
+
+QString CBCollectible::generateImageFileName(int tag) const
+{
+    return CoverNames::generateImageFileName(m_uniqueId, tag, m_title);
+}
+
+QString CBCollectible::frontCoverImageLocation() const
+{
+    const auto files = coverFiles();
+    return files && !m_frontCover.isEmpty() ? files->location(m_frontCover) : QString();
+}
+
+QString CBCollectible::backCoverImageLocation() const
+{
+    const auto files = coverFiles();
+    return files && !m_backCover.isEmpty() ? files->location(m_backCover) : QString();
+}
+
+QImage CBCollectible::frontCoverImage() const
+{
+    const auto files = coverFiles();
+    return files ? files->coverImage(m_frontCover) : QImage();
+}
+
+QImage CBCollectible::backCoverImage() const
+{
+    const auto files = coverFiles();
+    return files ? files->coverImage(m_backCover) : QImage();
+}
+
+QString CBCollectible::imageUID() const
+{
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(m_uniqueId)
+        .arg(tavID(), m_title)
+        .arg(m_frontCoverVersion);
+}
+
+bool CBCollectible::saveCoverData(const QByteArray& data, const ImageFolder& folder, int tag)
+{
+    const auto files = coverFiles();
+    if (!files)
+        return false;
+    const std::optional<CoverWrite> written =
+        files->writeCover(data, folder, generateImageFileName(tag));
+    if (!written)
+        return false;
+    // Undo belongs to the main thread's document; a background import records none.
+    ModelEnvironment* env = environment();
+    UndoSink* undo = env ? env->undoSink() : nullptr;
+    if (undo && undo->isRegistrationEnabled() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        UndoStep step;
+        step.object = objectID();
+        step.key = written->path;
+        step.oldValue = bytesValue(written->previousBytes);
+        step.newValue = bytesValue(data);
+        step.attributes.emplace_back(QStringLiteral("folder"), Value(written->removal.folder));
+        undo->record(std::move(step), coverFileUndo());
+    }
+    setCover(written->storedValue, QString(), tag);
+    updateLastEditDate();
+    ++m_frontCoverVersion;
+    return true;
+}
+
+bool CBCollectible::saveDroppedCover(const QByteArray& data, int tag)
+{
+    const auto files = coverFiles();
+    if (!files)
+        return false;
+    const ImageFolder folder = files->targetFolder();
+    if (!CoverFiles::ensureFolder(folder.path) || !saveCoverData(data, folder, tag))
+        return false;
+    setDirty(true);
+    return true;
+}
+
+bool CBCollectible::setCover(const QString& storedValue, const QString&, int tag)
+{
+    if (tag >= CoverNames::FrontCover && tag <= CoverNames::SeriesBackdrop)
+        m_didUpdateCover = true;
+    const QString key = CoverNames::coverKey(tag);
+    const PropertyInfo* property = key.isEmpty() ? nullptr : propertyNamed(key);
+    if (!property || value(*property) == Value(storedValue))
+        return false;
+    setValue(*property, Value(storedValue));
+    return true;
+}
+
+bool CBCollectible::loadCoverFromFile(const QString& path, int tag)
+{
+    if (path.isEmpty())
+        return false;
+    const std::optional<ImageFile> image = readImageFile(path);
+    const auto files = coverFiles();
+    if (!image || !files)
+        return false;
+    const ImageFolder folder = files->targetFolder();
+    return CoverFiles::ensureFolder(folder.path) && saveCoverData(image->bytes, folder, tag);
+}
+
+QString CBCollectible::loadImageFromFile(const QString& path, const QString& suffix)
+{
+    const std::optional<ImageFile> image = path.isEmpty() ? std::nullopt : readImageFile(path);
+    const auto files = coverFiles();
+    if (!image || !files)
+        return QString("");
+    const ImageFolder folder = files->targetFolder();
+    if (!CoverFiles::ensureFolder(folder.path))
+        return QString("");
+    const std::optional<CoverWrite> written = files->writeCover(
+        image->bytes, folder, CoverNames::imageFileName(m_uniqueId, suffix, m_title));
+    return written ? written->path : QString("");
+}
+
+void CBCollectible::saveCovers()
+{
+    const auto files = coverFiles();
+    if (!files)
+        return;
+    const ImageFolder folder = files->targetFolder();
+    const std::pair<const QString*, int> pending[] = {
+        {&m_coverFront, CoverNames::FrontCover},
+        {&m_coverBack, CoverNames::BackCover},
+        {&m_coverMoviePoster, CoverNames::MoviePoster},
+        {&m_coverBackdrop, CoverNames::Backdrop},
+        {&m_coverPreview, CoverNames::PreviewArt}};
+    for (const auto& [path, tag] : pending) {
+        if (path->isEmpty())
+            continue;
+        if (const std::optional<ImageFile> image = readImageFile(localImagePath(*path)))
+            saveCoverData(image->bytes, folder, tag);
+    }
+}
+
+void CBCollectible::resolveImageFilePaths(const QString& folder,
+                                          const CBApplicationDelegate& metadata)
+{
+    if (folder.isEmpty())
+        return;
+    for (const QString& name : metadata.xmlImportImageTypes()) {
+        const CBXMLImportImageMetadata row = metadata.xmlImportImageMetadataForKey(name);
+        if (row.name.isEmpty()) {
+            CV_DEBUG(QStringLiteral("Cover image import error"));
+            return;
+        }
+        const QString path = valueForKey(row.getter).toString();
+        if (path.isEmpty()) {
+            CV_DEBUG(QStringLiteral("No cover found for type: %1").arg(row.name));
+            continue;
+        }
+        // Only the record folder's own file of that name is taken, whatever folder the record
+        // named: a record cannot make the import read a file elsewhere.
+        const QString found =
+            CoverPaths::resolveFilePath(CBTAvUtils::processTavImagePath(path), folder);
+        if (!found.isEmpty())
+            loadCoverFromFile(found, row.imageType);
+    }
+}
+
+bool CBCollectible::saveDownloadedCover(const QString& temporaryFile, int tag)
+{
+    const auto files = coverFiles();
+    const std::optional<ImageFile> image =
+        temporaryFile.isEmpty() ? std::nullopt : readImageFile(temporaryFile);
+    bool saved = false;
+    if (files && image) {
+        const ImageFolder folder = files->targetFolder();
+        saved = CoverFiles::ensureFolder(folder.path) && saveCoverData(image->bytes, folder, tag);
+        const QString key = CoverNames::coverKey(tag);
+        m_didUpdateCover = saved && !valueForKey(key).toString().isEmpty();
+    }
+    if (!temporaryFile.isEmpty())
+        QFile::remove(temporaryFile);
+    return saved;
+}
+
+bool CBCollectible::shouldDownloadFrontCover()
+{
+    const auto files = coverFiles();
+    const CoverFileState state = files ? files->state(m_frontCover) : CoverFileState::None;
+    if (state == CoverFileState::Missing)
+        assign(&CBCollectible::m_frontCover, QString());
+    return state != CoverFileState::Present;
+}
+
+bool CBCollectible::shouldDownloadBackCover()
+{
+    const auto files = coverFiles();
+    const CoverFileState state = files ? files->state(m_backCover) : CoverFileState::None;
+    if (state == CoverFileState::Missing)
+        assign(&CBCollectible::m_backCover, QString());
+    return state != CoverFileState::Present;
+}
+
+bool CBCollectible::canDeleteCurrentCoverAtPath(const QString& storedValue) const
+{
+    const auto files = coverFiles();
+    return files && files->canDeleteCurrentCoverAtPath(storedValue);
+}
+
+QByteArray CBCollectible::getCoverData()
+{
+    const auto files = coverFiles();
+    const std::optional<ImageFile> image =
+        files && !m_frontCover.isEmpty() ? files->readCover(m_frontCover) : std::nullopt;
+    if (!image)
+        return QByteArray();
+    const CoverUpload upload = coverForUpload(*image);
+    if (upload.scaledSize)
+        setScaledImageSize(*upload.scaledSize);
+    return upload.bytes;
+}
+
+void CBCollectible::parseFrontCover(const QString& text)
+{
+    if (const QString path = CoverPaths::decodedRecordPath(text); !path.isEmpty())
+        m_coverFront = path;
+}
+
+void CBCollectible::parseBackCover(const QString& text)
+{
+    if (const QString path = CoverPaths::decodedRecordPath(text); !path.isEmpty())
+        m_coverBack = path;
+}
+
+void CBCollectible::parsePreviewCover(const QString& text)
+{
+    if (const QString path = CoverPaths::decodedRecordPath(text); !path.isEmpty())
+        m_coverPreview = path;
+}
+
+void CBCollectible::parseBackdrop(const QString& text)
+{
+    if (const QString path = CoverPaths::decodedRecordPath(text); !path.isEmpty())
+        m_coverBackdrop = path;
+}
+
+void CBCollectible::parseMoviePoster(const QString& text)
+{
+    if (const QString path = CoverPaths::decodedRecordPath(text); !path.isEmpty())
+        m_coverMoviePoster = path;
+}
+
+// --- Deleting and duplicating -----------------------------------------------------------------
+
+void CBCollectible::didCommitDeletion()
+{
+    QStringList values;
+    for (const QString& key : coverKeys()) {
+        const QString value = valueForKey(key).toString();
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    removeCoverFiles(values);
+}
+
+void CBCollectible::removeCoverFiles(const QStringList& values)
+{
+    const auto files = coverFiles();
+    if (!files || !context())
+        return;
+    ModelEnvironment* env = environment();
+    UndoSink* undo = env ? env->undoSink() : nullptr;
+    const bool recordsUndo = undo && undo->isRegistrationEnabled() &&
+                             QThread::currentThread() == QCoreApplication::instance()->thread();
+    for (const QString& value : values) {
+        const std::optional<CoverRemoval> removal = files->removalFor(value);
+        if (!removal)
+            continue;
+        // A file that a duplicate or another item still names stays.
+        if (isCoverNamedElsewhere(value))
+            continue;
+        if (recordsUndo) {
+            const std::optional<ImageFile> image = files->readCover(value);
+            UndoStep step;
+            step.object = objectID();
+            step.key = removal->path;
+            step.oldValue = image ? bytesValue(image->bytes) : Value();
+            step.attributes.emplace_back(QStringLiteral("folder"), Value(removal->folder));
+            if (image)
+                undo->record(std::move(step), coverFileUndo());
+        }
+        CoverFiles::removeFile(*removal);
+    }
+}
+
+bool CBCollectible::isCoverNamedElsewhere(const QString& storedValue) const
+{
+    QList<Predicate> naming;
+    for (const QString& key : coverKeys())
+        naming << Predicate::equals(key, Value(storedValue));
+    FetchRequest request;
+    request.entityName = EntityNames::Collectible;
+    request.predicate = Predicate::orPredicate(naming);
+    const std::optional<qint64> others = context()->count(request);
+    // When the store cannot say, the file is kept: a stray file is better than a lost cover.
+    return !others || *others > 0;
+}
+
+void CBCollectible::didDuplicateFrom(const CBItem& source)
+{
+    const auto* item = dynamic_cast<const CBCollectible*>(&source);
+    if (!item)
+        return;
+    if (item->m_index > 0)
+        autoSetIncrementedIndex();
+    setNimboraHash(CBString::UUID());
+    const auto files = coverFiles();
+    if (!files)
+        return;
+    for (const QString& key : coverKeys()) {
+        const QString value = item->valueForKey(key).toString();
+        if (value.isEmpty())
+            continue;
+        if (const QString copy = files->duplicateCover(value); !copy.isNull())
+            setValueForKey(key, Value(copy));
+    }
+}
+
+// --- Left to the product ----------------------------------------------------------------------
+
+QString CBCollectible::getCloudV2XML() const
+{
+    QString xml;
+    exportNimboraXMLToString(xml);
+    return xml;
+}
+
+QString CBCollectible::generateSearch() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearch]"));
+}
+
+QString CBCollectible::generateSearchField() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearchField]"));
+}
+
+QString CBCollectible::getImageKeywords() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageKeywords]"));
+}
+
+QString CBCollectible::getAdditionalKeywords() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getAdditionalKeywords]"));
+}
+
+QVariantMap CBCollectible::getImageParams() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageParams]"));
+}
+
+QVariantMap CBCollectible::getNotificationParams() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getNotificationParams]"));
+}
+
+QString CBCollectible::getBarcode() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible getBarcode]"));
+}
+
+void CBCollectible::setBarcode(const QString&)
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible setBarcode:]"));
+}
+
+void CBCollectible::exportXMLToString(QString&) const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible exportXMLToString:]"));
+}
+
+void CBCollectible::exportNimboraXMLToString(QString&) const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible exportNimboraXMLToString:]"));
+}
+
+QString CBCollectible::itemXPath() const
+{
+    throw AbstractMethodError(QStringLiteral("-[CBCollectible itemXPath]"));
+}
+
+void CBCollectible::updateConflictWithSyncItemWithXML(const QString&)
+{
+    throw AbstractMethodError(
+        QStringLiteral("-[CBCollectible updateConflictWithSyncItemWithXML:]"));
+}
+
+} // namespace cv::model

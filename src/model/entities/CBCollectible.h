@@ -1,0 +1,277 @@
+#pragma once
+
+#include "model/entities/CBItem.h"
+#include "model/entities/CoverFiles.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace cv::model
+{
+
+class CBLoan;
+class CBOwner;
+
+// Settings and notifications the collectible reads and posts.
+inline constexpr QLatin1StringView kCBDetermingSyncStatus{"CBDetermingSyncStatus"};
+inline constexpr QLatin1StringView kPreferencesIndexNumber{"kPreferencesIndexNumber"};
+inline constexpr QLatin1StringView kPreferencesAutoIncrementIndexNumber{
+    "kPreferencesAutoIncrementIndexNumber"};
+inline constexpr QLatin1StringView kPreferencesShowSortTitlesForCollectibles{
+    "kPreferencesShowSortTitlesForCollectibles"};
+inline constexpr QLatin1StringView kPreferencesDoNotSortOnSortTitle{
+    "kPreferencesDoNotSortOnSortTitle"};
+inline constexpr QLatin1StringView kPreferencesTitleSort{"kPreferencesTitleSort"};
+inline constexpr QLatin1StringView kPreferencesFirstLetterField{"kPreferencesFirstLetterField"};
+// The "TAVID" that marks an item never to be offered for linking.
+inline constexpr QLatin1StringView kNeverLinkTavID{"-999"};
+
+// The owned item at its generic level: titles and sort keys, collection status, running index,
+// its identities in the online database (`TAVID`) and the cloud (`NimboraHash`), the dirty flag
+// the cloud sync reads, and its cover files. Never instantiated itself (the product's item is).
+//
+// The dirty flag, the size of the last cover sent to the cloud and the user-defined values share
+// one stored compressed text, `userDefinedValuesXML`; each setter rewrites it from memory after
+// reading it once, so no piece is ever dropped.
+class CBCollectible : public CBItem
+{
+    CV_REFLECTABLE
+public:
+    enum CollectionStatusValue { NotInCollection, Wanted, InCollection, ForSale, OnOrder };
+
+    void awakeFromInsert() override;
+    void awakeFromFetch() override;
+    void autoSetUniqueID() override;
+    void loadTransients() override;
+    void unloadTransients() override;
+    QStringList keyPathsNeedsObserving() const override { return {QStringLiteral("ownerString")}; }
+    CBItem* mainParent() override { return this; }
+    void willSave() override;
+    void didCommitDeletion() override;
+
+    // --- Stored values --------------------------------------------------------------------------
+    const QString& Title() const { return m_title; }
+    void setTitle(const QString& title);
+    const QString& TAVID() const { return m_tavId; }
+    void setTAVID(const QString& tavId);
+    const QString& NimboraHash() const { return m_nimboraHash; }
+    void setNimboraHash(const QString& hash);
+    qint64 Index() const { return m_index; }
+    qint64 CollectionStatus() const { return m_collectionStatus; }
+    void setCollectionStatus(qint64 status);
+    const QString& FrontCover() const { return m_frontCover; }
+    const QString& BackCover() const { return m_backCover; }
+    const QString& userDefinedValuesXML() const { return m_userDefinedValuesXML; }
+    const QString& ownerString() const { return m_ownerString; }
+    void setOwnerString(const QString& owner);
+
+    // --- Running index ------------------------------------------------------------------------
+    // Takes the document's next index number and, when numbering is automatic, counts it on.
+    void autoSetIncrementedIndex();
+    // Gives the number back when a newly added item is abandoned.
+    void decreaseIndexNumber();
+
+    // --- Link state ---------------------------------------------------------------------------
+    // Linked unless `TAVID` is nil, "", "0" or "-999".
+    bool isLinked() const;
+    bool shouldAskAboutLinking() const;
+    void neverAskAboutLinking();
+    // Unlinks (also dropping the never-ask mark); renews the edit date when there was an id.
+    void clearTavID();
+    virtual void unlink() { clearTavID(); }
+    virtual QString tavID() const { return QString(""); }
+    QString checkedTavID() const;
+    // The XML field parser: a record without an id keeps the never-ask mark.
+    void parseTAVID(const QString& text);
+
+    // --- Titles and sort keys -----------------------------------------------------------------
+    QString titleString() const;
+    void setTitleString(const QString& title) { setTitle(title); }
+    QString theSortTitle() const;
+    QString titleForSorting() const;
+    QString outlineTitle() const { return m_title; }
+    QString undoString() const { return m_title; }
+    bool isUntitled() const { return m_title.isEmpty(); }
+    QString firstLetter() const;
+    QString alphabetBarFirstLetter() const { return firstLetter(); }
+    QString TitleFirstLetter() const;
+    QString dynamicFirstLetter(const CBApplicationDelegate& metadata) const;
+    // Orders by the list's sort column setting ("kPreferencesListTableSort_1"); equal without one.
+    int compare(const CBCollectible& other) const;
+
+    // --- Collection status ----------------------------------------------------------------------
+    QString collectionStatusString() const;
+    QString CollectionStatusToXML() const;
+    // The XML field parser: the "listid" attribute less one, not below 0; none changes nothing.
+    void parseCollectionStatus(const std::optional<QString>& listId);
+
+    // --- Dirty flag and stored state ----------------------------------------------------------
+    bool getDirty();
+    // The step from clean to dirty posts "CBDetermingSyncStatus" (delivered on the main thread).
+    void setDirty(bool dirty);
+    qint64 getScaledImageSize();
+    void setScaledImageSize(qint64 size);
+    void loadFromUDFXML();
+    void setUDFXML(bool withSections = false);
+    void updateLastEditDate();
+    QString lastEditDateString() const;
+    bool hasBeenChanged() const { return isInserted() || isUpdated(); }
+
+    // --- Field defaults and purchase date -----------------------------------------------------
+    void setFieldDefaults(const CBApplicationDelegate& metadata);
+    void setCurrentDateToField(const QString& prefix);
+    QDateTime purchaseDate() const;
+    Value purchaseDateString() const;
+    QString purchaseDateSortString() const;
+    QString xmlPurchaseDate() const;
+
+    // --- Cloud sync -----------------------------------------------------------------------------
+    QString getGUID() const { return m_nimboraHash; }
+    bool getIsDirty() { return getDirty(); }
+    QString getCoverPath() const { return frontCoverImageLocationForUpload(); }
+    // The front cover as uploaded (scaled when large); the scaled size is kept. Empty without one.
+    QByteArray getCoverData();
+
+    QString getCloudV2XML() const;
+
+    // --- Left to the product: each raises AbstractMethodError at this level ------------------
+    virtual QString generateSearch() const;
+    virtual QString generateSearchField() const;
+    virtual QString getImageKeywords() const;
+    virtual QString getAdditionalKeywords() const;
+    virtual QVariantMap getImageParams() const;
+    virtual QVariantMap getNotificationParams() const;
+    virtual QString getBarcode() const;
+    virtual void setBarcode(const QString& barcode);
+    // Appends the item's full XML (the text submitted to the online database too).
+    virtual void exportXMLToString(QString& xml) const;
+    virtual void exportNimboraXMLToString(QString& xml) const;
+    virtual QString itemXPath() const;
+    virtual void updateConflictWithSyncItemWithXML(const QString& xml);
+    void submitXMLToString(QString& xml) const { exportXMLToString(xml); }
+
+    // --- Outline and folder hooks: an item is a leaf of the item list (list type 1) -----------
+    int getTableViewType() const { return 1; }
+    int childrenCount() const { return 0; }
+    bool isLeafNode() const { return true; }
+
+    // --- Cover files ----------------------------------------------------------------------------
+    QString generateImageFileName(int tag) const;
+    QString fileNameForFrontCover() const { return generateImageFileName(1); }
+    QString fileNameForBackCover() const { return generateImageFileName(2); }
+    QString frontCoverImageLocation() const;
+    QString backCoverImageLocation() const;
+    QString frontCoverImageLocationForUpload() const { return frontCoverImageLocation(); }
+    virtual QString previewArtImageLocation() const { return QString(""); }
+    virtual QString moviePosterImageLocation() const { return QString(""); }
+    virtual QString backdropImageLocation() const { return QString(""); }
+    QImage frontCoverImage() const;
+    QImage backCoverImage() const;
+    int frontCoverVersion() const { return m_frontCoverVersion; }
+    bool didUpdateCover() const { return m_didUpdateCover; }
+    QString imageUID() const;
+
+    // Writes one cover as the tag's file in `folder`, stores its value and records how to undo
+    // it (the old bytes come back, a new file goes). False when nothing was written.
+    bool saveCoverData(const QByteArray& data, const ImageFolder& folder, int tag);
+    // A cover dropped on the item: written to the current image folder; makes the item dirty.
+    bool saveDroppedCover(const QByteArray& data, int tag);
+    // Stores the value under the tag's key; true when it changed.
+    virtual bool setCover(const QString& storedValue, const QString& oldFile, int tag);
+    // Reads a cover from a file the user or a record named: only a readable regular image file
+    // under the size cap is taken.
+    bool loadCoverFromFile(const QString& path, int tag);
+    // Copies an image file into the image folder as "<id>_<suffix>_<title>.jpg"; its path, or an
+    // empty text when refused.
+    QString loadImageFromFile(const QString& path, const QString& suffix);
+    // Stores the pending cover paths of an imported record.
+    void saveCovers() override;
+    // Takes the images an imported record names from the record's own folder (by their last
+    // path component), as the import-image table lists them.
+    void resolveImageFilePaths(const QString& folder, const CBApplicationDelegate& metadata);
+    // A cover the online client downloaded to `temporaryFile`: stored as the tag's cover when it
+    // is an image, and the temporary file removed either way.
+    bool saveDownloadedCover(const QString& temporaryFile, int tag);
+    bool shouldDownloadFrontCover();
+    bool shouldDownloadBackCover();
+    bool canDeleteCurrentCoverAtPath(const QString& storedValue) const;
+
+    // Pending cover paths of an imported record (their XML parsers).
+    void parseFrontCover(const QString& text);
+    void parseBackCover(const QString& text);
+    void parsePreviewCover(const QString& text);
+    void parseBackdrop(const QString& text);
+    void parseMoviePoster(const QString& text);
+    const QString& coverFront() const { return m_coverFront; }
+    const QString& coverBack() const { return m_coverBack; }
+    const QString& coverPreview() const { return m_coverPreview; }
+    const QString& coverMoviePoster() const { return m_coverMoviePoster; }
+    const QString& coverBackdrop() const { return m_coverBackdrop; }
+
+protected:
+    void didChange(const PropertyInfo& property, const Value& oldValue) override;
+    void didDuplicateFrom(const CBItem& source) override;
+    // The folder settings of the open document; nullopt without one.
+    std::optional<CoverFiles> coverFiles() const;
+    // The keys of this class that name cover files; a file another object names under one of
+    // them is kept when this one goes.
+    virtual QStringList coverKeys() const;
+    // Whether another stored object still names the cover file `storedValue`; the file then stays
+    // when this item goes. Classes whose objects name cover files too (sections) extend it.
+    virtual bool isCoverNamedElsewhere(const QString& storedValue) const;
+    QVariant setting(const QString& key) const;
+    QVariant setting(QLatin1StringView key) const { return setting(QString(key)); }
+
+    QString m_title;
+    QString m_titleSort;
+    QString m_notes;
+    QString m_userText1;
+    QString m_userText2;
+    qint64 m_collectionStatus = 0;
+    qint64 m_index = 0;
+    qint64 m_quantity = 0;
+    qint64 m_myRating = 0;
+    QString m_tavId;
+    qint64 m_tavLastRevision = 0;
+    QString m_nimboraHash;
+    QString m_frontCover;
+    QString m_backCover;
+    QDateTime m_lastEditDate;
+    QDateTime m_lastSubmissionDate;
+    QString m_purchaseDay;
+    QString m_purchaseMonth;
+    QString m_purchaseYear;
+    double m_purchasePrice = 0;
+    double m_currentValue = 0;
+    QString m_userDefinedValuesXML;
+    CBOwner* m_owner = nullptr;
+    ObjectSet m_tags;
+    CBLoan* m_lastLoan = nullptr;
+    ObjectSet m_loanHistory;
+    QString m_ownerString;
+
+    QString m_coverFront;
+    QString m_coverBack;
+    QString m_coverPreview;
+    QString m_coverMoviePoster;
+    QString m_coverBackdrop;
+    bool m_didUpdate = false;
+    bool m_didUpdateCover = false;
+
+private:
+    void setIndexPrimitive(qint64 index);
+    void readStoredState();
+    void removeCoverFiles(const QStringList& values);
+
+    int m_frontCoverVersion = 0;
+    int m_itemIsDirty = -1;          // -1 not read yet, 0 clean, 1 dirty
+    qint64 m_scaledImageSize = -1;   // -1 not read yet, 0 none
+    bool m_storedStateRead = false;  // the stored text has been read into memory once
+    QString m_userDefinedValuesText; // the values' own XML, kept as read until they are loaded
+};
+
+} // namespace cv::model

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/entities/CBPerson.h"
+
+namespace cv::model
+{
+
+// A credited person.
+class CBCreditPerson : public CBPerson
+{
+    CV_REFLECTABLE
+};
+
+} // namespace cv::model

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "model/entities/CBLookupItem.h"
+
+namespace cv::model
+{
+
+// A pick-list value of book-like items.
+class CBLookupItemBaseBookCollectible : public CBLookupItem
+{
+    CV_REFLECTABLE
+};
+
+} // namespace cv::model

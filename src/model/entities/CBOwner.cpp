@@ -1,0 +1,20 @@
+#include "model/entities/CBOwner.h"
+
+#include "model/core/ClassBuilder.h"
+
+namespace cv::model
+{
+
+const ClassInfo& CBOwner::staticClassInfo()
+{
+    static const auto info =
+        ClassBuilder<CBOwner>(QStringLiteral("CBOwner"), QStringLiteral("Owner"),
+                              &CBPerson::staticClassInfo())
+            .table(QStringLiteral("person"), true)
+            .toMany(QStringLiteral("Collectibles"), &CBOwner::m_collectibles,
+                    QStringLiteral("Collectible"), QStringLiteral("Owner"))
+            .build();
+    return *info;
+}
+
+} // namespace cv::model

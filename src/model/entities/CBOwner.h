@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/entities/CBPerson.h"
+
+namespace cv::model
+{
+
+// The owner of items.
+class CBOwner : public CBPerson
+{
+    CV_REFLECTABLE
+protected:
+    ObjectSet m_collectibles;
+};
+
+} // namespace cv::model
