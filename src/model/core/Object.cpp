@@ -70,9 +70,18 @@ void Object::fulfilIfFault(const PropertyInfo& property) const
 
 void Object::setPrimitiveValue(const PropertyInfo& property, const Value& value)
 {
+    if (!property.accessor) {
+        setFault(property, false);
+        return;
+    }
+    // An unloaded value is in no index of the context, so it needs no old value (and reading it
+    // would load it).
+    const bool tell = m_context && !isFault(property);
+    const Value oldValue = tell ? property.accessor->get(*this) : Value();
     setFault(property, false);
-    if (property.accessor)
-        property.accessor->setPrimitive(*this, value);
+    property.accessor->setPrimitive(*this, value);
+    if (tell)
+        m_context->objectDidSetPrimitive(*this, property, oldValue);
 }
 
 const PropertyInfo& Object::requireProperty(QStringView name) const

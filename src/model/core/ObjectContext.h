@@ -51,6 +51,13 @@ public:
     // The same for one member added to or removed from a to-many relationship.
     virtual void objectDidChangeMembers(Object& object, const PropertyInfo& property,
                                         Object* member, bool added) = 0;
+    // A value written without the change funnel (loading, or the quiet writes some operations
+    // make): nothing is marked or recorded, but what the context keeps about values (its lookup
+    // indexes) follows.
+    virtual void objectDidSetPrimitive(Object& object, const PropertyInfo& property,
+                                       const Value& oldValue)
+    {
+    }
     // Loads a property whose "not loaded yet" bit is set, through Object::setPrimitiveValue, and
     // clears the bit.
     virtual void fulfillFault(Object& object, const PropertyInfo& property) = 0;

@@ -66,6 +66,8 @@ public:
     const ClassRegistry& classes() const override;
     void objectDidChange(Object& object, const PropertyInfo& property,
                          const Value& oldValue) override;
+    void objectDidSetPrimitive(Object& object, const PropertyInfo& property,
+                               const Value& oldValue) override;
     void objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
                                 bool added) override;
     void fulfillFault(Object& object, const PropertyInfo& property) override;
@@ -162,8 +164,8 @@ private:
     // lookup by it, so find-or-create does not evaluate every object: in the main context every
     // object of the class in memory, in a background context its unsaved inserts (the store's
     // rows are looked up in SQL). Rows, not pointers: an entry whose object is gone no longer
-    // resolves, and every candidate is evaluated after. A value written past the change funnel
-    // (setPrimitiveValue) must drop the indexes: forgetLookupIndexes().
+    // resolves, and every candidate is evaluated after. Values written past the change funnel
+    // (setPrimitiveValue) are followed through objectDidSetPrimitive.
     struct ValueIndex {
         QString entity; // one class may stand for several entities
         const PropertyInfo* property = nullptr;

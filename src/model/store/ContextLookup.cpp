@@ -86,6 +86,13 @@ void Context::reindexObject(Object& object, const PropertyInfo& property, const 
     }
 }
 
+void Context::objectDidSetPrimitive(Object& object, const PropertyInfo& property,
+                                    const Value& oldValue)
+{
+    if (!m_valueIndexes.empty())
+        reindexObject(object, property, oldValue);
+}
+
 std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping,
                                                     const Predicate& predicate)
 {
