@@ -114,7 +114,7 @@ bool isUnlinkItemEnabled(const SelectionSnapshot& selection)
     return selection.lastIsItem && selection.unlinkableItems > 0;
 }
 
-MenuItemState baseMenuItemState(QStringView action, const SelectionSnapshot& selection)
+MenuItemState baseMenuItemState(const QString& action, const SelectionSnapshot& selection)
 {
     for (const ActionRule& rule : kRules) {
         if (action == QLatin1StringView(rule.action))
@@ -123,7 +123,7 @@ MenuItemState baseMenuItemState(QStringView action, const SelectionSnapshot& sel
     return {};
 }
 
-MenuItemState menuItemState(QStringView action, const SelectionSnapshot& selection)
+MenuItemState menuItemState(const QString& action, const SelectionSnapshot& selection)
 {
     if (action == QLatin1StringView(MenuActions::kSubmitToOstrel))
         return enabledWhen(someItems(selection));

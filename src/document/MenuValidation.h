@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 
 #include <optional>
 
@@ -76,8 +75,8 @@ bool isLinkItemEnabled(const SelectionSnapshot& selection);
 bool isUnlinkItemEnabled(const SelectionSnapshot& selection);
 
 // The rules shared by every product; actions without a rule are enabled.
-MenuItemState baseMenuItemState(QStringView action, const SelectionSnapshot& selection);
+MenuItemState baseMenuItemState(const QString& action, const SelectionSnapshot& selection);
 // The comic product's rules: the shared ones, except that several comics may be submitted at once.
-MenuItemState menuItemState(QStringView action, const SelectionSnapshot& selection);
+MenuItemState menuItemState(const QString& action, const SelectionSnapshot& selection);
 
 } // namespace cv::document
