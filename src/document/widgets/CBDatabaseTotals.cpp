@@ -21,6 +21,7 @@ CBDatabaseTotals::CBDatabaseTotals(QWidget* parent)
     m_table->setObjectName(QStringLiteral("mainTableView"));
     m_table->setHorizontalHeaderLabels({tr("Total"), tr("Value")});
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
@@ -36,7 +37,7 @@ CBDatabaseTotals::CBDatabaseTotals(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addWidget(buttons);
-    resize(380, 360);
+    setMinimumWidth(360);
 }
 
 void CBDatabaseTotals::setKeyValuePairArray(const QList<CBKeyValuePair>& rows)
@@ -49,6 +50,17 @@ void CBDatabaseTotals::setKeyValuePairArray(const QList<CBKeyValuePair>& rows)
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_table->setItem(row, 1, value);
     }
+    fitTableToRows();
+}
+
+void CBDatabaseTotals::fitTableToRows()
+{
+    // A handful of rows: show them all rather than a scroll bar.
+    const QHeaderView* rows = m_table->verticalHeader();
+    const int height = m_table->horizontalHeader()->sizeHint().height() +
+                       rows->defaultSectionSize() * m_table->rowCount() + 2 * m_table->frameWidth();
+    m_table->setMinimumHeight(height);
+    adjustSize();
 }
 
 void CBDatabaseTotals::mainOKButtonClicked()

@@ -32,6 +32,8 @@ public slots:
     void mainOKButtonClicked();
 
 private:
+    void fitTableToRows();
+
     QTableWidget* m_table = nullptr;
     QList<CBKeyValuePair> m_rows;
     std::function<void()> m_saveDocument;
