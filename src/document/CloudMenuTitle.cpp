@@ -1,0 +1,73 @@
+#include "document/CloudMenuTitle.h"
+
+#include "foundation/CBDebugger.h"
+#include "foundation/ProductNames.h"
+#include "foundation/SecretStore.h"
+
+#include <QMetaObject>
+
+namespace cv::document
+{
+
+CloudMenuTitle::CloudMenuTitle(const SecretStore& secrets, UserNameSource userName, QObject* parent)
+    : QObject(parent)
+    , m_secrets(secrets)
+    , m_userName(std::move(userName))
+{
+    // One look-up at a time keeps the keyring's answers in order.
+    m_pool.setMaxThreadCount(1);
+    refresh();
+}
+
+CloudMenuTitle::~CloudMenuTitle()
+{
+    // The worker reads the store, which may go right after this object.
+    m_pool.waitForDone();
+}
+
+QString CloudMenuTitle::keychainServiceName(const QString& applicationLongName)
+{
+    return QStringLiteral("%1 Nimbora Sync").arg(applicationLongName);
+}
+
+QString CloudMenuTitle::titleForAccount(const QString& accountName)
+{
+    return accountName.isEmpty() ? QStringLiteral("What is TAV Cloud?")
+                                 : QStringLiteral("View My Collection");
+}
+
+void CloudMenuTitle::refresh()
+{
+    const quint64 generation = ++m_generation;
+    const QString userName = m_userName ? m_userName() : QString();
+    ++m_pending;
+    m_pool.start([this, generation, userName] {
+        // Without a name there is no account to find; a keyring asked for an empty account could
+        // answer some other account of the service.
+        QString found;
+        if (!userName.isEmpty() &&
+            m_secrets.readSecret(keychainServiceName(ProductNames::applicationLongName()), userName)
+                .has_value())
+            found = userName;
+        // Queued to this object: dropped if it is gone, which the destructor's wait rules out
+        // while the call is being posted.
+        QMetaObject::invokeMethod(
+            this, [this, generation, found] { accept(generation, found); }, Qt::QueuedConnection);
+    });
+}
+
+void CloudMenuTitle::accept(quint64 generation, const QString& accountName)
+{
+    --m_pending;
+    if (generation != m_generation)
+        return;
+    const QString before = title();
+    m_accountName = accountName;
+    CV_DEBUG(accountName.isEmpty() ? QStringLiteral("Cloud account not found")
+                                   : QStringLiteral("Cloud account found"));
+    if (title() != before)
+        emit titleChanged(title());
+    emit refreshed();
+}
+
+} // namespace cv::document

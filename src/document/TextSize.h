@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The Larger, Smaller and Default text commands: the new default font of lists and details.
+namespace cv::document::TextSize
+{
+
+inline constexpr double kStep = 3.0;
+inline constexpr double kLargest = 31.0;
+inline constexpr double kSmallest = 4.0;
+inline constexpr double kDefaultSize = 13.0;
+// The sizes chosen when no default font is set yet.
+inline constexpr double kLargerWithoutFont = 16.0;
+inline constexpr double kSmallerWithoutFont = 10.0;
+
+// A font by family and point size.
+struct TextFont {
+    QString family;
+    double pointSize = 0.0;
+    friend bool operator==(const TextFont&, const TextFont&) = default;
+};
+
+// Three points larger, at most 31; 16 points without a font. A new font takes the family of the
+// current one, or `systemFamily` (the desktop's UI family) when there is none.
+TextFont larger(const std::optional<TextFont>& current, const QString& systemFamily);
+// Three points smaller, at least 4; 10 points without a font.
+TextFont smaller(const std::optional<TextFont>& current, const QString& systemFamily);
+// The desktop's UI family at 13 points, whatever the current font.
+TextFont defaultFont(const QString& systemFamily);
+
+// The whole-point size the details view takes: the fraction dropped.
+int detailViewFontSize(const TextFont& font);
+
+} // namespace cv::document::TextSize
