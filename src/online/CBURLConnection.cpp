@@ -38,11 +38,25 @@ CBURLConnection::CBURLConnection(QNetworkAccessManager& network, const QUrl& url
     , m_url(url)
     , m_limits(limits)
 {
+    send(network, nullptr);
+}
+
+CBURLConnection::CBURLConnection(QNetworkAccessManager& network, const QUrl& url,
+                                 const PostData& post, const Limits& limits, QObject* parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_limits(limits)
+{
+    send(network, &post);
+}
+
+void CBURLConnection::send(QNetworkAccessManager& network, const PostData* post)
+{
     CV_DEBUG(QStringLiteral("new connection CBURLConnection"));
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CBURLConnection::onTimeout);
 
-    if (!OnlineAddress::isWebAddress(url)) {
+    if (!OnlineAddress::isWebAddress(m_url)) {
         // Reported on the next turn of the event loop, like any other end, so that the owner has
         // connected to the signal by then.
         QMetaObject::invokeMethod(
@@ -51,7 +65,14 @@ CBURLConnection::CBURLConnection(QNetworkAccessManager& network, const QUrl& url
     }
 
     CV_DEBUG(QStringLiteral("start CBURLConnection"));
-    m_reply = network.get(makeRequest(url));
+    QNetworkRequest request = makeRequest(m_url);
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, post->contentType);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, post->body.size());
+        m_reply = network.post(request, post->body);
+    } else {
+        m_reply = network.get(request);
+    }
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &CBURLConnection::onMetaData);
     connect(m_reply, &QIODevice::readyRead, this, &CBURLConnection::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &CBURLConnection::onProgress);

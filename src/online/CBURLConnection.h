@@ -22,9 +22,9 @@ enum class TransportError {
     InvalidAddress // not an http or https address; nothing was sent
 };
 
-// One asynchronous HTTP GET. It starts when made, keeps the bytes of the reply, reports progress,
-// and ends with exactly one didFinishLoadingData() unless stopped first; a stopped transport
-// reports nothing more. It enforces its own time-out and a size cap.
+// One asynchronous HTTP GET, or a POST of a body. It starts when made, keeps the bytes of the
+// reply, reports progress, and ends with exactly one didFinishLoadingData() unless stopped first; a
+// stopped transport reports nothing more. It enforces its own time-out and a size cap.
 //
 // Lives on the thread of the network manager, which must outlive it.
 class CBURLConnection : public QObject
@@ -36,8 +36,16 @@ public:
         qint64 maxBytes = 8 * 1024 * 1024;
     };
 
+    // What a POST sends; the length header follows the body.
+    struct PostData {
+        QByteArray contentType;
+        QByteArray body;
+    };
+
     CBURLConnection(QNetworkAccessManager& network, const QUrl& url, const Limits& limits,
                     QObject* parent = nullptr);
+    CBURLConnection(QNetworkAccessManager& network, const QUrl& url, const PostData& post,
+                    const Limits& limits, QObject* parent = nullptr);
     ~CBURLConnection() override;
 
     // Cancels the request; no completion follows.
@@ -56,6 +64,7 @@ signals:
     void didFinishLoadingData(const QByteArray& data, cv::TransportError error);
 
 private:
+    void send(QNetworkAccessManager& network, const PostData* post);
     void onReadyRead();
     void onMetaData();
     void onProgress(qint64 received, qint64 total);

@@ -25,6 +25,20 @@ constexpr qint64 kMaxFixtureBytes = 1024 * 1024;
 constexpr qint64 kMaxGeneratedBytes = 256 * 1024 * 1024;
 constexpr int kCommonItems = 8;
 const QByteArray kGarbage = QByteArrayLiteral("#!!# <<not a scrambled reply>> #!!#");
+constexpr qint64 kMaxRequestBody = 64 * 1024 * 1024;
+constexpr char kSubmitPath[] = "/xml/comics/submit.php";
+constexpr char kUploadPath[] = "/xml/comics/uploadfile.php";
+
+// The value of a header field of a request head (name in lower case); empty when absent.
+QByteArray headerValue(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
 
 // A name from a request, reduced to what may appear in a fixture file name.
 QString fixtureKey(const QString& text)
@@ -105,6 +119,43 @@ void FakeOnlineServer::setReply(const QString& path, const QString& xml)
 void FakeOnlineServer::clearReplies()
 {
     m_replies.clear();
+    m_plainReplies.clear();
+}
+
+void FakeOnlineServer::queuePlainReply(const QString& path, const QByteArray& body)
+{
+    m_plainReplies[path].append(body);
+}
+
+void FakeOnlineServer::decodePost(FakeOnlineRequest& request, const QByteArray& head,
+                                  const QByteArray& body)
+{
+    request.contentType = headerValue(head, "content-type");
+    request.body = body;
+    if (body.startsWith("q=")) {
+        request.submissionValue = body.mid(2);
+        request.submissionText = FakeOnlineProtocol::decodeSubmissionText(request.submissionValue);
+        if (!request.submissionText.isNull())
+            request.items = FakeOnlineProtocol::splitItems(request.submissionText);
+    }
+    const QByteArray boundaryMark = "boundary=";
+    const qsizetype boundary = request.contentType.indexOf(boundaryMark);
+    if (request.contentType.startsWith("multipart/form-data") && boundary >= 0)
+        request.formParts = FakeOnlineProtocol::decodeMultipart(
+            body, request.contentType.mid(boundary + boundaryMark.size()));
+}
+
+FakeOnlineServer::Answer FakeOnlineServer::plainAnswer(const FakeOnlineRequest& request)
+{
+    Answer answer;
+    QList<QByteArray>& queued = m_plainReplies[request.path];
+    if (!queued.isEmpty())
+        answer.body = queued.takeFirst();
+    else if (request.path == QLatin1String(kSubmitPath))
+        answer.body = QByteArray::number(7000 + ++m_submissionCount) + '\n';
+    else
+        answer.body = "OK";
+    return answer;
 }
 
 void FakeOnlineServer::addFault(const FakeFaultRule& rule)
@@ -144,21 +195,32 @@ void FakeOnlineServer::onNewConnection()
 
 void FakeOnlineServer::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray head = socket->property("cvHead").toByteArray() + socket->readAll();
-    const qsizetype end = head.indexOf("\r\n\r\n");
+    QByteArray data = socket->property("cvHead").toByteArray() + socket->readAll();
+    const qsizetype end = data.indexOf("\r\n\r\n");
     if (end < 0) {
-        if (head.size() > kMaxRequestHead)
+        if (data.size() > kMaxRequestHead)
             socket->abort();
         else
-            socket->setProperty("cvHead", head);
+            socket->setProperty("cvHead", data);
+        return;
+    }
+    const QByteArray head = data.left(end);
+    const qint64 length = headerValue(head, "content-length").toLongLong();
+    if (length < 0 || length > kMaxRequestBody) {
+        socket->abort();
+        return;
+    }
+    const QByteArray body = data.mid(end + 4);
+    if (body.size() < length) {
+        socket->setProperty("cvHead", data);
         return;
     }
     // One request per connection: later bytes are not looked at.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    handle(socket, head.left(end));
+    handle(socket, head, body.left(length));
 }
 
-void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head)
+void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
 {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     FakeOnlineRequest request;
@@ -178,6 +240,8 @@ void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head)
         if (request.decoded())
             request.items = FakeOnlineProtocol::splitItems(request.joinedText);
     }
+    if (request.method == "POST")
+        decodePost(request, head, body);
 
     socket->setProperty("cvOpen", true);
     ++m_inFlight;
@@ -227,8 +291,11 @@ FakeFaultRule FakeOnlineServer::takeFault(const QString& path)
     return {};
 }
 
-FakeOnlineServer::Answer FakeOnlineServer::answerFor(const FakeOnlineRequest& request) const
+FakeOnlineServer::Answer FakeOnlineServer::answerFor(const FakeOnlineRequest& request)
 {
+    if (!m_plainReplies.value(request.path).isEmpty() ||
+        request.path == QLatin1String(kSubmitPath) || request.path == QLatin1String(kUploadPath))
+        return plainAnswer(request);
     if (request.path.startsWith(QLatin1String("/images/")) ||
         request.path.startsWith(QLatin1String("/bytes/")))
         return imageAnswer(request.path);

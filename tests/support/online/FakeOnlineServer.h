@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/online/FakeOnlineProtocol.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -13,15 +15,27 @@ class QTcpSocket;
 namespace cv::test
 {
 
+// One part of a multipart upload as the fake server decoded it.
+using FakeFormPart = FakeOnlineProtocol::MultipartPart;
+
 // One request as the fake server saw it.
 struct FakeOnlineRequest {
     QByteArray method;
-    QByteArray target;  // the raw request target, as sent
-    QString path;       // decoded path, without the query
-    QByteArray qValue;  // the raw value of "q" (empty when there is none)
-    QString joinedText; // the unscrambled item text; null when it did not decode
-    QStringList items;  // the items of joinedText, percent-decoded
-    int inFlight = 0;   // requests open at the server when this one arrived, itself included
+    QByteArray target;      // the raw request target, as sent
+    QString path;           // decoded path, without the query
+    QByteArray qValue;      // the raw value of "q" (empty when there is none)
+    QString joinedText;     // the unscrambled item text; null when it did not decode
+    QStringList items;      // the items of joinedText, percent-decoded
+    int inFlight = 0;       // requests open at the server when this one arrived, itself included
+    QByteArray contentType; // of a POST
+    QByteArray body;        // of a POST, as received
+    // A submission ("q=" in a POST body): its raw value and text, unscrambled with the submission
+    // scrambler; null when it did not decode. The items of the text are in `items`.
+    QByteArray submissionValue;
+    QString submissionText;
+    // A multipart upload, decoded with the boundary of its content type and line feeds as line
+    // ends; empty when the body did not follow that form.
+    QList<FakeFormPart> formParts;
 
     bool decoded() const { return !joinedText.isNull(); }
 };
@@ -62,7 +76,11 @@ struct FakeFaultRule {
 // Fixture files: searchseries/barcode-<code>.xml, searchseries/title-<title>.xml,
 // searchseries/default.xml, issuelist/<seriesID>.xml, details/<comicID>.xml, searchmatch/,
 // newreleases/, dailyupdates/, updatesdetails/ (default.xml each). Names are reduced to letters,
-// digits, '-' and '_'.
+// digits, '-' and '_'. The cover search ("/findcover_v2.php", fixtures findcover_v2/) and its
+// notification ("/find-cover-notify.php") carry a scrambled XML document in "q": joinedText holds
+// it. Submissions are POSTs to "/xml/comics/submit.php" ("q=" and the submission-scrambled text;
+// answered in plain text, by default with a new submission id) and cover uploads multipart POSTs
+// to "/xml/comics/uploadfile.php" (answered "OK").
 class FakeOnlineServer : public QObject
 {
     Q_OBJECT
@@ -79,6 +97,8 @@ public:
     // A reply for a path that wins over the fixture folder; the server scrambles it.
     void setReply(const QString& path, const QString& xml);
     void clearReplies();
+    // Plain-text answers for a path, taken one per request before any other answer.
+    void queuePlainReply(const QString& path, const QByteArray& body);
 
     void addFault(const FakeFaultRule& rule);
     void clearFaults();
@@ -109,8 +129,11 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void handle(QTcpSocket* socket, const QByteArray& head);
-    Answer answerFor(const FakeOnlineRequest& request) const;
+    void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    Answer plainAnswer(const FakeOnlineRequest& request);
+    static void decodePost(FakeOnlineRequest& request, const QByteArray& head,
+                           const QByteArray& body);
+    Answer answerFor(const FakeOnlineRequest& request);
     Answer imageAnswer(const QString& path) const;
     FakeFaultRule takeFault(const QString& path);
     void send(QTcpSocket* socket, const Answer& answer);
@@ -119,6 +142,8 @@ private:
     QTcpServer* m_server;
     QString m_fixtureFolder;
     QHash<QString, QString> m_replies;
+    QHash<QString, QList<QByteArray>> m_plainReplies;
+    int m_submissionCount = 0;
     QList<FakeFaultRule> m_faults;
     QList<FakeOnlineRequest> m_requests;
     int m_inFlight = 0;

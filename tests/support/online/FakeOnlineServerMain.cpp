@@ -50,14 +50,25 @@ int main(int argc, char** argv)
         return 1;
     }
     out << "listening on " << server.baseUrl() << " with fixtures in " << fixtures << Qt::endl;
-    QObject::connect(&server, &cv::test::FakeOnlineServer::requestReceived, &app,
-                     [&out](const cv::test::FakeOnlineRequest& request) {
-                         out << request.method << ' ' << request.path;
-                         if (request.decoded())
-                             out << " items: [" << request.items.join(QStringLiteral("|")) << ']';
-                         else if (!request.qValue.isEmpty())
-                             out << " (q did not decode)";
-                         out << Qt::endl;
-                     });
+    QObject::connect(
+        &server, &cv::test::FakeOnlineServer::requestReceived, &app,
+        [&out](const cv::test::FakeOnlineRequest& request) {
+            out << request.method << ' ' << request.path;
+            if (!request.submissionText.isNull())
+                out << " submission: [" << request.items.join(QStringLiteral("|")) << ']';
+            else if (!request.formParts.isEmpty())
+                for (const auto& part : request.formParts)
+                    out << ' ' << part.name << '='
+                        << (part.fileName.isNull()
+                                ? QString::fromUtf8(part.data)
+                                : QStringLiteral("<%1 bytes>").arg(part.data.size()));
+            else if (request.path.contains(QLatin1String("cover")) && request.decoded())
+                out << " xml: " << request.joinedText;
+            else if (request.decoded())
+                out << " items: [" << request.items.join(QStringLiteral("|")) << ']';
+            else if (!request.qValue.isEmpty())
+                out << " (q did not decode)";
+            out << Qt::endl;
+        });
     return app.exec();
 }
