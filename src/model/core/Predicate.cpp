@@ -242,9 +242,9 @@ std::optional<Predicate::Lookup> Predicate::equalityLookup() const
     const auto lookupOf = [](const Node& n) -> std::optional<Lookup> {
         if (n.kind != Node::Kind::Comparison || n.op != Op::Eq ||
             n.modifier != detail::Modifier::Direct || n.lhs.isConstant() || !n.rhs.isConstant() ||
-            n.lhs.keyPath().hopCount() != 1 || n.rhs.constantValue().isCollection())
+            n.rhs.constantValue().isCollection())
             return std::nullopt;
-        return Lookup{n.lhs.keyPath().firstKey(), n.rhs.constantValue(), n.caseInsensitive,
+        return Lookup{n.lhs.keyPath().toString(), n.rhs.constantValue(), n.caseInsensitive,
                       n.diacriticInsensitive};
     };
     if (!m_root)

@@ -62,11 +62,13 @@ public:
     std::optional<Sql> toSql(const ClassInfo& entity, const ClassRegistry& classes,
                              const QString& alias) const;
 
-    // `key == constant` (any options) on one key, alone or as a term of an AND: every object
-    // the predicate matches holds that value under the fold, so a caller can look candidates
-    // up by value instead of evaluating each object. nullopt for other shapes.
+    // `keyPath == constant` (any options), alone or as a term of an AND: every object the
+    // predicate matches holds that value under the fold, so a caller can look candidates up by
+    // value instead of evaluating each object. nullopt for other shapes. The caller decides
+    // whether it can index the path (one key, or keys naming the object itself, such as the
+    // folded "Delegate.DisplayName").
     struct Lookup {
-        QString key;
+        QString keyPath;
         Value value;
         bool caseInsensitive = false;
         bool diacriticInsensitive = false;

@@ -12,6 +12,25 @@
 namespace cv::model
 {
 
+namespace
+{
+
+// The property a key path reads on the object itself: its last key, when every key before it
+// names the object (a folded one-to-one record); nullptr when the path leaves the object.
+const PropertyInfo* indexableProperty(const ClassInfo& info, const QString& keyPath)
+{
+    const QStringList keys = keyPath.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+        const KeyBinding* hop = info.binding(keys.at(i));
+        if (!hop || hop->kind != KeyBinding::Kind::Self)
+            return nullptr;
+    }
+    const KeyBinding* last = info.binding(keys.constLast());
+    return last && last->kind == KeyBinding::Kind::Property ? last->property : nullptr;
+}
+
+} // namespace
+
 Value Context::ValueIndex::keyOf(const Value& value) const
 {
     // The fold the comparison applies, so texts equal under the predicate share a key.
@@ -97,7 +116,8 @@ std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping
                                                     const Predicate& predicate)
 {
     const auto lookup = predicate.equalityLookup();
-    const PropertyInfo* property = lookup ? mapping.classInfo->property(lookup->key) : nullptr;
+    const PropertyInfo* property =
+        lookup ? indexableProperty(*mapping.classInfo, lookup->keyPath) : nullptr;
     // Only values whose every change reaches the context can be indexed; long texts are left
     // out, since indexing them would read each one.
     if (!property || property->lazy ||

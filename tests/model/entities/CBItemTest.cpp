@@ -169,6 +169,32 @@ TEST_F(CBItemTest, EqualNamesAreFoundNotAdded)
     EXPECT_EQ(count(QStringLiteral("Genre")), 2);
 }
 
+// Find-or-create looks names up in an index of the context, not by evaluating every value: the
+// index must follow every way a name changes, including the quiet writes and the undo steps.
+TEST_F(CBItemTest, FindOrCreateFollowsRenamesDeletionsAndTheirUndo)
+{
+    CBItem* horror = named(QStringLiteral("Genre"), Value(QStringLiteral("Horror")));
+    ASSERT_NE(horror, nullptr);
+    ASSERT_TRUE(main().save());
+    horror->setValueForKey(u"DisplayName", Value(QStringLiteral("Drama")));
+    bool didAdd = true;
+    EXPECT_EQ(named(QStringLiteral("Genre"), Value(QStringLiteral("Drama")), &didAdd), horror);
+    EXPECT_FALSE(didAdd);
+    CBItem* newHorror = named(QStringLiteral("Genre"), Value(QStringLiteral("Horror")), &didAdd);
+    EXPECT_TRUE(didAdd) << "the old name no longer finds the renamed value";
+    EXPECT_NE(newHorror, horror);
+
+    main().deleteObject(*newHorror);
+    EXPECT_NE(named(QStringLiteral("Genre"), Value(QStringLiteral("Horror")), &didAdd), newHorror);
+    EXPECT_TRUE(didAdd) << "a deleted value is never found";
+
+    CBItem* quiet = CBItem::newObjectWithEntityName(QStringLiteral("Genre"), main());
+    quiet->setPrimitiveValue(*quiet->classInfo().property(u"DisplayName"),
+                             Value(QStringLiteral("Western")));
+    EXPECT_EQ(named(QStringLiteral("Genre"), Value(QStringLiteral("Western")), &didAdd), quiet);
+    EXPECT_FALSE(didAdd) << "a value written past the change funnel is found";
+}
+
 TEST_F(CBItemTest, FindOrCreateByDictionary)
 {
     using Values = CBItem::PropertyValues;
