@@ -32,12 +32,31 @@ RetryState retryState(const QModelIndex& index)
     return RetryState::NoResult;
 }
 
-QIcon reloadIcon()
+// A free-standing circular arrow, drawn rather than taken from the icon theme so that it reads
+// as a template shape whatever the theme offers.
+void drawReloadSymbol(QPainter& painter, const QRectF& square, const QColor& colour)
 {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("view-refresh"));
-    if (!themed.isNull())
-        return themed;
-    return QApplication::style()->standardIcon(QStyle::SP_BrowserReload);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal side = std::min(square.width(), square.height());
+    const QRectF circle(square.center().x() - side * 0.32, square.center().y() - side * 0.32,
+                        side * 0.64, side * 0.64);
+    QPen pen(colour, std::max(1.2, side * 0.12));
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Qt's angles are in sixteenths of a degree, counter-clockwise from three o'clock.
+    painter.drawArc(circle, 60 * 16, 290 * 16);
+    // The arrowhead at the arc's open end (the 60° point), pointing along the turn.
+    const QPointF tip =
+        circle.center() + QPointF(circle.width() * 0.5 * 0.5, -circle.height() * 0.5 * 0.866);
+    const qreal head = side * 0.26;
+    const QPolygonF arrow{tip + QPointF(-head * 0.2, -head * 0.9), tip + QPointF(head * 0.9, 0.1),
+                          tip + QPointF(-head * 0.3, head * 0.7)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPolygon(arrow);
+    painter.restore();
 }
 
 } // namespace
@@ -45,7 +64,6 @@ QIcon reloadIcon()
 RetryDelegate::RetryDelegate(CBOutlineView* outline, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_outline(outline)
-    , m_icon(reloadIcon())
 {
 }
 
@@ -96,18 +114,9 @@ QSize RetryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIn
 void RetryDelegate::paintIcon(QPainter& painter, const QRect& rect, bool highlighted,
                               const QPalette& palette) const
 {
-    // Drawn as a template: the symbol's shape in the text colour, white on a highlighted row.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QPixmap shape = m_icon.pixmap(rect.size(), ratio);
-    if (shape.isNull())
-        return;
-    {
-        QPainter tint(&shape);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shape.rect(),
-                      highlighted ? QColor(Qt::white) : palette.color(QPalette::Text));
-    }
-    painter.drawPixmap(rect, shape);
+    // A template: the text colour, or white on a highlighted row.
+    drawReloadSymbol(painter, rect,
+                     highlighted ? QColor(Qt::white) : palette.color(QPalette::Text));
 }
 
 bool RetryDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

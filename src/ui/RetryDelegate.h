@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -43,7 +42,6 @@ private:
                    const QPalette& palette) const;
 
     QPointer<CBOutlineView> m_outline;
-    QIcon m_icon;
 };
 
 } // namespace cv
