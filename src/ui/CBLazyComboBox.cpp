@@ -62,6 +62,8 @@ bool CBLazyComboBox::handleKey(QKeyEvent& event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         endEditingWithMovement();
+        // The box keeps the focus, so a new edit of the same text begins at once.
+        beginEditing();
         event.accept();
         return true;
     case Qt::Key_Tab:
@@ -80,12 +82,16 @@ bool CBLazyComboBox::handleKey(QKeyEvent& event)
 
 void CBLazyComboBox::focusInEvent(QFocusEvent* event)
 {
-    if (event->reason() != Qt::PopupFocusReason && !m_editing) {
-        m_editing = true;
-        m_typed = currentText();
-        m_typedCursor = lineEdit()->cursorPosition();
-    }
+    if (event->reason() != Qt::PopupFocusReason && !m_editing)
+        beginEditing();
     QComboBox::focusInEvent(event);
+}
+
+void CBLazyComboBox::beginEditing()
+{
+    m_editing = true;
+    m_typed = currentText();
+    m_typedCursor = lineEdit()->cursorPosition();
 }
 
 void CBLazyComboBox::focusOutEvent(QFocusEvent* event)

@@ -14,7 +14,8 @@ class NotificationCenter;
 // typed (see PersonComboNotifications.h), so the box offers no completion of its own and keeps
 // typed texts out of its list. Editing ends in one of two ways:
 // - Return, Enter, Tab or Backtab: the list is emptied and closed and "PersonComboBoxEndEditing"
-//   carries the text; Return and Enter go no further (no default button fires);
+//   carries the text; Return and Enter go no further (no default button fires), and as the box
+//   keeps the focus, a new edit of the same text begins;
 // - focus taken away otherwise (a click elsewhere): the list and the text are cleared, and
 //   nothing is posted.
 // Escape is swallowed, so that it cannot cancel the window around the box. Items the window
@@ -34,6 +35,7 @@ private:
     // True when the key was consumed.
     bool handleKey(QKeyEvent& event);
     void typed(const QString& text);
+    void beginEditing();
     void endEditingWithMovement();
     void endEditingSilently();
     void keepTypedText();

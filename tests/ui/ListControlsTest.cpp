@@ -370,6 +370,12 @@ TEST_F(ComboFixture, returnEndsEditingWithoutReachingTheDefaultButton)
     EXPECT_EQ(rejected.size(), 0);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(events.names().size(), 3);
+
+    // The box kept the focus and edits again: a click away now ends that edit silently.
+    EXPECT_EQ(box->currentText(), QStringLiteral("Bo"));
+    next->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(box->currentText(), QString());
+    EXPECT_EQ(events.names().size(), 3);
 }
 
 TEST_F(ComboFixture, aClickAwayClearsSilentlyAndSendsNoKeys)
