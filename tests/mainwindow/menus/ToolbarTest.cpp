@@ -103,6 +103,7 @@ TEST_F(ToolbarTest, EditMultipleIsMadeInCode)
     EXPECT_EQ(item->text(), u"Edit Multiple"_s);
     EXPECT_EQ(item->toolTip(), u"Edit Multiple"_s);
     EXPECT_EQ(item->property("tag").toInt(), 999);
+    EXPECT_FALSE(item->icon().pixmap(32).isNull());
     EXPECT_EQ(ActionRegistry::nameOf(item), u"editSelectedRootItems"_s);
     EXPECT_EQ(MainToolbar::editMultipleItem(registry), item);
     EXPECT_NE(toolbar->widgetForAction(item), nullptr);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QWidgetAction>
 
@@ -39,6 +40,29 @@ QIcon iconFor(const QString& identifier, const QStyle* style)
     };
     const auto pixmap = pixmaps.constFind(identifier);
     return pixmap == pixmaps.constEnd() ? QIcon() : style->standardIcon(*pixmap);
+}
+
+// Drawn when the bundle carries no image of its own: two stacked pages and a pencil, so that the
+// item reads as "edit several" next to the single-page Edit.
+QIcon paintedEditMultipleIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1.2));
+    for (const QPointF& corner : {QPointF(3.5, 2.5), QPointF(9.5, 7.5)}) {
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(corner, QSizeF(16, 21)));
+        for (int line = 0; line < 3; ++line)
+            painter.drawLine(corner + QPointF(3, 6 + 4 * line), corner + QPointF(12, 6 + 4 * line));
+    }
+    painter.setPen(QPen(QColor(214, 140, 30), 3.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(28, 14), QPointF(18, 26));
+    painter.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(18, 26), QPointF(16.5, 28.5));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -73,7 +97,7 @@ QAction* MainToolbar::editMultipleItem(ActionRegistry& registry)
     QAction* item = registry.action(name, QString(ToolbarItems::EditMultipleItem::label));
     item->setToolTip(QString(ToolbarItems::EditMultipleItem::label));
     const QIcon bundled(QStringLiteral(":/") + QString(ToolbarItems::EditMultipleItem::image));
-    item->setIcon(bundled.isNull() ? QIcon::fromTheme(QStringLiteral("edit-copy")) : bundled);
+    item->setIcon(bundled.availableSizes().isEmpty() ? paintedEditMultipleIcon() : bundled);
     item->setProperty("tag", ToolbarItems::EditMultipleItem::tag);
     return item;
 }

@@ -38,6 +38,9 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(const QStringList& current, QWidg
     m_palette->setObjectName(QStringLiteral("palette"));
     for (const QLatin1String& identifier : ToolbarItems::allowedIdentifiers())
         m_palette->addItem(makeItem(identifier));
+    // Tall enough to show the whole palette without scrolling.
+    m_palette->setMinimumHeight(m_palette->sizeHintForRow(0) * m_palette->count() +
+                                2 * m_palette->frameWidth() + 4);
     m_arrangement = new QListWidget;
     m_arrangement->setObjectName(QStringLiteral("arrangement"));
     setArrangement(current);
