@@ -195,7 +195,15 @@ TEST_F(WindowMenusTest, StatisticsItemsTickTheChartedField)
     const QMenu* main = menus.statisticsFolderButton()->menu()->actions().at(1)->menu();
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(shown(main), (QStringList{u"Series"_s, u"*Genre"_s}));
-    EXPECT_EQ(menuItemTag(main->actions().at(1)), 1);
+    EXPECT_EQ(menus.statisticsKeyFor(main->actions().at(1)), u"dfGenre"_s);
+
+    // An item made before a rebuild that shortened the keys charts its title.
+    QMenu earlier;
+    fillMenu(&earlier, {genre}, registry);
+    statistics.keys = {u"dfSeries"_s};
+    statistics.categories = {};
+    menus.updateStatisticsMenu(statistics);
+    EXPECT_EQ(menus.statisticsKeyFor(earlier.actions().first()), u"Genre"_s);
 }
 
 } // namespace

@@ -136,6 +136,12 @@ void WindowMenus::updateStatisticsMenu(const StatisticsMenu& menu)
     m_statsMenuItemKeys = menu.keys;
 }
 
+QString WindowMenus::statisticsKeyFor(const QAction* item) const
+{
+    return item ? statisticsKeyForClick(m_statsMenuItemKeys, menuItemTag(item), item->text())
+                : QString();
+}
+
 void WindowMenus::updateCustomColumnFieldsMenu(const MenuSpec& entries)
 {
     fillMenu(m_columnFieldsButton->menu(), entries, m_registry, 1);

@@ -49,6 +49,8 @@ public:
     QAction* mainMenuCustomItem() const { return m_mainMenuCustomItem; }
     // The folder key of each statistics item, at the item's tag.
     const QStringList& statsMenuItemKeys() const { return m_statsMenuItemKeys; }
+    // The folder key a chosen statistics item charts: the key at its tag, else its title.
+    QString statisticsKeyFor(const QAction* item) const;
 
     // Rebuilds the folder-set menus in their three places and the folder panel's context menu
     // for the panel's selected row.
