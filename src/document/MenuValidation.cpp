@@ -79,7 +79,7 @@ SelectedRow SelectedRow::item(std::optional<QString> tavId, bool sectionsLinked,
                               bool hasCurrentLoan)
 {
     const bool linked = !isUnlinkedTavId(tavId) && *tavId != QLatin1StringView("-999");
-    return {true, std::move(tavId), linked && sectionsLinked, hasCurrentLoan};
+    return {true, std::move(tavId), linked && sectionsLinked, hasCurrentLoan, std::nullopt};
 }
 
 SelectionSnapshot SelectionSnapshot::of(const QList<SelectedRow>& rows, bool coverFlowActive)
@@ -100,6 +100,12 @@ SelectionSnapshot SelectionSnapshot::of(const QList<SelectedRow>& rows, bool cov
             ++snapshot.linkableItems;
         else
             ++snapshot.unlinkableItems;
+        // An item without a status is none of the four, so it may move either way.
+        const int status = row.collectionStatus.value_or(0);
+        if (status != 1 && status != 4)
+            ++snapshot.wishMovableItems;
+        if (status != 2 && status != 3)
+            ++snapshot.collectionMovableItems;
     }
     return snapshot;
 }

@@ -39,6 +39,9 @@ struct SelectedRow {
     bool isLinked = false;
     // The item has a current loan.
     bool hasCurrentLoan = false;
+    // The item's collection status (1 wanted, 2 in collection, 3 for sale, 4 on order); nullopt
+    // when it has none.
+    std::optional<int> collectionStatus;
 
     static SelectedRow folder() { return {}; }
     // An item whose link state follows from its online id and, for a trade paperback, whether
@@ -49,13 +52,15 @@ struct SelectedRow {
 
 // What the main menu's rules read of the selection, taken once per validation.
 struct SelectionSnapshot {
-    int count = 0;                // selected rows, items and folder rows
-    bool lastIsItem = false;      // the last selected row is an item
-    bool lastIsLinked = false;    // ... and that item is linked
-    bool firstHasLoan = false;    // the first selected row is an item with a current loan
-    int linkableItems = 0;        // items without an online id (none, "" or "0")
-    int unlinkableItems = 0;      // items with an id, "-999" (never link) included
-    bool coverFlowActive = false; // the cover flow is the active item view
+    int count = 0;                  // selected rows, items and folder rows
+    bool lastIsItem = false;        // the last selected row is an item
+    bool lastIsLinked = false;      // ... and that item is linked
+    bool firstHasLoan = false;      // the first selected row is an item with a current loan
+    int linkableItems = 0;          // items without an online id (none, "" or "0")
+    int unlinkableItems = 0;        // items with an id, "-999" (never link) included
+    bool coverFlowActive = false;   // the cover flow is the active item view
+    int wishMovableItems = 0;       // items neither wanted (1) nor on order (4)
+    int collectionMovableItems = 0; // items neither in the collection (2) nor for sale (3)
 
     // The snapshot of `rows` in selection order. Without an open database the rows are empty.
     static SelectionSnapshot of(const QList<SelectedRow>& rows, bool coverFlowActive = false);

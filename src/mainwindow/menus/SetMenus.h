@@ -1,0 +1,20 @@
+#pragma once
+
+#include "folders/CBTableColumnSet.h"
+#include "mainwindow/menus/MenuSpec.h"
+
+#include <QList>
+#include <QString>
+
+namespace cv::mainwindow
+{
+
+// The column-set pull-down: one item per stored set in the order given (the stored
+// dictionary's), the current one ticked, then a separator and "Choose Columns...".
+MenuSpec columnSetEntries(const QList<CBTableColumnSet>& sets, const QString& currentUuid);
+
+// The sort-set pull-down: the sets sorted by name (plain comparison, so capitals come before
+// small letters), the current one ticked, then a separator and "Choose Sort Fields...".
+MenuSpec sortSetEntries(QList<CBTableColumnSet> sets, const QString& currentUuid);
+
+} // namespace cv::mainwindow
