@@ -51,6 +51,14 @@ FieldListModel::FieldListModel(CBFieldSelection& selection, Table table, QObject
     });
 }
 
+void FieldListModel::setHeaderText(const QString& text)
+{
+    if (text == m_headerText)
+        return;
+    m_headerText = text;
+    emit headerDataChanged(Qt::Horizontal, FieldColumn, FieldColumn);
+}
+
 bool FieldListModel::showsSortOrder() const
 {
     return m_table == Table::Selected && m_selection.showsSortOrder();
@@ -96,6 +104,8 @@ QVariant FieldListModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     switch (section) {
     case FieldColumn:
+        if (!m_headerText.isEmpty())
+            return m_headerText;
         return m_table == Table::Available ? tr("Available Fields") : tr("Chosen Fields");
     case SortOrderColumn:
         return tr("Order");

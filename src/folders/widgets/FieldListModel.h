@@ -23,6 +23,8 @@ public:
                    QObject* parent = nullptr);
 
     CBFieldSelection::Table table() const { return m_table; }
+    // The field column's header; the chosen table names its set there.
+    void setHeaderText(const QString& text);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -50,6 +52,7 @@ private:
 
     CBFieldSelection& m_selection;
     CBFieldSelection::Table m_table;
+    QString m_headerText;
 };
 
 } // namespace cv

@@ -88,17 +88,10 @@ FieldSelectionDialog::FieldSelectionDialog(CBFieldSelection& selection, QWidget*
         m_selectedFields->setColumnWidth(FieldListModel::SortOrderColumn, 100);
     }
 
-    auto* availableLabel = new QLabel(tr("Available fields:"), this);
-    m_selectedFieldsLabel = new QLabel(this);
-    auto* availableColumn = new QVBoxLayout;
-    availableColumn->addWidget(availableLabel);
-    availableColumn->addWidget(m_availableFields);
-    auto* selectedColumn = new QVBoxLayout;
-    selectedColumn->addWidget(m_selectedFieldsLabel);
-    selectedColumn->addWidget(m_selectedFields);
+    // The column headers name the two lists, so they start level with each other.
     auto* fields = new QHBoxLayout;
-    fields->addLayout(availableColumn);
-    fields->addLayout(selectedColumn);
+    fields->addWidget(m_availableFields);
+    fields->addWidget(m_selectedFields);
 
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -158,10 +151,10 @@ void FieldSelectionDialog::showFieldSets()
     for (int i = 0; i < m_selection.fieldSetCount(); ++i)
         m_setCombo->addItem(m_selection.fieldSetName(i));
     m_setCombo->setCurrentIndex(m_selection.currentSetIdx());
-    m_selectedFieldsLabel->setText(
+    m_selectedModel->setHeaderText(
         m_selection.currentSetIdx() < 0
-            ? tr("Chosen fields:")
-            : tr("Fields of \"%1\":").arg(m_selection.selectedFieldsLabel()));
+            ? tr("Chosen Fields")
+            : tr("Fields of \"%1\"").arg(m_selection.selectedFieldsLabel()));
     const bool hasSet = m_selection.currentSetIdx() >= 0;
     m_copyButton->setEnabled(hasSet);
     m_removeButton->setEnabled(hasSet);

@@ -4,7 +4,6 @@
 #include "ui/CBWindowController.h"
 
 class QComboBox;
-class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -57,7 +56,6 @@ private:
     QTableView* m_availableFields = nullptr;
     QTableView* m_selectedFields = nullptr;
     QComboBox* m_setCombo = nullptr;
-    QLabel* m_selectedFieldsLabel = nullptr;
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     QPushButton* m_renameButton = nullptr;

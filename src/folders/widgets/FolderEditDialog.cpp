@@ -149,6 +149,9 @@ QTableView* FolderEditDialog::makeTable(EditorRowsModel* model)
     table->setDefaultDropAction(Qt::MoveAction);
     table->setDragDropOverwriteMode(false);
     table->verticalHeader()->hide();
+    table->setShowGrid(false);
+    table->setAlternatingRowColors(true);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return table;
 }

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
@@ -75,6 +76,7 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
         setsBar->addWidget(button);
     }
     auto* setsColumn = new QVBoxLayout;
+    setsColumn->addWidget(new QLabel(m_sortEditor ? tr("Sort sets:") : tr("Column sets:"), this));
     setsColumn->addWidget(m_setsList, 1);
     setsColumn->addLayout(setsBar);
 
@@ -90,10 +92,15 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
     m_fieldsTable->setDefaultDropAction(Qt::MoveAction);
     m_fieldsTable->setDragDropOverwriteMode(false);
     m_fieldsTable->verticalHeader()->hide();
+    m_fieldsTable->setShowGrid(false);
+    m_fieldsTable->setAlternatingRowColors(true);
+    m_fieldsTable->verticalHeader()->setDefaultSectionSize(m_fieldsTable->fontMetrics().height() +
+                                                           8);
     m_fieldsTable->horizontalHeader()->setSectionResizeMode(FieldColumn, QHeaderView::Stretch);
     m_statusIndicator = new QCheckBox(tr("Show the collection status indicator"), this);
     m_statusIndicator->setVisible(m_editor.showsStatusIndicatorOption());
     auto* fieldsColumn = new QVBoxLayout;
+    fieldsColumn->addWidget(new QLabel(tr("Fields of the selected set, in order:"), this));
     fieldsColumn->addWidget(m_fieldsTable, 1);
     fieldsColumn->addWidget(m_statusIndicator);
 
