@@ -204,7 +204,9 @@ void FieldSelectionDialog::commitWindow()
     commitEdits();
     // A direction being chosen reaches the controller before the sets are written.
     m_selectedFields->setCurrentIndex(QModelIndex());
-    m_selection.commit();
+    // Sets that cannot be archived stay in the open dialog rather than end it as if stored.
+    if (!m_selection.commit())
+        return;
     CBWindowController::commitWindow();
 }
 

@@ -2,15 +2,18 @@
 #include "folders/CBFolderEditController.h"
 #include "folders/CBSortFieldWindowController.h"
 #include "folders/FolderGroupSetStore.h"
+#include "folders/SetEditorHosts.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/FieldListModel.h"
 #include "folders/widgets/FieldSelectionDialog.h"
 #include "folders/widgets/FolderEditDialog.h"
+#include "folders/widgets/OlderSetEditors.h"
 #include "folders/widgets/SetEditorModels.h"
 #include "folders/widgets/TableColumnEditorDialog.h"
 #include "support/folders/MapPreferenceStore.h"
 #include "support/folders/SetsRegistry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,30 @@ QPushButton* button(QDialog& dialog, QDialogButtonBox::StandardButton which)
 {
     return dialog.findChild<QDialogButtonBox*>()->button(which);
 }
+
+// Presses a standard button of the modal window that opens next.
+void pressInNextModal(QDialogButtonBox::StandardButton which)
+{
+    QTimer::singleShot(0, [which] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTest::mouseClick(button(*dialog, which), Qt::LeftButton);
+    });
+}
+
+class RecordingHosts : public MainListIndexing, public FolderPanelHost
+{
+public:
+    void setCurrentIndexNumber(qint64 number) override { calls.append(u"index %1"_s.arg(number)); }
+    void sortFieldDidChange() override { calls.append(u"sort"_s); }
+    void renumberTopLevelItems(bool) override { calls.append(u"renumber"_s); }
+    bool saveContext() override { return true; }
+    void saveDocument() override { calls.append(u"save"_s); }
+    void changeFolderGrouping(const QString&) override { calls.append(u"group"_s); }
+    void updateCustomFoldersMenu() override { calls.append(u"menus"_s); }
+
+    QStringList calls;
+};
 
 class SetDialogs : public testing::Test
 {
@@ -236,4 +264,30 @@ TEST_F(SetDialogs, FolderEditorDragMovesAFieldIntoTheLevels)
     const auto stored = FolderGroupSetStore::folderGroupSets(prefs, &registry);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().folderStructure(), QStringList{u"Publisher"_s});
+}
+
+TEST_F(SetDialogs, MenuEntriesRunTheEditorsModally)
+{
+    RecordingHosts hosts;
+    OlderSetEditorContext context{prefs,  &registry, u"/home/reader/Comics.cvdb"_s, 2, &hosts,
+                                  &hosts, nullptr};
+
+    pressInNextModal(QDialogButtonBox::Ok);
+    EXPECT_EQ(runOlderSetEditor(OlderSetEditor::SortFieldsForIndex, context),
+              CBWindowController::kCommitted);
+    EXPECT_EQ(hosts.calls, (QStringList{u"index 1"_s, u"renumber"_s}));
+    EXPECT_EQ(prefs.values.value(kCurrentSortKey), fourUUID);
+
+    // The folder editor of tree type 2 writes nothing on Cancel but still rebuilds the menus.
+    hosts.calls.clear();
+    prefs.writes.clear();
+    pressInNextModal(QDialogButtonBox::Cancel);
+    EXPECT_EQ(runOlderSetEditor(OlderSetEditor::Folders, context), CBWindowController::kCancelled);
+    EXPECT_EQ(hosts.calls, QStringList{u"menus"_s});
+    EXPECT_TRUE(prefs.writes.isEmpty());
+
+    pressInNextModal(QDialogButtonBox::Ok);
+    EXPECT_EQ(runFieldSelection(CBFieldSelection::FolderSets, u"2"_s, prefs, &registry),
+              CBWindowController::kCommitted);
+    EXPECT_TRUE(prefs.values.contains(u"kPreferencesFolderGroupSets_2"_s));
 }
