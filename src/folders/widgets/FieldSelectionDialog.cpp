@@ -248,10 +248,13 @@ void FieldSelectionDialog::showRenamePanel(const QString& title)
 }
 
 int runFieldSelection(int type, const QString& prefPostFix, PreferenceStore& document,
-                      const CBApplicationDelegate* registry, QWidget* parent)
+                      const CBApplicationDelegate* registry, QWidget* parent,
+                      const std::function<void(int tag)>& openHelp)
 {
     CBFieldSelection selection(type, prefPostFix, document, registry);
     FieldSelectionDialog dialog(selection, parent);
+    if (openHelp)
+        QObject::connect(&dialog, &FieldSelectionDialog::helpRequested, &dialog, openHelp);
     dialog.centerOnMainWindow();
     return dialog.showModal();
 }

@@ -3,6 +3,8 @@
 #include "folders/CBFieldSelection.h"
 #include "ui/CBWindowController.h"
 
+#include <functional>
+
 class QComboBox;
 class QPushButton;
 class QTableView;
@@ -63,8 +65,9 @@ private:
 
 // Runs the field-set dialog of `type` (0 columns, 1 sort fields, 2 folder levels) modally on
 // `parent` and answers its result code; on OK the sets are stored, so the caller rebuilds its
-// columns, sorting or folders.
+// columns, sorting or folders. `openHelp` is given the manual page of the help button.
 int runFieldSelection(int type, const QString& prefPostFix, PreferenceStore& document,
-                      const CBApplicationDelegate* registry, QWidget* parent = nullptr);
+                      const CBApplicationDelegate* registry, QWidget* parent = nullptr,
+                      const std::function<void(int tag)>& openHelp = {});
 
 } // namespace cv
