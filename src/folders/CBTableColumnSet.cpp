@@ -35,18 +35,23 @@ QString kindName(Kind kind)
     return kind == Kind::Columns ? QStringLiteral("column set") : QStringLiteral("sort-field set");
 }
 
-// The stored dictionary of a kind; empty, with a debug line, when what is stored is not one.
-QVariantMap storedSets(const PreferenceStore& document, Kind kind)
+// The stored dictionary under `key`; empty, with a debug line, when what is stored is not one.
+QVariantMap storedSets(const PreferenceStore& document, Kind kind, const QString& key)
 {
-    const QVariant stored = document.applicationPreferenceForKey(setsKey(kind));
+    const QVariant stored = document.applicationPreferenceForKey(key);
     if (!stored.isValid())
         return {};
     if (stored.typeId() != QMetaType::QVariantMap) {
         CV_DEBUG(QStringLiteral("Stored %1s ignored: \"%2\" is not a dictionary")
-                     .arg(kindName(kind), setsKey(kind)));
+                     .arg(kindName(kind), key));
         return {};
     }
     return stored.toMap();
+}
+
+QVariantMap storedSets(const PreferenceStore& document, Kind kind)
+{
+    return storedSets(document, kind, setsKey(kind));
 }
 
 std::optional<CBTableColumnSet> decodeStored(const QVariant& entry, const QString& uuid, Kind kind,
@@ -142,8 +147,15 @@ CBTableColumnSet::sortFieldSetForType(int flag, PreferenceStore& document,
 QList<CBTableColumnSet> CBTableColumnSet::setsInDocument(Kind kind, const PreferenceStore& document,
                                                          const CBApplicationDelegate* registry)
 {
+    return setsUnderKey(setsKey(kind), kind, document, registry);
+}
+
+QList<CBTableColumnSet> CBTableColumnSet::setsUnderKey(const QString& key, Kind kind,
+                                                       const PreferenceStore& document,
+                                                       const CBApplicationDelegate* registry)
+{
     QList<CBTableColumnSet> sets;
-    const QVariantMap stored = storedSets(document, kind);
+    const QVariantMap stored = storedSets(document, kind, key);
     for (auto entry = stored.constBegin(); entry != stored.constEnd(); ++entry) {
         if (auto set = decodeStored(entry.value(), entry.key(), kind, registry))
             sets.append(std::move(*set));

@@ -54,6 +54,11 @@ public:
     // out with a debug line.
     static QList<CBTableColumnSet> setsInDocument(Kind kind, const PreferenceStore& document,
                                                   const CBApplicationDelegate* registry);
+    // The same for the dictionary under `key`, for tables other than the main list whose keys
+    // carry their own postfix.
+    static QList<CBTableColumnSet> setsUnderKey(const QString& key, Kind kind,
+                                                const PreferenceStore& document,
+                                                const CBApplicationDelegate* registry);
 
     // Puts this set's archive under its UUID in the stored dictionary of its kind, replacing any
     // entry of that UUID and keeping the others. False, with a debug line, when it cannot be

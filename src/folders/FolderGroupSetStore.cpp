@@ -11,7 +11,14 @@ namespace cv::FolderGroupSetStore
 QList<CBFolderGroupSet> folderGroupSets(const PreferenceStore& document,
                                         const CBApplicationDelegate* registry, int treeType)
 {
-    const QString key = SetPreferenceKeys::folderGroupSetsKey(treeType);
+    return folderGroupSetsUnderKey(document, registry,
+                                   SetPreferenceKeys::folderGroupSetsKey(treeType));
+}
+
+QList<CBFolderGroupSet> folderGroupSetsUnderKey(const PreferenceStore& document,
+                                                const CBApplicationDelegate* registry,
+                                                const QString& key)
+{
     const QVariant stored = document.applicationPreferenceForKey(key);
     if (!stored.isValid())
         return {};
@@ -32,6 +39,13 @@ QList<CBFolderGroupSet> folderGroupSets(const PreferenceStore& document,
 
 bool setFolderGroupSets(PreferenceStore& document, QList<CBFolderGroupSet>& sets, int treeType)
 {
+    return setFolderGroupSetsUnderKey(document, sets,
+                                      SetPreferenceKeys::folderGroupSetsKey(treeType));
+}
+
+bool setFolderGroupSetsUnderKey(PreferenceStore& document, QList<CBFolderGroupSet>& sets,
+                                const QString& key)
+{
     QVariantList archives;
     archives.reserve(sets.size());
     for (CBFolderGroupSet& set : sets)
@@ -39,7 +53,7 @@ bool setFolderGroupSets(PreferenceStore& document, QList<CBFolderGroupSet>& sets
     const auto data = ArchiveCoding::toStoredData(archives);
     if (!data)
         return false;
-    document.setApplicationPreference(*data, SetPreferenceKeys::folderGroupSetsKey(treeType));
+    document.setApplicationPreference(*data, key);
     return true;
 }
 

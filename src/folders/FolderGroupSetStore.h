@@ -24,9 +24,16 @@ namespace FolderGroupSetStore
 QList<CBFolderGroupSet> folderGroupSets(const PreferenceStore& document,
                                         const CBApplicationDelegate* registry, int treeType = 0);
 
+// The same for the archive under `key`, for trees whose key carries a postfix of its own.
+QList<CBFolderGroupSet> folderGroupSetsUnderKey(const PreferenceStore& document,
+                                                const CBApplicationDelegate* registry,
+                                                const QString& key);
+
 // Replaces the stored sets with `sets`; a set without a UUID gets one here. False, with a debug
 // line, when they cannot be archived (the stored sets then stay as they were).
 bool setFolderGroupSets(PreferenceStore& document, QList<CBFolderGroupSet>& sets, int treeType = 0);
+bool setFolderGroupSetsUnderKey(PreferenceStore& document, QList<CBFolderGroupSet>& sets,
+                                const QString& key);
 
 // The set whose UUID is stored as the tree's current one; nothing for "0" (no grouping), a
 // missing value or a UUID no stored set has.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QMimeData;
+
+// The payload of a drag between the tables of the set windows: the dragged rows, and the scope
+// of the table they came from, so that a drop only accepts rows of the table and database it
+// expects.
+namespace cv::DraggedRows
+{
+
+// New drag data of `mimeType` carrying `rows` and `scope`; the caller owns it.
+QMimeData* encode(const QString& mimeType, const QString& scope, const QList<int>& rows);
+
+// The rows of `data` when it holds `mimeType` with the same scope and at least one row;
+// nothing otherwise, whatever the bytes hold.
+std::optional<QList<int>> decode(const QMimeData* data, const QString& mimeType,
+                                 const QString& scope);
+
+} // namespace cv::DraggedRows
