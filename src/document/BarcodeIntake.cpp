@@ -53,7 +53,7 @@ void BarcodeIntake::receiveBarcodes(const QStringList& barcodes)
 
 void BarcodeIntake::processBatch()
 {
-    // The timer has fired; forget its handle so that scans from here on schedule a new one.
+    // The timer has fired: its handle has nothing left to cancel.
     m_burstTimer.release();
     // Take the batch now: routing may block in the add window's modal run, and codes scanned
     // meanwhile belong to the next batch, not to this one's clean-up.
