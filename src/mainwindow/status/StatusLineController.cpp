@@ -47,11 +47,12 @@ StatusLineController::~StatusLineController() = default;
 
 void StatusLineController::updateBottomTextField()
 {
-    const QString text = QStringLiteral("Total: %1 %2      Selected: %3 of %4")
-                             .arg(m_source.totalItemCount())
-                             .arg(m_source.collectiblesNoun())
-                             .arg(m_source.selectedItemCount())
-                             .arg(m_source.shownItemCount());
+    // One multi-argument arg(), so that a marker inside the noun is never filled in turn.
+    const QString text =
+        QStringLiteral("Total: %1 %2      Selected: %3 of %4")
+            .arg(QString::number(m_source.totalItemCount()), m_source.collectiblesNoun(),
+                 QString::number(m_source.selectedItemCount()),
+                 QString::number(m_source.shownItemCount()));
     if (text == m_statusText)
         return;
     m_statusText = text;
