@@ -1,0 +1,105 @@
+#include "mainwindow/widgets/covers/ThumbDelegate.h"
+
+#include "mainwindow/ItemListRoles.h"
+#include "mainwindow/covers/CoverRequests.h"
+#include "mainwindow/covers/ThumbGeometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace cv
+{
+
+namespace
+{
+
+// The box the cover is fitted into, as ThumbGeometry::imageFrame measures it.
+QRectF coverBox(const QRectF& cellFrame)
+{
+    return ThumbGeometry::imageInsetFrame(cellFrame).adjusted(4, 4, -4, -4);
+}
+
+} // namespace
+
+ThumbDelegate::ThumbDelegate(CoverRequests& covers, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_covers(covers)
+    , m_coverRole(mainwindow::CoverPathRole)
+{
+}
+
+void ThumbDelegate::setScale(double scale)
+{
+    m_scale = scale;
+}
+
+QSize ThumbDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    const QSizeF cell = ThumbGeometry::cellSize(m_scale);
+    const QSizeF tile = ThumbGeometry::shelfTileSize(m_scale);
+    return {int(std::ceil(cell.width())), int(tile.height())};
+}
+
+QRectF ThumbDelegate::cellFrame(const QRect& itemRect) const
+{
+    // The extra height of a row lies above the cell, so the covers end just above the row's
+    // bottom at every scale, where the board's plank is.
+    const double side = ThumbGeometry::cellSize(m_scale).width();
+    return {double(itemRect.x()), itemRect.y() + itemRect.height() - side, side, side};
+}
+
+void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const
+{
+    const QRectF cell = cellFrame(option.rect);
+    const QRectF box = coverBox(cell);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QSize request(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
+    const CoverRequests::Cover cover =
+        m_covers.cover(index.row(), index.data(m_coverRole).toString(), request);
+    if (cover.pixmap.isNull())
+        return;
+    const QRectF image = ThumbGeometry::imageFrame(cell, cover.pixmap.size());
+    if (image.isEmpty())
+        return;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (option.state & QStyle::State_Selected) {
+        QColor highlight = option.palette.color(QPalette::Highlight);
+        highlight.setAlpha(120);
+        QPainterPath band;
+        band.addRoundedRect(ThumbGeometry::backgroundFrame(cell, image).adjusted(2, 0, -2, 0), 6,
+                            6);
+        painter->fillPath(band, highlight);
+    }
+    if (cover.ready && m_shadowsOn)
+        paintShadow(*painter, image);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(image, cover.pixmap, QRectF(cover.pixmap.rect()));
+    painter->restore();
+}
+
+void ThumbDelegate::paintShadow(QPainter& painter, const QRectF& imageFrame) const
+{
+    // A blur of radius 4 cast down and to the right, built from a few translucent rings, then the
+    // dark frame itself, one pixel round the cover.
+    const QRectF frame = ThumbGeometry::shadowFrame(imageFrame);
+    const QRectF cast = frame.translated(2, 2);
+    painter.setPen(Qt::NoPen);
+    for (int ring = 4; ring >= 1; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 22));
+        painter.drawRoundedRect(cast.adjusted(-ring, -ring, ring, ring), ring, ring);
+    }
+    painter.setBrush(QColor(0, 0, 0, 204));
+    QPen border(QColor(0, 0, 0, 204));
+    border.setWidthF(0.7);
+    painter.setPen(border);
+    painter.drawRect(frame);
+}
+
+} // namespace cv
