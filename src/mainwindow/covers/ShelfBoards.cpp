@@ -13,11 +13,6 @@ namespace cv::ShelfBoards
 namespace
 {
 
-// Where the plank lies, as shares of the board's height. Covers of a row end about 9 % above
-// the row's bottom at every scale, so they stand on its top face.
-constexpr double kPlankTop = 0.86;
-constexpr double kPlankFront = 0.93;
-
 struct Style {
     const char* name;
     QColor wallTop;

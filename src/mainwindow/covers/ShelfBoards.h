@@ -13,6 +13,13 @@ namespace cv::ShelfBoards
 constexpr int kBoardWidth = 458;
 constexpr int kBoardHeight = 91;
 
+// Where the plank lies, as shares of the board's height (and so of a row of thumbnails): its top
+// face from kPlankTop down to kPlankFront, then its front edge. Covers stand on the stand line,
+// halfway across the top face, at every scale.
+constexpr double kPlankTop = 0.86;
+constexpr double kPlankFront = 0.93;
+constexpr double kStandLine = (kPlankTop + kPlankFront) / 2;
+
 // The chooser's entries, in order.
 QStringList names();
 

@@ -2,11 +2,13 @@
 
 #include "mainwindow/ItemListRoles.h"
 #include "mainwindow/covers/CoverRequests.h"
+#include "mainwindow/covers/ShelfBoards.h"
 #include "mainwindow/covers/ThumbGeometry.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cv
@@ -22,6 +24,18 @@ QRectF coverBox(const QRectF& cellFrame)
 }
 
 } // namespace
+
+QRectF ThumbDelegate::standingOnPlank(const QRectF& imageFrame, const QRect& itemRect)
+{
+    // The cell's margins are fixed in pixels while the board stretches with the scale, and a
+    // wide cover ends higher than a tall one: both would hover over the plank or sink into its
+    // front. Each cover is moved down (or up) onto the plank instead, keeping its size.
+    if (imageFrame.isEmpty())
+        return imageFrame;
+    const double standLine = std::round(itemRect.y() + itemRect.height() * ShelfBoards::kStandLine);
+    const double top = std::max(double(itemRect.y()), standLine - imageFrame.height());
+    return imageFrame.translated(0, top - imageFrame.y());
+}
 
 ThumbDelegate::ThumbDelegate(CoverRequests& covers, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -63,7 +77,8 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         m_covers.cover(index.row(), index.data(m_coverRole).toString(), request);
     if (cover.pixmap.isNull())
         return;
-    const QRectF image = ThumbGeometry::imageFrame(cell, cover.pixmap.size());
+    const QRectF image =
+        standingOnPlank(ThumbGeometry::imageFrame(cell, cover.pixmap.size()), option.rect);
     if (image.isEmpty())
         return;
 
@@ -73,8 +88,8 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         QColor highlight = option.palette.color(QPalette::Highlight);
         highlight.setAlpha(120);
         QPainterPath band;
-        band.addRoundedRect(ThumbGeometry::backgroundFrame(cell, image).adjusted(2, 0, -2, 0), 6,
-                            6);
+        const QRectF frame = ThumbGeometry::backgroundFrame(cell, image) & QRectF(option.rect);
+        band.addRoundedRect(frame.adjusted(2, 0, -2, 0), 6, 6);
         painter->fillPath(band, highlight);
     }
     if (cover.ready && m_shadowsOn)

@@ -7,10 +7,10 @@ namespace cv
 
 class CoverRequests;
 
-// Draws one thumbnail: the cover standing at the bottom of its row, so that it rests on the
-// shelf board behind, with a soft shadow once the cover has arrived, and a rounded highlight
-// when selected. The cell is 100·s square inside a row as tall as one board tile (ThumbGeometry).
-// Paints from the index and the option only; covers come through `covers`.
+// Draws one thumbnail: the cover standing on the plank of the shelf board behind its row, with a
+// soft shadow once the cover has arrived, and a rounded highlight when selected. The cell is 100·s
+// square inside a row as tall as one board tile (ThumbGeometry). Paints from the index and the
+// option only; covers come through `covers`.
 class ThumbDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,6 +27,9 @@ public:
 
     // The square cell inside the rectangle the view gives a row of `option`.
     QRectF cellFrame(const QRect& itemRect) const;
+    // Where the cover of `imageFrame` (ThumbGeometry::imageFrame) is drawn: moved up or down so
+    // that it stands on the board's plank in the row `itemRect`.
+    static QRectF standingOnPlank(const QRectF& imageFrame, const QRect& itemRect);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
