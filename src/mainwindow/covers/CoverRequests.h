@@ -3,6 +3,7 @@
 #include "mainwindow/covers/CoverCache.h"
 
 #include <QHash>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
@@ -48,6 +49,7 @@ public:
     std::optional<int> take(CoverCache::Ticket ticket);
 
     qsizetype pending() const { return m_requests.size(); }
+    QList<int> pendingRows() const { return m_requests.keys(); }
 
 private:
     struct Request {
