@@ -17,6 +17,9 @@ namespace cv
 namespace
 {
 
+// The share of the box a cover takes on its limiting side (ThumbGeometry::imageFrame).
+constexpr double kCoverShare = 0.87;
+
 // The box the cover is fitted into, as ThumbGeometry::imageFrame measures it.
 QRectF coverBox(const QRectF& cellFrame)
 {
@@ -71,8 +74,11 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const QRectF box = coverBox(cell);
     if (box.width() <= 0 || box.height() <= 0)
         return;
+    // Asked for at the size it is drawn (87 % of the box on its limiting side, whichever that
+    // is), so that painting a cover that has arrived is a plain copy, not a scaling.
     const qreal ratio = painter->device()->devicePixelRatioF();
-    const QSize request(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
+    const QSize request(int(std::ceil(box.width() * kCoverShare * ratio)),
+                        int(std::ceil(box.height() * kCoverShare * ratio)));
     const CoverRequests::Cover cover =
         m_covers.cover(index.row(), index.data(m_coverRole).toString(), request);
     if (cover.pixmap.isNull())
@@ -94,8 +100,14 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     }
     if (cover.ready && m_shadowsOn)
         paintShadow(*painter, image);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(image, cover.pixmap, QRectF(cover.pixmap.rect()));
+    const QSizeF natural = QSizeF(cover.pixmap.size()) / ratio;
+    if (ratio == 1.0 && std::abs(natural.width() - image.width()) <= 1 &&
+        std::abs(natural.height() - image.height()) <= 1) {
+        painter->drawPixmap(image.topLeft(), cover.pixmap);
+    } else {
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(image, cover.pixmap, QRectF(cover.pixmap.rect()));
+    }
     painter->restore();
 }
 
@@ -105,11 +117,8 @@ void ThumbDelegate::paintShadow(QPainter& painter, const QRectF& imageFrame) con
     // dark frame itself, one pixel round the cover.
     const QRectF frame = ThumbGeometry::shadowFrame(imageFrame);
     const QRectF cast = frame.translated(2, 2);
-    painter.setPen(Qt::NoPen);
-    for (int ring = 4; ring >= 1; --ring) {
-        painter.setBrush(QColor(0, 0, 0, 22));
-        painter.drawRoundedRect(cast.adjusted(-ring, -ring, ring, ring), ring, ring);
-    }
+    for (int ring = 4; ring >= 1; --ring)
+        painter.fillRect(cast.adjusted(-ring, -ring, ring, ring), QColor(0, 0, 0, 22));
     painter.setBrush(QColor(0, 0, 0, 204));
     QPen border(QColor(0, 0, 0, 204));
     border.setWidthF(0.7);
