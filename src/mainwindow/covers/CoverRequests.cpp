@@ -20,7 +20,7 @@ CoverRequests::Cover CoverRequests::cover(int row, const QString& path, const QS
             return {*pixmap, true};
         const auto it = m_requests.constFind(row);
         const bool asked = it != m_requests.cend() && it->path == path && it->size == size;
-        if (!asked && !m_cache->hasFailed(path, size)) {
+        if (!asked && !m_held && !m_cache->hasFailed(path, size)) {
             // The row shows another file, or the same at another size: the old reply is of no
             // use to it any more.
             if (it != m_requests.cend())

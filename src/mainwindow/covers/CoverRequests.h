@@ -41,6 +41,11 @@ public:
     // that size while it loads. An empty path and a file that failed get the placeholder only.
     Cover cover(int row, const QString& path, const QSize& size);
 
+    // While held, covers in memory are answered but nothing new is asked for: a view holds its
+    // requests while it is being flung, and repaints once it comes to rest.
+    void setHeld(bool held) { m_held = held; }
+    bool isHeld() const { return m_held; }
+
     // Drops the requests of the rows for which `keep` answers false.
     void dropUnless(const std::function<bool(int row)>& keep);
     void dropAll();
@@ -60,6 +65,7 @@ private:
 
     QPointer<CoverCache> m_cache;
     QHash<int, Request> m_requests;
+    bool m_held = false;
 };
 
 } // namespace cv

@@ -284,45 +284,90 @@ TEST_F(ThumbFixture, RightClickSelectsTheCoverThenAsksForTheListMenu)
     EXPECT_EQ(selectionAtMenu.size(), 4);
 }
 
-TEST_F(ThumbFixture, RequestsOfCellsScrolledAwayAreDropped)
+// Covers the cache has never seen, far more than fit on screen, in a view laid out and shown.
+class ScrollFixture : public ThumbFixture
 {
-    // Covers the cache has never seen, far more than fit on screen.
-    const QString source = writeRedCover(QStringLiteral("source.png"));
-    for (int row = 0; row < 3000; ++row) {
-        const QString link = covers.filePath(QStringLiteral("%1.png").arg(row));
-        ASSERT_TRUE(QFile::link(source, link));
-        addRow(link);
+protected:
+    void SetUp() override
+    {
+        ThumbFixture::SetUp();
+        const QString source = writeRedCover(QStringLiteral("source.png"));
+        for (int row = 0; row < 3000; ++row) {
+            const QString link = covers.filePath(QStringLiteral("%1.png").arg(row));
+            ASSERT_TRUE(QFile::link(source, link));
+            addRow(link);
+        }
+        view.setCoverCache(cache.get());
+        view.setModel(&model);
+        view.resize(600, 400);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const QModelIndex last = model.index(model.rowCount() - 1, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(last).isValid(); }, 5000))
+            << "laid out in batches";
+        ASSERT_TRUE(QTest::qWaitFor([this] { return view.coverRequests().pending() == 0; }, 10000));
     }
-    ThumbnailView view;
-    view.setCoverCache(cache.get());
-    view.setModel(&model);
-    view.resize(600, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const QModelIndex last = model.index(model.rowCount() - 1, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.visualRect(last).isValid(); }, 5000))
-        << "laid out in batches";
 
-    // Fling to the bottom without letting a reply in between.
-    QScrollBar* bar = view.verticalScrollBar();
-    for (int step = 0; step <= 20; ++step) {
-        bar->setValue(bar->maximum() * step / 20);
-        view.viewport()->repaint();
+    // Scrolls to the bottom in 20 steps, painting each, without letting a reply in.
+    void fling()
+    {
+        QScrollBar* bar = view.verticalScrollBar();
+        for (int step = 1; step <= 20; ++step) {
+            bar->setValue(bar->maximum() * step / 20);
+            view.viewport()->repaint();
+        }
     }
+
+    void expectOnlyVisibleRowsPending()
+    {
+        for (const int row : view.coverRequests().pendingRows()) {
+            EXPECT_TRUE(view.visualRect(model.index(row, 0)).intersects(view.viewport()->rect()))
+                << "row " << row << " is off screen but still waited for";
+        }
+    }
+
+    qint64 loads() const
+    {
+        const auto& s = cache->stats();
+        return s.decodes + s.diskHits + s.failures;
+    }
+
+    ThumbnailView view;
+};
+
+TEST_F(ScrollFixture, RequestsOfCellsScrolledAwayAreDropped)
+{
+    view.setRequestDelay(std::chrono::milliseconds(0));
+    fling();
     EXPECT_GT(cache->stats().dropped, 0);
-    const QList<int> pending = view.coverRequests().pendingRows();
-    EXPECT_FALSE(pending.isEmpty());
-    for (const int row : pending) {
-        EXPECT_TRUE(view.visualRect(model.index(row, 0)).intersects(view.viewport()->rect()))
-            << "row " << row << " is off screen but still waited for";
-    }
+    EXPECT_FALSE(view.coverRequests().pendingRows().isEmpty());
+    expectOnlyVisibleRowsPending();
 
     // Only what is on screen arrives, and it shows.
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.coverRequests().pending() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.coverRequests().pending() == 0; }, 10000));
     view.viewport()->repaint();
-    EXPECT_LT(cache->stats().decodes + cache->stats().diskHits, 3000 / 4);
-    const int lastRow = model.rowCount() - 1;
-    const QRect cell = view.visualRect(model.index(lastRow, 0));
+    EXPECT_LT(loads(), 3000 / 4);
+    const QRect cell = view.visualRect(model.index(model.rowCount() - 1, 0));
+    const QRect cover = coverRect(*view.thumbDelegate(), {400, 600}).translated(cell.topLeft());
+    EXPECT_TRUE(isCoverRed(view.viewport()->grab().toImage().pixel(cover.center())));
+}
+
+TEST_F(ScrollFixture, AFlingAsksForCoversOnlyWhereItComesToRest)
+{
+    ASSERT_GT(view.requestDelay().count(), 0);
+    const qint64 loadsBefore = loads();
+    fling();
+    EXPECT_EQ(view.coverRequests().pending(), 0) << "nothing is asked for while flinging";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads() > loadsBefore; }, 5000))
+        << "once at rest the covers on screen are asked for";
+    expectOnlyVisibleRowsPending();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view.coverRequests().pending() == 0; }, 10000));
+    const int columns = view.viewport()->width() / 100 + 1;
+    const int rows = view.viewport()->height() / 120 + 2;
+    EXPECT_LE(loads() - loadsBefore, columns * rows);
+    view.viewport()->repaint();
+    const QRect cell = view.visualRect(model.index(model.rowCount() - 1, 0));
     const QRect cover = coverRect(*view.thumbDelegate(), {400, 600}).translated(cell.topLeft());
     EXPECT_TRUE(isCoverRed(view.viewport()->grab().toImage().pixel(cover.center())));
 }

@@ -21,6 +21,9 @@ CoverListView::CoverListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(kDefaultRequestDelay);
+    connect(&m_restTimer, &QTimer::timeout, this, &CoverListView::comeToRest);
 }
 
 CoverListView::~CoverListView() = default;
@@ -45,7 +48,11 @@ void CoverListView::setModel(QAbstractItemModel* model)
         disconnect(connection);
     m_modelConnections.clear();
     m_covers.dropAll();
+    // The view makes a new selection model for every model and leaves the old one to its owner.
+    QItemSelectionModel* previous = selectionModel();
     QListView::setModel(model);
+    if (previous && previous != selectionModel() && previous->parent() == this)
+        previous->deleteLater();
     if (!model)
         return;
     // Requests are kept by row: once rows move, a reply would go to the wrong cell.
@@ -100,6 +107,33 @@ void CoverListView::selectionChanged(const QItemSelection& selected,
     QListView::selectionChanged(selected, deselected);
     if (!m_selectingByCode)
         emit rowsSelected(selectedRows());
+}
+
+void CoverListView::setRequestDelay(std::chrono::milliseconds delay)
+{
+    m_restTimer.setInterval(delay);
+    if (delay.count() <= 0) {
+        m_restTimer.stop();
+        comeToRest();
+    }
+}
+
+void CoverListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    if (m_restTimer.interval() <= 0)
+        return;
+    m_covers.setHeld(true);
+    m_restTimer.start();
+}
+
+void CoverListView::comeToRest()
+{
+    if (!m_covers.isHeld())
+        return;
+    m_covers.setHeld(false);
+    // Cells painted while held show placeholders for covers nobody has asked for yet.
+    viewport()->update();
 }
 
 void CoverListView::paintEvent(QPaintEvent* event)
