@@ -141,6 +141,17 @@ public:
     qint64 longestPaintCpu = 0;
     qint64 paints = 0;
     qint64 paintTotal = 0;
+    std::vector<qint64> paintCpu;
+
+    // The CPU time of the paint at `share` of all paints in order of cost (0.99: 99 % cost less).
+    double paintCpuMs(double share) const
+    {
+        if (paintCpu.empty())
+            return 0;
+        std::vector<qint64> sorted = paintCpu;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[size_t(share * double(sorted.size() - 1))]) / 1e6;
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -150,7 +161,8 @@ protected:
         const qint64 cpuBefore = threadCpuNanoseconds();
         cv::ThumbnailView::paintEvent(event);
         const qint64 spent = timer.nsecsElapsed();
-        longestPaintCpu = std::max(longestPaintCpu, threadCpuNanoseconds() - cpuBefore);
+        paintCpu.push_back(threadCpuNanoseconds() - cpuBefore);
+        longestPaintCpu = std::max(longestPaintCpu, paintCpu.back());
         longestPaint = std::max(longestPaint, spent);
         paintTotal += spent;
         ++paints;
@@ -247,6 +259,7 @@ void runThumbnailScroll(QApplication& app, QAbstractItemModel& model, const QStr
     });
     Heartbeat beat;
     view.longestPaint = view.longestPaintCpu = view.paints = view.paintTotal = 0;
+    view.paintCpu.clear();
     QElapsedTimer scrollClock;
     scrollClock.start();
     beat.start();
@@ -265,6 +278,9 @@ void runThumbnailScroll(QApplication& app, QAbstractItemModel& model, const QStr
     print("thumb_layout_max_stall", layoutBeat.maxStallMs(), "ms");
     print("thumb_longest_paint", double(view.longestPaint) / 1e6, "ms");
     print("thumb_longest_paint_cpu", double(view.longestPaintCpu) / 1e6, "ms");
+    // On a machine busy with other work the longest figures catch the thread being held up,
+    // which even an empty loop shows; the 99th percentile is the view's own cost.
+    print("thumb_paint_p99_cpu", view.paintCpuMs(0.99), "ms");
     print("thumb_mean_paint",
           double(view.paintTotal) / 1e6 / double(std::max<qint64>(1, view.paints)), "ms");
     print("thumb_cache_hit_rate", lookups > 0 ? 100.0 * double(stats.memoryHits) / lookups : 0,
