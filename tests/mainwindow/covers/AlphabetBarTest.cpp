@@ -206,7 +206,7 @@ TEST_F(AlphabetBarFixture, Screenshot)
     if (folder.isEmpty())
         GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
     show();
-    bar->setFirstLetters({QStringLiteral("b;2"), QStringLiteral("Moon"), QStringLiteral("S"),
+    bar->setFirstLetters({QStringLiteral("b;2"), QStringLiteral("M"), QStringLiteral("S"),
                           QStringLiteral("Z"), QStringLiteral("É")});
     QTest::mouseClick(bar->label('M'), Qt::LeftButton);
     for (const int width : {700, 900}) {
