@@ -15,7 +15,8 @@ enum ItemListRole : int {
     // empty for none; the views decode it themselves, off the GUI thread.
     CoverPathRole = Qt::UserRole + 2,
     // A shelf card's texts: its title (a comic's series name), issue number without the "#",
-    // and publication date as shown; the publisher logo as an image file path, empty for none.
+    // and publication date as shown; the publisher logo as a ready picture (icon, pixmap or
+    // image) or an icon name, nothing for none: cards are painted without reading files.
     CardTitleRole = Qt::UserRole + 3,
     CardIssueRole = Qt::UserRole + 4,
     CardYearRole = Qt::UserRole + 5,

@@ -37,10 +37,8 @@ protected:
     void SetUp() override
     {
         cache = std::make_unique<CoverCache>(thumbnails.path());
-        logo = covers.filePath(QStringLiteral("logo.png"));
-        QImage picture(60, 22, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        ASSERT_TRUE(picture.save(logo));
+        logo = QPixmap(60, 22);
+        logo.fill(Qt::blue);
         for (int row = 0; row < 8; ++row) {
             const QString path = covers.filePath(QStringLiteral("%1.jpg").arg(row));
             ASSERT_TRUE(test::writeCover(path, {400, 600}, QColor(220, 30, 30)));
@@ -81,7 +79,7 @@ protected:
 
     QTemporaryDir covers;
     QTemporaryDir thumbnails;
-    QString logo;
+    QPixmap logo;
     std::unique_ptr<CoverCache> cache;
     QStandardItemModel model;
     ShelfView view{statusIcon};

@@ -4,7 +4,6 @@
 #include "mainwindow/covers/CoverRequests.h"
 #include "mainwindow/covers/ShelfCard.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -64,29 +63,18 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) co
     return kCardSize;
 }
 
-QPixmap CardDelegate::publisherLogo(const QString& path) const
+QSizeF CardDelegate::logoSize(const QIcon& logo)
 {
-    if (path.isEmpty())
+    if (logo.isNull())
         return {};
-    if (const QPixmap* logo = m_logos.object(path))
-        return *logo;
-    // A logo is a small picture; anything large is not one and is not decoded whole.
-    QImageReader reader(path);
-    QPixmap logo;
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() <= 4096 && size.height() <= 4096 && size.height() > 0) {
-        reader.setScaledSize(size.scaled(QSize(4096, int(kLogoHeight)), Qt::KeepAspectRatio));
-        logo = QPixmap::fromImage(reader.read());
-    }
-    m_logos.insert(path, new QPixmap(logo));
-    return logo;
+    return logo.actualSize(QSize(kCardSize.width(), int(kLogoHeight)));
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
-    const QPixmap logo = publisherLogo(index.data(mainwindow::PublisherLogoRole).toString());
-    const Layout parts = layout(logo.isNull() ? QSizeF() : QSizeF(logo.size()));
+    const QIcon logo = mainwindow::cellIcon(index.data(mainwindow::PublisherLogoRole), m_lookup);
+    const Layout parts = layout(logoSize(logo));
     const bool selected = option.state & QStyle::State_Selected;
 
     painter->save();
@@ -114,7 +102,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (!issue.isEmpty())
         paintText(*painter, parts.issue, QLatin1Char('#') + issue, option.font, kDetailColour);
     if (!logo.isNull())
-        painter->drawPixmap(parts.publisherLogo.topLeft(), logo);
+        logo.paint(painter, parts.publisherLogo.toRect(), Qt::AlignLeft | Qt::AlignVCenter);
     paintText(*painter, parts.year, index.data(mainwindow::CardYearRole).toString(), option.font,
               kDetailColour);
 

@@ -3,7 +3,6 @@
 #include "mainwindow/widgets/CellIcons.h"
 #include "mainwindow/widgets/ElidedTextCache.h"
 
-#include <QCache>
 #include <QStyledItemDelegate>
 
 namespace cv
@@ -44,15 +43,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QPixmap publisherLogo(const QString& path) const;
+    // The logo's size on the card: its own, brought down to the logo's height.
+    static QSizeF logoSize(const QIcon& logo);
     void paintCover(QPainter& painter, const QRectF& area, const QModelIndex& index) const;
     void paintText(QPainter& painter, const QRectF& area, const QString& text, const QFont& font,
                    const QColor& colour) const;
 
     CoverRequests& m_covers;
     mainwindow::IconLookup m_lookup;
-    // Logos are few and small; read once each, at their height on the card.
-    mutable QCache<QString, QPixmap> m_logos{64};
     mutable mainwindow::ElidedTextCache m_titles;
     mutable mainwindow::ElidedTextCache m_texts;
 };
