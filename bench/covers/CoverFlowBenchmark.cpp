@@ -1,10 +1,13 @@
-// Prints the cover flow figures, one per line as "name: value unit", over 100,000 comics whose
+// Prints the cover view figures, one per line as "name: value unit", over 100,000 comics whose
 // covers are links to 2,000 generated JPEG files (every comic its own path, so its own decode
 // and thumbnail): the longest stall of a 5-ms heartbeat timer while the cover flow steps one
-// cover every 20 ms, jumps to the end and back; and the share of covers found in memory.
+// cover every 20 ms, jumps to the end and back; the same while the thumbnails are wheel-scrolled
+// from top to bottom, a page a notch; and the share of covers found in memory.
 
 #include "mainwindow/covers/CoverCache.h"
+#include "mainwindow/covers/ShelfBoards.h"
 #include "mainwindow/widgets/covers/CoverFlowView.h"
+#include "mainwindow/widgets/covers/ThumbnailView.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -13,8 +16,10 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +35,7 @@ constexpr int kCoverFiles = 2'000;
 constexpr int kSteps = 750;
 constexpr int kStepMs = 20;
 constexpr int kHeartbeatMs = 5;
+constexpr int kWheelMs = 8;
 
 void print(const char* name, double value, const char* unit)
 {
@@ -127,6 +133,162 @@ protected:
     }
 };
 
+// Times its own painting, as the cover flow's does.
+class TimedThumbnailView : public cv::ThumbnailView
+{
+public:
+    qint64 longestPaint = 0;
+    qint64 longestPaintCpu = 0;
+    qint64 paints = 0;
+    qint64 paintTotal = 0;
+    std::vector<qint64> paintCpu;
+
+    // The CPU time of the paint at `share` of all paints in order of cost (0.99: 99 % cost less).
+    double paintCpuMs(double share) const
+    {
+        if (paintCpu.empty())
+            return 0;
+        std::vector<qint64> sorted = paintCpu;
+        std::sort(sorted.begin(), sorted.end());
+        return double(sorted[size_t(share * double(sorted.size() - 1))]) / 1e6;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 cpuBefore = threadCpuNanoseconds();
+        cv::ThumbnailView::paintEvent(event);
+        const qint64 spent = timer.nsecsElapsed();
+        paintCpu.push_back(threadCpuNanoseconds() - cpuBefore);
+        longestPaintCpu = std::max(longestPaintCpu, paintCpu.back());
+        longestPaint = std::max(longestPaint, spent);
+        paintTotal += spent;
+        ++paints;
+    }
+};
+
+// The longest gap between beats of a 5-ms timer, from start() on.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+            m_lastBeat = now;
+            const qint64 cpu = threadCpuNanoseconds();
+            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+            m_lastCpu = cpu;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastBeat = 0;
+        m_longestGap = 0;
+        m_lastCpu = threadCpuNanoseconds();
+        m_longestCpu = 0;
+        m_timer.start(kHeartbeatMs);
+    }
+    void stop() { m_timer.stop(); }
+    // The stall beyond the beat itself, in milliseconds.
+    double maxStallMs() const { return double(m_longestGap) / 1e6 - kHeartbeatMs; }
+    // The most work the GUI thread did between two beats, in milliseconds of its CPU time: the
+    // stall that is the program's own, whatever else the machine is busy with.
+    double maxWorkMs() const { return double(m_longestCpu) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastBeat = 0;
+    qint64 m_longestGap = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestCpu = 0;
+};
+
+// Lays the thumbnails out over every comic, then wheel-scrolls them from top to bottom, one
+// page a notch (the most a notch may scroll), while the heartbeat beats.
+void runThumbnailScroll(QApplication& app, QAbstractItemModel& model, const QString& thumbnails)
+{
+    cv::CoverCache cache(thumbnails);
+    TimedThumbnailView view;
+    view.setCoverCache(&cache);
+    view.setCoverRole(Qt::UserRole);
+    view.setBackgroundImage(cv::ShelfBoards::board(0));
+    view.setModel(&model);
+    view.resize(900, 700);
+
+    Heartbeat layoutBeat;
+    layoutBeat.start();
+    QElapsedTimer layoutClock;
+    layoutClock.start();
+    view.show();
+    const QModelIndex last = model.index(model.rowCount() - 1, 0);
+    while (!view.visualRect(last).isValid())
+        app.processEvents(QEventLoop::AllEvents, 50);
+    const double layoutMs = double(layoutClock.nsecsElapsed()) / 1e6;
+    layoutBeat.stop();
+
+    // Let the first covers arrive.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        app.processEvents(QEventLoop::AllEvents, 50);
+
+    QScrollBar* bar = view.verticalScrollBar();
+    const int perNotch = std::max(1, bar->singleStep() * QApplication::wheelScrollLines());
+    const int notches = std::max(1, (bar->pageStep() + perNotch - 1) / perNotch);
+    int wheels = 0;
+    QTimer wheel;
+    wheel.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wheel, &QTimer::timeout, [&] {
+        if (bar->value() >= bar->maximum()) {
+            app.quit();
+            return;
+        }
+        const QPointF centre = QRectF(view.viewport()->rect()).center();
+        QWheelEvent event(centre, view.viewport()->mapToGlobal(centre), QPoint(),
+                          QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+        ++wheels;
+    });
+    Heartbeat beat;
+    view.longestPaint = view.longestPaintCpu = view.paints = view.paintTotal = 0;
+    view.paintCpu.clear();
+    QElapsedTimer scrollClock;
+    scrollClock.start();
+    beat.start();
+    wheel.start(kWheelMs);
+    app.exec();
+    beat.stop();
+
+    const auto& stats = cache.stats();
+    const double lookups = double(stats.memoryHits + stats.memoryMisses);
+    print("thumb_scroll_max_stall", beat.maxStallMs(), "ms");
+    print("thumb_scroll_max_work_cpu", beat.maxWorkMs(), "ms");
+    print("thumb_scroll_time", double(scrollClock.nsecsElapsed()) / 1e9, "s");
+    print("thumb_scroll_notches", wheels, "events");
+    print("thumb_scroll_reached_end", bar->value() == bar->maximum() ? 1 : 0, "bool");
+    print("thumb_layout_time", layoutMs, "ms");
+    print("thumb_layout_max_stall", layoutBeat.maxStallMs(), "ms");
+    print("thumb_longest_paint", double(view.longestPaint) / 1e6, "ms");
+    print("thumb_longest_paint_cpu", double(view.longestPaintCpu) / 1e6, "ms");
+    // On a machine busy with other work the longest figures catch the thread being held up,
+    // which even an empty loop shows; the 99th percentile is the view's own cost.
+    print("thumb_paint_p99_cpu", view.paintCpuMs(0.99), "ms");
+    print("thumb_mean_paint",
+          double(view.paintTotal) / 1e6 / double(std::max<qint64>(1, view.paints)), "ms");
+    print("thumb_cache_hit_rate", lookups > 0 ? 100.0 * double(stats.memoryHits) / lookups : 0,
+          "%");
+    print("thumb_covers_decoded", double(stats.decodes), "covers");
+    print("thumb_requests_dropped", double(stats.dropped), "requests");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +353,9 @@ int main(int argc, char** argv)
         stepper.start(kStepMs);
     });
     app.exec();
+    // The thumbnails' run comes next: nothing of this one may beat or quit during it.
+    heartbeat.stop();
+    stepper.stop();
 
     const auto& stats = cache.stats();
     const double lookups = double(stats.memoryHits + stats.memoryMisses);
@@ -206,5 +371,9 @@ int main(int argc, char** argv)
           "%");
     print("covers_decoded", double(stats.decodes), "covers");
     print("cover_loads_skipped", double(stats.skipped), "loads");
+
+    flow.hide();
+    QTemporaryDir thumbFolder;
+    runThumbnailScroll(app, model, thumbFolder.path());
     return 0;
 }
