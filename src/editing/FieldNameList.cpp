@@ -25,7 +25,11 @@ void FieldNameList::fillFieldNames()
         const CBTableColumnMetadata column = m_registry.tableColumnMetadataForKey(row.columnKey);
         if (column.columnHeader.isEmpty())
             return; // a field without a list column cannot show its label anywhere
-        m_fieldNames.append({fieldID, row.fieldName, column.columnHeader});
+        // The built-in name is what Restore gives back; a few list columns are headed otherwise
+        // ("Publication Date" for "Cover Date") and would mislead here.
+        const QString builtIn = m_registry.builtInFieldName(fieldID);
+        m_fieldNames.append(
+            {fieldID, row.fieldName, builtIn.isEmpty() ? column.columnHeader : builtIn});
     });
     m_sortColumn = Column::FieldName;
     m_sortDescending = false;

@@ -32,8 +32,8 @@ public:
     // the field-names file.
     FieldNameList(CBApplicationDelegate& registry, Alerts& alerts, QObject* parent = nullptr);
 
-    // Lists every field that has a label and a list column with a header, sorted by label,
-    // ascending, ignoring case.
+    // Lists every field that has a label and a list column with a header, with its built-in
+    // name, sorted by label, ascending, ignoring case.
     void fillFieldNames();
 
     const QList<CBFieldName>& fieldNames() const { return m_fieldNames; }

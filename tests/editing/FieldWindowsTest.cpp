@@ -68,6 +68,10 @@ TEST(FieldNameListTest, ListsNamedFieldsWithAColumnSortedByLabelIgnoringCase)
     const int title = rowOf(list, QStringLiteral("107"));
     EXPECT_EQ(list.text(title, Column::OriginalFieldName), QStringLiteral("Title"));
     EXPECT_TRUE(list.isRenamed(title));
+    const int coverDate = rowOf(list, QStringLiteral("113"));
+    EXPECT_EQ(list.text(coverDate, Column::OriginalFieldName), QStringLiteral("Cover Date"))
+        << "the built-in name, not the list column's header";
+    EXPECT_FALSE(list.isRenamed(coverDate));
 }
 
 TEST(FieldNameListTest, HeaderClicksSortLikeTheTableHeader)
