@@ -5,13 +5,16 @@
 
 #include "editing/FieldDefaultsEditor.h"
 #include "editing/FieldNameList.h"
+#include "editing/FieldNamesTableModel.h"
 #include "editing/NewItemDefaults.h"
 #include "editing/QuickFillEditor.h"
 #include "registry/FieldNamesFile.h"
 #include "support/ui/ScriptedAlerts.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -135,6 +138,30 @@ TEST(FieldNameListTest, LabelEditsTable)
         EXPECT_FALSE(list.setFieldName(outside, QStringLiteral("x")));
         EXPECT_TRUE(list.text(outside, Column::FieldName).isEmpty());
     }
+}
+
+TEST(FieldNameListTest, TheTableModelEditsOnlyLabelsAndFollowsSortsAndEdits)
+{
+    FieldWindowsFixture fixture;
+    test::ScriptedAlerts alerts;
+    FieldNameList list(*fixture.registry, alerts);
+    FieldNamesTableModel model(list);
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    list.fillFieldNames();
+    ASSERT_EQ(model.rowCount(), list.count());
+    const int row = rowOf(list, QStringLiteral("102"));
+    EXPECT_TRUE(model.flags(model.index(row, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(row, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(model.index(row, 1), QStringLiteral("x"), Qt::EditRole));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(row, 0), QStringLiteral("Number"), Qt::EditRole));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.index(row, 0).data().toString(), QStringLiteral("Number"));
+    EXPECT_TRUE(model.index(row, 0).data(Qt::FontRole).value<QFont>().bold());
+    list.sortByColumn(Column::OriginalFieldName);
+    EXPECT_EQ(model.index(rowOf(list, QStringLiteral("102")), 0).data().toString(),
+              QStringLiteral("Number"));
 }
 
 TEST(FieldNameListTest, StoreReachesTheRegistryAndTheFileAndDroppingChangesNothing)
