@@ -348,6 +348,11 @@ void CBApplicationDelegate::setFieldNameMetadataForKey(const QString& fieldID,
     }
 }
 
+QString CBApplicationDelegate::builtInFieldName(const QString& fieldID) const
+{
+    return m_fieldNames.builtInName(fieldID);
+}
+
 bool CBApplicationDelegate::storeFieldNameMetadata() const
 {
     const QString path = fieldNamesFilePath();

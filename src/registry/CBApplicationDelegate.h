@@ -95,6 +95,8 @@ public:
     CBFieldNameMetadata fieldNameMetadataForColumnKey(const QString& columnKey) const;
     CBFieldNameMetadata fieldNameMetadataForMetaDataKey(const QString& metadataKey) const;
     void setFieldNameMetadataForKey(const QString& fieldID, const QString& fieldName);
+    // The display name the field has before the user renames it; empty for an unknown id.
+    QString builtInFieldName(const QString& fieldID) const;
     // Writes every display name to the field-names file; false when the file cannot be written.
     bool storeFieldNameMetadata() const;
     // "<support folder>/<application name in lower case>_fieldnames.tav"; empty without a support

@@ -29,12 +29,14 @@ void FieldNameTable::build(std::span<const CBFieldNameMetadata> rows, const QVar
 {
     auto table = std::make_shared<Rows>(rows.size());
     m_labelsWithoutRow.clear();
+    m_builtInNames.clear();
     for (auto label = labels.cbegin(); label != labels.cend(); ++label) {
         if (label->typeId() == QMetaType::QString)
             m_labelsWithoutRow.insert(label.key(), *label);
     }
     for (CBFieldNameMetadata row : rows) {
         m_labelsWithoutRow.remove(row.fieldID);
+        m_builtInNames.insert(row.fieldID, row.fieldName);
         const QVariant label = labels.value(row.fieldID);
         if (label.typeId() == QMetaType::QString && !label.toString().isEmpty())
             row.fieldName = label.toString();

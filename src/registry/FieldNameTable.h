@@ -3,6 +3,7 @@
 #include "registry/KeyedTable.h"
 #include "registry/MetadataRows.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 
@@ -44,6 +45,9 @@ public:
     // ids without a row, which are written back unchanged.
     QVariantMap labels() const;
 
+    // The name the field is built with, before the user's label; empty for an unknown id.
+    QString builtInName(const QString& fieldID) const { return m_builtInNames.value(fieldID); }
+
     bool isBuilt() const { return m_built; }
 
 private:
@@ -52,6 +56,8 @@ private:
     // from before user-defined fields still needs them when it is first opened, possibly runs
     // later. Set once while the table is built, before other threads read.
     QVariantMap m_labelsWithoutRow;
+    // Set once while the table is built, like the labels above.
+    QHash<QString, QString> m_builtInNames;
     bool m_built = false;
 };
 

@@ -63,6 +63,9 @@ TEST_F(FieldNames, FileLabelsReplaceBuiltInNames)
     EXPECT_EQ(delegate->fieldNameMetadataForKey(u"103"_s).fieldName, u"Issue Ext"_s);
     EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate->fieldNameMetadataForKey(u"999"_s)));
     EXPECT_EQ(delegate->fieldNameMetadata()->size(), 100u);
+    // The built-in name stays known for the field names window's Restore.
+    EXPECT_EQ(delegate->builtInFieldName(u"102"_s), u"Issue No."_s);
+    EXPECT_TRUE(delegate->builtInFieldName(u"999"_s).isEmpty());
 }
 
 TEST_F(FieldNames, UnreadableFileKeepsBuiltInNames)
