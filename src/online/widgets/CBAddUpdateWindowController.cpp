@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace cv
@@ -154,6 +155,35 @@ void CBAddUpdateWindowController::showLayout()
     m_message->setText(m_settings.explanation());
     setWindowTitle(m_settings.windowTitle());
     adjustSize();
+}
+
+void CBAddUpdateWindowController::showEvent(QShowEvent* event)
+{
+    loadValues();
+    CBWindowController::showEvent(event);
+}
+
+void CBAddUpdateWindowController::loadValues()
+{
+    const auto& groups = AddUpdateSettings::fieldGroups();
+    for (int i = 0; i < groups.size(); ++i) {
+        if (auto* take = findChild<QCheckBox*>(groups.at(i).addKey)) {
+            const QSignalBlocker quiet(take);
+            take->setChecked(m_settings.addChoice(i) != 0);
+        }
+        if (auto* choice = findChild<QComboBox*>(groups.at(i).addKey))
+            choice->setCurrentIndex(std::max(0, choice->findData(m_settings.addChoice(i))));
+        if (auto* choice = findChild<QComboBox*>(groups.at(i).updateKey))
+            choice->setCurrentIndex(std::max(0, choice->findData(m_settings.updateChoice(i))));
+    }
+    for (auto which : {PersonImages::DownloadCast, PersonImages::DownloadCrew,
+                       PersonImages::UpdateCast, PersonImages::UpdateCrew}) {
+        if (auto* box = findChild<QCheckBox*>(AddUpdateSettings::personImagesKey(which))) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(m_settings.personImages(which));
+        }
+    }
+    m_settings.enableImagesDropdowns();
 }
 
 void CBAddUpdateWindowController::commitWindow()

@@ -29,10 +29,15 @@ public slots:
     // OK: tells the settings, so a pending update goes on, then ends committed.
     void commitWindow() override;
 
+protected:
+    // The sheet is kept and opened again: it shows the settings as they are now.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QGroupBox* makeAddBox();
     QGroupBox* makeUpdateBox();
     void showLayout();
+    void loadValues();
 
     AddUpdateSettings& m_settings;
     UrlOpener& m_opener;

@@ -123,6 +123,18 @@ TEST_F(AddUpdateSheetTest, ControlsWriteTheSettingsAtOnce)
     EXPECT_EQ(opener.opened().first().toString(),
               QStringLiteral("http://maker.example.org/comic/manual/add-update-auto.html"));
 
+    // Reopened, the sheet shows what was changed behind its back.
+    sheet.hide();
+    defaults.setValue(QStringLiteral("kSearchPreferencesDownloadPlot"), 0);
+    defaults.setValue(QStringLiteral("kSearchPreferencesUpdatePlot"), 2);
+    defaults.setValue(QStringLiteral("kSearchPreferencesUpdateCrew"), false);
+    sheet.show();
+    EXPECT_FALSE(
+        child<QCheckBox>(sheet, QStringLiteral("kSearchPreferencesDownloadPlot"))->isChecked());
+    EXPECT_EQ(plotUpdate->currentText(), QStringLiteral("Always"));
+    EXPECT_FALSE(settings.isUpdateCastCrewImagesEnabled());
+    EXPECT_EQ(defaults.userValue(QStringLiteral("kSearchPreferencesDownloadPlot")), QVariant(0));
+
     // The update-only layout hides the add box and narrows the window to the update box.
     sheet.setUpdateOnlyLayout(true);
     QCoreApplication::processEvents();
