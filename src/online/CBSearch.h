@@ -97,6 +97,8 @@ public:
     void setIsAdded(bool added) { m_isAdded = added; }
     bool isExactMatch() const { return m_isExactMatch; }
     void setIsExactMatch(bool exact) { m_isExactMatch = exact; }
+    // Only for rebuilding an archived query: whether it had been searched when it was saved.
+    void restoreIsSearched(bool searched) { m_isSearched = searched; }
     // False only while an archived query is being rebuilt.
     bool isDecoded() const { return m_isDecoded; }
     void setIsDecoded(bool decoded) { m_isDecoded = decoded; }
