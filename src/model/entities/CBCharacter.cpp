@@ -9,6 +9,22 @@
 namespace cv::model
 {
 
+namespace
+{
+
+// The bundle images of the persons tables of the item editor.
+QString personRecordDraggingIcon(const CBCharacter&)
+{
+    return QStringLiteral(":/bundle/Images/drag-icon.png");
+}
+
+QString personRecordEditIcon(const CBCharacter&)
+{
+    return QStringLiteral(":/bundle/Images/edit-inlist-16x16.png");
+}
+
+} // namespace
+
 const ClassInfo& CBCharacter::staticClassInfo()
 {
     static const auto info =
@@ -39,6 +55,8 @@ const ClassInfo& CBCharacter::staticClassInfo()
             .derived(QStringLiteral("The"), &CBCharacter::The, &CBCharacter::setThe)
             .derived(QStringLiteral("PersonUniqueID"), &CBCharacter::PersonUniqueID)
             .derived(QStringLiteral("saveCharacterString"), &CBCharacter::saveCharacterString)
+            .derived(QStringLiteral("DraggingIcon"), &personRecordDraggingIcon)
+            .derived(QStringLiteral("EditIcon"), &personRecordEditIcon)
             .op(QStringLiteral("compareForMerge:"), &CBCharacter::compareForMergeWith)
             .op(QStringLiteral("toXML:"), &CBCharacter::toXML)
             .build();

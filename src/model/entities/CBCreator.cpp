@@ -10,6 +10,22 @@
 namespace cv::model
 {
 
+namespace
+{
+
+// The bundle images of the persons tables of the item editor.
+QString personRecordDraggingIcon(const CBCreator&)
+{
+    return QStringLiteral(":/bundle/Images/drag-icon.png");
+}
+
+QString personRecordEditIcon(const CBCreator&)
+{
+    return QStringLiteral(":/bundle/Images/edit-inlist-16x16.png");
+}
+
+} // namespace
+
 const ClassInfo& CBCreator::staticClassInfo()
 {
     static const auto info =
@@ -39,6 +55,8 @@ const ClassInfo& CBCreator::staticClassInfo()
             .derived(QStringLiteral("role"), &CBCreator::roleByShared, &CBCreator::setRoleByShared,
                      {QStringLiteral("RoleID")})
             .derived(QStringLiteral("saveCreditString"), &CBCreator::saveCreditString)
+            .derived(QStringLiteral("DraggingIcon"), &personRecordDraggingIcon)
+            .derived(QStringLiteral("EditIcon"), &personRecordEditIcon)
             .op(QStringLiteral("compareForMerge:"), &CBCreator::compareForMergeWith)
             .op(QStringLiteral("toXML:"),
                 static_cast<QString (CBCreator::*)(const QString&) const>(&CBCreator::toXML))
