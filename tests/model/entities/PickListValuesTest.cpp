@@ -147,6 +147,15 @@ TEST_F(PickListValuesTest, ImagesAreNamedAfterTheValueAndKeptInTheImageFolder)
                                           u"TemplateImage"_s));
     EXPECT_FALSE(value->loadImageFromFile(u"/dev/zero"_s, u"TemplateImage"_s));
     EXPECT_TRUE(value->TemplateImage().isNull());
+
+    // The user's own image folder keeps full paths, made when missing.
+    const QString own = QDir(fixture.folder()).filePath(u"Own/Logos"_s);
+    fixture.environment.defaults.insert(u"kPreferencesSaveImageIn"_s, 2);
+    fixture.environment.defaults.insert(u"kPreferencesSaveImageFolder"_s, own);
+    ASSERT_TRUE(value->loadImageFromFile(source, u"TemplateImage"_s));
+    EXPECT_EQ(value->TemplateImage(), QDir(own).filePath(u"12__logo_file_png.jpg"_s));
+    EXPECT_EQ(value->TemplateImageProcessedPath(), value->TemplateImage());
+    EXPECT_TRUE(value->canDeleteCurrentCoverAtPath(value->TemplateImage()));
 }
 
 struct SeriesIdCase {
