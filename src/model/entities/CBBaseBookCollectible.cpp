@@ -49,15 +49,19 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
             .manyToMany(QStringLiteral("comic_genre"))
             .toMany(QStringLiteral("Creators"), &CBBaseBookCollectible::m_creators,
                     QStringLiteral("Creator"), QStringLiteral("Comic"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .toMany(QStringLiteral("Characters"), &CBBaseBookCollectible::m_characters,
                     QStringLiteral("Character"), QStringLiteral("Comic"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .toMany(QStringLiteral("OnlineLinks"), &CBBaseBookCollectible::m_onlineLinks,
                     QStringLiteral("OnlineLink"), QStringLiteral("Comic"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .toMany(QStringLiteral("LocalLinks"), &CBBaseBookCollectible::m_localLinks,
                     QStringLiteral("LocalLink"), QStringLiteral("Comic"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .transient(QStringLiteral("seriesString"), &CBBaseBookCollectible::m_seriesString)
             .transient(QStringLiteral("editionString"), &CBBaseBookCollectible::m_editionString)

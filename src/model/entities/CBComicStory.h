@@ -6,6 +6,7 @@ namespace cv::model
 {
 
 class CBComic;
+class CBSeries;
 
 // A section (story) of a comic.
 class CBComicStory : public CBStory
@@ -13,6 +14,10 @@ class CBComicStory : public CBStory
     CV_REFLECTABLE
 protected:
     CBComic* m_comic = nullptr;
+    // The section's own credits, characters and series (their records name it back).
+    ObjectSet m_creators;
+    ObjectSet m_characters;
+    CBSeries* m_series = nullptr;
 };
 
 } // namespace cv::model

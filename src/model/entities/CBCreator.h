@@ -2,19 +2,71 @@
 
 #include "model/entities/CBItem.h"
 
+#include <optional>
+
 namespace cv::model
 {
 
 class CBComic;
+class CBComicStory;
+class CBCreditPerson;
 
-// A credit: a credited person in a role, ranked within its item.
+// A credit: a credited person in a role on an item or on one of its sections, ranked within its
+// owner's list (1 for the first).
 class CBCreator : public CBItem
 {
     CV_REFLECTABLE
+public:
+    CBCreditPerson* Person() const;
+    // The person's values; null without a person.
+    QString DisplayName() const;
+    QString FirstName() const;
+    QString LastName() const;
+    QString SortName() const;
+    QString PersonUniqueID() const;
+    // Set on the person (first and last name then recompute its sort name); ignored without one.
+    void setDisplayName(const QString& text);
+    void setFirstName(const QString& text);
+    void setLastName(const QString& text);
+
+    qint64 Rank() const { return m_rank; }
+    void setRank(qint64 rank);
+
+    // The role's display name as the user named the role's field; null for an unknown role.
+    QString role(const CBApplicationDelegate& metadata) const;
+    // Sets the role whose field bears this display name; no role (nil) for any other text.
+    void setRole(const QString& displayName, const CBApplicationDelegate& metadata);
+    // Same person, same role, and both on the same item or both on the same section.
+    bool compareForMerge(const CBCreator& other) const;
+
+    void loadTransients() override;
+    void unloadTransients() override;
+    QStringList keyPathsNeedsObserving() const override;
+    // The text an edited credit finds its person by: "Smith, Jane" back to "Jane Smith" when
+    // persons are shown last name first.
+    QString saveCreditString() const;
+
+    // The credit's element of the mobile export: role, role key and person.
+    QString toXML(const QString& elementName, const CBApplicationDelegate& metadata) const;
+    // The same with the application's shared tables.
+    QString toXML(const QString& elementName) const override;
+    Object* collectible() const override;
+
 protected:
+    void didDuplicateFrom(const CBItem& source) override;
+
+private:
+    QString roleByShared() const;
+    void setRoleByShared(const QString& displayName);
+    bool showsLastFirstName() const;
+    bool compareForMergeWith(CBCreator* other) const;
+
     qint64 m_rank = 0;
-    qint64 m_roleID = 0;
+    std::optional<qint64> m_roleID;
+    QString m_creditPersonString;
     CBComic* m_comic = nullptr;
+    CBComicStory* m_story = nullptr;
+    CBCreditPerson* m_person = nullptr;
 };
 
 } // namespace cv::model

@@ -13,8 +13,14 @@ const ClassInfo& CBFrequency::staticClassInfo()
             .table(QStringLiteral("lookup_value"), true)
             .toMany(QStringLiteral("Series"), &CBFrequency::m_series, QStringLiteral("Series"),
                     QStringLiteral("Frequency"))
+            .derived(QStringLiteral("used"), &CBFrequency::used)
             .build();
     return *info;
+}
+
+qint64 CBFrequency::used() const
+{
+    return toMany(*propertyNamed(u"Series")).size();
 }
 
 } // namespace cv::model

@@ -9,6 +9,10 @@ namespace cv::model
 class CBFrequency : public CBLookupItem
 {
     CV_REFLECTABLE
+public:
+    // The number of series published at this frequency.
+    qint64 used() const override;
+
 protected:
     ObjectSet m_series;
 };

@@ -496,6 +496,12 @@ QLocale CBItem::locale() const
     return env ? env->locale() : QLocale();
 }
 
+QVariant CBItem::userDefault(const QString& key) const
+{
+    const ModelEnvironment* env = environment();
+    return env ? env->userDefault(key) : QVariant();
+}
+
 Value CBItem::getDateStringFromYear(const Value& year, const Value& month, const Value& day) const
 {
     return ItemDateTexts::getDateStringFromYear(year, month, day, locale());

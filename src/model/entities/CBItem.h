@@ -172,6 +172,8 @@ protected:
     // What the object needs of the open document; nullptr without one.
     ModelEnvironment* environment() const;
     QLocale locale() const;
+    // A setting of the open document (or user default); invalid without a document.
+    QVariant userDefault(const QString& key) const;
     void didChange(const PropertyInfo& property, const Value& oldValue) override;
     // The copy's own part of a duplicate, after the attributes are copied and before it is
     // numbered; items give it a running index and a new cloud identity here.

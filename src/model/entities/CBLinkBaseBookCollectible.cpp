@@ -18,8 +18,20 @@ const ClassInfo& CBLinkBaseBookCollectible::staticClassInfo()
                    QStringLiteral("Comic"), QStringLiteral("OnlineLinks"))
             .foreignKey(QStringLiteral("comic_id"))
             .inverseForEntity(QStringLiteral("LocalLink"), QStringLiteral("LocalLinks"))
+            .alias(QStringLiteral("BaseBookCollectible"), QStringLiteral("Comic"))
             .build();
     return *info;
+}
+
+Object* CBLinkBaseBookCollectible::collectible() const
+{
+    return toOne(*propertyNamed(u"Comic"));
+}
+
+void CBLinkBaseBookCollectible::didDuplicateFrom(const CBItem& source)
+{
+    if (const auto* link = dynamic_cast<const CBLinkBaseBookCollectible*>(&source))
+        setToOne(*propertyNamed(u"Comic"), link->collectible());
 }
 
 } // namespace cv::model

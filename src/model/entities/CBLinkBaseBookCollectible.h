@@ -12,7 +12,14 @@ class CBComic;
 class CBLinkBaseBookCollectible : public CBLink
 {
     CV_REFLECTABLE
+public:
+    Object* collectible() const override;
+
 protected:
+    // The copy names the source's item until the caller adds it to the new item's list.
+    void didDuplicateFrom(const CBItem& source) override;
+
+private:
     CBComic* m_comic = nullptr;
 };
 

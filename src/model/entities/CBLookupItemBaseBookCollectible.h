@@ -9,6 +9,8 @@ namespace cv::model
 class CBLookupItemBaseBookCollectible : public CBLookupItem
 {
     CV_REFLECTABLE
+public:
+    qint64 used() const override { return valueForKey(u"BaseBookCollectibles").toObjects().size(); }
 };
 
 } // namespace cv::model

@@ -37,8 +37,15 @@ const ClassInfo& CBLookupItemComic::staticClassInfo()
             .inverseForEntity(QStringLiteral("Tag"), QStringLiteral("Tags"))
             .alias(QStringLiteral("BaseBookCollectibles"), QStringLiteral("Comics"))
             .alias(QStringLiteral("Collectibles"), QStringLiteral("Comics"))
+            .derived(QStringLiteral("used"), &CBLookupItemComic::used)
             .build();
     return *info;
+}
+
+qint64 CBLookupItemComic::used() const
+{
+    // Entities without sections answer nil for "Stories".
+    return toMany(*propertyNamed(u"Comics")).size() + valueForKey(u"Stories").toObjects().size();
 }
 
 } // namespace cv::model

@@ -10,6 +10,10 @@ namespace cv::model
 class CBLookupItemComic : public CBLookupItem
 {
     CV_REFLECTABLE
+public:
+    // Its comics and, for the entities sections use too, its sections.
+    qint64 used() const override;
+
 protected:
     ObjectSet m_comics;
 };

@@ -13,8 +13,14 @@ const ClassInfo& CBOwner::staticClassInfo()
             .table(QStringLiteral("person"), true)
             .toMany(QStringLiteral("Collectibles"), &CBOwner::m_collectibles,
                     QStringLiteral("Collectible"), QStringLiteral("Owner"))
+            .derived(QStringLiteral("used"), &CBOwner::used)
             .build();
     return *info;
+}
+
+qint64 CBOwner::used() const
+{
+    return toMany(*propertyNamed(u"Collectibles")).size();
 }
 
 } // namespace cv::model

@@ -9,6 +9,10 @@ namespace cv::model
 class CBOwner : public CBPerson
 {
     CV_REFLECTABLE
+public:
+    // The number of items.
+    qint64 used() const override;
+
 protected:
     ObjectSet m_collectibles;
 };

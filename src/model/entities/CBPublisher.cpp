@@ -14,8 +14,41 @@ const ClassInfo& CBPublisher::staticClassInfo()
             .toMany(QStringLiteral("BaseBookCollectibles"), &CBPublisher::m_baseBookCollectibles,
                     QStringLiteral("Comic"), QStringLiteral("Publisher"))
             .alias(QStringLiteral("Comics"), QStringLiteral("BaseBookCollectibles"))
+            .derived(QStringLiteral("used"), &CBPublisher::used)
             .build();
     return *info;
+}
+
+qint64 CBPublisher::used() const
+{
+    return toMany(*propertyNamed(u"BaseBookCollectibles")).size();
+}
+
+} // namespace cv::model
+
+namespace cv::model
+{
+
+QStringList CBPublisher::editLookupKeys()
+{
+    return {QStringLiteral("SortName"),
+            QStringLiteral("DisplayName"),
+            QStringLiteral("Name"),
+            QStringLiteral("The"),
+            QStringLiteral("URL"),
+            QStringLiteral("used"),
+            QStringLiteral("UniqueID"),
+            QStringLiteral("Image"),
+            QStringLiteral("TemplateImage"),
+            QStringLiteral("ImageProcessedPath"),
+            QStringLiteral("TemplateImageProcessedPath")};
+}
+
+QStringList CBPublisher::editLookupColumns()
+{
+    return {QStringLiteral("Sort Name"), QStringLiteral("Display Name"), QStringLiteral("Name"),
+            QStringLiteral("The"),       QStringLiteral("URL"),          QStringLiteral("Used"),
+            QStringLiteral("ID")};
 }
 
 } // namespace cv::model

@@ -9,6 +9,12 @@ namespace cv::model
 class CBPublisher : public CBLookupItem
 {
     CV_REFLECTABLE
+public:
+    // The number of items.
+    qint64 used() const override;
+    static QStringList editLookupKeys();
+    static QStringList editLookupColumns();
+
 protected:
     ObjectSet m_baseBookCollectibles;
 };

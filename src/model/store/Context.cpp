@@ -363,18 +363,31 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
 
 void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking)
 {
-    const EntityMapping* ownerMapping = m_mapping.forClass(*property.declaringClass);
-    if (!ownerMapping) {
-        const auto entities = m_mapping.entitiesOfTable(ownerTable);
-        ownerMapping = entities.empty() ? nullptr : entities.front();
+    // The owners' entities in the table; a class standing for several entities may keep this
+    // relationship in a join table for some entities and by the members' foreign key for others.
+    std::vector<const EntityMapping::ToMany*> joins;
+    const EntityMapping::ToMany* byForeignKey = nullptr;
+    QSet<QString> inverseNames;
+    for (const EntityMapping* owner : m_mapping.entitiesOfTable(ownerTable)) {
+        if (!owner->classInfo->isKindOf(*property.declaringClass))
+            continue;
+        const EntityMapping::ToMany* toMany = owner->toMany(property);
+        if (!toMany || toMany->memberTable.isEmpty())
+            continue;
+        if (!toMany->isJoin()) {
+            byForeignKey = toMany;
+            inverseNames.insert(property.inverseNameFor(owner->entity));
+        } else if (std::none_of(joins.begin(), joins.end(),
+                                [&](const auto* j) { return j->joinTable == toMany->joinTable; })) {
+            joins.push_back(toMany);
+        }
     }
-    const EntityMapping::ToMany* toMany = ownerMapping ? ownerMapping->toMany(property) : nullptr;
-    if (!toMany || toMany->memberTable.isEmpty())
+    if (joins.empty() && !byForeignKey)
         return;
-    ensureTableLoaded(toMany->memberTable);
 
     std::unordered_map<Object*, std::vector<Object*>> grouped;
-    if (toMany->isJoin()) {
+    for (const EntityMapping::ToMany* toMany : joins) {
+        ensureTableLoaded(toMany->memberTable);
         SqliteStatement statement(
             m_db, QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\"")
                       .arg(toMany->ownerColumn, toMany->memberColumn, toMany->joinTable));
@@ -384,13 +397,11 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
             if (owner && member)
                 grouped[owner].push_back(member);
         }
-    } else {
+    }
+    if (byForeignKey) {
+        const EntityMapping::ToMany* toMany = byForeignKey;
+        ensureTableLoaded(toMany->memberTable);
         // Owners of several entities may be paired with members under different inverses.
-        QSet<QString> inverseNames;
-        for (const EntityMapping* owner : m_mapping.entitiesOfTable(ownerTable)) {
-            if (owner->classInfo->isKindOf(*property.declaringClass))
-                inverseNames.insert(property.inverseNameFor(owner->entity));
-        }
         QHash<const ClassInfo*, std::vector<const PropertyInfo*>> inverses; // by member class
         for (const auto& [row, member] : tableRows(toMany->memberTable).rows) {
             if (!classes().isSubentity(member->entityName(), property.destinationEntity))

@@ -156,12 +156,20 @@ void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
             EntityMapping::ToMany t;
             t.property = p;
             t.memberTable = tableOf(p->destinationEntity);
-            if (p->manyToMany) {
-                t.joinTable = p->joinTable;
+            const ClassInfo* dest = m_classes.byEntityName(p->destinationEntity);
+            const PropertyInfo* inverse =
+                dest ? dest->property(p->inverseNameFor(entity)) : nullptr;
+            // A class standing for several entities may pair this relationship with a to-one for
+            // some entities and with a many-to-many for others (a genre's "Comics" is the comic's
+            // "Genres"); the latter read the other side's join table from this side.
+            const PropertyInfo* join =
+                p->manyToMany ? p : (inverse && inverse->manyToMany ? inverse : nullptr);
+            if (join) {
+                t.joinTable = join->joinTable;
                 t.ownerColumn = m->table + QStringLiteral("_id");
                 t.memberColumn = t.memberTable + QStringLiteral("_id");
-            } else if (const ClassInfo* dest = m_classes.byEntityName(p->destinationEntity)) {
-                if (const PropertyInfo* inverse = dest->property(p->inverseNameFor(entity)))
+            } else if (dest) {
+                if (inverse)
                     t.memberForeignKey = inverse->foreignKey;
                 if (!p->orderKey.isEmpty()) {
                     const PropertyInfo* order = dest->property(p->orderKey);
