@@ -27,8 +27,9 @@ TEST(CBLinkTypes, NumbersAndNamesMapBothWays)
                  {8, "Other Image"}, {9, "Trailer"}, {10, "Other"},     {-1, "Other"}};
     for (const auto& row : table) {
         EXPECT_EQ(CBLink::typeIDString(row.id), QString::fromLatin1(row.name)) << row.id;
-        if (row.id >= 0 && row.id <= 9)
+        if (row.id >= 0 && row.id <= 9) {
             EXPECT_EQ(CBLink::TypeIDFromString(QString::fromLatin1(row.name)), row.id);
+        }
     }
     EXPECT_EQ(CBLink::TypeIDFromString(u"url"_s), 0) << "names compare exactly";
     EXPECT_EQ(CBLink::TypeIDFromString(u"Trailer "_s), 0);
