@@ -13,6 +13,7 @@
 #include "app/SessionPreferenceStore.h"
 #include "app/StartWindow.h"
 #include "document/DatabasePackage.h"
+#include "document/DocumentSchema.h"
 #include "document/PackageError.h"
 #include "document/UserDefaults.h"
 #include "folders/FolderGroupSetStore.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/frame/MainWindowKeys.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "model/core/NotificationCenter.h"
+#include "model/store/SchemaMapping.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/MessageBoxAlerts.h"
@@ -112,9 +114,8 @@ CBApplication::CBApplication(int& argc, char** argv)
                                                             &m_services->registry)
                     .isEmpty();
     });
-    // The comic store layout comes with the entity classes; until then databases hold the
-    // tables every store keeps.
-    s.session = std::make_unique<DocumentSession>(model::Schema{}, *s.defaults, *s.windows);
+    s.session = std::make_unique<DocumentSession>(document::documentSchemaMapping().schema(),
+                                                  *s.defaults, *s.windows);
     s.preferences = std::make_unique<SessionPreferenceStore>(*s.defaults, *s.session);
     s.lifecycle = std::make_unique<ApplicationLifecycle>(ApplicationLifecycle::Services{
         *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),

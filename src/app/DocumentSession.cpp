@@ -6,6 +6,7 @@
 #include "document/BundleInfo.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
+#include "document/DocumentSchema.h"
 #include "document/PreferenceKeys.h"
 #include "document/UserDefaults.h"
 #include "foundation/CBDebugger.h"
@@ -119,8 +120,9 @@ bool DocumentSession::createDocument(const QString& packagePath, document::Packa
 {
     auto next =
         std::make_unique<Open>(absolutePath(document::DatabasePackage::withExtension(packagePath)));
-    next->store =
-        next->package.create(m_schema, next->preferences, document::BundleInfo::userSeed(), error);
+    // A new database is always of the collection's classes, with the pick lists it starts with.
+    next->store = next->package.create(document::documentSchemaMapping(), next->preferences,
+                                       document::BundleInfo::userSeed(), error);
     if (!next->store)
         return false;
     adopt(std::move(next));

@@ -2,14 +2,19 @@
 
 #include "document/BundleInfo.h"
 #include "document/DocumentPreferences.h"
+#include "document/NewDatabaseContents.h"
 #include "document/PreferenceKeys.h"
 #include "foundation/CBDebugger.h"
+#include "model/store/Context.h"
 #include "model/store/Migration.h"
+#include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 #include "model/store/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <stdexcept>
 
 namespace cv::document
 {
@@ -182,6 +187,30 @@ std::unique_ptr<model::Store> DatabasePackage::create(const model::Schema& schem
                                                       const QVariantMap& seed,
                                                       PackageError* error) const
 {
+    return createFilled(schema, {}, preferences, seed, error);
+}
+
+std::unique_ptr<model::Store> DatabasePackage::create(const model::SchemaMapping& mapping,
+                                                      DocumentPreferences& preferences,
+                                                      const QVariantMap& seed,
+                                                      PackageError* error) const
+{
+    const auto fill = [&mapping](model::Store& store) {
+        model::Context context(store, mapping, model::Context::Role::Main);
+        NewDatabaseContents::initializeDatabase(context);
+        QString problem;
+        if (!context.save(&problem))
+            throw std::runtime_error(problem.toStdString());
+    };
+    return createFilled(mapping.schema(), fill, preferences, seed, error);
+}
+
+std::unique_ptr<model::Store> DatabasePackage::createFilled(const model::Schema& schema,
+                                                            const FillStore& fill,
+                                                            DocumentPreferences& preferences,
+                                                            const QVariantMap& seed,
+                                                            PackageError* error) const
+{
     const QString name = displayName(m_path);
     const QFileInfo target(m_path);
     if ((target.exists() || target.isSymLink()) && !(target.isDir() && isEmptyFolder(m_path))) {
@@ -201,9 +230,12 @@ std::unique_ptr<model::Store> DatabasePackage::create(const model::Schema& schem
     std::unique_ptr<model::Store> store;
     try {
         store = model::Store::open(storePath(), schema, model::Store::OpenMode::CreateIfMissing);
+        if (fill)
+            fill(*store);
     } catch (const std::exception& e) {
         fail(error, QStringLiteral("The database \"%1\" cannot be created.").arg(name),
              suggestionFor(model::StoreError::Kind::Failed), QString::fromUtf8(e.what()));
+        store.reset();
     }
 
     if (store) {

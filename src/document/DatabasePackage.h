@@ -5,12 +5,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace cv::model
 {
 class Migrations;
 class Schema;
+class SchemaMapping;
 class Store;
 } // namespace cv::model
 
@@ -77,6 +79,12 @@ public:
     std::unique_ptr<model::Store> create(const model::Schema& schema,
                                          DocumentPreferences& preferences, const QVariantMap& seed,
                                          PackageError* error) const;
+    // A new database as the New command makes it: create() with the mapping's schema, holding
+    // the pick lists every database starts with (NewDatabaseContents), saved into the store
+    // before the package counts as made.
+    std::unique_ptr<model::Store> create(const model::SchemaMapping& mapping,
+                                         DocumentPreferences& preferences, const QVariantMap& seed,
+                                         PackageError* error) const;
 
     // The package's part of a save, after the store has been saved: the Images folder is made
     // again when it is missing and the preferences, when there are any, are written. False (with
@@ -84,7 +92,13 @@ public:
     bool save(const DocumentPreferences& preferences, PackageError* error) const;
 
 private:
+    using FillStore = std::function<void(model::Store&)>;
+
     QString entryPath(const QString& name) const;
+    // create() with `fill` run on the new store; a fill that throws fails the creation.
+    std::unique_ptr<model::Store> createFilled(const model::Schema& schema, const FillStore& fill,
+                                               DocumentPreferences& preferences,
+                                               const QVariantMap& seed, PackageError* error) const;
 
     QString m_path;
     QString m_databaseName;
