@@ -102,8 +102,9 @@ TEST(NewDatabase, OpensAgainWithEveryDefaultPickList)
         for (const StoredValue& value : values) {
             EXPECT_GT(value.uniqueID, 0) << value.displayName.toStdString();
             numbers.insert(value.uniqueID);
-            if (QLatin1String(row.entity) != QLatin1String("Condition"))
+            if (QLatin1String(row.entity) != QLatin1String("Condition")) {
                 EXPECT_EQ(value.sortName, value.displayName);
+            }
         }
         EXPECT_EQ(std::size_t(numbers.size()), row.count) << "every value has its own number";
     }
