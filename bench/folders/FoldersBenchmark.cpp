@@ -76,7 +76,11 @@ public:
     }
     QVariant userDefault(const QString& key) const override
     {
-        return key == QLatin1String(kPreferencesFoldersAsc) ? QVariant(1) : QVariant();
+        if (key == QLatin1String(kPreferencesFoldersAsc))
+            return 1;
+        if (key == QLatin1String(kPreferencesCounterInTreeFolders))
+            return counters ? 1 : 0;
+        return {};
     }
     // Comics do not carry their search text yet; the title stands in for it.
     Predicate searchPredicateForString(const QString& text) const override
@@ -97,9 +101,14 @@ public:
     {
         return std::nullopt;
     }
-    void addDebug(const QString&) const override {}
+    void addDebug(const QString& line) const override
+    {
+        if (qEnvironmentVariableIsSet("CV_PROBE"))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
 
     QHash<QString, QVariant> preferences;
+    bool counters = false;
 
 private:
     CBComicApplicationDelegate m_registry;
@@ -209,6 +218,8 @@ int main(int argc, char** argv)
     print("quick_search_items", double(tree->folderCount()), "comics");
     environment.preferences.clear();
 
+    // With counters shown, expanding a publisher builds the items of each of its series.
+    environment.counters = true;
     CBFolder* publisher = nullptr;
     print("expand_one_level",
           medianMs(
@@ -219,5 +230,6 @@ int main(int argc, char** argv)
               [&] { publisher->buildSubFoldersIfNeeded(); }),
           "ms");
     print("expanded_series", double(publisher->childFolders().size()), "folders");
+    print("expanded_comics", double(publisher->folderCount()), "comics");
     return 0;
 }

@@ -124,7 +124,7 @@ std::unique_ptr<CBFolder> CBFolder::newOrderedFolder(model::ObjectContext& conte
     root->m_folderID = 0;
     root->m_structure = structure;
     root->m_folderTitle = QStringLiteral("Collection - %1").arg(environment.documentFileName());
-    root->buildStructure(showEmpty);
+    root->m_shouldShowEmpty = showEmpty;
     root->buildSubFoldersIfNeeded();
     return root;
 }
@@ -195,6 +195,7 @@ bool CBFolder::foldersAscending() const
 void CBFolder::buildStructure(bool showEmpty)
 {
     m_shouldShowEmpty = showEmpty;
+    m_structureBuilt = true;
     if (!m_itemsComputed) {
         if (m_level == 0)
             fetchRootItems();
@@ -334,7 +335,11 @@ ObjectList CBFolder::unfiledItems(const CBFolderMetadata& row) const
 
 void CBFolder::buildLevel(const CBFolderMetadata& row)
 {
+    QElapsedTimer timer;
+    timer.start();
     const ObjectList unfiled = unfiledItems(row);
+    m_environment->addDebug(QStringLiteral("unfoldered took;%1").arg(seconds(timer), 0, 'f', 5));
+    timer.restart();
 
     // The distinct values of the level over this folder's items, in the order met.
     ValueList values;
@@ -363,6 +368,8 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
         Value sortKey;
         qint64 uniqueID;
     };
+    m_environment->addDebug(QStringLiteral("values took;%1").arg(seconds(timer), 0, 'f', 5));
+    timer.restart();
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(values.size()));
     const KeyPath sortKey(row.sortKeyPath);
@@ -384,6 +391,8 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
     for (const Keyed& k : keyed)
         values.append(k.value);
 
+    m_environment->addDebug(QStringLiteral("ordering took;%1").arg(seconds(timer), 0, 'f', 5));
+    timer.restart();
     if (row.firstLetterObject.isEmpty())
         buildValueFolders(values, row);
     else
@@ -399,7 +408,10 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
         // Keep "[None]" first until the sort below places it.
         std::rotate(m_children.begin(), m_children.end() - 1, m_children.end());
     }
+    m_environment->addDebug(QStringLiteral("children took;%1").arg(seconds(timer), 0, 'f', 5));
+    timer.restart();
     sortChildren(false);
+    m_environment->addDebug(QStringLiteral("sorting took;%1").arg(seconds(timer), 0, 'f', 5));
 }
 
 CBFolder& CBFolder::addChildFolder(Value folderItem, const CBFolderMetadata& metadata)
@@ -528,7 +540,10 @@ void CBFolder::buildSubFoldersIfNeeded()
     if (m_parsedSubFolders)
         return;
     m_parsedSubFolders = true;
-    buildStructure(m_shouldShowEmpty);
+    // A folder its parent built already has its children: building again would only make the
+    // same list anew, which on a large level costs as much as the first time.
+    if (!m_structureBuilt)
+        buildStructure(m_shouldShowEmpty);
     const bool counters =
         m_environment->userDefault(QLatin1String(kPreferencesCounterInTreeFolders)).toInt() != 0;
     if (m_alwaysBuild || m_level + 1 < m_structure.size() || counters) {

@@ -159,6 +159,7 @@ private:
     qint64 m_folderID = 0;
     QStringList m_structure;
     bool m_itemsComputed = false;
+    bool m_structureBuilt = false;
     bool m_hasSubFolders = false;
     bool m_isLeaf = false;
     bool m_isFirstLetter = false;
