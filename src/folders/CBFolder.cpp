@@ -96,6 +96,7 @@ const model::ClassInfo& CBFolder::staticClassInfo()
             .derived(QStringLiteral("folderDisplayNameCount"), &CBFolder::folderDisplayNameCount)
             .derived(QStringLiteral("folderCount"), &CBFolder::folderCount)
             .derived(QStringLiteral("identifier"), &CBFolder::identifier)
+            .derived(QStringLiteral("UniqueID"), &CBFolder::uniqueID)
             .build();
     return *info;
 }
@@ -338,8 +339,6 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
     QElapsedTimer timer;
     timer.start();
     const ObjectList unfiled = unfiledItems(row);
-    m_environment->addDebug(QStringLiteral("unfoldered took;%1").arg(seconds(timer), 0, 'f', 5));
-    timer.restart();
 
     // The distinct values of the level over this folder's items, in the order met.
     ValueList values;
@@ -368,8 +367,6 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
         Value sortKey;
         qint64 uniqueID;
     };
-    m_environment->addDebug(QStringLiteral("values took;%1").arg(seconds(timer), 0, 'f', 5));
-    timer.restart();
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(values.size()));
     const KeyPath sortKey(row.sortKeyPath);
@@ -391,8 +388,6 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
     for (const Keyed& k : keyed)
         values.append(k.value);
 
-    m_environment->addDebug(QStringLiteral("ordering took;%1").arg(seconds(timer), 0, 'f', 5));
-    timer.restart();
     if (row.firstLetterObject.isEmpty())
         buildValueFolders(values, row);
     else
@@ -408,10 +403,9 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
         // Keep "[None]" first until the sort below places it.
         std::rotate(m_children.begin(), m_children.end() - 1, m_children.end());
     }
-    m_environment->addDebug(QStringLiteral("children took;%1").arg(seconds(timer), 0, 'f', 5));
-    timer.restart();
     sortChildren(false);
-    m_environment->addDebug(QStringLiteral("sorting took;%1").arg(seconds(timer), 0, 'f', 5));
+    m_environment->addDebug(
+        QStringLiteral("Level %1 took;%2").arg(m_level + 1).arg(seconds(timer), 0, 'f', 5));
 }
 
 CBFolder& CBFolder::addChildFolder(Value folderItem, const CBFolderMetadata& metadata)
@@ -661,6 +655,26 @@ QString CBFolder::folderSortName() const
     return name.isNil() ? kUnknown : name.toString();
 }
 
+QString CBFolder::mainContentTitle() const
+{
+    if (m_environment->userDefault(QLatin1String(kPreferencesCounterInTreeFolders)).toInt() != 0)
+        return folderDisplayNameCount();
+    return folderDisplayName();
+}
+
+QString CBFolder::description() const
+{
+    return QStringLiteral("%1 (%2) - %3")
+        .arg(folderDisplayName(), folderSortName())
+        .arg(folderCount());
+}
+
+qint64 CBFolder::uniqueID() const
+{
+    const model::Object* record = storedRecord(m_folderItem);
+    return record ? record->valueForKey(u"UniqueID").toInt() : 0;
+}
+
 QString CBFolder::folderDisplayNameCount() const
 {
     return QStringLiteral("%1 (%2)").arg(folderDisplayName()).arg(folderCount());
@@ -675,7 +689,7 @@ int CBFolder::numberOfChildFolders() const
 
 int CBFolder::childrenCount()
 {
-    if (m_children.empty() && m_rootItems.isEmpty())
+    if (!m_structureBuilt && m_children.empty() && m_rootItems.isEmpty())
         buildStructure(false);
     if (m_hasSubFolders)
         return int(m_children.size());

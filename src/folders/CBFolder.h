@@ -84,6 +84,12 @@ public:
     QString folderDisplayName() const;
     QString folderSortName() const;
     QString folderDisplayNameCount() const;
+    // The folder panel's title: with counters shown, the display name and the item count.
+    QString mainContentTitle() const;
+    // "name (sort name) - count", for the debug log.
+    QString description() const;
+    // The value's UniqueID when it is a stored record, else 0.
+    qint64 uniqueID() const;
     int folderCount() const { return int(m_rootItems.size()); }
     int numberOfChildFolders() const;
     // Tree-node keys; each first builds a folder that has neither child folders nor items.

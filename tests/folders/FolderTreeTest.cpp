@@ -207,8 +207,10 @@ TEST_F(FolderTreeTest, FirstLetterBuckets)
     // Below the buckets every value of a bucket stays visible.
     const auto nested = tree({u"Series First Letter"_s, u"Series"_s});
     const QHash<QString, QStringList> expected{
-        {u"-..-"_s, {u".hack"_s}},      {u"0-9"_s, {u"99 Problems"_s, u"1602"_s}}, // numbers by value
-        {u"B"_s, {u"Batman; Robin"_s}}, {u"R"_s, {u"Batman; Robin"_s}},
+        {u"-..-"_s, {u".hack"_s}},
+        {u"0-9"_s, {u"99 Problems"_s, u"1602"_s}}, // numbers by value
+        {u"B"_s, {u"Batman; Robin"_s}},
+        {u"R"_s, {u"Batman; Robin"_s}},
         {u"Unknown"_s, {u""_s}},
     };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
@@ -236,6 +238,21 @@ TEST_F(FolderTreeTest, NoneFolderSortsFirstAscendingAndLastDescending)
 
     root = tree({u"Series"_s}, false);
     EXPECT_EQ(titles(*root), (QStringList{u"Zeta"_s, u"Alpha"_s}));
+}
+
+TEST_F(FolderTreeTest, BuildOrdersBySortNameResortByDisplayName)
+{
+    TreeSeries* zebra = series(u"A Zebra"_s);
+    zebra->setValueForKey(u"SortName", Value(u"Zebra"_s));
+    comic(zebra);
+    comic(series(u"Bear"_s));
+
+    const auto root = tree({u"Series"_s});
+    EXPECT_EQ(titles(*root), (QStringList{u"Bear"_s, u"A Zebra"_s}));
+    root->resort();
+    EXPECT_EQ(titles(*root), (QStringList{u"A Zebra"_s, u"Bear"_s}));
+    // Identifiers follow the value order, not the display order.
+    EXPECT_EQ(child(*root, u"Bear"_s)->identifier(), u"0_1"_s);
 }
 
 TEST_F(FolderTreeTest, LastLevelIsBuiltOnlyOnExpansionUnlessCountersOrAlwaysBuild)
@@ -371,6 +388,14 @@ TEST_F(FolderTreeTest, PathAndPathCells)
     EXPECT_EQ(cells.at(1), (CBFolder::PathCell{QString(), u"0/0_1"_s, u"Image Comics"_s}));
     EXPECT_EQ(cells.at(2).title, u"Saga"_s);
     EXPECT_EQ(saga.folderDisplayNameCount(), u"Saga (1)"_s);
+    EXPECT_EQ(saga.mainContentTitle(), u"Saga"_s);
+    environment.defaults.insert(QString::fromLatin1(kPreferencesCounterInTreeFolders), 1);
+    EXPECT_EQ(saga.mainContentTitle(), u"Saga (1)"_s);
+    const Value sagaID = saga.folderItem().toObject()->valueForKey(u"UniqueID");
+    EXPECT_GT(sagaID.toInt(), 0);
+    EXPECT_EQ(saga.valueForKey(u"UniqueID"), sagaID);
+    EXPECT_EQ(root->valueForKey(u"UniqueID"), Value(0));
+    EXPECT_EQ(root->valueForKey(u"CollectionStatus"), Value(u"-1"_s));
     EXPECT_EQ(saga.folderIconName(), u"record"_s);
     EXPECT_EQ(root->folderIconName(), u"folder"_s);
 }
