@@ -251,19 +251,11 @@ ObjectList CBFolder::applyAlphabetFilter(const ObjectList& items, bool handToBar
     return predicate.isEmpty() ? items : keepMatching(items, predicate);
 }
 
-ObjectList CBFolder::filteredByTreeFilters(const ObjectList& items) const
-{
-    ObjectList kept = items;
-    const QList<Predicate> filters = filterPredicates(*m_environment);
-    if (!filters.isEmpty())
-        kept = keepMatching(kept, Predicate::andPredicate(filters));
-    return applyAlphabetFilter(kept, false);
-}
-
 // The items a value stands for: its own operation, its relationship back to the items (through
 // the relationship objects that pass the level's filter, for credit-like levels), or else the
-// parent's items whose value at the level's key path is the value.
-ObjectList CBFolder::valueItems(const Value& value, const CBFolderMetadata& row) const
+// candidates whose value at the level's key path is the value.
+ObjectList CBFolder::valueItems(const Value& value, const CBFolderMetadata& row,
+                                const ObjectList& candidates)
 {
     Reflectable* object = value.toObject();
     ObjectList found;
@@ -292,10 +284,8 @@ ObjectList CBFolder::valueItems(const Value& value, const CBFolderMetadata& row)
         }
         return found;
     }
-    if (!m_parent)
-        return found;
     const KeyPath lookup(row.lookupItemsKeyPath);
-    for (Reflectable* item : m_parent->rootItems()) {
+    for (Reflectable* item : candidates) {
         const bool matches = !lookup.visit(*item, [&](const Value& v) { return !(v == value); });
         if (matches)
             found.append(item);
@@ -311,7 +301,7 @@ void CBFolder::deriveItemsFromParent()
     }
     const QSet<const Reflectable*>& parentItems = m_parent->itemSet();
     ObjectList items;
-    for (Reflectable* item : valueItems(m_folderItem, m_metadata)) {
+    for (Reflectable* item : valueItems(m_folderItem, m_metadata, m_parent->rootItems())) {
         if (parentItems.contains(item))
             items.append(item);
     }
@@ -338,7 +328,7 @@ void CBFolder::buildLevel(const CBFolderMetadata& row)
 {
     QElapsedTimer timer;
     timer.start();
-    const ObjectList unfiled = unfiledItems(row);
+    const ObjectList unfiled = m_shouldShowEmpty ? unfiledItems(row) : ObjectList();
 
     // The distinct values of the level over this folder's items, in the order met.
     ValueList values;
@@ -473,7 +463,7 @@ void CBFolder::buildFirstLetterFolders(const ValueList& values, const CBFolderMe
         ObjectList items;
         QSet<const Reflectable*> seen;
         for (const Value& value : bucket.items())
-            appendDistinct(items, seen, Value(valueItems(value, row)));
+            appendDistinct(items, seen, Value(valueItems(value, row, m_rootItems)));
         // Held to this folder's items, so a bucket below another level lists only what that
         // level holds (the tree's filters are part of the root's items).
         const QSet<const Reflectable*>& parentItems = itemSet();

@@ -138,9 +138,9 @@ private:
     CBFolder& addChildFolder(model::Value folderItem, const CBFolderMetadata& metadata);
     void fetchRootItems();
     void deriveItemsFromParent();
-    model::ObjectList valueItems(const model::Value& value, const CBFolderMetadata& row) const;
+    static model::ObjectList valueItems(const model::Value& value, const CBFolderMetadata& row,
+                                        const model::ObjectList& candidates);
     model::ObjectList applyAlphabetFilter(const model::ObjectList& items, bool handToBar) const;
-    model::ObjectList filteredByTreeFilters(const model::ObjectList& items) const;
     model::ObjectList unfiledItems(const CBFolderMetadata& row) const;
     void buildLevel(const CBFolderMetadata& row);
     void buildValueFolders(const model::ValueList& values, const CBFolderMetadata& row);

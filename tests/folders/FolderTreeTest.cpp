@@ -240,6 +240,27 @@ TEST_F(FolderTreeTest, NoneFolderSortsFirstAscendingAndLastDescending)
     EXPECT_EQ(titles(*root), (QStringList{u"Zeta"_s, u"Alpha"_s}));
 }
 
+TEST_F(FolderTreeTest, PlainValueLevelGroupsTheParentsItemsByEquality)
+{
+    CBFolderMetadata status;
+    status.displayName = u"Status"_s;
+    status.lookupItemsKeyPath = u"CollectionStatus"_s;
+    environment.rows.insert(status.displayName, status);
+    TreePublisher* image = publisher(u"Image"_s);
+    for (int value : {2, 10, 2, 1})
+        comic(nullptr, image, value);
+    comic(nullptr, publisher(u"Other"_s), 2);
+
+    const auto root = tree({u"Publisher"_s, u"Status"_s}, false, true);
+    CBFolder* imageFolder = child(*root, u"Image"_s);
+    ASSERT_TRUE(imageFolder);
+    imageFolder->buildSubFoldersIfNeeded();
+    // Numbers order by value; each folder holds only the parent's items of its value.
+    EXPECT_EQ(titles(*imageFolder), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
+    EXPECT_EQ(child(*imageFolder, u"2"_s)->folderCount(), 2);
+    EXPECT_EQ(child(*imageFolder, u"1"_s)->identifier(), imageFolder->identifier() + u"_1"_s);
+}
+
 TEST_F(FolderTreeTest, BuildOrdersBySortNameResortByDisplayName)
 {
     TreeSeries* zebra = series(u"A Zebra"_s);
