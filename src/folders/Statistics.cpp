@@ -20,7 +20,10 @@ void sortEntries(std::vector<StatisticsEntry>& entries, StatisticsSortKey sortKe
                          const StatisticsEntry& second = ascending ? b : a;
                          if (sortKey == StatisticsSortKey::FolderCount)
                              return first.count < second.count;
-                         return first.name.compare(second.name) < 0;
+                         const QString& x = first.sortName.isEmpty() ? first.name : first.sortName;
+                         const QString& y =
+                             second.sortName.isEmpty() ? second.name : second.sortName;
+                         return x.compare(y) < 0;
                      });
 }
 

@@ -15,6 +15,8 @@ namespace cv
 struct StatisticsEntry {
     QString name;
     int count = 0;
+    // What sorting by name orders by; the name itself when empty.
+    QString sortName = {};
 };
 
 // The three parallel lists of a chart: item counts, "name (count)" labels and plain names.

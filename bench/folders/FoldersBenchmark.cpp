@@ -1,0 +1,235 @@
+// Prints the folder tree's figures over a generated store of 100,000 comics, one figure a line as
+// "name: value unit". Times are the median of five warm runs.
+
+#include "folders/CBFolder.h"
+#include "folders/FolderEnvironment.h"
+#include "model/core/Object.h"
+#include "model/entities/EntityRegistry.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/Store.h"
+#include "registry/CBComicApplicationDelegate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace cv;
+using namespace cv::model;
+
+namespace
+{
+
+constexpr int Comics = 100000;
+constexpr int SeriesCount = 5000;
+constexpr int Publishers = 200;
+constexpr int Runs = 5;
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The product's folder rows and nothing of a main window: no alphabet selection, no search
+// unless set. The series entity does not answer its title and sort keys yet, so the series rows
+// read the pick-list names it has.
+class BenchEnvironment : public FolderEnvironment
+{
+public:
+    BenchEnvironment() { m_registry.init(); }
+
+    CBFolderMetadata folderMetadataForKey(const QString& key) const override
+    {
+        CBFolderMetadata row = m_registry.folderMetadataForKey(key);
+        if (row.entityName == QLatin1String("Series")) {
+            row.folderTitleKeyPath = QStringLiteral("DisplayName");
+            row.sortKeyPath = QStringLiteral("SortName");
+        } else if (row.sortKeyPath == QLatin1String("theSortName")) {
+            row.sortKeyPath = QStringLiteral("SortName");
+        }
+        return row;
+    }
+    QString collectibleEntityName() const override { return m_registry.collectibleEntityName(); }
+    QVariant applicationPreference(const QString& key) const override
+    {
+        return preferences.value(key);
+    }
+    QVariant userDefault(const QString& key) const override
+    {
+        if (key == QLatin1String(kPreferencesFoldersAsc))
+            return 1;
+        if (key == QLatin1String(kPreferencesCounterInTreeFolders))
+            return counters ? 1 : 0;
+        return {};
+    }
+    // Comics do not carry their search text yet; the title stands in for it.
+    Predicate searchPredicateForString(const QString& text) const override
+    {
+        return Predicate::parse(u"Title CONTAINS[cd] %@", {Value(text)});
+    }
+    Predicate alphabetBarPredicate() const override { return {}; }
+    void setAlphabetBarCollectibles(const ObjectList&) override {}
+    Predicate folderFirstLetterPredicate(const QString&) const override { return {}; }
+    QString fieldMetaKeyForFirstLetter() const override { return QStringLiteral("Series"); }
+    QString firstLetterFieldMetaKey() const override
+    {
+        return QStringLiteral("Series First Letter");
+    }
+    int currentAlphabetSelection() const override { return 0; }
+    QString documentFileName() const override { return QStringLiteral("Comic_data"); }
+    std::optional<QString> transformValue(const QString&, const Value&) const override
+    {
+        return std::nullopt;
+    }
+    void addDebug(const QString& line) const override
+    {
+        if (qEnvironmentVariableIsSet("CV_PROBE"))
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+
+    QHash<QString, QVariant> preferences;
+    bool counters = false;
+
+private:
+    CBComicApplicationDelegate m_registry;
+};
+
+Value ref(Object* object)
+{
+    return Value(static_cast<Reflectable*>(object));
+}
+
+void generate(Store& store, const SchemaMapping& mapping)
+{
+    Context context(store, mapping, Context::Role::Background);
+    std::vector<Object*> publishers;
+    for (int i = 0; i < Publishers; ++i) {
+        Object* p = context.insertNewObject(u"Publisher");
+        p->setValueForKey(u"UniqueID", context.nextUniqueID(*p));
+        p->setValueForKey(u"DisplayName", QStringLiteral("Publisher %1").arg(i));
+        p->setValueForKey(u"SortName", QStringLiteral("publisher %1").arg(i));
+        publishers.push_back(p);
+    }
+    std::vector<Object*> series;
+    for (int i = 0; i < SeriesCount; ++i) {
+        Object* s = context.insertNewObject(u"Series");
+        s->setValueForKey(u"UniqueID", context.nextUniqueID(*s));
+        const QString name = QStringLiteral("%1 Series %2").arg(QChar(u'A' + i % 26)).arg(i);
+        s->setValueForKey(u"DisplayName", name);
+        s->setValueForKey(u"SortName", name.toLower());
+        series.push_back(s);
+    }
+    for (int i = 0; i < Comics; ++i) {
+        Object* comic = context.insertNewObject(u"Comic");
+        comic->setValueForKey(u"UniqueID", context.nextUniqueID(*comic));
+        const int s = int((qint64(i) * 7919) % SeriesCount);
+        comic->setValueForKey(u"Title", QStringLiteral("Issue %1 of series %2").arg(i).arg(s));
+        comic->setValueForKey(u"CollectionStatus", i % 5);
+        comic->setValueForKey(u"Series", ref(series[size_t(s)]));
+        comic->setValueForKey(u"Publisher", ref(publishers[size_t(s % Publishers)]));
+    }
+    QString error;
+    if (!context.save(&error))
+        qFatal("generating the collection failed: %s", qPrintable(error));
+}
+
+// Milliseconds, the median of the runs; `prepare` runs untimed before each.
+double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run <= Runs; ++run) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        if (run > 0) // the first run warms up
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    SchemaMapping mapping(entityRegistry());
+    auto store = Store::open(dir.filePath(QStringLiteral("Comic_data")), mapping.schema(),
+                             Store::OpenMode::CreateIfMissing);
+    generate(*store, mapping);
+
+    Context context(*store, mapping, Context::Role::Main);
+    context.loadEntities(
+        {QStringLiteral("Comic"), QStringLiteral("Series"), QStringLiteral("Publisher")});
+    BenchEnvironment environment;
+    const QStringList bySeries{QStringLiteral("Series")};
+    const QStringList byPublisher{QStringLiteral("Publisher"), QStringLiteral("Series")};
+
+    // Resident memory of a tree with every folder built, measured before other trees ran.
+    const double before = residentMegabytes();
+    {
+        auto tree = CBFolder::newOrderedFolder(context, environment, byPublisher, true, true);
+        for (const auto& publisher : tree->childFolders())
+            publisher->buildSubFoldersIfNeeded();
+        print("tree_resident_memory", residentMegabytes() - before, "MB");
+    }
+
+    std::unique_ptr<CBFolder> tree;
+    print("regroup_series",
+          medianMs([&] { tree.reset(); },
+                   [&] {
+                       tree =
+                           CBFolder::newOrderedFolder(context, environment, bySeries, true, false);
+                   }),
+          "ms");
+    print("series_folders", double(tree->childFolders().size()), "folders");
+
+    environment.preferences.insert(QLatin1String(kPreferencesSearchString),
+                                   QStringLiteral("series 42"));
+    print("quick_search_filter",
+          medianMs([&] { tree.reset(); },
+                   [&] {
+                       tree =
+                           CBFolder::newOrderedFolder(context, environment, bySeries, true, false);
+                   }),
+          "ms");
+    print("quick_search_items", double(tree->folderCount()), "comics");
+    environment.preferences.clear();
+
+    // With counters shown, expanding a publisher builds the items of each of its series.
+    environment.counters = true;
+    CBFolder* publisher = nullptr;
+    print("expand_one_level",
+          medianMs(
+              [&] {
+                  tree = CBFolder::newOrderedFolder(context, environment, byPublisher, true, false);
+                  publisher = tree->childFolders().front().get();
+              },
+              [&] { publisher->buildSubFoldersIfNeeded(); }),
+          "ms");
+    print("expanded_series", double(publisher->childFolders().size()), "folders");
+    print("expanded_comics", double(publisher->folderCount()), "comics");
+    return 0;
+}
