@@ -1,7 +1,9 @@
 #include "model/entities/CBCharacter.h"
 
 #include "model/core/ClassBuilder.h"
+#include "model/entities/CBCharacterPerson.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
 
 namespace cv::model
 {
@@ -16,6 +18,12 @@ const ClassInfo& CBCharacter::staticClassInfo()
             .toOne(QStringLiteral("Comic"), &CBCharacter::m_comic, QStringLiteral("Comic"),
                    QStringLiteral("Characters"))
             .foreignKey(QStringLiteral("comic_id"))
+            .toOne(QStringLiteral("CharacterPerson"), &CBCharacter::m_characterPerson,
+                   QStringLiteral("CharacterPerson"), QStringLiteral("Character"))
+            .foreignKey(QStringLiteral("person_id"))
+            .toOne(QStringLiteral("Story"), &CBCharacter::m_story, QStringLiteral("ComicStory"),
+                   QStringLiteral("Characters"))
+            .foreignKey(QStringLiteral("story_id"))
             .build();
     return *info;
 }

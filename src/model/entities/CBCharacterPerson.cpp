@@ -7,12 +7,15 @@ namespace cv::model
 
 const ClassInfo& CBCharacterPerson::staticClassInfo()
 {
-    static const auto info = ClassBuilder<CBCharacterPerson>(QStringLiteral("CBCharacterPerson"),
-                                                             QStringLiteral("CharacterPerson"),
-                                                             &CBPerson::staticClassInfo())
-                                 .table(QStringLiteral("person"), true)
-                                 .attr(QStringLiteral("Alias"), &CBCharacterPerson::m_alias)
-                                 .build();
+    static const auto info =
+        ClassBuilder<CBCharacterPerson>(QStringLiteral("CBCharacterPerson"),
+                                        QStringLiteral("CharacterPerson"),
+                                        &CBPerson::staticClassInfo())
+            .table(QStringLiteral("person"), true)
+            .attr(QStringLiteral("Alias"), &CBCharacterPerson::m_alias)
+            .toMany(QStringLiteral("Character"), &CBCharacterPerson::m_character,
+                    QStringLiteral("Character"), QStringLiteral("CharacterPerson"))
+            .build();
     return *info;
 }
 

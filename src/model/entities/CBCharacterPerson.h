@@ -11,6 +11,7 @@ class CBCharacterPerson : public CBPerson
     CV_REFLECTABLE
 protected:
     QString m_alias;
+    ObjectSet m_character;
 };
 
 } // namespace cv::model

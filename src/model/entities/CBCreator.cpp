@@ -2,6 +2,8 @@
 
 #include "model/core/ClassBuilder.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBCreditPerson.h"
 
 namespace cv::model
 {
@@ -17,6 +19,12 @@ const ClassInfo& CBCreator::staticClassInfo()
             .toOne(QStringLiteral("Comic"), &CBCreator::m_comic, QStringLiteral("Comic"),
                    QStringLiteral("Creators"))
             .foreignKey(QStringLiteral("comic_id"))
+            .toOne(QStringLiteral("CreditPerson"), &CBCreator::m_creditPerson,
+                   QStringLiteral("CreditPerson"), QStringLiteral("Creator"))
+            .foreignKey(QStringLiteral("person_id"))
+            .toOne(QStringLiteral("Story"), &CBCreator::m_story, QStringLiteral("ComicStory"),
+                   QStringLiteral("Creators"))
+            .foreignKey(QStringLiteral("story_id"))
             .build();
     return *info;
 }

@@ -6,6 +6,8 @@ namespace cv::model
 {
 
 class CBComic;
+class CBComicStory;
+class CBCreditPerson;
 
 // A credit: a credited person in a role, ranked within its item.
 class CBCreator : public CBItem
@@ -15,6 +17,8 @@ protected:
     qint64 m_rank = 0;
     qint64 m_roleID = 0;
     CBComic* m_comic = nullptr;
+    CBCreditPerson* m_creditPerson = nullptr;
+    CBComicStory* m_story = nullptr;
 };
 
 } // namespace cv::model

@@ -11,6 +11,8 @@ const ClassInfo& CBCreditPerson::staticClassInfo()
         ClassBuilder<CBCreditPerson>(QStringLiteral("CBCreditPerson"),
                                      QStringLiteral("CreditPerson"), &CBPerson::staticClassInfo())
             .table(QStringLiteral("person"), true)
+            .toMany(QStringLiteral("Creator"), &CBCreditPerson::m_creator,
+                    QStringLiteral("Creator"), QStringLiteral("CreditPerson"))
             .build();
     return *info;
 }

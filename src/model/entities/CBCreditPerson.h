@@ -9,6 +9,8 @@ namespace cv::model
 class CBCreditPerson : public CBPerson
 {
     CV_REFLECTABLE
+protected:
+    ObjectSet m_creator;
 };
 
 } // namespace cv::model

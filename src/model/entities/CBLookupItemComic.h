@@ -12,6 +12,7 @@ class CBLookupItemComic : public CBLookupItem
     CV_REFLECTABLE
 protected:
     ObjectSet m_comics;
+    ObjectSet m_stories;
 };
 
 } // namespace cv::model

@@ -15,6 +15,8 @@ const ClassInfo& CBSeries::staticClassInfo()
             .attr(QStringLiteral("TavID"), &CBSeries::m_tavID)
             .toMany(QStringLiteral("BaseBookCollectibles"), &CBSeries::m_baseBookCollectibles,
                     QStringLiteral("Comic"), QStringLiteral("Series"))
+            .toMany(QStringLiteral("Stories"), &CBSeries::m_stories, QStringLiteral("ComicStory"),
+                    QStringLiteral("Series"))
             .toOne(QStringLiteral("Frequency"), &CBSeries::m_frequency, QStringLiteral("Frequency"),
                    QStringLiteral("Series"))
             .foreignKey(QStringLiteral("frequency_id"))

@@ -14,6 +14,7 @@ class CBSeries : public CBLookupItem
 protected:
     qint64 m_tavID = 0;
     ObjectSet m_baseBookCollectibles;
+    ObjectSet m_stories;
     CBFrequency* m_frequency = nullptr;
 };
 
