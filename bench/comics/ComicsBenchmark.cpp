@@ -7,6 +7,7 @@
 
 #include "ComicGenerator.h"
 
+#include "model/core/KeyPath.h"
 #include "model/core/Predicate.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/EntityRegistry.h"
@@ -114,9 +115,11 @@ int main(int argc, char** argv)
     print("find_or_create_by_name", double(timer.nsecsElapsed()) / 1e3 / lookups, "us");
 
     timer.restart();
+    // A folder groups by the key path its row names, compiled once when the tables were linked.
+    const KeyPath seriesName(u"Series.DisplayName");
     QHash<QString, int> groups;
     for (const Object* comic : comics)
-        ++groups[comic->valueForKeyPath(u"Series.DisplayName").toString()];
+        ++groups[seriesName.evaluate(*comic).toString()];
     print("group_by_series", double(timer.nsecsElapsed()) / 1e6, "ms");
 
     timer.restart();

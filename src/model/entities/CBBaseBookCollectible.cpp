@@ -162,11 +162,18 @@ const std::vector<CBBaseBookCollectible::TransientText>& CBBaseBookCollectible::
 
 void CBBaseBookCollectible::loadTransients()
 {
-    // Loading is no edit: the texts are filled without change reports or undo steps.
-    for (const TransientText& t : transientTexts()) {
-        const auto* value = dynamic_cast<const Reflectable*>(
-            valueForKey(QString::fromLatin1(t.relationship)).toObject());
-        this->*t.text = value ? value->valueForKey(u"DisplayName").toString() : QString();
+    // Loading is no edit: the texts are filled without change reports or undo steps. Every
+    // fetched item loads them, so the relationships are found once, not by name each time.
+    static const std::vector<const PropertyInfo*> relationships = [] {
+        std::vector<const PropertyInfo*> list;
+        for (const TransientText& t : transientTexts())
+            list.push_back(staticClassInfo().property(QString::fromLatin1(t.relationship)));
+        return list;
+    }();
+    const auto& texts = transientTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Object* value = toOne(*relationships[i]);
+        this->*texts[i].text = value ? value->valueForKey(u"DisplayName").toString() : QString();
     }
     CBCollectible::loadTransients();
 }

@@ -221,12 +221,21 @@ const ClassInfo& CBComic::staticClassInfo()
 
 void CBComic::loadTransients()
 {
-    m_seriesGroupString = displayNameOf(valueForKey(u"SeriesGroup"));
-    m_crossoverString = displayNameOf(valueForKey(u"Crossover"));
-    m_storyArcString = displayNameOf(valueForKey(u"StoryArc"));
-    m_ageString = displayNameOf(valueForKey(u"Age"));
-    m_imprintString = displayNameOf(valueForKey(u"Imprint"));
-    m_colorString = displayNameOf(valueForKey(u"Color"));
+    // Every fetched comic loads these: the relationships are found once, not by name each time.
+    static const auto property = [](const char* key) {
+        return staticClassInfo().property(QString::fromLatin1(key));
+    };
+    static const std::pair<QString CBComic::*, const PropertyInfo*> texts[] = {
+        {&CBComic::m_seriesGroupString, property("SeriesGroup")},
+        {&CBComic::m_crossoverString, property("Crossover")},
+        {&CBComic::m_storyArcString, property("StoryArc")},
+        {&CBComic::m_ageString, property("Age")},
+        {&CBComic::m_imprintString, property("Imprint")},
+        {&CBComic::m_colorString, property("Color")}};
+    for (const auto& [text, relationship] : texts) {
+        const Object* value = toOne(*relationship);
+        this->*text = value ? value->valueForKey(u"DisplayName").toString() : QString();
+    }
     m_userLookup1String.clear();
     m_userLookup2String.clear();
     CBBaseBookCollectible::loadTransients();
