@@ -1,12 +1,18 @@
 #include "model/entities/CBBaseBookCollectible.h"
 
+#include "foundation/CBDebugger.h"
+#include "foundation/CBTAvUtils.h"
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBLookupItemComic.h"
 #include "model/entities/CBPublisher.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/ItemDateTexts.h"
 #include "model/entities/RankedRecords.h"
+#include "registry/CBApplicationDelegate.h"
 
 #include <QTimeZone>
 
@@ -507,6 +513,140 @@ void CBBaseBookCollectible::didDuplicateFrom(const CBItem& source)
         }
     }
     loadTransients();
+}
+
+// --- Readers ---------------------------------------------------------------------------------
+
+namespace
+{
+
+QString decodedText(const XmlNode& node)
+{
+    return EscapedStrings::stringByDecodingHTMLEntities(node.text());
+}
+
+} // namespace
+
+void CBBaseBookCollectible::parseIssueNumber(const XmlNode& element)
+{
+    if (!shouldOverrideExistingValues() && m_issueNumber && *m_issueNumber > 0)
+        return;
+    const QString text = element ? decodedText(element) : QString();
+    setIssueNumber(text.isEmpty() ? std::nullopt
+                                  : std::optional<double>(double(Value(text).toInt())));
+}
+
+void CBBaseBookCollectible::parseCoverPrice(const XmlNode& element)
+{
+    if (!element || (!shouldOverrideExistingValues() && m_coverPrice != 0))
+        return;
+    assign(&CBBaseBookCollectible::m_coverPrice, CBTAvUtils::parseCurrency(element.text()));
+}
+
+void CBBaseBookCollectible::parseRare(const XmlNode& element)
+{
+    if (!shouldOverrideExistingValues())
+        return;
+    const bool rare = element && Value(element.attribute("boolvalue")).toInt() != 0;
+    assign(&CBBaseBookCollectible::m_rare, rare);
+}
+
+void CBBaseBookCollectible::parseGenres(const XmlNode& element)
+{
+    const PropertyInfo& genres = *propertyNamed(u"Genres");
+    if (!shouldOverrideExistingValues() && !toMany(genres).isEmpty())
+        return;
+    setToMany(genres, {});
+    for (const XmlNode& genre : element.children("genre"))
+        parseGenre(genre);
+}
+
+void CBBaseBookCollectible::parseGenre(const XmlNode& element)
+{
+    const XmlNode name = element.selectLast(QStringLiteral("displayname"));
+    if (!name || !context())
+        return;
+    if (CBItem* genre =
+            objectWithEntityNameAndProperty(QStringLiteral("Genre"), QStringLiteral("DisplayName"),
+                                            Value(decodedText(name)), *context()))
+        addToMany(*propertyNamed(u"Genres"), genre);
+}
+
+void CBBaseBookCollectible::parseCharacters(const XmlNode& element,
+                                            const CBApplicationDelegate& metadata)
+{
+    for (const XmlNode& character : element.children("character"))
+        parseCharacter(character, metadata);
+}
+
+void CBBaseBookCollectible::parseCharacter(const XmlNode& element,
+                                           const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    CBItem* person = objectWithEntityNameFromXMLElement(QStringLiteral("CharacterPerson"), element,
+                                                        32, *context(), metadata);
+    if (!person || (!shouldOverrideExistingValues() && hasCharacter(person)))
+        return;
+    addCharacter(person);
+}
+
+void CBBaseBookCollectible::parseCredits(const XmlNode& element,
+                                         const CBApplicationDelegate& metadata)
+{
+    for (const XmlNode& credit : element.children("credit"))
+        parseCredit(credit, metadata);
+}
+
+void CBBaseBookCollectible::parseCredit(const XmlNode& element,
+                                        const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    const XmlNode role = element.selectLast(QStringLiteral("role"));
+    const auto attributes = role ? role.attributes() : decltype(role.attributes()){};
+    const std::optional<int> roleID =
+        attributes.empty() ? std::nullopt : metadata.roleIDForRole(attributes.back().second);
+    if (!roleID) {
+        CV_DEBUG(QStringLiteral("Unknown role: %1").arg(element.text()));
+        return;
+    }
+    CBItem* person = objectWithEntityNameFromXMLElement(
+        QStringLiteral("CreditPerson"), element.selectLast(QStringLiteral("person")), 34,
+        *context(), metadata);
+    if (!person || (!shouldOverrideExistingValues() && hasCredit(person, *roleID)))
+        return;
+    addCredit(person, *roleID);
+}
+
+void CBBaseBookCollectible::parseSeries(const XmlNode& element)
+{
+    if (!context() || (!shouldOverrideExistingValues() && Series()))
+        return;
+    const XmlNode nameNode = element.selectLast(QStringLiteral("displayname"));
+    if (!nameNode) {
+        setSeries(nullptr);
+        return;
+    }
+    const QString name = decodedText(nameNode);
+    const XmlNode idNode = element.selectLast(QStringLiteral("bpseriesid"));
+    const qint64 tavID = idNode ? Value(decodedText(idNode)).toInt() : 0;
+    CBItem* series = nullptr;
+    // An id that does not read as a number above 0 would match any unlinked series.
+    if (tavID > 0) {
+        FetchRequest request{QStringLiteral("Series"), Predicate::equals(u"TavID", Value(tavID))};
+        const FetchResult found = context()->fetch(request);
+        if (!found.objects.empty())
+            series = dynamic_cast<CBItem*>(found.objects.back());
+    }
+    if (!series)
+        series = objectWithEntityNameAndProperty(
+            QStringLiteral("Series"), QStringLiteral("DisplayName"), Value(name), *context());
+    if (!series)
+        return;
+    if (idNode)
+        series->setValueForKey(u"TavID", Value(tavID));
+    setSeries(dynamic_cast<CBSeries*>(series));
 }
 
 } // namespace cv::model

@@ -7,6 +7,12 @@
 #include <optional>
 #include <vector>
 
+namespace cv
+{
+class CBApplicationDelegate;
+class XmlNode;
+} // namespace cv
+
 namespace cv::model
 {
 
@@ -78,6 +84,20 @@ public:
     // Whether a credit of the item names `person` (in `roleID` when it is above 0).
     bool hasCredit(const Object* person, qint64 roleID) const;
     bool hasCharacter(const Object* person) const;
+
+    // --- Readers of online and file XML, each given the element its parsing row selects. Without
+    // the override flag, values the item has stay.
+    void parseIssueNumber(const XmlNode& element);
+    void parseCoverPrice(const XmlNode& element);
+    void parseRare(const XmlNode& element);
+    void parseGenres(const XmlNode& element);
+    void parseGenre(const XmlNode& element);
+    void parseCharacters(const XmlNode& element, const CBApplicationDelegate& metadata);
+    virtual void parseCharacter(const XmlNode& element, const CBApplicationDelegate& metadata);
+    void parseCredits(const XmlNode& element, const CBApplicationDelegate& metadata);
+    virtual void parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata);
+    // Found by the online id only when it reads as a number above 0, else by name.
+    void parseSeries(const XmlNode& element);
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;
