@@ -1,5 +1,7 @@
 #include "model/entities/CBComicStory.h"
 
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CBComic.h"
@@ -185,6 +187,18 @@ void CBComicStory::updateFromComic(const CBComic& comic)
         }
     }
     loadTransients();
+}
+
+void CBComicStory::parseStory(const XmlNode& element, const CBApplicationDelegate& metadata)
+{
+    const XmlNode color = element.selectLast(QStringLiteral("color/displayname"));
+    if (color && context()) {
+        if (CBItem* value = objectWithEntityNameAndProperty(
+                QStringLiteral("Color"), QStringLiteral("DisplayName"),
+                Value(EscapedStrings::stringByDecodingHTMLEntities(color.text())), *context()))
+            setValueForKey(u"Color", Value(static_cast<Reflectable*>(value)));
+    }
+    CBStory::parseStory(element, metadata);
 }
 
 void CBComicStory::didDuplicateFrom(const CBItem& source)

@@ -43,6 +43,8 @@ public:
     // Stores a copy of the image file as the section's cover in the internal image folder;
     // false when nothing was stored.
     bool loadCoverFromFile(const QString& path);
+    // The colour, then the story's own elements.
+    void parseStory(const XmlNode& element, const CBApplicationDelegate& metadata) override;
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;

@@ -1,8 +1,14 @@
 #include "model/entities/CBStory.h"
 
+#include "foundation/CBDebugger.h"
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/RankedRecords.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QHash>
 
 namespace cv::model
 {
@@ -135,6 +141,109 @@ void CBStory::didDuplicateFrom(const CBItem& source)
             addToMany(*propertyNamed(u"Creators"), record);
     }
     setValueForKey(u"Series", story->valueForKey(u"Series"));
+}
+
+// --- Reading a section ---------------------------------------------------------------------
+
+namespace
+{
+
+QString decodedText(const XmlNode& node)
+{
+    return EscapedStrings::stringByDecodingHTMLEntities(node.text());
+}
+
+bool hasPerson(const ObjectSet& records, const char* personKey, const Object* person)
+{
+    for (const Object* record : records)
+        if (record->valueForKey(QString::fromLatin1(personKey)).toObject() == person)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CBStory::parseStory(const XmlNode& element, const CBApplicationDelegate& metadata)
+{
+    for (const char* key : {"title", "titlesort", "subtitle", "plot", "notes"}) {
+        static const QHash<QString, QString> attributes{
+            {QStringLiteral("title"), QStringLiteral("Title")},
+            {QStringLiteral("titlesort"), QStringLiteral("TitleSort")},
+            {QStringLiteral("subtitle"), QStringLiteral("SubTitle")},
+            {QStringLiteral("plot"), QStringLiteral("Plot")},
+            {QStringLiteral("notes"), QStringLiteral("Notes")}};
+        const QString name = QString::fromLatin1(key);
+        if (const XmlNode node = element.selectLast(name))
+            setValueForKey(attributes.value(name), Value(decodedText(node)));
+    }
+    const auto number = [&](const XmlNode& node, const char* attribute) {
+        if (node)
+            setValueForKey(QString::fromLatin1(attribute), Value(Value(decodedText(node)).toInt()));
+    };
+    const std::vector<XmlNode> ratings = element.select(QStringLiteral("myrating"));
+    number(ratings.empty() ? XmlNode() : ratings.front(), "MyRating");
+    number(element.selectLast(QStringLiteral("startpage")), "StartPage");
+    number(element.selectLast(QStringLiteral("pagecount")), "NumberOfPages");
+    if (const XmlNode credits = element.selectLast(QStringLiteral("credits")))
+        for (const XmlNode& credit : credits.children("credit"))
+            parseCredit(credit, metadata);
+    if (const XmlNode characters = element.selectLast(QStringLiteral("characters")))
+        for (const XmlNode& character : characters.children("character"))
+            parseCharacter(character, metadata);
+    if (const XmlNode series = element.selectLast(QStringLiteral("series")))
+        parseSeries(series);
+    loadTransients();
+}
+
+void CBStory::parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    const XmlNode role = element.selectLast(QStringLiteral("roleid"));
+    const std::optional<int> roleID = role ? metadata.roleIDForRole(role.text()) : std::nullopt;
+    if (!roleID) {
+        CV_DEBUG(QStringLiteral("Unknown role: %1").arg(element.text()));
+        return;
+    }
+    CBItem* person = objectWithEntityNameFromXMLElement(
+        QStringLiteral("CreditPerson"), element.selectLast(QStringLiteral("person")), 34,
+        *context(), metadata);
+    if (!person ||
+        (!shouldOverrideExistingValues() && hasPerson(Creators(), "CreditPerson", person)))
+        return;
+    addCredit(person, *roleID);
+}
+
+void CBStory::parseCharacter(const XmlNode& element, const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    CBItem* person = objectWithEntityNameFromXMLElement(QStringLiteral("CharacterPerson"), element,
+                                                        32, *context(), metadata);
+    if (!person ||
+        (!shouldOverrideExistingValues() && hasPerson(Characters(), "CharacterPerson", person)))
+        return;
+    addCharacter(person);
+}
+
+void CBStory::parseSeries(const XmlNode& element)
+{
+    const XmlNode name = element.selectLast(QStringLiteral("displayname"));
+    if (!name || !context())
+        return;
+    CBItem* series =
+        objectWithEntityNameAndProperty(QStringLiteral("Series"), QStringLiteral("DisplayName"),
+                                        Value(decodedText(name)), *context());
+    if (!series)
+        return;
+    if (const XmlNode id = element.selectLast(QStringLiteral("bpseriesid")))
+        series->setValueForKey(u"TavID", Value(Value(decodedText(id)).toInt()));
+    if (const XmlNode frequency = element.selectLast(QStringLiteral("frequency")))
+        if (CBItem* value = objectWithEntityNameAndProperty(
+                QStringLiteral("Frequency"), QStringLiteral("DisplayName"),
+                Value(decodedText(frequency)), *context()))
+            series->setValueForKey(u"Frequency", Value(static_cast<Reflectable*>(value)));
+    setValueForKey(u"Series", Value(static_cast<Reflectable*>(series)));
 }
 
 } // namespace cv::model

@@ -2,6 +2,12 @@
 
 #include "model/entities/CBItem.h"
 
+namespace cv
+{
+class CBApplicationDelegate;
+class XmlNode;
+} // namespace cv
+
 namespace cv::model
 {
 
@@ -31,6 +37,14 @@ public:
     // Appends a credit or character record (rank count + 1); the record, or nullptr.
     Object* addCredit(Object* person, qint64 roleID);
     Object* addCharacter(Object* person);
+
+    // --- Reading a section element. A section is new when read, so it loads without override:
+    // a person is credited once, whatever the role.
+    virtual void parseStory(const XmlNode& element, const CBApplicationDelegate& metadata);
+    void parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata);
+    void parseCharacter(const XmlNode& element, const CBApplicationDelegate& metadata);
+    // A present series element always replaces the section's series, found by name.
+    void parseSeries(const XmlNode& element);
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;

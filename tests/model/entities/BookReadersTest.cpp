@@ -4,6 +4,7 @@
 
 #include "foundation/XmlDocument.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
 #include "model/entities/CBSeries.h"
 #include "registry/CBComicApplicationDelegate.h"
 
@@ -111,6 +112,35 @@ TEST_F(BookReadersTest, SeriesByOnlineIdOnlyWhenItIsAboveZero)
     comic->parseSeries(element("<series><displayname>X</displayname></series>"));
     comic->parseSeries(element("<series/>"));
     EXPECT_EQ(comic->Series(), nullptr);
+}
+
+TEST_F(BookReadersTest, ASectionCreditsAPersonOnceAndTakesItsSeriesByName)
+{
+    auto* existing = CBItem::newObjectWithEntityNameWithDisplayName(
+        QStringLiteral("Series"), QStringLiteral("Saga"), fixture.main());
+    auto* story = dynamic_cast<CBComicStory*>(
+        CBItem::newObjectWithEntityName(QStringLiteral("ComicStory"), fixture.main()));
+    story->parseStory(
+        element("<section><title>The &amp; Night</title><myrating>4</myrating>"
+                "<myrating>9</myrating><pagecount>22</pagecount>"
+                "<color><displayname>Color</displayname></color><credits>"
+                "<credit><roleid>dfWriter</roleid><person><displayname>P</displayname></person>"
+                "</credit><credit><roleid>dfArtist</roleid><person><displayname>P</displayname>"
+                "</person></credit><credit><roleid>dfNobody</roleid><person><displayname>Q"
+                "</displayname></person></credit></credits>"
+                "<characters><character><displayname>C</displayname></character></characters>"
+                "<series><displayname>Saga</displayname><bpseriesid>77</bpseriesid></series>"
+                "</section>"),
+        metadata);
+    EXPECT_EQ(story->Title(), QStringLiteral("The & Night"));
+    EXPECT_EQ(story->valueForKey(u"MyRating").toInt(), 4);
+    EXPECT_EQ(story->valueForKey(u"NumberOfPages").toInt(), 22);
+    EXPECT_EQ(story->creatorsString(), QStringLiteral("P"));
+    EXPECT_EQ(story->charactersString(), QStringLiteral("C"));
+    EXPECT_EQ(story->Series(), existing);
+    EXPECT_EQ(existing->valueForKey(u"TavID").toInt(), 77);
+    EXPECT_EQ(story->valueForKey(u"colorString").toString(), QStringLiteral("Color"));
+    EXPECT_TRUE(fixture.main().save());
 }
 
 } // namespace
