@@ -5,6 +5,7 @@
 #include "foundation/ProductNames.h"
 #include "registry/AbstractMethodError.h"
 #include "registry/FieldNamesFile.h"
+#include "registry/MetadataLinker.h"
 #include "registry/UserDefinedFieldSource.h"
 
 #include <algorithm>
@@ -219,6 +220,8 @@ void CBApplicationDelegate::initFieldNameMetadata()
 
 void CBApplicationDelegate::initTransientMetadataCount(std::span<const CBTransientMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     KeyedTable<KeyedTable<CBTransientMetadata>> table;
     for (const CBTransientMetadata& row : rows) {
         KeyedTable<CBTransientMetadata> inner = table.value(row.className, {});
@@ -230,35 +233,47 @@ void CBApplicationDelegate::initTransientMetadataCount(std::span<const CBTransie
 
 void CBApplicationDelegate::initProxyMetadataCount(std::span<const CBProxyMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_proxyMetadata = tableOf(rows, [](const CBProxyMetadata& r) { return r.proxyKey; });
 }
 
 void CBApplicationDelegate::initFolderMetadataCount(std::span<const CBFolderMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_folderMetadata = tableOf(rows, [](const CBFolderMetadata& r) { return r.displayName; });
 }
 
 void CBApplicationDelegate::initTableColumnMetadataCount(
     std::span<const CBTableColumnMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_tableColumnMetadata =
         tableOf(rows, [](const CBTableColumnMetadata& r) { return r.columnKey; });
 }
 
 void CBApplicationDelegate::initFieldNameMetadataCount(std::span<const CBFieldNameMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     // An unreadable file leaves the built-in names, as if there were none.
     m_fieldNames.build(rows, readFieldNamesFile(fieldNamesFilePath()).value_or(QVariantMap()));
 }
 
 void CBApplicationDelegate::initXMLParsingMetadataCount(std::span<const CBXMLParsingMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_xmlParsingMetadata = tableOf(rows, [](const CBXMLParsingMetadata& r) { return r.key; });
 }
 
 void CBApplicationDelegate::initFieldDefaultMetadataCount(
     std::span<const CBFieldDefaultMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_fieldDefaultMetadata =
         tableOf(rows, [](const CBFieldDefaultMetadata& r) { return r.defaultsKey; });
 }
@@ -266,12 +281,16 @@ void CBApplicationDelegate::initFieldDefaultMetadataCount(
 void CBApplicationDelegate::initUpdateFilesMetadataCount(
     std::span<const CBUpdateFilesMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_updateFilesMetadata = tableOf(rows, [](const CBUpdateFilesMetadata& r) { return r.key; });
 }
 
 void CBApplicationDelegate::initUpdateFilesColumnMetadataCount(
     std::span<const CBUpdateFilesColumnMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_updateFilesColumnMetadata =
         tableOf(rows, [](const CBUpdateFilesColumnMetadata& r) { return r.columnKey; });
 }
@@ -279,30 +298,40 @@ void CBApplicationDelegate::initUpdateFilesColumnMetadataCount(
 void CBApplicationDelegate::initLookupExportMetadataCount(
     std::span<const CBLookupExportMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_exportMetadata = tableOf(rows, [](const CBLookupExportMetadata& r) { return r.identifier; });
 }
 
 void CBApplicationDelegate::initCollectibleExportMetadataCount(
     std::span<const CBCollectibleExportMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_collectibleExportMetadata =
         tableOf(rows, [](const CBCollectibleExportMetadata& r) { return r.keyPath; });
 }
 
 void CBApplicationDelegate::initSyncItemMetadataCount(std::span<const CBSyncItemMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_syncItemMetadata = tableOf(rows, [](const CBSyncItemMetadata& r) { return r.title; });
 }
 
 void CBApplicationDelegate::initXMLImportImageMetadataCount(
     std::span<const CBXMLImportImageMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     m_xmlImportImagesMetadata =
         tableOf(rows, [](const CBXMLImportImageMetadata& r) { return r.name; });
 }
 
 void CBApplicationDelegate::initEditLookupMetadataCount(std::span<const CBEditLookupMetadata> rows)
 {
+    if (m_linker)
+        m_linker->link(rows);
     CV_DEBUG(QStringLiteral("init edit lookup metadata"));
     m_editLookupMetadata =
         tableOf(rows, [](const CBEditLookupMetadata& r) { return r.displayName; });

@@ -15,6 +15,7 @@
 namespace cv
 {
 
+class MetadataLinker;
 class UserDefinedFieldSource;
 
 // The process-wide registry of field metadata. This generic base owns the keyed tables, registers
@@ -71,8 +72,13 @@ public:
     virtual void initUpdateFilesColumnMetadata();
     virtual void initFieldNameMetadata();
 
+    // The linker that resolves the names of every table registered from now on; nullptr (the
+    // default) registers the rows unresolved. Install it before init(); the caller keeps it alive.
+    void setMetadataLinker(MetadataLinker* linker) { m_linker = linker; }
+    MetadataLinker* metadataLinker() const { return m_linker; }
+
     // Registration: each replaces its table with the given rows; of two rows with one key the
-    // later one stays.
+    // later one stays. The installed linker sees the rows first.
     void initTransientMetadataCount(std::span<const CBTransientMetadata> rows);
     void initProxyMetadataCount(std::span<const CBProxyMetadata> rows);
     void initFolderMetadataCount(std::span<const CBFolderMetadata> rows);
@@ -203,6 +209,7 @@ private:
     KeyedTable<CBUpdateFilesMetadata> m_updateFilesMetadata;
     KeyedTable<CBUpdateFilesColumnMetadata> m_updateFilesColumnMetadata;
     std::shared_ptr<const UserDefinedFieldSource> m_userDefinedFields;
+    MetadataLinker* m_linker = nullptr;
 };
 
 } // namespace cv

@@ -1,9 +1,20 @@
 #include "model/entities/CBBaseBookCollectible.h"
 
+#include "foundation/CBDebugger.h"
+#include "foundation/CBTAvUtils.h"
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBLookupItemComic.h"
 #include "model/entities/CBPublisher.h"
 #include "model/entities/CBSeries.h"
+#include "model/entities/CoverFiles.h"
+#include "model/entities/ItemDateTexts.h"
+#include "model/entities/RankedRecords.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QTimeZone>
 
 namespace cv::model
 {
@@ -63,6 +74,24 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
                     QStringLiteral("LocalLink"), QStringLiteral("Comic"))
             .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
+            .attr(QStringLiteral("ISBN"), &CBBaseBookCollectible::m_isbn)
+            .attr(QStringLiteral("IssueNumber"), &CBBaseBookCollectible::m_issueNumber)
+            .indexed()
+            .attr(QStringLiteral("SubTitle"), &CBBaseBookCollectible::m_subTitle)
+            .attr(QStringLiteral("Plot"), &CBBaseBookCollectible::m_plot)
+            .lazy()
+            .attr(QStringLiteral("CoverPrice"), &CBBaseBookCollectible::m_coverPrice)
+            .attr(QStringLiteral("NumberOfPages"), &CBBaseBookCollectible::m_numberOfPages)
+            .attr(QStringLiteral("PublicationYear"), &CBBaseBookCollectible::m_publicationYear)
+            .attr(QStringLiteral("PublicationMonth"), &CBBaseBookCollectible::m_publicationMonth)
+            .attr(QStringLiteral("PublicationDay"), &CBBaseBookCollectible::m_publicationDay)
+            .attr(QStringLiteral("ReadYear"), &CBBaseBookCollectible::m_readYear)
+            .attr(QStringLiteral("ReadMonth"), &CBBaseBookCollectible::m_readMonth)
+            .attr(QStringLiteral("ReadDay"), &CBBaseBookCollectible::m_readDay)
+            .attr(QStringLiteral("ReadIt"), &CBBaseBookCollectible::m_readIt)
+            .attr(QStringLiteral("ReadTimes"), &CBBaseBookCollectible::m_readTimes)
+            .attr(QStringLiteral("Rare"), &CBBaseBookCollectible::m_rare)
+            .attr(QStringLiteral("Backdrop"), &CBBaseBookCollectible::m_backdrop)
             .transient(QStringLiteral("seriesString"), &CBBaseBookCollectible::m_seriesString)
             .transient(QStringLiteral("editionString"), &CBBaseBookCollectible::m_editionString)
             .transient(QStringLiteral("publisherString"), &CBBaseBookCollectible::m_publisherString)
@@ -73,6 +102,51 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
             .transient(QStringLiteral("locationString"), &CBBaseBookCollectible::m_locationString)
             .transient(QStringLiteral("storeString"), &CBBaseBookCollectible::m_storeString)
             .transient(QStringLiteral("conditionString"), &CBBaseBookCollectible::m_conditionString)
+            .derived(QStringLiteral("readItYesNo"), &CBBaseBookCollectible::readItYesNo,
+                     {QStringLiteral("ReadIt")})
+            .derived(QStringLiteral("allCharacterString"),
+                     &CBBaseBookCollectible::allCharacterString, {QStringLiteral("Characters")})
+            .derived(QStringLiteral("allCharacterStringSort"),
+                     &CBBaseBookCollectible::allCharacterStringSort, {QStringLiteral("Characters")})
+            .derived(QStringLiteral("genresString"), &CBBaseBookCollectible::genresString,
+                     {QStringLiteral("Genres")})
+            .derived(QStringLiteral("genresStringSort"), &CBBaseBookCollectible::genresStringSort,
+                     {QStringLiteral("Genres")})
+            .derived(QStringLiteral("allLinks"), &CBBaseBookCollectible::allLinks,
+                     {QStringLiteral("OnlineLinks")})
+            .derived(QStringLiteral("publicationDateString"),
+                     &CBBaseBookCollectible::publicationDateString,
+                     {QStringLiteral("PublicationYear"), QStringLiteral("PublicationMonth"),
+                      QStringLiteral("PublicationDay")})
+            .derived(QStringLiteral("readingDateString"), &CBBaseBookCollectible::readingDateString,
+                     {QStringLiteral("ReadYear"), QStringLiteral("ReadMonth"),
+                      QStringLiteral("ReadDay")})
+            .derived(QStringLiteral("publicationDateSortString"),
+                     &CBBaseBookCollectible::publicationDateSortString,
+                     {QStringLiteral("PublicationYear"), QStringLiteral("PublicationMonth"),
+                      QStringLiteral("PublicationDay")})
+            .derived(QStringLiteral("readingDateSortString"),
+                     &CBBaseBookCollectible::readingDateSortString,
+                     {QStringLiteral("ReadYear"), QStringLiteral("ReadMonth"),
+                      QStringLiteral("ReadDay")})
+            .derived(QStringLiteral("publicationDate"), &CBBaseBookCollectible::publicationDate,
+                     {QStringLiteral("PublicationYear"), QStringLiteral("PublicationMonth"),
+                      QStringLiteral("PublicationDay")})
+            .derived(QStringLiteral("readingDate"), &CBBaseBookCollectible::readingDate,
+                     {QStringLiteral("ReadYear"), QStringLiteral("ReadMonth"),
+                      QStringLiteral("ReadDay")})
+            .derived(QStringLiteral("xmlPublicationDate"),
+                     &CBBaseBookCollectible::xmlPublicationDate)
+            .derived(QStringLiteral("xmlReadingDate"), &CBBaseBookCollectible::xmlReadingDate)
+            .derived(QStringLiteral("backdropImageLocation"),
+                     &CBBaseBookCollectible::backdropImageLocation)
+            .derived(QStringLiteral("seriesBackdropImageLocation"),
+                     &CBBaseBookCollectible::seriesBackdropImageLocation)
+            .op(QStringLiteral("creatorStringWithRoleID:"),
+                &CBBaseBookCollectible::creatorStringWithRoleID)
+            .op(QStringLiteral("creatorStringSortWithRoleID:"),
+                &CBBaseBookCollectible::creatorStringSortWithRoleID)
+            .op(QStringLiteral("getBarcode"), &CBBaseBookCollectible::getBarcode)
             .build();
     return *info;
 }
@@ -96,11 +170,18 @@ const std::vector<CBBaseBookCollectible::TransientText>& CBBaseBookCollectible::
 
 void CBBaseBookCollectible::loadTransients()
 {
-    // Loading is no edit: the texts are filled without change reports or undo steps.
-    for (const TransientText& t : transientTexts()) {
-        const auto* value = dynamic_cast<const Reflectable*>(
-            valueForKey(QString::fromLatin1(t.relationship)).toObject());
-        this->*t.text = value ? value->valueForKey(u"DisplayName").toString() : QString();
+    // Loading is no edit: the texts are filled without change reports or undo steps. Every
+    // fetched item loads them, so the relationships are found once, not by name each time.
+    static const std::vector<const PropertyInfo*> relationships = [] {
+        std::vector<const PropertyInfo*> list;
+        for (const TransientText& t : transientTexts())
+            list.push_back(staticClassInfo().property(QString::fromLatin1(t.relationship)));
+        return list;
+    }();
+    const auto& texts = transientTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Object* value = toOne(*relationships[i]);
+        this->*texts[i].text = value ? value->valueForKey(u"DisplayName").toString() : QString();
     }
     CBCollectible::loadTransients();
 }
@@ -123,6 +204,451 @@ QStringList CBBaseBookCollectible::keyPathsNeedsObserving() const
 void CBBaseBookCollectible::setSeriesString(const QString& text)
 {
     assign(&CBBaseBookCollectible::m_seriesString, text);
+}
+
+// --- Stored values ----------------------------------------------------------------------------
+
+CBSeries* CBBaseBookCollectible::Series() const
+{
+    return dynamic_cast<CBSeries*>(valueForKey(u"Series").toObject());
+}
+
+void CBBaseBookCollectible::setSeries(CBSeries* series)
+{
+    setValueForKey(u"Series", Value(static_cast<Reflectable*>(series)));
+}
+
+void CBBaseBookCollectible::setIssueNumber(std::optional<double> number)
+{
+    assign(&CBBaseBookCollectible::m_issueNumber, number);
+}
+
+const ObjectSet& CBBaseBookCollectible::Creators() const
+{
+    return toMany(*propertyNamed(u"Creators"));
+}
+
+const ObjectSet& CBBaseBookCollectible::Characters() const
+{
+    return toMany(*propertyNamed(u"Characters"));
+}
+
+void CBBaseBookCollectible::setBarcode(const QString& barcode)
+{
+    if (!barcode.isNull())
+        assign(&CBBaseBookCollectible::m_isbn, barcode);
+}
+
+// --- Texts and sort keys ------------------------------------------------------------------------
+
+QString CBBaseBookCollectible::readItYesNo() const
+{
+    return m_readIt ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QString CBBaseBookCollectible::allCharacterString() const
+{
+    return RankedRecords::joinedPersonTexts(Characters(), QStringLiteral("CharacterPerson"),
+                                            QStringLiteral("displayText"));
+}
+
+QString CBBaseBookCollectible::allCharacterStringSort() const
+{
+    return RankedRecords::joinedPersonTexts(Characters(), QStringLiteral("CharacterPerson"),
+                                            QStringLiteral("sortText"));
+}
+
+QString CBBaseBookCollectible::creatorStringWithRoleID(qint64 roleID) const
+{
+    return RankedRecords::joinedPersonTexts(Creators(), QStringLiteral("CreditPerson"),
+                                            QStringLiteral("displayText"), roleID);
+}
+
+QString CBBaseBookCollectible::creatorStringSortWithRoleID(qint64 roleID) const
+{
+    return RankedRecords::joinedPersonTexts(Creators(), QStringLiteral("CreditPerson"),
+                                            QStringLiteral("sortText"), roleID);
+}
+
+namespace
+{
+
+// Genres in ascending sort name; the text of each under `display` or its sort text.
+QString joinedGenres(const ObjectSet& genres, bool display)
+{
+    std::vector<const Object*> sorted(genres.begin(), genres.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
+        return RankedRecords::personSortText(*a).toString().compare(
+                   RankedRecords::personSortText(*b).toString(), Qt::CaseInsensitive) < 0;
+    });
+    QStringList parts;
+    for (const Object* genre : sorted) {
+        const Value text =
+            display ? genre->valueForKey(u"DisplayName") : RankedRecords::personSortText(*genre);
+        if (!text.isNil())
+            parts << text.toString();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+// A date of a year (0 allowed: astronomical year 0 is 1 BC in the calendar), month and day.
+QDateTime dateAt(qint64 year, qint64 month, qint64 day)
+{
+    const QDate date(year == 0 ? -1 : int(year), int(month), int(day));
+    return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::LocalTime) : QDateTime();
+}
+
+} // namespace
+
+QString CBBaseBookCollectible::genresString() const
+{
+    return joinedGenres(toMany(*propertyNamed(u"Genres")), true);
+}
+
+QString CBBaseBookCollectible::genresStringSort() const
+{
+    return joinedGenres(toMany(*propertyNamed(u"Genres")), false);
+}
+
+QString CBBaseBookCollectible::allLinks() const
+{
+    return RankedRecords::joinedPersonTexts(toMany(*propertyNamed(u"OnlineLinks")), {},
+                                            QStringLiteral("URL"));
+}
+
+Value CBBaseBookCollectible::publicationDateString() const
+{
+    return getDateStringFromYear(Value(m_publicationYear), Value(m_publicationMonth),
+                                 Value(m_publicationDay));
+}
+
+Value CBBaseBookCollectible::readingDateString() const
+{
+    return getDateStringFromYear(Value(m_readYear), Value(m_readMonth), Value(m_readDay));
+}
+
+QString dateSortText(const QString& year, const QString& month, const QString& day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(Value(year).toInt())
+        .arg(Value(month).toInt())
+        .arg(Value(day).toInt());
+}
+
+QString CBBaseBookCollectible::publicationDateSortString() const
+{
+    return dateSortText(m_publicationYear, m_publicationMonth, m_publicationDay);
+}
+
+QString CBBaseBookCollectible::readingDateSortString() const
+{
+    return dateSortText(m_readYear, m_readMonth, m_readDay);
+}
+
+QDateTime CBBaseBookCollectible::publicationDate() const
+{
+    const qint64 year = Value(m_publicationYear).toInt();
+    const qint64 month = Value(m_publicationMonth).toInt();
+    const qint64 day = Value(m_publicationDay).toInt();
+    if (day != 0 && month != 0)
+        return dateAt(year, month, day);
+    if (year != 0 && month != 0)
+        return dateAt(year, month, 1);
+    return {};
+}
+
+QDateTime CBBaseBookCollectible::readingDate() const
+{
+    const qint64 year = Value(m_readYear).toInt();
+    const qint64 month = Value(m_readMonth).toInt();
+    const qint64 day = Value(m_readDay).toInt();
+    if (year == 0 || month == 0 || day == 0)
+        return {};
+    return dateAt(year, month, day);
+}
+
+QString CBBaseBookCollectible::xmlPublicationDate() const
+{
+    return exportYMDToXMLString(Value(m_publicationYear), Value(m_publicationMonth),
+                                Value(m_publicationDay));
+}
+
+QString CBBaseBookCollectible::xmlReadingDate() const
+{
+    return exportYMDToXMLString(Value(m_readYear), Value(m_readMonth), Value(m_readDay));
+}
+
+// --- Images
+// ---------------------------------------------------------------------------------------
+
+QString CBBaseBookCollectible::backdropImageLocation() const
+{
+    const auto files = coverFiles();
+    return files && !m_backdrop.isEmpty() ? files->location(m_backdrop) : QString();
+}
+
+QString CBBaseBookCollectible::seriesBackdropImageLocation() const
+{
+    const CBSeries* series = Series();
+    const QString backdrop = series ? series->valueForKey(u"Backdrop").toString() : QString();
+    const auto files = coverFiles();
+    return files && !backdrop.isEmpty() ? files->location(backdrop) : QString();
+}
+
+QStringList CBBaseBookCollectible::coverKeys() const
+{
+    return CBCollectible::coverKeys() << QStringLiteral("Backdrop");
+}
+
+// --- Validation ---------------------------------------------------------------------------------
+
+bool CBBaseBookCollectible::clearOutOfRange(QString CBBaseBookCollectible::*member,
+                                            const QString& fieldName, int lower, int upper)
+{
+    if (isNumber(Value(this->*member), fieldName, lower, upper))
+        assign(member, QString());
+    return true;
+}
+
+bool CBBaseBookCollectible::validatePublicationYear()
+{
+    return clearOutOfRange(&CBBaseBookCollectible::m_publicationYear, QStringLiteral("Year"), 0,
+                           9999);
+}
+
+bool CBBaseBookCollectible::validatePublicationMonth()
+{
+    return clearOutOfRange(&CBBaseBookCollectible::m_publicationMonth, QStringLiteral("Month"), 0,
+                           12);
+}
+
+bool CBBaseBookCollectible::validatePublicationDay()
+{
+    return clearOutOfRange(&CBBaseBookCollectible::m_publicationDay, QStringLiteral("Day"), 0, 31);
+}
+
+void CBBaseBookCollectible::validateDateParts()
+{
+    validatePublicationYear();
+    validatePublicationMonth();
+    validatePublicationDay();
+}
+
+void CBBaseBookCollectible::willSave()
+{
+    validateDateParts();
+    CBCollectible::willSave();
+}
+
+// --- Records ---------------------------------------------------------------------------------
+
+Object* CBBaseBookCollectible::addCredit(Object* person, qint64 roleID)
+{
+    if (!context())
+        return nullptr;
+    Object* record = RankedRecords::newCredit(*context(), person, roleID, Creators().size() + 1);
+    if (record)
+        addToMany(*propertyNamed(u"Creators"), record);
+    return record;
+}
+
+Object* CBBaseBookCollectible::addCharacter(Object* person)
+{
+    if (!context())
+        return nullptr;
+    Object* record = RankedRecords::newCharacter(*context(), person, Characters().size() + 1);
+    if (record)
+        addToMany(*propertyNamed(u"Characters"), record);
+    return record;
+}
+
+bool CBBaseBookCollectible::hasCredit(const Object* person, qint64 roleID) const
+{
+    for (const Object* credit : Creators()) {
+        if (credit->valueForKey(u"CreditPerson").toObject() == person &&
+            (roleID <= 0 || credit->valueForKey(u"RoleID").toInt() == roleID))
+            return true;
+    }
+    return false;
+}
+
+bool CBBaseBookCollectible::hasCharacter(const Object* person) const
+{
+    for (const Object* character : Characters()) {
+        if (character->valueForKey(u"CharacterPerson").toObject() == person)
+            return true;
+    }
+    return false;
+}
+
+// --- Duplication ---------------------------------------------------------------------------------
+
+void CBBaseBookCollectible::didDuplicateFrom(const CBItem& source)
+{
+    CBCollectible::didDuplicateFrom(source);
+    const auto* item = dynamic_cast<const CBBaseBookCollectible*>(&source);
+    if (!item || !context())
+        return;
+    // Pick-list values, persons and the series are shared; records are new objects.
+    for (const char* key : {"Series", "Publisher", "Edition", "Format", "PrintedBy", "Country",
+                            "Language", "Location", "Store", "Condition", "Genres"})
+        setValueForKey(QString::fromLatin1(key), item->valueForKey(QString::fromLatin1(key)));
+    for (const Object* character : RankedRecords::byRank(item->Characters())) {
+        if (Object* record = RankedRecords::newCharacter(
+                *context(),
+                dynamic_cast<Object*>(character->valueForKey(u"CharacterPerson").toObject()),
+                character->valueForKey(u"Rank").toInt()))
+            addToMany(*propertyNamed(u"Characters"), record);
+    }
+    for (const Object* credit : RankedRecords::byRank(item->Creators())) {
+        if (Object* record = RankedRecords::newCredit(
+                *context(), dynamic_cast<Object*>(credit->valueForKey(u"CreditPerson").toObject()),
+                credit->valueForKey(u"RoleID").toInt(), credit->valueForKey(u"Rank").toInt()))
+            addToMany(*propertyNamed(u"Creators"), record);
+    }
+    for (const char* key : {"LocalLinks", "OnlineLinks"}) {
+        const QString linksKey = QString::fromLatin1(key);
+        for (const Object* link : RankedRecords::byRank(item->toMany(*propertyNamed(linksKey)))) {
+            const auto* linkItem = dynamic_cast<const CBItem*>(link);
+            if (CBItem* copy = linkItem ? CBItem::duplicate(*linkItem, *context()) : nullptr)
+                addToMany(*propertyNamed(linksKey), copy);
+        }
+    }
+    loadTransients();
+}
+
+// --- Readers ---------------------------------------------------------------------------------
+
+namespace
+{
+
+QString decodedText(const XmlNode& node)
+{
+    return EscapedStrings::stringByDecodingHTMLEntities(node.text());
+}
+
+} // namespace
+
+void CBBaseBookCollectible::parseIssueNumber(const XmlNode& element)
+{
+    if (!shouldOverrideExistingValues() && m_issueNumber && *m_issueNumber > 0)
+        return;
+    const QString text = element ? decodedText(element) : QString();
+    setIssueNumber(text.isEmpty() ? std::nullopt
+                                  : std::optional<double>(double(Value(text).toInt())));
+}
+
+void CBBaseBookCollectible::parseCoverPrice(const XmlNode& element)
+{
+    if (!element || (!shouldOverrideExistingValues() && m_coverPrice != 0))
+        return;
+    assign(&CBBaseBookCollectible::m_coverPrice, CBTAvUtils::parseCurrency(element.text()));
+}
+
+void CBBaseBookCollectible::parseRare(const XmlNode& element)
+{
+    if (!shouldOverrideExistingValues())
+        return;
+    const bool rare = element && Value(element.attribute("boolvalue")).toInt() != 0;
+    assign(&CBBaseBookCollectible::m_rare, rare);
+}
+
+void CBBaseBookCollectible::parseGenres(const XmlNode& element)
+{
+    const PropertyInfo& genres = *propertyNamed(u"Genres");
+    if (!shouldOverrideExistingValues() && !toMany(genres).isEmpty())
+        return;
+    setToMany(genres, {});
+    for (const XmlNode& genre : element.children("genre"))
+        parseGenre(genre);
+}
+
+void CBBaseBookCollectible::parseGenre(const XmlNode& element)
+{
+    const XmlNode name = element.selectLast(QStringLiteral("displayname"));
+    if (!name || !context())
+        return;
+    if (CBItem* genre =
+            objectWithEntityNameAndProperty(QStringLiteral("Genre"), QStringLiteral("DisplayName"),
+                                            Value(decodedText(name)), *context()))
+        addToMany(*propertyNamed(u"Genres"), genre);
+}
+
+void CBBaseBookCollectible::parseCharacters(const XmlNode& element,
+                                            const CBApplicationDelegate& metadata)
+{
+    for (const XmlNode& character : element.children("character"))
+        parseCharacter(character, metadata);
+}
+
+void CBBaseBookCollectible::parseCharacter(const XmlNode& element,
+                                           const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    CBItem* person = objectWithEntityNameFromXMLElement(QStringLiteral("CharacterPerson"), element,
+                                                        32, *context(), metadata);
+    if (!person || (!shouldOverrideExistingValues() && hasCharacter(person)))
+        return;
+    addCharacter(person);
+}
+
+void CBBaseBookCollectible::parseCredits(const XmlNode& element,
+                                         const CBApplicationDelegate& metadata)
+{
+    for (const XmlNode& credit : element.children("credit"))
+        parseCredit(credit, metadata);
+}
+
+void CBBaseBookCollectible::parseCredit(const XmlNode& element,
+                                        const CBApplicationDelegate& metadata)
+{
+    if (!context())
+        return;
+    const XmlNode role = element.selectLast(QStringLiteral("role"));
+    const auto attributes = role ? role.attributes() : decltype(role.attributes()){};
+    const std::optional<int> roleID =
+        attributes.empty() ? std::nullopt : metadata.roleIDForRole(attributes.back().second);
+    if (!roleID) {
+        CV_DEBUG(QStringLiteral("Unknown role: %1").arg(element.text()));
+        return;
+    }
+    CBItem* person = objectWithEntityNameFromXMLElement(
+        QStringLiteral("CreditPerson"), element.selectLast(QStringLiteral("person")), 34,
+        *context(), metadata);
+    if (!person || (!shouldOverrideExistingValues() && hasCredit(person, *roleID)))
+        return;
+    addCredit(person, *roleID);
+}
+
+void CBBaseBookCollectible::parseSeries(const XmlNode& element)
+{
+    if (!context() || (!shouldOverrideExistingValues() && Series()))
+        return;
+    const XmlNode nameNode = element.selectLast(QStringLiteral("displayname"));
+    if (!nameNode) {
+        setSeries(nullptr);
+        return;
+    }
+    const QString name = decodedText(nameNode);
+    const XmlNode idNode = element.selectLast(QStringLiteral("bpseriesid"));
+    const qint64 tavID = idNode ? Value(decodedText(idNode)).toInt() : 0;
+    CBItem* series = nullptr;
+    // An id that does not read as a number above 0 would match any unlinked series.
+    if (tavID > 0) {
+        FetchRequest request{QStringLiteral("Series"), Predicate::equals(u"TavID", Value(tavID))};
+        const FetchResult found = context()->fetch(request);
+        if (!found.objects.empty())
+            series = dynamic_cast<CBItem*>(found.objects.back());
+    }
+    if (!series)
+        series = objectWithEntityNameAndProperty(
+            QStringLiteral("Series"), QStringLiteral("DisplayName"), Value(name), *context());
+    if (!series)
+        return;
+    if (idNode)
+        series->setValueForKey(u"TavID", Value(tavID));
+    setSeries(dynamic_cast<CBSeries*>(series));
 }
 
 } // namespace cv::model

@@ -2,7 +2,16 @@
 
 #include "model/entities/CBCollectible.h"
 
+#include <QDateTime>
+
+#include <optional>
 #include <vector>
+
+namespace cv
+{
+class CBApplicationDelegate;
+class XmlNode;
+} // namespace cv
 
 namespace cv::model
 {
@@ -11,8 +20,8 @@ class CBLookupItemComic;
 class CBPublisher;
 class CBSeries;
 
-// A book-like item: series, publisher, the book pick lists, genres, and its ranked credits,
-// character appearances and links.
+// A book-like item: series, publisher, the book pick lists, genres, the publication and reading
+// dates (three texts each), and its ranked credits, character appearances and links.
 class CBBaseBookCollectible : public CBCollectible
 {
     CV_REFLECTABLE
@@ -22,11 +31,82 @@ public:
     void loadTransients() override;
     void unloadTransients() override;
     QStringList keyPathsNeedsObserving() const override;
+    void willSave() override;
 
     const QString& seriesString() const { return m_seriesString; }
     void setSeriesString(const QString& text);
 
+    // --- Stored values --------------------------------------------------------------------------
+    CBSeries* Series() const;
+    void setSeries(CBSeries* series);
+    std::optional<double> IssueNumber() const { return m_issueNumber; }
+    void setIssueNumber(std::optional<double> number);
+    const QString& SubTitle() const { return m_subTitle; }
+    const QString& Backdrop() const { return m_backdrop; }
+    const ObjectSet& Creators() const;
+    const ObjectSet& Characters() const;
+    QString getBarcode() const override { return m_isbn; }
+    void setBarcode(const QString& barcode) override;
+
+    // --- Texts and sort keys ("; " joins, nameless values left out) ----------------------------
+    QString readItYesNo() const;
+    QString allCharacterString() const;
+    QString allCharacterStringSort() const;
+    // Credits of one role (every role for 0 or less), in rank order.
+    QString creatorStringWithRoleID(qint64 roleID) const;
+    QString creatorStringSortWithRoleID(qint64 roleID) const;
+    QString genresString() const;
+    QString genresStringSort() const;
+    QString allLinks() const;
+    Value publicationDateString() const;
+    Value readingDateString() const;
+    QString publicationDateSortString() const;
+    QString readingDateSortString() const;
+    // Year-month-day when day and month are set, else year-month-1 when year and month are.
+    QDateTime publicationDate() const;
+    QDateTime readingDate() const;
+    QString xmlPublicationDate() const;
+    QString xmlReadingDate() const;
+
+    // --- Images ---------------------------------------------------------------------------------
+    QString backdropImageLocation() const override;
+    QString seriesBackdropImageLocation() const;
+
+    // --- Validation: an out-of-range date part is cleared, never refused ----------------------
+    bool validatePublicationYear();
+    bool validatePublicationMonth();
+    bool validatePublicationDay();
+
+    // --- Records ---------------------------------------------------------------------------------
+    // Appends a credit (rank count + 1) of `person` in `roleID`; the record, or nullptr.
+    Object* addCredit(Object* person, qint64 roleID);
+    Object* addCharacter(Object* person);
+    // Whether a credit of the item names `person` (in `roleID` when it is above 0).
+    bool hasCredit(const Object* person, qint64 roleID) const;
+    bool hasCharacter(const Object* person) const;
+
+    // --- Readers of online and file XML, each given the element its parsing row selects. Without
+    // the override flag, values the item has stay.
+    void parseIssueNumber(const XmlNode& element);
+    void parseCoverPrice(const XmlNode& element);
+    void parseRare(const XmlNode& element);
+    void parseGenres(const XmlNode& element);
+    void parseGenre(const XmlNode& element);
+    void parseCharacters(const XmlNode& element, const CBApplicationDelegate& metadata);
+    virtual void parseCharacter(const XmlNode& element, const CBApplicationDelegate& metadata);
+    void parseCredits(const XmlNode& element, const CBApplicationDelegate& metadata);
+    virtual void parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata);
+    // Found by the online id only when it reads as a number above 0, else by name.
+    void parseSeries(const XmlNode& element);
+
 protected:
+    void didDuplicateFrom(const CBItem& source) override;
+    QStringList coverKeys() const override;
+    // Clears `member` when its integer value lies outside the limits; always succeeds.
+    bool clearOutOfRange(QString CBBaseBookCollectible::*member, const QString& fieldName,
+                         int lower, int upper);
+    virtual void validateDateParts();
+
     // Transient text → the relationship it stands for.
     struct TransientText {
         QString CBBaseBookCollectible::*text;
@@ -46,6 +126,23 @@ protected:
     QString m_storeString;
     QString m_conditionString;
 
+    QString m_isbn;
+    std::optional<double> m_issueNumber;
+    QString m_subTitle;
+    QString m_plot;
+    double m_coverPrice = 0;
+    qint64 m_numberOfPages = 0;
+    QString m_publicationYear;
+    QString m_publicationMonth;
+    QString m_publicationDay;
+    QString m_readYear;
+    QString m_readMonth;
+    QString m_readDay;
+    bool m_readIt = false;
+    qint64 m_readTimes = 0;
+    bool m_rare = false;
+    QString m_backdrop;
+
     CBSeries* m_series = nullptr;
     CBPublisher* m_publisher = nullptr;
     CBLookupItemComic* m_edition = nullptr;
@@ -62,5 +159,8 @@ protected:
     ObjectSet m_onlineLinks;
     ObjectSet m_localLinks;
 };
+
+// "%i-%i-%i" of the parts' integer values, 0 for an unset part, without leading zeros.
+QString dateSortText(const QString& year, const QString& month, const QString& day);
 
 } // namespace cv::model

@@ -141,6 +141,18 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .derived(QStringLiteral("coverPreview"), &CBCollectible::coverPreview)
             .derived(QStringLiteral("coverMoviePoster"), &CBCollectible::coverMoviePoster)
             .derived(QStringLiteral("coverBackdrop"), &CBCollectible::coverBackdrop)
+            .derived(QStringLiteral("checkedTavID"), &CBCollectible::checkedTavID,
+                     {QStringLiteral("TAVID")})
+            .derived(QStringLiteral("purchaseDateString"), &CBCollectible::purchaseDateString,
+                     {QStringLiteral("PurchaseYear"), QStringLiteral("PurchaseMonth"),
+                      QStringLiteral("PurchaseDay")})
+            .derived(QStringLiteral("purchaseDateSortString"),
+                     &CBCollectible::purchaseDateSortString,
+                     {QStringLiteral("PurchaseYear"), QStringLiteral("PurchaseMonth"),
+                      QStringLiteral("PurchaseDay")})
+            .derived(QStringLiteral("xmlPurchaseDate"), &CBCollectible::xmlPurchaseDate,
+                     {QStringLiteral("PurchaseYear"), QStringLiteral("PurchaseMonth"),
+                      QStringLiteral("PurchaseDay")})
             .build();
     return *info;
 }

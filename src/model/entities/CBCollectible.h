@@ -160,7 +160,7 @@ public:
     bool isLeafNode() const { return true; }
 
     // --- Cover files ----------------------------------------------------------------------------
-    QString generateImageFileName(int tag) const;
+    virtual QString generateImageFileName(int tag) const;
     QString fileNameForFrontCover() const { return generateImageFileName(1); }
     QString fileNameForBackCover() const { return generateImageFileName(2); }
     QString frontCoverImageLocation() const;

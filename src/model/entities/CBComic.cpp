@@ -1,17 +1,96 @@
 #include "model/entities/CBComic.h"
 
+#include "foundation/CBString.h"
 #include "model/core/ClassBuilder.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBLookupItemComic.h"
+#include "model/entities/CBSeries.h"
+#include "model/entities/CoverFiles.h"
+#include "model/entities/CoverNames.h"
+#include "model/entities/RankedRecords.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <algorithm>
 
 namespace cv::model
 {
 
+namespace
+{
+
+const char* const kComicPickLists[] = {"SeriesGroup", "Imprint", "Crossover",
+                                       "StoryArc",    "Color",   "Age"};
+
+QString displayNameOf(const Value& value)
+{
+    const auto* object = dynamic_cast<const Reflectable*>(value.toObject());
+    return object ? object->valueForKey(u"DisplayName").toString() : QString();
+}
+
+QString sortNameOf(const Value& value)
+{
+    const auto* object = dynamic_cast<const Object*>(value.toObject());
+    return object ? RankedRecords::personSortText(*object).toString() : QString();
+}
+
+// "1", " 12", "-3x": the text begins with an integer.
+bool beginsWithInteger(const QString& text)
+{
+    static const QRegularExpression leadingInteger(QStringLiteral("^\\s*[-+]?\\d"));
+    return leadingInteger.match(text).hasMatch();
+}
+
+} // namespace
+
+const std::vector<CBComic::Role>& CBComic::roles()
+{
+    static const std::vector<Role> table{
+        {1, "writerString", "updateWriter:", "dfWriter"},
+        {2, "artistString", "updateArtist:", "dfArtist"},
+        {3, "pencillerString", "updatePenciler:", "dfPenciler"},
+        {4, "inkerString", "updateInker:", "dfInker"},
+        {5, "coloristString", "updateColorist:", "dfColorist"},
+        {6, "lettererString", "updateLetterer:", "dfLetterer"},
+        {7, "plotterString", "updatePlotter:", "dfPlotter"},
+        {8, "scripterString", "updateScripter:", "dfScripter"},
+        {9, "layoutsString", "updateLayouts:", "dfLayouts"},
+        {10, "painterString", "updatePainter:", "dfPainter"},
+        {11, "separatorString", "updateSeparator:", "dfSeparator"},
+        {12, "coverArtistString", "updateCoverArtist:", "dfCoverArtist"},
+        {13, "coverPencillerString", "updateCoverPenciler:", "dfCoverPenciler"},
+        {14, "coverPainterString", "updateCoverPainter:", "dfCoverPainter"},
+        {15, "coverInkerString", "updateCoverInker:", "dfCoverInker"},
+        {16, "coverColoristString", "updateCoverColorist:", "dfCoverColorist"},
+        {17, "coverSeparatorString", "updateCoverSeparator:", "dfCoverSeparator"},
+        {18, "translatorString", "updateTranslator:", "dfTranslator"},
+        {19, "editorString", "updateEditor:", "dfEditor"},
+        {20, "editorInChiefString", "updateEditorInChief:", "dfEditorInChief"},
+        {21, "user1String", "updateUserRole1:", "dfUserRole1"},
+        {22, "user2String", "updateUserRole2:", "dfUserRole2"},
+        {23, "user3String", "updateUserRole3:", "dfUserRole3"},
+    };
+    return table;
+}
+
 const ClassInfo& CBComic::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<CBComic>(QStringLiteral("CBComic"), QStringLiteral("Comic"),
-                              &CBBaseBookCollectible::staticClassInfo())
-            .table(QStringLiteral("comic"))
+    static const auto info = [] {
+        ClassBuilder<CBComic> b(QStringLiteral("CBComic"), QStringLiteral("Comic"),
+                                &CBBaseBookCollectible::staticClassInfo());
+        b.table(QStringLiteral("comic"))
+            .attr(QStringLiteral("IssueExtension"), &CBComic::m_issueExtension)
+            .attr(QStringLiteral("ReleaseYear"), &CBComic::m_releaseYear)
+            .attr(QStringLiteral("ReleaseMonth"), &CBComic::m_releaseMonth)
+            .attr(QStringLiteral("ReleaseDay"), &CBComic::m_releaseDay)
+            .attr(QStringLiteral("PreviewArt"), &CBComic::m_previewArt)
+            .attr(QStringLiteral("WraparoundCover"), &CBComic::m_wraparoundCover)
+            .attr(QStringLiteral("IsTPB"), &CBComic::m_isTPB)
             .toOne(QStringLiteral("SeriesGroup"), &CBComic::m_seriesGroup,
                    QStringLiteral("SeriesGroup"), QStringLiteral("Comics"))
             .foreignKey(QStringLiteral("series_group_id"))
@@ -32,9 +111,669 @@ const ClassInfo& CBComic::staticClassInfo()
             .foreignKey(QStringLiteral("age_id"))
             .toMany(QStringLiteral("Stories"), &CBComic::m_stories, QStringLiteral("ComicStory"),
                     QStringLiteral("Comic"))
+            .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
-            .build();
+            .transient(QStringLiteral("seriesGroupString"), &CBComic::m_seriesGroupString)
+            .transient(QStringLiteral("crossoverString"), &CBComic::m_crossoverString)
+            .transient(QStringLiteral("storyArcString"), &CBComic::m_storyArcString)
+            .transient(QStringLiteral("ageString"), &CBComic::m_ageString)
+            .transient(QStringLiteral("imprintString"), &CBComic::m_imprintString)
+            .transient(QStringLiteral("colorString"), &CBComic::m_colorString)
+            .transient(QStringLiteral("userLookup1String"), &CBComic::m_userLookup1String)
+            .transient(QStringLiteral("userLookup2String"), &CBComic::m_userLookup2String)
+            .derived(QStringLiteral("issueFull"), &CBComic::issueFull,
+                     {QStringLiteral("IssueNumber"), QStringLiteral("IssueExtension")})
+            .derived(QStringLiteral("fullTitleString"), &CBComic::fullTitleString,
+                     {QStringLiteral("Crossover"), QStringLiteral("StoryArc"),
+                      QStringLiteral("Title"), QStringLiteral("SubTitle")})
+            .derived(QStringLiteral("fullTitleStringSort"), &CBComic::fullTitleStringSort,
+                     {QStringLiteral("Crossover"), QStringLiteral("StoryArc"),
+                      QStringLiteral("Title"), QStringLiteral("TitleSort"),
+                      QStringLiteral("SubTitle")})
+            .derived(QStringLiteral("outlineTitle"), &CBComic::outlineTitle,
+                     {QStringLiteral("Series"), QStringLiteral("issueFull"),
+                      QStringLiteral("fullTitleString")})
+            .derived(
+                QStringLiteral("undoString"), &CBComic::undoString,
+                {QStringLiteral("Series"), QStringLiteral("issueFull"), QStringLiteral("Title")})
+            .derived(QStringLiteral("alphabetBarFirstLetter"), &CBComic::alphabetBarFirstLetter,
+                     {QStringLiteral("Series")})
+            .derived(QStringLiteral("releaseDate"), &CBComic::releaseDate,
+                     {QStringLiteral("ReleaseYear"), QStringLiteral("ReleaseMonth"),
+                      QStringLiteral("ReleaseDay")})
+            .derived(QStringLiteral("releaseDateString"), &CBComic::releaseDateString,
+                     {QStringLiteral("ReleaseYear"), QStringLiteral("ReleaseMonth"),
+                      QStringLiteral("ReleaseDay")})
+            .derived(QStringLiteral("releaseDateSortString"), &CBComic::releaseDateSortString,
+                     {QStringLiteral("ReleaseYear"), QStringLiteral("ReleaseMonth"),
+                      QStringLiteral("ReleaseDay")})
+            .derived(QStringLiteral("tavID"), &CBComic::tavID, {QStringLiteral("TAVID")})
+            .derived(QStringLiteral("isLinked"), &CBComic::isLinked,
+                     {QStringLiteral("TAVID"), QStringLiteral("IsTPB"), QStringLiteral("Stories")})
+            .derived(QStringLiteral("allSectionsLinked"), &CBComic::allSectionsLinked,
+                     {QStringLiteral("Stories")})
+            .derived(QStringLiteral("hasUnlinkedSections"), &CBComic::hasUnlinkedSections,
+                     {QStringLiteral("Stories")})
+            .derived(QStringLiteral("allCreatorsString"), &CBComic::allCreatorsString,
+                     {QStringLiteral("Creators")})
+            .derived(QStringLiteral("allCreatorsStringSort"), &CBComic::allCreatorsStringSort,
+                     {QStringLiteral("Creators")})
+            .derived(QStringLiteral("frontCoverImageLocation"), &CBComic::frontCoverImageLocation,
+                     {QStringLiteral("FrontCover"), QStringLiteral("PreviewArt")})
+            .derived(QStringLiteral("frontCoverImageLocationForUpload"),
+                     &CBComic::frontCoverImageLocationForUpload, {QStringLiteral("FrontCover")})
+            .derived(QStringLiteral("previewArtImageLocation"), &CBComic::previewArtImageLocation,
+                     {QStringLiteral("PreviewArt")})
+            .derived(QStringLiteral("allFiles"), &CBComic::allFiles, {QStringLiteral("LocalLinks")})
+            .derived(QStringLiteral("imageFiles"), &CBComic::imageFiles,
+                     {QStringLiteral("LocalLinks")})
+            .derived(QStringLiteral("movieFiles"), &CBComic::movieFiles,
+                     {QStringLiteral("LocalLinks")})
+            .derived(QStringLiteral("otherFiles"), &CBComic::otherFiles,
+                     {QStringLiteral("LocalLinks")})
+            .op(QStringLiteral("filesWithTypeID:"), &CBComic::filesWithTypeID)
+            .op(QStringLiteral("updateCreditWithPerson:andRoleID:"),
+                &CBComic::updateCreditWithPerson)
+            .op(QStringLiteral("saveLookupItemsBackdrop:"), &CBComic::saveLookupItemsBackdrop)
+            .op(QStringLiteral("unlink"), &CBComic::unlink);
+        for (const Role& role : roles()) {
+            const qint64 id = role.id;
+            const QString key = QString::fromLatin1(role.textKey);
+            b.derived(
+                key, [id](const CBComic& c) { return c.creatorStringWithRoleID(id); },
+                QStringList{QStringLiteral("Creators")});
+            b.derived(
+                key + QStringLiteral("Sort"),
+                [id](const CBComic& c) { return c.creatorStringSortWithRoleID(id); },
+                QStringList{QStringLiteral("Creators")});
+        }
+#define CV_COMIC_ROLE_OP(name) b.op(QStringLiteral(#name ":"), &CBComic::name);
+        CV_COMIC_ROLE_OP(updateWriter)
+        CV_COMIC_ROLE_OP(updateArtist)
+        CV_COMIC_ROLE_OP(updatePenciler)
+        CV_COMIC_ROLE_OP(updateInker)
+        CV_COMIC_ROLE_OP(updateColorist)
+        CV_COMIC_ROLE_OP(updateLetterer)
+        CV_COMIC_ROLE_OP(updatePlotter)
+        CV_COMIC_ROLE_OP(updateScripter)
+        CV_COMIC_ROLE_OP(updateLayouts)
+        CV_COMIC_ROLE_OP(updatePainter)
+        CV_COMIC_ROLE_OP(updateSeparator)
+        CV_COMIC_ROLE_OP(updateCoverArtist)
+        CV_COMIC_ROLE_OP(updateCoverPenciler)
+        CV_COMIC_ROLE_OP(updateCoverPainter)
+        CV_COMIC_ROLE_OP(updateCoverInker)
+        CV_COMIC_ROLE_OP(updateCoverColorist)
+        CV_COMIC_ROLE_OP(updateCoverSeparator)
+        CV_COMIC_ROLE_OP(updateTranslator)
+        CV_COMIC_ROLE_OP(updateEditor)
+        CV_COMIC_ROLE_OP(updateEditorInChief)
+        CV_COMIC_ROLE_OP(updateUserRole1)
+        CV_COMIC_ROLE_OP(updateUserRole2)
+        CV_COMIC_ROLE_OP(updateUserRole3)
+#undef CV_COMIC_ROLE_OP
+        return b.build();
+    }();
     return *info;
+}
+
+// --- Transient texts ------------------------------------------------------------------------
+
+void CBComic::loadTransients()
+{
+    // Every fetched comic loads these: the relationships are found once, not by name each time.
+    static const auto property = [](const char* key) {
+        return staticClassInfo().property(QString::fromLatin1(key));
+    };
+    static const std::pair<QString CBComic::*, const PropertyInfo*> texts[] = {
+        {&CBComic::m_seriesGroupString, property("SeriesGroup")},
+        {&CBComic::m_crossoverString, property("Crossover")},
+        {&CBComic::m_storyArcString, property("StoryArc")},
+        {&CBComic::m_ageString, property("Age")},
+        {&CBComic::m_imprintString, property("Imprint")},
+        {&CBComic::m_colorString, property("Color")}};
+    for (const auto& [text, relationship] : texts) {
+        const Object* value = toOne(*relationship);
+        this->*text = value ? value->valueForKey(u"DisplayName").toString() : QString();
+    }
+    m_userLookup1String.clear();
+    m_userLookup2String.clear();
+    CBBaseBookCollectible::loadTransients();
+}
+
+void CBComic::unloadTransients()
+{
+    for (QString* text :
+         {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
+          &m_imprintString, &m_colorString, &m_userLookup1String, &m_userLookup2String})
+        text->clear();
+    CBBaseBookCollectible::unloadTransients();
+}
+
+QStringList CBComic::keyPathsNeedsObserving() const
+{
+    static const QStringList keys{
+        QStringLiteral("seriesString"),     QStringLiteral("seriesGroupString"),
+        QStringLiteral("editionString"),    QStringLiteral("crossoverString"),
+        QStringLiteral("storyArcString"),   QStringLiteral("publisherString"),
+        QStringLiteral("formatString"),     QStringLiteral("printedbyString"),
+        QStringLiteral("countryString"),    QStringLiteral("ageString"),
+        QStringLiteral("imprintString"),    QStringLiteral("colorString"),
+        QStringLiteral("languageString"),   QStringLiteral("ownerString"),
+        QStringLiteral("locationString"),   QStringLiteral("storeString"),
+        QStringLiteral("conditionString"),  QStringLiteral("userLookup1String"),
+        QStringLiteral("userLookup2String")};
+    return keys;
+}
+
+void CBComic::setFieldDefaults(const CBApplicationDelegate& metadata)
+{
+    CBCollectible::setFieldDefaults(metadata);
+    if (setting(QStringLiteral("kFieldDefaultSetPurchaseDate")).toBool())
+        setCurrentDateToField(QStringLiteral("Purchase"));
+    if (setting(QStringLiteral("kFieldDefaultSetViewingDate")).toBool())
+        setCurrentDateToField(QStringLiteral("Read"));
+    if (setting(QStringLiteral("kPreferencesQuickFillHidePopup")).toBool())
+        return;
+    const QString store = setting(QStringLiteral("kPreferencesQuickFillStore")).toString();
+    if (!store.isEmpty() && context()) {
+        if (CBItem* value = objectWithEntityNameAndProperty(
+                QStringLiteral("Store"), QStringLiteral("DisplayName"), Value(store), *context())) {
+            setValueForKey(u"Store", Value(static_cast<Reflectable*>(value)));
+            m_storeString = store;
+        }
+    }
+    const QVariant status = setting(QStringLiteral("kPreferencesQuickFillCollectionStatus"));
+    if (status.isValid())
+        setCollectionStatus(Value::fromVariant(status).toInt());
+    if (!status.isValid() || Value::fromVariant(status).toInt() != Wanted) {
+        for (const char* part : {"Day", "Month", "Year"}) {
+            const QString text =
+                setting(QStringLiteral("kPreferencesQuickFillPurchase") + QLatin1String(part))
+                    .toString();
+            if (!text.isEmpty())
+                setValueForKey(QStringLiteral("Purchase") + QLatin1String(part), Value(text));
+        }
+    }
+    const QVariant quantity = setting(QStringLiteral("kPreferencesQuickFillQuantity"));
+    if (quantity.isValid())
+        setValueForKey(u"Quantity", Value(Value::fromVariant(quantity).toInt()));
+    const QVariant price = setting(QStringLiteral("kPreferencesQuickFillPurchasePrice"));
+    if (price.isValid())
+        setValueForKey(u"PurchasePrice",
+                       Value(double(float(Value::fromVariant(price).toDouble()))));
+}
+
+void CBComic::setIssueExtension(const QString& extension)
+{
+    assign(&CBComic::m_issueExtension, extension);
+}
+
+const ObjectSet& CBComic::Stories() const
+{
+    return toMany(*propertyNamed(u"Stories"));
+}
+
+std::vector<CBComicStory*> CBComic::rankedStories() const
+{
+    std::vector<CBComicStory*> stories;
+    for (Object* o : RankedRecords::byRank(Stories()))
+        if (auto* s = dynamic_cast<CBComicStory*>(o))
+            stories.push_back(s);
+    return stories;
+}
+
+// --- Link state -------------------------------------------------------------------------------
+
+QString CBComic::tavID() const
+{
+    return m_tavId.isNull() ? QStringLiteral("0") : m_tavId;
+}
+
+bool CBComic::isLinked() const
+{
+    if (!CBCollectible::isLinked())
+        return false;
+    return m_isTPB ? allSectionsLinked() : true;
+}
+
+bool CBComic::allSectionsLinked() const
+{
+    return std::all_of(Stories().begin(), Stories().end(),
+                       [](const Object* s) { return s->valueForKey(u"TAVID").toInt() > 0; });
+}
+
+bool CBComic::hasUnlinkedSections() const
+{
+    return std::any_of(Stories().begin(), Stories().end(), [](const Object* s) {
+        const Value id = s->valueForKey(u"TAVID");
+        return id.isNil() || id.toString().isEmpty() || id.toInt() == 0;
+    });
+}
+
+void CBComic::unlink()
+{
+    clearTavID();
+    if (!m_isTPB)
+        return;
+    for (Object* story : Stories()) {
+        if (!story->valueForKey(u"TAVID").isNil())
+            updateLastEditDate();
+        story->setValueForKey(u"TAVID", Value(QStringLiteral("0")));
+    }
+}
+
+// --- Titles -------------------------------------------------------------------------------------
+
+Value CBComic::issueFull() const
+{
+    return issueFullText(
+        m_issueNumber, m_issueExtension,
+        Value::fromVariant(setting(QStringLiteral("kPreferencesIssueNumberFormat"))));
+}
+
+QString CBComic::fullTitleString() const
+{
+    QString text = displayNameOf(valueForKey(u"Crossover"));
+    const QString arc = displayNameOf(valueForKey(u"StoryArc"));
+    if (!arc.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + arc;
+    if (!m_title.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + m_title;
+    if (!m_subTitle.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + m_subTitle;
+    return text;
+}
+
+QString CBComic::fullTitleStringSort() const
+{
+    QString text;
+    if (const QString crossover = sortNameOf(valueForKey(u"Crossover")); !crossover.isEmpty())
+        text += crossover + QStringLiteral(" - ");
+    if (const QString arc = sortNameOf(valueForKey(u"StoryArc")); !arc.isEmpty())
+        text += arc + QStringLiteral(", ");
+    if (const QString title = theSortTitle(); !title.isEmpty())
+        text += title;
+    if (!m_subTitle.isEmpty())
+        text += QStringLiteral(" - ") + m_subTitle;
+    return text;
+}
+
+QString CBComic::outlineTitle() const
+{
+    QStringList parts;
+    if (const QString series = displayNameOf(valueForKey(u"Series")); !series.isEmpty())
+        parts << series;
+    if (const QString issue = issueFull().toString(); !issue.isEmpty())
+        parts << u'#' + issue;
+    if (const QString title = fullTitleString(); !title.isEmpty())
+        parts << title;
+    return parts.join(u' ');
+}
+
+QString CBComic::undoString() const
+{
+    const QString series = displayNameOf(valueForKey(u"Series"));
+    const QString issue = issueFull().toString();
+    if (!series.isEmpty() && !issue.isEmpty())
+        return series + QStringLiteral(" #") + issue;
+    if (!issue.isEmpty())
+        return issue;
+    return m_title;
+}
+
+QString CBComic::alphabetBarFirstLetter() const
+{
+    const auto* series = dynamic_cast<const Reflectable*>(valueForKey(u"Series").toObject());
+    return series ? series->valueForKey(u"firstLetter").toString() : QStringLiteral("");
+}
+
+QDateTime CBComic::releaseDate() const
+{
+    const qint64 y = Value(m_releaseYear).toInt();
+    const qint64 m = Value(m_releaseMonth).toInt();
+    const qint64 d = Value(m_releaseDay).toInt();
+    if (y == 0 || m == 0 || d == 0)
+        return {};
+    const QDate date{int(y), int(m), int(d)};
+    return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::LocalTime) : QDateTime();
+}
+
+Value CBComic::releaseDateString() const
+{
+    return getDateStringFromYear(Value(m_releaseYear), Value(m_releaseMonth), Value(m_releaseDay));
+}
+
+QString CBComic::releaseDateSortString() const
+{
+    return dateSortText(m_releaseYear, m_releaseMonth, m_releaseDay);
+}
+
+void CBComic::validateDateParts()
+{
+    CBBaseBookCollectible::validateDateParts();
+    const auto clear = [this](QString CBComic::*member, const char* field, int upper) {
+        if (isNumber(Value(this->*member), QString::fromLatin1(field), 0, upper))
+            assign(member, QString());
+    };
+    clear(&CBComic::m_releaseYear, "Year", 9999);
+    clear(&CBComic::m_releaseMonth, "Month", 12);
+    clear(&CBComic::m_releaseDay, "Day", 31);
+}
+
+// --- Credits by role ----------------------------------------------------------------------------
+
+void CBComic::updateCreditWithPerson(CBCreditPerson* person, qint64 roleID)
+{
+    if (person) {
+        addCredit(person, roleID);
+        return;
+    }
+    // Detaching alone would leave credit records that belong to nothing.
+    std::vector<Object*> dropped;
+    for (Object* credit : Creators())
+        if (credit->valueForKey(u"RoleID").toInt() == roleID)
+            dropped.push_back(credit);
+    for (Object* credit : dropped) {
+        removeFromMany(*propertyNamed(u"Creators"), credit);
+        if (context())
+            context()->deleteObject(*credit);
+    }
+}
+
+void CBComic::updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person)
+{
+    std::optional<int> id;
+    if (const CBApplicationDelegate* metadata = CBApplicationDelegate::shared())
+        id = metadata->roleIDForRole(QString::fromLatin1(metadataKey));
+    updateCreditWithPerson(person, id.value_or(fallbackID));
+}
+
+#define CV_COMIC_ROLE_DROP(name, key, id)                                                          \
+    void CBComic::name(CBCreditPerson* person)                                                     \
+    {                                                                                              \
+        updateRole(key, id, person);                                                               \
+    }
+CV_COMIC_ROLE_DROP(updateWriter, "dfWriter", 1)
+CV_COMIC_ROLE_DROP(updateArtist, "dfArtist", 2)
+CV_COMIC_ROLE_DROP(updatePenciler, "dfPenciler", 3)
+CV_COMIC_ROLE_DROP(updateInker, "dfInker", 4)
+CV_COMIC_ROLE_DROP(updateColorist, "dfColorist", 5)
+CV_COMIC_ROLE_DROP(updateLetterer, "dfLetterer", 6)
+CV_COMIC_ROLE_DROP(updatePlotter, "dfPlotter", 7)
+CV_COMIC_ROLE_DROP(updateScripter, "dfScripter", 8)
+CV_COMIC_ROLE_DROP(updateLayouts, "dfLayouts", 9)
+CV_COMIC_ROLE_DROP(updatePainter, "dfPainter", 10)
+CV_COMIC_ROLE_DROP(updateSeparator, "dfSeparator", 11)
+CV_COMIC_ROLE_DROP(updateCoverArtist, "dfCoverArtist", 12)
+CV_COMIC_ROLE_DROP(updateCoverPenciler, "dfCoverPenciler", 13)
+CV_COMIC_ROLE_DROP(updateCoverPainter, "dfCoverPainter", 14)
+CV_COMIC_ROLE_DROP(updateCoverInker, "dfCoverInker", 15)
+CV_COMIC_ROLE_DROP(updateCoverColorist, "dfCoverColorist", 16)
+CV_COMIC_ROLE_DROP(updateCoverSeparator, "dfCoverSeparator", 17)
+CV_COMIC_ROLE_DROP(updateTranslator, "dfTranslator", 18)
+CV_COMIC_ROLE_DROP(updateEditor, "dfEditor", 19)
+CV_COMIC_ROLE_DROP(updateEditorInChief, "dfEditorInChief", 20)
+CV_COMIC_ROLE_DROP(updateUserRole1, "dfUserRole1", 21)
+CV_COMIC_ROLE_DROP(updateUserRole2, "dfUserRole2", 22)
+CV_COMIC_ROLE_DROP(updateUserRole3, "dfUserRole3", 23)
+#undef CV_COMIC_ROLE_DROP
+
+// --- Covers and files
+// -----------------------------------------------------------------------------
+
+QString CBComic::generateImageFileName(int tag) const
+{
+    const auto* series = dynamic_cast<const CBItem*>(valueForKey(u"Series").toObject());
+    const QString seriesName = series ? series->valueForKey(u"DisplayName").toString() : QString();
+    if (tag != CoverNames::Backdrop || seriesName.isEmpty())
+        return CBCollectible::generateImageFileName(tag);
+    // All comics of a series share one backdrop, named by the series and keeping its capitals.
+    static const QRegularExpression runs(QStringLiteral("([^a-zA-Z0-9_\\-]+)"));
+    QString base = seriesName.left(25);
+    base.replace(runs, QStringLiteral("_"));
+    return QStringLiteral("%1_d_%2.jpg").arg(series->uniqueID()).arg(base);
+}
+
+bool CBComic::saveLookupItemsBackdrop(const QString& fileName)
+{
+    if (auto* series = dynamic_cast<Reflectable*>(valueForKey(u"Series").toObject()))
+        series->setValueForKey(u"Backdrop", Value(fileName));
+    return true;
+}
+
+QString CBComic::frontCoverImageLocation() const
+{
+    const auto files = coverFiles();
+    if (!files)
+        return {};
+    if (!m_frontCover.isEmpty())
+        return files->location(m_frontCover);
+    return m_previewArt.isEmpty() ? QString() : files->location(m_previewArt);
+}
+
+QString CBComic::frontCoverImageLocationForUpload() const
+{
+    return CBCollectible::frontCoverImageLocation();
+}
+
+QString CBComic::previewArtImageLocation() const
+{
+    const auto files = coverFiles();
+    return files && !m_previewArt.isEmpty() ? files->location(m_previewArt) : QString();
+}
+
+QStringList CBComic::coverKeys() const
+{
+    return CBBaseBookCollectible::coverKeys() << QStringLiteral("PreviewArt");
+}
+
+QString CBComic::filesWithTypeID(qint64 typeID) const
+{
+    QStringList urls;
+    for (const Object* link : RankedRecords::byRank(toMany(*propertyNamed(u"LocalLinks")))) {
+        if (typeID >= 0 && link->valueForKey(u"TypeID").toInt() != typeID)
+            continue;
+        const Value url = link->valueForKey(u"URL");
+        if (!url.isNil())
+            urls << url.toString();
+    }
+    return urls.join(QStringLiteral("; "));
+}
+
+QString CBComic::generateSearchField() const
+{
+    // A fixed order, so the stored text does not change when nothing else did.
+    QStringList texts;
+    const auto add = [&texts](const Value& v) {
+        const QString t = v.toString();
+        if (!t.isEmpty() && !texts.contains(t))
+            texts << t;
+    };
+    const auto addNames = [&add](const ObjectSet& members, const char* personKey) {
+        for (const Object* m : RankedRecords::byRank(members)) {
+            const auto* p = personKey
+                                ? dynamic_cast<const Reflectable*>(
+                                      m->valueForKey(QString::fromLatin1(personKey)).toObject())
+                                : m;
+            if (p)
+                add(p->valueForKey(u"DisplayName"));
+        }
+    };
+    for (const char* key : {"Title", "Plot", "ISBN", "Notes", "UserText1", "UserText2"})
+        add(valueForKey(QString::fromLatin1(key)));
+    for (const char* key : {"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint",
+                            "Series", "SeriesGroup", "Crossover", "StoryArc"})
+        add(Value(displayNameOf(valueForKey(QString::fromLatin1(key)))));
+    add(Value(m_subTitle));
+    addNames(toMany(*propertyNamed(u"Tags")), nullptr);
+    addNames(toMany(*propertyNamed(u"Genres")), nullptr);
+    add(Value(displayNameOf(valueForKey(u"Owner"))));
+    if (m_index != 0)
+        add(Value(QString::number(m_index)));
+    for (const CBComicStory* story : rankedStories()) {
+        for (const char* key : {"Title", "SubTitle", "UserText1", "UserText2", "Plot", "Notes"})
+            add(story->valueForKey(QString::fromLatin1(key)));
+        add(Value(displayNameOf(story->valueForKey(u"Series"))));
+        addNames(story->Creators(), "CreditPerson");
+        addNames(story->Characters(), "CharacterPerson");
+    }
+    addNames(Creators(), "CreditPerson");
+    addNames(Characters(), "CharacterPerson");
+    for (const char* key : {"LocalLinks", "OnlineLinks"})
+        for (const Object* link :
+             RankedRecords::byRank(toMany(*propertyNamed(QString::fromLatin1(key)))))
+            add(link->valueForKey(u"Description"));
+    return texts.join(u'\n');
+}
+
+// --- Duplication
+// ----------------------------------------------------------------------------------
+
+void CBComic::didDuplicateFrom(const CBItem& source)
+{
+    CBBaseBookCollectible::didDuplicateFrom(source);
+    const auto* comic = dynamic_cast<const CBComic*>(&source);
+    if (!comic || !context())
+        return;
+    for (const char* key : kComicPickLists)
+        setValueForKey(QString::fromLatin1(key), comic->valueForKey(QString::fromLatin1(key)));
+    for (const CBComicStory* story : comic->rankedStories()) {
+        if (CBItem* copy = CBItem::duplicate(*story, *context()))
+            addToMany(*propertyNamed(u"Stories"), copy);
+    }
+    loadTransients();
+}
+
+// --- Issue runs
+// -----------------------------------------------------------------------------------
+
+void CBComic::determineHaveOrWant(const CBCollectible& item, QStringList& have, QStringList& wanted,
+                                  const Value& issueNumber, const QString& extension)
+{
+    const QString number = issueNumber.isNil() ? QString() : issueNumber.toString();
+    const QString issue = number.isEmpty() ? extension : number;
+    if (issue.isEmpty())
+        return;
+    const QString entry =
+        beginsWithInteger(issue)
+            ? QString::asprintf("%2lld", static_cast<long long>(Value(issue).toInt()))
+            : issue;
+    switch (item.CollectionStatus()) {
+    case InCollection:
+    case ForSale:
+        have << entry;
+        break;
+    case Wanted:
+    case OnOrder:
+        wanted << entry;
+        break;
+    default:
+        break;
+    }
+}
+
+QStringList CBComic::generateSequences(const QStringList& entries)
+{
+    QStringList sorted;
+    for (const QString& e : entries)
+        if (!sorted.contains(e))
+            sorted << e;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return Value(a).toInt() < Value(b).toInt();
+    });
+    // Only numbered entries form runs: a named issue ("Annual") has no neighbour.
+    QStringList result;
+    for (qsizetype i = 0; i < sorted.size();) {
+        qsizetype j = i;
+        if (beginsWithInteger(sorted[i])) {
+            while (j + 1 < sorted.size() && beginsWithInteger(sorted[j + 1]) &&
+                   Value(sorted[j + 1]).toInt() == Value(sorted[j]).toInt() + 1)
+                ++j;
+        }
+        if (j > i)
+            result << CBString::stringByTrimmingLeadingWhitespace(sorted[i]) + u'-' +
+                          CBString::stringByTrimmingLeadingWhitespace(sorted[j]);
+        else
+            result << sorted[i];
+        i = j + 1;
+    }
+    return result;
+}
+
+// --- Trade-paperback merge
+// ------------------------------------------------------------------------
+
+void CBComic::mergeAsTPB(const std::vector<CBComic*>& comics)
+{
+    ObjectContext* ctx = context();
+    if (!ctx)
+        return;
+    for (const CBComic* comic : comics) {
+        if (!comic)
+            continue;
+        if (CBComicStory* story = CBComicStory::createTPBStoryFromComic(*comic, *ctx)) {
+            addToMany(*propertyNamed(u"Stories"), story);
+            story->setRank(Stories().size());
+        }
+        for (const char* key :
+             {"Series", "Age", "SeriesGroup", "Edition", "Crossover", "StoryArc", "Imprint"}) {
+            const QString k = QString::fromLatin1(key);
+            if (!valueForKey(k).toObject() && comic->valueForKey(k).toObject())
+                setValueForKey(k, comic->valueForKey(k));
+        }
+        if (!releaseDate().isValid()) {
+            for (const char* key : {"ReleaseDay", "ReleaseMonth", "ReleaseYear"})
+                setValueForKey(QString::fromLatin1(key),
+                               comic->valueForKey(QString::fromLatin1(key)));
+        }
+        for (const Object* character : RankedRecords::byRank(comic->Characters())) {
+            const auto* person =
+                dynamic_cast<const Object*>(character->valueForKey(u"CharacterPerson").toObject());
+            if (!person || hasCharacter(person))
+                continue;
+            if (auto* mine = objectWithEntityNameAndProperty(
+                    QStringLiteral("CharacterPerson"), QStringLiteral("DisplayName"),
+                    person->valueForKey(u"DisplayName"), *ctx))
+                if (!hasCharacter(mine))
+                    addCharacter(mine);
+        }
+        // A person keeps every role: deduplicating by person alone would lose the second role
+        // once the merged comics are deleted.
+        for (const Object* credit : RankedRecords::byRank(comic->Creators())) {
+            const auto* person =
+                dynamic_cast<const Object*>(credit->valueForKey(u"CreditPerson").toObject());
+            const qint64 role = credit->valueForKey(u"RoleID").toInt();
+            if (!person || hasCredit(person, role))
+                continue;
+            if (auto* mine = objectWithEntityNameAndProperty(
+                    QStringLiteral("CreditPerson"), QStringLiteral("DisplayName"),
+                    person->valueForKey(u"DisplayName"), *ctx))
+                if (!hasCredit(mine, role))
+                    addCredit(mine, role);
+        }
+        loadTransients();
+    }
+    setValueForKey(u"IsTPB", Value(true));
+}
+
+CBComic* CBComic::createTPB(const std::vector<CBComic*>& comics, ObjectContext& context)
+{
+    auto* paperback = dynamic_cast<CBComic*>(context.insertNewObject(u"Comic"));
+    if (paperback)
+        paperback->mergeAsTPB(comics);
+    return paperback;
+}
+
+CBComic* CBComic::mergeComicsIntoTPB(CBComic* paperback, const std::vector<CBComic*>& comics,
+                                     ObjectContext& context)
+{
+    if (comics.empty())
+        return nullptr;
+    if (!paperback)
+        return createTPB(comics, context);
+    paperback->mergeAsTPB(comics);
+    return paperback;
 }
 
 } // namespace cv::model

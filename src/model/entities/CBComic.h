@@ -2,16 +2,142 @@
 
 #include "model/entities/CBBaseBookCollectible.h"
 
+#include <QDateTime>
+#include <QStringList>
+
 namespace cv::model
 {
 
+class CBComicStory;
+class CBCreditPerson;
 class CBLookupItemComic;
 
-// A comic issue or trade paperback: the comic pick lists and its sections.
+// A comic issue or trade paperback: the issue extension and release date, the comic pick lists,
+// the sections of a paperback, the comic's titles, credits by role, its cover locations, issue
+// runs and the merge of several comics into one paperback.
 class CBComic : public CBBaseBookCollectible
 {
     CV_REFLECTABLE
+public:
+    // One creator role: its id, the key of its list text and the metadata key of its folder.
+    struct Role {
+        int id;
+        const char* textKey;
+        const char* dropSelector;
+        const char* metadataKey;
+    };
+    static const std::vector<Role>& roles();
+
+    void loadTransients() override;
+    void unloadTransients() override;
+    QStringList keyPathsNeedsObserving() const override;
+    // The quick-fill values and the purchase and reading dates of a new comic.
+    void setFieldDefaults(const CBApplicationDelegate& metadata);
+
+    const QString& IssueExtension() const { return m_issueExtension; }
+    void setIssueExtension(const QString& extension);
+    bool IsTPB() const { return m_isTPB; }
+    const QString& PreviewArt() const { return m_previewArt; }
+    const ObjectSet& Stories() const;
+    // The sections in ascending `Rank`.
+    std::vector<CBComicStory*> rankedStories() const;
+
+    // --- Online identity and link state -------------------------------------------------------
+    QString tavID() const override;
+    // A paperback is linked only when every section is.
+    bool isLinked() const;
+    bool allSectionsLinked() const;
+    bool hasUnlinkedSections() const;
+    void unlink() override;
+
+    // --- Titles -------------------------------------------------------------------------------
+    Value issueFull() const;
+    QString fullTitleString() const;
+    QString fullTitleStringSort() const;
+    QString outlineTitle() const;
+    QString undoString() const;
+    QString alphabetBarFirstLetter() const;
+    QDateTime releaseDate() const;
+    Value releaseDateString() const;
+    QString releaseDateSortString() const;
+
+    // --- Credits by role ----------------------------------------------------------------------
+    // With a person: a new credit in the role, ranked after the others. Without: every credit of
+    // the role is deleted.
+    void updateCreditWithPerson(CBCreditPerson* person, qint64 roleID);
+    QString allCreatorsString() const { return creatorStringWithRoleID(0); }
+    QString allCreatorsStringSort() const { return creatorStringSortWithRoleID(0); }
+
+    // --- Covers and files -----------------------------------------------------------------------
+    QString generateImageFileName(int tag) const override;
+    // The backdrop of a comic belongs to its series.
+    bool saveLookupItemsBackdrop(const QString& fileName);
+    // The front cover, else the preview art.
+    QString frontCoverImageLocation() const;
+    QString frontCoverImageLocationForUpload() const;
+    QString previewArtImageLocation() const override;
+    // URLs of the local links of one type (-1 every type) in rank order, joined with "; ".
+    QString filesWithTypeID(qint64 typeID) const;
+    QString allFiles() const { return filesWithTypeID(-1); }
+    QString imageFiles() const { return filesWithTypeID(1); }
+    QString movieFiles() const { return filesWithTypeID(2); }
+    QString otherFiles() const { return filesWithTypeID(0); }
+    QString generateSearchField() const override;
+
+    // --- Issue runs and the paperback merge -----------------------------------------------------
+    // Adds the issue's entry to the owned or wanted list by the item's collection status.
+    static void determineHaveOrWant(const CBCollectible& item, QStringList& have,
+                                    QStringList& wanted, const Value& issueNumber,
+                                    const QString& extension);
+    // Runs of consecutive numbered issues merged into "first-last".
+    static QStringList generateSequences(const QStringList& entries);
+    // Merges the comics (in order) into this comic, which becomes a paperback.
+    void mergeAsTPB(const std::vector<CBComic*>& comics);
+    static CBComic* createTPB(const std::vector<CBComic*>& comics, ObjectContext& context);
+    static CBComic* mergeComicsIntoTPB(CBComic* paperback, const std::vector<CBComic*>& comics,
+                                       ObjectContext& context);
+
+    // The drop operations of the creator folders, one per role.
+#define CV_COMIC_ROLE_DROP(name) void name(CBCreditPerson* person);
+    CV_COMIC_ROLE_DROP(updateWriter)
+    CV_COMIC_ROLE_DROP(updateArtist)
+    CV_COMIC_ROLE_DROP(updatePenciler)
+    CV_COMIC_ROLE_DROP(updateInker)
+    CV_COMIC_ROLE_DROP(updateColorist)
+    CV_COMIC_ROLE_DROP(updateLetterer)
+    CV_COMIC_ROLE_DROP(updatePlotter)
+    CV_COMIC_ROLE_DROP(updateScripter)
+    CV_COMIC_ROLE_DROP(updateLayouts)
+    CV_COMIC_ROLE_DROP(updatePainter)
+    CV_COMIC_ROLE_DROP(updateSeparator)
+    CV_COMIC_ROLE_DROP(updateCoverArtist)
+    CV_COMIC_ROLE_DROP(updateCoverPenciler)
+    CV_COMIC_ROLE_DROP(updateCoverPainter)
+    CV_COMIC_ROLE_DROP(updateCoverInker)
+    CV_COMIC_ROLE_DROP(updateCoverColorist)
+    CV_COMIC_ROLE_DROP(updateCoverSeparator)
+    CV_COMIC_ROLE_DROP(updateTranslator)
+    CV_COMIC_ROLE_DROP(updateEditor)
+    CV_COMIC_ROLE_DROP(updateEditorInChief)
+    CV_COMIC_ROLE_DROP(updateUserRole1)
+    CV_COMIC_ROLE_DROP(updateUserRole2)
+    CV_COMIC_ROLE_DROP(updateUserRole3)
+#undef CV_COMIC_ROLE_DROP
+
 protected:
+    void didDuplicateFrom(const CBItem& source) override;
+    QStringList coverKeys() const override;
+    void validateDateParts() override;
+    // The role's id as the installed metadata names it, else the fixed id.
+    void updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person);
+
+    QString m_issueExtension;
+    QString m_releaseYear;
+    QString m_releaseMonth;
+    QString m_releaseDay;
+    QString m_previewArt;
+    bool m_wraparoundCover = false;
+    bool m_isTPB = false;
     CBLookupItemComic* m_seriesGroup = nullptr;
     CBLookupItemComic* m_imprint = nullptr;
     CBLookupItemComic* m_crossover = nullptr;
@@ -19,6 +145,15 @@ protected:
     CBLookupItemComic* m_color = nullptr;
     CBLookupItemComic* m_age = nullptr;
     ObjectSet m_stories;
+
+    QString m_seriesGroupString;
+    QString m_crossoverString;
+    QString m_storyArcString;
+    QString m_ageString;
+    QString m_imprintString;
+    QString m_colorString;
+    QString m_userLookup1String;
+    QString m_userLookup2String;
 };
 
 } // namespace cv::model

@@ -125,8 +125,15 @@ CBItem* CBItem::objectWithEntityNameAndProperty(const QString& entityName,
 {
     if (entityName.isEmpty() || propertyKey.isEmpty() || value.isNil())
         return nullptr;
-    if (CBItem* found = lastMatch(context, entityName,
-                                  Predicate::equals(kDelegatePrefix + propertyKey, value))) {
+    // The naming record is folded into the object's row: matching the key itself lets the
+    // context answer from its lookup index instead of evaluating every object.
+    const ClassInfo* info = context.classes().byEntityName(entityName);
+    const KeyBinding* delegate = info ? info->binding(u"Delegate") : nullptr;
+    const bool folded =
+        delegate && delegate->kind == KeyBinding::Kind::Self && info->property(propertyKey);
+    if (CBItem* found = lastMatch(
+            context, entityName,
+            Predicate::equals(folded ? propertyKey : kDelegatePrefix + propertyKey, value))) {
         if (didAdd)
             *didAdd = false;
         return found;

@@ -35,6 +35,8 @@ const ClassInfo& CBLookupItemComic::staticClassInfo()
             .inverseForEntity(QStringLiteral("Store"), QStringLiteral("Store"))
             .inverseForEntity(QStringLiteral("StoryArc"), QStringLiteral("StoryArc"))
             .inverseForEntity(QStringLiteral("Tag"), QStringLiteral("Tags"))
+            .toMany(QStringLiteral("Stories"), &CBLookupItemComic::m_stories,
+                    QStringLiteral("ComicStory"), QStringLiteral("Color"))
             .alias(QStringLiteral("BaseBookCollectibles"), QStringLiteral("Comics"))
             .alias(QStringLiteral("Collectibles"), QStringLiteral("Comics"))
             .derived(QStringLiteral("used"), &CBLookupItemComic::used)

@@ -16,6 +16,7 @@ public:
 
 protected:
     ObjectSet m_comics;
+    ObjectSet m_stories;
 };
 
 } // namespace cv::model

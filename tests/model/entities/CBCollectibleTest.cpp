@@ -146,14 +146,9 @@ TEST_F(CBCollectibleTest, WhatOnlyTheProductAnswersRaises)
     EXPECT_THROW(comic->generateSearch(), cv::AbstractMethodError);
     EXPECT_THROW(comic->exportXMLToString(xml), cv::AbstractMethodError);
     EXPECT_THROW(comic->getCloudV2XML(), cv::AbstractMethodError);
-    try {
-        comic->getBarcode();
-        ADD_FAILURE() << "the barcode is the product's";
-    } catch (const cv::AbstractMethodError& error) {
-        EXPECT_EQ(error.reason(),
-                  QStringLiteral(
-                      "!!!!!!!!!!!!!!!!!!!! -[CBCollectible getBarcode] is an abstract method"));
-    }
+    // The barcode belongs to the book layer: it is the ISBN.
+    comic->setBarcode(QStringLiteral("978"));
+    EXPECT_EQ(comic->getBarcode(), QStringLiteral("978"));
 }
 
 TEST_F(CBCollectibleTest, CollectionStatus)

@@ -307,7 +307,7 @@ TEST_F(PersonElementTest, AnElementWithoutValuesMakesNothing)
     EXPECT_EQ(count(QStringLiteral("CreditPerson")), 0);
 }
 
-TEST_F(CBItemTest, ADuplicateGetsANewIdentityButNoRelationships)
+TEST_F(CBItemTest, ADuplicateGetsANewIdentityAndSharesPickLists)
 {
     fixture.environment.defaults.insert(QStringLiteral("kPreferencesIndexNumber"), 41);
     CBItem* source = CBItem::newObjectWithEntityName(QStringLiteral("Comic"), main());
@@ -326,7 +326,8 @@ TEST_F(CBItemTest, ADuplicateGetsANewIdentityButNoRelationships)
     EXPECT_EQ(copy->valueForKey(u"Index").toInt(), 41);
     EXPECT_FALSE(copy->valueForKey(u"NimboraHash").toString().isEmpty());
     EXPECT_NE(copy->valueForKey(u"NimboraHash"), source->valueForKey(u"NimboraHash"));
-    EXPECT_TRUE(copy->valueForKey(u"Series").isNil());
+    // The comic's book layer shares its pick-list values and series with the copy.
+    EXPECT_EQ(copy->valueForKey(u"Series"), source->valueForKey(u"Series"));
 }
 
 } // namespace

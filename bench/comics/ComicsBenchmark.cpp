@@ -1,0 +1,136 @@
+// Opens a store of N synthetic comics (generated first when the file is missing) and prints, one
+// figure a line as "name: value unit": loading comics, pick lists and persons into the main
+// context against a raw SELECT of the same rows, find-or-create by name, a folder-style group-by
+// on series, a CONTAINS[cd] search and the resident memory after loading.
+//
+//   bench_comics [count=100000] [store path]
+
+#include "ComicGenerator.h"
+
+#include "model/core/KeyPath.h"
+#include "model/core/Predicate.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/EntityRegistry.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/Store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace cv::model;
+
+namespace
+{
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+const QStringList kLoadedEntities{
+    QStringLiteral("Comic"),    QStringLiteral("Series"),       QStringLiteral("Publisher"),
+    QStringLiteral("Genre"),    QStringLiteral("Format"),       QStringLiteral("Condition"),
+    QStringLiteral("Language"), QStringLiteral("Store"),        QStringLiteral("StoryArc"),
+    QStringLiteral("Imprint"),  QStringLiteral("CreditPerson"), QStringLiteral("CharacterPerson")};
+
+// Every column of the same rows the load reads, each value touched.
+double rawSelectSeconds(const Store& store)
+{
+    auto db = store.openConnection();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 touched = 0;
+    for (const char* table : {"comic", "lookup_value", "person"}) {
+        SqliteStatement select(*db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        while (select.step()) {
+            for (int c = 0; c < select.columnCount(); ++c)
+                touched += select.isNull(c) ? 0 : select.text(c).size();
+        }
+    }
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return touched >= 0 ? seconds : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    const QString path =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Comic_data"));
+    SchemaMapping mapping(entityRegistry());
+    if (!QFile::exists(path)) {
+        auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
+        Context context(*store, mapping, Context::Role::Main);
+        QElapsedTimer timer;
+        timer.start();
+        cv::bench::generateComics(context, count);
+        print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing);
+    Context context(*store, mapping, Context::Role::Main);
+    std::vector<Object*> comics;
+    for (const QString& entity : kLoadedEntities) {
+        FetchResult result = context.fetch(FetchRequest{entity});
+        if (entity == u"Comic")
+            comics = result.objects;
+    }
+    const double load = double(timer.nsecsElapsed()) / 1e9;
+    print("open_and_load_100k_comics", load, "s");
+    const double raw = rawSelectSeconds(*store);
+    print("raw_select_same_rows", raw, "s");
+    print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
+
+    constexpr int lookups = 20000;
+    timer.restart();
+    for (int i = 0; i < lookups; ++i)
+        CBItem::objectWithEntityNameAndProperty(QStringLiteral("CreditPerson"),
+                                                QStringLiteral("DisplayName"),
+                                                Value(cv::bench::personName(i % 4000)), context);
+    print("find_or_create_by_name", double(timer.nsecsElapsed()) / 1e3 / lookups, "us");
+
+    timer.restart();
+    // A folder groups by the key path its row names, compiled once when the tables were linked.
+    const KeyPath seriesName(u"Series.DisplayName");
+    QHash<QString, int> groups;
+    for (const Object* comic : comics)
+        ++groups[seriesName.evaluate(*comic).toString()];
+    print("group_by_series", double(timer.nsecsElapsed()) / 1e6, "ms");
+
+    timer.restart();
+    const Predicate search =
+        Predicate::parse(u"Title CONTAINS[cd] %@", {Value(QStringLiteral("spider"))});
+    int hits = 0;
+    for (const Object* comic : comics)
+        hits += search.evaluate(*comic) ? 1 : 0;
+    print("contains_cd_search", double(timer.nsecsElapsed()) / 1e6, "ms");
+    print("resident_memory_after_load", residentMegabytes(), "MB");
+    std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comics.size(),
+                 qint64(groups.size()), hits);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "model/entities/RankedRecords.h"
+
+#include "model/core/Object.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBItem.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace cv::model
+{
+
+namespace RankedRecords
+{
+
+std::vector<Object*> byRank(const ObjectSet& members)
+{
+    std::vector<Object*> sorted(members.begin(), members.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
+        const double ra = a->valueForKey(u"Rank").toDouble();
+        const double rb = b->valueForKey(u"Rank").toDouble();
+        if (ra != rb)
+            return ra < rb;
+        return a->valueForKey(u"UniqueID").toInt() < b->valueForKey(u"UniqueID").toInt();
+    });
+    return sorted;
+}
+
+Value personDisplayText(const Object& person)
+{
+    if (person.classInfo().binding(u"DisplayNameOrFirstLastName"))
+        return person.valueForKey(u"DisplayNameOrFirstLastName");
+    return person.valueForKey(u"DisplayName");
+}
+
+Value personSortText(const Object& person)
+{
+    if (person.classInfo().binding(u"theSortName"))
+        return person.valueForKey(u"theSortName");
+    return person.valueForKey(u"SortName");
+}
+
+QString joinedPersonTexts(const ObjectSet& members, const QString& personKey, const QString& key,
+                          qint64 roleID)
+{
+    QStringList parts;
+    for (const Object* member : byRank(members)) {
+        if (roleID > 0 && member->valueForKey(u"RoleID").toInt() != roleID)
+            continue;
+        const Object* person =
+            personKey.isEmpty()
+                ? member
+                : dynamic_cast<const Object*>(member->valueForKey(personKey).toObject());
+        if (!person || person->valueForKey(u"DisplayName").isNil())
+            continue;
+        Value text;
+        if (key == u"displayText")
+            text = personDisplayText(*person);
+        else if (key == u"sortText")
+            text = personSortText(*person);
+        else
+            text = person->valueForKey(key);
+        if (!text.isNil())
+            parts << text.toString();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+namespace
+{
+
+Object* newRecord(ObjectContext& context, const QString& entity, qint64 rank)
+{
+    CBItem* record = CBItem::newObjectWithEntityName(entity, context);
+    if (record)
+        record->setValueForKey(u"Rank", Value(rank));
+    return record;
+}
+
+} // namespace
+
+Object* newCredit(ObjectContext& context, Object* person, qint64 roleID, qint64 rank)
+{
+    Object* record = newRecord(context, QStringLiteral("Creator"), rank);
+    if (!record)
+        return nullptr;
+    record->setValueForKey(u"RoleID", Value(roleID));
+    record->setValueForKey(u"CreditPerson", Value(static_cast<Reflectable*>(person)));
+    if (auto* item = dynamic_cast<CBItem*>(record))
+        item->loadTransients();
+    return record;
+}
+
+Object* newCharacter(ObjectContext& context, Object* person, qint64 rank)
+{
+    Object* record = newRecord(context, QStringLiteral("Character"), rank);
+    if (!record)
+        return nullptr;
+    record->setValueForKey(u"CharacterPerson", Value(static_cast<Reflectable*>(person)));
+    if (auto* item = dynamic_cast<CBItem*>(record))
+        item->loadTransients();
+    return record;
+}
+
+} // namespace RankedRecords
+
+QString issueNumberText(double number)
+{
+    return QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest);
+}
+
+Value issueFullText(const std::optional<double>& number, const QString& extension,
+                    const Value& format)
+{
+    if (number && !extension.isEmpty()) {
+        const QString n = issueNumberText(*number);
+        switch (format.toInt()) {
+        case 2:
+            return Value(n + u' ' + extension);
+        case 3:
+            return Value(n + u'-' + extension);
+        case 4:
+            return Value(n + u'/' + extension);
+        default:
+            return Value(n + extension);
+        }
+    }
+    if (!extension.isEmpty())
+        return Value(extension);
+    if (number)
+        return Value(issueNumberText(*number));
+    return {};
+}
+
+} // namespace cv::model

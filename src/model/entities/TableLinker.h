@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/core/KeyPath.h"
+#include "model/core/Predicate.h"
+#include "registry/MetadataLinker.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace cv
+{
+class CBApplicationDelegate;
+}
+
+namespace cv::model
+{
+
+class ClassInfo;
+class ClassRegistry;
+struct OperationInfo;
+
+// The linking step of the field tables: as each table is registered, every name its rows hold is
+// resolved against the class descriptions of the model. Key paths are compiled and walked hop by
+// hop from their receiver class, predicates parsed and their key paths walked, operation names
+// looked up on their receivers, class and entity names found in the registry. What resolves is
+// kept (compiled paths and predicates by their text, operations by row), so consumers need not
+// parse again; what does not is recorded with the table, the row's key and the cell.
+//
+// Class names the model does not own (list cells, edit proxies, the first-letter grouping,
+// platform value classes) are accepted from `outsideClasses`, which the layers owning them supply.
+class TableLinker final : public MetadataLinker
+{
+public:
+    struct Failure {
+        QString table;
+        QString rowKey;
+        QString cell;
+        QString name;
+        QString reason;
+        QString describe() const;
+    };
+
+    // `xmlReceivers`: the class that reads each parsing row not read by the item (the persons of
+    // the credit and character query types, the search results of the search query types), by
+    // row key; a name outside the model is taken as resolved by its layer.
+    TableLinker(const ClassRegistry& classes, QString itemEntity, QSet<QString> outsideClasses,
+                QHash<QString, QString> xmlReceivers = {});
+
+    void link(std::span<const CBTransientMetadata> rows) override;
+    void link(std::span<const CBProxyMetadata> rows) override;
+    void link(std::span<const CBFolderMetadata> rows) override;
+    void link(std::span<const CBTableColumnMetadata> rows) override;
+    void link(std::span<const CBFieldNameMetadata> rows) override;
+    void link(std::span<const CBXMLParsingMetadata> rows) override;
+    void link(std::span<const CBFieldDefaultMetadata> rows) override;
+    void link(std::span<const CBUpdateFilesMetadata> rows) override;
+    void link(std::span<const CBUpdateFilesColumnMetadata> rows) override;
+    void link(std::span<const CBLookupExportMetadata> rows) override;
+    void link(std::span<const CBCollectibleExportMetadata> rows) override;
+    void link(std::span<const CBSyncItemMetadata> rows) override;
+    void link(std::span<const CBXMLImportImageMetadata> rows) override;
+    void link(std::span<const CBEditLookupMetadata> rows) override;
+
+    const std::vector<Failure>& failures() const { return m_failures; }
+    // Tables seen, and names resolved, so far.
+    const QStringList& linkedTables() const { return m_tables; }
+    int resolvedCount() const { return m_resolved; }
+    // The compiled form of a key path or predicate text some row holds; nullptr when no row
+    // holds it or it did not resolve.
+    const KeyPath* keyPath(const QString& text) const;
+    const Predicate* predicate(const QString& text) const;
+    // The class a row's class cell stands for. The transient row of a section's series names the
+    // pick-list class for the "Series" entity, whose objects are series: the class of the entity
+    // is taken when the named class does not stand for it.
+    const ClassInfo* classFor(const QString& className, const QString& entityName) const;
+
+private:
+    struct Row {
+        QString table;
+        QString key;
+    };
+    const ClassInfo* itemClass() const;
+    const ClassInfo* entityClass(const Row& row, const QString& cell, const QString& entity);
+    const ClassInfo* namedClass(const Row& row, const QString& cell, const QString& className,
+                                const QString& entityName = {});
+    void keyPathOn(const Row& row, const QString& cell, const ClassInfo* root, const QString& path);
+    void predicateOn(const Row& row, const QString& cell, const ClassInfo* root,
+                     const QString& text);
+    void operationOn(const Row& row, const QString& cell, const ClassInfo* root,
+                     const QString& selector);
+    void entityName(const Row& row, const QString& cell, const QString& entity);
+    void outsideClass(const Row& row, const QString& cell, const QString& className);
+    void transformer(const Row& row, const QString& cell, const QString& className);
+    void fail(const Row& row, const QString& cell, const QString& name, const QString& reason);
+    void beginTable(const char* name);
+
+    const ClassRegistry& m_classes;
+    QString m_itemEntity;
+    QSet<QString> m_outside;
+    QHash<QString, QString> m_xmlReceivers;
+    std::vector<Failure> m_failures;
+    QStringList m_tables;
+    int m_resolved = 0;
+    QHash<QString, KeyPath> m_paths;
+    QHash<QString, Predicate> m_predicates;
+};
+
+// The class names the comic product's tables use that other layers own: list cells, the edit
+// proxies, the first-letter grouping and the platform value classes of value folders.
+QSet<QString> comicOutsideClasses();
+// The receivers of the comic product's parsing rows that the item does not read, from the query
+// types that use them.
+QHash<QString, QString> comicXmlReceivers(const CBApplicationDelegate& metadata);
+
+} // namespace cv::model

@@ -1,0 +1,144 @@
+// Every name the comic product's field tables hold resolves against the model's classes.
+
+#include "EntityStoreFixture.h"
+
+#include "model/entities/CBComic.h"
+#include "model/entities/CBCreditPerson.h"
+#include "model/entities/CBSeries.h"
+#include "model/entities/EntityRegistry.h"
+#include "model/entities/TableLinker.h"
+#include "registry/CBComicApplicationDelegate.h"
+#include "registry/ComicRows.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+using namespace cv::model;
+
+namespace
+{
+
+// Names the tables use whose receivers other work delivers (persons, pick-list values, loans,
+// the readers of online replies), kept beside this test.
+QSet<QString> pendingNames();
+
+struct Linked {
+    Linked()
+    {
+        // The query types a parsing row serves tell its reader; they come from the product.
+        cv::CBComicApplicationDelegate rows;
+        rows.init();
+        linker = std::make_unique<TableLinker>(entityRegistry(), QStringLiteral("Comic"),
+                                               comicOutsideClasses(), comicXmlReceivers(rows));
+        metadata.setMetadataLinker(linker.get());
+        metadata.init();
+        metadata.awakeFromNib();
+    }
+    std::unique_ptr<TableLinker> linker;
+    cv::CBComicApplicationDelegate metadata;
+};
+
+QString withoutReason(const TableLinker::Failure& f)
+{
+    return QStringLiteral("%1 row \"%2\", %3: \"%4\"").arg(f.table, f.rowKey, f.cell, f.name);
+}
+
+TEST(TableIntegrity, EveryNameOfEveryRowResolves)
+{
+    Linked linked;
+    EXPECT_EQ(linked.linker->linkedTables().size(), 14)
+        << linked.linker->linkedTables().join(u' ').toStdString();
+    EXPECT_GT(linked.linker->resolvedCount(), 1000);
+    QSet<QString> failing;
+    for (const TableLinker::Failure& f : linked.linker->failures()) {
+        failing.insert(withoutReason(f));
+        if (!pendingNames().contains(withoutReason(f)))
+            ADD_FAILURE() << f.describe().toStdString();
+    }
+    for (const QString& pending : pendingNames())
+        EXPECT_TRUE(failing.contains(pending))
+            << pending.toStdString() << " resolves now: take it off the pending list";
+}
+
+TEST(TableIntegrity, SectionSeriesRowResolvesToTheSeriesClass)
+{
+    Linked linked;
+    const ClassInfo* c =
+        linked.linker->classFor(QStringLiteral("CBLookupItemComic"), QStringLiteral("Series"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->className(), QStringLiteral("CBSeries"));
+    // A class name that fits neither the entity nor its family does not resolve.
+    EXPECT_EQ(linked.linker->classFor(QStringLiteral("CBCreditPerson"), QStringLiteral("Series")),
+              nullptr);
+    EXPECT_NE(linked.linker->keyPath(QStringLiteral("Characters.CharacterPerson")), nullptr);
+}
+
+TEST(TableIntegrity, UnresolvedNamesFailWithTheirRowKey)
+{
+    TableLinker linker(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    cv::CBFolderMetadata row;
+    row.displayName = QStringLiteral("Broken");
+    row.className = QStringLiteral("CBSeries");
+    row.entityName = QStringLiteral("Series");
+    row.folderTitleKeyPath = QStringLiteral("DisplayNmae");
+    row.unfolderedPredicate = QStringLiteral("Series ==");
+    row.dropSelector = QStringLiteral("updateNobody:");
+    linker.link(std::span<const cv::CBFolderMetadata>(&row, 1));
+    QStringList cells;
+    for (const auto& f : linker.failures()) {
+        EXPECT_EQ(f.rowKey, QStringLiteral("Broken"));
+        cells << f.cell;
+    }
+    EXPECT_EQ(cells, (QStringList{"folderTitleKeyPath", "unfolderedPredicate", "dropSelector"}));
+}
+
+TEST(TableIntegrity, EveryFolderPredicateEvaluatesOnAFixtureComic)
+{
+    cv::test::EntityStoreFixture fixture;
+    Context& context = fixture.main();
+    auto* comic =
+        dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(QStringLiteral("Comic"), context));
+    comic->setValueForKey(u"Series",
+                          Value(static_cast<Reflectable*>(CBItem::objectWithEntityNameAndProperty(
+                              QStringLiteral("Series"), QStringLiteral("DisplayName"),
+                              Value(QStringLiteral("S")), context))));
+    auto* person = CBItem::objectWithEntityNameAndProperty(QStringLiteral("CreditPerson"),
+                                                           QStringLiteral("DisplayName"),
+                                                           Value(QStringLiteral("P")), context);
+    comic->updateWriter(dynamic_cast<CBCreditPerson*>(person));
+    for (const cv::CBFolderMetadata& row : cv::comic::folderRows()) {
+        if (!row.unfolderedPredicate.isEmpty()) {
+            const Predicate unfoldered = Predicate::parse(row.unfolderedPredicate);
+            EXPECT_TRUE(unfoldered.isValid()) << row.displayName.toStdString();
+            (void)unfoldered.evaluate(*comic);
+        }
+        if (!row.preFilter.isEmpty()) {
+            const Predicate pre = Predicate::parse(row.preFilter);
+            EXPECT_TRUE(pre.isValid()) << row.displayName.toStdString();
+            (void)pre.evaluate(*person);
+        }
+    }
+    // The writer folder's filters see the credit just made.
+    EXPECT_TRUE(Predicate::parse(u"ANY Creator.RoleID == 1").evaluate(*person));
+    EXPECT_FALSE(Predicate::parse(u"ALL Creators.RoleID != 1").evaluate(*comic));
+}
+
+QSet<QString> pendingNames()
+{
+    QFile file(QFileInfo(QString::fromUtf8(__FILE__))
+                   .dir()
+                   .filePath(QStringLiteral("TableIntegrityPending.txt")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("the pending list beside this test cannot be read")};
+    QSet<QString> names;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            names.insert(line);
+    return names;
+}
+
+} // namespace
