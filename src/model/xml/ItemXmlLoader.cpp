@@ -7,8 +7,8 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/XmlNodeValue.h"
 #include "model/entities/CBItem.h"
+#include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/ValueTransformers.h"
-#include "model/xml/FieldUpdateDecision.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QLoggingCategory>
@@ -99,11 +99,10 @@ QString missingOperation(const CBItem& item, const CBXMLParsingMetadata& row,
     return problem(row, u"%1 does not respond to %2"_s.arg(item.classInfo().className(), selector));
 }
 
-int settingChoice(const CBItem& item, QLatin1StringView key)
+const ModelEnvironment* environmentOf(const CBItem& item)
 {
     const ObjectContext* context = item.context();
-    const ModelEnvironment* environment = context ? context->environment() : nullptr;
-    return environment ? environment->userDefault(QString(key)).toInt() : 0;
+    return context ? context->environment() : nullptr;
 }
 
 } // namespace
@@ -214,9 +213,8 @@ bool ItemXmlLoader::settingsAllow(const CBItem& item, const CBXMLParsingMetadata
         return true;
     const QLatin1StringView path = settings->currentValueKeyPath;
     const bool currentIsEmpty = path.isEmpty() || isEmptyValue(item.valueForKeyPath(QString(path)));
-    return FieldUpdateDecision::shouldDownload(
-        queryType, settingChoice(item, settings->group.downloadKey),
-        settingChoice(item, settings->group.updateKey), currentIsEmpty);
+    return FieldUpdateDecision::shouldDownload(environmentOf(item), settings->group, currentIsEmpty,
+                                               queryType);
 }
 
 void ItemXmlLoader::applyRow(CBItem& item, const XmlNode& node, const CBXMLParsingMetadata& row,

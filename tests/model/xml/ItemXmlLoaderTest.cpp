@@ -7,7 +7,7 @@
 #include "model/core/ClassBuilder.h"
 #include "model/core/XmlNodeValue.h"
 #include "model/entities/CBComic.h"
-#include "model/xml/FieldUpdateDecision.h"
+#include "model/entities/FieldUpdateDecision.h"
 #include "model/xml/ItemXmlLoader.h"
 #include "registry/CBApplicationDelegate.h"
 

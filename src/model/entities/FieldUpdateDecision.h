@@ -6,8 +6,15 @@
 #include <optional>
 #include <span>
 
+namespace cv::model
+{
+class ModelEnvironment;
+}
+
 // Whether online data may fill a field of an item, by the user's download choice (adding an
-// item) and update choice (updating a linked one) for the field's group.
+// item) and update choice (updating a linked one) for the field's group. The item loader asks it
+// for the rows it governs; parse operations that replace lists and the comic's choice of cover
+// elements ask it themselves.
 namespace cv::model::FieldUpdateDecision
 {
 
@@ -35,6 +42,13 @@ struct FieldGroup {
     QLatin1StringView downloadKey;
     QLatin1StringView updateKey;
 };
+
+// The same with the choices read from the open document's settings; without a document every
+// choice reads 0.
+bool shouldDownload(const ModelEnvironment* environment, const FieldGroup& group,
+                    bool currentIsEmpty, int queryType);
+bool shouldModifyExistingObjects(const ModelEnvironment* environment, QLatin1StringView key,
+                                 int queryType);
 
 // The settings that govern a parsing row, with the key path of the item's current value;
 // nullopt for a row that every query type applies unconditionally. A row of a list field has an

@@ -1,4 +1,6 @@
-#include "model/xml/FieldUpdateDecision.h"
+#include "model/entities/FieldUpdateDecision.h"
+
+#include "model/core/ModelEnvironment.h"
 
 #include <array>
 
@@ -65,6 +67,29 @@ bool shouldDownload(int queryType, int downloadChoice, int updateChoice, bool cu
 bool shouldModifyExistingObjects(int queryType, int choice)
 {
     return queryType == kDetailsForUpdating && choice == kAlways;
+}
+
+namespace
+{
+
+int choice(const ModelEnvironment* environment, QLatin1StringView key)
+{
+    return environment ? environment->userDefault(QString(key)).toInt() : 0;
+}
+
+} // namespace
+
+bool shouldDownload(const ModelEnvironment* environment, const FieldGroup& group,
+                    bool currentIsEmpty, int queryType)
+{
+    return shouldDownload(queryType, choice(environment, group.downloadKey),
+                          choice(environment, group.updateKey), currentIsEmpty);
+}
+
+bool shouldModifyExistingObjects(const ModelEnvironment* environment, QLatin1StringView key,
+                                 int queryType)
+{
+    return shouldModifyExistingObjects(queryType, choice(environment, key));
 }
 
 std::optional<RowSettings> settingsForRow(const QString& rowKey)
