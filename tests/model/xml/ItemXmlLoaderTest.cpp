@@ -10,6 +10,7 @@
 #include "model/entities/FieldUpdateDecision.h"
 #include "model/xml/ItemXmlLoader.h"
 #include "registry/CBApplicationDelegate.h"
+#include "registry/CBComicApplicationDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,43 @@ TEST_F(ItemXmlLoaderTest, TextLoadsResolveNoEntityAndRefuseMalformedXml)
     EXPECT_FALSE(loader.loadFromXML(*comic, "<comicinfo><comic>", kImportType, itemXPath));
     EXPECT_FALSE(loader.loadFromXML(*comic, "", kImportType, itemXPath));
     EXPECT_EQ(comic->valueForKey(u"Notes").toString(), u"two"_s);
+}
+
+// --- The product's own rows -------------------------------------------------------------------
+
+TEST_F(ItemXmlLoaderTest, ImportRowsOfTheComicTableFillAComic)
+{
+    cv::CBComicApplicationDelegate metadata;
+    metadata.init();
+    const ItemXmlLoader loader(metadata);
+    const QByteArray xml =
+        "<comicinfo><comiclist><comic>"
+        "<publisher><displayname>Acme &amp;amp; Sons</displayname></publisher>"
+        "<mainsection><color><displayname>Color</displayname></color>"
+        "<notes>Signed</notes><titlesort>Flash, The</titlesort></mainsection>"
+        "<owner><displayname>Sam</displayname></owner>"
+        "<index>12</index><currentpricefloat>4.5</currentpricefloat>"
+        "<purchasedate><day>3</day><month>4</month><year><displayname>2020</displayname></year>"
+        "</purchasedate>"
+        "</comic></comiclist></comicinfo>";
+    CBComic* comic = newComic();
+    const auto report =
+        loader.loadFromXML(*comic, xml, kImportType, u"comicinfo/comiclist/comic"_s, true);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_TRUE(report->didUpdate);
+    const auto name = [&](const char16_t* key) {
+        return comic->valueForKeyPath(QString::fromUtf16(key) + u".DisplayName"_s).toString();
+    };
+    EXPECT_EQ(name(u"Publisher"), u"Acme & Sons"_s);
+    EXPECT_EQ(name(u"Color"), u"Color"_s);
+    EXPECT_EQ(name(u"Owner"), u"Sam"_s);
+    EXPECT_EQ(comic->valueForKey(u"Notes").toString(), u"Signed"_s);
+    EXPECT_EQ(comic->valueForKey(u"TitleSort").toString(), u"Flash, The"_s);
+    EXPECT_EQ(comic->valueForKey(u"Index").toInt(), 12);
+    EXPECT_EQ(comic->valueForKey(u"CurrentValue").toDouble(), 4.5);
+    EXPECT_EQ(comic->valueForKey(u"PurchaseDay").toString(), u"3"_s);
+    EXPECT_EQ(comic->valueForKey(u"PurchaseYear").toString(), u"2020"_s);
+    EXPECT_FALSE(comic->shouldOverrideExistingValues());
 }
 
 } // namespace
