@@ -1,4 +1,5 @@
 #include "model/entities/CBCollectible.h"
+#include "model/entities/ItemUserDefinedValues.h"
 
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
@@ -116,6 +117,9 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .toMany(QStringLiteral("Tags"), &CBCollectible::m_tags, QStringLiteral("Tag"),
                     QStringLiteral("Comics"))
             .manyToMany(QStringLiteral("comic_tag"))
+            .toMany(QStringLiteral("UserDefinedLookupItem"), &CBCollectible::m_userDefinedLookupItems,
+                    QStringLiteral("UserDefinedLookupItem"), QStringLiteral("BaseBookCollectibles"))
+            .manyToMany(QStringLiteral("comic_udf_value"))
             .toOne(QStringLiteral("LastLoan"), &CBCollectible::m_lastLoan, QStringLiteral("Loan"),
                    QStringLiteral("CollectibleLast"))
             .foreignKey(QStringLiteral("last_loan_id"))
@@ -502,6 +506,14 @@ void CBCollectible::loadFromUDFXML()
         text.remove(0, cut);
     }
     m_userDefinedValuesText = text;
+    // The values are read from the new text when next used.
+    userDefinedValues().invalidate();
+}
+
+QString CBCollectible::storedUserDefinedValuesText()
+{
+    readStoredState();
+    return m_userDefinedValuesText;
 }
 
 void CBCollectible::setUDFXML(bool)
@@ -512,6 +524,9 @@ void CBCollectible::setUDFXML(bool)
         text += kDirtyPiece;
     if (m_scaledImageSize > 0)
         text += QStringLiteral("<scaledimagesize>%1</scaledimagesize>").arg(m_scaledImageSize);
+    // Values that were read are written from memory; unread ones stay as they were stored.
+    if (userDefinedValues().isLoaded())
+        m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     text += m_userDefinedValuesText;
     assign(&CBCollectible::m_userDefinedValuesXML,
            text.isEmpty() ? QString("") : zippedString(text));

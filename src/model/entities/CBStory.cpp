@@ -12,6 +12,9 @@ const ClassInfo& CBStory::staticClassInfo()
             .abstract()
             .attr(QStringLiteral("Title"), &CBStory::m_title)
             .attr(QStringLiteral("Rank"), &CBStory::m_rank)
+            .toMany(QStringLiteral("UserDefinedLookupItem"), &CBStory::m_userDefinedLookupItems,
+                    QStringLiteral("UserDefinedLookupItem"), QStringLiteral("Stories"))
+            .manyToMany(QStringLiteral("story_udf_value"))
             .build();
     return *info;
 }
