@@ -65,15 +65,18 @@ CBUserDefinedField* CBUserDefinedField::newUserDefinedField(ObjectContext& conte
 QString CBUserDefinedField::generateMetaKey(ObjectContext& context)
 {
     ModelEnvironment* env = context.environment();
-    const auto letter = [&] {
-        // 25 letters, "a" to "y": the key form every stored database already has.
-        const std::uint32_t n = env ? env->random(25) : QRandomGenerator::system()->bounded(25u);
-        return QChar(u'a' + char16_t(n));
-    };
-    for (;;) {
+    // A document's random source that keeps repeating stored keys is given up on, so that a
+    // poor source can never make this loop forever.
+    constexpr int kDocumentAttempts = 64;
+    for (int attempt = 0;; ++attempt) {
+        const bool useDocument = env && attempt < kDocumentAttempts;
         QString key = UserDefinedKeys::Marker;
-        for (int i = 0; i < 10; ++i)
-            key += letter();
+        for (int i = 0; i < 10; ++i) {
+            // 25 letters, "a" to "y": the key form every stored database already has.
+            const std::uint32_t n =
+                useDocument ? env->random(25) : QRandomGenerator::system()->bounded(25u);
+            key += QChar(char16_t(u'a' + n));
+        }
         if (!metaKeyIsStored(context, key))
             return key;
     }
