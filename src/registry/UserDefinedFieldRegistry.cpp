@@ -114,7 +114,9 @@ UserDefinedFieldRegistry::Definitions
 UserDefinedFieldRegistry::getUDFFieldsForTableViewType(int tableViewType) const
 {
     Definitions shown;
-    for (const auto& d : *snapshot()) {
+    // The snapshot is held for the whole walk: the registry may replace it meanwhile.
+    const auto list = snapshot();
+    for (const auto& d : *list) {
         if (d.hasTableViewType(tableViewType))
             shown.push_back(d);
     }
@@ -127,7 +129,8 @@ QStringList UserDefinedFieldRegistry::addUserDefinedFieldsToColumnsCollectibles(
                                                                              int) const
 {
     // Every field is offered as a column of either list; the list type does not filter.
-    for (const auto& d : *snapshot())
+    const auto list = snapshot();
+    for (const auto& d : *list)
         columnKeys.append(d.metaKey);
     return columnKeys;
 }

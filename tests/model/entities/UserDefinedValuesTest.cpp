@@ -466,7 +466,8 @@ TEST_F(UserDefinedValuesTest, BackgroundContextAddsDefinitionsWhileMainReads)
         done = true;
     });
     while (!done) {
-        for (const auto& d : *registry().userDefinedFields())
+        const auto snapshot = registry().userDefinedFields();
+        for (const auto& d : *snapshot)
             EXPECT_TRUE(d.metaKey.startsWith(u"UDFxUDFx"_s));
         registry().getUDFFieldsForTableViewType(1);
     }
