@@ -19,7 +19,9 @@ QString setsKey(CBTableColumnSet::Kind kind)
 
 bool namesField(const CBFolderGroup& level, const UserDefinedFieldDefinition& field)
 {
-    return level.folderKey() == field.metaKey ||
+    // Levels made from the field's key keep the key as their group name and the label as their
+    // folder key; older archives kept the key itself.
+    return level.folderKey() == field.metaKey || level.groupName() == field.metaKey ||
            (!field.fieldName.isEmpty() &&
             (level.folderKey() == field.fieldName || level.displayName() == field.fieldName));
 }
