@@ -24,7 +24,8 @@ void removeFieldFromSet(const UserDefinedFieldDefinition& field, CBTableColumnSe
                         PreferenceStore& document, const CBApplicationDelegate* tables);
 
 // Removes every grouping level of the folder panel's sets that names the field by meta key or
-// label, wherever it stands (per-tree sets of other folder trees are left as they are). Nothing is written when no sets are stored or none can be read.
+// label, wherever it stands (per-tree sets of other folder trees are left as they are). Nothing is
+// written when no sets are stored or none can be read.
 void removeFieldFromFolderSets(const UserDefinedFieldDefinition& field, PreferenceStore& document,
                                const CBApplicationDelegate* tables);
 

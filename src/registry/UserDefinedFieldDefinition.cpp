@@ -83,8 +83,9 @@ QString editorKindOf(int fieldType)
 
 QStringList UserDefinedFieldTypes::internalTypeStringArray()
 {
-    return {QStringLiteral("string"), QStringLiteral("lookup"),  QStringLiteral("integer"),
-            QStringLiteral("float"),  QStringLiteral("bool"),    QStringLiteral("date"),
+    return {QStringLiteral("string"),      QStringLiteral("lookup"),
+            QStringLiteral("integer"),     QStringLiteral("float"),
+            QStringLiteral("bool"),        QStringLiteral("date"),
             QStringLiteral("multilookup"), QString("")};
 }
 
@@ -154,7 +155,8 @@ int UserDefinedFieldTypes::listTypeToTableViewType(const QString& listType)
     case 4:
         return UserDefinedListType::Sections;
     default:
-        CV_DEBUG(QStringLiteral("listTypeToTableViewType: Unknown list type value: %1").arg(listType));
+        CV_DEBUG(
+            QStringLiteral("listTypeToTableViewType: Unknown list type value: %1").arg(listType));
         return UserDefinedListType::Items;
     }
 }
@@ -210,7 +212,8 @@ CBTableColumnMetadata UserDefinedFieldDefinition::columnMetaData() const
     if (fieldType == UserDefinedFieldType::PickList)
         row.editableAdditionalInfo = QStringLiteral("UserDefinedLookupItem");
     else if (fieldType == UserDefinedFieldType::CheckboxList)
-        row.editableAdditionalInfo = QStringLiteral("UserDefinedLookupItem, UserDefinedLookupItems");
+        row.editableAdditionalInfo =
+            QStringLiteral("UserDefinedLookupItem, UserDefinedLookupItems");
     return row;
 }
 
@@ -317,8 +320,8 @@ UserDefinedFieldElement readUserDefinedFieldElement(const XmlNode& element)
         for (const XmlNode& listType : listTypes.children(QLatin1StringView("listtype"))) {
             if (!read.tableViewTypes.isEmpty())
                 read.tableViewTypes += u';';
-            read.tableViewTypes += QString::number(
-                UserDefinedFieldTypes::listTypeToTableViewType(listType.text()));
+            read.tableViewTypes +=
+                QString::number(UserDefinedFieldTypes::listTypeToTableViewType(listType.text()));
         }
     }
     // A field on no list could never be written again; such an element means the items.

@@ -46,10 +46,22 @@ inline constexpr QLatin1StringView LookupEntity{"UserDefinedLookupItem"};
 inline constexpr QLatin1StringView LookupClass{"CBUserDefinedLookupItem"};
 inline constexpr QLatin1StringView Category{"User Defined"};
 
-inline QString metadataKey(const QString& metaKey) { return QStringLiteral("df") + metaKey; }
-inline QString displayKey(const QString& metaKey) { return metaKey + DisplaySuffix; }
-inline QString sortKey(const QString& metaKey) { return metaKey + SortSuffix; }
-inline QString itemsKey(const QString& metaKey) { return ItemsPrefix + metaKey; }
+inline QString metadataKey(const QString& metaKey)
+{
+    return QStringLiteral("df") + metaKey;
+}
+inline QString displayKey(const QString& metaKey)
+{
+    return metaKey + DisplaySuffix;
+}
+inline QString sortKey(const QString& metaKey)
+{
+    return metaKey + SortSuffix;
+}
+inline QString itemsKey(const QString& metaKey)
+{
+    return ItemsPrefix + metaKey;
+}
 } // namespace UserDefinedKeys
 
 // The names of the field types and the mapping between list types and their XML form.

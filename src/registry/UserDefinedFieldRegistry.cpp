@@ -11,8 +11,8 @@ namespace
 {
 
 template <class Matches>
-std::optional<UserDefinedFieldDefinition> findFirst(const UserDefinedFieldRegistry::Definitions& list,
-                                                    Matches matches)
+std::optional<UserDefinedFieldDefinition>
+findFirst(const UserDefinedFieldRegistry::Definitions& list, Matches matches)
 {
     const auto it = std::find_if(list.begin(), list.end(), matches);
     return it == list.end() ? std::nullopt : std::optional(*it);
@@ -20,7 +20,8 @@ std::optional<UserDefinedFieldDefinition> findFirst(const UserDefinedFieldRegist
 
 } // namespace
 
-std::shared_ptr<const UserDefinedFieldRegistry::Definitions> UserDefinedFieldRegistry::snapshot() const
+std::shared_ptr<const UserDefinedFieldRegistry::Definitions>
+UserDefinedFieldRegistry::snapshot() const
 {
     const std::lock_guard lock(m_mutex);
     return m_definitions;
@@ -53,9 +54,8 @@ void UserDefinedFieldRegistry::addUserDefinedField(const UserDefinedFieldDefinit
     // The copy is made under the lock so that two threads adding at once both keep theirs.
     const std::lock_guard lock(m_mutex);
     auto next = std::make_shared<Definitions>(*m_definitions);
-    const auto same = std::find_if(next->begin(), next->end(), [&](const auto& d) {
-        return d.metaKey == definition.metaKey;
-    });
+    const auto same = std::find_if(next->begin(), next->end(),
+                                   [&](const auto& d) { return d.metaKey == definition.metaKey; });
     if (same != next->end())
         *same = definition;
     else
@@ -67,9 +67,8 @@ bool UserDefinedFieldRegistry::updateUserDefinedField(const UserDefinedFieldDefi
 {
     const std::lock_guard lock(m_mutex);
     auto next = std::make_shared<Definitions>(*m_definitions);
-    const auto same = std::find_if(next->begin(), next->end(), [&](const auto& d) {
-        return d.metaKey == definition.metaKey;
-    });
+    const auto same = std::find_if(next->begin(), next->end(),
+                                   [&](const auto& d) { return d.metaKey == definition.metaKey; });
     if (same == next->end())
         return false;
     *same = definition;
@@ -125,8 +124,9 @@ UserDefinedFieldRegistry::getUDFFieldsForTableViewType(int tableViewType) const
     return shown;
 }
 
-QStringList UserDefinedFieldRegistry::addUserDefinedFieldsToColumnsCollectibles(QStringList columnKeys,
-                                                                             int) const
+QStringList
+UserDefinedFieldRegistry::addUserDefinedFieldsToColumnsCollectibles(QStringList columnKeys,
+                                                                    int) const
 {
     // Every field is offered as a column of either list; the list type does not filter.
     const auto list = snapshot();
@@ -135,8 +135,9 @@ QStringList UserDefinedFieldRegistry::addUserDefinedFieldsToColumnsCollectibles(
     return columnKeys;
 }
 
-QString UserDefinedFieldRegistry::lookupItemFieldNameFromUDF(const QString& metadataKey,
-                                                             const CBApplicationDelegate& tables) const
+QString
+UserDefinedFieldRegistry::lookupItemFieldNameFromUDF(const QString& metadataKey,
+                                                     const CBApplicationDelegate& tables) const
 {
     const CBEditLookupMetadata row = tables.editLookupItemMetadataForMetadataKey(metadataKey);
     if (!row.displayName.contains(UserDefinedKeys::Marker))
@@ -145,7 +146,8 @@ QString UserDefinedFieldRegistry::lookupItemFieldNameFromUDF(const QString& meta
     return field ? field->fieldName : metadataKey;
 }
 
-std::optional<UserDefinedFieldRows> UserDefinedFieldRegistry::findByMetaKey(const QString& metaKey) const
+std::optional<UserDefinedFieldRows>
+UserDefinedFieldRegistry::findByMetaKey(const QString& metaKey) const
 {
     const auto field = findUserDefinedFieldByMetaKey(metaKey);
     return field ? std::optional(field->rows()) : std::nullopt;

@@ -1,11 +1,11 @@
 // A removed user-defined field leaves the registry and every saved column, sort-field and folder
 // set of the folder panel.
 
+#include "folders/UserDefinedFieldRemoval.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/FolderGroupSetStore.h"
 #include "folders/SetPreferenceKeys.h"
-#include "folders/UserDefinedFieldRemoval.h"
 #include "registry/UserDefinedFieldRegistry.h"
 #include "support/folders/MapPreferenceStore.h"
 #include "support/folders/SetsRegistry.h"
@@ -84,8 +84,8 @@ TEST_F(UserDefinedFieldRemovalTest, RemovesTheFieldEverywhere)
     storeColumns(Kind::Columns, {u"Title"_s});
     storeColumns(Kind::SortFields, {mood.metaKey, u"Title"_s});
     // Two adjacent levels naming the field both go, wherever they stand.
-    storeFolders({{u"Publisher"_s, mood.metaKey, mood.metaKey, u"UDFxUDFxotherother"_s},
-                  {mood.metaKey}});
+    storeFolders(
+        {{u"Publisher"_s, mood.metaKey, mood.metaKey, u"UDFxUDFxotherother"_s}, {mood.metaKey}});
 
     UserDefinedFieldRemoval::removeUserDefinedField(fields, mood, prefs, &tables);
 

@@ -2,9 +2,9 @@
 // reading it back) and the registry of the open database's fields, including its use from
 // several threads.
 
+#include "registry/UserDefinedFieldRegistry.h"
 #include "foundation/XmlDocument.h"
 #include "registry/CBComicApplicationDelegate.h"
-#include "registry/UserDefinedFieldRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ TEST(UserDefinedFieldTypes, ChangeWarningsFollowTheMatrix)
 {
     // Per old type, the new types that warn; every other pair is silent.
     const std::vector<std::pair<int, QList<int>>> warn{
-        {0, {2, 3, 4, 5}}, {1, {2, 3, 4, 5}}, {2, {4, 5}},        {3, {2, 4, 5}},
-        {4, {5}},          {5, {1, 2, 3, 4, 6}}, {6, {1, 2, 3, 4, 5}}, {7, {}}, {99, {}}};
+        {0, {2, 3, 4, 5}},    {1, {2, 3, 4, 5}},    {2, {4, 5}}, {3, {2, 4, 5}}, {4, {5}},
+        {5, {1, 2, 3, 4, 6}}, {6, {1, 2, 3, 4, 5}}, {7, {}},     {99, {}}};
     for (const auto& [from, to] : warn) {
         for (int target = 0; target <= 7; ++target)
             EXPECT_EQ(UserDefinedFieldTypes::shouldWarnForChangeFieldType(from, target),
@@ -73,8 +73,8 @@ TEST(UserDefinedFieldTypes, ListTypeMapping)
 {
     using namespace UserDefinedFieldTypes;
     const std::vector<std::pair<int, const char*>> toXml{
-        {1, "2"}, {2, "2"}, {3, "2"}, {6, "2"}, {7, "2"}, {10, "2"}, {-3, "2"},
-        {4, "4"}, {8, "4"}, {9, "4"}, {0, nullptr}, {5, nullptr}};
+        {1, "2"},  {2, "2"}, {3, "2"}, {6, "2"}, {7, "2"},     {10, "2"},
+        {-3, "2"}, {4, "4"}, {8, "4"}, {9, "4"}, {0, nullptr}, {5, nullptr}};
     for (const auto& [type, xml] : toXml) {
         const auto listType = tableViewTypeToListType(type);
         EXPECT_EQ(listType.has_value(), xml != nullptr) << type;
@@ -196,7 +196,8 @@ TEST(UserDefinedFieldDefinition, ReadingAnElement)
     EXPECT_EQ(both.tableViewTypes, u"1;9"_s);
 
     // Without list types, or with none that exist, the field is on the items.
-    for (const QString& lists : {u""_s, u"<listtypes/>"_s, u"<listtypes><listtype>7</listtype></listtypes>"_s}) {
+    for (const QString& lists :
+         {u""_s, u"<listtypes/>"_s, u"<listtypes><listtype>7</listtype></listtypes>"_s}) {
         const auto read = readElement(u"<userdefinedfield><type>bogus</type>"_s + lists +
                                       u"</userdefinedfield>"_s);
         EXPECT_EQ(read.tableViewTypes, u"1"_s) << lists.toStdString();
@@ -212,17 +213,18 @@ TEST(UserDefinedFieldRegistry, Lookups)
                                     field(u"UDFxUDFxbbbbbbbbbb"_s, u"Note"_s, 0, u"9"_s, 1),
                                     field(u"UDFxUDFxcccccccccc"_s, u"Grade"_s, 3, u"1"_s, 1),
                                     field(u"UDFxUDFxdddddddddd"_s, u"Tie"_s, 0, u"9"_s, 1)});
-    EXPECT_EQ(registry.findUserDefinedFieldByMetaKey(u"UDFxUDFxbbbbbbbbbb"_s)->fieldName, u"Note"_s);
+    EXPECT_EQ(registry.findUserDefinedFieldByMetaKey(u"UDFxUDFxbbbbbbbbbb"_s)->fieldName,
+              u"Note"_s);
     EXPECT_FALSE(registry.findUserDefinedFieldByMetaKey(u"UDFxUDFxzzzzzzzzzz"_s));
     EXPECT_EQ(registry.findUserDefinedFieldByFieldName(u"Grade"_s)->metaKey,
               u"UDFxUDFxcccccccccc"_s);
     // Asking for items finds a field on both lists; asking for both misses one on items only.
-    EXPECT_TRUE(registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Mood"_s, 1,
-                                                                                  u"1"_s));
-    EXPECT_FALSE(registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Grade"_s, 3,
-                                                                                   u"1;9"_s));
-    EXPECT_FALSE(registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Mood"_s, 6,
-                                                                                   u"1"_s));
+    EXPECT_TRUE(
+        registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Mood"_s, 1, u"1"_s));
+    EXPECT_FALSE(
+        registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Grade"_s, 3, u"1;9"_s));
+    EXPECT_FALSE(
+        registry.findUserDefinedFieldByFieldNameAndFieldTypeAndTableTypes(u"Mood"_s, 6, u"1"_s));
 
     QStringList sectionFields;
     for (const auto& d : registry.getUDFFieldsForTableViewType(9))

@@ -21,7 +21,8 @@ const ClassInfo& CBBookUserDefinedLookupItem::staticClassInfo()
             .toMany(QStringLiteral("Stories"), &CBBookUserDefinedLookupItem::m_stories,
                     QStringLiteral("ComicStory"), QStringLiteral("UserDefinedLookupItem"))
             .manyToMany(QStringLiteral("story_udf_value"))
-            .derived(QStringLiteral("Collectibles"), &CBBookUserDefinedLookupItem::collectiblesValue)
+            .derived(QStringLiteral("Collectibles"),
+                     &CBBookUserDefinedLookupItem::collectiblesValue)
             .op(QStringLiteral("addItemsObject:"), &CBBookUserDefinedLookupItem::addItemsObject)
             .op(QStringLiteral("removeItemsObject:"),
                 &CBBookUserDefinedLookupItem::removeItemsObject)

@@ -117,7 +117,8 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .toMany(QStringLiteral("Tags"), &CBCollectible::m_tags, QStringLiteral("Tag"),
                     QStringLiteral("Comics"))
             .manyToMany(QStringLiteral("comic_tag"))
-            .toMany(QStringLiteral("UserDefinedLookupItem"), &CBCollectible::m_userDefinedLookupItems,
+            .toMany(QStringLiteral("UserDefinedLookupItem"),
+                    &CBCollectible::m_userDefinedLookupItems,
                     QStringLiteral("UserDefinedLookupItem"), QStringLiteral("BaseBookCollectibles"))
             .manyToMany(QStringLiteral("comic_udf_value"))
             .toOne(QStringLiteral("LastLoan"), &CBCollectible::m_lastLoan, QStringLiteral("Loan"),

@@ -561,13 +561,12 @@ QString CBItem::URIRepresentation() const
     return QStringLiteral("cv-object://%1/%2").arg(objectID().entity).arg(objectID().row);
 }
 
-// --- User-defined values ---------------------------------------------------------------------------
+// --- User-defined values -------------------------------------------------------------------------
 
 ItemUserDefinedValues& CBItem::userDefinedValues() const
 {
     if (!m_userDefinedValues)
-        m_userDefinedValues =
-            std::make_shared<ItemUserDefinedValues>(const_cast<CBItem&>(*this));
+        m_userDefinedValues = std::make_shared<ItemUserDefinedValues>(const_cast<CBItem&>(*this));
     return *m_userDefinedValues;
 }
 
@@ -594,15 +593,19 @@ void CBItem::loadFromUDFXML()
 
 Value CBItem::valueForUndefinedKey(QStringView key) const
 {
-    if (auto answer = userDefinedValues().valueForKey(key))
-        return *answer;
+    if (ItemUserDefinedValues::isUserDefinedKey(key)) {
+        if (auto answer = userDefinedValues().valueForKey(key))
+            return *answer;
+    }
     return Object::valueForUndefinedKey(key);
 }
 
 bool CBItem::setValueForUndefinedKey(QStringView key, const Value& value)
 {
-    return userDefinedValues().setValueForKey(key, value) ||
-           Object::setValueForUndefinedKey(key, value);
+    if (ItemUserDefinedValues::isUserDefinedKey(key) &&
+        userDefinedValues().setValueForKey(key, value))
+        return true;
+    return Object::setValueForUndefinedKey(key, value);
 }
 
 } // namespace cv::model

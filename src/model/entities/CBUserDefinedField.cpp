@@ -51,8 +51,8 @@ CBUserDefinedField* CBUserDefinedField::newUserDefinedField(ObjectContext& conte
 {
     QElapsedTimer timer;
     timer.start();
-    auto* field =
-        dynamic_cast<CBUserDefinedField*>(context.insertNewObject(QString(kUserDefinedFieldEntity)));
+    auto* field = dynamic_cast<CBUserDefinedField*>(
+        context.insertNewObject(QString(kUserDefinedFieldEntity)));
     if (!field)
         return nullptr;
     // The store numbers per open database and never hands a number out twice.
@@ -183,9 +183,8 @@ Value CBUserDefinedField::emptyValueForType(int fieldType)
 void CBUserDefinedField::changeFieldType(int fieldType)
 {
     using namespace UserDefinedFieldType;
-    const bool keepsPickListValues =
-        (m_fieldType != PickList || fieldType == CheckboxList) &&
-        (m_fieldType != CheckboxList || fieldType == PickList);
+    const bool keepsPickListValues = (m_fieldType != PickList || fieldType == CheckboxList) &&
+                                     (m_fieldType != CheckboxList || fieldType == PickList);
     if (!keepsPickListValues)
         removeUserDefinedLookupItems();
     setFieldType(fieldType);

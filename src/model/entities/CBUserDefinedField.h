@@ -55,10 +55,7 @@ public:
     bool hasTableViewTypes(const QString& tableViewTypes) const;
     CBTableColumnMetadata getColumnMetaData() const { return definition().columnMetaData(); }
     CBFolderMetadata getFolderMetaData() const { return definition().folderMetaData(); }
-    CBEditLookupMetadata getEditLookupMetaData() const
-    {
-        return definition().editLookupMetaData();
-    }
+    CBEditLookupMetadata getEditLookupMetaData() const { return definition().editLookupMetaData(); }
     // What an item without a value answers for the field's keys.
     Value emptyValue() const;
     static Value emptyValueForType(int fieldType);

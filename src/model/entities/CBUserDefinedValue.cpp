@@ -65,7 +65,7 @@ CBUserDefinedValue::CBUserDefinedValue(QString fieldMetaKey, ObjectContext* cont
 {
 }
 
-// --- Reading --------------------------------------------------------------------------------------
+// --- Reading -------------------------------------------------------------------------------------
 
 std::optional<UserDefinedFieldDefinition> CBUserDefinedValue::field() const
 {
@@ -144,7 +144,7 @@ Value CBUserDefinedValue::getSortValue() const
     return fieldType() == Date ? Value(getDateSortString()) : getValue();
 }
 
-// --- Setting --------------------------------------------------------------------------------------
+// --- Setting -------------------------------------------------------------------------------------
 
 void CBUserDefinedValue::setValue(const Value& value, CBItem& item)
 {
@@ -255,7 +255,7 @@ QString CBUserDefinedValue::decimalToStoredText(const Value& number)
     return text == u"-0" ? QStringLiteral("0") : text;
 }
 
-// --- Pick-list values -----------------------------------------------------------------------------
+// --- Pick-list values ----------------------------------------------------------------------------
 
 CBUserDefinedLookupItem* CBUserDefinedValue::getUserDefinedLookupItemByID(qint64 uniqueID) const
 {
@@ -325,8 +325,8 @@ CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemNamed(const QString& name
     return value;
 }
 
-CBUserDefinedLookupItem* CBUserDefinedValue::setUserDefinedLookupItemByDisplayName(const QString& name,
-                                                                                   CBItem& item)
+CBUserDefinedLookupItem*
+CBUserDefinedValue::setUserDefinedLookupItemByDisplayName(const QString& name, CBItem& item)
 {
     if (CBUserDefinedLookupItem* current = getUserDefinedLookupItem())
         current->removeItemsObject(&item);
@@ -403,7 +403,7 @@ void CBUserDefinedValue::unlinkItem(CBItem& item) const
         value->removeItemsObject(&item);
 }
 
-// --- Dates ----------------------------------------------------------------------------------------
+// --- Dates ---------------------------------------------------------------------------------------
 
 QStringList CBUserDefinedValue::getDatePartsFromString(const QString& text, const QLocale& locale)
 {
@@ -527,7 +527,7 @@ QString CBUserDefinedValue::exportYMDToXMLString(const QString& year, const QStr
     return QStringLiteral("<value>%1</value>").arg(EscapedStrings::escapedXMLString(text));
 }
 
-// --- XML ------------------------------------------------------------------------------------------
+// --- XML -----------------------------------------------------------------------------------------
 
 void CBUserDefinedValue::exportXMLToString(QString& xml, bool forTemplate) const
 {
@@ -599,8 +599,8 @@ CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode
     const QString name = element.text();
     // An identity is only this database's when the name agrees: a text from another database
     // names its own values by numbers that mean something else here.
-    if (CBUserDefinedLookupItem* byId = getUserDefinedLookupItemByID(
-            intFromText(element.attribute("id")))) {
+    if (CBUserDefinedLookupItem* byId =
+            getUserDefinedLookupItemByID(intFromText(element.attribute("id")))) {
         if (name.isEmpty() || displayNameOf(byId) == name) {
             byId->addItemsObject(&item);
             return byId;
@@ -615,7 +615,8 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
     ObjectContext* context = item.context() ? item.context() : m_context;
     if (definitions.empty() || !context)
         return false;
-    const auto definition = UserDefinedFields::resolveDefinitionElement(definitions.back(), *context);
+    const auto definition =
+        UserDefinedFields::resolveDefinitionElement(definitions.back(), *context);
     if (!definition)
         return false;
     m_fieldMetaKey = definition->metaKey;
@@ -632,7 +633,7 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
     case Checkbox:
         if (last && last.hasAttribute("boolvalue"))
             m_strValue = boolFromText(last.attribute("boolvalue")) ? QStringLiteral("1")
-                                                                  : QStringLiteral("0");
+                                                                   : QStringLiteral("0");
         break;
     case Date: {
         if (!last)
@@ -640,8 +641,8 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
         const QString text = last.text();
         const QStringList parts = getDatePartsFromString(text, locale());
         // Only whole-number parts are kept: the text is written back into XML as it is.
-        if (text.contains(u'-') && (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(),
-                                                                       isDatePart)))
+        if (text.contains(u'-') &&
+            (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), isDatePart)))
             break;
         if (!parts.isEmpty())
             m_strValue = parts.join(u'-');

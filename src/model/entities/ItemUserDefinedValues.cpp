@@ -24,7 +24,7 @@ QString metaKeyOf(QStringView key, QLatin1StringView marker)
 
 // Pick-list values a value links that another does not (to unlink what a discarded read linked).
 QList<CBUserDefinedLookupItem*> linkedOnlyBy(const CBUserDefinedValue& read,
-                                            const CBUserDefinedValue* kept)
+                                             const CBUserDefinedValue* kept)
 {
     QList<CBUserDefinedLookupItem*> extra = read.getUserDefinedLookupItems();
     if (kept) {
@@ -41,7 +41,7 @@ ItemUserDefinedValues::ItemUserDefinedValues(CBItem& item)
 {
 }
 
-// --- The list -------------------------------------------------------------------------------------
+// --- The list ------------------------------------------------------------------------------------
 
 void ItemUserDefinedValues::ensureLoaded()
 {
@@ -52,8 +52,8 @@ void ItemUserDefinedValues::ensureLoaded()
     if (!text.isEmpty()) {
         XmlParseResult parsed = XmlDocument::parse(text.toUtf8());
         if (parsed.ok()) {
-            const XmlNode root = parsed.document->documentNode().selectLast(
-                QStringLiteral("userdefinedvalues"));
+            const XmlNode root =
+                parsed.document->documentNode().selectLast(QStringLiteral("userdefinedvalues"));
             if (root)
                 readValues(root, true);
         }
@@ -104,10 +104,11 @@ void ItemUserDefinedValues::save()
     m_item.setUDFXML(false);
 }
 
-// --- Setting --------------------------------------------------------------------------------------
+// --- Setting -------------------------------------------------------------------------------------
 
-CBUserDefinedValue* ItemUserDefinedValues::addUserDefinedValue(const Value& value,
-                                                               const UserDefinedFieldDefinition& field)
+CBUserDefinedValue*
+ItemUserDefinedValues::addUserDefinedValue(const Value& value,
+                                           const UserDefinedFieldDefinition& field)
 {
     const bool empty = value.isNil() || (value.isString() && value.stringRef().isEmpty());
     CBUserDefinedValue* current = getUserDefinedValueForField(field);
@@ -156,7 +157,7 @@ void ItemUserDefinedValues::removeUserDefinedValuesFromFieldList(const QStringLi
     save();
 }
 
-// --- Pick-list values -----------------------------------------------------------------------------
+// --- Pick-list values ----------------------------------------------------------------------------
 
 std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const QString& metaKey)
 {
@@ -187,7 +188,7 @@ void ItemUserDefinedValues::mergeItemsForMetaKey(const QString& metaKey, const Q
     save();
 }
 
-// --- Field changes --------------------------------------------------------------------------------
+// --- Field changes -------------------------------------------------------------------------------
 
 void ItemUserDefinedValues::changeFieldType(int fieldType, const QString& metaKey)
 {
@@ -210,7 +211,7 @@ void ItemUserDefinedValues::changeTableViewType(const QString& tableViewTypes,
     std::erase_if(m_values, [&](const ValuePtr& v) { return v->fieldMetaKey() == metaKey; });
 }
 
-// --- XML --------------------------------------------------------------------------------------------
+// --- XML -----------------------------------------------------------------------------------------
 
 QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
 {
@@ -284,7 +285,13 @@ void ItemUserDefinedValues::readValues(const XmlNode& valuesElement, bool replac
     }
 }
 
-// --- Key-value access -----------------------------------------------------------------------------
+// --- Key-value access ----------------------------------------------------------------------------
+
+bool ItemUserDefinedValues::isUserDefinedKey(QStringView key)
+{
+    using namespace UserDefinedKeys;
+    return key.contains(u"UDFx") || key.contains(ColumnItemSuffix);
+}
 
 std::optional<Value> ItemUserDefinedValues::valueForKey(QStringView key)
 {
@@ -308,7 +315,8 @@ std::optional<Value> ItemUserDefinedValues::valueForKey(QStringView key)
         if (!field)
             return Value(QString::number(m_item.uniqueID()));
         const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
-        return value ? value->getSortValue() : CBUserDefinedField::emptyValueForType(field->fieldType);
+        return value ? value->getSortValue()
+                     : CBUserDefinedField::emptyValueForType(field->fieldType);
     }
     if (key.contains(ItemsPrefix)) {
         const auto items = userLookupItemsForMetaKey(metaKeyOf(key, ItemsPrefix));
@@ -337,7 +345,7 @@ bool ItemUserDefinedValues::setValueForKey(QStringView key, const Value& value)
     return true;
 }
 
-// --- Migration --------------------------------------------------------------------------------------
+// --- Migration -----------------------------------------------------------------------------------
 
 void ItemUserDefinedValues::migrateOldUserFields(const QMap<QString, QString>& fieldNames)
 {
@@ -346,8 +354,10 @@ void ItemUserDefinedValues::migrateOldUserFields(const QMap<QString, QString>& f
                       bothLists);
     migrateUserLookup(QStringLiteral("UserLookup2"), fieldNames.value(QStringLiteral("143")),
                       bothLists);
-    migrateUserText(QStringLiteral("UserText1"), fieldNames.value(QStringLiteral("144")), bothLists);
-    migrateUserText(QStringLiteral("UserText2"), fieldNames.value(QStringLiteral("145")), bothLists);
+    migrateUserText(QStringLiteral("UserText1"), fieldNames.value(QStringLiteral("144")),
+                    bothLists);
+    migrateUserText(QStringLiteral("UserText2"), fieldNames.value(QStringLiteral("145")),
+                    bothLists);
     save();
 }
 
@@ -360,11 +370,12 @@ void ItemUserDefinedValues::migrateUserLookup(const QString& key, const QString&
     const QString name = old ? old->valueForKey(u"DisplayName").toString() : QString();
     if (name.isEmpty())
         return;
-    const CBUserDefinedValue* value = addUserDefinedValueForFieldName(
-        name, fieldName.isEmpty() ? key : fieldName, UserDefinedFieldType::PickList,
-        tableViewTypes);
+    const CBUserDefinedValue* value =
+        addUserDefinedValueForFieldName(name, fieldName.isEmpty() ? key : fieldName,
+                                        UserDefinedFieldType::PickList, tableViewTypes);
     if (CBUserDefinedLookupItem* item = value ? value->getUserDefinedLookupItem() : nullptr) {
-        for (const char* copied : {"URL", "LastName", "The", "SortName", "Image", "TemplateImage"}) {
+        for (const char* copied :
+             {"URL", "LastName", "The", "SortName", "Image", "TemplateImage"}) {
             const QString copiedKey = QString::fromLatin1(copied);
             const QString source = copiedKey == u"LastName" ? QStringLiteral("Name") : copiedKey;
             const Value v = old->valueForKey(source);

@@ -73,8 +73,9 @@ public:
     // Drops the value when the item's own list is no longer among the field's; not saved here.
     void changeTableViewType(const QString& tableViewTypes, const QString& metaKey);
 
-    // --- XML --------------------------------------------------------------------------------------
-    // The values element in stored form, in list order.
+    // --- XML
+    // -------------------------------------------------------------------------------------- The
+    // values element in stored form, in list order.
     QString saveUserDefinedValuesToXML();
     // Appends the values element of the full item XML, sorted by field position.
     void exportUDFXMLToString(QString& xml);
@@ -84,6 +85,8 @@ public:
     void parseUserDefinedValues(const XmlNode& valuesElement);
 
     // --- Key-value access ---------------------------------------------------------------------
+    // Whether a key is one of the pseudo-keys below (cheap: no list is made or read).
+    static bool isUserDefinedKey(QStringView key);
     // The answer for a user-defined pseudo-key; nothing for any other key.
     std::optional<Value> valueForKey(QStringView key);
     // Handles display keys; false for any other key.

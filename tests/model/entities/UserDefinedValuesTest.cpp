@@ -48,8 +48,8 @@ protected:
     {
         if (metaKey.isEmpty())
             metaKey = CBUserDefinedField::generateMetaKey(main());
-        return UserDefinedFields::addUserDefinedField(registry(), metaKey, name, type, lists,
-                                                      index, main())
+        return UserDefinedFields::addUserDefinedField(registry(), metaKey, name, type, lists, index,
+                                                      main())
             ->definition();
     }
     CBBookUserDefinedLookupItem* pickListValue(const QString& metaKey, const QString& name)
@@ -81,10 +81,12 @@ TEST_F(UserDefinedValuesTest, DefinitionsAreNumberedAndKeyedUniquely)
     fixture.environment.randomSequence = QList<std::uint32_t>(20, 0) + QList<std::uint32_t>(10, 24);
     const QString first = CBUserDefinedField::generateMetaKey(main());
     EXPECT_EQ(first, u"UDFxUDFxaaaaaaaaaa"_s);
-    auto* a = UserDefinedFields::addUserDefinedField(registry(), first, u"A"_s, 1, u"1"_s, 0, main());
+    auto* a =
+        UserDefinedFields::addUserDefinedField(registry(), first, u"A"_s, 1, u"1"_s, 0, main());
     const QString second = CBUserDefinedField::generateMetaKey(main());
     EXPECT_EQ(second, u"UDFxUDFxyyyyyyyyyy"_s);
-    auto* b = UserDefinedFields::addUserDefinedField(registry(), second, u"B"_s, 6, u"9"_s, 1, main());
+    auto* b =
+        UserDefinedFields::addUserDefinedField(registry(), second, u"B"_s, 6, u"9"_s, 1, main());
     EXPECT_EQ(a->uniqueID(), 1);
     EXPECT_EQ(b->uniqueID(), 2);
     EXPECT_EQ(a->FieldTypeString(), u"lookup"_s);
@@ -198,8 +200,7 @@ TEST_F(UserDefinedValuesTest, PseudoKeys)
     comic->setValueForKey(count.metaKey + u"xUDFxstring"_s, Value(-3));
     EXPECT_EQ(comic->valueForKey(count.metaKey + u"xUDFxstring"_s), Value(qint64(-3)));
     comic->setValueForKey(mood.metaKey + u"xUDFxstring"_s, Value(u"Calm"_s));
-    const ObjectList chosen =
-        comic->valueForKey(u"UDFItemsxUDFx"_s + mood.metaKey).toObjects();
+    const ObjectList chosen = comic->valueForKey(u"UDFItemsxUDFx"_s + mood.metaKey).toObjects();
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen[0]->valueForKey(u"DisplayName"), Value(u"Calm"_s));
     EXPECT_EQ(comic->valueForKey(u"UDFItemxUDFx"_s + mood.metaKey).toObject(), chosen[0]);
@@ -246,8 +247,8 @@ TEST_F(UserDefinedValuesTest, PickListElementsAreTakenByIdOnlyWhenTheNameAgrees)
     CBBookUserDefinedLookupItem* red = pickListValue(list.metaKey, u"Red"_s);
     CBComic* comic = newComic();
     readValues(*comic, valueElement(list, u"<values><value id=\"%1\">Red</value><value id=\"%1\">"
-                                          "Blue</value><value>no id</value></values>"_s
-                                              .arg(red->uniqueID())));
+                                          "Blue</value><value>no id</value></values>"_s.arg(
+                                              red->uniqueID())));
     EXPECT_EQ(comic->valueForKey(list.metaKey + u"xUDFxstring"_s).toString(), u"Blue;Red"_s);
     EXPECT_TRUE(red->hasItemsObject(comic));
 }
@@ -358,8 +359,8 @@ TEST_F(UserDefinedValuesTest, SectionsAndItemsShareValues)
     CBComic* first = newComic();
     CBComic* second = newComic();
     CBComicStory* story = newStory();
-    for (CBItem* item : {static_cast<CBItem*>(first), static_cast<CBItem*>(second),
-                         static_cast<CBItem*>(story)})
+    for (CBItem* item :
+         {static_cast<CBItem*>(first), static_cast<CBItem*>(second), static_cast<CBItem*>(story)})
         item->userDefinedValues().addUserDefinedValueFromString(u"Red"_s, field);
     CBBookUserDefinedLookupItem* red = pickListValue(field.metaKey, u"Red"_s);
     EXPECT_EQ(red->used(), 3);
@@ -372,9 +373,8 @@ TEST_F(UserDefinedValuesTest, SectionsAndItemsShareValues)
     crimson->addCollectibles(red->collectibles());
     EXPECT_EQ(crimson->BaseBookCollectibles().size(), 2);
     EXPECT_EQ(crimson->Stories().size(), 1);
-    story->userDefinedValues().mergeItemsForMetaKey(field.metaKey,
-                                                     QString::number(red->uniqueID()),
-                                                     QString::number(crimson->uniqueID()));
+    story->userDefinedValues().mergeItemsForMetaKey(field.metaKey, QString::number(red->uniqueID()),
+                                                    QString::number(crimson->uniqueID()));
     EXPECT_EQ(story->valueForKey(field.metaKey + u"xUDFxstring"_s).toString(), u"Crimson"_s);
 
     // Moving the field to the sections only drops the items' values, not the sections'.
@@ -412,7 +412,8 @@ TEST_F(UserDefinedValuesTest, ReadingFindsOrCreatesDefinitionsByLabelTypeAndList
     EXPECT_EQ(comic->valueForKey(grade->metaKey + u"xUDFxstring"_s), Value(-1.5));
     QString xml;
     comic->userDefinedValues().exportUDFXMLToString(xml);
-    EXPECT_TRUE(xml.contains(u"<listtype>2</listtype></listtypes></userdefinedfield><value>-1.5"_s));
+    EXPECT_TRUE(
+        xml.contains(u"<listtype>2</listtype></listtypes></userdefinedfield><value>-1.5"_s));
     // Unreadable input is ignored.
     readValues(*comic, u"<userdefinedvalues><userdefinedvalue>"_s);
     readValues(*comic, u"<userdefinedvalues><userdefinedvalue><value>x</value>"
