@@ -511,14 +511,31 @@ void CBCollectible::loadFromUDFXML()
     userDefinedValues().invalidate();
 }
 
+QList<CBItem*> CBCollectible::userDefinedSections() const
+{
+    QList<CBItem*> sections;
+    const PropertyInfo* stories = propertyNamed(u"Stories");
+    if (!stories || stories->kind != PropertyKind::ToMany)
+        return sections;
+    for (Reflectable* story : toMany(*stories).toList()) {
+        if (auto* section = dynamic_cast<CBItem*>(story))
+            sections.append(section);
+    }
+    return sections;
+}
+
 QString CBCollectible::storedUserDefinedValuesText()
 {
     readStoredState();
     return m_userDefinedValuesText;
 }
 
-void CBCollectible::setUDFXML(bool)
+void CBCollectible::setUDFXML(bool withSections)
 {
+    if (withSections) {
+        for (CBItem* section : userDefinedSections())
+            section->setUDFXML(true);
+    }
     readStoredState();
     QString text;
     if (m_itemIsDirty > 0)

@@ -118,6 +118,8 @@ public:
     void loadFromUDFXML() override;
     void setUDFXML(bool withSections = false) override;
     QString storedUserDefinedValuesText() override;
+    // The item's "Stories", for the product's items that have sections.
+    QList<CBItem*> userDefinedSections() const override;
     void updateLastEditDate();
     QString lastEditDateString() const;
     bool hasBeenChanged() const { return isInserted() || isUpdated(); }

@@ -161,6 +161,8 @@ public:
     virtual void setUDFXML(bool withSections = false);
     // Makes the next use of the values read the stored text again.
     virtual void loadFromUDFXML();
+    // The sections whose values follow the item's through field changes; none at this level.
+    virtual QList<CBItem*> userDefinedSections() const { return {}; }
     // The user-defined pseudo-keys; other unknown keys read nil and ignore writes.
     Value valueForUndefinedKey(QStringView key) const override;
     bool setValueForUndefinedKey(QStringView key, const Value& value) override;

@@ -151,6 +151,8 @@ CBUserDefinedValue* ItemUserDefinedValues::addUserDefinedValueForFieldName(
 
 void ItemUserDefinedValues::removeUserDefinedValuesFromFieldList(const QStringList& metaKeys)
 {
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().removeUserDefinedValuesFromFieldList(metaKeys);
     ensureLoaded();
     std::erase_if(m_values,
                   [&](const ValuePtr& v) { return metaKeys.contains(v->fieldMetaKey()); });
@@ -172,6 +174,8 @@ std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const
 
 void ItemUserDefinedValues::removeAllUserLookupItemsForKey(const QString& metaKey)
 {
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().removeAllUserLookupItemsForKey(metaKey);
     if (const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey))
         value->unlinkItem(m_item);
     save();
@@ -180,6 +184,8 @@ void ItemUserDefinedValues::removeAllUserLookupItemsForKey(const QString& metaKe
 void ItemUserDefinedValues::mergeItemsForMetaKey(const QString& metaKey, const QString& mergedIDs,
                                                  const QString& keptIDs)
 {
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().mergeItemsForMetaKey(metaKey, mergedIDs, keptIDs);
     CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
     if (!value || value->strValue().isEmpty())
         return;
@@ -192,6 +198,8 @@ void ItemUserDefinedValues::mergeItemsForMetaKey(const QString& metaKey, const Q
 
 void ItemUserDefinedValues::changeFieldType(int fieldType, const QString& metaKey)
 {
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().changeFieldType(fieldType, metaKey);
     CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
     if (!value)
         return;
@@ -202,6 +210,8 @@ void ItemUserDefinedValues::changeFieldType(int fieldType, const QString& metaKe
 void ItemUserDefinedValues::changeTableViewType(const QString& tableViewTypes,
                                                 const QString& metaKey)
 {
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().changeTableViewType(tableViewTypes, metaKey);
     if (!getUserDefinedValueForMetaKey(metaKey))
         return;
     UserDefinedFieldDefinition lists;

@@ -390,6 +390,25 @@ TEST_F(UserDefinedValuesTest, SectionsAndItemsShareValues)
     EXPECT_EQ(red->used(), before);
 }
 
+TEST_F(UserDefinedValuesTest, ItemChangesReachItsSections)
+{
+    const auto count = addField(u"Count"_s, 0, u"1;9"_s);
+    CBComic* comic = newComic();
+    CBComicStory* story = newStory();
+    comic->addToMany(*comic->propertyNamed(u"Stories"), story);
+    for (CBItem* item : {static_cast<CBItem*>(comic), static_cast<CBItem*>(story)})
+        item->userDefinedValues().addUserDefinedValueFromString(u"7 issues"_s, count);
+
+    comic->userDefinedValues().changeFieldType(2, count.metaKey);
+    EXPECT_EQ(story->userDefinedValues().getUserDefinedValueForMetaKey(count.metaKey)->strValue(),
+              u"7"_s);
+    comic->userDefinedValues().changeTableViewType(u"1"_s, count.metaKey);
+    EXPECT_EQ(story->userDefinedValues().getUserDefinedValueForMetaKey(count.metaKey), nullptr);
+    EXPECT_NE(comic->userDefinedValues().getUserDefinedValueForMetaKey(count.metaKey), nullptr);
+    comic->userDefinedValues().removeUserDefinedValuesFromFieldList({count.metaKey});
+    EXPECT_TRUE(comic->userDefinedValues().getUserDefinedValues().empty());
+}
+
 TEST_F(UserDefinedValuesTest, ReadingFindsOrCreatesDefinitionsByLabelTypeAndLists)
 {
     const auto existing = addField(u"Signed by"_s, 1, u"1;9"_s, 3);
