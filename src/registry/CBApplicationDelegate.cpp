@@ -559,10 +559,11 @@ QString CBApplicationDelegate::localLinkTypeForID(int typeID) const
 
 CBFolderMetadata CBApplicationDelegate::folderMetadataForKey(const QString& displayName) const
 {
-    if (m_userDefinedFields) {
+    const auto userFields = userDefinedFieldSource();
+    if (userFields) {
         const auto field = displayName.contains(kUserDefinedMark)
-                               ? m_userDefinedFields->findByMetaKey(displayName)
-                               : m_userDefinedFields->findByFieldName(displayName);
+                               ? userFields->findByMetaKey(displayName)
+                               : userFields->findByFieldName(displayName);
         if (field)
             return field->folder;
     }
@@ -571,8 +572,9 @@ CBFolderMetadata CBApplicationDelegate::folderMetadataForKey(const QString& disp
 
 CBFolderMetadata CBApplicationDelegate::folderMetadataForMetaKey(const QString& metadataKey) const
 {
-    if (m_userDefinedFields && metadataKey.contains(kUserDefinedMark)) {
-        if (const auto field = m_userDefinedFields->findByMetaKey(metadataKey))
+    const auto userFields = userDefinedFieldSource();
+    if (userFields && metadataKey.contains(kUserDefinedMark)) {
+        if (const auto field = userFields->findByMetaKey(metadataKey))
             return field->folder;
     }
     const CBFolderMetadata* row = m_folderMetadata.findIf(
@@ -582,9 +584,10 @@ CBFolderMetadata CBApplicationDelegate::folderMetadataForMetaKey(const QString& 
 
 QStringList CBApplicationDelegate::availableFolders() const
 {
+    const auto userFields = userDefinedFieldSource();
     QStringList names = m_folderMetadata.keys();
-    if (m_userDefinedFields) {
-        for (const UserDefinedFieldRows& field : m_userDefinedFields->fields()) {
+    if (userFields) {
+        for (const UserDefinedFieldRows& field : userFields->fields()) {
             if (field.isListKind())
                 names.append(field.fieldName);
         }
@@ -594,11 +597,12 @@ QStringList CBApplicationDelegate::availableFolders() const
 
 QStringList CBApplicationDelegate::availableFolderMetaKeys() const
 {
+    const auto userFields = userDefinedFieldSource();
     QStringList keys;
     m_folderMetadata.forEach(
         [&](const QString&, const CBFolderMetadata& row) { keys.append(row.metadataKey); });
-    if (m_userDefinedFields) {
-        for (const UserDefinedFieldRows& field : m_userDefinedFields->fields()) {
+    if (userFields) {
+        for (const UserDefinedFieldRows& field : userFields->fields()) {
             if (field.isListKind())
                 keys.append(field.metaKey);
         }
@@ -626,8 +630,9 @@ QString CBApplicationDelegate::defaultStatisticsFolderKey() const
 CBTableColumnMetadata
 CBApplicationDelegate::tableColumnMetadataForKey(const QString& columnKey) const
 {
-    if (m_userDefinedFields && columnKey.contains(kUserDefinedMark)) {
-        if (const auto field = m_userDefinedFields->findByMetaKey(columnKey))
+    const auto userFields = userDefinedFieldSource();
+    if (userFields && columnKey.contains(kUserDefinedMark)) {
+        if (const auto field = userFields->findByMetaKey(columnKey))
             return field->column;
     }
     return lookup(m_tableColumnMetadata, columnKey, CBTableColumnMetadataNull);
@@ -636,9 +641,10 @@ CBApplicationDelegate::tableColumnMetadataForKey(const QString& columnKey) const
 CBTableColumnMetadata
 CBApplicationDelegate::tableColumnMetadataForSortKey(const QString& sortKeyPath) const
 {
-    if (m_userDefinedFields && sortKeyPath.contains(kUserDefinedSortMark)) {
+    const auto userFields = userDefinedFieldSource();
+    if (userFields && sortKeyPath.contains(kUserDefinedSortMark)) {
         const QString metaKey = QString(sortKeyPath).remove(kUserDefinedSortMark);
-        if (const auto field = m_userDefinedFields->findByMetaKey(metaKey))
+        if (const auto field = userFields->findByMetaKey(metaKey))
             return field->column;
     }
     const CBTableColumnMetadata* row = m_tableColumnMetadata.findIf(
@@ -659,9 +665,10 @@ QStringList CBApplicationDelegate::availableColumnsForTableType(int) const
 
 QStringList CBApplicationDelegate::withUserDefinedColumns(QStringList builtIn, int) const
 {
+    const auto userFields = userDefinedFieldSource();
     // Every user-defined field can be a column of items and of sections alike.
-    if (m_userDefinedFields) {
-        for (const UserDefinedFieldRows& field : m_userDefinedFields->fields())
+    if (userFields) {
+        for (const UserDefinedFieldRows& field : userFields->fields())
             builtIn.append(field.metaKey);
     }
     return builtIn;
@@ -676,9 +683,10 @@ QStringList CBApplicationDelegate::editLookupItems() const
 
 QStringList CBApplicationDelegate::udfEditLookupItems() const
 {
+    const auto userFields = userDefinedFieldSource();
     QStringList keys;
-    if (m_userDefinedFields) {
-        for (const UserDefinedFieldRows& field : m_userDefinedFields->fields()) {
+    if (userFields) {
+        for (const UserDefinedFieldRows& field : userFields->fields()) {
             if (field.isListKind())
                 keys.append(field.metaKey);
         }
@@ -688,9 +696,10 @@ QStringList CBApplicationDelegate::udfEditLookupItems() const
 
 QStringList CBApplicationDelegate::editableLookupItems() const
 {
+    const auto userFields = userDefinedFieldSource();
     QStringList names = sortedPlain(m_editLookupMetadata.keys());
-    if (m_userDefinedFields) {
-        for (const UserDefinedFieldRows& field : m_userDefinedFields->fields()) {
+    if (userFields) {
+        for (const UserDefinedFieldRows& field : userFields->fields()) {
             if (field.isListKind() && !CBEditLookupMetadataIsNull(field.editLookup))
                 names.append(field.editLookup.displayName);
         }
@@ -701,9 +710,10 @@ QStringList CBApplicationDelegate::editableLookupItems() const
 std::optional<CBEditLookupMetadata>
 CBApplicationDelegate::userDefinedEditLookup(const QString& metaKey) const
 {
-    if (!m_userDefinedFields)
+    const auto userFields = userDefinedFieldSource();
+    if (!userFields)
         return std::nullopt;
-    const auto field = m_userDefinedFields->findByMetaKey(metaKey);
+    const auto field = userFields->findByMetaKey(metaKey);
     return field ? std::optional(field->editLookup) : std::nullopt;
 }
 
@@ -762,7 +772,16 @@ std::optional<QStringList> CBApplicationDelegate::existKeysForType(int) const
 void CBApplicationDelegate::setUserDefinedFieldSource(
     std::shared_ptr<const UserDefinedFieldSource> source)
 {
+    const std::lock_guard lock(m_userDefinedFieldsMutex);
     m_userDefinedFields = std::move(source);
+}
+
+std::shared_ptr<const UserDefinedFieldSource> CBApplicationDelegate::userDefinedFieldSource() const
+{
+    // Lookups run on any thread while the open database's fields are swapped on the main thread;
+    // each lookup works on the source it took here.
+    const std::lock_guard lock(m_userDefinedFieldsMutex);
+    return m_userDefinedFields;
 }
 
 } // namespace cv

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 
@@ -181,7 +182,9 @@ public:
 
     // The user-defined fields of the open database take part in the folder, column and
     // pick-list lookups; none until one is set.
+    // Safe to call while other threads look fields up.
     void setUserDefinedFieldSource(std::shared_ptr<const UserDefinedFieldSource> source);
+    std::shared_ptr<const UserDefinedFieldSource> userDefinedFieldSource() const;
 
 protected:
     // The folder that holds the field-names file.
@@ -208,6 +211,7 @@ private:
     KeyedTable<CBFieldDefaultMetadata> m_fieldDefaultMetadata;
     KeyedTable<CBUpdateFilesMetadata> m_updateFilesMetadata;
     KeyedTable<CBUpdateFilesColumnMetadata> m_updateFilesColumnMetadata;
+    mutable std::mutex m_userDefinedFieldsMutex;
     std::shared_ptr<const UserDefinedFieldSource> m_userDefinedFields;
     MetadataLinker* m_linker = nullptr;
 };

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+namespace cv
+{
+class UserDefinedFieldRegistry;
+}
+
 namespace cv::model
 {
 
@@ -34,6 +39,9 @@ public:
     // removes it.
     virtual void setPreference(const QString& key, const QVariant& value) = 0;
     virtual NotificationCenter& notificationCenter() const = 0;
+    // The user-defined fields of the open database; nullptr when the document has none (the
+    // user-defined keys of items then read as for a field that is gone).
+    virtual UserDefinedFieldRegistry* userDefinedFields() const { return nullptr; }
 };
 
 } // namespace cv::model

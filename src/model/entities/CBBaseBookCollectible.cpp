@@ -636,7 +636,9 @@ void CBBaseBookCollectible::parseSeries(const XmlNode& element)
     CBItem* series = nullptr;
     // An id that does not read as a number above 0 would match any unlinked series.
     if (tavID > 0) {
-        FetchRequest request{QStringLiteral("Series"), Predicate::equals(u"TavID", Value(tavID))};
+        FetchRequest request;
+        request.entityName = QStringLiteral("Series");
+        request.predicate = Predicate::equals(u"TavID", Value(tavID));
         const FetchResult found = context()->fetch(request);
         if (!found.objects.empty())
             series = dynamic_cast<CBItem*>(found.objects.back());

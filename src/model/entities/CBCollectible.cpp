@@ -1,4 +1,5 @@
 #include "model/entities/CBCollectible.h"
+#include "model/entities/ItemUserDefinedValues.h"
 
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
@@ -116,6 +117,10 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .toMany(QStringLiteral("Tags"), &CBCollectible::m_tags, QStringLiteral("Tag"),
                     QStringLiteral("Comics"))
             .manyToMany(QStringLiteral("comic_tag"))
+            .toMany(QStringLiteral("UserDefinedLookupItem"),
+                    &CBCollectible::m_userDefinedLookupItems,
+                    QStringLiteral("UserDefinedLookupItem"), QStringLiteral("BaseBookCollectibles"))
+            .manyToMany(QStringLiteral("comic_udf_value"))
             .toOne(QStringLiteral("LastLoan"), &CBCollectible::m_lastLoan, QStringLiteral("Loan"),
                    QStringLiteral("CollectibleLast"))
             .foreignKey(QStringLiteral("last_loan_id"))
@@ -514,16 +519,44 @@ void CBCollectible::loadFromUDFXML()
         text.remove(0, cut);
     }
     m_userDefinedValuesText = text;
+    // The values are read from the new text when next used.
+    userDefinedValues().invalidate();
 }
 
-void CBCollectible::setUDFXML(bool)
+QList<CBItem*> CBCollectible::userDefinedSections() const
 {
+    QList<CBItem*> sections;
+    const PropertyInfo* stories = propertyNamed(u"Stories");
+    if (!stories || stories->kind != PropertyKind::ToMany)
+        return sections;
+    for (Reflectable* story : toMany(*stories).toList()) {
+        if (auto* section = dynamic_cast<CBItem*>(story))
+            sections.append(section);
+    }
+    return sections;
+}
+
+QString CBCollectible::storedUserDefinedValuesText()
+{
+    readStoredState();
+    return m_userDefinedValuesText;
+}
+
+void CBCollectible::setUDFXML(bool withSections)
+{
+    if (withSections) {
+        for (CBItem* section : userDefinedSections())
+            section->setUDFXML(true);
+    }
     readStoredState();
     QString text;
     if (m_itemIsDirty > 0)
         text += kDirtyPiece;
     if (m_scaledImageSize > 0)
         text += QStringLiteral("<scaledimagesize>%1</scaledimagesize>").arg(m_scaledImageSize);
+    // Values that were read are written from memory; unread ones stay as they were stored.
+    if (userDefinedValues().isLoaded())
+        m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     text += m_userDefinedValuesText;
     assign(&CBCollectible::m_userDefinedValuesXML,
            text.isEmpty() ? QString("") : zippedString(text));

@@ -115,8 +115,11 @@ public:
     void setDirty(bool dirty);
     qint64 getScaledImageSize();
     void setScaledImageSize(qint64 size);
-    void loadFromUDFXML();
-    void setUDFXML(bool withSections = false);
+    void loadFromUDFXML() override;
+    void setUDFXML(bool withSections = false) override;
+    QString storedUserDefinedValuesText() override;
+    // The item's "Stories", for the product's items that have sections.
+    QList<CBItem*> userDefinedSections() const override;
     void updateLastEditDate();
     QString lastEditDateString() const;
     bool hasBeenChanged() const { return isInserted() || isUpdated(); }
@@ -155,7 +158,7 @@ public:
     void submitXMLToString(QString& xml) const { exportXMLToString(xml); }
 
     // --- Outline and folder hooks: an item is a leaf of the item list (list type 1) -----------
-    int getTableViewType() const { return 1; }
+    int getTableViewType() const override { return 1; }
     int childrenCount() const { return 0; }
     bool isLeafNode() const { return true; }
 
@@ -250,6 +253,7 @@ protected:
     QString m_userDefinedValuesXML;
     CBOwner* m_owner = nullptr;
     ObjectSet m_tags;
+    ObjectSet m_userDefinedLookupItems;
     CBLoan* m_lastLoan = nullptr;
     ObjectSet m_loanHistory;
     QString m_ownerString;

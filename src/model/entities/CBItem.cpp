@@ -1,5 +1,8 @@
 #include "model/entities/CBItem.h"
 
+#include "foundation/Scrambler.h"
+#include "model/entities/ItemUserDefinedValues.h"
+
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
 #include "foundation/EscapedStrings.h"
@@ -569,6 +572,53 @@ int CBItem::getCurrentDateComponent(const QString& pattern) const
 QString CBItem::URIRepresentation() const
 {
     return QStringLiteral("cv-object://%1/%2").arg(objectID().entity).arg(objectID().row);
+}
+
+// --- User-defined values -------------------------------------------------------------------------
+
+ItemUserDefinedValues& CBItem::userDefinedValues() const
+{
+    if (!m_userDefinedValues)
+        m_userDefinedValues = std::make_shared<ItemUserDefinedValues>(const_cast<CBItem&>(*this));
+    return *m_userDefinedValues;
+}
+
+QString CBItem::storedUserDefinedValuesText()
+{
+    const PropertyInfo* stored = propertyNamed(u"userDefinedValuesXML");
+    const QString zipped = stored ? value(*stored).toString() : QString();
+    return zipped.isEmpty() ? QString() : unzippedString(zipped);
+}
+
+void CBItem::setUDFXML(bool)
+{
+    const PropertyInfo* stored = propertyNamed(u"userDefinedValuesXML");
+    if (!stored)
+        return;
+    const QString text = userDefinedValues().saveUserDefinedValuesToXML();
+    setValue(*stored, Value(text.isEmpty() ? QString("") : zippedString(text)));
+}
+
+void CBItem::loadFromUDFXML()
+{
+    userDefinedValues().invalidate();
+}
+
+Value CBItem::valueForUndefinedKey(QStringView key) const
+{
+    if (ItemUserDefinedValues::isUserDefinedKey(key)) {
+        if (auto answer = userDefinedValues().valueForKey(key))
+            return *answer;
+    }
+    return Object::valueForUndefinedKey(key);
+}
+
+bool CBItem::setValueForUndefinedKey(QStringView key, const Value& value)
+{
+    if (ItemUserDefinedValues::isUserDefinedKey(key) &&
+        userDefinedValues().setValueForKey(key, value))
+        return true;
+    return Object::setValueForUndefinedKey(key, value);
 }
 
 } // namespace cv::model

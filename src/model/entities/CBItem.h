@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ class XmlNode;
 namespace cv::model
 {
 
+class ItemUserDefinedValues;
 class ModelEnvironment;
 
 // The root of every stored object of the collection: the per-entity running number `UniqueID`,
@@ -148,6 +150,23 @@ public:
     const QString& currentCollectible() const { return m_currentCollectible; }
     void setCurrentCollectible(const QString& name) { m_currentCollectible = name; }
 
+    // --- User-defined values ---------------------------------------------------------------------
+    // The item's values, read from its stored text on first use.
+    ItemUserDefinedValues& userDefinedValues() const;
+    // The list a user-defined field must be on for this object to hold a value of it: 1 items.
+    virtual int getTableViewType() const { return 1; }
+    // The values element as stored (uncompressed); empty when there is none.
+    virtual QString storedUserDefinedValuesText();
+    // Writes the values into the stored text; the sections' first with `withSections`.
+    virtual void setUDFXML(bool withSections = false);
+    // Makes the next use of the values read the stored text again.
+    virtual void loadFromUDFXML();
+    // The sections whose values follow the item's through field changes; none at this level.
+    virtual QList<CBItem*> userDefinedSections() const { return {}; }
+    // The user-defined pseudo-keys; other unknown keys read nil and ignore writes.
+    Value valueForUndefinedKey(QStringView key) const override;
+    bool setValueForUndefinedKey(QStringView key, const Value& value) override;
+
     // --- Date texts and text helpers -----------------------------------------------------------
     Value getDateStringFromYear(const Value& year, const Value& month, const Value& day) const;
     QString stringFromDateYear(const Value& year, const Value& month, const Value& day) const;
@@ -193,6 +212,8 @@ private:
     bool m_shouldOverrideExistingValues = false;
     QStringList m_transientChanged;
     QString m_currentCollectible;
+    // Shared rather than unique so that the class stays usable where the list's type is unknown.
+    mutable std::shared_ptr<ItemUserDefinedValues> m_userDefinedValues;
 };
 
 // The entity names creation and find-or-create use.

@@ -49,6 +49,9 @@ const ClassInfo& CBStory::staticClassInfo()
             .derived(QStringLiteral("creatorsString"), &CBStory::creatorsString,
                      {QStringLiteral("Creators")})
             .derived(QStringLiteral("getTableViewType"), &CBStory::getTableViewType)
+            .toMany(QStringLiteral("UserDefinedLookupItem"), &CBStory::m_userDefinedLookupItems,
+                    QStringLiteral("UserDefinedLookupItem"), QStringLiteral("Stories"))
+            .manyToMany(QStringLiteral("story_udf_value"))
             .build();
     return *info;
 }

@@ -20,8 +20,8 @@ class CBStory : public CBItem
 public:
     void loadTransients() override;
     void unloadTransients() override;
-    // The section list's type for user-defined fields (items answer 1).
-    int getTableViewType() const { return 9; }
+    // Sections hold the values of fields on the section list (items answer 1).
+    int getTableViewType() const override { return 9; }
 
     qint64 Rank() const { return m_rank; }
     void setRank(qint64 rank);
@@ -68,6 +68,7 @@ protected:
     QString m_seriesString;
     QString m_userLookup1String;
     QString m_userLookup2String;
+    ObjectSet m_userDefinedLookupItems;
 };
 
 } // namespace cv::model

@@ -8,13 +8,19 @@ namespace cv::model
 const ClassInfo& CBUserDefinedLookupItem::staticClassInfo()
 {
     static const auto info =
-        ClassBuilder<CBUserDefinedLookupItem>(QStringLiteral("CBUserDefinedLookupItem"),
-                                              QStringLiteral("UserDefinedLookupItem"),
+        ClassBuilder<CBUserDefinedLookupItem>(QStringLiteral("CBUserDefinedLookupItem"), QString(),
                                               &CBPerson::staticClassInfo())
-            .table(QStringLiteral("person"), true)
+            .abstract()
             .attr(QStringLiteral("FieldMetaKey"), &CBUserDefinedLookupItem::m_fieldMetaKey)
+            .indexed()
+            .derived(QStringLiteral("used"), &CBUserDefinedLookupItem::used)
             .build();
     return *info;
+}
+
+void CBUserDefinedLookupItem::setFieldMetaKey(const QString& metaKey)
+{
+    assign(&CBUserDefinedLookupItem::m_fieldMetaKey, metaKey);
 }
 
 } // namespace cv::model

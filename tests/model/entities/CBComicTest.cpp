@@ -179,7 +179,8 @@ TEST_F(ComicTest, CreditsByRoleAndTheirDropOperations)
     ASSERT_TRUE(context().save());
     EXPECT_EQ(comic->Creators().size(), 1);
     EXPECT_TRUE(comic->valueForKey(u"writerString").toString().isEmpty());
-    FetchRequest all{QStringLiteral("Creator")};
+    FetchRequest all;
+    all.entityName = QStringLiteral("Creator");
     EXPECT_EQ(context().count(all).value_or(-1), 1);
 }
 
@@ -216,9 +217,10 @@ TEST_F(ComicTest, CoverNamesOfTheComicAndItsSeriesBackdrop)
     EXPECT_EQ(comic->generateImageFileName(5), QStringLiteral("3_d_Batman.jpg"));
     comic->saveLookupItemsBackdrop(QStringLiteral("3_d_Batman.jpg"));
     // The series stores its backdrop once its class declares one.
-    if (series->classInfo().property(u"Backdrop"))
+    if (series->classInfo().property(u"Backdrop")) {
         EXPECT_EQ(comic->valueForKey(u"seriesBackdropImageLocation").toString(),
                   fixture.environment.images + QStringLiteral("/3_d_Batman.jpg"));
+    }
     set(comic, "PreviewArt", Value(QStringLiteral("7_p_x.jpg")));
     EXPECT_EQ(comic->frontCoverImageLocation(),
               fixture.environment.images + QStringLiteral("/7_p_x.jpg"));

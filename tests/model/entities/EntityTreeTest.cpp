@@ -32,7 +32,7 @@ TEST(EntityTree, EveryEntityNamesItsClass)
         {"CharacterPerson", "CBCharacterPerson"},
         {"Owner", "CBOwner"},
         {"Loaner", "CBLoaner"},
-        {"UserDefinedLookupItem", "CBUserDefinedLookupItem"},
+        {"UserDefinedLookupItem", "CBBookUserDefinedLookupItem"},
         {"PersonDelegate", "CBPersonDelegate"},
         {"ComicStory", "CBComicStory"},
         {"Creator", "CBCreator"},

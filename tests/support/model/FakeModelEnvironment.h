@@ -2,6 +2,7 @@
 
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
+#include "registry/UserDefinedFieldRegistry.h"
 #include "support/model/RecordingUndoSink.h"
 
 #include <QHash>
@@ -34,6 +35,7 @@ public:
             defaults.remove(key);
     }
     NotificationCenter& notificationCenter() const override { return notifications; }
+    UserDefinedFieldRegistry* userDefinedFields() const override { return &userFields; }
 
     QString images;
     mutable RecordingUndoSink undo;
@@ -43,6 +45,7 @@ public:
     QLocale localeValue{QLocale::English, QLocale::UnitedStates};
     QHash<QString, QVariant> defaults;
     mutable NotificationCenter notifications;
+    mutable UserDefinedFieldRegistry userFields;
 
 private:
     std::uint32_t m_counter = 0;

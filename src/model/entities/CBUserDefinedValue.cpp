@@ -1,0 +1,677 @@
+#include "model/entities/CBUserDefinedValue.h"
+
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/ItemDateTexts.h"
+#include "model/entities/UserDefinedFields.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cv::model
+{
+
+namespace
+{
+
+using namespace UserDefinedFieldType;
+
+QString displayNameOf(const CBUserDefinedLookupItem* value)
+{
+    return value ? value->valueForKey(u"DisplayName").toString() : QString();
+}
+
+// The shown name, or first and last name when the value has no display name.
+QString displayNameOrFirstLastName(const CBUserDefinedLookupItem* value)
+{
+    const QString name = displayNameOf(value);
+    if (!name.isEmpty())
+        return name;
+    const QString first = value->valueForKey(u"FirstName").toString();
+    const QString last = value->valueForKey(u"LastName").toString();
+    return (first + u' ' + last).trimmed();
+}
+
+QString idText(const CBUserDefinedLookupItem* value)
+{
+    return QString::number(value->uniqueID());
+}
+
+// A part of a stored date is a whole number, or missing.
+bool isDatePart(const QString& part)
+{
+    return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+CBUserDefinedValue::CBUserDefinedValue(QString fieldMetaKey, ObjectContext* context)
+    : m_fieldMetaKey(std::move(fieldMetaKey))
+    , m_context(context)
+{
+}
+
+// --- Reading -------------------------------------------------------------------------------------
+
+std::optional<UserDefinedFieldDefinition> CBUserDefinedValue::field() const
+{
+    if (m_fieldMetaKey.isEmpty())
+        return std::nullopt;
+    return UserDefinedFields::findByMetaKey(UserDefinedFields::registryOf(m_context),
+                                            m_fieldMetaKey, m_context);
+}
+
+int CBUserDefinedValue::fieldType() const
+{
+    const auto definition = field();
+    return definition ? definition->fieldType : -1;
+}
+
+QLocale CBUserDefinedValue::locale() const
+{
+    ModelEnvironment* env = m_context ? m_context->environment() : nullptr;
+    return env ? env->locale() : QLocale();
+}
+
+qint64 CBUserDefinedValue::getFieldIndex() const
+{
+    const auto definition = field();
+    return definition ? definition->fieldIndex : -1;
+}
+
+QString CBUserDefinedValue::stringValue() const
+{
+    switch (fieldType()) {
+    case PickList:
+        return displayNameOf(getUserDefinedLookupItem());
+    case Checkbox:
+        return m_strValue.isEmpty() ? QStringLiteral("0") : m_strValue;
+    case Date: {
+        const QString text = getDateString();
+        return text.isEmpty() ? QStringLiteral("00-00-0000") : text;
+    }
+    case CheckboxList:
+        return getUserDefinedLookupItemsDisplayNames();
+    default:
+        return m_strValue;
+    }
+}
+
+QString CBUserDefinedValue::unformattedStringValue() const
+{
+    if (fieldType() == Date)
+        return m_strValue.isEmpty() ? QStringLiteral("00-00-0000") : m_strValue;
+    return stringValue();
+}
+
+Value CBUserDefinedValue::getValue() const
+{
+    switch (fieldType()) {
+    case -1:
+        return Value(stringValue());
+    case WholeNumber:
+        return m_strValue.isEmpty() ? Value() : Value(intFromText(m_strValue));
+    case DecimalNumber: {
+        if (m_strValue.isEmpty())
+            return {};
+        bool ok = false;
+        const double number = QLocale::c().toDouble(m_strValue, &ok);
+        return ok ? Value(number) : Value();
+    }
+    case Checkbox:
+        return Value(m_strValue == u"1");
+    default:
+        return Value(stringValue());
+    }
+}
+
+Value CBUserDefinedValue::getSortValue() const
+{
+    return fieldType() == Date ? Value(getDateSortString()) : getValue();
+}
+
+// --- Setting -------------------------------------------------------------------------------------
+
+void CBUserDefinedValue::setValue(const Value& value, CBItem& item)
+{
+    const auto definition = field();
+    if (!definition)
+        return;
+    switch (definition->fieldType) {
+    case PickList: {
+        if (value.toString() == stringValue())
+            return;
+        const CBUserDefinedLookupItem* chosen =
+            setUserDefinedLookupItemByDisplayName(value.toString(), item);
+        m_strValue = chosen ? idText(chosen) : QString();
+        break;
+    }
+    case WholeNumber:
+    case Checkbox:
+        m_strValue = value.isNil() ? QString("") : QString::number(value.toInt());
+        break;
+    case DecimalNumber:
+        m_strValue = decimalToStoredText(value);
+        break;
+    case CheckboxList:
+        m_strValue = setUserDefinedLookupItemsByDisplayNames(value.toString(), item);
+        break;
+    default:
+        m_strValue = value.toString();
+        break;
+    }
+}
+
+void CBUserDefinedValue::setValueFromString(const QString& text, CBItem& item, int type)
+{
+    switch (type) {
+    case PickList: {
+        const CBUserDefinedLookupItem* chosen = setUserDefinedLookupItemByDisplayName(text, item);
+        m_strValue = chosen ? idText(chosen) : QString();
+        break;
+    }
+    case WholeNumber:
+        m_strValue = QString::number(intFromText(text));
+        break;
+    case DecimalNumber: {
+        bool ok = false;
+        const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+        m_strValue = ok ? decimalToStoredText(Value(number)) : QString("");
+        break;
+    }
+    case Checkbox:
+        m_strValue = boolFromText(text) ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case Date: {
+        const QStringList parts = getDatePartsFromString(text, locale());
+        // Stored whatever type the definition still has: a retyped field converts its values
+        // before its definition changes.
+        storeDate(parts.value(2), parts.value(1), parts.value(0));
+        break;
+    }
+    case CheckboxList:
+        m_strValue = setUserDefinedLookupItemsByDisplayNames(text, item);
+        break;
+    default:
+        m_strValue = text;
+        break;
+    }
+}
+
+void CBUserDefinedValue::changeFieldType(int newType, CBItem& item)
+{
+    const auto definition = field();
+    if (!definition || m_strValue.isEmpty())
+        return;
+    QString text;
+    switch (definition->fieldType) {
+    case CheckboxList: {
+        const LookupItems chosen = getUserDefinedLookupItems();
+        text = chosen.isEmpty() ? QString("") : displayNameOf(chosen.first());
+        unlinkItem(item);
+        break;
+    }
+    case PickList:
+        text = displayNameOf(getUserDefinedLookupItem());
+        unlinkItem(item);
+        break;
+    default:
+        text = m_strValue;
+        break;
+    }
+    // The old text names no pick-list value of the new type: nothing is unlinked by it.
+    m_strValue.clear();
+    setValueFromString(text, item, newType);
+}
+
+QString CBUserDefinedValue::decimalToStoredText(const Value& number)
+{
+    if (number.isNil())
+        return QString("");
+    const double d = number.toDouble();
+    if (!std::isfinite(d))
+        return QString("");
+    QString text = QString::number(d, 'f', 3);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text == u"-0" ? QStringLiteral("0") : text;
+}
+
+// --- Pick-list values ----------------------------------------------------------------------------
+
+CBUserDefinedLookupItem* CBUserDefinedValue::getUserDefinedLookupItemByID(qint64 uniqueID) const
+{
+    if (!m_context || uniqueID <= 0)
+        return nullptr;
+    FetchRequest request;
+    request.entityName = EntityNames::UserDefinedLookupItem;
+    request.predicate =
+        Predicate::andPredicate({Predicate::equals(u"UniqueID", Value(uniqueID)),
+                                 Predicate::equals(u"FieldMetaKey", Value(m_fieldMetaKey))});
+    const FetchResult found = m_context->fetch(request);
+    return found.objects.empty() ? nullptr
+                                 : dynamic_cast<CBUserDefinedLookupItem*>(found.objects.front());
+}
+
+CBUserDefinedLookupItem* CBUserDefinedValue::getUserDefinedLookupItem() const
+{
+    if (m_strValue.isEmpty())
+        return nullptr;
+    return getUserDefinedLookupItemByID(intFromText(m_strValue));
+}
+
+CBUserDefinedValue::LookupItems
+CBUserDefinedValue::getUserDefinedLookupItemsByIDString(const QString& ids) const
+{
+    LookupItems values;
+    if (ids.isEmpty())
+        return values;
+    for (const QString& part : ids.split(u';')) {
+        if (CBUserDefinedLookupItem* value = getUserDefinedLookupItemByID(intFromText(part)))
+            values.append(value);
+    }
+    return values;
+}
+
+CBUserDefinedValue::LookupItems CBUserDefinedValue::getUserDefinedLookupItems() const
+{
+    return getUserDefinedLookupItemsByIDString(m_strValue);
+}
+
+QString CBUserDefinedValue::getUserDefinedLookupItemsDisplayNames() const
+{
+    LookupItems values = getUserDefinedLookupItems();
+    std::stable_sort(values.begin(), values.end(), [](const auto* a, const auto* b) {
+        return displayNameOf(a) < displayNameOf(b);
+    });
+    QStringList names;
+    for (const CBUserDefinedLookupItem* value : values)
+        names.append(displayNameOrFirstLastName(value));
+    return names.join(u';');
+}
+
+CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemNamed(const QString& name,
+                                                             CBItem& item) const
+{
+    ObjectContext* context = item.context() ? item.context() : m_context;
+    if (name.isEmpty() || !context)
+        return nullptr;
+    auto* value = dynamic_cast<CBUserDefinedLookupItem*>(
+        CBItem::objectWithEntityNameWithPropertiesValuesDictionary(
+            EntityNames::UserDefinedLookupItem,
+            {{QStringLiteral("Delegate.DisplayName"), Value(name)},
+             {QStringLiteral("FieldMetaKey"), Value(m_fieldMetaKey)}},
+            *context));
+    if (value)
+        value->addItemsObject(&item);
+    return value;
+}
+
+CBUserDefinedLookupItem*
+CBUserDefinedValue::setUserDefinedLookupItemByDisplayName(const QString& name, CBItem& item)
+{
+    if (CBUserDefinedLookupItem* current = getUserDefinedLookupItem())
+        current->removeItemsObject(&item);
+    return lookupItemNamed(name, item);
+}
+
+QString CBUserDefinedValue::setUserDefinedLookupItemsByDisplayNames(const QString& names,
+                                                                    CBItem& item)
+{
+    unlinkItem(item);
+    QStringList ids;
+    for (const QString& part : names.split(u';')) {
+        if (const CBUserDefinedLookupItem* value = lookupItemNamed(part, item))
+            ids.append(idText(value));
+    }
+    return ids.join(u';');
+}
+
+QString CBUserDefinedValue::setUserDefinedLookupItemsByArray(const LookupItems& values,
+                                                             CBItem& item)
+{
+    unlinkItem(item);
+    QStringList ids;
+    for (CBUserDefinedLookupItem* value : values) {
+        if (!value)
+            continue;
+        value->addItemsObject(&item);
+        ids.append(idText(value));
+    }
+    return ids.join(u';');
+}
+
+void CBUserDefinedValue::addUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item)
+{
+    addUserDefinedLookupItems({value}, item);
+}
+
+void CBUserDefinedValue::addUserDefinedLookupItems(const LookupItems& values, CBItem& item)
+{
+    LookupItems chosen = getUserDefinedLookupItems();
+    for (CBUserDefinedLookupItem* value : values) {
+        if (value && !chosen.contains(value))
+            chosen.append(value);
+    }
+    m_strValue = setUserDefinedLookupItemsByArray(chosen, item);
+}
+
+void CBUserDefinedValue::removeUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item)
+{
+    removeUserDefinedLookupItems({value}, item);
+}
+
+void CBUserDefinedValue::removeUserDefinedLookupItems(const LookupItems& values, CBItem& item)
+{
+    LookupItems chosen = getUserDefinedLookupItems();
+    for (CBUserDefinedLookupItem* value : values)
+        chosen.removeAll(value);
+    m_strValue = setUserDefinedLookupItemsByArray(chosen, item);
+}
+
+void CBUserDefinedValue::addItemsToCheckListByIDs(const QString& ids, CBItem& item)
+{
+    addUserDefinedLookupItems(getUserDefinedLookupItemsByIDString(ids), item);
+}
+
+void CBUserDefinedValue::removeItemsFromCheckListByIDs(const QString& ids, CBItem& item)
+{
+    removeUserDefinedLookupItems(getUserDefinedLookupItemsByIDString(ids), item);
+}
+
+void CBUserDefinedValue::unlinkItem(CBItem& item) const
+{
+    for (CBUserDefinedLookupItem* value : getUserDefinedLookupItems())
+        value->removeItemsObject(&item);
+}
+
+// --- Dates ---------------------------------------------------------------------------------------
+
+QStringList CBUserDefinedValue::getDatePartsFromString(const QString& text, const QLocale& locale)
+{
+    if (text.contains(u'-'))
+        return text.split(u'-');
+    const QStringList pieces = text.split(u' ');
+    if (pieces.size() <= 2)
+        return {};
+    QStringList parts{pieces[0]};
+    for (int month = 1; month <= 12; ++month) {
+        if (locale.monthName(month, QLocale::ShortFormat).compare(pieces[1], Qt::CaseInsensitive) ==
+            0) {
+            parts.append(QString::number(month));
+            break;
+        }
+    }
+    parts.append(pieces[2]);
+    return parts;
+}
+
+std::optional<QStringList> CBUserDefinedValue::getDateParts() const
+{
+    if (fieldType() != Date)
+        return std::nullopt;
+    return getDatePartsFromString(m_strValue, locale());
+}
+
+void CBUserDefinedValue::getDateStringParts(QString& day, QString& month, QString& year) const
+{
+    if (m_strValue.isEmpty())
+        return;
+    const QStringList parts = m_strValue.split(u'-');
+    if (parts.size() > 0)
+        day = parts[0];
+    if (parts.size() > 1)
+        month = parts[1];
+    if (parts.size() > 2)
+        year = parts[2];
+}
+
+void CBUserDefinedValue::setDateFromYear(const QString& year, const QString& month,
+                                         const QString& day)
+{
+    if (fieldType() == Date)
+        storeDate(year, month, day);
+}
+
+void CBUserDefinedValue::storeDate(const QString& year, const QString& month, const QString& day)
+{
+    m_strValue = QStringLiteral("%1-%2-%3")
+                     .arg(day.isEmpty() ? QStringLiteral("0") : day,
+                          month.isEmpty() ? QStringLiteral("0") : month,
+                          year.isEmpty() ? QStringLiteral("0000") : year);
+}
+
+QString CBUserDefinedValue::getDateStringFromYear(const QString& year, const QString& month,
+                                                  const QString& day) const
+{
+    const qint64 y = intFromText(year);
+    const qint64 m = intFromText(month);
+    const qint64 d = intFromText(day);
+    const QLocale loc = locale();
+    if (y > 0 && m > 0 && d > 0) {
+        const QDate date{int(y), int(m), int(d)};
+        return date.isValid() ? ItemDateTexts::longDateText(date, loc) : QString();
+    }
+    if (y > 0 && m > 0) {
+        const QDate date{int(y), int(m), 1};
+        return date.isValid() ? loc.toString(date, QStringLiteral("MMMM yyyy")) : QString();
+    }
+    if (y > 0)
+        return year;
+    return {};
+}
+
+QString CBUserDefinedValue::getDateString() const
+{
+    QString day("");
+    QString month("");
+    QString year("");
+    getDateStringParts(day, month, year);
+    return getDateStringFromYear(year, month, day);
+}
+
+QString CBUserDefinedValue::getDateSortString() const
+{
+    QString day;
+    QString month;
+    QString year;
+    getDateStringParts(day, month, year);
+    return QStringLiteral("%1-%2-%3")
+        .arg(intFromText(year))
+        .arg(intFromText(month))
+        .arg(intFromText(day));
+}
+
+QString CBUserDefinedValue::exportYMDToXMLString(const QString& year, const QString& month,
+                                                 const QString& day, const QString& dateFormat,
+                                                 const QLocale& locale)
+{
+    const qint64 y = intFromText(year);
+    const qint64 m = intFromText(month);
+    const qint64 d = intFromText(day);
+    // Missing parts take stand-ins so that the others still form a date.
+    const QDate date{int(y ? y : 2002), int(m ? m : 12), int(d ? d : 10)};
+    if (!date.isValid())
+        return QString("");
+    QString text;
+    if (!dateFormat.isEmpty())
+        text = locale.toString(date, dateFormat);
+    else if (y && m && d)
+        text = ItemDateTexts::longDateText(date, locale);
+    else if (y && m)
+        text = locale.toString(date, QStringLiteral("MMMM yyyy"));
+    else if (d && m)
+        text = locale.toString(date, QStringLiteral("d MMMM"));
+    else if (y)
+        text = locale.toString(date, QStringLiteral("yyyy"));
+    else
+        return QString("");
+    return QStringLiteral("<value>%1</value>").arg(EscapedStrings::escapedXMLString(text));
+}
+
+// --- XML -----------------------------------------------------------------------------------------
+
+void CBUserDefinedValue::exportXMLToString(QString& xml, bool forTemplate) const
+{
+    using EscapedStrings::escapedXMLString;
+    xml += QStringLiteral("<userdefinedvalue>");
+    const auto definition = field();
+    if (!definition) {
+        xml += QStringLiteral("</userdefinedvalue>");
+        return;
+    }
+    definition->exportXMLToString(xml);
+    const auto idValue = [](const CBUserDefinedLookupItem* value) {
+        return QStringLiteral("<value id=\"%1\">%2</value>")
+            .arg(value->uniqueID())
+            .arg(escapedXMLString(displayNameOf(value)));
+    };
+    switch (definition->fieldType) {
+    case PickList: {
+        const qint64 id = intFromText(m_strValue);
+        if (id >= 1) {
+            const CBUserDefinedLookupItem* value = getUserDefinedLookupItemByID(id);
+            xml += QStringLiteral("<value id=\"%1\">%2</value>")
+                       .arg(id)
+                       .arg(escapedXMLString(displayNameOf(value)));
+        }
+        break;
+    }
+    case WholeNumber:
+        if (!m_strValue.isEmpty())
+            xml += QStringLiteral("<value>%1</value>").arg(intFromText(m_strValue));
+        break;
+    case Checkbox: {
+        const bool on = m_strValue == u"1";
+        xml += QStringLiteral("<value boolvalue=\"%1\">%2</value>")
+                   .arg(on ? 1 : 0)
+                   .arg(on ? QStringLiteral("Yes") : QStringLiteral("No"));
+        break;
+    }
+    case Date:
+        if (forTemplate) {
+            QString day;
+            QString month;
+            QString year;
+            if (m_strValue.split(u'-').size() >= 3) {
+                getDateStringParts(day, month, year);
+                xml += exportYMDToXMLString(year, month, day, QString(), locale());
+            }
+        } else if (!m_strValue.isEmpty()) {
+            xml += QStringLiteral("<value>%1</value>").arg(escapedXMLString(m_strValue));
+        }
+        break;
+    case CheckboxList:
+        xml += QStringLiteral("<values>");
+        for (const CBUserDefinedLookupItem* value : getUserDefinedLookupItems())
+            xml += idValue(value);
+        xml += QStringLiteral("</values>");
+        break;
+    default:
+        if (!m_strValue.isEmpty())
+            xml += QStringLiteral("<value>%1</value>").arg(escapedXMLString(m_strValue));
+        break;
+    }
+    xml += QStringLiteral("</userdefinedvalue>");
+}
+
+CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode& element,
+                                                                   CBItem& item) const
+{
+    const QString name = element.text();
+    // An identity is only this database's when the name agrees: a text from another database
+    // names its own values by numbers that mean something else here.
+    if (CBUserDefinedLookupItem* byId =
+            getUserDefinedLookupItemByID(intFromText(element.attribute("id")))) {
+        if (name.isEmpty() || displayNameOf(byId) == name) {
+            byId->addItemsObject(&item);
+            return byId;
+        }
+    }
+    return lookupItemNamed(name, item);
+}
+
+bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
+{
+    const std::vector<XmlNode> definitions = node.children("userdefinedfield");
+    ObjectContext* context = item.context() ? item.context() : m_context;
+    if (definitions.empty() || !context)
+        return false;
+    const auto definition =
+        UserDefinedFields::resolveDefinitionElement(definitions.back(), *context);
+    if (!definition)
+        return false;
+    m_fieldMetaKey = definition->metaKey;
+    m_strValue.clear();
+    const std::vector<XmlNode> values = node.children("value");
+    const XmlNode last = values.empty() ? XmlNode() : values.back();
+    switch (definition->fieldType) {
+    case PickList:
+        if (last && last.hasAttribute("id")) {
+            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(last, item))
+                m_strValue = idText(value);
+        }
+        break;
+    case Checkbox:
+        if (last && last.hasAttribute("boolvalue"))
+            m_strValue = boolFromText(last.attribute("boolvalue")) ? QStringLiteral("1")
+                                                                   : QStringLiteral("0");
+        break;
+    case Date: {
+        if (!last)
+            break;
+        const QString text = last.text();
+        const QStringList parts = getDatePartsFromString(text, locale());
+        // Only whole-number parts are kept: the text is written back into XML as it is.
+        if (text.contains(u'-') &&
+            (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), isDatePart)))
+            break;
+        if (!parts.isEmpty())
+            m_strValue = parts.join(u'-');
+        break;
+    }
+    case WholeNumber:
+        if (last && !last.text().trimmed().isEmpty())
+            m_strValue = QString::number(intFromText(last.text()));
+        break;
+    case DecimalNumber:
+        if (last) {
+            bool ok = false;
+            const double number = QLocale::c().toDouble(last.text().trimmed(), &ok);
+            if (ok)
+                m_strValue = decimalToStoredText(Value(number));
+        }
+        break;
+    case CheckboxList: {
+        const std::vector<XmlNode> lists = node.children("values");
+        if (lists.empty())
+            break;
+        QStringList ids;
+        for (const XmlNode& child : lists.back().children("value")) {
+            if (!child.hasAttribute("id"))
+                continue;
+            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(child, item))
+                ids.append(idText(value));
+        }
+        m_strValue = ids.join(u';');
+        break;
+    }
+    default:
+        if (last && !last.text().isEmpty())
+            m_strValue = last.text();
+        break;
+    }
+    return !m_strValue.isEmpty();
+}
+
+} // namespace cv::model

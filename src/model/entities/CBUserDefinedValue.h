@@ -1,0 +1,131 @@
+#pragma once
+
+#include "model/core/Value.h"
+#include "registry/UserDefinedFieldDefinition.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cv
+{
+class XmlNode;
+}
+
+namespace cv::model
+{
+
+class CBItem;
+class CBUserDefinedLookupItem;
+class ObjectContext;
+
+// One value of one user-defined field on one item or section, kept as a single text in its
+// stored form (a pick list's identity, a date's "day-month-year", a checkbox's "1" or "0" ...).
+// It reads that text for display, sorting and as a typed value, sets it from a control or from
+// text, converts it when the field is retyped, and links the owning item to the pick-list values
+// it names. The field's type comes from the registry on every use, so a value outlives a
+// removed field and then reads as its plain text.
+class CBUserDefinedValue
+{
+public:
+    using LookupItems = QList<CBUserDefinedLookupItem*>;
+
+    CBUserDefinedValue() = default;
+    CBUserDefinedValue(QString fieldMetaKey, ObjectContext* context);
+
+    // --- Plain accessors ------------------------------------------------------------------------
+    const QString& strValue() const { return m_strValue; }
+    void setStrValue(const QString& value) { m_strValue = value; }
+    void setStringValue(const QString& value) { m_strValue = value; }
+    const QString& fieldMetaKey() const { return m_fieldMetaKey; }
+    void setFieldMetaKey(const QString& metaKey) { m_fieldMetaKey = metaKey; }
+    ObjectContext* context() const { return m_context; }
+    void setContext(ObjectContext* context) { m_context = context; }
+
+    // --- Reading --------------------------------------------------------------------------------
+    // The definition, or nothing when the field is gone.
+    std::optional<UserDefinedFieldDefinition> field() const;
+    // -1 without a definition.
+    qint64 getFieldIndex() const;
+    QString stringValue() const;
+    // The text that setValueFromString takes back (a date's stored form).
+    QString unformattedStringValue() const;
+    // A number, a flag or a text, by type.
+    Value getValue() const;
+    Value getSortValue() const;
+    bool isEmptyValue() const { return stringValue().isEmpty(); }
+
+    // --- Setting (the owning item's pick-list links follow) ------------------------------------
+    void setValue(const Value& value, CBItem& item);
+    void setValueFromString(const QString& text, CBItem& item, int fieldType);
+    // Converts the stored text to another type while the definition still has the old one.
+    void changeFieldType(int fieldType, CBItem& item);
+
+    // --- Pick-list values -----------------------------------------------------------------------
+    CBUserDefinedLookupItem* getUserDefinedLookupItemByID(qint64 uniqueID) const;
+    CBUserDefinedLookupItem* getUserDefinedLookupItem() const;
+    // The values of the ";"-joined identities, in order; missing ones skipped, repeats kept.
+    LookupItems getUserDefinedLookupItemsByIDString(const QString& ids) const;
+    LookupItems getUserDefinedLookupItems() const;
+    QString getUserDefinedLookupItemsDisplayNames() const;
+    CBUserDefinedLookupItem* setUserDefinedLookupItemByDisplayName(const QString& name,
+                                                                   CBItem& item);
+    QString setUserDefinedLookupItemsByDisplayNames(const QString& names, CBItem& item);
+    QString setUserDefinedLookupItemsByArray(const LookupItems& values, CBItem& item);
+    void addUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item);
+    void addUserDefinedLookupItems(const LookupItems& values, CBItem& item);
+    void removeUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item);
+    void removeUserDefinedLookupItems(const LookupItems& values, CBItem& item);
+    void addItemsToCheckListByIDs(const QString& ids, CBItem& item);
+    void removeItemsFromCheckListByIDs(const QString& ids, CBItem& item);
+    // Unlinks the item from every pick-list value the stored text names.
+    void unlinkItem(CBItem& item) const;
+
+    // --- Dates ----------------------------------------------------------------------------------
+    // Day, month, year from "5-3-2010" or "12 Mar 2010" (month names of the locale).
+    static QStringList getDatePartsFromString(const QString& text, const QLocale& locale);
+    // The stored parts; nothing when the field is not a date.
+    std::optional<QStringList> getDateParts() const;
+    // Day, month and year as far as stored; the others are left as the caller set them.
+    void getDateStringParts(QString& day, QString& month, QString& year) const;
+    void setDateFromYear(const QString& year, const QString& month, const QString& day);
+    QString getDateStringFromYear(const QString& year, const QString& month,
+                                  const QString& day) const;
+    QString getDateString() const;
+    QString getDateSortString() const;
+    // The template form of a date: "<value>…</value>", or "" when the parts form no date.
+    static QString exportYMDToXMLString(const QString& year, const QString& month,
+                                        const QString& day, const QString& dateFormat,
+                                        const QLocale& locale);
+
+    // --- XML ------------------------------------------------------------------------------------
+    // Appends the value element in stored form, or in template form for the full item XML.
+    void exportXMLToString(QString& xml, bool forTemplate) const;
+    // Reads a value element into this value for `item`; false when it yields nothing to keep
+    // (no definition element, or empty content).
+    bool loadValueFromXMLNode(const XmlNode& node, CBItem& item);
+
+    // The stored form of a decimal number: any finite number, up to three decimals, "." as the
+    // separator and no grouping; "" for anything else.
+    static QString decimalToStoredText(const Value& number);
+
+private:
+    int fieldType() const;
+    QLocale locale() const;
+    // The value of the field with that name in the item's context, found or created, and the
+    // item linked to it; nullptr for an empty name.
+    CBUserDefinedLookupItem* lookupItemNamed(const QString& name, CBItem& item) const;
+    // The value an element names: by identity only when its name agrees (or the element gives
+    // none), else by name; the item is linked either way.
+    CBUserDefinedLookupItem* lookupItemFromElement(const XmlNode& element, CBItem& item) const;
+    void storeDate(const QString& year, const QString& month, const QString& day);
+
+    QString m_strValue;
+    QString m_fieldMetaKey;
+    ObjectContext* m_context = nullptr;
+};
+
+} // namespace cv::model

@@ -1,0 +1,412 @@
+#include "model/entities/ItemUserDefinedValues.h"
+
+#include "foundation/XmlDocument.h"
+#include "foundation/XmlNode.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/CBUserDefinedField.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/UserDefinedFields.h"
+
+#include <algorithm>
+
+namespace cv::model
+{
+
+namespace
+{
+
+// The meta key inside a pseudo-key: the key with every occurrence of the marker removed.
+QString metaKeyOf(QStringView key, QLatin1StringView marker)
+{
+    return key.toString().remove(marker);
+}
+
+// Pick-list values a value links that another does not (to unlink what a discarded read linked).
+QList<CBUserDefinedLookupItem*> linkedOnlyBy(const CBUserDefinedValue& read,
+                                             const CBUserDefinedValue* kept)
+{
+    QList<CBUserDefinedLookupItem*> extra = read.getUserDefinedLookupItems();
+    if (kept) {
+        for (CBUserDefinedLookupItem* value : kept->getUserDefinedLookupItems())
+            extra.removeAll(value);
+    }
+    return extra;
+}
+
+} // namespace
+
+ItemUserDefinedValues::ItemUserDefinedValues(CBItem& item)
+    : m_item(item)
+{
+}
+
+// --- The list ------------------------------------------------------------------------------------
+
+void ItemUserDefinedValues::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    const QString text = m_item.storedUserDefinedValuesText();
+    m_values.clear();
+    if (!text.isEmpty()) {
+        XmlParseResult parsed = XmlDocument::parse(text.toUtf8());
+        if (parsed.ok()) {
+            const XmlNode root =
+                parsed.document->documentNode().selectLast(QStringLiteral("userdefinedvalues"));
+            if (root)
+                readValues(root, true);
+        }
+    }
+    m_loaded = true;
+}
+
+void ItemUserDefinedValues::invalidate()
+{
+    m_values.clear();
+    m_loaded = false;
+}
+
+const ItemUserDefinedValues::Values& ItemUserDefinedValues::getUserDefinedValues()
+{
+    ensureLoaded();
+    return m_values;
+}
+
+void ItemUserDefinedValues::addUserDefinedValueToValues(ValuePtr value)
+{
+    ensureLoaded();
+    if (value)
+        m_values.push_back(std::move(value));
+}
+
+CBUserDefinedValue*
+ItemUserDefinedValues::getUserDefinedValueForField(const UserDefinedFieldDefinition& field)
+{
+    return getUserDefinedValueForMetaKey(field.metaKey);
+}
+
+CBUserDefinedValue* ItemUserDefinedValues::getUserDefinedValueForMetaKey(const QString& metaKey)
+{
+    ensureLoaded();
+    const auto it = std::find_if(m_values.begin(), m_values.end(),
+                                 [&](const ValuePtr& v) { return v->fieldMetaKey() == metaKey; });
+    return it == m_values.end() ? nullptr : it->get();
+}
+
+ItemUserDefinedValues::ValuePtr ItemUserDefinedValues::newValue(const QString& metaKey) const
+{
+    return std::make_shared<CBUserDefinedValue>(metaKey, m_item.context());
+}
+
+void ItemUserDefinedValues::save()
+{
+    m_item.setUDFXML(false);
+}
+
+// --- Setting -------------------------------------------------------------------------------------
+
+CBUserDefinedValue*
+ItemUserDefinedValues::addUserDefinedValue(const Value& value,
+                                           const UserDefinedFieldDefinition& field)
+{
+    const bool empty = value.isNil() || (value.isString() && value.stringRef().isEmpty());
+    CBUserDefinedValue* current = getUserDefinedValueForField(field);
+    if (!current) {
+        if (empty)
+            return nullptr;
+        m_values.push_back(newValue(field.metaKey));
+        current = m_values.back().get();
+    }
+    current->setValue(value, m_item);
+    save();
+    return current;
+}
+
+CBUserDefinedValue*
+ItemUserDefinedValues::addUserDefinedValueFromString(const QString& text,
+                                                     const UserDefinedFieldDefinition& field)
+{
+    CBUserDefinedValue* current = getUserDefinedValueForField(field);
+    if (!current) {
+        if (text.isEmpty())
+            return nullptr;
+        m_values.push_back(newValue(field.metaKey));
+        current = m_values.back().get();
+    }
+    current->setValueFromString(text, m_item, field.fieldType);
+    save();
+    return current;
+}
+
+CBUserDefinedValue* ItemUserDefinedValues::addUserDefinedValueForFieldName(
+    const QString& text, const QString& fieldName, int fieldType, const QString& tableViewTypes)
+{
+    if (text.isEmpty() || !m_item.context())
+        return nullptr;
+    const auto field =
+        UserDefinedFields::findOrCreate(*m_item.context(), fieldName, fieldType, tableViewTypes);
+    return field ? addUserDefinedValue(Value(text), *field) : nullptr;
+}
+
+void ItemUserDefinedValues::removeUserDefinedValuesFromFieldList(const QStringList& metaKeys)
+{
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().removeUserDefinedValuesFromFieldList(metaKeys);
+    ensureLoaded();
+    std::erase_if(m_values,
+                  [&](const ValuePtr& v) { return metaKeys.contains(v->fieldMetaKey()); });
+    save();
+}
+
+// --- Pick-list values ----------------------------------------------------------------------------
+
+std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const QString& metaKey)
+{
+    const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
+    if (!value || value->strValue().isEmpty())
+        return std::nullopt;
+    ObjectList items;
+    for (CBUserDefinedLookupItem* item : value->getUserDefinedLookupItems())
+        items.append(item);
+    return items;
+}
+
+void ItemUserDefinedValues::removeAllUserLookupItemsForKey(const QString& metaKey)
+{
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().removeAllUserLookupItemsForKey(metaKey);
+    if (const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey))
+        value->unlinkItem(m_item);
+    save();
+}
+
+void ItemUserDefinedValues::mergeItemsForMetaKey(const QString& metaKey, const QString& mergedIDs,
+                                                 const QString& keptIDs)
+{
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().mergeItemsForMetaKey(metaKey, mergedIDs, keptIDs);
+    CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
+    if (!value || value->strValue().isEmpty())
+        return;
+    value->removeItemsFromCheckListByIDs(mergedIDs, m_item);
+    value->addItemsToCheckListByIDs(keptIDs, m_item);
+    save();
+}
+
+// --- Field changes -------------------------------------------------------------------------------
+
+void ItemUserDefinedValues::changeFieldType(int fieldType, const QString& metaKey)
+{
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().changeFieldType(fieldType, metaKey);
+    CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
+    if (!value)
+        return;
+    value->changeFieldType(fieldType, m_item);
+    save();
+}
+
+void ItemUserDefinedValues::changeTableViewType(const QString& tableViewTypes,
+                                                const QString& metaKey)
+{
+    for (CBItem* section : m_item.userDefinedSections())
+        section->userDefinedValues().changeTableViewType(tableViewTypes, metaKey);
+    if (!getUserDefinedValueForMetaKey(metaKey))
+        return;
+    UserDefinedFieldDefinition lists;
+    lists.tableViewTypes = tableViewTypes;
+    if (lists.hasTableViewType(m_item.getTableViewType()))
+        return;
+    std::erase_if(m_values, [&](const ValuePtr& v) { return v->fieldMetaKey() == metaKey; });
+}
+
+// --- XML -----------------------------------------------------------------------------------------
+
+QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
+{
+    ensureLoaded();
+    if (m_values.empty())
+        return QString("");
+    QString xml = QStringLiteral("<userdefinedvalues>");
+    for (const ValuePtr& value : m_values)
+        value->exportXMLToString(xml, false);
+    xml += QStringLiteral("</userdefinedvalues>");
+    return xml;
+}
+
+void ItemUserDefinedValues::exportUDFXMLToString(QString& xml)
+{
+    ensureLoaded();
+    std::vector<std::pair<qint64, ValuePtr>> sorted;
+    for (const ValuePtr& value : m_values)
+        sorted.emplace_back(value->getFieldIndex(), value);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_values.clear();
+    for (auto& [index, value] : sorted)
+        m_values.push_back(std::move(value));
+    xml += QStringLiteral("<userdefinedvalues>");
+    for (const ValuePtr& value : m_values)
+        value->exportXMLToString(xml, true);
+    xml += QStringLiteral("</userdefinedvalues>");
+}
+
+void ItemUserDefinedValues::loadUserDefinedValuesFromXML(const QString& text)
+{
+    XmlParseResult parsed = XmlDocument::parse(text.toUtf8());
+    if (!parsed.ok())
+        return;
+    const XmlNode root =
+        parsed.document->documentNode().selectLast(QStringLiteral("//userdefinedvalues"));
+    if (root)
+        parseUserDefinedValues(root);
+}
+
+void ItemUserDefinedValues::parseUserDefinedValues(const XmlNode& valuesElement)
+{
+    ensureLoaded();
+    if (valuesElement.children("userdefinedvalue").empty())
+        return;
+    readValues(valuesElement, m_item.shouldOverrideExistingValues());
+    save();
+}
+
+void ItemUserDefinedValues::readValues(const XmlNode& valuesElement, bool replaceExisting)
+{
+    for (const XmlNode& element : valuesElement.children("userdefinedvalue")) {
+        ValuePtr read = newValue(QString());
+        if (!read->loadValueFromXMLNode(element, m_item) || !read->field())
+            continue;
+        const auto same = std::find_if(m_values.begin(), m_values.end(), [&](const ValuePtr& v) {
+            return v->fieldMetaKey() == read->fieldMetaKey();
+        });
+        if (same == m_values.end()) {
+            m_values.push_back(read);
+        } else if (replaceExisting || (*same)->strValue().isEmpty()) {
+            // The item now holds what was read; links only the old value made go with it.
+            for (CBUserDefinedLookupItem* gone : linkedOnlyBy(**same, read.get()))
+                gone->removeItemsObject(&m_item);
+            *same = read;
+        } else {
+            for (CBUserDefinedLookupItem* extra : linkedOnlyBy(*read, same->get()))
+                extra->removeItemsObject(&m_item);
+        }
+    }
+}
+
+// --- Key-value access ----------------------------------------------------------------------------
+
+bool ItemUserDefinedValues::isUserDefinedKey(QStringView key)
+{
+    using namespace UserDefinedKeys;
+    return key.contains(u"UDFx") || key.contains(ColumnItemSuffix);
+}
+
+std::optional<Value> ItemUserDefinedValues::valueForKey(QStringView key)
+{
+    using namespace UserDefinedKeys;
+    ObjectContext* context = m_item.context();
+    const auto fieldOf = [&](const QString& metaKey) {
+        return UserDefinedFields::findByMetaKey(UserDefinedFields::registryOf(context), metaKey,
+                                                context);
+    };
+    if (key.contains(DisplaySuffix)) {
+        const QString metaKey = metaKeyOf(key, DisplaySuffix);
+        const auto field = fieldOf(metaKey);
+        if (!field)
+            return Value();
+        const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
+        return value ? value->getValue() : CBUserDefinedField::emptyValueForType(field->fieldType);
+    }
+    if (key.contains(SortSuffix)) {
+        const QString metaKey = metaKeyOf(key, SortSuffix);
+        const auto field = fieldOf(metaKey);
+        if (!field)
+            return Value(QString::number(m_item.uniqueID()));
+        const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
+        return value ? value->getSortValue()
+                     : CBUserDefinedField::emptyValueForType(field->fieldType);
+    }
+    if (key.contains(ItemsPrefix)) {
+        const auto items = userLookupItemsForMetaKey(metaKeyOf(key, ItemsPrefix));
+        return items ? Value(*items) : Value();
+    }
+    if (key.contains(ItemPrefix)) {
+        const CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKeyOf(key, ItemPrefix));
+        CBUserDefinedLookupItem* item = value ? value->getUserDefinedLookupItem() : nullptr;
+        return item ? Value(static_cast<Reflectable*>(item)) : Value();
+    }
+    if (key.contains(ColumnItemSuffix))
+        return Value(static_cast<Reflectable*>(&m_item));
+    return std::nullopt;
+}
+
+bool ItemUserDefinedValues::setValueForKey(QStringView key, const Value& value)
+{
+    using namespace UserDefinedKeys;
+    if (!key.contains(DisplaySuffix))
+        return false;
+    ObjectContext* context = m_item.context();
+    const auto field = UserDefinedFields::findByMetaKey(UserDefinedFields::registryOf(context),
+                                                        metaKeyOf(key, DisplaySuffix), context);
+    if (field)
+        addUserDefinedValue(value, *field);
+    return true;
+}
+
+// --- Migration -----------------------------------------------------------------------------------
+
+void ItemUserDefinedValues::migrateOldUserFields(const QMap<QString, QString>& fieldNames)
+{
+    const QString bothLists = QStringLiteral("1;9");
+    migrateUserLookup(QStringLiteral("UserLookup1"), fieldNames.value(QStringLiteral("142")),
+                      bothLists);
+    migrateUserLookup(QStringLiteral("UserLookup2"), fieldNames.value(QStringLiteral("143")),
+                      bothLists);
+    migrateUserText(QStringLiteral("UserText1"), fieldNames.value(QStringLiteral("144")),
+                    bothLists);
+    migrateUserText(QStringLiteral("UserText2"), fieldNames.value(QStringLiteral("145")),
+                    bothLists);
+    save();
+}
+
+void ItemUserDefinedValues::migrateUserLookup(const QString& key, const QString& fieldName,
+                                              const QString& tableViewTypes)
+{
+    if (!m_item.propertyNamed(key))
+        return;
+    const Reflectable* old = m_item.valueForKey(key).toObject();
+    const QString name = old ? old->valueForKey(u"DisplayName").toString() : QString();
+    if (name.isEmpty())
+        return;
+    const CBUserDefinedValue* value =
+        addUserDefinedValueForFieldName(name, fieldName.isEmpty() ? key : fieldName,
+                                        UserDefinedFieldType::PickList, tableViewTypes);
+    if (CBUserDefinedLookupItem* item = value ? value->getUserDefinedLookupItem() : nullptr) {
+        for (const char* copied :
+             {"URL", "LastName", "The", "SortName", "Image", "TemplateImage"}) {
+            const QString copiedKey = QString::fromLatin1(copied);
+            const QString source = copiedKey == u"LastName" ? QStringLiteral("Name") : copiedKey;
+            const Value v = old->valueForKey(source);
+            if (!v.isNil())
+                item->setValueForKey(copiedKey, v);
+        }
+    }
+    m_item.setValueForKey(key, Value());
+}
+
+void ItemUserDefinedValues::migrateUserText(const QString& key, const QString& fieldName,
+                                            const QString& tableViewTypes)
+{
+    if (!m_item.propertyNamed(key))
+        return;
+    const QString text = m_item.valueForKey(key).toString();
+    if (text.isEmpty())
+        return;
+    addUserDefinedValueForFieldName(text, fieldName.isEmpty() ? key : fieldName,
+                                    UserDefinedFieldType::Text, tableViewTypes);
+    m_item.setValueForKey(key, Value());
+}
+
+} // namespace cv::model

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/core/Value.h"
+#include "model/entities/CBUserDefinedValue.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace cv
+{
+class XmlNode;
+}
+
+namespace cv::model
+{
+
+class CBItem;
+
+// The user-defined values of one item or section: the list of value objects, the pseudo-keys
+// through which list columns, folders and bindings reach them, their XML (the stored form kept
+// compressed in the item and the form inside the full item XML), and what happens to them when
+// a field is retyped, moved to other lists, removed or has pick-list values merged.
+//
+// The list is read from the item's stored text on first use, not when the item is fetched; every
+// change rewrites the stored text through the item (CBItem::setUDFXML), which also keeps the
+// pieces of that text that are not values.
+class ItemUserDefinedValues
+{
+public:
+    using ValuePtr = std::shared_ptr<CBUserDefinedValue>;
+    using Values = std::vector<ValuePtr>;
+
+    explicit ItemUserDefinedValues(CBItem& item);
+
+    // --- The list -------------------------------------------------------------------------------
+    const Values& getUserDefinedValues();
+    void addUserDefinedValueToValues(ValuePtr value);
+    CBUserDefinedValue* getUserDefinedValueForField(const UserDefinedFieldDefinition& field);
+    CBUserDefinedValue* getUserDefinedValueForMetaKey(const QString& metaKey);
+    // Whether the list has been read from the stored text (else the text is still the truth).
+    bool isLoaded() const { return m_loaded; }
+    // Forgets the list; the next use reads the stored text again.
+    void invalidate();
+
+    // --- Setting --------------------------------------------------------------------------------
+    // Sets the item's value of the field and saves; an empty object for a field without a value
+    // changes nothing. The value, or nullptr.
+    CBUserDefinedValue* addUserDefinedValue(const Value& value,
+                                            const UserDefinedFieldDefinition& field);
+    CBUserDefinedValue* addUserDefinedValueFromString(const QString& text,
+                                                      const UserDefinedFieldDefinition& field);
+    // Finds or creates the field by label, type and lists first; nothing for an empty text.
+    CBUserDefinedValue* addUserDefinedValueForFieldName(const QString& text,
+                                                        const QString& fieldName, int fieldType,
+                                                        const QString& tableViewTypes);
+    void removeUserDefinedValuesFromFieldList(const QStringList& metaKeys);
+
+    // --- Pick-list values -----------------------------------------------------------------------
+    // The pick-list values of the item's value; nothing when it has none or it is empty.
+    std::optional<ObjectList> userLookupItemsForMetaKey(const QString& metaKey);
+    // Unlinks the item from the values its value names (the stored identities stay) and saves.
+    void removeAllUserLookupItemsForKey(const QString& metaKey);
+    void mergeItemsForMetaKey(const QString& metaKey, const QString& mergedIDs,
+                              const QString& keptIDs);
+
+    // --- Field changes --------------------------------------------------------------------------
+    void changeFieldType(int fieldType, const QString& metaKey);
+    // Drops the value when the item's own list is no longer among the field's; not saved here.
+    void changeTableViewType(const QString& tableViewTypes, const QString& metaKey);
+
+    // --- XML
+    // -------------------------------------------------------------------------------------- The
+    // values element in stored form, in list order.
+    QString saveUserDefinedValuesToXML();
+    // Appends the values element of the full item XML, sorted by field position.
+    void exportUDFXMLToString(QString& xml);
+    // Reads a values element; a value read for a field the item has a value for replaces it,
+    // unless the item keeps existing values and the one it has is not empty. Saves.
+    void loadUserDefinedValuesFromXML(const QString& text);
+    void parseUserDefinedValues(const XmlNode& valuesElement);
+
+    // --- Key-value access ---------------------------------------------------------------------
+    // Whether a key is one of the pseudo-keys below (cheap: no list is made or read).
+    static bool isUserDefinedKey(QStringView key);
+    // The answer for a user-defined pseudo-key; nothing for any other key.
+    std::optional<Value> valueForKey(QStringView key);
+    // Handles display keys; false for any other key.
+    bool setValueForKey(QStringView key, const Value& value);
+
+    // --- Migration of the older fixed user fields --------------------------------------------
+    void migrateOldUserFields(const QMap<QString, QString>& fieldNames);
+    void migrateUserLookup(const QString& key, const QString& fieldName,
+                           const QString& tableViewTypes);
+    void migrateUserText(const QString& key, const QString& fieldName,
+                         const QString& tableViewTypes);
+
+private:
+    void ensureLoaded();
+    // Reads the values of a values element into `target` without saving.
+    void readValues(const XmlNode& valuesElement, bool replaceExisting);
+    void save();
+    ValuePtr newValue(const QString& metaKey) const;
+
+    CBItem& m_item;
+    Values m_values;
+    bool m_loaded = false;
+};
+
+} // namespace cv::model
