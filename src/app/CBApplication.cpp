@@ -8,6 +8,7 @@
 #include "app/DocumentWindows.h"
 #include "app/ExampleDatabase.h"
 #include "app/FileMenu.h"
+#include "app/FirstPaintProbe.h"
 #include "app/KeyEventFilter.h"
 #include "app/RecentDocuments.h"
 #include "app/SessionPreferenceStore.h"
@@ -155,6 +156,8 @@ int CBApplication::run()
     const LaunchOptions options = parseLaunchOptions(arguments);
     if (!options.problem.isEmpty())
         qWarning("%s", qPrintable(options.problem));
+    if (options.exitAfterFirstPaint)
+        installEventFilter(new FirstPaintProbe([this] { quitApplication(); }, this));
 
     s.lifecycle->willFinishLaunching(options.debugLog || debugModifiersHeld());
     for (const QString& path : options.packagePaths) {

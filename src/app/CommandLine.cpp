@@ -15,6 +15,8 @@ LaunchOptions parseLaunchOptions(const QStringList& arguments)
             onlyPaths = true;
         } else if (!onlyPaths && argument == QLatin1String("--debug-log")) {
             options.debugLog = true;
+        } else if (!onlyPaths && argument == QLatin1String("--exit-after-first-paint")) {
+            options.exitAfterFirstPaint = true;
         } else if (!onlyPaths && argument.startsWith(QLatin1Char('-'))) {
             // Options of Qt itself (-platform, -style) are taken out before we see the line.
             options.problem = QStringLiteral("Unknown option \"%1\".").arg(argument);

@@ -72,6 +72,7 @@ TEST(CommandLineTest, TheDebugSwitchAndPackagePathsAreTakenApart)
         {QStringLiteral("--debug-log"), QStringLiteral("/data/My Comics.vdxp"),
          QStringLiteral("file:///data/Other%20One.vdxp"), QStringLiteral("relative.vdxp")});
     EXPECT_TRUE(options.debugLog);
+    EXPECT_FALSE(options.exitAfterFirstPaint);
     EXPECT_TRUE(options.problem.isEmpty());
     EXPECT_EQ(
         options.packagePaths,
@@ -83,6 +84,12 @@ TEST(CommandLineTest, TheDebugSwitchAndPackagePathsAreTakenApart)
     EXPECT_FALSE(odd.debugLog);
     EXPECT_FALSE(odd.problem.isEmpty());
     EXPECT_EQ(odd.packagePaths.size(), 1);
+
+    const LaunchOptions timing =
+        parseLaunchOptions({QStringLiteral("--exit-after-first-paint"), QStringLiteral("a.vdxp")});
+    EXPECT_TRUE(timing.exitAfterFirstPaint);
+    EXPECT_TRUE(timing.problem.isEmpty());
+    EXPECT_EQ(timing.packagePaths.size(), 1);
 }
 
 } // namespace

@@ -568,6 +568,18 @@ QStringList CBComic::coverKeys() const
     return CBBaseBookCollectible::coverKeys() << QStringLiteral("PreviewArt");
 }
 
+bool CBComic::isCoverNamedElsewhere(const QString& storedValue) const
+{
+    if (CBBaseBookCollectible::isCoverNamedElsewhere(storedValue))
+        return true;
+    FetchRequest request;
+    request.entityName = QStringLiteral("ComicStory");
+    request.predicate = Predicate::equals(QStringLiteral("FrontCover"), Value(storedValue));
+    const std::optional<qint64> sections = context()->count(request);
+    // As for items: when the store cannot say, the file is kept.
+    return !sections || *sections > 0;
+}
+
 QString CBComic::filesWithTypeID(qint64 typeID) const
 {
     QStringList urls;

@@ -127,6 +127,9 @@ public:
 protected:
     void didDuplicateFrom(const CBItem& source) override;
     QStringList coverKeys() const override;
+    // A section may name the same file as a comic (an imported record's front cover), so the
+    // file also stays while a section of any comic still names it.
+    bool isCoverNamedElsewhere(const QString& storedValue) const override;
     void validateDateParts() override;
     // The role's id as the installed metadata names it, else the fixed id.
     void updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person);

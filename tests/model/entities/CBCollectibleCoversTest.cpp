@@ -5,6 +5,7 @@
 #include "EntityStoreFixture.h"
 
 #include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
 #include "registry/CBComicApplicationDelegate.h"
 
 #include <QFileInfo>
@@ -170,6 +171,31 @@ TEST_F(CoversTest, CoversGoOnlyOnceTheDeletionIsSavedAndNobodyNamesThem)
     EXPECT_FALSE(QFileInfo::exists(path));
     ASSERT_TRUE(undo());
     EXPECT_EQ(readBytes(path), bytes) << "undo puts the removed file back";
+}
+
+TEST_F(CoversTest, ACoverASectionOfAnotherComicNamesStays)
+{
+    const struct {
+        bool sectionNamesIt;
+        bool kept;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        CBComic* comic = newComic();
+        ASSERT_TRUE(comic->saveDroppedCover(imageBytes(8, 8), 1));
+        const QString path = image(comic->FrontCover());
+        CBComic* other = newComic(QStringLiteral("Other"));
+        auto* section = dynamic_cast<CBComicStory*>(
+            CBItem::newObjectWithEntityName(QStringLiteral("ComicStory"), fixture.main()));
+        section->setValueForKey(u"Comic", other);
+        if (c.sectionNamesIt)
+            section->setValueForKey(u"FrontCover", Value(comic->FrontCover()));
+        ASSERT_TRUE(fixture.main().save());
+
+        fixture.main().deleteObject(*comic);
+        ASSERT_TRUE(fixture.main().save());
+        EXPECT_EQ(QFileInfo::exists(path), c.kept) << "section names it: " << c.sectionNamesIt;
+        QFile::remove(path);
+    }
 }
 
 TEST_F(CoversTest, ADeletedItemNeverRemovesFoldersOrForeignFiles)
