@@ -129,15 +129,14 @@ TEST(TableIntegrity, EveryFolderPredicateEvaluatesOnAFixtureComic)
 
 QSet<QString> pendingNames()
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__))
-                   .dir()
-                   .filePath(QStringLiteral("TableIntegrityPending.txt")));
+    QFile file(QStringLiteral(CV_TEST_DATA_DIR "/TableIntegrityPending.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {QStringLiteral("the pending list beside this test cannot be read")};
+        return {QStringLiteral("the pending list in the test data cannot be read")};
     QSet<QString> names;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (!line.isEmpty() && !line.startsWith(u'#'))
             names.insert(line);
+    }
     return names;
 }
 
