@@ -147,6 +147,14 @@ public:
     }
     const QString& currentCollectible() const { return m_currentCollectible; }
     void setCurrentCollectible(const QString& name) { m_currentCollectible = name; }
+    // What an XML load in progress hands its parse operations besides the node: the field
+    // tables (roles, person rows) and the query type being loaded. Set only for one load.
+    struct XmlLoadState {
+        const CBApplicationDelegate* metadata = nullptr;
+        int queryType = -1;
+    };
+    const XmlLoadState& xmlLoadState() const { return m_xmlLoadState; }
+    void setXmlLoadState(const XmlLoadState& state) { m_xmlLoadState = state; }
 
     // --- Date texts and text helpers -----------------------------------------------------------
     Value getDateStringFromYear(const Value& year, const Value& month, const Value& day) const;
@@ -193,6 +201,7 @@ private:
     bool m_shouldOverrideExistingValues = false;
     QStringList m_transientChanged;
     QString m_currentCollectible;
+    XmlLoadState m_xmlLoadState;
 };
 
 // The entity names creation and find-or-create use.
