@@ -1,6 +1,7 @@
 #include "model/entities/CBComic.h"
 
 #include "foundation/CBString.h"
+#include "foundation/CBTAvUtils.h"
 #include "foundation/EscapedStrings.h"
 #include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
@@ -188,7 +189,8 @@ const ClassInfo& CBComic::staticClassInfo()
             .op(QStringLiteral("parseCrossover:"), &CBComic::parseCrossover)
             .op(QStringLiteral("parseStoryArc:"), &CBComic::parseStoryArc)
             .op(QStringLiteral("parseSeriesGroup:"), &CBComic::parseSeriesGroup)
-            .op(QStringLiteral("parseStories:"), &CBComic::parseStories);
+            .op(QStringLiteral("parseStories:"), &CBComic::parseStories)
+            .op(QStringLiteral("parseCoverPrice:"), &CBComic::parseComicCoverPrice);
         for (const Role& role : roles()) {
             const qint64 id = role.id;
             const QString key = QString::fromLatin1(role.textKey);
@@ -860,6 +862,17 @@ void CBComic::parseStoryArc(const XmlNode& element)
 void CBComic::parseSeriesGroup(const XmlNode& element)
 {
     parsePickList(QStringLiteral("SeriesGroup"), QStringLiteral("SeriesGroup"), element);
+}
+
+void CBComic::parseComicCoverPrice(const XmlNode& element)
+{
+    const int queryType = xmlLoadState().queryType;
+    if (element && (queryType == FieldUpdateDecision::kDetailsForAdding ||
+                    queryType == FieldUpdateDecision::kDetailsForUpdating)) {
+        setValueForKey(u"CoverPrice", Value(CBTAvUtils::parseCurrency(element.text())));
+        return;
+    }
+    parseCoverPrice(element);
 }
 
 void CBComic::parseStories(const XmlNode& element)

@@ -135,6 +135,9 @@ public:
     void parseCrossover(const XmlNode& element);
     void parseStoryArc(const XmlNode& element);
     void parseSeriesGroup(const XmlNode& element);
+    // Adding and updating from the online database take the price whenever the user's settings
+    // let them (the loader asks them); other loads keep a price the item has unless overriding.
+    void parseComicCoverPrice(const XmlNode& element);
     // Each "section" child becomes a new section after the existing ones; only with the
     // override flag.
     void parseStories(const XmlNode& element);

@@ -351,4 +351,23 @@ TEST_F(FieldParsersTest, UpdateChoiceDecidesWhetherCreditsAreReplaced)
     }
 }
 
+// Updating replaces a price the item has only with the "always" choice; the override flag,
+// off while updating, does not stand in the way.
+TEST_F(FieldParsersTest, UpdateChoiceDecidesWhetherThePriceIsReplaced)
+{
+    struct Case {
+        int choice;
+        double held;
+        double expected;
+    };
+    for (const Case& c : {Case{0, 3, 3}, Case{1, 3, 3}, Case{1, 0, 3.5}, Case{2, 3, 3.5}}) {
+        SCOPED_TRACE(c.choice * 10 + int(c.held));
+        fixture.environment.defaults.insert(u"kSearchPreferencesUpdateCoverPrice"_s, c.choice);
+        CBComic* comic = newComic();
+        comic->setValueForKey(u"CoverPrice", Value(c.held));
+        load(*comic, "<coverprice>3.50</coverprice>", kUpdating, false);
+        EXPECT_DOUBLE_EQ(comic->valueForKey(u"CoverPrice").toDouble(), c.expected);
+    }
+}
+
 } // namespace
