@@ -96,7 +96,9 @@ int main(int argc, char** argv)
     Context context(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
     for (const QString& entity : kLoadedEntities) {
-        FetchResult result = context.fetch(FetchRequest{entity});
+        FetchRequest request;
+        request.entityName = entity;
+        FetchResult result = context.fetch(request);
         if (entity == u"Comic")
             comics = result.objects;
     }

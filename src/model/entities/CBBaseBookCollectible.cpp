@@ -5,11 +5,15 @@
 #include "foundation/EscapedStrings.h"
 #include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
+#include "model/core/XmlNodeValue.h"
+#include "model/entities/CBLink.h"
 #include "model/entities/CBLookupItemComic.h"
 #include "model/entities/CBPublisher.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/CoverFiles.h"
+#include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/ItemDateTexts.h"
 #include "model/entities/RankedRecords.h"
 #include "registry/CBApplicationDelegate.h"
@@ -147,6 +151,18 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
             .op(QStringLiteral("creatorStringSortWithRoleID:"),
                 &CBBaseBookCollectible::creatorStringSortWithRoleID)
             .op(QStringLiteral("getBarcode"), &CBBaseBookCollectible::getBarcode)
+            .op(QStringLiteral("parseIssueNumber:"), &CBBaseBookCollectible::parseIssueNumber)
+            .op(QStringLiteral("parseCoverPrice:"), &CBBaseBookCollectible::parseCoverPrice)
+            .op(QStringLiteral("parseRare:"), &CBBaseBookCollectible::parseRare)
+            .op(QStringLiteral("parseGenres:"), &CBBaseBookCollectible::parseGenres)
+            .op(QStringLiteral("parseSeries:"), &CBBaseBookCollectible::parseSeries)
+            .op(QStringLiteral("parseLink:"), &CBBaseBookCollectible::parseLink)
+            .op(QStringLiteral("parseCredits:"), &CBBaseBookCollectible::parseCreditsOfLoad)
+            .op(QStringLiteral("parseCharacters:"), &CBBaseBookCollectible::parseCharactersOfLoad)
+            .op(QStringLiteral("parseUserLookup1:"), &CBBaseBookCollectible::parseUserLookup1)
+            .op(QStringLiteral("parseUserLookup2:"), &CBBaseBookCollectible::parseUserLookup2)
+            .op(QStringLiteral("parseUserText1:"), &CBBaseBookCollectible::parseUserText1)
+            .op(QStringLiteral("parseUserText2:"), &CBBaseBookCollectible::parseUserText2)
             .build();
     return *info;
 }
@@ -312,8 +328,14 @@ QString CBBaseBookCollectible::genresStringSort() const
 
 QString CBBaseBookCollectible::allLinks() const
 {
-    return RankedRecords::joinedPersonTexts(toMany(*propertyNamed(u"OnlineLinks")), {},
-                                            QStringLiteral("URL"));
+    // Links have no display name, so the person join (which skips nameless members) would
+    // leave every link out.
+    QStringList urls;
+    for (const Object* link : RankedRecords::byRank(toMany(*propertyNamed(u"OnlineLinks")))) {
+        if (const Value url = link->valueForKey(u"URL"); !url.isNil())
+            urls << url.toString();
+    }
+    return urls.join(QStringLiteral("; "));
 }
 
 Value CBBaseBookCollectible::publicationDateString() const
@@ -651,6 +673,78 @@ void CBBaseBookCollectible::parseSeries(const XmlNode& element)
     if (idNode)
         series->setValueForKey(u"TavID", Value(tavID));
     setSeries(dynamic_cast<CBSeries*>(series));
+}
+
+void CBBaseBookCollectible::parseLink(const XmlNode& element)
+{
+    if (!element || !context())
+        return;
+    const PropertyInfo& onlineLinks = *propertyNamed(u"OnlineLinks");
+    if (!shouldOverrideExistingValues() && !toMany(onlineLinks).isEmpty())
+        return;
+    const XmlNode url = element.selectLast(QStringLiteral("url"));
+    if (!url)
+        return;
+    const XmlNode type = element.selectLast(QStringLiteral("urltype"));
+    const qint64 typeID = CBLink::TypeIDFromString(type ? type.text() : QStringLiteral("URL"));
+    const bool web = typeID == 4;
+    const PropertyInfo& links = web ? onlineLinks : *propertyNamed(u"LocalLinks");
+    CBItem* link = newObjectWithEntityName(
+        web ? QStringLiteral("OnlineLink") : QStringLiteral("LocalLink"), *context());
+    if (!link)
+        return;
+    const XmlNode description = element.selectLast(QStringLiteral("description"));
+    link->setValueForKey(u"TypeID", Value(typeID));
+    link->setValueForKey(u"Rank", Value(qint64(toMany(links).size() + 1)));
+    link->setValueForKey(u"URL", Value(decodedText(url)));
+    link->setValueForKey(u"Description", description ? Value(decodedText(description)) : Value());
+    addToMany(links, link);
+}
+
+namespace
+{
+
+const CBApplicationDelegate* metadataOfLoad(const CBItem& item)
+{
+    const CBApplicationDelegate* metadata = item.xmlLoadState().metadata;
+    return metadata ? metadata : CBApplicationDelegate::shared();
+}
+
+} // namespace
+
+void CBBaseBookCollectible::deleteRecords(const QString& relationship)
+{
+    const PropertyInfo& property = *propertyNamed(relationship);
+    const std::vector<Object*> records(toMany(property).begin(), toMany(property).end());
+    setToMany(property, {});
+    if (context()) {
+        for (Object* record : records)
+            context()->deleteObject(*record);
+    }
+}
+
+void CBBaseBookCollectible::parseCreditsOfLoad(const XmlNode& element)
+{
+    const CBApplicationDelegate* metadata = metadataOfLoad(*this);
+    if (!metadata || !element)
+        return;
+    if (FieldUpdateDecision::shouldModifyExistingObjects(
+            environment(), QLatin1StringView("kSearchPreferencesUpdateCreators"),
+            xmlLoadState().queryType))
+        deleteRecords(QStringLiteral("Creators"));
+    parseCredits(element, *metadata);
+}
+
+void CBBaseBookCollectible::parseCharactersOfLoad(const XmlNode& element)
+{
+    const CBApplicationDelegate* metadata = metadataOfLoad(*this);
+    if (!metadata || !element)
+        return;
+    if (FieldUpdateDecision::shouldModifyExistingObjects(
+            environment(), QLatin1StringView("kSearchPreferencesUpdateCharacters"),
+            xmlLoadState().queryType))
+        deleteRecords(QStringLiteral("Characters"));
+    parseCharacters(element, *metadata);
 }
 
 } // namespace cv::model

@@ -98,8 +98,24 @@ public:
     virtual void parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata);
     // Found by the online id only when it reads as a number above 0, else by name.
     void parseSeries(const XmlNode& element);
+    // One "link" element: a web address joins the web links, any other type the local ones.
+    // Without the override flag an item that has web links takes none.
+    void parseLink(const XmlNode& element);
+    // The list readers as the parsing rows perform them: the field tables come from the load
+    // in progress, and updating with the "always" choice replaces the list rather than adds.
+    void parseCreditsOfLoad(const XmlNode& element);
+    void parseCharactersOfLoad(const XmlNode& element);
+    // The old user fields became user-defined fields, which this item does not read yet; the
+    // elements are accepted and left alone.
+    void parseUserLookup1(const XmlNode&) {}
+    void parseUserLookup2(const XmlNode&) {}
+    void parseUserText1(const XmlNode&) {}
+    void parseUserText2(const XmlNode&) {}
 
 protected:
+    // Removes every record of a list relationship, deleting the records (they belong to no one
+    // else).
+    void deleteRecords(const QString& relationship);
     void didDuplicateFrom(const CBItem& source) override;
     QStringList coverKeys() const override;
     // Clears `member` when its integer value lies outside the limits; always succeeds.

@@ -6,12 +6,15 @@
 #include "foundation/CBTAvUtils.h"
 #include "foundation/EscapedStrings.h"
 #include "foundation/Scrambler.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/core/UndoSink.h"
+#include "model/core/XmlNodeValue.h"
 #include "model/entities/CBLoan.h"
+#include "model/entities/CBLoaner.h"
 #include "model/entities/CBOwner.h"
 #include "model/entities/CoverNames.h"
 #include "model/entities/CoverPaths.h"
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimeZone>
 
 namespace cv::model
 {
@@ -141,6 +145,19 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .op(QStringLiteral("autoSetIncrementedIndex"), &CBCollectible::autoSetIncrementedIndex)
             .op(QStringLiteral("updateLastEditDate"), &CBCollectible::updateLastEditDate)
             .op(QStringLiteral("parseTAVID:"), &CBCollectible::parseTAVID)
+            .op(QStringLiteral("parseCollectionStatus:"), &CBCollectible::parseCollectionStatusNode)
+            .op(QStringLiteral("parseQuantity:"), &CBCollectible::parseQuantity)
+            .op(QStringLiteral("parseMyRating:"), &CBCollectible::parseMyRating)
+            .op(QStringLiteral("parseLastEditDate:"), &CBCollectible::parseLastEditDate)
+            .op(QStringLiteral("parseTags:"), &CBCollectible::parseTags)
+            .op(QStringLiteral("parseLoan:"), &CBCollectible::parseLoan)
+            .op(QStringLiteral("parsePurchasePrice:"), &CBCollectible::parsePurchasePrice)
+            .op(QStringLiteral("parseCurrentPrice:"), &CBCollectible::parseCurrentPrice)
+            .op(QStringLiteral("parseUserDefinedValues:"), &CBCollectible::parseUserDefinedValues)
+            .op(QStringLiteral("parseFrontCover:"), &CBCollectible::parseFrontCover)
+            .op(QStringLiteral("parseBackCover:"), &CBCollectible::parseBackCover)
+            .op(QStringLiteral("parsePreviewCover:"), &CBCollectible::parsePreviewCover)
+            .op(QStringLiteral("parseBackdrop:"), &CBCollectible::parseBackdrop)
             .derived(QStringLiteral("coverFront"), &CBCollectible::coverFront)
             .derived(QStringLiteral("coverBack"), &CBCollectible::coverBack)
             .derived(QStringLiteral("coverPreview"), &CBCollectible::coverPreview)
@@ -441,6 +458,141 @@ void CBCollectible::parseCollectionStatus(const std::optional<QString>& listId)
 {
     if (listId)
         setCollectionStatus(std::max<qint64>(0, intFromText(*listId) - 1));
+}
+
+// --- XML field parsers --------------------------------------------------------------------------
+
+namespace
+{
+
+QString decodedText(const XmlNode& node)
+{
+    return node ? EscapedStrings::stringByDecodingHTMLEntities(node.text()) : QString();
+}
+
+// Noon of the record's calendar day in the local time zone, so that no time zone shifts the
+// day; an invalid date when a part is missing or the parts make no date.
+std::optional<QDateTime> loanDate(const XmlNode& element)
+{
+    const XmlNode year = element.selectLast(QStringLiteral("year"));
+    const XmlNode month = element.selectLast(QStringLiteral("month"));
+    const XmlNode day = element.selectLast(QStringLiteral("day"));
+    if (!year || !month || !day)
+        return std::nullopt;
+    bool okYear = false, okMonth = false, okDay = false;
+    const QDate date(year.text().trimmed().toInt(&okYear), month.text().trimmed().toInt(&okMonth),
+                     day.text().trimmed().toInt(&okDay));
+    if (!okYear || !okMonth || !okDay || !date.isValid())
+        return QDateTime();
+    return QDateTime(date, QTime(12, 0), Qt::LocalTime);
+}
+
+} // namespace
+
+void CBCollectible::parseCollectionStatusNode(const XmlNode& node)
+{
+    if (node && node.hasAttribute("listid"))
+        parseCollectionStatus(node.attribute("listid"));
+}
+
+void CBCollectible::parseQuantity(const XmlNode& node)
+{
+    if (m_quantity >= 2 && !shouldOverrideExistingValues())
+        return;
+    setValueForKey(u"Quantity", Value(node ? intFromText(node.text()) : qint64(1)));
+}
+
+void CBCollectible::parseMyRating(const XmlNode& node)
+{
+    qint64 rating = 0;
+    if (node) {
+        const XmlNode name = node.selectLast(QStringLiteral("displayname"));
+        rating = intFromText(name ? name.text() : node.text());
+    }
+    setValueForKey(u"MyRating", Value(rating));
+}
+
+void CBCollectible::parseLastEditDate(const XmlNode& node)
+{
+    if (!node || !shouldOverrideExistingValues())
+        return;
+    const ModelEnvironment* env = environment();
+    assign(&CBCollectible::m_lastEditDate, env ? env->now() : QDateTime::currentDateTime());
+}
+
+void CBCollectible::parseTags(const XmlNode& node)
+{
+    setToMany(*propertyNamed(u"Tags"), {});
+    for (const XmlNode& tag : node.children("tag"))
+        parseTag(tag);
+}
+
+void CBCollectible::parseTag(const XmlNode& node)
+{
+    const XmlNode name = node.selectLast(QStringLiteral("displayname"));
+    if (!name || !context())
+        return;
+    if (CBItem* tag =
+            objectWithEntityNameAndProperty(QStringLiteral("Tag"), QStringLiteral("DisplayName"),
+                                            Value(decodedText(name)), *context()))
+        addToMany(*propertyNamed(u"Tags"), tag);
+}
+
+void CBCollectible::parseLoan(const XmlNode& node)
+{
+    if (!node || !shouldOverrideExistingValues() || !context())
+        return;
+    ObjectContext& ctx = *context();
+    const XmlNode loanerName = node.selectLast(QStringLiteral("loanedto/displayname"));
+    auto* loaner = dynamic_cast<CBLoaner*>(
+        loanerName ? objectWithEntityNameAndProperty(QStringLiteral("Loaner"),
+                                                     QStringLiteral("DisplayName"),
+                                                     Value(decodedText(loanerName)), ctx)
+                   : nullptr);
+    if (loaner)
+        loaner->parseLoaner(node.selectLast(QStringLiteral("loanedto")));
+    auto* loan = dynamic_cast<CBLoan*>(newObjectWithEntityName(QStringLiteral("Loan"), ctx));
+    if (!loan)
+        return;
+    if (const XmlNode notes = node.selectLast(QStringLiteral("loannotes")))
+        loan->setValueForKey(u"Note", Value(decodedText(notes)));
+    if (const XmlNode title = node.selectLast(QStringLiteral("title/displayname")))
+        loan->setValueForKey(u"Title", Value(decodedText(title)));
+    const std::pair<const char*, void (CBLoan::*)(const QDateTime&)> dates[] = {
+        {"loandate", &CBLoan::setLoanDate},
+        {"duedate", &CBLoan::setDueDate},
+        {"returndate", &CBLoan::setReturnDate}};
+    for (const auto& [name, setter] : dates) {
+        if (const XmlNode element = node.selectLast(QString::fromLatin1(name))) {
+            if (const std::optional<QDateTime> date = loanDate(element))
+                (loan->*setter)(*date);
+        }
+    }
+    loan->setValueForKey(u"Loaner", Value(static_cast<Reflectable*>(loaner)));
+    setValueForKey(u"LastLoan", Value(static_cast<Reflectable*>(loan)));
+    addToMany(*propertyNamed(u"LoanHistory"), loan);
+    loan->reloadTransients();
+}
+
+void CBCollectible::parsePrice(double CBCollectible::*member, const XmlNode& node)
+{
+    if (!shouldOverrideExistingValues() && this->*member != 0)
+        return;
+    assign(member, CBTAvUtils::parseCurrency(node ? node.text() : QString()));
+}
+
+void CBCollectible::parsePurchasePrice(const XmlNode& node)
+{
+    parsePrice(&CBCollectible::m_purchasePrice, node);
+}
+
+void CBCollectible::parseCurrentPrice(const XmlNode& node)
+{
+    parsePrice(&CBCollectible::m_currentValue, node);
+}
+
+void CBCollectible::parseUserDefinedValues(const XmlNode&)
+{
 }
 
 // --- Dirty flag and stored state --------------------------------------------------------------

@@ -10,6 +10,11 @@
 
 #include <optional>
 
+namespace cv
+{
+class XmlNode;
+}
+
 namespace cv::model
 {
 
@@ -108,6 +113,24 @@ public:
     QString CollectionStatusToXML() const;
     // The XML field parser: the "listid" attribute less one, not below 0; none changes nothing.
     void parseCollectionStatus(const std::optional<QString>& listId);
+
+    // --- XML field parsers, each given the node its parsing row found (null for none) ----------
+    void parseCollectionStatusNode(const XmlNode& node);
+    // Without the override flag an item holding 2 or more keeps its count; no node counts 1.
+    void parseQuantity(const XmlNode& node);
+    void parseMyRating(const XmlNode& node);
+    // The record's date is not read: importing it is an edit of this database.
+    void parseLastEditDate(const XmlNode& node);
+    // Replaces every tag by the record's ones.
+    void parseTags(const XmlNode& node);
+    void parseTag(const XmlNode& node);
+    // A record's loan becomes the last loan and joins the history; only with the override flag.
+    void parseLoan(const XmlNode& node);
+    void parsePurchasePrice(const XmlNode& node);
+    void parseCurrentPrice(const XmlNode& node);
+    // The values of the user-defined fields; read by the user-defined fields model, which this
+    // item does not hold yet, so the element is accepted and left alone.
+    void parseUserDefinedValues(const XmlNode& node);
 
     // --- Dirty flag and stored state ----------------------------------------------------------
     bool getDirty();
@@ -268,6 +291,9 @@ protected:
 
 private:
     void setIndexPrimitive(qint64 index);
+    // Sets `member` to the price the node's text reads as, keeping a non-zero value without
+    // the override flag.
+    void parsePrice(double CBCollectible::*member, const XmlNode& node);
     void readStoredState();
     void removeCoverFiles(const QStringList& values);
 

@@ -1,15 +1,20 @@
 #include "model/entities/CBComic.h"
 
 #include "foundation/CBString.h"
+#include "foundation/CBTAvUtils.h"
+#include "foundation/EscapedStrings.h"
+#include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
+#include "model/core/XmlNodeValue.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBLookupItemComic.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/CoverNames.h"
+#include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/RankedRecords.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -175,7 +180,17 @@ const ClassInfo& CBComic::staticClassInfo()
             .op(QStringLiteral("updateCreditWithPerson:andRoleID:"),
                 &CBComic::updateCreditWithPerson)
             .op(QStringLiteral("saveLookupItemsBackdrop:"), &CBComic::saveLookupItemsBackdrop)
-            .op(QStringLiteral("unlink"), &CBComic::unlink);
+            .op(QStringLiteral("unlink"), &CBComic::unlink)
+            .op(QStringLiteral("parseTitle:"), &CBComic::parseTitle)
+            .op(QStringLiteral("parseSubtitle:"), &CBComic::parseSubtitle)
+            .op(QStringLiteral("parsePlot:"), &CBComic::parsePlot)
+            .op(QStringLiteral("parseIssueExtension:"), &CBComic::parseIssueExtension)
+            .op(QStringLiteral("parseEdition:"), &CBComic::parseEdition)
+            .op(QStringLiteral("parseCrossover:"), &CBComic::parseCrossover)
+            .op(QStringLiteral("parseStoryArc:"), &CBComic::parseStoryArc)
+            .op(QStringLiteral("parseSeriesGroup:"), &CBComic::parseSeriesGroup)
+            .op(QStringLiteral("parseStories:"), &CBComic::parseStories)
+            .op(QStringLiteral("parseCoverPrice:"), &CBComic::parseComicCoverPrice);
         for (const Role& role : roles()) {
             const qint64 id = role.id;
             const QString key = QString::fromLatin1(role.textKey);
@@ -786,6 +801,109 @@ CBComic* CBComic::mergeComicsIntoTPB(CBComic* paperback, const std::vector<CBCom
         return createTPB(comics, context);
     paperback->mergeAsTPB(comics);
     return paperback;
+}
+
+// --- XML field parsers ---------------------------------------------------------------------------
+
+bool CBComic::mayReplace(const Value& current) const
+{
+    const int queryType = xmlLoadState().queryType;
+    if (queryType == FieldUpdateDecision::kDetailsForAdding ||
+        queryType == FieldUpdateDecision::kDetailsForUpdating)
+        return true;
+    if (shouldOverrideExistingValues() || current.isNil())
+        return true;
+    return !current.isObject() && current.toString().isEmpty();
+}
+
+void CBComic::parsePlainText(const QString& key, const XmlNode& element)
+{
+    if (!element || !mayReplace(valueForKey(key)))
+        return;
+    setValueForKey(key, Value(EscapedStrings::stringByDecodingHTMLEntities(element.text())));
+}
+
+void CBComic::parsePickList(const QString& key, const QString& entity, const XmlNode& element)
+{
+    if (!element || !context() || !mayReplace(valueForKey(key)))
+        return;
+    const QString name = EscapedStrings::stringByDecodingHTMLEntities(element.text());
+    // An empty name would make a nameless pick-list value.
+    if (name.isEmpty())
+        return;
+    if (CBItem* value = objectWithEntityNameAndProperty(entity, QStringLiteral("DisplayName"),
+                                                        Value(name), *context()))
+        setValueForKey(key, Value(static_cast<Reflectable*>(value)));
+}
+
+void CBComic::parseTitle(const XmlNode& element)
+{
+    parsePlainText(QStringLiteral("Title"), element);
+}
+
+void CBComic::parseSubtitle(const XmlNode& element)
+{
+    parsePlainText(QStringLiteral("SubTitle"), element);
+}
+
+void CBComic::parsePlot(const XmlNode& element)
+{
+    parsePlainText(QStringLiteral("Plot"), element);
+}
+
+void CBComic::parseIssueExtension(const XmlNode& element)
+{
+    parsePlainText(QStringLiteral("IssueExtension"), element);
+}
+
+void CBComic::parseEdition(const XmlNode& element)
+{
+    parsePickList(QStringLiteral("Edition"), QStringLiteral("Edition"), element);
+}
+
+void CBComic::parseCrossover(const XmlNode& element)
+{
+    parsePickList(QStringLiteral("Crossover"), QStringLiteral("Crossover"), element);
+}
+
+void CBComic::parseStoryArc(const XmlNode& element)
+{
+    parsePickList(QStringLiteral("StoryArc"), QStringLiteral("StoryArc"), element);
+}
+
+void CBComic::parseSeriesGroup(const XmlNode& element)
+{
+    parsePickList(QStringLiteral("SeriesGroup"), QStringLiteral("SeriesGroup"), element);
+}
+
+void CBComic::parseComicCoverPrice(const XmlNode& element)
+{
+    const int queryType = xmlLoadState().queryType;
+    if (element && (queryType == FieldUpdateDecision::kDetailsForAdding ||
+                    queryType == FieldUpdateDecision::kDetailsForUpdating)) {
+        setValueForKey(u"CoverPrice", Value(CBTAvUtils::parseCurrency(element.text())));
+        return;
+    }
+    parseCoverPrice(element);
+}
+
+void CBComic::parseStories(const XmlNode& element)
+{
+    const CBApplicationDelegate* metadata = xmlLoadState().metadata;
+    if (!metadata)
+        metadata = CBApplicationDelegate::shared();
+    if (!element || !metadata || !context() || !shouldOverrideExistingValues())
+        return;
+    const PropertyInfo& stories = *propertyNamed(u"Stories");
+    for (const XmlNode& section : element.children("section")) {
+        auto* story = dynamic_cast<CBComicStory*>(
+            newObjectWithEntityName(QStringLiteral("ComicStory"), *context()));
+        if (!story)
+            continue;
+        story->parseStory(section, *metadata);
+        story->setRank(qint64(toMany(stories).size() + 1));
+        addToMany(stories, story);
+    }
 }
 
 } // namespace cv::model

@@ -124,6 +124,24 @@ public:
     CV_COMIC_ROLE_DROP(updateUserRole3)
 #undef CV_COMIC_ROLE_DROP
 
+    // --- XML field parsers, each given the node its parsing row found (null for none) ----------
+    // For adding and updating from the online database the user's settings decide (the loader
+    // asks them); for every other load, without the override flag only an empty value is filled.
+    void parseTitle(const XmlNode& element);
+    void parseSubtitle(const XmlNode& element);
+    void parsePlot(const XmlNode& element);
+    void parseIssueExtension(const XmlNode& element);
+    void parseEdition(const XmlNode& element);
+    void parseCrossover(const XmlNode& element);
+    void parseStoryArc(const XmlNode& element);
+    void parseSeriesGroup(const XmlNode& element);
+    // Adding and updating from the online database take the price whenever the user's settings
+    // let them (the loader asks them); other loads keep a price the item has unless overriding.
+    void parseComicCoverPrice(const XmlNode& element);
+    // Each "section" child becomes a new section after the existing ones; only with the
+    // override flag.
+    void parseStories(const XmlNode& element);
+
 protected:
     void didDuplicateFrom(const CBItem& source) override;
     QStringList coverKeys() const override;
@@ -131,6 +149,11 @@ protected:
     // file also stays while a section of any comic still names it.
     bool isCoverNamedElsewhere(const QString& storedValue) const override;
     void validateDateParts() override;
+
+private:
+    bool mayReplace(const Value& current) const;
+    void parsePlainText(const QString& key, const XmlNode& element);
+    void parsePickList(const QString& key, const QString& entity, const XmlNode& element);
     // The role's id as the installed metadata names it, else the fixed id.
     void updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person);
 

@@ -149,6 +149,14 @@ public:
     }
     const QString& currentCollectible() const { return m_currentCollectible; }
     void setCurrentCollectible(const QString& name) { m_currentCollectible = name; }
+    // What an XML load in progress hands its parse operations besides the node: the field
+    // tables (roles, person rows) and the query type being loaded. Set only for one load.
+    struct XmlLoadState {
+        const CBApplicationDelegate* metadata = nullptr;
+        int queryType = -1;
+    };
+    const XmlLoadState& xmlLoadState() const { return m_xmlLoadState; }
+    void setXmlLoadState(const XmlLoadState& state) { m_xmlLoadState = state; }
 
     // --- User-defined values ---------------------------------------------------------------------
     // The item's values, read from its stored text on first use.
@@ -214,6 +222,7 @@ private:
     QString m_currentCollectible;
     // Shared rather than unique so that the class stays usable where the list's type is unknown.
     mutable std::shared_ptr<ItemUserDefinedValues> m_userDefinedValues;
+    XmlLoadState m_xmlLoadState;
 };
 
 // The entity names creation and find-or-create use.

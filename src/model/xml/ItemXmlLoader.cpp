@@ -88,6 +88,25 @@ private:
     bool m_previous;
 };
 
+// Hands the parse operations the tables and the query type for the duration of one load.
+class LoadStateScope
+{
+public:
+    LoadStateScope(CBItem& item, const CBItem::XmlLoadState& state)
+        : m_item(item)
+        , m_previous(item.xmlLoadState())
+    {
+        m_item.setXmlLoadState(state);
+    }
+    ~LoadStateScope() { m_item.setXmlLoadState(m_previous); }
+    LoadStateScope(const LoadStateScope&) = delete;
+    LoadStateScope& operator=(const LoadStateScope&) = delete;
+
+private:
+    CBItem& m_item;
+    CBItem::XmlLoadState m_previous;
+};
+
 QString problem(const CBXMLParsingMetadata& row, const QString& what)
 {
     return u"Row \"%1\": %2"_s.arg(row.key, what);
@@ -120,6 +139,7 @@ bool ItemXmlLoader::appliesWithoutNode(int queryType)
 
 ItemXmlLoadReport ItemXmlLoader::load(CBItem& item, const XmlNode& element, int queryType) const
 {
+    const LoadStateScope loadState(item, {&m_metadata, queryType});
     ItemXmlLoadReport report;
     const std::vector<Value> before = storedValues(item);
     if (element) {
