@@ -591,8 +591,10 @@ void CBCollectible::parseCurrentPrice(const XmlNode& node)
     parsePrice(&CBCollectible::m_currentValue, node);
 }
 
-void CBCollectible::parseUserDefinedValues(const XmlNode&)
+void CBCollectible::parseUserDefinedValues(const XmlNode& node)
 {
+    if (node)
+        userDefinedValues().parseUserDefinedValues(node);
 }
 
 // --- Dirty flag and stored state --------------------------------------------------------------

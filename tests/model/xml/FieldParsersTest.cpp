@@ -8,6 +8,7 @@
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBLoan.h"
 #include "model/entities/CBSeries.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/xml/ItemXmlLoader.h"
 #include "registry/CBComicApplicationDelegate.h"
 
@@ -368,6 +369,30 @@ TEST_F(FieldParsersTest, UpdateChoiceDecidesWhetherThePriceIsReplaced)
         load(*comic, "<coverprice>3.50</coverprice>", kUpdating, false);
         EXPECT_DOUBLE_EQ(comic->valueForKey(u"CoverPrice").toDouble(), c.expected);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// An imported record's user-defined values reach the item: a field the database lacks is made
+// from the definition element, and a second read of the same field replaces the value.
+TEST_F(FieldParsersTest, UserDefinedValuesOfAnImportedRecord)
+{
+    CBComic* comic = newComic();
+    const QByteArray values = "<userdefinedvalues><userdefinedvalue><userdefinedfield><label>"
+                              "Signed by</label><type>text</type><listtypes><listtype>2"
+                              "</listtype></listtypes></userdefinedfield><value>%1</value>"
+                              "</userdefinedvalue></userdefinedvalues>";
+    load(*comic, QByteArray(values).replace("%1", "Ann"), kImport, true);
+    const auto field =
+        fixture.environment.userFields.findUserDefinedFieldByFieldName(u"Signed by"_s);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(text(*comic, field->metaKey + u"xUDFxstring"_s), u"Ann"_s);
+    load(*comic, QByteArray(values).replace("%1", "Bob"), kImport, true);
+    EXPECT_EQ(text(*comic, field->metaKey + u"xUDFxstring"_s), u"Bob"_s);
+    EXPECT_EQ(comic->userDefinedValues().getUserDefinedValues().size(), 1u);
 }
 
 } // namespace
