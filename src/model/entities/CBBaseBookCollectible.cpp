@@ -289,24 +289,6 @@ QString CBBaseBookCollectible::creatorStringSortWithRoleID(qint64 roleID) const
 namespace
 {
 
-// Genres in ascending sort name; the text of each under `display` or its sort text.
-QString joinedGenres(const ObjectSet& genres, bool display)
-{
-    std::vector<const Object*> sorted(genres.begin(), genres.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
-        return RankedRecords::personSortText(*a).toString().compare(
-                   RankedRecords::personSortText(*b).toString(), Qt::CaseInsensitive) < 0;
-    });
-    QStringList parts;
-    for (const Object* genre : sorted) {
-        const Value text =
-            display ? genre->valueForKey(u"DisplayName") : RankedRecords::personSortText(*genre);
-        if (!text.isNil())
-            parts << text.toString();
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
 // A date of a year (0 allowed: astronomical year 0 is 1 BC in the calendar), month and day.
 QDateTime dateAt(qint64 year, qint64 month, qint64 day)
 {
@@ -318,12 +300,12 @@ QDateTime dateAt(qint64 year, qint64 month, qint64 day)
 
 QString CBBaseBookCollectible::genresString() const
 {
-    return joinedGenres(toMany(*propertyNamed(u"Genres")), true);
+    return RankedRecords::joinedValueTexts(toMany(*propertyNamed(u"Genres")), true);
 }
 
 QString CBBaseBookCollectible::genresStringSort() const
 {
-    return joinedGenres(toMany(*propertyNamed(u"Genres")), false);
+    return RankedRecords::joinedValueTexts(toMany(*propertyNamed(u"Genres")), false);
 }
 
 QString CBBaseBookCollectible::allLinks() const

@@ -1,5 +1,6 @@
 #include "model/entities/CBCollectible.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/RankedRecords.h"
 
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
@@ -121,6 +122,10 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .toMany(QStringLiteral("Tags"), &CBCollectible::m_tags, QStringLiteral("Tag"),
                     QStringLiteral("Comics"))
             .manyToMany(QStringLiteral("comic_tag"))
+            .derived(QStringLiteral("tagsString"), &CBCollectible::tagsString,
+                     {QStringLiteral("Tags")})
+            .derived(QStringLiteral("tagsStringSort"), &CBCollectible::tagsStringSort,
+                     {QStringLiteral("Tags")})
             .toMany(QStringLiteral("UserDefinedLookupItem"),
                     &CBCollectible::m_userDefinedLookupItems,
                     QStringLiteral("UserDefinedLookupItem"), QStringLiteral("BaseBookCollectibles"))
@@ -518,6 +523,16 @@ void CBCollectible::parseLastEditDate(const XmlNode& node)
         return;
     const ModelEnvironment* env = environment();
     assign(&CBCollectible::m_lastEditDate, env ? env->now() : QDateTime::currentDateTime());
+}
+
+QString CBCollectible::tagsString() const
+{
+    return RankedRecords::joinedValueTexts(m_tags, true);
+}
+
+QString CBCollectible::tagsStringSort() const
+{
+    return RankedRecords::joinedValueTexts(m_tags, false);
 }
 
 void CBCollectible::parseTags(const XmlNode& node)

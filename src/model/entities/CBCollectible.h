@@ -95,6 +95,9 @@ public:
 
     // --- Titles and sort keys -----------------------------------------------------------------
     QString titleString() const;
+    // The tags in ascending sort name, joined with "; ": their names, or their sort names.
+    QString tagsString() const;
+    QString tagsStringSort() const;
     void setTitleString(const QString& title) { setTitle(title); }
     QString theSortTitle() const;
     QString titleForSorting() const;

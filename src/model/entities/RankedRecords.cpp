@@ -41,6 +41,22 @@ Value personSortText(const Object& person)
     return person.valueForKey(u"SortName");
 }
 
+QString joinedValueTexts(const ObjectSet& values, bool display)
+{
+    std::vector<const Object*> sorted(values.begin(), values.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
+        return personSortText(*a).toString().compare(personSortText(*b).toString(),
+                                                     Qt::CaseInsensitive) < 0;
+    });
+    QStringList parts;
+    for (const Object* value : sorted) {
+        const Value text = display ? value->valueForKey(u"DisplayName") : personSortText(*value);
+        if (!text.isNil())
+            parts << text.toString();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString joinedPersonTexts(const ObjectSet& members, const QString& personKey, const QString& key,
                           qint64 roleID)
 {

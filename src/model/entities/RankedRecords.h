@@ -30,6 +30,9 @@ QString joinedPersonTexts(const ObjectSet& members, const QString& personKey, co
 Value personDisplayText(const Object& person);
 // A person's sort text: `theSortName` when the class answers it, else the stored sort name.
 Value personSortText(const Object& person);
+// Pick-list values (genres, tags) in ascending sort text; their display names (`display`) or
+// sort texts, nil ones left out, joined with "; ".
+QString joinedValueTexts(const ObjectSet& values, bool display);
 
 // A new credit ("Creator") or character ("Character") record of `context` naming `person`, with
 // the given rank (and role for credits), numbered; nullptr when the entity cannot be inserted.

@@ -123,6 +123,19 @@ TEST_F(ComicTest, TitlesAndUndoTitles)
     }
 }
 
+// The tag column shows and sorts by the tags in their sort order, whatever the letter case.
+TEST_F(ComicTest, TagTextsFollowTheTagsSortNames)
+{
+    CBComic* comic = newComic();
+    EXPECT_EQ(comic->valueForKey(u"tagsString").toString(), QString());
+    for (const char* tag : {"Signed", "key issue", "bagged"})
+        comic->addToMany(*comic->propertyNamed(u"Tags"), named("Tag", QString::fromLatin1(tag)));
+    EXPECT_EQ(comic->valueForKey(u"tagsString").toString(),
+              QStringLiteral("bagged; key issue; Signed"));
+    EXPECT_EQ(comic->valueForKey(u"tagsStringSort").toString(),
+              QStringLiteral("bagged; key issue; Signed"));
+}
+
 TEST_F(ComicTest, DatePartsOutOfRangeAreClearedOnSave)
 {
     CBComic* comic = newComic();
