@@ -126,6 +126,7 @@ const ClassInfo& CBComic::staticClassInfo()
             .transient(QStringLiteral("colorString"), &CBComic::m_colorString)
             .transient(QStringLiteral("userLookup1String"), &CBComic::m_userLookup1String)
             .transient(QStringLiteral("userLookup2String"), &CBComic::m_userLookup2String)
+            .derived(QStringLiteral("pubDate"), &CBComic::pubDate)
             .derived(QStringLiteral("issueFull"), &CBComic::issueFull,
                      {QStringLiteral("IssueNumber"), QStringLiteral("IssueExtension")})
             .derived(QStringLiteral("fullTitleString"), &CBComic::fullTitleString,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/entities/CBBaseBookCollectible.h"
+#include "model/entities/CBPublicationDate.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -141,6 +142,9 @@ public:
     // Each "section" child becomes a new section after the existing ones; only with the
     // override flag.
     void parseStories(const XmlNode& element);
+    // The comic's publication date as the mobile export writes it ("publicationdate"); lives as
+    // long as the comic.
+    Reflectable* pubDate() const { return &m_publicationDate; }
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;
@@ -171,6 +175,7 @@ private:
     CBLookupItemComic* m_color = nullptr;
     CBLookupItemComic* m_age = nullptr;
     ObjectSet m_stories;
+    mutable CBPublicationDate m_publicationDate{this};
 
     QString m_seriesGroupString;
     QString m_crossoverString;

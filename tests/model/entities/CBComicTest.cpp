@@ -136,6 +136,22 @@ TEST_F(ComicTest, TagTextsFollowTheTagsSortNames)
               QStringLiteral("bagged; key issue; Signed"));
 }
 
+// The mobile export reaches the publication date through the comic's "pubDate" key.
+TEST_F(ComicTest, PublicationDateOfTheMobileExport)
+{
+    CBComic* comic = newComic();
+    comic->setValueForKey(u"PublicationYear", Value(QStringLiteral("1985")));
+    comic->setValueForKey(u"PublicationMonth", Value(QStringLiteral("3")));
+    Reflectable* date = comic->valueForKey(u"pubDate").toObject();
+    ASSERT_NE(date, nullptr);
+    const std::optional<Value> xml =
+        date->perform(u"toXML:", {Value(QStringLiteral("publicationdate"))});
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_EQ(xml->toString(), CBPublicationDate(comic).toXML(QStringLiteral("publicationdate")));
+    EXPECT_TRUE(xml->toString().contains(QStringLiteral("march 1985")))
+        << xml->toString().toStdString();
+}
+
 TEST_F(ComicTest, DatePartsOutOfRangeAreClearedOnSave)
 {
     CBComic* comic = newComic();
