@@ -142,8 +142,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
         return nullptr; // deleted here but not saved yet: the row is not this context's object
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
     Object* object = owned.get();
-    adopt(std::move(owned), *mapping, row);
-
+    // Filled before it joins the context: a new object is in no lookup index, so its stored
+    // values need no old values read nor any index told.
     int column = mapping->firstAttributeColumn();
     for (const auto& a : mapping->attributes)
         object->setPrimitiveValue(*a.property,
@@ -152,6 +152,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
         object->setFault(*a.property, true);
     for (const auto& m : mapping->toManys)
         object->setFault(*m.property, true);
+    adopt(std::move(owned), *mapping, row);
     // Read every key before following any: following may reuse this statement's connection.
     std::vector<std::pair<const EntityMapping::ToOne*, qint64>> keys;
     for (const auto& t : mapping->toOnes) {
