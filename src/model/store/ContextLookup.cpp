@@ -17,15 +17,16 @@ namespace
 
 // The property a key path reads on the object itself: its last key, when every key before it
 // names the object (a folded one-to-one record); nullptr when the path leaves the object.
-const PropertyInfo* indexableProperty(const ClassInfo& info, const QString& keyPath)
+const PropertyInfo* indexableProperty(const ClassInfo& info, QStringView keyPath)
 {
-    const QStringList keys = keyPath.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-        const KeyBinding* hop = info.binding(keys.at(i));
+    // Walked as views: find-or-create asks this on every call.
+    for (qsizetype dot = keyPath.indexOf(u'.'); dot >= 0; dot = keyPath.indexOf(u'.')) {
+        const KeyBinding* hop = info.binding(keyPath.left(dot));
         if (!hop || hop->kind != KeyBinding::Kind::Self)
             return nullptr;
+        keyPath = keyPath.mid(dot + 1);
     }
-    const KeyBinding* last = info.binding(keys.constLast());
+    const KeyBinding* last = info.binding(keyPath);
     return last && last->kind == KeyBinding::Kind::Property ? last->property : nullptr;
 }
 
@@ -48,9 +49,8 @@ Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const Pro
                                          bool caseInsensitive, bool diacriticInsensitive)
 {
     for (ValueIndex& index : m_valueIndexes) {
-        if (index.entity == mapping.entity && index.property == &property &&
-            index.caseInsensitive == caseInsensitive &&
-            index.diacriticInsensitive == diacriticInsensitive)
+        if (index.property == &property && index.caseInsensitive == caseInsensitive &&
+            index.diacriticInsensitive == diacriticInsensitive && index.entity == mapping.entity)
             return index;
     }
     ValueIndex& index = m_valueIndexes.emplace_back();
