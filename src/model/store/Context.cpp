@@ -219,6 +219,11 @@ void Context::ensureTableLoaded(const QString& table)
                 ensureTableLoaded(t.targetTable);
         }
     }
+    // Sized once: growing the identity map row by row rehashes it a dozen times on a large table.
+    SqliteStatement counted(m_db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+    if (counted.step())
+        rows.rows.reserve(rows.rows.size() + size_t(counted.int64(0)));
+    counted.reset();
     for (const EntityMapping* mapping : entities) {
         QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
         if (mapping->sharedTable)
