@@ -171,8 +171,13 @@ private:
         const PropertyInfo* property = nullptr;
         bool caseInsensitive = false;
         bool diacriticInsensitive = false;
-        QHash<Value, QSet<qint64>> rows;
+        // The rows of each value in the order lookups answer them: stored rows ascending, then
+        // unsaved ones (negative) in the order of inserting. Most values name one row, so a
+        // sorted vector answers faster than a set.
+        QHash<Value, std::vector<qint64>> rows;
         Value keyOf(const Value& value) const;
+        void add(const Value& key, qint64 row);
+        void remove(const Value& key, qint64 row);
     };
     std::optional<std::vector<Object*>> lookUp(const EntityMapping& mapping,
                                                const Predicate& predicate);
