@@ -162,7 +162,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     for (const auto& [toOne, key] : keys) {
         if (Object* target = loadAny(toOne->targetTable, key))
-            linkPrimitive(*object, *toOne->property, target);
+            linkPrimitive(*object, *toOne->property, target, toOne->targetClass, toOne->inverse);
     }
     object->awakeFromFetch();
     if (m_role == Role::Main && !m_valueIndexes.empty())
@@ -247,7 +247,8 @@ void Context::loadEntities(const QStringList& entities)
     }
 }
 
-void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object* target)
+void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object* target,
+                            const ClassInfo* knownClass, const PropertyInfo* known)
 {
     const PropertyAccessor* accessor = property.accessor;
     Object* old = accessor->readOne(object);
@@ -257,7 +258,9 @@ void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object
     for (Object* side : {old, target}) {
         if (!side)
             continue;
-        const PropertyInfo* inverse = inverseOf(property, object, *side);
+        const PropertyInfo* inverse = knownClass && &side->classInfo() == knownClass
+                                          ? known
+                                          : inverseOf(property, object, *side);
         if (!inverse || side->isFault(*inverse))
             continue;
         if (inverse->kind == PropertyKind::ToMany) {

@@ -148,7 +148,10 @@ private:
     void ensureTableLoaded(const QString& table);
     void fulfillToMany(Object& object, const PropertyInfo& property);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
-    void linkPrimitive(Object& object, const PropertyInfo& property, Object* target);
+    // `known`, when given, is `property`'s inverse on objects of `knownClass` for the entity of
+    // `object` (as a row's mapping resolved it): it spares a lookup by name per link.
+    void linkPrimitive(Object& object, const PropertyInfo& property, Object* target,
+                       const ClassInfo* knownClass = nullptr, const PropertyInfo* known = nullptr);
     void unlinkEverywhere(Object& object);
     std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);
     std::vector<const EntityMapping*> mappingsOf(const FetchRequest& request) const;

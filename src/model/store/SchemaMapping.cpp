@@ -159,8 +159,13 @@ void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
             break;
         }
         case PropertyKind::ToOne:
-            if (!p->foreignKey.isEmpty())
-                m->toOnes.push_back({p, p->foreignKey, tableOf(p->destinationEntity)});
+            if (!p->foreignKey.isEmpty()) {
+                const ClassInfo* target = m_classes.byEntityName(p->destinationEntity);
+                const QString& inverse = p->inverseNameFor(entity);
+                m->toOnes.push_back(
+                    {p, p->foreignKey, tableOf(p->destinationEntity), target,
+                     target && !inverse.isEmpty() ? target->property(inverse) : nullptr});
+            }
             break;
         case PropertyKind::ToMany: {
             EntityMapping::ToMany t;

@@ -27,6 +27,10 @@ struct EntityMapping {
         const PropertyInfo* property = nullptr;
         QString column;      // the foreign key held in this table
         QString targetTable; // table of the destination's rows
+        // The destination's class and, on it, the inverse for this entity, resolved once:
+        // every loaded row links through them.
+        const ClassInfo* targetClass = nullptr;
+        const PropertyInfo* inverse = nullptr;
     };
     struct ToMany {
         const PropertyInfo* property = nullptr;
