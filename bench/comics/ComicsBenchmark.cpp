@@ -23,6 +23,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 using namespace cv::model;
@@ -53,18 +55,41 @@ const QStringList kLoadedEntities{
     QStringLiteral("Language"), QStringLiteral("Store"),        QStringLiteral("StoryArc"),
     QStringLiteral("Imprint"),  QStringLiteral("CreditPerson"), QStringLiteral("CharacterPerson")};
 
-// Every column of the same rows the load reads, each value touched.
-double rawSelectSeconds(const Store& store)
+// The rows and columns the load reads (each loaded entity's select list; long texts read on
+// first touch are left out as the load leaves them), each value decoded to the type it is kept
+// in, but no objects made: what the load costs beyond SQLite and text decoding.
+double rawSelectSeconds(const Store& store, const SchemaMapping& mapping)
 {
     auto db = store.openConnection();
     QElapsedTimer timer;
     timer.start();
     qint64 touched = 0;
-    for (const char* table : {"comic", "lookup_value", "person"}) {
-        SqliteStatement select(*db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
-        while (select.step()) {
-            for (int c = 0; c < select.columnCount(); ++c)
-                touched += select.isNull(c) ? 0 : select.text(c).size();
+    for (const QString& entity : kLoadedEntities) {
+        for (const EntityMapping* m : mapping.concrete(entity)) {
+            QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(m->selectList, m->table);
+            if (m->sharedTable)
+                sql += QStringLiteral(" WHERE entity = ?");
+            SqliteStatement select(*db, sql);
+            if (m->sharedTable)
+                select.bind(1, m->entity);
+            while (select.step()) {
+                for (int c = 0; c < select.columnCount(); ++c) {
+                    switch (select.columnType(c)) {
+                    case SQLITE_INTEGER:
+                        touched += select.int64(c) & 1;
+                        break;
+                    case SQLITE_FLOAT:
+                        touched += select.real(c) > 0 ? 1 : 0;
+                        break;
+                    case SQLITE_TEXT:
+                        touched += select.text(c).size();
+                        break;
+                    case SQLITE_BLOB:
+                        touched += select.blob(c).size();
+                        break;
+                    }
+                }
+            }
         }
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -104,7 +129,7 @@ int main(int argc, char** argv)
     }
     const double load = double(timer.nsecsElapsed()) / 1e9;
     print("open_and_load_100k_comics", load, "s");
-    const double raw = rawSelectSeconds(*store);
+    const double raw = rawSelectSeconds(*store, mapping);
     print("raw_select_same_rows", raw, "s");
     print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
 

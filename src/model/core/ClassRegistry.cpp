@@ -63,19 +63,21 @@ void ClassRegistry::add(const ClassInfo* info)
     if (!info || m_byClass.contains(info->className()))
         return;
     m_classes.push_back(info);
-    m_byClass.insert(info->className(), info);
+    m_byClass.emplace(info->className(), info);
     for (const QString& entity : info->entityNames())
-        m_byEntity.insert(entity, info);
+        m_byEntity.insert_or_assign(entity, info);
 }
 
 const ClassInfo* ClassRegistry::byClassName(QStringView className) const
 {
-    return m_byClass.value(className.toString());
+    const auto it = m_byClass.find(className);
+    return it == m_byClass.end() ? nullptr : it->second;
 }
 
 const ClassInfo* ClassRegistry::byEntityName(QStringView entityName) const
 {
-    return m_byEntity.value(entityName.toString());
+    const auto it = m_byEntity.find(entityName);
+    return it == m_byEntity.end() ? nullptr : it->second;
 }
 
 const ClassInfo* ClassRegistry::find(QStringView name) const

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QHash>
+#include "model/core/Key.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace cv::model
@@ -52,8 +55,9 @@ private:
                       const PropertyInfo& property) const;
 
     std::vector<const ClassInfo*> m_classes;
-    QHash<QString, const ClassInfo*> m_byClass;
-    QHash<QString, const ClassInfo*> m_byEntity;
+    // Looked up by view for every object a context makes: no QString per lookup.
+    std::unordered_map<QString, const ClassInfo*, TextHash, std::equal_to<>> m_byClass;
+    std::unordered_map<QString, const ClassInfo*, TextHash, std::equal_to<>> m_byEntity;
 };
 
 } // namespace cv::model

@@ -1,9 +1,9 @@
 #include "model/core/Key.h"
 
-#include <QHash>
-
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace cv::model::Keys
@@ -15,7 +15,7 @@ namespace
 // compiled), never removed, so ids stay valid for the life of the process.
 struct Table {
     std::shared_mutex mutex;
-    QHash<QString, KeyId> ids;
+    std::unordered_map<QString, KeyId, TextHash, std::equal_to<>> ids;
     std::vector<QString> names{QString()};
 };
 
@@ -33,7 +33,8 @@ KeyId find(QStringView name)
         return kNoKey;
     Table& t = table();
     std::shared_lock lock(t.mutex);
-    return t.ids.value(name.toString(), kNoKey);
+    const auto it = t.ids.find(name);
+    return it == t.ids.end() ? kNoKey : it->second;
 }
 
 KeyId intern(QStringView name)
@@ -44,12 +45,12 @@ KeyId intern(QStringView name)
         return id;
     Table& t = table();
     std::unique_lock lock(t.mutex);
-    const QString key = name.toString();
-    if (auto it = t.ids.constFind(key); it != t.ids.cend())
-        return it.value();
+    if (const auto it = t.ids.find(name); it != t.ids.end())
+        return it->second;
     const auto id = static_cast<KeyId>(t.names.size());
+    const QString key = name.toString();
     t.names.push_back(key);
-    t.ids.insert(key, id);
+    t.ids.emplace(key, id);
     return id;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -21,5 +22,12 @@ KeyId intern(QStringView name);
 KeyId find(QStringView name);
 QString name(KeyId id);
 } // namespace Keys
+
+// Hashes a QString and a QStringView alike: with std::equal_to<> it lets a map keyed by QString
+// find a view without making a QString for each lookup.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(QStringView text) const noexcept { return qHash(text); }
+};
 
 } // namespace cv::model

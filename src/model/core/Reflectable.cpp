@@ -13,6 +13,13 @@ Value Reflectable::valueForKey(QStringView key) const
     return valueForUndefinedKey(key);
 }
 
+Value Reflectable::valueForKey(KeyId key) const
+{
+    if (const KeyBinding* b = classInfo().binding(key))
+        return valueForBinding(*b);
+    return valueForUndefinedKey(Keys::name(key));
+}
+
 void Reflectable::setValueForKey(QStringView key, const Value& value)
 {
     if (const KeyBinding* b = classInfo().binding(key))

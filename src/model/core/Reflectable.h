@@ -38,6 +38,8 @@ public:
     virtual const ClassInfo& classInfo() const = 0;
 
     Value valueForKey(QStringView key) const;
+    // The same by an interned name: for loops reading one key of many objects.
+    Value valueForKey(KeyId key) const;
     void setValueForKey(QStringView key, const Value& value);
     // Compiles the path each call; code that repeats a path keeps a KeyPath instead.
     Value valueForKeyPath(QStringView path) const;

@@ -142,8 +142,8 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
         return nullptr; // deleted here but not saved yet: the row is not this context's object
     std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
     Object* object = owned.get();
-    adopt(std::move(owned), *mapping, row);
-
+    // Filled before it joins the context: a new object is in no lookup index, so its stored
+    // values need no old values read nor any index told.
     int column = mapping->firstAttributeColumn();
     for (const auto& a : mapping->attributes)
         object->setPrimitiveValue(*a.property,
@@ -152,6 +152,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
         object->setFault(*a.property, true);
     for (const auto& m : mapping->toManys)
         object->setFault(*m.property, true);
+    adopt(std::move(owned), *mapping, row);
     // Read every key before following any: following may reuse this statement's connection.
     std::vector<std::pair<const EntityMapping::ToOne*, qint64>> keys;
     for (const auto& t : mapping->toOnes) {
@@ -161,7 +162,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     for (const auto& [toOne, key] : keys) {
         if (Object* target = loadAny(toOne->targetTable, key))
-            linkPrimitive(*object, *toOne->property, target);
+            linkPrimitive(*object, *toOne->property, target, toOne->targetClass, toOne->inverse);
     }
     object->awakeFromFetch();
     if (m_role == Role::Main && !m_valueIndexes.empty())
@@ -218,6 +219,11 @@ void Context::ensureTableLoaded(const QString& table)
                 ensureTableLoaded(t.targetTable);
         }
     }
+    // Sized once: growing the identity map row by row rehashes it a dozen times on a large table.
+    SqliteStatement counted(m_db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+    if (counted.step())
+        rows.rows.reserve(rows.rows.size() + size_t(counted.int64(0)));
+    counted.reset();
     for (const EntityMapping* mapping : entities) {
         QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
         if (mapping->sharedTable)
@@ -241,7 +247,8 @@ void Context::loadEntities(const QStringList& entities)
     }
 }
 
-void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object* target)
+void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object* target,
+                            const ClassInfo* knownClass, const PropertyInfo* known)
 {
     const PropertyAccessor* accessor = property.accessor;
     Object* old = accessor->readOne(object);
@@ -251,7 +258,9 @@ void Context::linkPrimitive(Object& object, const PropertyInfo& property, Object
     for (Object* side : {old, target}) {
         if (!side)
             continue;
-        const PropertyInfo* inverse = inverseOf(property, object, *side);
+        const PropertyInfo* inverse = knownClass && &side->classInfo() == knownClass
+                                          ? known
+                                          : inverseOf(property, object, *side);
         if (!inverse || side->isFault(*inverse))
             continue;
         if (inverse->kind == PropertyKind::ToMany) {

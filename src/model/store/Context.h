@@ -148,7 +148,10 @@ private:
     void ensureTableLoaded(const QString& table);
     void fulfillToMany(Object& object, const PropertyInfo& property);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
-    void linkPrimitive(Object& object, const PropertyInfo& property, Object* target);
+    // `known`, when given, is `property`'s inverse on objects of `knownClass` for the entity of
+    // `object` (as a row's mapping resolved it): it spares a lookup by name per link.
+    void linkPrimitive(Object& object, const PropertyInfo& property, Object* target,
+                       const ClassInfo* knownClass = nullptr, const PropertyInfo* known = nullptr);
     void unlinkEverywhere(Object& object);
     std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);
     std::vector<const EntityMapping*> mappingsOf(const FetchRequest& request) const;
@@ -171,8 +174,13 @@ private:
         const PropertyInfo* property = nullptr;
         bool caseInsensitive = false;
         bool diacriticInsensitive = false;
-        QHash<Value, QSet<qint64>> rows;
+        // The rows of each value in the order lookups answer them: stored rows ascending, then
+        // unsaved ones (negative) in the order of inserting. Most values name one row, so a
+        // sorted vector answers faster than a set.
+        QHash<Value, std::vector<qint64>> rows;
         Value keyOf(const Value& value) const;
+        void add(const Value& key, qint64 row);
+        void remove(const Value& key, qint64 row);
     };
     std::optional<std::vector<Object*>> lookUp(const EntityMapping& mapping,
                                                const Predicate& predicate);

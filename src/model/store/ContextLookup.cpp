@@ -17,19 +17,46 @@ namespace
 
 // The property a key path reads on the object itself: its last key, when every key before it
 // names the object (a folded one-to-one record); nullptr when the path leaves the object.
-const PropertyInfo* indexableProperty(const ClassInfo& info, const QString& keyPath)
+const PropertyInfo* indexableProperty(const ClassInfo& info, QStringView keyPath)
 {
-    const QStringList keys = keyPath.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-        const KeyBinding* hop = info.binding(keys.at(i));
+    // Walked as views: find-or-create asks this on every call.
+    for (qsizetype dot = keyPath.indexOf(u'.'); dot >= 0; dot = keyPath.indexOf(u'.')) {
+        const KeyBinding* hop = info.binding(keyPath.left(dot));
         if (!hop || hop->kind != KeyBinding::Kind::Self)
             return nullptr;
+        keyPath = keyPath.mid(dot + 1);
     }
-    const KeyBinding* last = info.binding(keys.constLast());
+    const KeyBinding* last = info.binding(keyPath);
     return last && last->kind == KeyBinding::Kind::Property ? last->property : nullptr;
 }
 
+// The order of rows in a lookup's answer.
+bool answersBefore(qint64 a, qint64 b)
+{
+    return (a < 0) != (b < 0) ? b < 0 : (a < 0 ? a > b : a < b);
+}
+
 } // namespace
+
+void Context::ValueIndex::add(const Value& key, qint64 row)
+{
+    std::vector<qint64>& bucket = rows[key];
+    const auto at = std::lower_bound(bucket.begin(), bucket.end(), row, answersBefore);
+    if (at == bucket.end() || *at != row)
+        bucket.insert(at, row);
+}
+
+void Context::ValueIndex::remove(const Value& key, qint64 row)
+{
+    const auto bucket = rows.find(key);
+    if (bucket == rows.end())
+        return;
+    const auto at = std::lower_bound(bucket->begin(), bucket->end(), row, answersBefore);
+    if (at != bucket->end() && *at == row)
+        bucket->erase(at);
+    if (bucket->empty())
+        rows.erase(bucket);
+}
 
 Value Context::ValueIndex::keyOf(const Value& value) const
 {
@@ -48,9 +75,8 @@ Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const Pro
                                          bool caseInsensitive, bool diacriticInsensitive)
 {
     for (ValueIndex& index : m_valueIndexes) {
-        if (index.entity == mapping.entity && index.property == &property &&
-            index.caseInsensitive == caseInsensitive &&
-            index.diacriticInsensitive == diacriticInsensitive)
+        if (index.property == &property && index.caseInsensitive == caseInsensitive &&
+            index.diacriticInsensitive == diacriticInsensitive && index.entity == mapping.entity)
             return index;
     }
     ValueIndex& index = m_valueIndexes.emplace_back();
@@ -58,15 +84,20 @@ Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const Pro
     index.property = &property;
     index.caseInsensitive = caseInsensitive;
     index.diacriticInsensitive = diacriticInsensitive;
+    // Gathered first and put in order once: one value may stand for most of a large table.
     const auto add = [&](Object* object) {
         if (object->objectID().entity == mapping.entity && isIndexed(*object))
-            index.rows[index.keyOf(object->value(property))].insert(object->objectID().row);
+            index.rows[index.keyOf(object->value(property))].push_back(object->objectID().row);
     };
     if (m_role == Role::Main) {
         for (const auto& [row, object] : tableRows(mapping.table).rows)
             add(object.get());
     } else {
         std::for_each(m_inserted.begin(), m_inserted.end(), add);
+    }
+    for (std::vector<qint64>& bucket : index.rows) {
+        std::sort(bucket.begin(), bucket.end(), answersBefore);
+        bucket.erase(std::unique(bucket.begin(), bucket.end()), bucket.end());
     }
     return index;
 }
@@ -79,14 +110,10 @@ void Context::indexObject(Object& object, bool add)
         if (index.entity != object.objectID().entity)
             continue;
         const Value key = index.keyOf(object.value(*index.property));
-        if (add) {
-            index.rows[key].insert(object.objectID().row);
-            continue;
-        }
-        const auto bucket = index.rows.find(key);
-        if (bucket != index.rows.end() && bucket->remove(object.objectID().row) &&
-            bucket->isEmpty())
-            index.rows.erase(bucket);
+        if (add)
+            index.add(key, object.objectID().row);
+        else
+            index.remove(key, object.objectID().row);
     }
 }
 
@@ -98,10 +125,8 @@ void Context::reindexObject(Object& object, const PropertyInfo& property, const 
         if (index.property != &property || index.entity != object.objectID().entity)
             continue;
         const qint64 row = object.objectID().row;
-        const auto bucket = index.rows.find(index.keyOf(oldValue));
-        if (bucket != index.rows.end() && bucket->remove(row) && bucket->isEmpty())
-            index.rows.erase(bucket);
-        index.rows[index.keyOf(object.value(property))].insert(row);
+        index.remove(index.keyOf(oldValue), row);
+        index.add(index.keyOf(object.value(property)), row);
     }
 }
 
@@ -129,12 +154,7 @@ std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping
     const auto bucket = index.rows.constFind(index.keyOf(lookup->value));
     if (bucket == index.rows.constEnd())
         return result;
-    std::vector<qint64> rows(bucket->begin(), bucket->end());
-    // Stored rows in their order, then unsaved ones in the order of inserting.
-    std::sort(rows.begin(), rows.end(), [](qint64 a, qint64 b) {
-        return (a < 0) != (b < 0) ? b < 0 : (a < 0 ? a > b : a < b);
-    });
-    for (qint64 row : rows) {
+    for (qint64 row : *bucket) {
         Object* object = findLoaded(mapping.table, row);
         if (object && object->objectID().entity == mapping.entity && isIndexed(*object))
             result.push_back(object);

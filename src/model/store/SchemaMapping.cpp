@@ -116,6 +116,16 @@ SchemaMapping::SchemaMapping(const ClassRegistry& classes)
             qualified << (column == QLatin1String("NULL") ? column : QStringLiteral("t.") + column);
         m->qualifiedSelectList = qualified.join(QStringLiteral(", "));
     }
+    for (const ClassInfo* info : classes.classes()) {
+        for (const QString& entity : info->entityNames()) {
+            std::vector<const EntityMapping*>& mappings = m_concrete[entity];
+            mappings.clear();
+            for (const QString& name : m_classes.concreteEntities(entity)) {
+                if (const EntityMapping* m = forEntity(name))
+                    mappings.push_back(m);
+            }
+        }
+    }
     addTables();
 }
 
@@ -149,8 +159,13 @@ void SchemaMapping::mapClass(const ClassInfo& info, const QString& entity)
             break;
         }
         case PropertyKind::ToOne:
-            if (!p->foreignKey.isEmpty())
-                m->toOnes.push_back({p, p->foreignKey, tableOf(p->destinationEntity)});
+            if (!p->foreignKey.isEmpty()) {
+                const ClassInfo* target = m_classes.byEntityName(p->destinationEntity);
+                const QString& inverse = p->inverseNameFor(entity);
+                m->toOnes.push_back(
+                    {p, p->foreignKey, tableOf(p->destinationEntity), target,
+                     target && !inverse.isEmpty() ? target->property(inverse) : nullptr});
+            }
             break;
         case PropertyKind::ToMany: {
             EntityMapping::ToMany t;
@@ -286,14 +301,11 @@ std::vector<const EntityMapping*> SchemaMapping::entitiesOfTable(const QString& 
     return result;
 }
 
-std::vector<const EntityMapping*> SchemaMapping::concrete(const QString& entity) const
+const std::vector<const EntityMapping*>& SchemaMapping::concrete(const QString& entity) const
 {
-    std::vector<const EntityMapping*> result;
-    for (const QString& name : m_classes.concreteEntities(entity)) {
-        if (const EntityMapping* m = forEntity(name))
-            result.push_back(m);
-    }
-    return result;
+    static const std::vector<const EntityMapping*> none;
+    const auto it = m_concrete.constFind(entity);
+    return it == m_concrete.cend() ? none : *it;
 }
 
 } // namespace cv::model

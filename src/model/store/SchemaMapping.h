@@ -27,6 +27,10 @@ struct EntityMapping {
         const PropertyInfo* property = nullptr;
         QString column;      // the foreign key held in this table
         QString targetTable; // table of the destination's rows
+        // The destination's class and, on it, the inverse for this entity, resolved once:
+        // every loaded row links through them.
+        const ClassInfo* targetClass = nullptr;
+        const PropertyInfo* inverse = nullptr;
     };
     struct ToMany {
         const PropertyInfo* property = nullptr;
@@ -79,8 +83,8 @@ public:
     const EntityMapping* forObject(const Object& object) const;
     // The concrete entities stored in a table.
     std::vector<const EntityMapping*> entitiesOfTable(const QString& table) const;
-    // The concrete entities at or below an entity, as their mappings.
-    std::vector<const EntityMapping*> concrete(const QString& entity) const;
+    // The concrete entities at or below an entity, as their mappings; empty for an unknown one.
+    const std::vector<const EntityMapping*>& concrete(const QString& entity) const;
 
 private:
     void mapClass(const ClassInfo& info, const QString& entity);
@@ -92,6 +96,8 @@ private:
     std::vector<std::unique_ptr<EntityMapping>> m_mappings;
     QHash<const ClassInfo*, const EntityMapping*> m_byClass;
     QHash<QString, const EntityMapping*> m_byEntity;
+    // Worked out once: every fetch asks it, and the answer walks every class.
+    QHash<QString, std::vector<const EntityMapping*>> m_concrete;
 };
 
 } // namespace cv::model

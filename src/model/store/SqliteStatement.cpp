@@ -138,13 +138,15 @@ double SqliteStatement::real(int column) const
 
 QString SqliteStatement::text(int column) const
 {
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, column));
+    // The store keeps UTF-8: decoding it straight into the QString spares SQLite a UTF-16 copy
+    // of every text it hands out.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     if (!data)
         return QString();
-    const int bytes = sqlite3_column_bytes16(m_stmt, column);
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
     if (bytes == 0)
         return QString(QLatin1String("")); // '' stays empty, never null
-    return QString(reinterpret_cast<const QChar*>(data), bytes / 2);
+    return QString::fromUtf8(data, bytes);
 }
 
 StatementUse::StatementUse(SqliteStatement& cached, bool& busy)
