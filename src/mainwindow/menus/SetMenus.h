@@ -1,7 +1,7 @@
 #pragma once
 
 #include "folders/CBTableColumnSet.h"
-#include "mainwindow/menus/MenuSpec.h"
+#include "mainwindow/menus/MenuEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/menus/MenuSpec.h"
+#include "mainwindow/menus/MenuEntry.h"
 
 class QAction;
 class QMenu;

@@ -2,7 +2,7 @@
 
 #include "mainwindow/menus/ContextMenuValidation.h"
 #include "mainwindow/menus/FolderSetMenus.h"
-#include "mainwindow/menus/MenuSpec.h"
+#include "mainwindow/menus/MenuEntry.h"
 #include "mainwindow/menus/StatisticsMenu.h"
 
 #include <QObject>

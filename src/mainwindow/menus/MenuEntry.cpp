@@ -1,4 +1,4 @@
-#include "mainwindow/menus/MenuSpec.h"
+#include "mainwindow/menus/MenuEntry.h"
 
 #include <QStringList>
 
