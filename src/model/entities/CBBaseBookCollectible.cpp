@@ -449,22 +449,12 @@ void CBBaseBookCollectible::willSave()
 
 Object* CBBaseBookCollectible::addCredit(Object* person, qint64 roleID)
 {
-    if (!context())
-        return nullptr;
-    Object* record = RankedRecords::newCredit(*context(), person, roleID, Creators().size() + 1);
-    if (record)
-        addToMany(*propertyNamed(u"Creators"), record);
-    return record;
+    return RankedRecords::appendCredit(*this, person, roleID);
 }
 
 Object* CBBaseBookCollectible::addCharacter(Object* person)
 {
-    if (!context())
-        return nullptr;
-    Object* record = RankedRecords::newCharacter(*context(), person, Characters().size() + 1);
-    if (record)
-        addToMany(*propertyNamed(u"Characters"), record);
-    return record;
+    return RankedRecords::appendCharacter(*this, person);
 }
 
 bool CBBaseBookCollectible::hasCredit(const Object* person, qint64 roleID) const

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 namespace cv::model
 {
@@ -117,6 +118,37 @@ Object* newCharacter(ObjectContext& context, Object* person, qint64 rank)
     if (auto* item = dynamic_cast<CBItem*>(record))
         item->loadTransients();
     return record;
+}
+
+namespace
+{
+
+Object* appendRecord(Object& owner, QStringView listKey,
+                     const std::function<Object*(ObjectContext&, qint64 rank)>& make)
+{
+    const PropertyInfo* list = owner.propertyNamed(listKey);
+    if (!owner.context() || !list)
+        return nullptr;
+    Object* record = make(*owner.context(), qint64(owner.toMany(*list).size()) + 1);
+    if (record)
+        owner.addToMany(*list, record);
+    return record;
+}
+
+} // namespace
+
+Object* appendCredit(Object& owner, Object* person, qint64 roleID)
+{
+    return appendRecord(owner, u"Creators", [&](ObjectContext& context, qint64 rank) {
+        return newCredit(context, person, roleID, rank);
+    });
+}
+
+Object* appendCharacter(Object& owner, Object* person)
+{
+    return appendRecord(owner, u"Characters", [&](ObjectContext& context, qint64 rank) {
+        return newCharacter(context, person, rank);
+    });
 }
 
 } // namespace RankedRecords

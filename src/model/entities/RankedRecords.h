@@ -38,6 +38,10 @@ QString joinedValueTexts(const ObjectSet& values, bool display);
 // the given rank (and role for credits), numbered; nullptr when the entity cannot be inserted.
 Object* newCredit(ObjectContext& context, Object* person, qint64 roleID, qint64 rank);
 Object* newCharacter(ObjectContext& context, Object* person, qint64 rank);
+// The same, appended to `owner`'s "Creators" or "Characters" list with rank count + 1 (items and
+// sections alike); nullptr when the owner has no context or the record cannot be made.
+Object* appendCredit(Object& owner, Object* person, qint64 roleID);
+Object* appendCharacter(Object& owner, Object* person);
 
 } // namespace RankedRecords
 
