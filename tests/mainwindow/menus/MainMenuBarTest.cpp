@@ -1,0 +1,121 @@
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+
+#include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/MenuFiller.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace cv::mainwindow
+{
+namespace
+{
+
+using document::SelectedRow;
+using document::SelectionSnapshot;
+namespace Actions = document::MenuActions;
+
+struct MenuBarFixture {
+    MenuBarFixture()
+        : bar(registry, window.menuBar(), [this] { return SelectionSnapshot::of(rows); })
+    {
+    }
+    bool enabled(const char* action) const
+    {
+        const QAction* item = bar.actionFor(QString::fromLatin1(action));
+        return item && item->isEnabled();
+    }
+    bool visible(const char* action) const
+    {
+        const QAction* item = bar.actionFor(QString::fromLatin1(action));
+        return item && item->isVisible();
+    }
+
+    QMainWindow window;
+    ActionRegistry registry;
+    QList<SelectedRow> rows;
+    MainMenuBar bar;
+};
+
+TEST(MainMenuBar, ItemsFollowTheSelection)
+{
+    MenuBarFixture f;
+    // Nothing selected: item commands are off, the others stay on.
+    EXPECT_FALSE(f.enabled(Actions::kEditItem));
+    EXPECT_FALSE(f.enabled(Actions::kRemoveItem));
+    EXPECT_TRUE(f.enabled(MainMenuCommands::kShowDatabaseTotals));
+
+    struct Case {
+        const char* label;
+        QList<SelectedRow> rows;
+        QStringList enabledActions;
+        QStringList disabledActions;
+    };
+    const Case cases[] = {
+        {"one linked comic",
+         {SelectedRow::item(QStringLiteral("123"))},
+         {Actions::kEditItem, Actions::kDuplicateItem, Actions::kLoanItem, Actions::kUnlinkItems,
+          Actions::kSubmitToOstrel},
+         {Actions::kEditItems, Actions::kReturnItem, Actions::kLinkItems}},
+        {"two comics, one lent",
+         {SelectedRow::item(QStringLiteral("0"), true, true), SelectedRow::item(std::nullopt)},
+         {Actions::kEditItems, Actions::kRemoveItem, Actions::kLinkItems, Actions::kSubmitToOstrel},
+         {Actions::kEditItem, Actions::kDuplicateItem, Actions::kLoanItem, Actions::kReturnItem}},
+        {"a folder row",
+         {SelectedRow::folder()},
+         {Actions::kSelectAll},
+         {Actions::kEditItem, Actions::kRemoveItem, Actions::kUpdateItemAutomatically}},
+    };
+    for (const Case& c : cases) {
+        f.rows = c.rows;
+        f.bar.validate();
+        for (const QString& action : c.enabledActions)
+            EXPECT_TRUE(f.enabled(action.toLatin1().constData())) << c.label << " " << action.toStdString();
+        for (const QString& action : c.disabledActions)
+            EXPECT_FALSE(f.enabled(action.toLatin1().constData())) << c.label << " " << action.toStdString();
+    }
+}
+
+TEST(MainMenuBar, ReportItemsShowForTheirLinkStateWhenTheMenuOpens)
+{
+    MenuBarFixture f;
+    QMenu* online = f.bar.menu(QStringLiteral("Online"));
+    ASSERT_NE(online, nullptr);
+
+    f.rows = {SelectedRow::item(QStringLiteral("77"))};
+    emit online->aboutToShow();
+    EXPECT_TRUE(f.visible(Actions::kReportErrorToOstrel));
+    EXPECT_FALSE(f.visible(Actions::kReportMissingMovie));
+
+    f.rows = {SelectedRow::item(QStringLiteral("0"))};
+    emit online->aboutToShow();
+    EXPECT_FALSE(f.visible(Actions::kReportErrorToOstrel));
+    EXPECT_TRUE(f.visible(Actions::kReportMissingMovie));
+}
+
+TEST(MainMenuBar, ItemsSendTheirCommandsWithTheirTags)
+{
+    MenuBarFixture f;
+    QStringList sent;
+    QList<int> tags;
+    for (const char* name : {Actions::kEditItem, MainMenuCommands::kShowHelpManula}) {
+        f.registry.setHandler(QString::fromLatin1(name), [&sent, &tags, name](QAction* sender) {
+            sent << QString::fromLatin1(name);
+            tags << menuItemTag(sender);
+        });
+    }
+    f.rows = {SelectedRow::item(QStringLiteral("1"))};
+    f.bar.validate();
+    f.bar.actionFor(QString::fromLatin1(Actions::kEditItem))->trigger();
+    f.bar.actionFor(QString::fromLatin1(MainMenuCommands::kShowHelpManula))->trigger();
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("editItem"), QStringLiteral("showHelpManula")}));
+    EXPECT_EQ(tags, (QList<int>{0, 54}));
+    EXPECT_EQ(f.window.menuBar()->actions().size(), 4);
+}
+
+} // namespace
+} // namespace cv::mainwindow
