@@ -1,5 +1,7 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 
+#include "document/CloudMenuTitle.h"
+#include "foundation/InMemorySecretStore.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MenuFiller.h"
 
@@ -7,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -74,9 +77,11 @@ TEST(MainMenuBar, ItemsFollowTheSelection)
         f.rows = c.rows;
         f.bar.validate();
         for (const QString& action : c.enabledActions)
-            EXPECT_TRUE(f.enabled(action.toLatin1().constData())) << c.label << " " << action.toStdString();
+            EXPECT_TRUE(f.enabled(action.toLatin1().constData()))
+                << c.label << " " << action.toStdString();
         for (const QString& action : c.disabledActions)
-            EXPECT_FALSE(f.enabled(action.toLatin1().constData())) << c.label << " " << action.toStdString();
+            EXPECT_FALSE(f.enabled(action.toLatin1().constData()))
+                << c.label << " " << action.toStdString();
     }
 }
 
@@ -115,6 +120,23 @@ TEST(MainMenuBar, ItemsSendTheirCommandsWithTheirTags)
     EXPECT_EQ(sent, (QStringList{QStringLiteral("editItem"), QStringLiteral("showHelpManula")}));
     EXPECT_EQ(tags, (QList<int>{0, 54}));
     EXPECT_EQ(f.window.menuBar()->actions().size(), 4);
+}
+
+TEST(MainMenuBar, CloudItemTakesTheTitleOfTheKnownAccount)
+{
+    MenuBarFixture f;
+    InMemorySecretStore secrets;
+    secrets.writeSecret(
+        document::CloudMenuTitle::keychainServiceName(QStringLiteral("Comic Vardex")),
+        QStringLiteral("reader"), QStringLiteral("secret"));
+    document::CloudMenuTitle title(secrets, [] { return QStringLiteral("reader"); });
+    f.bar.followCloudMenuTitle(&title);
+    QAction* item = f.bar.actionFor(QString::fromLatin1(MainMenuCommands::kOpenNimboraSite));
+    ASSERT_NE(item, nullptr);
+    QSignalSpy refreshed(&title, &document::CloudMenuTitle::refreshed);
+    if (title.isRefreshing())
+        ASSERT_TRUE(refreshed.wait(5000));
+    EXPECT_EQ(item->text(), QStringLiteral("View My Collection"));
 }
 
 } // namespace

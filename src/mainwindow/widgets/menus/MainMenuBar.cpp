@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 
+#include "document/CloudMenuTitle.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MenuFiller.h"
 
@@ -76,6 +77,15 @@ ActionRegistry::Validator MainMenuBar::validatorForNow() const
         shown.hidden = state.hidden;
         return shown;
     };
+}
+
+void MainMenuBar::followCloudMenuTitle(document::CloudMenuTitle* title)
+{
+    QAction* item = actionFor(QString::fromLatin1(MainMenuCommands::kOpenNimboraSite));
+    if (!title || !item)
+        return;
+    item->setText(title->title());
+    connect(title, &document::CloudMenuTitle::titleChanged, item, &QAction::setText);
 }
 
 void MainMenuBar::validate()

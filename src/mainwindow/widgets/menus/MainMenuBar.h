@@ -10,6 +10,11 @@
 #include <functional>
 
 class QMenu;
+
+namespace cv::document
+{
+class CloudMenuTitle;
+}
 class QMenuBar;
 
 namespace cv::mainwindow
@@ -35,6 +40,10 @@ public:
     QMenu* menu(const QString& title) const;
     // The first item of the menus that sends `action`; nullptr when there is none.
     QAction* actionFor(const QString& action) const;
+
+    // Keeps the cloud-collection item's title with `title` ("View My Collection" once an account
+    // is known). The title object must outlive this one or be destroyed with it.
+    void followCloudMenuTitle(document::CloudMenuTitle* title);
 
 public slots:
     void validate();
