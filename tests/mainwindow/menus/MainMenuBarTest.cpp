@@ -6,10 +6,16 @@
 #include "mainwindow/widgets/menus/MenuFiller.h"
 
 #include <QAction>
+#include <QDir>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +143,45 @@ TEST(MainMenuBar, CloudItemTakesTheTitleOfTheKnownAccount)
     if (title.isRefreshing())
         ASSERT_TRUE(refreshed.wait(5000));
     EXPECT_EQ(item->text(), QStringLiteral("View My Collection"));
+}
+
+// Under a real display with CV_SCREENSHOT_DIR set: a small window with one comic selected and its
+// Edit menu open, captured for a person to look at.
+TEST(MainMenuBar, EditMenuScreenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "no display to capture";
+    MenuBarFixture f;
+    f.window.setWindowTitle(QStringLiteral("Collection.vdxp"));
+    auto* list = new QTableWidget(3, 3, &f.window);
+    list->setHorizontalHeaderLabels(
+        {QStringLiteral("Series"), QStringLiteral("Issue"), QStringLiteral("Title")});
+    const char* rows[][3] = {{"Amazing Tales", "1", "The Beginning"},
+                             {"Amazing Tales", "2", "The Return"},
+                             {"Night Patrol", "14", "Rooftops"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            list->setItem(r, c, new QTableWidgetItem(QString::fromLatin1(rows[r][c])));
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->selectRow(1);
+    f.window.setCentralWidget(list);
+    f.window.setGeometry(100, 100, 640, 360);
+    f.rows = {SelectedRow::item(QStringLiteral("4021"))};
+    f.window.show();
+    QTest::qWait(300);
+
+    QMenu* edit = f.bar.menu(QStringLiteral("Edit"));
+    const QRect title = f.window.menuBar()->actionGeometry(edit->menuAction());
+    edit->popup(f.window.menuBar()->mapToGlobal(title.bottomLeft()));
+    QTest::qWait(500);
+    const QString path = QDir(folder).filePath(QStringLiteral("edit-menu-one-comic.png"));
+    if (QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), QStringLiteral("root"), path}) != 0)
+        f.window.screen()->grabWindow(0).save(path);
+    EXPECT_TRUE(f.enabled(document::MenuActions::kEditItem));
+    EXPECT_FALSE(f.enabled(document::MenuActions::kEditItems));
+    edit->close();
 }
 
 } // namespace
