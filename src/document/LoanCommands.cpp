@@ -80,12 +80,13 @@ bool LoanCommands::returnItem()
 bool LoanCommands::finish(int returnCode, model::CBLoan& loan)
 {
     DocumentUndo& undo = m_document.undo();
-    undo.endGroup();
     const bool kept = returnCode != 0;
+    // Inside the group, so that one undo takes back the whole command.
+    if (kept && loan.isReturned())
+        loan.setValueForKey(u"CollectibleLast", model::Value());
+    undo.endGroup();
     if (!kept)
         undo.undoLastGroup();
-    else if (loan.isReturned())
-        loan.setValueForKey(u"CollectibleLast", model::Value());
     undo.setRegistrationEnabled(false);
     PackageError error;
     if (!m_document.saveDocument(&error))

@@ -259,7 +259,16 @@ TEST(LoanCommands, LendIsOneUndoGroupThatCancelLeavesNoTraceOf)
     EXPECT_TRUE(loans.returnItem());
     EXPECT_TRUE(loan->ReturnDate().isValid());
     EXPECT_EQ(comic->valueForKey(u"LastLoan").toObject(), nullptr);
-    EXPECT_FALSE(loans.returnItem()); // no current loan any more
+    EXPECT_FALSE(loans.returnItem());                 // no current loan any more
+    EXPECT_EQ(db.environment.undo.groups.size(), 2u); // the lend and the return
+
+    // Confirmed with a return date already set: the loan stays in the history only.
+    editor.beforeClosing = [&db](model::CBLoan& made) { made.setReturnDate(db.environment.clock); };
+    model::CBLoan* returned = loans.loanItem();
+    ASSERT_NE(returned, nullptr);
+    EXPECT_EQ(comic->valueForKey(u"LastLoan").toObject(), nullptr);
+    EXPECT_EQ(comic->valueForKey(u"LoanHistory").toObjects().size(), 2);
+    EXPECT_EQ(db.environment.undo.groups.size(), 3u);
     EXPECT_FALSE(db.context().hasChanges());
 }
 
