@@ -21,43 +21,69 @@ DocumentCommands::DocumentCommands(DocumentPort& document, MainWindowPort& windo
 {
 }
 
+namespace
+{
+
+using Command = std::function<void(DocumentCommands&)>;
+
+const QHash<QString, Command>& commandTable()
+{
+    static const QHash<QString, Command> commands = {
+        {QStringLiteral("editItem"),
+         [](DocumentCommands& c) { c.editing().editSelectedRootItems(); }},
+        {QStringLiteral("editItems"),
+         [](DocumentCommands& c) { c.editing().editSelectedRootItems(); }},
+        {QStringLiteral("tableMenuEditItem"),
+         [](DocumentCommands& c) { c.editing().editSelectedRootItems(); }},
+        {QStringLiteral("tableMenuEditMultipleItems"),
+         [](DocumentCommands& c) { c.editing().editSelectedRootItems(); }},
+        {QStringLiteral("editSelectedRootItems"),
+         [](DocumentCommands& c) { c.editing().editSelectedRootItems(); }},
+        {QStringLiteral("removeItem"),
+         [](DocumentCommands& c) { c.removal().removeSelectedRootItems(); }},
+        {QStringLiteral("tableMenuRemoveItems"),
+         [](DocumentCommands& c) { c.removal().removeSelectedRootItems(); }},
+        {QStringLiteral("duplicateItem"),
+         [](DocumentCommands& c) { c.duplication().duplicateItem(); }},
+        {QStringLiteral("tableMenuDuplicateItem"),
+         [](DocumentCommands& c) { c.duplication().duplicateItem(); }},
+        {QStringLiteral("tableMenuMoveToWish"),
+         [](DocumentCommands& c) { c.statusMoves().moveToWish(); }},
+        {QStringLiteral("tableMenuMoveToCollection"),
+         [](DocumentCommands& c) { c.statusMoves().moveToCollection(); }},
+        {QStringLiteral("updateItemAutomatically"),
+         [](DocumentCommands& c) { c.updateAndLink().updateSelectedRootItems(); }},
+        {QStringLiteral("tableMenuUpdateItems"),
+         [](DocumentCommands& c) { c.updateAndLink().updateSelectedRootItems(); }},
+        {QStringLiteral("linkItems"),
+         [](DocumentCommands& c) { c.updateAndLink().linkSelectedRootItems(); }},
+        {QStringLiteral("tableMenuLinkItems"),
+         [](DocumentCommands& c) { c.updateAndLink().linkSelectedRootItems(); }},
+        {QStringLiteral("linkAllItems"),
+         [](DocumentCommands& c) { c.updateAndLink().linkAllRootItems(); }},
+        {QStringLiteral("unlinkItems"),
+         [](DocumentCommands& c) { c.unlinking().unlinkSelectedRootItems(); }},
+        {QStringLiteral("tableMenuUnlinkItems"),
+         [](DocumentCommands& c) { c.unlinking().unlinkSelectedRootItems(); }},
+        {QStringLiteral("submitToOstrel"),
+         [](DocumentCommands& c) { c.submit().submitToOstrel(); }},
+        {QStringLiteral("loanItem"), [](DocumentCommands& c) { c.loans().loanItem(); }},
+        {QStringLiteral("returnItem"), [](DocumentCommands& c) { c.loans().returnItem(); }},
+    };
+    return commands;
+}
+
+} // namespace
+
+QStringList DocumentCommands::actionNames()
+{
+    return commandTable().keys();
+}
+
 bool DocumentCommands::run(const QString& action)
 {
-    using Command = std::function<void(DocumentCommands&)>;
-    static const QHash<QString, Command> commands = {
-        {QStringLiteral("editItem"), [](auto& c) { c.m_editing.editSelectedRootItems(); }},
-        {QStringLiteral("editItems"), [](auto& c) { c.m_editing.editSelectedRootItems(); }},
-        {QStringLiteral("tableMenuEditItem"), [](auto& c) { c.m_editing.editSelectedRootItems(); }},
-        {QStringLiteral("tableMenuEditMultipleItems"),
-         [](auto& c) { c.m_editing.editSelectedRootItems(); }},
-        {QStringLiteral("editSelectedRootItems"),
-         [](auto& c) { c.m_editing.editSelectedRootItems(); }},
-        {QStringLiteral("removeItem"), [](auto& c) { c.m_removal.removeSelectedRootItems(); }},
-        {QStringLiteral("tableMenuRemoveItems"),
-         [](auto& c) { c.m_removal.removeSelectedRootItems(); }},
-        {QStringLiteral("duplicateItem"), [](auto& c) { c.m_duplication.duplicateItem(); }},
-        {QStringLiteral("tableMenuDuplicateItem"),
-         [](auto& c) { c.m_duplication.duplicateItem(); }},
-        {QStringLiteral("tableMenuMoveToWish"), [](auto& c) { c.m_statusMoves.moveToWish(); }},
-        {QStringLiteral("tableMenuMoveToCollection"),
-         [](auto& c) { c.m_statusMoves.moveToCollection(); }},
-        {QStringLiteral("updateItemAutomatically"),
-         [](auto& c) { c.m_updateAndLink.updateSelectedRootItems(); }},
-        {QStringLiteral("tableMenuUpdateItems"),
-         [](auto& c) { c.m_updateAndLink.updateSelectedRootItems(); }},
-        {QStringLiteral("linkItems"), [](auto& c) { c.m_updateAndLink.linkSelectedRootItems(); }},
-        {QStringLiteral("tableMenuLinkItems"),
-         [](auto& c) { c.m_updateAndLink.linkSelectedRootItems(); }},
-        {QStringLiteral("linkAllItems"), [](auto& c) { c.m_updateAndLink.linkAllRootItems(); }},
-        {QStringLiteral("unlinkItems"), [](auto& c) { c.m_unlinking.unlinkSelectedRootItems(); }},
-        {QStringLiteral("tableMenuUnlinkItems"),
-         [](auto& c) { c.m_unlinking.unlinkSelectedRootItems(); }},
-        {QStringLiteral("submitToOstrel"), [](auto& c) { c.m_submit.submitToOstrel(); }},
-        {QStringLiteral("loanItem"), [](auto& c) { c.m_loans.loanItem(); }},
-        {QStringLiteral("returnItem"), [](auto& c) { c.m_loans.returnItem(); }},
-    };
-    const auto it = commands.constFind(action);
-    if (it == commands.constEnd())
+    const auto it = commandTable().constFind(action);
+    if (it == commandTable().constEnd())
         return false;
     (*it)(*this);
     return true;

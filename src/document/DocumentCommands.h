@@ -11,6 +11,7 @@
 #include "document/UpdateAndLink.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cv
 {
@@ -45,6 +46,8 @@ public:
     // Runs the command named `action` (the main menu's and the item list's names); false for a
     // name that is not an item command.
     bool run(const QString& action);
+    // Every action name run() knows, for the window to route to it.
+    static QStringList actionNames();
 
     ItemEditing& editing() { return m_editing; }
     ItemRemoval& removal() { return m_removal; }
