@@ -4,11 +4,15 @@
 #include "document/CommandFixture.h"
 #include "document/CommandWindowFakes.h"
 
+#include "document/CloudMenuTitle.h"
 #include "document/DocumentCommands.h"
 #include "document/SelectionRows.h"
+#include "document/UserDefaults.h"
+#include "foundation/InMemorySecretStore.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/DocumentCommandRouting.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QAction>
@@ -60,6 +64,38 @@ TEST(MenuBarCommands, ItemsFollowTheSelectedComicsAndActOnThem)
     EXPECT_TRUE(item(Actions::kEditItems)->isEnabled());
     item(Actions::kRemoveItem)->trigger();
     EXPECT_TRUE(db.allItems().empty());
+}
+
+TEST(MenuBarCommands, HelpItemsOpenTheirPagesOnTheSetSite)
+{
+    document::UserDefaults defaults{QString()};
+    defaults.setValue(QString::fromLatin1(document::WebSiteKeys::kMakerSite),
+                      QStringLiteral("https://maker.example"));
+    RecordingUrlOpener opener;
+    const document::WebPages pages(defaults, opener);
+    InMemorySecretStore secrets;
+    document::CloudMenuTitle title(secrets, [] { return QString(); });
+    QMainWindow window;
+    mainwindow::ActionRegistry registry;
+    mainwindow::routeWebCommands(registry, pages, title, {3, 1, 7});
+    QList<mainwindow::MainMenu> layout = {
+        {QStringLiteral("Help"),
+         {mainwindow::MenuEntry::item(QStringLiteral("Export"), QStringLiteral("showHelp")),
+          mainwindow::MenuEntry::item(QStringLiteral("Sync"), QStringLiteral("showHelp")),
+          mainwindow::MenuEntry::item(QStringLiteral("Sync topic"),
+                                      QStringLiteral("showHelpManula")),
+          mainwindow::MenuEntry::item(QStringLiteral("Site"), QStringLiteral("website"))}}};
+    layout[0].entries[0].tag = 39;
+    layout[0].entries[1].tag = 54;
+    layout[0].entries[2].tag = 54;
+    mainwindow::MainMenuBar bar(registry, window.menuBar(), {}, layout);
+    for (QAction* action : bar.menus().first()->actions())
+        action->trigger();
+    EXPECT_EQ(opener.opened(),
+              (QList<QUrl>{
+                  QUrl(QStringLiteral("https://maker.example/comic/manual/export-tavcomics.html")),
+                  QUrl(QStringLiteral("https://maker.example/comic/manual/mac/topic/sync-2-0")),
+                  QUrl(QStringLiteral("https://maker.example/?from=3_1_7"))}));
 }
 
 } // namespace
