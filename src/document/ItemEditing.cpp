@@ -56,6 +56,9 @@ bool ItemEditing::editSelectedRootItems()
         if (item && std::find(edited.begin(), edited.end(), item) == edited.end())
             edited.push_back(item);
     }
+    // The edit window shows the texts the items derive from their related records.
+    for (model::CBCollectible* item : edited)
+        item->loadTransients();
     std::vector<model::CBCollectible*> listed = m_window.listedItems();
     for (model::CBCollectible* item : edited)
         if (std::find(listed.begin(), listed.end(), item) == listed.end())
