@@ -110,7 +110,11 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
         result.problem = QStringLiteral("Error: Create folder failed %1").arg(settings.folder);
         console(__LINE__, result.problem);
     } else {
-        const QString name = copyName(settings.displayName, settings.now);
+        // Two passes in one second (a restore right after opening) must not replace the
+        // first copy, which may be the very one being restored.
+        QString name = copyName(settings.displayName, settings.now);
+        for (int n = 2; QFileInfo::exists(QDir(settings.folder).filePath(name)); ++n)
+            name = QStringLiteral("%1-%2").arg(copyName(settings.displayName, settings.now)).arg(n);
         const QString target = QDir(settings.folder).filePath(name);
         QString problem;
         if (copy(target, &problem)) {
