@@ -1,12 +1,11 @@
 #include "document/CBComicDocument.h"
 
+#include "document/DocumentMaintenance.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
 
 #include <algorithm>
-#include <limits>
-#include <utility>
 
 namespace cv::document
 {

@@ -8,6 +8,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 namespace cv::document
 {
 
@@ -17,16 +21,27 @@ DocumentMaintenance::DocumentMaintenance(model::Context& context, QString itemEn
 {
 }
 
+bool DocumentMaintenance::numberedBefore(const model::CBItem* a, const model::CBItem* b)
+{
+    const auto order = [](const model::CBItem* item) {
+        // Unsaved objects carry negative rows, -1 for the first one inserted.
+        const qint64 row = item->objectID().row;
+        return std::pair(item->uniqueID(),
+                         row < 0 ? std::numeric_limits<qint64>::max() / 2 - row : row);
+    };
+    return order(a) < order(b);
+}
+
 std::vector<model::CBCollectible*> DocumentMaintenance::rootItems() const
 {
     model::FetchRequest request;
     request.entityName = m_itemEntity;
-    request.sortDescriptors = model::CBItem::uniqueIDSort();
     std::vector<model::CBCollectible*> items;
     for (model::Object* object : m_context.fetch(request).objects) {
         if (auto* item = dynamic_cast<model::CBCollectible*>(object))
             items.push_back(item);
     }
+    std::sort(items.begin(), items.end(), numberedBefore);
     return items;
 }
 

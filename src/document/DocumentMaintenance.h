@@ -10,6 +10,7 @@
 namespace cv::model
 {
 class CBCollectible;
+class CBItem;
 class Context;
 } // namespace cv::model
 
@@ -29,8 +30,10 @@ public:
     explicit DocumentMaintenance(model::Context& context,
                                  QString itemEntity = QStringLiteral("Comic"));
 
-    // The owned items in numbering order.
+    // The owned items in numbering order; items sharing a number in the order they were stored.
     std::vector<model::CBCollectible*> rootItems() const;
+    // Orders objects by number, then by the order they were stored (unsaved ones last).
+    static bool numberedBefore(const model::CBItem* a, const model::CBItem* b);
 
     // Gives every item that lacks a search text (none, empty or one blank) a new one and saves;
     // answers how many were written. `progress`, when given, hears (done, total).
