@@ -7,7 +7,7 @@
 #include "document/PackageError.h"
 #include "document/PreferenceKeys.h"
 #include "document/UserDefaults.h"
-#include "model/store/Schema.h"
+#include "model/core/NotificationCenter.h"
 #include "model/store/Store.h"
 
 #include <QDir>
@@ -28,7 +28,8 @@ protected:
     QTemporaryDir dir;
     document::UserDefaults defaults{QString()};
     test::RecordingPresenter presenter;
-    DocumentSession session{model::Schema{}, defaults, presenter};
+    model::NotificationCenter notifications;
+    DocumentSession session{notifications, defaults, presenter};
 };
 
 TEST_F(DocumentSessionTest, AnOlderDatabaseShowsTheMigrationTextOnlyUntilItIsOpened)
