@@ -48,6 +48,14 @@ QString cleanAbsolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Whether the store at `path` is one of ours that steps of `latest` would change. A file that
+// is no store at all is refused when it opens, without a copy.
+bool storeNeedsSteps(const QString& path, int latest)
+{
+    const int version = StoreCopy::recordedSchemaVersion(path);
+    return version >= 1 && version < latest;
+}
+
 QVariantMap peekPreferences(const DatabasePackage& package)
 {
     // Read only: a package refused later must be left as it was.
@@ -133,8 +141,8 @@ bool CBDocument::wouldMigrate(const QString& packagePath)
     const QString stored =
         peekPreferences(package).value(key(DocumentKeys::kDatabaseVersion)).toString();
     return stored != BundleInfo::databaseVersionText() ||
-           StoreCopy::recordedSchemaVersion(package.storePath()) <
-               documentMigrations(documentSchemaMapping().schema()).latestVersion();
+           storeNeedsSteps(package.storePath(),
+                           documentMigrations(documentSchemaMapping().schema()).latestVersion());
 }
 
 bool CBDocument::readFromURL(const QString& packagePath, PackageError* error)
@@ -161,8 +169,7 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     if (backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool())
         startBackupPass(stored);
     // No migration step may run before the store has been copied as it is now.
-    const bool storeMigrates =
-        StoreCopy::recordedSchemaVersion(m_package->storePath()) < migrations.latestVersion();
+    const bool storeMigrates = storeNeedsSteps(m_package->storePath(), migrations.latestVersion());
     if (storeMigrates) {
         if (m_backupPass.valid())
             waitForBackupPass();
