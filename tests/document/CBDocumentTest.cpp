@@ -6,6 +6,7 @@
 #include "document/PreferenceKeys.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/UserDefinedFields.h"
 #include "model/store/Store.h"
 
 #include <QFile>
@@ -283,4 +284,30 @@ TEST(CBDocument, NewDatabaseOpensAgainWithItsPickLists)
         EXPECT_FALSE(document->context()->fetch(request).objects.empty()) << entity;
     }
     EXPECT_EQ(DocumentHarness::titles(*document->context()), QStringList{u"First"_s});
+}
+
+// The values of an older user pick list go only once they live on in a user-defined field.
+TEST(CBDocument, OlderPickListValuesAreDeletedOnlyWhenCarriedOver)
+{
+    DocumentHarness h;
+    auto document = h.open(h.makePackage());
+    model::Context& context = *document->context();
+    model::FetchRequest genres;
+    genres.entityName = u"Genre"_s;
+    const size_t count = context.fetch(genres).objects.size();
+    ASSERT_GT(count, 0u);
+
+    EXPECT_EQ(CBComicDocument::emptyLookupField(context, u"Genre"_s, u"No such field"_s, u"1"_s),
+              0);
+    EXPECT_EQ(context.fetch(genres).objects.size(), count);
+
+    model::UserDefinedFields::addUserDefinedField(document->userDefinedFields(), u"UDFxUDFxold"_s,
+                                                  u"Old list"_s, 1, u"1"_s, 0, context);
+    EXPECT_EQ(CBComicDocument::emptyLookupField(context, u"Genre"_s, u"Old list"_s, u"1"_s),
+              int(count));
+    EXPECT_TRUE(context.fetch(genres).objects.empty());
+    model::FetchRequest carried;
+    carried.entityName = u"UserDefinedLookupItem"_s;
+    carried.predicate = model::Predicate::equals(u"FieldMetaKey", u"UDFxUDFxold"_s);
+    EXPECT_EQ(context.fetch(carried).objects.size(), count);
 }
