@@ -61,6 +61,21 @@ bool DocumentMaintenance::hasSearchString(const model::CBCollectible& item)
     return !text.isEmpty() && text != u" ";
 }
 
+bool DocumentMaintenance::writeSearchString(model::CBCollectible& item)
+{
+    // The item's own writer when it has one; else its searchable text into the stored key.
+    const QString update = QString::fromLatin1(kUpdateSearchField);
+    if (item.respondsTo(update)) {
+        item.perform(update);
+        return true;
+    }
+    const QString key = QString::fromLatin1(kSearchStringKey);
+    if (!item.propertyNamed(key))
+        return false;
+    item.setValueForKey(key, item.generateSearchField());
+    return true;
+}
+
 int DocumentMaintenance::generateSearchStrings(const std::function<void(int, int)>& progress)
 {
     const std::vector<model::CBCollectible*> items = rootItems();
@@ -68,10 +83,8 @@ int DocumentMaintenance::generateSearchStrings(const std::function<void(int, int
     int written = 0;
     for (int i = 0; i < total; ++i) {
         model::CBCollectible& item = *items[size_t(i)];
-        if (!hasSearchString(item) && item.respondsTo(QString::fromLatin1(kUpdateSearchField))) {
-            item.perform(QString::fromLatin1(kUpdateSearchField));
+        if (!hasSearchString(item) && writeSearchString(item))
             ++written;
-        }
         if (progress)
             progress(i + 1, total);
     }

@@ -40,6 +40,8 @@ public:
     int generateSearchStrings(const std::function<void(int, int)>& progress = {});
     // Whether the item has a search text worth keeping.
     static bool hasSearchString(const model::CBCollectible& item);
+    // Writes the item's search text; false when the item keeps none.
+    static bool writeSearchString(model::CBCollectible& item);
 
     // Each repair answers how many items it changed.
     // A new cloud identity for every item that has none (an empty one counts as one).

@@ -106,9 +106,10 @@ TEST(DocumentMaintenance, DirtyAndDeletedCounts)
 TEST(DocumentMaintenance, SearchTextsAreWrittenForEveryItemThatLacksOne)
 {
     Opened o({u"a"_s, u"b"_s});
-    if (!o.items().front()->respondsTo(
-            QString::fromLatin1(DocumentMaintenance::kUpdateSearchField)))
-        GTEST_SKIP() << "the items write no search text record yet";
+    model::CBCollectible& first = *o.items().front();
+    if (!first.respondsTo(QString::fromLatin1(DocumentMaintenance::kUpdateSearchField)) &&
+        !first.propertyNamed(QString::fromLatin1(DocumentMaintenance::kSearchStringKey)))
+        GTEST_SKIP() << "the items keep no search text yet";
     int calls = 0;
     EXPECT_EQ(DocumentMaintenance(o.context()).generateSearchStrings([&](int, int) { ++calls; }), 0)
         << "rebuilt once at the first open already";
