@@ -60,7 +60,8 @@ protected:
                                     u"Sable II"_qs, u"Mire"_qs,  u"Starfall II"_qs, u"Quill"_qs};
         for (int row = 0; row < titles.size(); ++row) {
             const QString path = covers.filePath(QStringLiteral("%1.jpg").arg(row));
-            ASSERT_TRUE(test::writeCover(path, {200, 300}, QColor::fromHsv(row * 40, 200, 220)));
+            ASSERT_TRUE(test::writeCover(path, {200, 300}, QColor::fromHsv(row * 40, 200, 220),
+                                         titles[row]));
             auto* item = new QStandardItem(titles[row]);
             item->setData(path, CoverPathRole);
             item->setData(titles[row].left(1), kFirstLetterRole);
@@ -272,11 +273,12 @@ TEST_F(CoverPanesTest, Screenshot)
         {ItemView::Thumbnails, "panes-thumbnails.png"},
         {ItemView::CoverFlow, "panes-coverflow.png"},
         {ItemView::Shelf, "panes-shelf.png"}};
+    list->selectionModel()->select(model.index(3, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (const auto& [view, file] : shots) {
         show(view);
-        panes->coverFlow()->setCurrentIndex(3);
         QTest::qWait(1500);
         ASSERT_TRUE(window.grab().save(QDir(folder).filePath(QString::fromLatin1(file))));
         QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));
