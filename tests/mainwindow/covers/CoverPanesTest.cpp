@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -113,6 +114,29 @@ TEST_F(CoverPanesTest, ViewsTakeTheirPagesInTheStack)
     EXPECT_EQ(stack.widget(3), panes->shelf());
     EXPECT_EQ(panes->thumbnails()->model()->rowCount(), 8);
     EXPECT_EQ(panes->coverFlow()->currentIndex(), 0);
+
+    // A window's placeholders give way to the views.
+    QStackedWidget window;
+    auto* list = new QWidget;
+    window.addWidget(list);
+    QList<QPointer<QWidget>> standIns;
+    for (int page = 1; page <= 3; ++page) {
+        standIns.append(new QWidget);
+        window.addWidget(standIns.last());
+    }
+    auto other =
+        std::make_unique<CoverPanes>(*this->list->selectionModel(),
+                                     CoverPanes::Services{*cache, scheduler, alphabetSettings,
+                                                          [](const QString&) { return QIcon(); }});
+    other->addViewsTo(window);
+    ASSERT_EQ(window.count(), 4);
+    EXPECT_EQ(window.widget(0), list);
+    EXPECT_EQ(window.widget(2), other->coverFlow());
+    EXPECT_EQ(window.widget(3), other->shelf());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& standIn : standIns)
+        EXPECT_TRUE(standIn.isNull());
+    other.reset();
 }
 
 TEST_F(CoverPanesTest, ChoosingCoverFlowIndexThreeSelectsItInTheListAndAsksLaterForDetails)

@@ -106,8 +106,17 @@ void CoverPanes::addViewsTo(QStackedWidget& stack)
         {ItemView::CoverFlow, m_coverFlow},
         {ItemView::Shelf, m_shelf},
     };
-    for (const auto& [view, widget] : pages)
-        stack.insertWidget(std::min(int(view), stack.count()), widget);
+    for (const auto& [view, widget] : pages) {
+        const int page = int(view);
+        if (page >= stack.count()) {
+            stack.addWidget(widget);
+            continue;
+        }
+        QWidget* standIn = stack.widget(page);
+        stack.insertWidget(page, widget);
+        stack.removeWidget(standIn);
+        standIn->deleteLater();
+    }
 }
 
 bool CoverPanes::setCurrentView(ItemView view)

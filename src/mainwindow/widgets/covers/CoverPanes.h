@@ -47,7 +47,8 @@ public:
     ~CoverPanes() override;
 
     // Puts thumbnails, cover flow and shelf into the stack at the pages the view switch numbers
-    // them by (1, 2 and 3; the list is page 0, added before).
+    // them by (1, 2 and 3; the list is page 0, added before). Whatever stood at those pages (the
+    // window's placeholders) is replaced and deleted.
     void addViewsTo(QStackedWidget& stack);
 
     ThumbnailView* thumbnails() const { return m_thumbnails; }
