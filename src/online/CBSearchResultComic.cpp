@@ -224,11 +224,14 @@ bool CBSearchResultComic::fetchResultWithDelegates()
 
 void CBSearchResultComic::retrySearch()
 {
-    CBSearchResult* series = parentResult();
     CBSearch* search = theSearch();
-    if (!series || !search)
+    CBSearchResult* placeholder = loadingChild();
+    if (!search || !placeholder || !placeholder->loadingFailed() || search->isSearching())
         return;
-    setDetail(titleKey(), u"Retrying..."_s);
+    placeholder->setDetail(placeholder->titleKey(), u"Retrying..."_s);
+    placeholder->setIsLoadingCell(true);
+    if (owner())
+        owner()->reloadItem(*placeholder, false);
     search->startSearching();
 }
 

@@ -38,7 +38,7 @@ public:
     // An unexpanded series row fetches its issues for the search delegate; other rows as the
     // base.
     bool fetchResultWithDelegates() override;
-    // Starts the failed placeholder's query again.
+    // Starts the failed fetch of the series' issues again; its end is taken as the first one.
     void retrySearch();
 
     bool fetchCovers() override;
