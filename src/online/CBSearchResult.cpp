@@ -152,6 +152,11 @@ void CBSearchResult::startSearch(std::unique_ptr<CBSearch> search)
     query->startSearching();
 }
 
+std::unique_ptr<CBSearch> CBSearchResult::fetchResultSearch() const
+{
+    return nullptr;
+}
+
 void CBSearchResult::fetchResult()
 {
     if (m_isLoaded)

@@ -123,7 +123,7 @@ public:
     void setTheSearch(std::unique_ptr<CBSearch> search);
     // Makes the query that fetches the node's children or details; none for rows that have
     // nothing to fetch.
-    virtual std::unique_ptr<CBSearch> fetchResultSearch() const { return nullptr; }
+    virtual std::unique_ptr<CBSearch> fetchResultSearch() const;
     // Fetches for the tab, when not loaded yet.
     void fetchResult();
     // Fetches for an add run: an unexpanded series fetches its issues for its search delegate;
