@@ -66,6 +66,17 @@ QString ComicReplyReader::onlineIdOf(QByteArrayView xml)
     return id ? id.text() : QString();
 }
 
+CBItem& ComicReplyReader::searchItemFor(CBComic& comic, const QString& onlineId)
+{
+    if (onlineId.isEmpty())
+        return comic;
+    for (CBComicStory* section : comic.rankedStories()) {
+        if (section->TAVID() == onlineId)
+            return *section;
+    }
+    return comic;
+}
+
 bool ComicReplyReader::loadFromXML(CBComic& comic, QByteArrayView xml, int queryType,
                                    std::optional<bool> overrideExistingValues) const
 {

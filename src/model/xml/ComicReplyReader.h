@@ -14,6 +14,7 @@ namespace cv::model
 {
 
 class CBComic;
+class CBItem;
 
 // Image files the online client downloaded for one reply, waiting for the item to take them
 // over. Empty paths are images that were not fetched.
@@ -52,6 +53,10 @@ public:
     // nothing else would ever take them.
     bool loadWithReply(CBComic& comic, const QString& detailXML, int queryType,
                        const DownloadedCovers& covers, bool overrideExistingValues) const;
+
+    // What a reply with this online id belongs to: the first section carrying the id, else the
+    // comic itself (also for an empty id).
+    static CBItem& searchItemFor(CBComic& comic, const QString& onlineId);
 
     // The text of the item element's last "bpcomicid"; empty when the reply has none or does not
     // parse.

@@ -141,6 +141,14 @@ TEST_F(ComicReplyReaderTest, PaperbackRepliesReachTheSectionsWithTheirId)
     }
 }
 
+TEST_F(ComicReplyReaderTest, ARepliesOwnerIsTheSectionWithItsIdElseTheComic)
+{
+    CBComic* tpb = paperback(u"100"_s, {QString(), u"7"_s, u"7"_s});
+    EXPECT_EQ(&ComicReplyReader::searchItemFor(*tpb, u"7"_s), tpb->rankedStories().at(1));
+    EXPECT_EQ(&ComicReplyReader::searchItemFor(*tpb, u"9"_s), tpb);
+    EXPECT_EQ(&ComicReplyReader::searchItemFor(*tpb, QString()), tpb);
+}
+
 TEST_F(ComicReplyReaderTest, TheOnlineLoadTakesTheDownloadedCoversIntoTheImageFolder)
 {
     const ComicReplyReader reader(metadata);
