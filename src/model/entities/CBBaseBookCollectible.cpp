@@ -15,6 +15,7 @@
 #include "model/entities/CoverFiles.h"
 #include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/ItemDateTexts.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/RankedRecords.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -538,6 +539,37 @@ void CBBaseBookCollectible::parseCoverPrice(const XmlNode& element)
     if (!element || (!shouldOverrideExistingValues() && m_coverPrice != 0))
         return;
     assign(&CBBaseBookCollectible::m_coverPrice, CBTAvUtils::parseCurrency(element.text()));
+}
+
+void CBBaseBookCollectible::parseOldUserField(const XmlNode& element, const QString& fieldName,
+                                              int fieldType)
+{
+    if (!element)
+        return;
+    // Fields of the item list (1) and the section list (9), as the migration makes them.
+    userDefinedValues().addUserDefinedValueForFieldName(
+        EscapedStrings::stringByDecodingHTMLEntities(element.text()), fieldName, fieldType,
+        QStringLiteral("1;9"));
+}
+
+void CBBaseBookCollectible::parseUserLookup1(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserLookup1"), 1);
+}
+
+void CBBaseBookCollectible::parseUserLookup2(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserLookup2"), 1);
+}
+
+void CBBaseBookCollectible::parseUserText1(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserText1"), 0);
+}
+
+void CBBaseBookCollectible::parseUserText2(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserText2"), 0);
 }
 
 void CBBaseBookCollectible::parseRare(const XmlNode& element)
