@@ -154,8 +154,11 @@ protected:
         comic->setValueForKey(u"FrontCover", Value(imageFile(u"été #1.png"_s)));
         comic->setValueForKey(u"BackCover", Value(imageFile(u"漫画 back.png"_s)));
 
-        comic->userDefinedValues().addUserDefinedValueForFieldName(u"Ann & Bob"_s, u"Signed by"_s,
-                                                                   0, u"1;9"_s);
+        ItemUserDefinedValues& values = comic->userDefinedValues();
+        values.addUserDefinedValueForFieldName(u"Ann & Bob"_s, u"Signed by"_s, 0, u"1;9"_s);
+        values.addUserDefinedValueForFieldName(u"Top & Left"_s, u"Shelf"_s, 1, u"1"_s);
+        values.addUserDefinedValueForFieldName(u"3.5"_s, u"Grade"_s, 3, u"1"_s);
+        values.addUserDefinedValueForFieldName(u"5-3-2024"_s, u"Graded on"_s, 5, u"1"_s);
 
         auto* section =
             dynamic_cast<CBComicStory*>(CBItem::newObjectWithEntityName(u"ComicStory"_s, main()));
