@@ -115,6 +115,9 @@ public:
 
 protected:
     void parseOldUserField(const XmlNode& element, const QString& fieldName, int fieldType);
+    // Web links to the collection's pages at the online collection service point to the online
+    // item database instead, as the services moved.
+    void rewriteOldLinks(const QString& collectiblesName);
     // Removes every record of a list relationship, deleting the records (they belong to no one
     // else).
     void deleteRecords(const QString& relationship);
