@@ -153,6 +153,8 @@ protected:
 
         comic->setValueForKey(u"FrontCover", Value(imageFile(u"été #1.png"_s)));
         comic->setValueForKey(u"BackCover", Value(imageFile(u"漫画 back.png"_s)));
+        comic->setValueForKey(u"PreviewArt", Value(imageFile(u"préview.png"_s)));
+        comic->setValueForKey(u"Backdrop", Value(imageFile(u"backdrop.png"_s)));
 
         ItemUserDefinedValues& values = comic->userDefinedValues();
         values.addUserDefinedValueForFieldName(u"Ann & Bob"_s, u"Signed by"_s, 0, u"1;9"_s);

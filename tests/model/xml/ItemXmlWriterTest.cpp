@@ -114,7 +114,8 @@ TEST_F(ItemXmlWriterTest, DatesWriteTheirPartsAndATextOnlyForAYear)
 TEST_F(ItemXmlWriterTest, OptionsDecideCharacterOrderRunsAndBackground)
 {
     CBComic* comic = populatedComic();
-    comic->setValueForKey(u"PreviewArt", Value(imageFile(u"preview.png"_s)));
+    // Without a backdrop of its own, the preview art may become the page background.
+    comic->setValueForKey(u"Backdrop", Value(QString()));
     const QString byRank = xmlOf(*comic);
     EXPECT_EQ(texts(byRank, u"mainsection/characters/character/displayname"_s), u"Joker|Batman"_s);
     EXPECT_EQ(texts(byRank, u"backgroundbackdrop"_s), QString());
@@ -126,7 +127,7 @@ TEST_F(ItemXmlWriterTest, OptionsDecideCharacterOrderRunsAndBackground)
     wanted->setCollectionStatus(CBCollectible::Wanted);
     const QString byName = xmlOf(*comic, {true, true, true});
     EXPECT_EQ(texts(byName, u"mainsection/characters/character/displayname"_s), u"Batman|Joker"_s);
-    EXPECT_EQ(texts(byName, u"backgroundbackdrop"_s), u"file://$IMAGES/preview.png"_s);
+    EXPECT_EQ(texts(byName, u"backgroundbackdrop"_s), u"file://$IMAGES/pr%C3%A9view.png"_s);
     // The paperback's own issue and its section's issue, under the paperback's status.
     QStringList have = texts(byName, u"collectionseriesissues"_s).split(u',');
     for (QString& entry : have)
