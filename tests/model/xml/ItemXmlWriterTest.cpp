@@ -137,3 +137,29 @@ TEST_F(ItemXmlWriterTest, OptionsDecideCharacterOrderRunsAndBackground)
 }
 
 } // namespace
+
+namespace
+{
+
+// Local links carry their own type name; web links only "URL" or "Trailer URL".
+TEST_F(ItemXmlWriterTest, LinkTypesByKindOfLink)
+{
+    struct Case {
+        const char* entity;
+        qint64 type;
+        const char* expected;
+    };
+    const Case cases[] = {{"OnlineLink", 4, "URL"},    {"OnlineLink", 3, "Trailer URL"},
+                          {"OnlineLink", 1, "URL"},    {"LocalLink", 1, "Image"},
+                          {"LocalLink", 9, "Trailer"}, {"LocalLink", 42, "Other"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CBComic* comic = newComic();
+        const QString entity = QString::fromLatin1(c.entity);
+        RankedLists::append(*comic, entity == u"OnlineLink"_s ? u"OnlineLinks" : u"LocalLinks",
+                            *link(entity, u"/x"_s, u"d"_s, c.type));
+        EXPECT_EQ(texts(xmlOf(*comic), u"links/link/urltype"_s), QString::fromLatin1(c.expected));
+    }
+}
+
+} // namespace
