@@ -191,6 +191,7 @@ const ClassInfo& CBComic::staticClassInfo()
             .op(QStringLiteral("parseStoryArc:"), &CBComic::parseStoryArc)
             .op(QStringLiteral("parseSeriesGroup:"), &CBComic::parseSeriesGroup)
             .op(QStringLiteral("parseStories:"), &CBComic::parseStories)
+            .op(QStringLiteral("parseTradePaperback:"), &CBComic::parseTradePaperback)
             .op(QStringLiteral("parseCoverPrice:"), &CBComic::parseComicCoverPrice);
         for (const Role& role : roles()) {
             const qint64 id = role.id;
@@ -887,6 +888,16 @@ void CBComic::parseComicCoverPrice(const XmlNode& element)
         return;
     }
     parseCoverPrice(element);
+}
+
+void CBComic::parseTradePaperback(const XmlNode& element)
+{
+    if (!element || !shouldOverrideExistingValues())
+        return;
+    const bool paperback = element.hasAttribute("boolvalue")
+                               ? Value(element.attribute("boolvalue")).toInt() != 0
+                               : element.text().trimmed() == QLatin1String("Yes");
+    setValueForKey(u"IsTPB", Value(paperback));
 }
 
 void CBComic::parseStories(const XmlNode& element)
