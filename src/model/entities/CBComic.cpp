@@ -712,7 +712,8 @@ QStringList CBComic::generateSequences(const QStringList& entries)
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return Value(a).toInt() < Value(b).toInt();
     });
-    // Only numbered entries form runs: a named issue ("Annual") has no neighbour.
+    // Only numbered entries form runs: a named issue ("Annual") has no neighbour. Entries come
+    // padded for sorting; the padding never reaches the joined text ("1-3, 5, 7-8").
     QStringList result;
     for (qsizetype i = 0; i < sorted.size();) {
         qsizetype j = i;
@@ -725,7 +726,7 @@ QStringList CBComic::generateSequences(const QStringList& entries)
             result << CBString::stringByTrimmingLeadingWhitespace(sorted[i]) + u'-' +
                           CBString::stringByTrimmingLeadingWhitespace(sorted[j]);
         else
-            result << sorted[i];
+            result << CBString::stringByTrimmingLeadingWhitespace(sorted[i]);
         i = j + 1;
     }
     return result;

@@ -29,8 +29,9 @@ protected:
         const auto report =
             loader.loadFromXML(*comic, document, kImport, CloudItemXml::itemXPath(), true);
         EXPECT_TRUE(report.has_value());
-        if (report)
+        if (report) {
             EXPECT_TRUE(report->problems.isEmpty()) << report->problems.join(u'\n').toStdString();
+        }
         return comic;
     }
     // What differs between two comics by design: their identities, and the names of the cover
