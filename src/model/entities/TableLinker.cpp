@@ -65,6 +65,19 @@ const Predicate* TableLinker::predicate(const QString& text) const
     return it == m_predicates.cend() ? nullptr : &*it;
 }
 
+void TableLinker::addLayerClasses(const ClassRegistry& classes)
+{
+    m_layers.push_back(&classes);
+}
+
+const ClassInfo* TableLinker::layerClass(const QString& className) const
+{
+    for (const ClassRegistry* layer : m_layers)
+        if (const ClassInfo* c = layer->byClassName(className))
+            return c;
+    return nullptr;
+}
+
 const ClassInfo* TableLinker::itemClass() const
 {
     return m_classes.byEntityName(m_itemEntity);
@@ -132,7 +145,7 @@ void TableLinker::outsideClass(const Row& row, const QString& cell, const QStrin
 {
     if (className.isEmpty())
         return;
-    if (m_outside.contains(className) || m_classes.byClassName(className))
+    if (m_outside.contains(className) || m_classes.byClassName(className) || layerClass(className))
         ++m_resolved;
     else
         fail(row, cell, className, QStringLiteral("is no known class"));
@@ -444,10 +457,6 @@ QSet<QString> comicOutsideClasses()
     return {QStringLiteral("NSTextFieldCell"),
             QStringLiteral("NSImageCell"),
             QStringLiteral("CBLevelIndicatorCell"),
-            QStringLiteral("CBComicProxyGenre"),
-            QStringLiteral("CBComicProxyGenreMultipleEdit"),
-            QStringLiteral("CBComicProxyTag"),
-            QStringLiteral("CBComicProxyTagMultipleEdit"),
             QStringLiteral("CBFirstLetter"),
             QStringLiteral("NSString"),
             QStringLiteral("NSNumber"),

@@ -30,8 +30,10 @@ struct OperationInfo;
 // kept (compiled paths and predicates by their text, operations by row), so consumers need not
 // parse again; what does not is recorded with the table, the row's key and the cell.
 //
-// Class names the model does not own (list cells, edit proxies, the first-letter grouping,
-// platform value classes) are accepted from `outsideClasses`, which the layers owning them supply.
+// Classes of the layers built on the model (edit proxies, folders) are described in registries of
+// their own, which those layers hand over with addLayerClasses(): their names resolve, and key
+// paths are walked on them like on the model's. Names no description answers (list cells, the
+// first-letter grouping, platform value classes) are accepted from `outsideClasses`.
 class TableLinker final : public MetadataLinker
 {
 public:
@@ -49,6 +51,9 @@ public:
     // row key; a name outside the model is taken as resolved by its layer.
     TableLinker(const ClassRegistry& classes, QString itemEntity, QSet<QString> outsideClasses,
                 QHash<QString, QString> xmlReceivers = {});
+
+    // Classes of another layer whose names the rows may use; the registry must outlive linking.
+    void addLayerClasses(const ClassRegistry& classes);
 
     void link(std::span<const CBTransientMetadata> rows) override;
     void link(std::span<const CBProxyMetadata> rows) override;
@@ -84,6 +89,7 @@ private:
         QString key;
     };
     const ClassInfo* itemClass() const;
+    const ClassInfo* layerClass(const QString& className) const;
     const ClassInfo* entityClass(const Row& row, const QString& cell, const QString& entity);
     const ClassInfo* namedClass(const Row& row, const QString& cell, const QString& className,
                                 const QString& entityName = {});
@@ -102,6 +108,7 @@ private:
     QString m_itemEntity;
     QSet<QString> m_outside;
     QHash<QString, QString> m_xmlReceivers;
+    std::vector<const ClassRegistry*> m_layers;
     std::vector<Failure> m_failures;
     QStringList m_tables;
     int m_resolved = 0;
@@ -109,8 +116,8 @@ private:
     QHash<QString, Predicate> m_predicates;
 };
 
-// The class names the comic product's tables use that other layers own: list cells, the edit
-// proxies, the first-letter grouping and the platform value classes of value folders.
+// The class names the comic product's tables use that no class description answers: list cells,
+// the first-letter grouping and the platform value classes of value folders.
 QSet<QString> comicOutsideClasses();
 // The receivers of the comic product's parsing rows that the item does not read, from the query
 // types that use them.

@@ -39,10 +39,10 @@ CBComicProxyTagMultipleEdit::CBComicProxyTagMultipleEdit()
 
 const ClassInfo& CBComicProxyGenre::staticClassInfo()
 {
-    static const auto info = ClassBuilder<CBComicProxyGenre>(QStringLiteral("CBComicProxyGenre"),
-                                                             QString(),
-                                                             &CBProxyItem::staticClassInfo())
-                                 .build();
+    static const auto info =
+        ClassBuilder<CBComicProxyGenre>(QStringLiteral("CBComicProxyGenre"), QString(),
+                                        &CBProxyItem::staticClassInfo())
+            .build();
     return *info;
 }
 
@@ -57,10 +57,10 @@ const ClassInfo& CBComicProxyGenreMultipleEdit::staticClassInfo()
 
 const ClassInfo& CBComicProxyTag::staticClassInfo()
 {
-    static const auto info = ClassBuilder<CBComicProxyTag>(QStringLiteral("CBComicProxyTag"),
-                                                           QString(),
-                                                           &CBProxyItem::staticClassInfo())
-                                 .build();
+    static const auto info =
+        ClassBuilder<CBComicProxyTag>(QStringLiteral("CBComicProxyTag"), QString(),
+                                      &CBProxyItem::staticClassInfo())
+            .build();
     return *info;
 }
 

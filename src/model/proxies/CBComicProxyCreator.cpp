@@ -18,8 +18,7 @@ const ClassInfo& CBComicProxyCreator::staticClassInfo()
                      &CBComicProxyCreator::setRoleByShared)
             .derived(QStringLiteral("RoleID"), &CBComicProxyCreator::RoleID,
                      &CBComicProxyCreator::setRoleID)
-            .derived(QStringLiteral("creditPersonString"),
-                     &CBComicProxyCreator::creditPersonString,
+            .derived(QStringLiteral("creditPersonString"), &CBComicProxyCreator::creditPersonString,
                      &CBComicProxyCreator::setCreditPersonString)
             .derived(QStringLiteral("Rank"), &CBComicProxyCreator::Rank,
                      &CBComicProxyCreator::setRank)
@@ -60,8 +59,7 @@ QString CBComicProxyCreator::role(const CBApplicationDelegate& metadata) const
     return metadata.fieldNameMetadataForMetaDataKey(key).fieldName;
 }
 
-void CBComicProxyCreator::setRole(const QString& displayName,
-                                  const CBApplicationDelegate& metadata)
+void CBComicProxyCreator::setRole(const QString& displayName, const CBApplicationDelegate& metadata)
 {
     const QString key = metadata.fieldNameMetadataForFieldName(displayName).metadataKey;
     const std::optional<int> id = key.isEmpty() ? std::nullopt : metadata.roleIDForRole(key);

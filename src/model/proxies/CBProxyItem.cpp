@@ -1,7 +1,6 @@
 #include "model/proxies/CBProxyItem.h"
 
 #include "model/core/ClassBuilder.h"
-#include "model/core/CollectionHelpers.h"
 #include "model/core/Object.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBPerson.h"
@@ -109,8 +108,7 @@ ProxyList CBProxyItem::proxiesOfClass(QStringView className, const QString& keyP
     return proxies;
 }
 
-CBProxyItem* CBProxyItem::proxyForObject(ProxyList& proxies, QStringView className,
-                                         Object* related)
+CBProxyItem* CBProxyItem::proxyForObject(ProxyList& proxies, QStringView className, Object* related)
 {
     if (!related)
         return nullptr;
@@ -131,15 +129,15 @@ CBProxyItem* CBProxyItem::proxyForObject(ProxyList& proxies, QStringView classNa
         }
         if (!equal || (item && proxy->m_collectibles.contains(item)))
             continue;
-        proxy->addItem(related);
-        if (item)
-            proxy->addCollectible(item);
+        proxy->addRecord(item, related);
         return proxy.get();
     }
     std::unique_ptr<CBProxyItem> made = newProxy(className);
     if (!made)
         return nullptr;
-    made->initWithManagedCollectibles(item ? ObjectList{item} : ObjectList{}, {related});
+    made->addRecord(item, related);
+    if (item)
+        made->m_context = item->context();
     proxies.push_back(std::move(made));
     return proxies.back().get();
 }
@@ -168,9 +166,17 @@ void CBProxyItem::initWithNewItems(const ObjectList& collectibles, const QString
             record->setValueForKey(key, value);
         if (!m_addSelector.isEmpty())
             collectible->perform(m_addSelector, {Value(static_cast<Reflectable*>(record))});
-        addItem(record);
-        addCollectible(collectible);
+        addRecord(collectible, record);
     }
+}
+
+void CBProxyItem::addRecord(Reflectable* collectible, Reflectable* record)
+{
+    addItem(record);
+    if (!collectible)
+        return;
+    addCollectible(collectible);
+    m_ownRecords.insert(collectible, record);
 }
 
 // --- Selection and the check -----------------------------------------------------------------
@@ -181,15 +187,42 @@ void CBProxyItem::setSelectedCollectibles(const ObjectList& collectibles)
     if (m_keyPath.isEmpty())
         return;
     setCollectibles(collectibles);
-    const Value representative(static_cast<Reflectable*>(lastManagedItem()));
-    setOriginalCollectibles(arrayOfObjectsContainingObject(collectibles, representative, m_keyPath));
+    ObjectList holding;
+    for (Reflectable* collectible : collectibles)
+        if (holdsValue(collectible))
+            holding << collectible;
+    setOriginalCollectibles(holding);
     m_originalState = checkStateOf(m_collectibles);
+}
+
+Reflectable* CBProxyItem::relatedFor(Reflectable* collectible) const
+{
+    // A proxy of records (credits, links) has one record per item: each item is checked against
+    // its own, and an item without one has nothing to hold (a record belongs to one item only).
+    if (!m_ownRecords.isEmpty())
+        return m_ownRecords.value(collectible, nullptr);
+    return lastManagedItem();
+}
+
+bool CBProxyItem::holdsValue(Reflectable* collectible) const
+{
+    Reflectable* related = relatedFor(collectible);
+    if (!collectible || !related || m_keyPath.isEmpty())
+        return false;
+    const Value held = collectible->valueForKey(m_keyPath);
+    return held.isCollection() ? held.toObjects().contains(related) : held.toObject() == related;
 }
 
 int CBProxyItem::checkStateOf(const ObjectList& collectibles) const
 {
-    return int(containsObject(collectibles, Value(static_cast<Reflectable*>(lastManagedItem())),
-                              m_keyPath));
+    bool some = false;
+    bool all = !collectibles.isEmpty();
+    for (Reflectable* collectible : collectibles) {
+        const bool holds = holdsValue(collectible);
+        some = some || holds;
+        all = all && holds;
+    }
+    return all ? Checked : some ? Mixed : Unchecked;
 }
 
 int CBProxyItem::isChecked() const
@@ -222,12 +255,11 @@ void CBProxyItem::setIsChecked(int state)
 
 void CBProxyItem::performOnEach(const QString& selector, const ObjectList& collectibles) const
 {
-    Reflectable* representative = lastManagedItem();
-    if (!isLive(representative))
-        return;
-    for (Reflectable* collectible : collectibles)
-        if (isLive(collectible))
-            collectible->perform(selector, {Value(representative)});
+    for (Reflectable* collectible : collectibles) {
+        Reflectable* related = relatedFor(collectible);
+        if (isLive(collectible) && isLive(related))
+            collectible->perform(selector, {Value(related)});
+    }
 }
 
 ObjectContext* CBProxyItem::undoContext() const
@@ -292,6 +324,7 @@ void CBProxyItem::remove()
         }
     }
     m_items.clear();
+    m_ownRecords.clear();
 }
 
 void CBProxyItem::writeThrough(const QString& key, const Value& value)

@@ -3,6 +3,7 @@
 #include "model/core/Reflectable.h"
 #include "model/entities/CBItem.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -53,8 +54,7 @@ public:
     // The proxy of `proxies` that takes the related object (equal under the compare keys, its
     // item not managed yet), else a new proxy of the class appended to the list; nullptr for
     // no object or an unknown class.
-    static CBProxyItem* proxyForObject(ProxyList& proxies, QStringView className,
-                                       Object* related);
+    static CBProxyItem* proxyForObject(ProxyList& proxies, QStringView className, Object* related);
     // Copies both lists; with items, the context becomes that of the last item.
     void initWithManagedCollectibles(const ObjectList& collectibles, const ObjectList& items);
     // One new related record of the entity per item, given the values and added to the item.
@@ -137,12 +137,19 @@ protected:
 
 private:
     int checkStateOf(const ObjectList& collectibles) const;
+    // The related object a collectible is checked against: its own record, or the shared value.
+    Reflectable* relatedFor(Reflectable* collectible) const;
+    bool holdsValue(Reflectable* collectible) const;
+    // A record the proxy stands for and the item it belongs to.
+    void addRecord(Reflectable* collectible, Reflectable* record);
     static bool addTo(ObjectList& list, Reflectable* object);
 
     ObjectList m_collectibles;
     ObjectList m_items;
     ObjectList m_originalCollectibles;
     ObjectList m_selected;
+    // Each item's own record, for proxies of records; empty for a shared value.
+    QHash<Reflectable*, Reflectable*> m_ownRecords;
     QString m_displayName;
     ObjectContext* m_context = nullptr;
     bool m_itemPrepared = false;

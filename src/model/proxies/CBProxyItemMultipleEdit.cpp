@@ -8,10 +8,10 @@ namespace cv::model
 
 const ClassInfo& CBProxyItemMultipleEdit::staticClassInfo()
 {
-    static const auto info = ClassBuilder<CBProxyItemMultipleEdit>(
-                                 QStringLiteral("CBProxyItemMultipleEdit"), QString(),
-                                 &CBProxyItem::staticClassInfo())
-                                 .build();
+    static const auto info =
+        ClassBuilder<CBProxyItemMultipleEdit>(QStringLiteral("CBProxyItemMultipleEdit"), QString(),
+                                              &CBProxyItem::staticClassInfo())
+            .build();
     return *info;
 }
 

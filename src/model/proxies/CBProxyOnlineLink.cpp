@@ -22,10 +22,10 @@ const ClassInfo& CBProxyOnlineLink::staticClassInfo()
 
 const ClassInfo& CBComicProxyOnlineLink::staticClassInfo()
 {
-    static const auto info = ClassBuilder<CBComicProxyOnlineLink>(
-                                 QStringLiteral("CBComicProxyOnlineLink"), QString(),
-                                 &CBProxyOnlineLink::staticClassInfo())
-                                 .build();
+    static const auto info =
+        ClassBuilder<CBComicProxyOnlineLink>(QStringLiteral("CBComicProxyOnlineLink"), QString(),
+                                             &CBProxyOnlineLink::staticClassInfo())
+            .build();
     return *info;
 }
 

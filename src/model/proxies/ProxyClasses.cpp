@@ -70,8 +70,8 @@ ProxyList proxiesForRow(const CBProxyMetadata& row, ObjectContext& context)
     return proxies;
 }
 
-CBProxyItem* proxyForTypedValue(ProxyList& proxies, const CBProxyMetadata& row,
-                                const QString& text, ObjectContext& context)
+CBProxyItem* proxyForTypedValue(ProxyList& proxies, const CBProxyMetadata& row, const QString& text,
+                                ObjectContext& context)
 {
     if (text.isEmpty() || !isProxyClass(row.proxyClassName))
         return nullptr;

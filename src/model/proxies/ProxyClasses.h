@@ -26,7 +26,7 @@ ProxyList proxiesForRow(const CBProxyMetadata& row, ObjectContext& context);
 // A value the user typed into the list: the object of the row's entity whose display key equals
 // the text, with a new proxy appended unless one stands for it already. The proxy that stands for
 // it, or nullptr when no object bears the text.
-CBProxyItem* proxyForTypedValue(ProxyList& proxies, const CBProxyMetadata& row,
-                                const QString& text, ObjectContext& context);
+CBProxyItem* proxyForTypedValue(ProxyList& proxies, const CBProxyMetadata& row, const QString& text,
+                                ObjectContext& context);
 
 } // namespace cv::model

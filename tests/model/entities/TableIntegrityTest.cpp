@@ -7,6 +7,7 @@
 #include "model/entities/CBSeries.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/entities/TableLinker.h"
+#include "model/proxies/ProxyClasses.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "registry/ComicRows.h"
 
@@ -34,6 +35,7 @@ struct Linked {
         rows.init();
         linker = std::make_unique<TableLinker>(entityRegistry(), QStringLiteral("Comic"),
                                                comicOutsideClasses(), comicXmlReceivers(rows));
+        linker->addLayerClasses(proxyClasses());
         metadata.setMetadataLinker(linker.get());
         metadata.init();
         metadata.awakeFromNib();
@@ -94,6 +96,22 @@ TEST(TableIntegrity, UnresolvedNamesFailWithTheirRowKey)
         cells << f.cell;
     }
     EXPECT_EQ(cells, (QStringList{"folderTitleKeyPath", "unfolderedPredicate", "dropSelector"}));
+}
+
+TEST(TableIntegrity, ProxyRowsNameProxyClasses)
+{
+    // Without the proxies' layer the rows' classes are unknown; with it each names a class that
+    // makes a proxy.
+    TableLinker bare(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    const std::vector<cv::CBProxyMetadata> rows = cv::comic::proxyRows();
+    bare.link(std::span<const cv::CBProxyMetadata>(rows));
+    EXPECT_EQ(bare.failures().size(), rows.size());
+    TableLinker linked(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    linked.addLayerClasses(proxyClasses());
+    linked.link(std::span<const cv::CBProxyMetadata>(rows));
+    EXPECT_TRUE(linked.failures().empty());
+    for (const cv::CBProxyMetadata& row : rows)
+        EXPECT_NE(newProxy(row.proxyClassName), nullptr) << row.proxyKey.toStdString();
 }
 
 TEST(TableIntegrity, EveryFolderPredicateEvaluatesOnAFixtureComic)
