@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace cv
@@ -54,6 +55,10 @@ public:
 
     // Classes of another layer whose names the rows may use; the registry must outlive linking.
     void addLayerClasses(const ClassRegistry& classes);
+    // The classes, besides the item's, whose objects the lists show as rows (the folder rows of
+    // the item list, the sections of the section list): a column's key paths resolve when the
+    // item or one of these answers them. Named as the model or a layer registry names them.
+    void setListRowClasses(const QStringList& classNames) { m_listRowClasses = classNames; }
 
     void link(std::span<const CBTransientMetadata> rows) override;
     void link(std::span<const CBProxyMetadata> rows) override;
@@ -94,6 +99,10 @@ private:
     const ClassInfo* namedClass(const Row& row, const QString& cell, const QString& className,
                                 const QString& entityName = {});
     void keyPathOn(const Row& row, const QString& cell, const ClassInfo* root, const QString& path);
+    // A column's key path: on the item, else on the first list row class that answers it.
+    void columnKeyPath(const Row& row, const QString& cell, const QString& path);
+    // Why the path does not walk on the class, hop by hop; nullopt when it does.
+    std::optional<QString> walkError(const ClassInfo* root, const QString& path) const;
     void predicateOn(const Row& row, const QString& cell, const ClassInfo* root,
                      const QString& text);
     void operationOn(const Row& row, const QString& cell, const ClassInfo* root,
@@ -109,6 +118,7 @@ private:
     QSet<QString> m_outside;
     QHash<QString, QString> m_xmlReceivers;
     std::vector<const ClassRegistry*> m_layers;
+    QStringList m_listRowClasses;
     std::vector<Failure> m_failures;
     QStringList m_tables;
     int m_resolved = 0;
@@ -119,8 +129,12 @@ private:
 // The class names the comic product's tables use that no class description answers: list cells,
 // the first-letter grouping and the platform value classes of value folders.
 QSet<QString> comicOutsideClasses();
+// The classes whose objects the comic product's lists show beside the comics: folder rows and the
+// section list's stories.
+QStringList comicListRowClasses();
 // The receivers of the comic product's parsing rows that the item does not read, from the query
-// types that use them.
+// types that use them. A row that no query type reads lies among the rows of one reader in the
+// table and takes the receiver of the row before it.
 QHash<QString, QString> comicXmlReceivers(const CBApplicationDelegate& metadata);
 
 } // namespace cv::model
