@@ -276,8 +276,10 @@ bool CBProxyItem::prepareItemForBeginEdit()
 {
     for (Reflectable* item : m_items)
         if (auto* record = dynamic_cast<CBItem*>(item)) {
-            // The edit starts from what the record holds now, not from texts of an earlier edit.
-            record->reloadTransients();
+            // An edit starts from what the record holds now, not from texts of an earlier edit;
+            // a record already being edited keeps the texts typed into it.
+            if (!record->itemPrepared())
+                record->reloadTransients();
             record->prepareItemForBeginEdit();
         }
     // Copied before the proxy counts as prepared, so the copies are not written back.

@@ -79,6 +79,17 @@ TEST_F(ProxyEditTest, LinkedKeysPassToTheRecordsOnlyWhileThePreparedProxyEdits)
     EXPECT_EQ(creditTexts(u"Rank"), QStringList({u"1"_s, u"1"_s}));
 }
 
+TEST_F(ProxyEditTest, PreparingKeepsTextsTypedIntoARecordBeingEdited)
+{
+    makeWriterProxy();
+    auto* typedInto = dynamic_cast<CBCreator*>(credits.last());
+    typedInto->prepareItemForBeginEdit();
+    typedInto->setValueForKey(u"creditPersonString", Value(u"Typed"_s));
+    writer->prepareItemForBeginEdit();
+    EXPECT_EQ(writer->creditPersonString(), u"Typed"_s);
+    EXPECT_EQ(typedInto->transientChanged(), QStringList({u"creditPersonString"_s}));
+}
+
 TEST_F(ProxyEditTest, RenamingAGenreThroughItsProxyRenamesItEverywhere)
 {
     Object* genre = named(u"Genre"_s, u"Horor"_s);
