@@ -11,6 +11,7 @@
 #include "document/UserDefaults.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/PropertyList.h"
+#include "model/store/Context.h"
 #include "model/store/Store.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ struct DocumentSession::Open {
     document::DatabasePackage package;
     document::DocumentPreferences preferences;
     std::unique_ptr<model::Store> store;
+    // The main thread's objects of the store; declared after it, so it goes first.
+    std::unique_ptr<model::Context> context;
 };
 
 namespace
@@ -87,6 +90,11 @@ document::DocumentPreferences* DocumentSession::preferences() const
     return m_open ? &m_open->preferences : nullptr;
 }
 
+model::Context* DocumentSession::context() const
+{
+    return m_open ? m_open->context.get() : nullptr;
+}
+
 bool DocumentSession::openDocument(const QString& packagePath, document::PackageError* error)
 {
     const QString path = absolutePath(packagePath);
@@ -133,6 +141,8 @@ void DocumentSession::adopt(std::unique_ptr<Open> next)
 {
     closeDocument();
     m_open = std::move(next);
+    m_open->context = std::make_unique<model::Context>(
+        *m_open->store, document::documentSchemaMapping(), model::Context::Role::Main);
     const QString path = m_open->package.path();
     CV_DEBUG(QStringLiteral("theURL: %1").arg(path));
     m_defaults.setValue(QLatin1String(AppKeys::kLastOpenFileURL), lastOpenText(path));

@@ -14,8 +14,9 @@ class UserDefaults;
 
 namespace cv::model
 {
+class Context;
 class Store;
-}
+} // namespace cv::model
 
 namespace cv::app
 {
@@ -48,6 +49,8 @@ public:
 
     // The open database's preferences; null with none open.
     document::DocumentPreferences* preferences() const;
+    // The open database's main-thread objects; null with none open.
+    model::Context* context() const;
 
 private:
     struct Open;

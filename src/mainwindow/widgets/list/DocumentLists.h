@@ -1,0 +1,120 @@
+#pragma once
+
+#include "mainwindow/status/StatusLineSource.h"
+#include "model/core/Value.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPrinter;
+class QWidget;
+
+namespace cv
+{
+class CBApplicationDelegate;
+class PreferenceStore;
+class QtScheduler;
+} // namespace cv
+
+namespace cv::document
+{
+class PreferenceStores;
+class UserDefaults;
+} // namespace cv::document
+
+namespace cv::model
+{
+class NotificationCenter;
+class ObjectContext;
+} // namespace cv::model
+
+namespace cv::mainwindow
+{
+
+class DocumentFolderEnvironment;
+class FolderPanelController;
+class FolderPanelView;
+class ItemListController;
+class ItemListView;
+class PathBar;
+class SelectionController;
+class StatusBarView;
+class StatusLineController;
+
+// What the document window's lists need of the open database. Every reference must outlive the
+// lists.
+struct DocumentListsBinding {
+    model::ObjectContext& context;
+    // The document's preferences over the user defaults.
+    document::PreferenceStores& preferences;
+    // The application preferences as the saved sets read them.
+    PreferenceStore& setPreferences;
+    const CBApplicationDelegate& registry;
+    document::UserDefaults& defaults;
+    model::NotificationCenter& notifications;
+    QString documentFileName;
+    // The folder keys of the current folder set (empty: no grouping).
+    std::function<QStringList()> folderStructure;
+};
+
+// The folder panel, the path bar, the item list, the selection, the status line and the quick
+// search of one open database, wired together: choosing a folder fills the list, the list's
+// selection and counts reach the status line, and the quick search rebuilds the folders. The
+// widgets are created here and handed to the window, which places them in its panes.
+class DocumentLists final : public QObject, public StatusLineSource
+{
+    Q_OBJECT
+public:
+    explicit DocumentLists(DocumentListsBinding binding, QObject* parent = nullptr);
+    ~DocumentLists() override;
+
+    // The widgets; the window takes them into its panes (and so owns them).
+    FolderPanelView* folderPanel() const { return m_folderView; }
+    QWidget* listPane() const { return m_listPane; }
+    StatusBarView* statusBar() const { return m_statusView; }
+    QLineEdit* searchField() const { return m_searchField; }
+
+    FolderPanelController& folders() { return *m_folders; }
+    ItemListController& list() { return *m_list; }
+    ItemListView* listView() const { return m_listView; }
+    PathBar* pathBar() const { return m_pathBar; }
+    SelectionController& selection() { return *m_selection; }
+    StatusLineController& statusLine() { return *m_statusLine; }
+
+    // Builds the columns, then the folder tree; the restore step follows on the event loop.
+    void start(bool twoPanelLayout);
+    void setTwoPanelLayout(bool twoPanel);
+    // Prints the whole list.
+    void print(QPrinter& printer);
+
+    int totalItemCount() const override;
+    int selectedItemCount() const override;
+    int shownItemCount() const override;
+    QString collectiblesNoun() const override;
+    void reloadOutlineView() override;
+
+private:
+    void folderSelected(const model::ObjectList& rows);
+    void rowClicked(int row);
+    bool countersShown() const;
+
+    DocumentListsBinding m_binding;
+    std::unique_ptr<DocumentFolderEnvironment> m_environment;
+    std::unique_ptr<QtScheduler> m_scheduler;
+    std::unique_ptr<StatusLineController> m_statusLine;
+    std::unique_ptr<FolderPanelController> m_folders;
+    std::unique_ptr<ItemListController> m_list;
+    std::unique_ptr<SelectionController> m_selection;
+    FolderPanelView* m_folderView = nullptr;
+    QWidget* m_listPane = nullptr;
+    ItemListView* m_listView = nullptr;
+    PathBar* m_pathBar = nullptr;
+    StatusBarView* m_statusView = nullptr;
+    QLineEdit* m_searchField = nullptr;
+};
+
+} // namespace cv::mainwindow
