@@ -148,7 +148,8 @@ void FolderPanelController::folderWillExpand(const QModelIndex& index)
 void FolderPanelController::folderDidExpand(const QModelIndex& index)
 {
     const CBFolder* folder = m_model.folderAt(index);
-    if (!folder || m_restoring)
+    // The root is a heading that is always open, not a folder the user opened.
+    if (!folder || m_restoring || !folder->parentFolder())
         return;
     QStringList expanded = storedExpandedFolders();
     const QString identifier = folder->identifier();

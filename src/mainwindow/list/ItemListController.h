@@ -51,6 +51,12 @@ public:
     void columnsResized(const QList<CBTableColumnSet::TableViewColumn>& widths);
 
     void setRows(const model::ObjectList& rows) { m_model.setRows(rows); }
+    // The model column the list is sorted by (-1: none) and the direction.
+    int sortedColumn() const { return m_model.columnOfKey(m_sorting.sortedHeader()); }
+    Qt::SortOrder sortOrder() const
+    {
+        return m_sorting.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
 
 signals:
     // The header should show this column sorted (-1: none).

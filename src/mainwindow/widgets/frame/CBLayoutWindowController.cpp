@@ -183,6 +183,7 @@ void CBLayoutWindowController::bindDocument(DocumentListsBinding binding)
 {
     delete m_lists;
     m_lists = new DocumentLists(std::move(binding), this);
+    m_lists->setMainWindow(this);
     replacePaneContent(m_contentTreeView, m_lists->folderPanel());
     QWidget* placeholder = m_itemViews->widget(0);
     m_itemViews->insertWidget(0, m_lists->listPane());

@@ -99,6 +99,13 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     m_listView->setHost(std::move(host));
 }
 
+void DocumentLists::setMainWindow(QWidget* window)
+{
+    CBTableViewHost host = m_listView->host();
+    host.mainWindow = window;
+    m_listView->setHost(std::move(host));
+}
+
 DocumentLists::~DocumentLists()
 {
     // The list lets go of the rows before the tree that holds them goes.

@@ -85,6 +85,8 @@ public:
     SelectionController& selection() { return *m_selection; }
     StatusLineController& statusLine() { return *m_statusLine; }
 
+    // The document window the list's keys act in (Return, Escape, Ctrl+F, Ctrl+R).
+    void setMainWindow(QWidget* window);
     // Builds the columns, then the folder tree; the restore step follows on the event loop.
     void start(bool twoPanelLayout);
     void setTwoPanelLayout(bool twoPanel);

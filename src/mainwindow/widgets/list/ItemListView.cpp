@@ -35,7 +35,7 @@ ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicator(controller.sortedColumn(), controller.sortOrder());
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
