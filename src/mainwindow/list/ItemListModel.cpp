@@ -35,6 +35,7 @@ bool isFolder(const model::Reflectable* object)
 ItemListModel::ItemListModel(QObject* parent)
     : QAbstractTableModel(parent)
     , m_statusPath(kCollectionStatusKey)
+    , m_uniqueIdPath(u"UniqueID")
     , m_statusIcon(model::ValueTransformers::named(u"CBNumberCollectionStatusIconTransformer"))
 {
 }
@@ -118,7 +119,7 @@ std::vector<qsizetype> ItemListModel::sortedOrder() const
         for (const model::KeyPath& path : m_sortPaths)
             row.keys.push_back(path.evaluate(*object));
         row.uniqueID = row.isFolder ? static_cast<const CBFolder*>(object)->folderItemUniqueID()
-                                    : object->valueForKey(u"UniqueID").toInt();
+                                    : m_uniqueIdPath.evaluate(*object).toInt();
         sortRows.push_back(std::move(row));
     }
     return SortPlans::engineFor(m_sort).sortedOrder(sortRows);

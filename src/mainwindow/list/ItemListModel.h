@@ -79,6 +79,8 @@ private:
     std::vector<model::KeyPath> m_sortPaths;
     model::TransformerSettings m_settings;
     model::KeyPath m_statusPath;
+    // Ties order by UniqueID; compiled once, as the sort reads it from every row.
+    model::KeyPath m_uniqueIdPath;
     const model::ValueTransformer* m_statusIcon = nullptr;
     mutable std::vector<std::optional<RowCells>> m_cache;
     mutable qsizetype m_computedRows = 0;
