@@ -120,7 +120,11 @@ TEST(FolderPanel, RestoresExpandedAndSelectedFoldersAndFallsBackToTheRoot)
               QStringList{identifier});
     const QModelIndex series = model.index(0, 0, publisher);
     ASSERT_TRUE(series.isValid());
-    f.view->selectFolder(series);
+    // A click on the row chooses it, as a user would.
+    f.view->show();
+    QApplication::processEvents();
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.view->visualRect(series).center());
+    EXPECT_EQ(f.controller->currentSelectedFolder(), f.controller->model().folderAt(series));
     const QString seriesTitle = series.data().toString();
     EXPECT_EQ(f.documentPref(ListKeys::kOutlineSelectedFolder),
               QVariant(series.data(FolderTreeModel::IdentifierRole)));

@@ -58,7 +58,8 @@ FolderPanelView::FolderPanelView(FolderPanelController& controller, QWidget* par
     });
     connect(this, &QTreeView::collapsed, &controller, &FolderPanelController::folderDidCollapse);
     connect(this, &QTreeView::doubleClicked, this, &FolderPanelView::toggle);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, &controller,
+    // The selection, not the current row: a click moves the current row before it selects.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, &controller,
             [this] { m_controller.sourceListSelectionDidChange(); });
     // The root is a heading that is always open.
     connect(&controller.model(), &QAbstractItemModel::modelReset, this,
@@ -79,7 +80,7 @@ void FolderPanelView::selectFolder(const QModelIndex& index)
         return;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
-    // The controller's handler runs for the new row through currentRowChanged.
+    // The controller's handler runs for the new row through selectionChanged.
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
 }
