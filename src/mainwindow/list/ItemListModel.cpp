@@ -270,10 +270,13 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     // Folder rows are shown greyed, as the two-panel layouts draw them.
-    if (!isFolder(objectAt(index.row())))
-        flags |= Qt::ItemIsEnabled;
-    else if (index.column() == 0)
-        flags |= Qt::ItemIsEnabled;
+    if (isFolder(objectAt(index.row())))
+        return index.column() == 0 ? flags | Qt::ItemIsEnabled : flags;
+    flags |= Qt::ItemIsEnabled;
+    // The rating takes clicks on the row's cell; other cells are edited in edit-in-list mode.
+    if (index.column() < columnCount() &&
+        m_columns[size_t(index.column())].cell == ListColumn::Cell::Rating)
+        flags |= Qt::ItemIsEditable;
     return flags;
 }
 

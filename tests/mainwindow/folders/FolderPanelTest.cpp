@@ -280,6 +280,14 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     QTest::keyClick(lists.listView(), Qt::Key_Escape);
     EXPECT_EQ(lists.listView()->selectionModel()->selectedRows().size(), 1);
 
+    // Typing in the search field filters the folders a second after the last keystroke.
+    QTest::keyClicks(lists.searchField(), u"000002"_qs);
+    EXPECT_EQ(lists.list().model().rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 1, 3000);
+    EXPECT_EQ(lists.statusLine().statusText(), u"Total: 1 Comics      Selected: 1 of 1"_qs);
+    lists.searchField()->clear();
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 3, 3000);
+
     // Grouped, the preference 2 makes a click on an item row open the child folder at that row.
     structure = kByPublisherAndSeries;
     defaults.setValue(QString::fromLatin1(ListKeys::kWhenDoubleClickOnComic), 2);

@@ -256,3 +256,33 @@ TEST(ItemListView, HeaderClickMoveAndResizePersist)
 }
 
 } // namespace cv::mainwindow::test
+
+namespace cv::mainwindow::test
+{
+
+TEST(ItemListView, FirstClickOnARowKeepsItsRatingTheSecondSetsIt)
+{
+    ComicStoreFixture fixture(5);
+    MapPreferenceStore preferences;
+    storeColumnSet(preferences, {u"Title"_qs, u"Rating"_qs});
+    ItemListController controller(preferences, fixture.registry);
+    controller.addColumnsToListTable(false);
+    controller.setRows(fixture.comicRows());
+    ItemListView view(controller);
+    view.resize(500, 300);
+    view.show();
+    QApplication::processEvents();
+
+    const QModelIndex cell = controller.model().index(2, 1);
+    const QRect rect = view.visualRect(cell);
+    const QPoint fifthStar(rect.left() + 4 * 13 + 6, rect.center().y());
+    const model::Reflectable* comic = controller.model().objectAt(2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, fifthStar);
+    EXPECT_EQ(view.selectionModel()->selectedRows().first().row(), 2);
+    EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, fifthStar);
+    EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 5);
+    EXPECT_EQ(cell.data().toInt(), 5);
+}
+
+} // namespace cv::mainwindow::test

@@ -85,6 +85,11 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_statusLine->updateBottomTextField(); });
     connect(m_listView, &ItemListView::rowClicked, this, &DocumentLists::rowClicked);
+    // A header click keeps the folder panel's scroll position for the next rebuild.
+    m_listView->setVisibleRectSource([this] {
+        m_folders->setShouldRestoreVisibleRect(true);
+        return m_folderView->visibleRectText();
+    });
 
     CBTableViewHost host;
     host.focusQuickSearch = [this] {

@@ -19,6 +19,8 @@ ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
     setObjectName(QStringLiteral("listTableView"));
     setModel(&controller.model());
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A double click opens the edit window, never an editor in the cell.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setAlternatingRowColors(true);
     setWordWrap(false);

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 namespace cv::mainwindow
 {
 
@@ -21,6 +23,11 @@ public:
 
     explicit ItemListView(ItemListController& controller, QWidget* parent = nullptr);
 
+    // What a header click stores as the folder panel's visible rectangle.
+    void setVisibleRectSource(std::function<QString()> source)
+    {
+        m_visibleRect = std::move(source);
+    }
     // Whether the folder count column is built.
     void setCountersShown(bool shown) { m_countersShown = shown; }
     // Re-applies delegates and widths after the controller rebuilt its columns.
@@ -39,6 +46,7 @@ private:
     ItemListController& m_controller;
     RatingClickGate m_gate;
     QTimer m_resizeSave;
+    std::function<QString()> m_visibleRect;
     bool m_countersShown = false;
     bool m_applying = false;
 };
