@@ -110,19 +110,42 @@ void ItemListModel::setTransformerSettings(const model::TransformerSettings& set
 
 std::vector<qsizetype> ItemListModel::sortedOrder() const
 {
+    return sortedOrder(m_rows, m_sort, m_sortPaths, m_uniqueIdPath);
+}
+
+model::ObjectList ItemListModel::sorted(const model::ObjectList& rows,
+                                        const std::vector<SortField>& fields)
+{
+    if (fields.empty() || rows.size() < 2)
+        return rows;
+    std::vector<model::KeyPath> paths;
+    for (const SortField& field : fields)
+        paths.emplace_back(field.keyPath);
+    model::ObjectList result;
+    result.reserve(rows.size());
+    for (const qsizetype position : sortedOrder(rows, fields, paths, model::KeyPath(u"UniqueID")))
+        result.push_back(rows.at(position));
+    return result;
+}
+
+std::vector<qsizetype> ItemListModel::sortedOrder(const model::ObjectList& rows,
+                                                  const std::vector<SortField>& fields,
+                                                  const std::vector<model::KeyPath>& paths,
+                                                  const model::KeyPath& uniqueIdPath)
+{
     std::vector<SortRow> sortRows;
-    sortRows.reserve(size_t(m_rows.size()));
-    for (const model::Reflectable* object : std::as_const(m_rows)) {
+    sortRows.reserve(size_t(rows.size()));
+    for (const model::Reflectable* object : rows) {
         SortRow row;
         row.isFolder = isFolder(object);
-        row.keys.reserve(m_sortPaths.size());
-        for (const model::KeyPath& path : m_sortPaths)
+        row.keys.reserve(paths.size());
+        for (const model::KeyPath& path : paths)
             row.keys.push_back(path.evaluate(*object));
         row.uniqueID = row.isFolder ? static_cast<const CBFolder*>(object)->folderItemUniqueID()
-                                    : m_uniqueIdPath.evaluate(*object).toInt();
+                                    : uniqueIdPath.evaluate(*object).toInt();
         sortRows.push_back(std::move(row));
     }
-    return SortPlans::engineFor(m_sort).sortedOrder(sortRows);
+    return SortPlans::engineFor(fields).sortedOrder(sortRows);
 }
 
 void ItemListModel::resort()

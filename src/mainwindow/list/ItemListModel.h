@@ -43,6 +43,11 @@ public:
     void setSort(std::vector<SortField> fields);
     const std::vector<SortField>& sort() const { return m_sort; }
 
+    // Rows in the order of the sort fields, for views that show them without this model (the
+    // cover views of a two-panel layout).
+    static model::ObjectList sorted(const model::ObjectList& rows,
+                                    const std::vector<SortField>& fields);
+
     void setTransformerSettings(const model::TransformerSettings& settings);
 
     // How many rows had their texts computed since the rows were last set.
@@ -70,6 +75,10 @@ private:
     QVariant cellText(const ListColumn& column, const model::Value& value) const;
     // The rows' positions in the order of the sort fields.
     std::vector<qsizetype> sortedOrder() const;
+    static std::vector<qsizetype> sortedOrder(const model::ObjectList& rows,
+                                              const std::vector<SortField>& fields,
+                                              const std::vector<model::KeyPath>& paths,
+                                              const model::KeyPath& uniqueIdPath);
     void resort();
     void dropCache();
 

@@ -276,6 +276,10 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     lists.listView()->clearSelection();
     QTest::keyClick(lists.listView(), Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(lists.listView()->selectionModel()->selectedRows().size(), 1);
+    // Return asks for the edit window.
+    QSignalSpy edits(&lists, &DocumentLists::editSelectedItemsRequested);
+    QTest::keyClick(lists.listView(), Qt::Key_Return);
+    EXPECT_EQ(edits.size(), 1);
     // Escape is swallowed and changes nothing.
     QTest::keyClick(lists.listView(), Qt::Key_Escape);
     EXPECT_EQ(lists.listView()->selectionModel()->selectedRows().size(), 1);
@@ -299,6 +303,13 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     QApplication::processEvents();
     EXPECT_EQ(lists.folders().currentSelectedFolder(),
               lists.folders().root()->childFolders()[1].get());
+
+    // Two panels: the list shows the root's publishers, the cover views the root's comics.
+    lists.folders().selectFolder(lists.folders().root());
+    lists.setTwoPanelLayout(true);
+    ASSERT_EQ(lists.list().model().rowCount(), 2);
+    EXPECT_TRUE(dynamic_cast<CBFolder*>(lists.list().model().objectAt(0)));
+    EXPECT_EQ(lists.collectiblesForImages().size(), 3);
 }
 
 } // namespace cv::mainwindow::test

@@ -91,7 +91,10 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
         return m_folderView->visibleRectText();
     });
 
+    connect(m_listView, &QAbstractItemView::doubleClicked, this,
+            &DocumentLists::editSelectedItemsRequested);
     CBTableViewHost host;
+    host.editSelectedItems = [this] { emit editSelectedItemsRequested(); };
     host.focusQuickSearch = [this] {
         m_searchField->setFocus(Qt::ShortcutFocusReason);
         m_searchField->selectAll();
@@ -140,6 +143,8 @@ void DocumentLists::setTwoPanelLayout(bool twoPanel)
 
 void DocumentLists::folderSelected(const model::ObjectList& rows)
 {
+    m_collectiblesForImages.reset();
+    emit imagesNeedReload();
     const model::ObjectList kept = m_selection->selectedItems();
     m_list->setRows(rows);
     m_selection->setSelectedObjects(kept);
@@ -161,6 +166,21 @@ void DocumentLists::rowClicked(int row)
 void DocumentLists::print(QPrinter& printer)
 {
     ListPrinter::print(*m_listView, printer);
+}
+
+model::ObjectList DocumentLists::collectiblesForImages()
+{
+    if (!m_collectiblesForImages) {
+        const CBFolder* folder = m_folders->currentSelectedFolder();
+        const model::ObjectList& rows = m_list->model().rows();
+        const bool listShowsFolders =
+            !rows.isEmpty() && dynamic_cast<const CBFolder*>(rows.first()) != nullptr;
+        m_collectiblesForImages =
+            listShowsFolders && folder
+                ? ItemListModel::sorted(folder->rootItems(), m_list->model().sort())
+                : rows;
+    }
+    return *m_collectiblesForImages;
 }
 
 int DocumentLists::totalItemCount() const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPrinter;
@@ -93,11 +94,22 @@ public:
     // Prints the whole list.
     void print(QPrinter& printer);
 
+    // The items the cover views show for the selected folder, in the list's order: the list's
+    // own rows, or in a two-panel layout the folder's items (its sub-folders are the list's
+    // rows there). Computed once per folder choice.
+    model::ObjectList collectiblesForImages();
+
     int totalItemCount() const override;
     int selectedItemCount() const override;
     int shownItemCount() const override;
     QString collectiblesNoun() const override;
     void reloadOutlineView() override;
+
+signals:
+    // Return or a double click on the list: the selected items should open for editing.
+    void editSelectedItemsRequested();
+    // The selected folder changed: the cover views reload their items.
+    void imagesNeedReload();
 
 private:
     void folderSelected(const model::ObjectList& rows);
@@ -117,6 +129,7 @@ private:
     PathBar* m_pathBar = nullptr;
     StatusBarView* m_statusView = nullptr;
     QLineEdit* m_searchField = nullptr;
+    std::optional<model::ObjectList> m_collectiblesForImages;
 };
 
 } // namespace cv::mainwindow
