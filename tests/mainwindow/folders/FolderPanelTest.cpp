@@ -17,6 +17,7 @@
 #include "mainwindow/widgets/folders/PathBar.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/status/StatusBarView.h"
 #include "model/core/NotificationCenter.h"
 #include "support/folders/MapPreferenceStore.h"
 #include "ui/SearchOutlineRoles.h"
@@ -310,6 +311,27 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     ASSERT_EQ(lists.list().model().rowCount(), 2);
     EXPECT_TRUE(dynamic_cast<CBFolder*>(lists.list().model().objectAt(0)));
     EXPECT_EQ(lists.collectiblesForImages().size(), 3);
+}
+
+TEST(DocumentLists, WidgetsGoWithTheListsWhereverTheyWere)
+{
+    ComicStoreFixture store(2);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    auto lists = std::make_unique<DocumentLists>(DocumentListsBinding{
+        *store.context, preferences, setPreferences, store.registry, defaults, notifications,
+        QStringLiteral("Comic_data"), [] { return QStringList(); }});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(lists->listPane());
+    const QPointer<QWidget> placed = lists->listPane();
+    const QPointer<QWidget> loose = lists->statusBar();
+    lists.reset();
+    EXPECT_TRUE(placed.isNull());
+    EXPECT_TRUE(loose.isNull());
 }
 
 } // namespace cv::mainwindow::test

@@ -72,6 +72,7 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     m_searchField->setPlaceholderText(tr("Search"));
     m_searchField->setClearButtonEnabled(true);
     bindSearchField(*m_searchField, *m_statusLine);
+    m_ownedWidgets = {m_searchField, m_statusView, m_listPane, m_folderView};
 
     m_selection =
         std::make_unique<SelectionController>(m_list->model(), *m_listView->selectionModel());
@@ -116,6 +117,8 @@ void DocumentLists::setMainWindow(QWidget* window)
 
 DocumentLists::~DocumentLists()
 {
+    for (const QPointer<QWidget>& widget : m_ownedWidgets)
+        delete widget.data();
     // The list lets go of the rows before the tree that holds them goes.
     m_list->model().setRows({});
 }

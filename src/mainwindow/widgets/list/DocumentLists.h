@@ -4,15 +4,17 @@
 #include "model/core/Value.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QPrinter;
-class QWidget;
 
 namespace cv
 {
@@ -73,7 +75,7 @@ public:
     explicit DocumentLists(DocumentListsBinding binding, QObject* parent = nullptr);
     ~DocumentLists() override;
 
-    // The widgets; the window takes them into its panes (and so owns them).
+    // The widgets, for the window to place in its panes; they are deleted with the lists.
     FolderPanelView* folderPanel() const { return m_folderView; }
     QWidget* listPane() const { return m_listPane; }
     StatusBarView* statusBar() const { return m_statusView; }
@@ -123,12 +125,16 @@ private:
     std::unique_ptr<FolderPanelController> m_folders;
     std::unique_ptr<ItemListController> m_list;
     std::unique_ptr<SelectionController> m_selection;
+    // The widgets go with the lists, whether or not a window took them in: they hold on to the
+    // controllers above.
     FolderPanelView* m_folderView = nullptr;
     QWidget* m_listPane = nullptr;
-    ItemListView* m_listView = nullptr;
-    PathBar* m_pathBar = nullptr;
+    ItemListView* m_listView = nullptr; // inside the list pane
+    PathBar* m_pathBar = nullptr;       // inside the list pane
     StatusBarView* m_statusView = nullptr;
     QLineEdit* m_searchField = nullptr;
+    // The top widgets that still exist: a window that took them in may have deleted them.
+    std::vector<QPointer<QWidget>> m_ownedWidgets;
     std::optional<model::ObjectList> m_collectiblesForImages;
 };
 
