@@ -13,12 +13,13 @@
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
 #include "folders/PreferenceStore.h"
-#include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListKeys.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "model/core/NotificationCenter.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -110,19 +112,24 @@ int main(int argc, char** argv)
     // The list opens sorted by title, as after a click on the title header.
     sets.values.insert(QString::fromLatin1(ListKeys::kListTableSort), QStringLiteral("Title"));
     sets.values.insert(QString::fromLatin1(ListKeys::kListTableSortAsc), true);
-    DocumentFolderEnvironment environment(registry, sets, defaults, QStringLiteral("Comic_data"));
-    FolderPanelController folders(context, environment, preferences,
-                                  [] { return QStringList{QStringLiteral("Publisher")}; });
-    FolderPanelView panel(folders);
-    ItemListController list(sets, registry);
-    list.addColumnsToListTable(false);
-    ItemListView view(list);
-    view.resize(1000, 700);
-    view.show();
-    QObject::connect(&folders, &FolderPanelController::folderSelected,
-                     [&list](CBFolder*, const model::ObjectList& rows) { list.setRows(rows); });
-    folders.reloadOutlineView();
+    model::NotificationCenter notifications;
+    QStringList structure{QStringLiteral("Publisher")};
+    // The document window's own lists: the folder choice runs the whole way a user's click does,
+    // selection kept, status line and path bar updated.
+    DocumentLists lists({context, preferences, sets, registry, defaults, notifications,
+                         QStringLiteral("Comic_data"), [&structure] { return structure; }});
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(lists.folderPanel());
+    layout->addWidget(lists.listPane(), 1);
+    window.resize(1300, 700);
+    window.show();
+    lists.start(false);
     QApplication::processEvents();
+    FolderPanelController& folders = lists.folders();
+    FolderPanelView& panel = *lists.folderPanel();
+    ItemListController& list = lists.list();
+    ItemListView& view = *lists.listView();
     print("comics", double(folders.root()->folderCount()), "comics");
 
     FolderTreeModel& tree = folders.model();
