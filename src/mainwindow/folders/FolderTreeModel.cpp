@@ -34,7 +34,7 @@ void FolderTreeModel::setCountersShown(bool shown)
         return;
     m_countersShown = shown;
     if (m_root)
-        emit layoutChanged();
+        emit dataChanged(index(0, 0), index(0, 0), {BadgeRole});
 }
 
 void FolderTreeModel::expose(const CBFolder* folder)

@@ -32,7 +32,8 @@ public:
     // The tree to show; null for none. The tree must outlive its time in the model.
     void setRoot(CBFolder* root);
     CBFolder* root() const { return m_root; }
-    // With counters every folder but a single-item node shows its count; without, the root only.
+    // With counters every folder shows its count; without, the root only. Rows shown already
+    // follow when they are next drawn (the tree is rebuilt whenever the setting changes).
     void setCountersShown(bool shown);
 
     CBFolder* folderAt(const QModelIndex& index) const;
