@@ -58,6 +58,7 @@ void FolderPanelController::reloadOutlineView()
     m_current = nullptr;
     QElapsedTimer timer;
     timer.start();
+    emit treeAboutToBeRebuilt();
     m_model.setRoot(nullptr);
     m_tree = CBFolder::newOrderedFolder(m_context, m_environment, structure, true, false);
     m_model.setCountersShown(

@@ -98,6 +98,8 @@ signals:
     // The selected folder changed; `rows` is what the list shows.
     void folderSelected(cv::CBFolder* folder, const model::ObjectList& rows);
     void pathCellsChanged(const QList<cv::CBFolder::PathCell>& cells);
+    // The tree is about to be replaced: whoever holds its folders lets go of them now.
+    void treeAboutToBeRebuilt();
     // A new tree replaced the old one; folders held from before are gone.
     void treeRebuilt();
 

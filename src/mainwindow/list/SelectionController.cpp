@@ -101,6 +101,44 @@ void SelectionController::selectAll()
     m_selection.select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+SelectionController::Snapshot SelectionController::snapshot() const
+{
+    Snapshot snapshot;
+    for (model::Reflectable* object : selectedItems()) {
+        if (const auto* folder = dynamic_cast<const CBFolder*>(object))
+            snapshot.folderTitles.push_back(folder->folderDisplayName());
+        else
+            snapshot.items.push_back(object);
+    }
+    return snapshot;
+}
+
+void SelectionController::restore(const Snapshot& snapshot)
+{
+    QItemSelection selection;
+    int first = -1;
+    const auto add = [&](int row) {
+        if (row < 0)
+            return;
+        if (first < 0)
+            first = row;
+        selection.select(m_model.index(row, 0), m_model.index(row, 0));
+    };
+    for (const model::Reflectable* item : snapshot.items)
+        add(m_model.rowOf(item));
+    if (!snapshot.folderTitles.isEmpty()) {
+        const model::ObjectList& rows = m_model.rows();
+        for (int row = 0; row < rows.size(); ++row) {
+            const auto* folder = dynamic_cast<const CBFolder*>(rows.at(row));
+            if (folder && snapshot.folderTitles.contains(folder->folderDisplayName()))
+                add(row);
+        }
+    }
+    m_selection.select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (first >= 0)
+        m_selection.setCurrentIndex(m_model.index(first, 0), QItemSelectionModel::NoUpdate);
+}
+
 SelectionController::ClickAction SelectionController::clickReport(int row, const CBFolder* current,
                                                                   int whenDoubleClick,
                                                                   bool editingListMode) const

@@ -2,7 +2,7 @@
 
 #include "model/core/Value.h"
 
-#include <QObject>
+#include <QStringList>
 
 #include <variant>
 
@@ -49,6 +49,16 @@ public:
     // Null selects row 0; an object without a row leaves the selection as it is.
     void selectItem(const model::Reflectable* object);
     void selectAll();
+
+    // The selection in a form that outlives the folder tree: items as they are, folder rows by
+    // their titles (a rebuilt tree has new folder objects with the same names).
+    struct Snapshot {
+        model::ObjectList items;
+        QStringList folderTitles;
+    };
+    Snapshot snapshot() const;
+    // Selects what the snapshot names among the current rows.
+    void restore(const Snapshot& snapshot);
 
     // A click report for `row`. `current` is the folder selected in the folder panel and
     // `whenDoubleClick` the user's "kPreferencesWhenDoubleClickOnComic"; `editingListMode`

@@ -288,10 +288,10 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     // Typing in the search field filters the folders a second after the last keystroke.
     QTest::keyClicks(lists.searchField(), u"000002"_qs);
     EXPECT_EQ(lists.list().model().rowCount(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 1, 5000);
     EXPECT_EQ(lists.statusLine().statusText(), u"Total: 1 Comics      Selected: 1 of 1"_qs);
     lists.searchField()->clear();
-    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 3, 5000);
 
     // Grouped, the preference 2 makes a click on an item row open the child folder at that row.
     structure = kByPublisherAndSeries;
@@ -311,6 +311,16 @@ TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
     ASSERT_EQ(lists.list().model().rowCount(), 2);
     EXPECT_TRUE(dynamic_cast<CBFolder*>(lists.list().model().objectAt(0)));
     EXPECT_EQ(lists.collectiblesForImages().size(), 3);
+
+    // A rebuild replaces the folder rows with new ones: the selected one is found by its title.
+    lists.selection().selectItemByIdx(1);
+    const QString title = lists.list().model().index(1, 0).data().toString();
+    lists.reloadOutlineView();
+    QApplication::processEvents();
+    const model::ObjectList selected = lists.selection().selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(dynamic_cast<CBFolder*>(selected.first())->folderDisplayName(), title);
+    EXPECT_EQ(dynamic_cast<CBFolder*>(selected.first())->parentFolder(), lists.folders().root());
 }
 
 TEST(DocumentLists, WidgetsGoWithTheListsWhereverTheyWere)

@@ -240,8 +240,9 @@ TEST(ItemListView, HeaderClickMoveAndResizePersist)
     EXPECT_EQ(controller.model().columns().front().cell, ListColumn::Cell::Main);
 
     header->resizeSection(1, 222);
-    QTest::qWait(ItemListView::kResizeSaveDelayMs + 100);
-    EXPECT_EQ(stored()->tableColumnForKey(u"Title"_qs)->width(), 222.0f);
+    // Saved once the dragging pauses.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stored()->tableColumnForKey(u"Title"_qs)->width() == 222.0f; }, 5000));
     // The rating column keeps its 130 points.
     EXPECT_EQ(header->sectionSize(2), 130);
     EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Fixed);

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace cv::mainwindow
 {
 
@@ -77,6 +79,13 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     m_selection =
         std::make_unique<SelectionController>(m_list->model(), *m_listView->selectionModel());
 
+    // The list may show folders of the tree that is about to go: it keeps their titles and lets
+    // go of them before they are deleted.
+    connect(m_folders.get(), &FolderPanelController::treeAboutToBeRebuilt, this, [this] {
+        m_keptSelection = m_selection->snapshot();
+        m_collectiblesForImages.reset();
+        m_list->setRows({});
+    });
     connect(m_folders.get(), &FolderPanelController::folderSelected, this,
             [this](CBFolder*, const model::ObjectList& rows) { folderSelected(rows); });
     connect(m_folders.get(), &FolderPanelController::pathCellsChanged, m_pathBar,
@@ -148,9 +157,10 @@ void DocumentLists::folderSelected(const model::ObjectList& rows)
 {
     m_collectiblesForImages.reset();
     emit imagesNeedReload();
-    const model::ObjectList kept = m_selection->selectedItems();
+    const SelectionController::Snapshot kept =
+        m_keptSelection ? *std::exchange(m_keptSelection, std::nullopt) : m_selection->snapshot();
     m_list->setRows(rows);
-    m_selection->setSelectedObjects(kept);
+    m_selection->restore(kept);
     if (m_listView->selectionModel()->selectedRows().isEmpty())
         m_selection->selectItemByIdx(0);
     m_statusLine->updateBottomTextField();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineSource.h"
 #include "model/core/Value.h"
 
@@ -44,7 +45,6 @@ class FolderPanelView;
 class ItemListController;
 class ItemListView;
 class PathBar;
-class SelectionController;
 class StatusBarView;
 class StatusLineController;
 
@@ -136,6 +136,8 @@ private:
     // The top widgets that still exist: a window that took them in may have deleted them.
     std::vector<QPointer<QWidget>> m_ownedWidgets;
     std::optional<model::ObjectList> m_collectiblesForImages;
+    // The list's selection while the folder tree is rebuilt.
+    std::optional<SelectionController::Snapshot> m_keptSelection;
 };
 
 } // namespace cv::mainwindow
