@@ -121,6 +121,19 @@ TEST(FolderPanel, RestoresExpandedAndSelectedFoldersAndFallsBackToTheRoot)
               QStringList{identifier});
     const QModelIndex series = model.index(0, 0, publisher);
     ASSERT_TRUE(series.isValid());
+    // A double click closes an open folder and opens it again.
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    // The double click's first press lands on the row it then reports.
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      f.view->visualRect(publisher).center());
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {},
+                       f.view->visualRect(publisher).center());
+    EXPECT_FALSE(f.view->isExpanded(publisher));
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {},
+                       f.view->visualRect(publisher).center());
+    EXPECT_TRUE(f.view->isExpanded(publisher));
+
     // A click on the row chooses it, as a user would.
     f.view->show();
     QApplication::processEvents();
