@@ -164,6 +164,9 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
 
 CBApplication::~CBApplication()
 {
+    // The document window's lists hold the open database's objects: the window goes first.
+    if (m_services && m_services->windows)
+        m_services->windows->closeDocumentWindow();
     CBApplicationDelegate::setShared(nullptr);
 }
 
