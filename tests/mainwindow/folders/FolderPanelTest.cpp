@@ -9,12 +9,14 @@
 #include "folders/FolderEnvironment.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListKeys.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/folders/PathBar.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/status/StatusBarView.h"
@@ -23,8 +25,10 @@
 #include "ui/SearchOutlineRoles.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -355,6 +359,56 @@ TEST(DocumentLists, WidgetsGoWithTheListsWhereverTheyWere)
     lists.reset();
     EXPECT_TRUE(placed.isNull());
     EXPECT_TRUE(loose.isNull());
+}
+
+} // namespace cv::mainwindow::test
+
+namespace cv::mainwindow::test
+{
+
+TEST(LayoutWindowLists, TheWindowShowsTheDatabaseAndKeepsSlotsForTheOtherViews)
+{
+    ComicStoreFixture store(3);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    LayoutSizes sizes;
+    CBLayoutWindowController window(defaults, sizes);
+    window.setUp(true);
+    window.bindDocument({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return QStringList{QStringLiteral("Series")}; }});
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+
+    DocumentLists* lists = window.lists();
+    ASSERT_TRUE(lists);
+    EXPECT_TRUE(window.contentTreeView()->isAncestorOf(lists->folderPanel()));
+    EXPECT_EQ(window.itemViews()->widget(0), lists->listPane());
+    EXPECT_TRUE(window.isAncestorOf(lists->statusBar()));
+    EXPECT_EQ(lists->list().model().rowCount(), 3);
+    // Three comics in three of the four series: a folder each.
+    EXPECT_EQ(lists->folders().model().rowCount(lists->folders().model().index(0, 0)), 3);
+
+    auto* thumbnails = new QLabel(QStringLiteral("thumbnails"));
+    auto* details = new QLabel(QStringLiteral("details"));
+    const QPointer<QWidget> placeholder = window.itemViews()->widget(1);
+    window.setItemView(1, thumbnails);
+    window.setDetailView(details);
+    EXPECT_EQ(window.itemViews()->widget(1), thumbnails);
+    EXPECT_TRUE(placeholder.isNull());
+    EXPECT_TRUE(window.contentDetailView()->isAncestorOf(details));
+    // The list stays the first view.
+    EXPECT_EQ(window.itemViews()->widget(0), lists->listPane());
+
+    // Layout 5 shows the chosen folder's sub-folders as the list's rows.
+    window.switchLayout(5);
+    EXPECT_TRUE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
+    window.switchLayout(0);
+    EXPECT_FALSE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
 }
 
 } // namespace cv::mainwindow::test
