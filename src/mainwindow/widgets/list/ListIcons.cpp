@@ -15,9 +15,9 @@ namespace cv::mainwindow
 namespace
 {
 
-// Not owned, wanted, on order, for sale, owned: the statuses 0 to 4.
-constexpr std::array<QRgb, 5> kStatusColours{0xffb0b0b0, 0xff3b82f6, 0xfff59e0b, 0xffef4444,
-                                             0xff22c55e};
+// Not in collection, wanted, in collection, for sale, on order: the statuses 0 to 4.
+constexpr std::array<QRgb, 5> kStatusColours{0xffb0b0b0, 0xff3b82f6, 0xff22c55e, 0xffef4444,
+                                             0xfff59e0b};
 
 QIcon statusDot(int status)
 {
