@@ -55,7 +55,8 @@ class FolderPanelController : public QObject
 public:
     using StructureSource = std::function<QStringList()>;
 
-    // Every reference must outlive the controller; `treeType` 0 is the main folder panel.
+    // Every reference must outlive the controller. The view, set later, tells the controller
+    // when it goes.
     FolderPanelController(model::ObjectContext& context, FolderEnvironment& environment,
                           document::PreferenceStores& preferences, StructureSource structure,
                           QObject* parent = nullptr);

@@ -66,6 +66,11 @@ FolderPanelView::FolderPanelView(FolderPanelController& controller, QWidget* par
             [this] { expand(model()->index(0, 0)); });
 }
 
+FolderPanelView::~FolderPanelView()
+{
+    m_controller.setView(nullptr);
+}
+
 void FolderPanelView::expandFolder(const QModelIndex& index)
 {
     m_controller.folderWillExpand(index);

@@ -14,7 +14,9 @@ class FolderPanelView final : public QTreeView, public FolderOutline
 {
     Q_OBJECT
 public:
+    // The controller must outlive the view.
     explicit FolderPanelView(FolderPanelController& controller, QWidget* parent = nullptr);
+    ~FolderPanelView() override;
 
     void expandFolder(const QModelIndex& index) override;
     void selectFolder(const QModelIndex& index) override;
