@@ -16,6 +16,7 @@
 #include "document/DatabasePackage.h"
 #include "document/DocumentSchema.h"
 #include "document/PackageError.h"
+#include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
 #include "folders/FolderGroupSetStore.h"
 #include "foundation/AppFolders.h"
@@ -23,7 +24,9 @@
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/frame/MainWindowKeys.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
 #include "model/core/NotificationCenter.h"
+#include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "ui/DesktopUrlOpener.h"
@@ -31,6 +34,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QStandardPaths>
@@ -52,6 +56,8 @@ struct CBApplication::Services {
     std::unique_ptr<DocumentWindows> windows;
     std::unique_ptr<DocumentSession> session;
     std::unique_ptr<SessionPreferenceStore> preferences;
+    // The open database's preferences over the user defaults, for its window's lists.
+    std::unique_ptr<document::PreferenceStores> documentStores;
     std::unique_ptr<ApplicationLifecycle> lifecycle;
     std::unique_ptr<StartWindow> startWindow;
 };
@@ -117,6 +123,8 @@ CBApplication::CBApplication(int& argc, char** argv)
     });
     s.session = std::make_unique<DocumentSession>(s.notifications, *s.defaults, *s.windows);
     s.preferences = std::make_unique<SessionPreferenceStore>(*s.defaults, *s.session);
+    s.windows->setDocumentBinder(
+        [this](mainwindow::CBLayoutWindowController& window) { bindDocumentWindow(window); });
     s.lifecycle = std::make_unique<ApplicationLifecycle>(ApplicationLifecycle::Services{
         *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),
         QString::fromLatin1(ExampleDatabase::kBundledArchive)});
@@ -137,8 +145,27 @@ CBApplication::CBApplication(int& argc, char** argv)
     setDefaultFont(QFont(font().family(), 13));
 }
 
+void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& window)
+{
+    Services& s = *m_services;
+    model::Context* context = s.session->context();
+    document::DocumentPreferences* preferences = s.session->preferences();
+    if (!context || !preferences)
+        return;
+    s.documentStores = std::make_unique<document::PreferenceStores>(*s.defaults, *preferences);
+    window.bindDocument(mainwindow::DocumentListsBinding{
+        *context, *s.documentStores, *s.preferences, s.registry, *s.defaults, s.notifications,
+        QFileInfo(s.session->openDocumentPath()).fileName(), [this] {
+            return FolderGroupSetStore::currentFolderStructure(*m_services->preferences,
+                                                               &m_services->registry);
+        }});
+}
+
 CBApplication::~CBApplication()
 {
+    // The document window's lists hold the open database's objects: the window goes first.
+    if (m_services && m_services->windows)
+        m_services->windows->closeDocumentWindow();
     CBApplicationDelegate::setShared(nullptr);
 }
 

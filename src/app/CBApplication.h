@@ -14,6 +14,11 @@ namespace cv::document
 struct PackageError;
 }
 
+namespace cv::mainwindow
+{
+class CBLayoutWindowController;
+}
+
 namespace cv::app
 {
 
@@ -70,6 +75,8 @@ signals:
     void defaultFontChanged();
 
 private:
+    // Gives a new document window the open database's lists.
+    void bindDocumentWindow(mainwindow::CBLayoutWindowController& window);
     struct Services;
 
     void newDocument();

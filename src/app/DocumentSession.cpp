@@ -71,6 +71,11 @@ document::DocumentPreferences* DocumentSession::preferences() const
     return m_open ? &m_open->documentPreferences() : nullptr;
 }
 
+model::Context* DocumentSession::context() const
+{
+    return m_open ? m_open->context() : nullptr;
+}
+
 bool DocumentSession::openDocument(const QString& packagePath, document::PackageError* error)
 {
     const QString path = absolutePath(packagePath);

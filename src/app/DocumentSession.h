@@ -16,8 +16,9 @@ class UserDefaults;
 
 namespace cv::model
 {
+class Context;
 class NotificationCenter;
-}
+} // namespace cv::model
 
 namespace cv::app
 {
@@ -55,6 +56,8 @@ public:
     // Restores the open database from one of its backups: the document keeps its present state
     // as a fresh copy, closes, takes the chosen copy as its store and opens again.
     bool restoreBackup(const document::BackupMenuEntry& entry, document::PackageError* error);
+    // The open database's main-thread objects; null with none open.
+    model::Context* context() const;
 
 private:
     std::unique_ptr<document::CBComicDocument> newDocument();

@@ -45,6 +45,8 @@ void DocumentWindows::showDocumentWindow(const QString& packagePath)
         connect(m_window, &mainwindow::CBLayoutWindowController::closeRequested, this,
                 &DocumentWindows::closeRequested);
         m_window->setUp(m_foldersGrouped && m_foldersGrouped());
+        if (m_binder)
+            m_binder(*m_window);
     }
     m_window->setWindowTitle(QStringLiteral("%1 — %2").arg(
         QFileInfo(packagePath).completeBaseName(), ProductNames::applicationLongName()));

@@ -41,6 +41,12 @@ public:
     void terminateWindow() override;
     void closeDocumentWindow() override;
 
+    // Called with each new document window once it is set up, to give it the database's lists.
+    void setDocumentBinder(std::function<void(mainwindow::CBLayoutWindowController&)> binder)
+    {
+        m_binder = std::move(binder);
+    }
+
     mainwindow::CBLayoutWindowController* window() const { return m_window; }
     mainwindow::LoadingPanel* loadingPanel() const { return m_loadingPanel; }
 
@@ -53,6 +59,7 @@ private:
     mainwindow::LayoutSizes& m_sizes;
     FileCommands m_commands;
     std::function<bool()> m_foldersGrouped;
+    std::function<void(mainwindow::CBLayoutWindowController&)> m_binder;
     QPointer<mainwindow::LoadingPanel> m_loadingPanel;
     QPointer<mainwindow::CBLayoutWindowController> m_window;
 };

@@ -54,6 +54,7 @@ DistinctValues distinctValues(std::span<const SortRow> rows, std::size_t level)
     DistinctValues result;
     result.ofRow.assign(rows.size(), -1);
     QHash<model::Value, int> indexOf;
+    indexOf.reserve(qsizetype(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const model::Value& value = keyAt(rows[r], level);
         if (value.isNil())

@@ -58,6 +58,7 @@ public:
     explicit CBTableView(QWidget* parent = nullptr);
 
     void setHost(CBTableViewHost host) { m_host = std::move(host); }
+    const CBTableViewHost& host() const { return m_host; }
 
     // Set by the windows that edit their table in place.
     int editingListMode() const { return m_editingListMode; }

@@ -4,15 +4,22 @@
 #include "foundation/CBDebugger.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/frame/MainWindowKeys.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/frame/PanePlaceholder.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/status/StatusBarView.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -59,6 +66,17 @@ QWidget* paneContainer(QWidget* content, const QString& objectName)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     return container;
+}
+
+// Puts `content` into a pane container in place of what it held.
+void replacePaneContent(QWidget* container, QWidget* content)
+{
+    QLayout* layout = container->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(content);
 }
 
 } // namespace
@@ -146,6 +164,56 @@ void CBLayoutWindowController::buildMenus()
     QAction* next = layouts->addAction(tr("&Next Layout"));
     next->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     connect(next, &QAction::triggered, this, [this] { switchLayout(-1); });
+
+    auto* print = new QAction(tr("&Print List..."), this);
+    print->setObjectName(QStringLiteral("printListAction"));
+    print->setShortcut(QKeySequence::Print);
+    addAction(print);
+    connect(print, &QAction::triggered, this, [this] {
+        if (!m_lists)
+            return;
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            printList(printer);
+    });
+}
+
+void CBLayoutWindowController::bindDocument(DocumentListsBinding binding)
+{
+    delete m_lists;
+    m_lists = new DocumentLists(std::move(binding), this);
+    m_lists->setMainWindow(this);
+    replacePaneContent(m_contentTreeView, m_lists->folderPanel());
+    QWidget* placeholder = m_itemViews->widget(0);
+    m_itemViews->insertWidget(0, m_lists->listPane());
+    m_itemViews->setCurrentIndex(0);
+    delete placeholder;
+    statusBar()->addWidget(m_lists->statusBar(), 1);
+    m_lists->searchField()->setMaximumWidth(240);
+    statusBar()->addPermanentWidget(m_lists->searchField());
+    m_lists->start(is2Layout());
+}
+
+void CBLayoutWindowController::setItemView(int index, QWidget* view)
+{
+    if (index < 1 || index >= m_itemViews->count() || !view)
+        return;
+    QWidget* old = m_itemViews->widget(index);
+    m_itemViews->insertWidget(index, view);
+    delete old;
+}
+
+void CBLayoutWindowController::setDetailView(QWidget* view)
+{
+    if (view)
+        replacePaneContent(m_contentDetailView, view);
+}
+
+void CBLayoutWindowController::printList(QPrinter& printer)
+{
+    if (m_lists)
+        m_lists->print(printer);
 }
 
 void CBLayoutWindowController::setUp(bool foldersGrouped)
@@ -180,6 +248,8 @@ void CBLayoutWindowController::switchToLayout(int layout, bool saveToDefaults,
     for (QAction* action : m_layoutActions->actions())
         action->setChecked(action->data().toInt() == m_layout);
     updateDividerRule();
+    if (m_lists)
+        m_lists->setTwoPanelLayout(mainwindow::is2Layout(layout));
     // Qt lays the splitters out without waiting for the event loop, so the fractions and the
     // folder pane follow at once rather than on a later turn.
     adjustViews(layout);

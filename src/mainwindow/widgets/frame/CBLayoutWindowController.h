@@ -16,9 +16,13 @@ namespace cv::document
 class UserDefaults;
 }
 
+class QPrinter;
+
 namespace cv::mainwindow
 {
 
+class DocumentLists;
+struct DocumentListsBinding;
 class LayoutSizes;
 
 // The document window: the folder pane, the item views and the details pane, placed in two
@@ -65,6 +69,19 @@ public:
     // Forgets the stored search text, so that a window starts showing every item.
     void clearSearchField();
 
+    // Fills the folder pane, the list view and the status line with the open database's lists;
+    // the folder tree is built and its stored state restored on the next turn of the event loop.
+    void bindDocument(DocumentListsBinding binding);
+    // The lists of the bound database; null before bindDocument().
+    DocumentLists* lists() const { return m_lists; }
+    // Puts a view in place of the item view at `index` (1 thumbnails, 2 cover flow, 3 shelf); the
+    // window takes ownership and deletes the view it replaces.
+    void setItemView(int index, QWidget* view);
+    // Puts a view into the details pane, replacing (and deleting) what is there.
+    void setDetailView(QWidget* view);
+    // Prints the whole item list.
+    void printList(QPrinter& printer);
+
     // The panes; the subsystems that fill them put their views inside.
     QWidget* contentTreeView() const { return m_contentTreeView; }
     QWidget* contentItemView() const { return m_contentItemView; }
@@ -107,6 +124,7 @@ private:
     QStackedWidget* m_itemViews = nullptr;
     QMenu* m_viewMenu = nullptr;
     QActionGroup* m_layoutActions = nullptr;
+    DocumentLists* m_lists = nullptr;
 };
 
 } // namespace cv::mainwindow

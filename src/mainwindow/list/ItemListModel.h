@@ -1,0 +1,99 @@
+#pragma once
+
+#include "mainwindow/SortPlans.h"
+#include "mainwindow/list/ListColumns.h"
+#include "model/core/Value.h"
+#include "model/entities/ValueTransformers.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace cv::mainwindow
+{
+
+// The item list's rows: the items (or, in the two-panel layouts, folders) of the selected folder
+// under the columns of the current column set. Rows are plain pointers in display order; a row's
+// cell texts are computed through the columns' compiled key paths the first time a view asks
+// for that row and kept until the rows change, so showing a folder of 100,000 items costs the
+// rows on screen, not the folder. Sorting reads each sort key once per row and orders with the
+// SortEngine; a re-sort keeps the view's selection on the same objects.
+class ItemListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ItemListModel(QObject* parent = nullptr);
+    ~ItemListModel() override;
+
+    void setColumns(std::vector<ListColumn> columns);
+    const std::vector<ListColumn>& columns() const { return m_columns; }
+    int columnOfKey(const QString& key) const;
+
+    // New rows, put in the current sort order.
+    void setRows(model::ObjectList rows);
+    // The rows in display order.
+    const model::ObjectList& rows() const { return m_rows; }
+    model::Reflectable* objectAt(int row) const;
+    // The row of an object; -1 when it has none.
+    int rowOf(const model::Reflectable* object) const;
+
+    // Sorts the rows by the fields, first field first; no fields keeps the rows' order.
+    void setSort(std::vector<SortField> fields);
+    const std::vector<SortField>& sort() const { return m_sort; }
+
+    // Rows in the order of the sort fields, for views that show them without this model (the
+    // cover views of a two-panel layout).
+    static model::ObjectList sorted(const model::ObjectList& rows,
+                                    const std::vector<SortField>& fields);
+
+    void setTransformerSettings(const model::TransformerSettings& settings);
+
+    // How many rows had their texts computed since the rows were last set.
+    qsizetype computedRowCount() const { return m_computedRows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The rating column takes a new rating; the other cells are edited elsewhere.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+private:
+    // What a row shows, per column: the text (or an icon name), and the main cell's icons.
+    struct RowCells {
+        std::vector<QVariant> display;
+        std::vector<QVariant> decoration;
+        QVariant statusIcon;
+    };
+
+    const RowCells& cells(int row) const;
+    RowCells computeCells(const model::Reflectable& object) const;
+    QVariant cellText(const ListColumn& column, const model::Value& value) const;
+    // The rows' positions in the order of the sort fields.
+    std::vector<qsizetype> sortedOrder() const;
+    static std::vector<qsizetype> sortedOrder(const model::ObjectList& rows,
+                                              const std::vector<SortField>& fields,
+                                              const std::vector<model::KeyPath>& paths,
+                                              const model::KeyPath& uniqueIdPath);
+    void resort();
+    void dropCache();
+
+    std::vector<ListColumn> m_columns;
+    model::ObjectList m_rows;
+    std::vector<SortField> m_sort;
+    std::vector<model::KeyPath> m_sortPaths;
+    model::TransformerSettings m_settings;
+    model::KeyPath m_statusPath;
+    // Ties order by UniqueID; compiled once, as the sort reads it from every row.
+    model::KeyPath m_uniqueIdPath;
+    const model::ValueTransformer* m_statusIcon = nullptr;
+    mutable std::vector<std::optional<RowCells>> m_cache;
+    mutable qsizetype m_computedRows = 0;
+    mutable QHash<const model::Reflectable*, int> m_rowOf;
+};
+
+} // namespace cv::mainwindow

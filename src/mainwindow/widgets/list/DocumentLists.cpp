@@ -1,0 +1,225 @@
+#include "mainwindow/widgets/list/DocumentLists.h"
+
+#include "document/PreferenceStores.h"
+#include "document/UserDefaults.h"
+#include "folders/CBFolder.h"
+#include "foundation/QtScheduler.h"
+#include "mainwindow/folders/DocumentFolderEnvironment.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ListKeys.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/status/SyncCounter.h"
+#include "mainwindow/widgets/ListPrinter.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/folders/PathBar.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/status/StatusBarView.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace cv::mainwindow
+{
+
+namespace
+{
+
+// Until the cloud sync is part of the program nothing waits to be synced.
+class IdleSyncCounter final : public SyncCounter
+{
+public:
+    Pending pending() const override { return {}; }
+    void setNumLocalChanges(int) override {}
+    void determineLocalSyncStatus() override {}
+    void determineCloudSyncStatus() override {}
+};
+
+} // namespace
+
+DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
+    : QObject(parent)
+    , m_binding(std::move(binding))
+    , m_environment(std::make_unique<DocumentFolderEnvironment>(
+          m_binding.registry, m_binding.setPreferences, m_binding.defaults,
+          m_binding.documentFileName))
+    , m_scheduler(std::make_unique<QtScheduler>())
+{
+    m_statusLine = std::make_unique<StatusLineController>(
+        *this, m_binding.preferences, *m_scheduler, m_binding.notifications,
+        [] { return std::make_unique<IdleSyncCounter>(); });
+    m_folders = std::make_unique<FolderPanelController>(
+        m_binding.context, *m_environment, m_binding.preferences, m_binding.folderStructure);
+    m_folders->setStatusLine(m_statusLine.get());
+    m_list = std::make_unique<ItemListController>(m_binding.setPreferences, m_binding.registry);
+
+    m_folderView = new FolderPanelView(*m_folders);
+    m_listView = new ItemListView(*m_list);
+    m_pathBar = new PathBar;
+    m_listPane = new QWidget;
+    m_listPane->setObjectName(QStringLiteral("listPane"));
+    auto* layout = new QVBoxLayout(m_listPane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_listView, 1);
+    layout->addWidget(m_pathBar);
+    m_statusView = new StatusBarView(*m_statusLine);
+    m_searchField = new QLineEdit;
+    m_searchField->setObjectName(QStringLiteral("quickSearchField"));
+    m_searchField->setPlaceholderText(tr("Search"));
+    m_searchField->setClearButtonEnabled(true);
+    bindSearchField(*m_searchField, *m_statusLine);
+    m_ownedWidgets = {m_searchField, m_statusView, m_listPane, m_folderView};
+
+    m_selection =
+        std::make_unique<SelectionController>(m_list->model(), *m_listView->selectionModel());
+
+    // The list may show folders of the tree that is about to go: it keeps their titles and lets
+    // go of them before they are deleted.
+    connect(m_folders.get(), &FolderPanelController::treeAboutToBeRebuilt, this, [this] {
+        m_keptSelection = m_selection->snapshot();
+        m_collectiblesForImages.reset();
+        m_list->setRows({});
+    });
+    connect(m_folders.get(), &FolderPanelController::folderSelected, this,
+            [this](CBFolder*, const model::ObjectList& rows) { folderSelected(rows); });
+    connect(m_folders.get(), &FolderPanelController::pathCellsChanged, m_pathBar,
+            &PathBar::setCells);
+    connect(m_pathBar, &PathBar::cellClicked, m_folders.get(),
+            &FolderPanelController::didClickOnPathCell);
+    connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_statusLine->updateBottomTextField(); });
+    connect(m_listView, &ItemListView::rowClicked, this, &DocumentLists::rowClicked);
+    // A header click keeps the folder panel's scroll position for the next rebuild.
+    m_listView->setVisibleRectSource([this] {
+        m_folders->setShouldRestoreVisibleRect(true);
+        return m_folderView->visibleRectText();
+    });
+
+    connect(m_listView, &QAbstractItemView::doubleClicked, this,
+            &DocumentLists::editSelectedItemsRequested);
+    CBTableViewHost host;
+    host.editSelectedItems = [this] { emit editSelectedItemsRequested(); };
+    host.focusQuickSearch = [this] {
+        m_searchField->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->selectAll();
+    };
+    host.selectRandom = [this] {
+        const int rows = m_list->model().rowCount();
+        if (rows > 0)
+            m_selection->selectItemByIdx(int(QRandomGenerator::global()->bounded(rows)));
+    };
+    m_listView->setHost(std::move(host));
+}
+
+void DocumentLists::setMainWindow(QWidget* window)
+{
+    CBTableViewHost host = m_listView->host();
+    host.mainWindow = window;
+    m_listView->setHost(std::move(host));
+}
+
+DocumentLists::~DocumentLists()
+{
+    for (const QPointer<QWidget>& widget : m_ownedWidgets)
+        delete widget.data();
+    // The list lets go of the rows before the tree that holds them goes.
+    m_list->model().setRows({});
+}
+
+bool DocumentLists::countersShown() const
+{
+    return m_binding.defaults.intValue(QLatin1String(kPreferencesCounterInTreeFolders)) != 0;
+}
+
+void DocumentLists::start(bool twoPanelLayout)
+{
+    m_folders->setTwoPanelLayout(twoPanelLayout);
+    m_folders->setShouldRestoreVisibleRect(true);
+    m_statusLine->restoreCollectionStatusGroup();
+    m_list->addColumnsToListTable(countersShown());
+    m_listView->applyColumns();
+    m_folders->reloadOutlineView();
+}
+
+void DocumentLists::setTwoPanelLayout(bool twoPanel)
+{
+    m_folders->setTwoPanelLayout(twoPanel);
+    m_folders->sourceListSelectionDidChange();
+}
+
+void DocumentLists::folderSelected(const model::ObjectList& rows)
+{
+    m_collectiblesForImages.reset();
+    emit imagesNeedReload();
+    const SelectionController::Snapshot kept =
+        m_keptSelection ? *std::exchange(m_keptSelection, std::nullopt) : m_selection->snapshot();
+    m_list->setRows(rows);
+    m_selection->restore(kept);
+    if (m_listView->selectionModel()->selectedRows().isEmpty())
+        m_selection->selectItemByIdx(0);
+    m_statusLine->updateBottomTextField();
+}
+
+void DocumentLists::rowClicked(int row)
+{
+    const int whenDoubleClick =
+        m_binding.defaults.intValue(QLatin1String(ListKeys::kWhenDoubleClickOnComic));
+    const SelectionController::ClickAction action = m_selection->clickReport(
+        row, m_folders->currentSelectedFolder(), whenDoubleClick, m_listView->editingListMode());
+    if (const auto* folder = std::get_if<SelectionController::SelectFolder>(&action))
+        m_folders->selectFolder(folder->folder);
+}
+
+void DocumentLists::print(QPrinter& printer)
+{
+    ListPrinter::print(*m_listView, printer);
+}
+
+model::ObjectList DocumentLists::collectiblesForImages()
+{
+    if (!m_collectiblesForImages) {
+        const CBFolder* folder = m_folders->currentSelectedFolder();
+        const model::ObjectList& rows = m_list->model().rows();
+        const bool listShowsFolders =
+            !rows.isEmpty() && dynamic_cast<const CBFolder*>(rows.first()) != nullptr;
+        m_collectiblesForImages =
+            listShowsFolders && folder
+                ? ItemListModel::sorted(folder->rootItems(), m_list->model().sort())
+                : rows;
+    }
+    return *m_collectiblesForImages;
+}
+
+int DocumentLists::totalItemCount() const
+{
+    const CBFolder* root = m_folders->root();
+    return root ? root->folderCount() : 0;
+}
+
+int DocumentLists::selectedItemCount() const
+{
+    return int(m_listView->selectionModel()->selectedRows().size());
+}
+
+int DocumentLists::shownItemCount() const
+{
+    return m_list->model().rowCount();
+}
+
+QString DocumentLists::collectiblesNoun() const
+{
+    return tr("Comics");
+}
+
+void DocumentLists::reloadOutlineView()
+{
+    m_folders->reloadOutlineView();
+}
+
+} // namespace cv::mainwindow

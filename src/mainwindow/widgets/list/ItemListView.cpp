@@ -1,0 +1,144 @@
+#include "mainwindow/widgets/list/ItemListView.h"
+
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/widgets/MainCellDelegate.h"
+#include "mainwindow/widgets/PaddedTextDelegate.h"
+#include "mainwindow/widgets/RatingDelegate.h"
+#include "mainwindow/widgets/list/ListIcons.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace cv::mainwindow
+{
+
+ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
+    : CBTableView(parent)
+    , m_controller(controller)
+{
+    setObjectName(QStringLiteral("listTableView"));
+    setModel(&controller.model());
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A double click opens the edit window, never an editor in the cell.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // One row height for every row: the view never measures rows.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(controller.sortedColumn(), controller.sortOrder());
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { m_controller.headerClicked(logical, QString()); });
+    connect(&controller, &ItemListController::sortIndicatorChanged, this,
+            [header](int column, Qt::SortOrder order) { header->setSortIndicator(column, order); });
+    connect(header, &QHeaderView::sectionMoved, this, &ItemListView::sectionMoved);
+    m_resizeSave.setSingleShot(true);
+    m_resizeSave.setInterval(kResizeSaveDelayMs);
+    connect(&m_resizeSave, &QTimer::timeout, this, &ItemListView::saveWidths);
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_applying)
+            m_resizeSave.start();
+    });
+    connect(&controller.model(), &QAbstractItemModel::modelReset, this,
+            &ItemListView::applyColumns);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit rowClicked(index.row()); });
+    applyColumns();
+}
+
+void ItemListView::applyColumns()
+{
+    m_applying = true;
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const ListColumn& column = columns[size_t(i)];
+        // The columns are the model's order: a section moved by hand goes back in place.
+        if (header->visualIndex(i) != i)
+            header->moveSection(header->visualIndex(i), i);
+        QAbstractItemDelegate* old = itemDelegateForColumn(i);
+        QAbstractItemDelegate* delegate = nullptr;
+        switch (column.cell) {
+        case ListColumn::Cell::Main:
+            delegate = new MainCellDelegate(listIconLookup(), this);
+            break;
+        case ListColumn::Cell::Rating: {
+            auto* rating = new RatingDelegate(this);
+            rating->useGate(*this, m_gate);
+            delegate = rating;
+            break;
+        }
+        default:
+            delegate = new PaddedTextDelegate(this);
+            break;
+        }
+        setItemDelegateForColumn(i, delegate);
+        delete old;
+        if (column.fixedWidth()) {
+            header->setSectionResizeMode(i, QHeaderView::Fixed);
+            header->resizeSection(i, int(column.row.minWidth));
+        } else {
+            header->setSectionResizeMode(i, QHeaderView::Interactive);
+            header->resizeSection(i, column.width > 0 ? int(column.width) : 150);
+        }
+    }
+    m_applying = false;
+}
+
+QStringList ItemListView::visualKeys() const
+{
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    QStringList keys;
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical >= 0 && logical < int(columns.size()))
+            keys.push_back(columns[size_t(logical)].key);
+    }
+    return keys;
+}
+
+void ItemListView::sectionMoved(int, int oldVisual, int newVisual)
+{
+    if (m_applying)
+        return;
+    QStringList before = visualKeys();
+    before.move(newVisual, oldVisual);
+    if (!m_controller.canMoveColumn(before, oldVisual, newVisual)) {
+        m_applying = true;
+        horizontalHeader()->moveSection(newVisual, oldVisual);
+        m_applying = false;
+        return;
+    }
+    const QStringList keys = visualKeys();
+    // The header is inside its own move: the columns are rebuilt once it has finished.
+    QMetaObject::invokeMethod(
+        this, [this, keys] { m_controller.columnsMoved(keys, m_countersShown); },
+        Qt::QueuedConnection);
+}
+
+void ItemListView::saveWidths()
+{
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    QList<CBTableColumnSet::TableViewColumn> widths;
+    for (int i = 0; i < int(columns.size()); ++i)
+        widths.push_back({columns[size_t(i)].key, double(columnWidth(i))});
+    m_controller.columnsResized(widths);
+}
+
+} // namespace cv::mainwindow

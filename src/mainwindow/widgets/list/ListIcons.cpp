@@ -1,0 +1,60 @@
+#include "mainwindow/widgets/list/ListIcons.h"
+
+#include "model/entities/ValueTransformers.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+#include <array>
+
+namespace cv::mainwindow
+{
+
+namespace
+{
+
+// Not in collection, wanted, in collection, for sale, on order: the statuses 0 to 4.
+constexpr std::array<QRgb, 5> kStatusColours{0xffb0b0b0, 0xff3b82f6, 0xff22c55e, 0xffef4444,
+                                             0xfff59e0b};
+
+QIcon statusDot(int status)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kStatusColours[size_t(status)]));
+    painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    return QIcon(pixmap);
+}
+
+QIcon lookup(const QString& name)
+{
+    const QStyle* style = QApplication::style();
+    if (name == QLatin1String("folder"))
+        return style->standardIcon(QStyle::SP_DirIcon);
+    if (name == QLatin1String("record"))
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (name == QLatin1String("icon_home.png"))
+        return style->standardIcon(QStyle::SP_DirHomeIcon);
+    if (name.startsWith(model::TransformerIcons::kStatusPrefix)) {
+        bool ok = false;
+        const int status = name.mid(model::TransformerIcons::kStatusPrefix.size(), 1).toInt(&ok);
+        if (ok && status >= 0 && status < int(kStatusColours.size()))
+            return statusDot(status);
+        return {};
+    }
+    return QIcon::fromTheme(name);
+}
+
+} // namespace
+
+IconLookup listIconLookup()
+{
+    return &lookup;
+}
+
+} // namespace cv::mainwindow

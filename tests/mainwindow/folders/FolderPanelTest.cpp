@@ -1,0 +1,415 @@
+// The folder panel through its real tree view over a real store: what a rebuild restores, what
+// expanding remembers, the badges, the path bar, and the lists wired to it.
+
+#include "../list/ComicStoreFixture.h"
+
+#include "document/DocumentPreferences.h"
+#include "document/PreferenceStores.h"
+#include "document/UserDefaults.h"
+#include "folders/FolderEnvironment.h"
+#include "mainwindow/folders/DocumentFolderEnvironment.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/frame/LayoutSizes.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ListKeys.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/folders/PathBar.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/status/StatusBarView.h"
+#include "model/core/NotificationCenter.h"
+#include "support/folders/MapPreferenceStore.h"
+#include "ui/SearchOutlineRoles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace cv::mainwindow::test
+{
+
+namespace
+{
+
+struct PanelFixture {
+    explicit PanelFixture(int comics = 12)
+        : store(comics)
+    {
+        documentPreferences.addMissing({});
+    }
+
+    // A panel over the given grouping; the restore step has run when this returns.
+    void open(const QStringList& structure)
+    {
+        view.reset();
+        controller = std::make_unique<FolderPanelController>(
+            *store.context, environment, preferences, [structure] { return structure; });
+        view = std::make_unique<FolderPanelView>(*controller);
+        view->resize(300, 500);
+        controller->reloadOutlineView();
+        QApplication::processEvents();
+    }
+
+    QString selectedTitle() const { return view->selectedFolder().data().toString(); }
+
+    QVariant documentPref(const char* key) const
+    {
+        return preferences.preferenceForKey(QString::fromLatin1(key).arg(0));
+    }
+
+    ComicStoreFixture store;
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    DocumentFolderEnvironment environment{store.registry, setPreferences, defaults,
+                                          QStringLiteral("Comic_data")};
+    std::unique_ptr<FolderPanelController> controller;
+    std::unique_ptr<FolderPanelView> view;
+};
+
+const QStringList kByPublisherAndSeries{QStringLiteral("Publisher"), QStringLiteral("Series")};
+
+} // namespace
+
+TEST(FolderPanel, WithoutGroupingTheRootAloneIsSelectedWithItsCount)
+{
+    PanelFixture f;
+    f.view.reset();
+    f.controller = std::make_unique<FolderPanelController>(
+        *f.store.context, f.environment, f.preferences, [] { return QStringList(); });
+    f.view = std::make_unique<FolderPanelView>(*f.controller);
+    qsizetype shownRows = -1;
+    QObject::connect(f.controller.get(), &FolderPanelController::folderSelected,
+                     [&](CBFolder*, const model::ObjectList& rows) { shownRows = rows.size(); });
+    f.controller->reloadOutlineView();
+    QApplication::processEvents();
+
+    FolderTreeModel& model = f.controller->model();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+    EXPECT_EQ(model.index(0, 0).data(BadgeRole).toInt(), 12);
+    EXPECT_EQ(shownRows, 12);
+    EXPECT_EQ(f.documentPref(ListKeys::kOutlineSelectedFolder), QVariant(u"0"_qs));
+}
+
+TEST(FolderPanel, RestoresExpandedAndSelectedFoldersAndFallsBackToTheRoot)
+{
+    PanelFixture f;
+    f.open(kByPublisherAndSeries);
+    FolderTreeModel& model = f.controller->model();
+    const QModelIndex root = model.index(0, 0);
+    // Only the first level is built: the two publishers (every comic has one: no "[None]").
+    ASSERT_EQ(model.rowCount(root), 2);
+    const QModelIndex publisher = model.index(1, 0, root);
+    EXPECT_FALSE(f.view->isExpanded(publisher));
+
+    // Expanding twice stores the folder once; collapsing removes it, and again changes nothing.
+    f.view->expand(publisher);
+    f.view->collapse(publisher);
+    f.view->expand(publisher);
+    f.view->expand(publisher);
+    const QString identifier = publisher.data(FolderTreeModel::IdentifierRole).toString();
+    EXPECT_EQ(f.documentPref(ListKeys::kOutlineExpandedFolders).toStringList(),
+              QStringList{identifier});
+    const QModelIndex series = model.index(0, 0, publisher);
+    ASSERT_TRUE(series.isValid());
+    // A double click closes an open folder and opens it again.
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    // The double click's first press lands on the row it then reports.
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      f.view->visualRect(publisher).center());
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {},
+                       f.view->visualRect(publisher).center());
+    EXPECT_FALSE(f.view->isExpanded(publisher));
+    QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {},
+                       f.view->visualRect(publisher).center());
+    EXPECT_TRUE(f.view->isExpanded(publisher));
+
+    // A click on the row chooses it, as a user would.
+    f.view->show();
+    QApplication::processEvents();
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.view->visualRect(series).center());
+    EXPECT_EQ(f.controller->currentSelectedFolder(), f.controller->model().folderAt(series));
+    const QString seriesTitle = series.data().toString();
+    EXPECT_EQ(f.documentPref(ListKeys::kOutlineSelectedFolder),
+              QVariant(series.data(FolderTreeModel::IdentifierRole)));
+
+    // A new tree opens and selects them again.
+    f.open(kByPublisherAndSeries);
+    EXPECT_EQ(f.selectedTitle(), seriesTitle);
+    EXPECT_TRUE(f.view->isExpanded(f.view->selectedFolder().parent()));
+    EXPECT_EQ(f.controller->currentSelectedFolder()->folderDisplayName(), seriesTitle);
+
+    // A stored folder whose value is gone leaves the root selected.
+    f.preferences.setPreference(u"0_99"_qs,
+                                QString::fromLatin1(ListKeys::kOutlineSelectedFolder).arg(0));
+    f.open(kByPublisherAndSeries);
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+
+    f.view->collapse(f.controller->model().indexForIdentifier(identifier));
+    f.view->collapse(f.controller->model().indexForIdentifier(identifier));
+    EXPECT_TRUE(f.documentPref(ListKeys::kOutlineExpandedFolders).toStringList().isEmpty());
+}
+
+TEST(FolderPanel, BadgesFollowTheCounterSetting)
+{
+    PanelFixture f;
+    for (const int counters : {0, 1}) {
+        f.defaults.setValue(QString::fromLatin1(kPreferencesCounterInTreeFolders), counters);
+        f.open(kByPublisherAndSeries);
+        FolderTreeModel& model = f.controller->model();
+        const QModelIndex root = model.index(0, 0);
+        EXPECT_EQ(root.data(BadgeRole).toInt(), 12) << counters;
+        const QVariant child = model.index(1, 0, root).data(BadgeRole);
+        EXPECT_EQ(child.isValid(), counters != 0) << counters;
+        if (counters) {
+            EXPECT_EQ(child.toInt(), 6);
+        }
+    }
+}
+
+TEST(FolderPanel, PathBarShowsTheSelectedPathAndSelectsOnClick)
+{
+    PanelFixture f;
+    PathBar bar;
+    f.open(kByPublisherAndSeries);
+    QObject::connect(f.controller.get(), &FolderPanelController::pathCellsChanged, &bar,
+                     &PathBar::setCells);
+    QObject::connect(&bar, &PathBar::cellClicked, f.controller.get(),
+                     &FolderPanelController::didClickOnPathCell);
+    FolderTreeModel& model = f.controller->model();
+    const QModelIndex publisher = model.index(1, 0, model.index(0, 0));
+    f.view->expand(publisher);
+    f.view->selectFolder(model.index(0, 0, publisher));
+    ASSERT_EQ(bar.buttons().size(), 3);
+    EXPECT_EQ(bar.buttons().at(1)->text(), publisher.data().toString());
+
+    bar.buttons().at(1)->click();
+    EXPECT_EQ(f.view->selectedFolder(), publisher);
+    bar.buttons().at(0)->click();
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+    // A cell naming no folder changes nothing.
+    f.controller->didClickOnPathCell(u"0/0_77"_qs);
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+}
+
+TEST(SelectionController, ByTitleSelectAllAndClickReports)
+{
+    PanelFixture f;
+    f.open(kByPublisherAndSeries);
+    folders::test::MapPreferenceStore columns;
+    ItemListController list(columns, f.store.registry);
+    list.addColumnsToListTable(false);
+    ItemListView view(list);
+    SelectionController selection(list.model(), *view.selectionModel());
+
+    // The two-panel content: the root's publisher folders as rows.
+    f.controller->setTwoPanelLayout(true);
+    list.setRows(f.controller->contentFor(*f.controller->root()));
+    ASSERT_EQ(list.model().rowCount(), 2);
+
+    // A tree built apart stands for the one before a rebuild: its folders are other objects
+    // with the same titles.
+    const std::unique_ptr<CBFolder> before = CBFolder::newOrderedFolder(
+        *f.store.context, f.environment, kByPublisherAndSeries, true, false);
+    model::Reflectable* old = before->childFolders()[1].get();
+    selection.setSelectedObjects({old}, false);
+    EXPECT_TRUE(selection.selectedItems().isEmpty());
+    selection.setSelectedObjects({old}, true);
+    ASSERT_EQ(selection.selectedItems().size(), 1);
+    EXPECT_EQ(dynamic_cast<CBFolder*>(selection.selectedItems().first())->folderDisplayName(),
+              before->childFolders()[1]->folderDisplayName());
+
+    // A click on a folder row opens that folder in the panel.
+    const auto click = [&](int row, int whenDoubleClick, bool editing) {
+        return selection.clickReport(row, f.controller->root(), whenDoubleClick, editing);
+    };
+    const SelectionController::ClickAction onFolder = click(0, 0, false);
+    const auto* open = std::get_if<SelectionController::SelectFolder>(&onFolder);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->folder, selection.selectedItems().first());
+    EXPECT_TRUE(std::holds_alternative<SelectionController::NoAction>(click(7, 0, false)));
+
+    // Item rows: the preference 2 opens the child folder at the clicked row, else the edit
+    // window opens unless the list is edited in place.
+    list.setRows(f.controller->root()->rootItems());
+    selection.selectItemByIdx(1);
+    const SelectionController::ClickAction onItem = click(1, 2, false);
+    const auto* child = std::get_if<SelectionController::SelectFolder>(&onItem);
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->folder, f.controller->root()->childFolders()[1].get());
+    EXPECT_TRUE(std::holds_alternative<SelectionController::NoAction>(click(5, 2, false)));
+    EXPECT_TRUE(std::holds_alternative<SelectionController::EditSelection>(click(1, 0, false)));
+    EXPECT_TRUE(std::holds_alternative<SelectionController::NoAction>(click(1, 0, true)));
+
+    selection.selectAll();
+    EXPECT_EQ(selection.selectedItems().size(), 12);
+    selection.selectItem(nullptr);
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view.selectionModel()->selectedRows().first().row(), 0);
+}
+
+TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
+{
+    ComicStoreFixture store(3);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    documentPreferences.addMissing({});
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    QStringList structure;
+    DocumentLists lists({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [&structure] { return structure; }});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(lists.folderPanel());
+    layout->addWidget(lists.listPane());
+    layout->addWidget(lists.searchField());
+    lists.setMainWindow(&window);
+    window.show();
+    lists.start(false);
+    QApplication::processEvents();
+
+    EXPECT_EQ(lists.statusLine().statusText(), u"Total: 3 Comics      Selected: 1 of 3"_qs);
+    EXPECT_EQ(lists.list().model().rowCount(), 3);
+
+    // Ctrl+F goes to the search field; Ctrl+R picks a row.
+    QTest::keyClick(lists.listView(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(lists.searchField()->hasFocus() ||
+                QApplication::focusWidget() == lists.searchField());
+    lists.listView()->clearSelection();
+    QTest::keyClick(lists.listView(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(lists.listView()->selectionModel()->selectedRows().size(), 1);
+    // Return asks for the edit window.
+    QSignalSpy edits(&lists, &DocumentLists::editSelectedItemsRequested);
+    QTest::keyClick(lists.listView(), Qt::Key_Return);
+    EXPECT_EQ(edits.size(), 1);
+    // Escape is swallowed and changes nothing.
+    QTest::keyClick(lists.listView(), Qt::Key_Escape);
+    EXPECT_EQ(lists.listView()->selectionModel()->selectedRows().size(), 1);
+
+    // Typing in the search field filters the folders a second after the last keystroke.
+    QTest::keyClicks(lists.searchField(), u"000002"_qs);
+    EXPECT_EQ(lists.list().model().rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 1, 5000);
+    EXPECT_EQ(lists.statusLine().statusText(), u"Total: 1 Comics      Selected: 1 of 1"_qs);
+    lists.searchField()->clear();
+    QTRY_COMPARE_WITH_TIMEOUT(lists.list().model().rowCount(), 3, 5000);
+
+    // Grouped, the preference 2 makes a click on an item row open the child folder at that row.
+    structure = kByPublisherAndSeries;
+    defaults.setValue(QString::fromLatin1(ListKeys::kWhenDoubleClickOnComic), 2);
+    lists.reloadOutlineView();
+    QApplication::processEvents();
+    EXPECT_EQ(lists.folders().currentSelectedFolder(), lists.folders().root());
+    const QRect second = lists.listView()->visualRect(lists.list().model().index(1, 1));
+    QTest::mouseClick(lists.listView()->viewport(), Qt::LeftButton, {}, second.center());
+    QApplication::processEvents();
+    EXPECT_EQ(lists.folders().currentSelectedFolder(),
+              lists.folders().root()->childFolders()[1].get());
+
+    // Two panels: the list shows the root's publishers, the cover views the root's comics.
+    lists.folders().selectFolder(lists.folders().root());
+    lists.setTwoPanelLayout(true);
+    ASSERT_EQ(lists.list().model().rowCount(), 2);
+    EXPECT_TRUE(dynamic_cast<CBFolder*>(lists.list().model().objectAt(0)));
+    EXPECT_EQ(lists.collectiblesForImages().size(), 3);
+
+    // A rebuild replaces the folder rows with new ones: the selected one is found by its title.
+    lists.selection().selectItemByIdx(1);
+    const QString title = lists.list().model().index(1, 0).data().toString();
+    lists.reloadOutlineView();
+    QApplication::processEvents();
+    const model::ObjectList selected = lists.selection().selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(dynamic_cast<CBFolder*>(selected.first())->folderDisplayName(), title);
+    EXPECT_EQ(dynamic_cast<CBFolder*>(selected.first())->parentFolder(), lists.folders().root());
+}
+
+TEST(DocumentLists, WidgetsGoWithTheListsWhereverTheyWere)
+{
+    ComicStoreFixture store(2);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    auto lists = std::make_unique<DocumentLists>(DocumentListsBinding{
+        *store.context, preferences, setPreferences, store.registry, defaults, notifications,
+        QStringLiteral("Comic_data"), [] { return QStringList(); }});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(lists->listPane());
+    const QPointer<QWidget> placed = lists->listPane();
+    const QPointer<QWidget> loose = lists->statusBar();
+    lists.reset();
+    EXPECT_TRUE(placed.isNull());
+    EXPECT_TRUE(loose.isNull());
+}
+
+} // namespace cv::mainwindow::test
+
+namespace cv::mainwindow::test
+{
+
+TEST(LayoutWindowLists, TheWindowShowsTheDatabaseAndKeepsSlotsForTheOtherViews)
+{
+    ComicStoreFixture store(3);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    LayoutSizes sizes;
+    CBLayoutWindowController window(defaults, sizes);
+    window.setUp(true);
+    window.bindDocument({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return QStringList{QStringLiteral("Series")}; }});
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+
+    DocumentLists* lists = window.lists();
+    ASSERT_TRUE(lists);
+    EXPECT_TRUE(window.contentTreeView()->isAncestorOf(lists->folderPanel()));
+    EXPECT_EQ(window.itemViews()->widget(0), lists->listPane());
+    EXPECT_TRUE(window.isAncestorOf(lists->statusBar()));
+    EXPECT_EQ(lists->list().model().rowCount(), 3);
+    // Three comics in three of the four series: a folder each.
+    EXPECT_EQ(lists->folders().model().rowCount(lists->folders().model().index(0, 0)), 3);
+
+    auto* thumbnails = new QLabel(QStringLiteral("thumbnails"));
+    auto* details = new QLabel(QStringLiteral("details"));
+    const QPointer<QWidget> placeholder = window.itemViews()->widget(1);
+    window.setItemView(1, thumbnails);
+    window.setDetailView(details);
+    EXPECT_EQ(window.itemViews()->widget(1), thumbnails);
+    EXPECT_TRUE(placeholder.isNull());
+    EXPECT_TRUE(window.contentDetailView()->isAncestorOf(details));
+    // The list stays the first view.
+    EXPECT_EQ(window.itemViews()->widget(0), lists->listPane());
+
+    // Layout 5 shows the chosen folder's sub-folders as the list's rows.
+    window.switchLayout(5);
+    EXPECT_TRUE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
+    window.switchLayout(0);
+    EXPECT_FALSE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
+}
+
+} // namespace cv::mainwindow::test
