@@ -1,0 +1,162 @@
+#include "mainwindow/drop/DropAssigner.h"
+#include "ComicStoreFixture.h"
+#include "model/entities/CBComic.h"
+
+#include <QMimeData>
+
+using namespace Qt::StringLiterals;
+
+namespace cv::test
+{
+namespace
+{
+
+using mainwindow::DropAssigner;
+using model::Value;
+
+class DropAssignerTest : public ComicStore
+{
+protected:
+    DropAssigner assigner()
+    {
+        return DropAssigner(
+            {[this](const QString& key) { return folders.folderMetadataForKey(key); },
+             {},
+             [this] { return saveDocument(nullptr); },
+             [this] { ++rebuilds; }});
+    }
+    std::vector<model::Reflectable*> rows(std::initializer_list<model::CBComic*> comics)
+    {
+        return {comics.begin(), comics.end()};
+    }
+    void setSeries(model::CBComic* comic, const QString& name)
+    {
+        comic->setValueForKey(u"Series",
+                              Value(static_cast<model::Reflectable*>(value(u"Series"_s, name))));
+    }
+    void addGenre(model::CBComic* comic, const QString& name)
+    {
+        comic->perform(u"addGenresObject:",
+                       {Value(static_cast<model::Reflectable*>(value(u"Genre"_s, name)))});
+    }
+
+    int rebuilds = 0;
+};
+
+TEST_F(DropAssignerTest, GenreFoldersAddTheGenreAndTheNoneFolderClearsThem)
+{
+    auto* a = addComic(u"A"_s);
+    auto* b = addComic(u"B"_s);
+    auto* c = addComic(u"C"_s);
+    auto* unfiled = addComic(u"Unfiled"_s);
+    addGenre(a, u"Horror"_s);
+    addGenre(b, u"Crime"_s);
+    value(u"Genre"_s, u"Western"_s);
+    addGenre(unfiled, u"Western"_s);
+    unfiled->perform(u"removeGenres:", {unfiled->valueForKey(u"Genres")});
+    const auto root = tree({u"Genre"_s});
+    CBFolder* horror = child(*root, u"Horror"_s);
+    CBFolder* none = child(*root, u"[None]"_s);
+    ASSERT_TRUE(horror && none);
+
+    DropAssigner drop = assigner();
+    saves = 0;
+    auto data = drop.beginDrag(rows({a, b, c}));
+    EXPECT_EQ(data->formats(), QStringList{u"application/x-comicvardex-mainview"_s});
+    const auto added = drop.drop(data.get(), *horror, nullptr);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->assigned, 3);
+    EXPECT_TRUE(added->saved);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(namesOf(a->valueForKey(u"Genres")), QStringList{u"Horror"_s});
+    EXPECT_EQ(namesOf(b->valueForKey(u"Genres")), (QStringList{u"Crime"_s, u"Horror"_s}));
+    EXPECT_EQ(namesOf(c->valueForKey(u"Genres")), QStringList{u"Horror"_s});
+
+    data = drop.beginDrag(rows({a, b, c}));
+    const auto cleared = drop.drop(data.get(), *none, horror);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->assigned, 3);
+    for (auto* comic : {a, b, c})
+        EXPECT_TRUE(comic->valueForKey(u"Genres").toObjects().isEmpty());
+}
+
+TEST_F(DropAssignerTest, SeriesFolderSetsTheSeriesAndSkipsItemsWithoutOne)
+{
+    auto* a = addComic(u"A"_s);
+    auto* unfiled = addComic(u"No series"_s);
+    auto* c = addComic(u"C"_s);
+    setSeries(a, u"Hellboy"_s);
+    setSeries(c, u"Sandman"_s);
+    const auto root = tree({u"Series"_s});
+    CBFolder* sandman = child(*root, u"Sandman"_s);
+    ASSERT_TRUE(sandman);
+
+    DropAssigner drop = assigner();
+    saves = 0;
+    auto data = drop.beginDrag(rows({a, unfiled, c}));
+    const auto result = drop.drop(data.get(), *sandman, nullptr);
+    ASSERT_TRUE(result);
+    // The item without a series is passed over; the rest are still moved and saved once.
+    EXPECT_EQ(result->assigned, 2);
+    EXPECT_EQ(result->skipped, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Sandman"_s);
+    EXPECT_EQ(nameOf(c->valueForKey(u"Series")), u"Sandman"_s);
+    EXPECT_TRUE(unfiled->valueForKey(u"Series").isNil());
+
+    reopen();
+    const auto comics = allItems();
+    ASSERT_EQ(comics.size(), 3u);
+    EXPECT_EQ(nameOf(comics[0]->valueForKey(u"Series")), u"Sandman"_s);
+}
+
+TEST_F(DropAssignerTest, RefusedTargetsAndForeignDragsChangeNothing)
+{
+    auto* a = addComic(u"A"_s);
+    setSeries(a, u"Hellboy"_s);
+    a->setValueForKey(u"PublicationYear", Value(u"1994"_s));
+    addGenre(a, u"Horror"_s);
+    const auto series = tree({u"Series"_s});
+    const auto years = tree({u"Cover Year"_s});
+    const auto letters = tree({u"Series First Letter"_s, u"Series"_s});
+    DropAssigner drop = assigner();
+    auto data = drop.beginDrag(rows({a}));
+
+    struct Case {
+        const char* name;
+        const CBFolder* target;
+    };
+    const Case cases[] = {
+        {"root", series.get()},
+        {"plain-value folder", child(*years, u"1994"_s)},
+        {"first-letter folder",
+         letters->childFolders().empty() ? nullptr : letters->childFolders().front().get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.target, nullptr);
+        EXPECT_FALSE(drop.acceptsTarget(c.target));
+        EXPECT_FALSE(drop.drop(data.get(), *c.target, nullptr));
+    }
+
+    CBFolder* hellboy = child(*series, u"Hellboy"_s);
+    ASSERT_TRUE(hellboy);
+    QMimeData foreign;
+    foreign.setData(u"application/x-comicvardex-mainview"_s, QByteArray());
+    QMimeData text;
+    text.setText(u"Hellboy"_s);
+    EXPECT_FALSE(drop.drop(&foreign, *hellboy, nullptr));
+    EXPECT_FALSE(drop.drop(&text, *hellboy, nullptr));
+    // The data of an earlier drag no longer stands for the rows of the current one.
+    auto stale = std::move(data);
+    data = drop.beginDrag(rows({a}));
+    EXPECT_FALSE(drop.drop(stale.get(), *hellboy, nullptr));
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Hellboy"_s);
+    EXPECT_EQ(a->valueForKey(u"PublicationYear").toString(), u"1994"_s);
+}
+
+} // namespace
+} // namespace cv::test
