@@ -132,8 +132,11 @@ DropAssigner::Outcome DropAssigner::assignOne(Reflectable& item, const CBFolder&
     if (current.isNil() && !userDefined)
         return Outcome::Skipped;
 
-    const QString relT = relationshipName(mT);
     Reflectable* value = target.folderItem().toObject();
+    if (userDefined)
+        return value ? assignUserDefined(item, *value) : clearUserDefined(item, path);
+
+    const QString relT = relationshipName(mT);
     if (current.isCollection()) {
         if (value) {
             const QString selector = mT.dropSelector.isEmpty()
@@ -146,31 +149,27 @@ DropAssigner::Outcome DropAssigner::assignOne(Reflectable& item, const CBFolder&
                                                                           : Outcome::Skipped;
     }
     if (value) {
-        if (!mT.dropSelector.isEmpty())
-            return send(item, mT.dropSelector, Value(value)) ? Outcome::Assigned : Outcome::Skipped;
-        if (userDefined)
-            return assignUserDefined(item, *value);
-        return send(item, QStringLiteral("set%1:").arg(relT), Value(value)) ? Outcome::Assigned
-                                                                            : Outcome::Skipped;
+        const QString selector =
+            mT.dropSelector.isEmpty() ? QStringLiteral("set%1:").arg(relT) : mT.dropSelector;
+        return send(item, selector, Value(value)) ? Outcome::Assigned : Outcome::Skipped;
     }
     // The "[None]" folder of a to-one field. The source's own drop message clears a role.
     const CBFolderMetadata mS = source ? levelRow(*source) : CBFolderMetadata();
     if (!mS.dropSelector.isEmpty())
         return send(item, mS.dropSelector, Value()) ? Outcome::Assigned : Outcome::Skipped;
-    if (userDefined) {
-        auto* owned = dynamic_cast<model::CBItem*>(&item);
-        auto* sourceValue =
-            source ? dynamic_cast<model::CBUserDefinedLookupItem*>(source->folderItem().toObject())
-                   : nullptr;
-        if (!owned || !sourceValue)
-            return Outcome::Skipped;
-        sourceValue->removeItemsObject(dynamic_cast<model::Object*>(&item));
-        owned->userDefinedValues().removeUserDefinedValuesFromFieldList(
-            {sourceValue->FieldMetaKey()});
-        return Outcome::Assigned;
-    }
     return send(item, QStringLiteral("set%1:").arg(relT), Value()) ? Outcome::Assigned
                                                                    : Outcome::Skipped;
+}
+
+DropAssigner::Outcome DropAssigner::clearUserDefined(Reflectable& item, const QString& path) const
+{
+    auto* owned = dynamic_cast<model::CBItem*>(&item);
+    if (!owned)
+        return Outcome::Skipped;
+    const QString metaKey = QString(path).remove(UserDefinedKeys::ItemsPrefix);
+    owned->userDefinedValues().removeAllUserLookupItemsForKey(metaKey);
+    owned->userDefinedValues().removeUserDefinedValuesFromFieldList({metaKey});
+    return Outcome::Assigned;
 }
 
 DropAssigner::Outcome DropAssigner::assignUserDefined(Reflectable& item, Reflectable& value) const

@@ -81,6 +81,7 @@ private:
     Outcome assignOne(model::Reflectable& item, const CBFolder& target,
                       const CBFolder* source) const;
     Outcome assignUserDefined(model::Reflectable& item, model::Reflectable& value) const;
+    Outcome clearUserDefined(model::Reflectable& item, const QString& path) const;
 
     DropServices m_services;
     std::vector<model::Reflectable*> m_dragged;

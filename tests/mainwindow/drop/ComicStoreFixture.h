@@ -20,6 +20,8 @@ class ComicFolderEnvironment : public FolderEnvironment
 public:
     CBFolderMetadata folderMetadataForKey(const QString& key) const override
     {
+        if (extraRows.contains(key))
+            return extraRows.value(key);
         for (const CBFolderMetadata& row : comic::folderRows())
             if (row.displayName == key)
                 return row;
@@ -44,6 +46,9 @@ public:
         return std::nullopt;
     }
     void addDebug(const QString&) const override {}
+
+    // Rows of user-defined fields, by folder key.
+    QHash<QString, CBFolderMetadata> extraRows;
 };
 
 class ComicStore : public ::testing::Test, public CommandFixture

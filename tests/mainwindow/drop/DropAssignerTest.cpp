@@ -1,6 +1,10 @@
 #include "mainwindow/drop/DropAssigner.h"
 #include "ComicStoreFixture.h"
+#include "model/entities/CBBookUserDefinedLookupItem.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBUserDefinedField.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
 
 #include <QMimeData>
 
@@ -156,6 +160,48 @@ TEST_F(DropAssignerTest, RefusedTargetsAndForeignDragsChangeNothing)
     EXPECT_EQ(rebuilds, 0);
     EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Hellboy"_s);
     EXPECT_EQ(a->valueForKey(u"PublicationYear").toString(), u"1994"_s);
+}
+
+TEST_F(DropAssignerTest, CheckboxListFoldersAppendTheValueWithASemicolon)
+{
+    const QString metaKey = model::CBUserDefinedField::generateMetaKey(context());
+    const UserDefinedFieldDefinition field =
+        model::UserDefinedFields::addUserDefinedField(environment.userFields, metaKey, u"Moods"_s,
+                                                      UserDefinedFieldType::CheckboxList, u"1"_s, 0,
+                                                      context())
+            ->definition();
+    for (const QString& name : {u"Calm"_s, u"Bright"_s})
+        model::CBItem::objectWithEntityNameWithPropertiesValuesDictionary(
+            u"UserDefinedLookupItem"_s,
+            {{u"Delegate.DisplayName"_s, Value(name)}, {u"FieldMetaKey"_s, Value(metaKey)}},
+            context());
+    auto* calm = addComic(u"Calm one"_s);
+    auto* plain = addComic(u"Without a mood"_s);
+    calm->userDefinedValues().addUserDefinedValue(Value(u"Calm"_s), field);
+    // The tree lists the values that some item holds.
+    addComic(u"Bright one"_s)->userDefinedValues().addUserDefinedValue(Value(u"Bright"_s), field);
+    folders.extraRows.insert(u"Moods"_s, field.folderMetaData());
+
+    const auto root = tree({u"Moods"_s});
+    CBFolder* bright = child(*root, u"Bright"_s);
+    ASSERT_NE(bright, nullptr);
+    DropAssigner drop =
+        DropAssigner({[this](const QString& key) { return folders.folderMetadataForKey(key); },
+                      [this](const QString& key) {
+                          return environment.userFields.findUserDefinedFieldByMetaKey(key);
+                      },
+                      [this] { return saveDocument(nullptr); }, [this] { ++rebuilds; }});
+    auto data = drop.beginDrag(rows({calm, plain}));
+    const auto result = drop.drop(data.get(), *bright, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->assigned, 2);
+    auto text = [&](model::CBComic* comic) {
+        const auto* value = comic->userDefinedValues().getUserDefinedValueForMetaKey(metaKey);
+        return value ? value->stringValue() : QString();
+    };
+    // Both values are kept; the stored list lists them in name order.
+    EXPECT_EQ(text(calm), u"Bright;Calm"_s);
+    EXPECT_EQ(text(plain), u"Bright"_s);
 }
 
 } // namespace
