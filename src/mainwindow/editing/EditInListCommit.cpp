@@ -162,6 +162,18 @@ bool EditInListCommit::commit(model::CBItem& item, const CBTableColumnMetadata& 
     return true;
 }
 
+bool EditInListCommit::toggleSwitch(model::CBItem& item, const CBTableColumnMetadata& row,
+                                    bool modeOn) const
+{
+    const QString& key = row.columnBindingKeyPath;
+    if (!modeOn || editorKind(row) != EditorKind::Switch || key.isEmpty() ||
+        !item.classInfo().binding(key.section(u'.', 0, 0)))
+        return false;
+    const bool on = item.valueForKeyPath(key).toInt() != 0;
+    item.setValueForKeyPath(key, Value(on ? 0 : 1));
+    return true;
+}
+
 void EditInListCommit::commitCombo(model::CBItem& item, const CBTableColumnMetadata& row,
                                    const QString& text) const
 {

@@ -68,6 +68,10 @@ public:
     bool commit(model::CBItem& item, const CBTableColumnMetadata& row, const QString& typed,
                 bool modeOn = true) const;
 
+    // A click on a check-box cell flips the item's value; false when the mode is off or the
+    // column is no check box.
+    bool toggleSwitch(model::CBItem& item, const CBTableColumnMetadata& row, bool modeOn) const;
+
     // The completion list for the typed text: the typed text first, then the column's values.
     QStringList completions(const CBTableColumnMetadata& row, const QString& typed,
                             bool modeOn = true) const;

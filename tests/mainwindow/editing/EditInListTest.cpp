@@ -120,6 +120,10 @@ TEST_F(EditInListTest, TypedTextIsConvertedByKind)
         {"year 0 ignored", u"PublicationYear"_s, u"PublicationYear"_s, u"0"_s, Value(u"1994"_s)},
         {"empty year cleared", u"PublicationYear"_s, u"PublicationYear"_s, QString(), Value()},
         {"line feeds removed", u"Title"_s, u"Title"_s, u"Two\nlines"_s, Value(u"Twolines"_s)},
+        {"status text stores its number", u"CollectionStatus"_s, u"CollectionStatus"_s, u"Wanted"_s,
+         Value(1)},
+        {"unknown status text ignored", u"CollectionStatus"_s, u"CollectionStatus"_s, u"Lost"_s,
+         Value(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +140,19 @@ TEST_F(EditInListTest, TypedTextIsConvertedByKind)
     // Outside the mode nothing is stored.
     EXPECT_FALSE(edits.commit(*comic, columnRow(u"Title"_s), u"Ignored"_s, false));
     EXPECT_EQ(comic->valueForKey(u"Title").toString(), u"Twolines"_s);
+}
+
+TEST_F(EditInListTest, CheckBoxCellsToggleOnlyInTheMode)
+{
+    auto* comic = addComic(u"Read"_s);
+    const CBTableColumnMetadata readIt = columnRow(u"ReadIt"_s);
+    EXPECT_FALSE(edits.toggleSwitch(*comic, readIt, false));
+    EXPECT_EQ(comic->valueForKey(u"ReadIt").toInt(), 0);
+    EXPECT_TRUE(edits.toggleSwitch(*comic, readIt, true));
+    EXPECT_EQ(comic->valueForKey(u"ReadIt").toInt(), 1);
+    EXPECT_TRUE(edits.toggleSwitch(*comic, readIt, true));
+    EXPECT_EQ(comic->valueForKey(u"ReadIt").toInt(), 0);
+    EXPECT_FALSE(edits.toggleSwitch(*comic, columnRow(u"Title"_s), true));
 }
 
 TEST_F(EditInListTest, ANewPublisherIsLinkedToTheEditedItemOnly)
@@ -179,6 +196,9 @@ TEST_F(EditInListTest, CompletionsStartWithTheTypedText)
     EXPECT_EQ(edits.completions(publisher, u"Marvel"_s), marvelFirst);
     EXPECT_TRUE(edits.completions(publisher, u"Zz"_s, false).isEmpty());
     EXPECT_TRUE(edits.completions(columnRow(u"CoverPrice"_s), u"1"_s).isEmpty());
+    EXPECT_EQ(edits.completions(columnRow(u"CollectionStatus"_s), QString()),
+              (QStringList{u"Not In Collection"_s, u"Wanted"_s, u"In Collection"_s, u"For Sale"_s,
+                           u"On Order"_s}));
 
     const QStringList years = EditInListCommit::yearsList(QDate(2026, 12, 12));
     EXPECT_EQ(years.constFirst(), u"2029"_s);

@@ -132,6 +132,20 @@ bool EditInListDelegate::eventFilter(QObject* object, QEvent* event)
     }
 }
 
+bool EditInListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                     const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && m_modeOn) {
+        const EditTarget target = m_resolve(index);
+        model::CBItem* item = target.item();
+        if (item && m_commit.toggleSwitch(*item, target.column, m_modeOn)) {
+            emit committed(index);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
 void EditInListDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const
 {
