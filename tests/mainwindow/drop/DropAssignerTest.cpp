@@ -7,6 +7,8 @@
 #include "model/entities/UserDefinedFields.h"
 
 #include <QMimeData>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -160,6 +162,96 @@ TEST_F(DropAssignerTest, RefusedTargetsAndForeignDragsChangeNothing)
     EXPECT_EQ(rebuilds, 0);
     EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Hellboy"_s);
     EXPECT_EQ(a->valueForKey(u"PublicationYear").toString(), u"1994"_s);
+}
+
+// A two-panel list in small: the folders of the first level, each with its items below it. Items
+// are dragged out through mimeData() and dropped on a folder row through dropMimeData(), as the
+// main window's list model hands them to the assigner.
+class FolderListModel : public QStandardItemModel
+{
+public:
+    FolderListModel(const CBFolder& root, DropAssigner& assigner)
+        : m_assigner(assigner)
+    {
+        for (const auto& folder : root.childFolders()) {
+            auto* row = new QStandardItem(folder->folderDisplayName());
+            row->setData(QVariant::fromValue(static_cast<void*>(folder.get())), Qt::UserRole);
+            for (model::Reflectable* item : folder->rootItems()) {
+                auto* child = new QStandardItem(item->valueForKey(u"Title").toString());
+                child->setData(QVariant::fromValue(static_cast<void*>(item)), Qt::UserRole + 1);
+                row->appendRow(child);
+            }
+            appendRow(row);
+        }
+    }
+    QStringList mimeTypes() const override
+    {
+        return {QString::fromLatin1(mainwindow::kMainViewMimeType)};
+    }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        std::vector<model::Reflectable*> rows;
+        for (const QModelIndex& index : indexes)
+            if (void* item = index.data(Qt::UserRole + 1).value<void*>())
+                rows.push_back(static_cast<model::Reflectable*>(item));
+        return m_assigner.beginDrag(std::move(rows)).release();
+    }
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
+                         const QModelIndex& parent) const override
+    {
+        return m_assigner.isOwnDrag(data) && m_assigner.acceptsTarget(folderAt(parent));
+    }
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override
+    {
+        const CBFolder* target = folderAt(parent);
+        if (!target || !canDropMimeData(data, action, row, column, parent))
+            return false;
+        return m_assigner.drop(data, *target, nullptr).has_value();
+    }
+    QModelIndex folderRow(const QString& title) const
+    {
+        const QList<QStandardItem*> found = findItems(title);
+        return found.isEmpty() ? QModelIndex() : found.constFirst()->index();
+    }
+
+private:
+    static const CBFolder* folderAt(const QModelIndex& index)
+    {
+        return static_cast<const CBFolder*>(index.data(Qt::UserRole).value<void*>());
+    }
+
+    DropAssigner& m_assigner;
+};
+
+TEST_F(DropAssignerTest, ItemsDraggedInTheListAreDroppedThroughTheModel)
+{
+    auto* a = addComic(u"A"_s);
+    auto* b = addComic(u"B"_s);
+    setSeries(a, u"Hellboy"_s);
+    setSeries(b, u"Sandman"_s);
+    const auto root = tree({u"Series"_s});
+    DropAssigner drop = assigner();
+    FolderListModel list(*root, drop);
+    QTreeView view;
+    view.setModel(&list);
+    view.setDragDropMode(QAbstractItemView::DragDrop);
+    view.expandAll();
+    view.show();
+
+    const QModelIndex hellboy = list.folderRow(u"Hellboy"_s);
+    const QModelIndex sandman = list.folderRow(u"Sandman"_s);
+    ASSERT_TRUE(hellboy.isValid() && sandman.isValid());
+    std::unique_ptr<QMimeData> data(list.mimeData({list.index(0, 0, hellboy)}));
+    EXPECT_FALSE(list.canDropMimeData(data.get(), Qt::MoveAction, -1, -1, QModelIndex()));
+    EXPECT_TRUE(list.dropMimeData(data.get(), Qt::MoveAction, -1, -1, sandman));
+    EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Sandman"_s);
+    EXPECT_EQ(rebuilds, 1);
+
+    QMimeData outside;
+    outside.setData(QString::fromLatin1(mainwindow::kMainViewMimeType), QByteArray("x"));
+    EXPECT_FALSE(list.dropMimeData(&outside, Qt::MoveAction, -1, -1, hellboy));
+    EXPECT_EQ(nameOf(a->valueForKey(u"Series")), u"Sandman"_s);
 }
 
 TEST_F(DropAssignerTest, CheckboxListFoldersAppendTheValueWithASemicolon)
