@@ -3,6 +3,11 @@
 #include "model/core/ClassRegistry.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBItem.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "registry/UserDefinedFieldDefinition.h"
 
 #include <QHash>
 #include <QStringList>
@@ -60,7 +65,30 @@ QString nameOf(const Reflectable* object)
     return object ? object->valueForKey(u"DisplayName").toString() : QString();
 }
 
+bool isUserDefined(const CBTableColumnMetadata& row)
+{
+    return row.columnKey.contains(UserDefinedKeys::Marker);
+}
+
 } // namespace
+
+std::optional<UserDefinedFieldDefinition>
+EditInListPopups::userDefinedField(const QString& metaKey) const
+{
+    return model::UserDefinedFields::findByMetaKey(model::UserDefinedFields::registryOf(&m_context),
+                                                   metaKey, &m_context);
+}
+
+model::FetchRequest EditInListPopups::candidatesRequest(const QString& entity,
+                                                        const CBTableColumnMetadata& row)
+{
+    model::FetchRequest request;
+    request.entityName = entity;
+    if (isUserDefined(row))
+        request.predicate = model::Predicate::parse(u"FieldMetaKey = %@", {Value(row.columnKey)});
+    request.sortDescriptors = {model::SortDescriptor(QStringLiteral("DisplayName"), true)};
+    return request;
+}
 
 EditInListPopups::EditInListPopups(model::ObjectContext& context, RoleLookup roleIdForRole)
     : m_context(context)
@@ -88,11 +116,16 @@ EditInListPopups::checkboxEntries(model::CBItem& item, const CBTableColumnMetada
     const std::optional<Form> form = formOf(row);
     if (!form || !m_context.classes().byEntityName(form->listedEntity))
         return std::nullopt;
-    model::FetchRequest request;
-    request.entityName = form->listedEntity;
     QMap<QString, bool> entries;
-    for (const Object* candidate : m_context.fetch(request).objects)
-        entries.insert(nameOf(candidate), false);
+    for (const Object* candidate :
+         m_context.fetch(candidatesRequest(form->listedEntity, row)).objects) {
+        const QString name = nameOf(candidate);
+        const auto* value = dynamic_cast<const model::CBUserDefinedLookupItem*>(candidate);
+        if (!entries.value(name))
+            entries.insert(name, value && value->hasItemsObject(&item));
+    }
+    if (isUserDefined(row))
+        return entries;
 
     const std::optional<int> role =
         form->role.isEmpty() ? std::nullopt : m_roleIdForRole(form->role);
@@ -122,12 +155,9 @@ void EditInListPopups::applyCheckboxes(model::CBItem& item, const CBTableColumnM
         return;
 
     // The first candidate of each name is the one the table stands for.
-    model::FetchRequest request;
-    request.entityName = form->listedEntity;
-    request.sortDescriptors = {model::SortDescriptor(QStringLiteral("DisplayName"), true)};
     QHash<QString, Object*> candidates;
     QStringList checkedNames;
-    for (Object* candidate : m_context.fetch(request).objects) {
+    for (Object* candidate : m_context.fetch(candidatesRequest(form->listedEntity, row)).objects) {
         const QString name = nameOf(candidate);
         if (candidates.contains(name))
             continue;
@@ -136,6 +166,10 @@ void EditInListPopups::applyCheckboxes(model::CBItem& item, const CBTableColumnM
             checkedNames.append(name);
     }
 
+    if (isUserDefined(row)) {
+        applyUserDefinedList(item, row, checkedNames, candidates);
+        return;
+    }
     const Value held = item.valueForKey(form->itemKey);
     if (!form->linked) {
         item.perform(QStringLiteral("remove%1:").arg(form->itemKey), {held});
@@ -193,9 +227,45 @@ void EditInListPopups::applyCheckboxes(model::CBItem& item, const CBTableColumnM
         link->setValueForKey(u"Rank", Value(rank++));
 }
 
+void EditInListPopups::applyUserDefinedList(model::CBItem& item, const CBTableColumnMetadata& row,
+                                            const QStringList& checkedNames,
+                                            const QHash<QString, Object*>& candidates) const
+{
+    const std::optional<UserDefinedFieldDefinition> field = userDefinedField(row.columnKey);
+    if (!field)
+        return;
+    model::ItemUserDefinedValues& values = item.userDefinedValues();
+    values.removeAllUserLookupItemsForKey(row.columnKey);
+    values.removeUserDefinedValuesFromFieldList({row.columnKey});
+    QStringList names;
+    for (const QString& name : checkedNames) {
+        auto* value = dynamic_cast<model::CBUserDefinedLookupItem*>(candidates.value(name));
+        if (!value)
+            continue;
+        value->addItemsObject(&item);
+        names.append(name);
+    }
+    if (!names.isEmpty())
+        values.addUserDefinedValue(Value(names.join(u';')), *field);
+}
+
 QDate EditInListPopups::initialDate(const model::CBItem& item, const CBTableColumnMetadata& row,
                                     QDate today) const
 {
+    if (isUserDefined(row)) {
+        const model::CBUserDefinedValue* value =
+            item.userDefinedValues().getUserDefinedValueForMetaKey(row.columnKey);
+        const std::optional<QStringList> parts =
+            value ? value->getDateParts() : std::optional<QStringList>();
+        if (!parts || parts->size() < 3)
+            return today;
+        const QString& day = parts->at(0);
+        const QString& month = parts->at(1);
+        const QString& year = parts->at(2);
+        const QDate date(year.toInt(), month.isEmpty() ? 1 : month.toInt(),
+                         day.isEmpty() ? 1 : day.toInt());
+        return !year.isEmpty() && date.isValid() ? date : today;
+    }
     const QStringList parts = row.editableAdditionalInfo.split(u',');
     if (parts.size() < 3)
         return today;
@@ -212,6 +282,10 @@ QDate EditInListPopups::initialDate(const model::CBItem& item, const CBTableColu
 void EditInListPopups::applyDate(model::CBItem& item, const CBTableColumnMetadata& row,
                                  std::optional<QDate> date) const
 {
+    if (isUserDefined(row)) {
+        applyUserDefinedDate(item, row, date);
+        return;
+    }
     const QStringList parts = row.editableAdditionalInfo.split(u',');
     if (parts.size() < 3)
         return;
@@ -219,6 +293,26 @@ void EditInListPopups::applyDate(model::CBItem& item, const CBTableColumnMetadat
     item.setValueForKey(parts[0], set ? Value(QString::number(date->day())) : Value());
     item.setValueForKey(parts[1], set ? Value(QString::number(date->month())) : Value());
     item.setValueForKey(parts[2], set ? Value(QString::number(date->year())) : Value());
+}
+
+void EditInListPopups::applyUserDefinedDate(model::CBItem& item, const CBTableColumnMetadata& row,
+                                            std::optional<QDate> date) const
+{
+    const std::optional<UserDefinedFieldDefinition> field = userDefinedField(row.columnKey);
+    if (!field || field->fieldType != UserDefinedFieldType::Date)
+        return;
+    model::ItemUserDefinedValues& values = item.userDefinedValues();
+    if (!date || !date->isValid()) {
+        values.removeUserDefinedValuesFromFieldList({row.columnKey});
+        return;
+    }
+    model::CBUserDefinedValue* value =
+        values.addUserDefinedValue(Value(QStringLiteral("01-01-2014")), *field);
+    if (!value)
+        return;
+    value->setDateFromYear(QString::number(date->year()), QString::number(date->month()),
+                           QString::number(date->day()));
+    item.setUDFXML();
 }
 
 } // namespace cv::mainwindow

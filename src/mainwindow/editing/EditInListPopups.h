@@ -1,8 +1,11 @@
 #pragma once
 
+#include "model/core/ObjectContext.h"
 #include "registry/MetadataRows.h"
+#include "registry/UserDefinedFieldDefinition.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QPoint>
 #include <QRect>
@@ -17,7 +20,6 @@ namespace cv
 namespace model
 {
 class CBItem;
-class ObjectContext;
 } // namespace model
 
 namespace mainwindow
@@ -59,6 +61,15 @@ public:
                    std::optional<QDate> date) const;
 
 private:
+    static model::FetchRequest candidatesRequest(const QString& entity,
+                                                 const CBTableColumnMetadata& row);
+    std::optional<UserDefinedFieldDefinition> userDefinedField(const QString& metaKey) const;
+    void applyUserDefinedList(model::CBItem& item, const CBTableColumnMetadata& row,
+                              const QStringList& checkedNames,
+                              const QHash<QString, model::Object*>& candidates) const;
+    void applyUserDefinedDate(model::CBItem& item, const CBTableColumnMetadata& row,
+                              std::optional<QDate> date) const;
+
     model::ObjectContext& m_context;
     RoleLookup m_roleIdForRole;
 };

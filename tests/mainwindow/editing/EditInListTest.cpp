@@ -2,6 +2,10 @@
 #include "mainwindow/editing/EditInListCommit.h"
 #include "mainwindow/editing/EditInListPopups.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBUserDefinedField.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
 
 using namespace Qt::StringLiterals;
 
@@ -294,6 +298,47 @@ TEST_F(EditInListTest, DatePopupOpensOnTheStoredPartsAndStoresOrClearsThem)
     popups.applyDate(*comic, date, std::nullopt);
     for (const char16_t* key : {u"PublicationDay", u"PublicationMonth", u"PublicationYear"})
         EXPECT_TRUE(comic->valueForKey(key).toString().isEmpty());
+}
+
+TEST_F(EditInListTest, UserDefinedListAndDatePopupsStoreTheFieldsValue)
+{
+    auto addField = [&](const QString& name, int type) {
+        return model::UserDefinedFields::addUserDefinedField(
+                   environment.userFields, model::CBUserDefinedField::generateMetaKey(context()),
+                   name, type, u"1"_s, 0, context())
+            ->definition();
+    };
+    const UserDefinedFieldDefinition moods =
+        addField(u"Moods"_s, UserDefinedFieldType::CheckboxList);
+    const UserDefinedFieldDefinition read = addField(u"Read on"_s, UserDefinedFieldType::Date);
+    for (const QString& name : {u"Calm"_s, u"Bright"_s})
+        model::CBItem::objectWithEntityNameWithPropertiesValuesDictionary(
+            u"UserDefinedLookupItem"_s,
+            {{u"Delegate.DisplayName"_s, Value(name)}, {u"FieldMetaKey"_s, Value(moods.metaKey)}},
+            context());
+    auto* comic = addComic(u"Moody"_s);
+    comic->userDefinedValues().addUserDefinedValue(Value(u"Calm"_s), moods);
+    auto text = [&](const QString& metaKey) {
+        const auto* value = comic->userDefinedValues().getUserDefinedValueForMetaKey(metaKey);
+        return value ? value->stringValue() : QString();
+    };
+
+    const CBTableColumnMetadata list = moods.columnMetaData();
+    const auto entries = popups.checkboxEntries(*comic, list);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(*entries, (QMap<QString, bool>{{u"Bright"_s, false}, {u"Calm"_s, true}}));
+    popups.applyCheckboxes(*comic, list, {{u"Bright"_s, true}, {u"Calm"_s, false}});
+    EXPECT_EQ(text(moods.metaKey), u"Bright"_s);
+    popups.applyCheckboxes(*comic, list, {});
+    EXPECT_TRUE(text(moods.metaKey).isEmpty());
+
+    const CBTableColumnMetadata date = read.columnMetaData();
+    const QDate today(2026, 12, 12);
+    EXPECT_EQ(popups.initialDate(*comic, date, today), today);
+    popups.applyDate(*comic, date, QDate(2001, 2, 3));
+    EXPECT_EQ(popups.initialDate(*comic, date, today), QDate(2001, 2, 3));
+    popups.applyDate(*comic, date, std::nullopt);
+    EXPECT_EQ(comic->userDefinedValues().getUserDefinedValueForMetaKey(read.metaKey), nullptr);
 }
 
 } // namespace
