@@ -111,6 +111,13 @@ void EditInListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         emit const_cast<EditInListDelegate*>(this)->committed(index);
 }
 
+void EditInListDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (m_openEditor == editor)
+        m_openEditor.clear();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
 bool EditInListDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* line = qobject_cast<QLineEdit*>(object);
