@@ -151,8 +151,7 @@ TEST_F(EditInListView, GenreCellOpensTheCheckboxPopupAtTheCursor)
     EditInListPopupRunner runner(popups, view);
     QObject::connect(&delegate, &EditInListDelegate::popupRequested,
                      [&](const QModelIndex& index, GateAnswer kind) {
-                         if (kind == GateAnswer::OpenCheckboxPopup)
-                             runner.openCheckboxTable(target(index), QPoint(200, 200));
+                         runner.openAtCursor(target(index), kind);
                      });
     mode.setOn(true);
     EXPECT_EQ(openEditor(cell(1, u"Genres"_s)), nullptr);

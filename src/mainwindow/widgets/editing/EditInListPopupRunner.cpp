@@ -4,6 +4,7 @@
 #include "editing/widgets/CBCheckboxTablePopupController.h"
 #include "model/entities/CBItem.h"
 
+#include <QCursor>
 #include <QWidget>
 
 namespace cv::mainwindow
@@ -37,6 +38,18 @@ bool EditInListPopupRunner::openCheckboxTable(const EditTarget& target, QPoint g
         m_popups.applyCheckboxes(*item, column, popup->dataSource());
     });
     return true;
+}
+
+bool EditInListPopupRunner::openAtCursor(const EditTarget& target, GateAnswer kind)
+{
+    switch (kind) {
+    case GateAnswer::OpenCheckboxPopup:
+        return openCheckboxTable(target, QCursor::pos());
+    case GateAnswer::OpenDatePopup:
+        return openDate(target, QCursor::pos());
+    default:
+        return false;
+    }
 }
 
 bool EditInListPopupRunner::openDate(const EditTarget& target, QPoint globalMouse)

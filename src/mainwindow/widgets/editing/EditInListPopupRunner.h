@@ -28,6 +28,9 @@ public:
     // Opens the popup the gate asked for; false when it cannot open (another is open, the
     // column's info is unusable).
     bool openCheckboxTable(const EditTarget& target, QPoint globalMouse);
+    // The popup the gate asked for, at the mouse pointer; the delegate's popupRequested() is
+    // meant to land here.
+    bool openAtCursor(const EditTarget& target, GateAnswer kind);
     bool openDate(const EditTarget& target, QPoint globalMouse);
 
     bool isPopupOpen() const { return !m_popup.isNull(); }
