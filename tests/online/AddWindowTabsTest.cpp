@@ -228,6 +228,18 @@ TEST_F(AddWindowTabsTest, BarcodesAreNormalisedAndQueuedOnce)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+TEST_F(AddWindowTabsTest, TitlesCompleteFromTheCollectionsOwnSeriesInAnyCase)
+{
+    TitleTabPresenter& tab = window->titleTab();
+    tab.setOwnSeriesTitles({u"Night Owl"_s, u"night shift"_s, u"Harbor Lights"_s, u"Night Owl"_s});
+    EXPECT_EQ(tab.completions(u"NIGHT"_s), (QStringList{u"Night Owl"_s, u"night shift"_s}));
+    EXPECT_EQ(tab.completions(u"  harbor"_s), QStringList{u"Harbor Lights"_s});
+    EXPECT_TRUE(tab.completions(u""_s).isEmpty());
+    EXPECT_TRUE(tab.completions(u"Owl"_s).isEmpty());
+    EXPECT_FALSE(tab.queueTitle(u"   "_s));
+    EXPECT_EQ(tab.queue().count(), 0);
+}
+
 TEST_F(AddWindowTabsTest, AnIssueCodeChecksTheIssueOfThatBarcodeInAnExactReply)
 {
     const QString code = u"76194130012399911"_s;

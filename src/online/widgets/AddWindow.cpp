@@ -94,7 +94,9 @@ void AddWindow::buildPages()
 
         auto* page =
             new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)], m_stack);
-        page->setQueueVisible(m_presenter.isQueueVisible());
+        // The list tabs hold one query of their own; only the search tabs show their queue.
+        page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
+                              m_presenter.isQueueVisible());
         m_stack->addWidget(page);
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,

@@ -9,6 +9,7 @@
 #include "online/CBAddController.h"
 #include "online/CBAddTarget.h"
 #include "online/CBSearchComic.h"
+#include "online/ResultTreeModel.h"
 #include "online/UpdateApplier.h"
 #include "online/UpdateAutomaticallyController.h"
 #include "online/widgets/AddWindow.h"
@@ -17,6 +18,7 @@
 #include "support/ui/ManualScheduler.h"
 #include "ui/CBOutlineView.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -79,6 +81,10 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
     QTemporaryDir support;
     AddWindowPresenter presenter(services, pipeline, defaults, support.path());
     AddWindow window(presenter, userDefaults);
+    window.setPreviewTemplate(
+        {QDir(QStringLiteral(CV_FAKE_ONLINE_FIXTURES "/../../../../resources/Templates"))
+             .absolutePath(),
+         u"tarnel-preview.xsl"_s, u"tarnel-preview.css"_s});
     window.move(20, 20);
     window.show();
 
@@ -89,14 +95,17 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
     ASSERT_TRUE(passEnded.wait(15000));
     SearchTabPage& page = *window.page(AddWindowPresenter::BarcodeTab);
     page.queueView()->selectRow(0);
+    CBOutlineView& results = *page.outline();
+    const QModelIndex series = results.model()->index(0, 0);
+    results.expand(series);
+    const QModelIndex issue = results.model()->index(0, 0, series);
     QTest::qWaitFor(
         [&] {
-            return presenter.barcodeTab().selectedResult() &&
-                   !presenter.barcodeTab().selectedResult()->detailXML().isEmpty();
+            const CBSearchResult* row = ResultTreeModel::resultAt(issue);
+            return row && !row->detailXML().isEmpty();
         },
         5000);
-    if (CBSearchResult* selected = presenter.barcodeTab().selectedResult())
-        presenter.barcodeTab().setSelectedResult(selected);
+    results.setCurrentIndex(issue);
     shoot(u"addwin-barcode-tab"_s);
 
     window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
