@@ -1,6 +1,8 @@
 #include "online/widgets/AddWindow.h"
 
 #include "document/UserDefaults.h"
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateSubItem.h"
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
@@ -123,6 +125,15 @@ void AddWindow::setPreviewTemplate(const ResultPreview::Template& style)
 {
     for (SearchTabPage* page : m_pages)
         page->setPreviewTemplate(style);
+}
+
+void AddWindow::setPreviewTemplate(const CBTemplateSubItem* variant)
+{
+    if (!variant || !variant->parent())
+        return;
+    const CBTemplateItem& style = *variant->parent();
+    setPreviewTemplate(
+        ResultPreview::Template{style.basePath(), style.xslFile(), variant->cssFile()});
 }
 
 void AddWindow::showTab(int index)

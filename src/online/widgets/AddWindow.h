@@ -15,6 +15,7 @@ namespace cv
 {
 
 class AddWindowPresenter;
+class CBTemplateSubItem;
 class SearchTabPage;
 
 namespace document
@@ -47,6 +48,8 @@ public:
     QLabel* progressLabel() const { return m_progressLabel; }
 
     void setPreviewTemplate(const ResultPreview::Template& style);
+    // The registry's current preview variant; none leaves the plain preview.
+    void setPreviewTemplate(const CBTemplateSubItem* variant);
 
 protected:
     void done(int result) override;
