@@ -52,6 +52,7 @@ public:
     void selectTab(int index);
     SearchTabPresenter& current() const { return tab(m_currentTab); }
     CBAddController& pipeline() const { return m_pipeline; }
+    const SearchResultServices& services() const { return m_services; }
 
     // Scanned codes: the barcode tab is shown and queues each new code.
     void receiveBarcodes(const QStringList& codes);

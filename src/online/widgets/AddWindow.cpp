@@ -6,6 +6,7 @@
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
+#include "online/OnlineEnvironment.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/SearchTabPage.h"
 
@@ -94,8 +95,8 @@ void AddWindow::buildPages()
         connect(action, &QAction::triggered, this, [this, index] { m_presenter.selectTab(index); });
         m_tabActions[static_cast<size_t>(index)] = action;
 
-        auto* page =
-            new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)], m_stack);
+        auto* page = new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)],
+                                       m_presenter.services().environment.urlOpener(), m_stack);
         // The list tabs hold one query of their own; only the search tabs show their queue.
         page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());

@@ -5,6 +5,7 @@
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
 #include "online/SearchTabPresenter.h"
+#include "online/widgets/PreviewLinkHandler.h"
 #include "ui/BadgeDelegate.h"
 #include "ui/CBOutlineView.h"
 
@@ -47,16 +48,21 @@ QByteArray plainDetailsPage(const CBSearchResult& row)
 
 } // namespace
 
-SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup, QWidget* parent)
+SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
+                             QWidget* parent)
     : QWidget(parent)
     , m_tab(tab)
+    , m_linkHandler(std::make_unique<PreviewLinkHandler>(tab, opener))
 {
     buildLayout(setup);
+    m_preview->setLinkHandler(m_linkHandler.get());
     connectTab();
     showPreview(nullptr);
     updateStatus();
     updateButtons();
 }
+
+SearchTabPage::~SearchTabPage() = default;
 
 void SearchTabPage::buildLayout(const Setup& setup)
 {

@@ -6,6 +6,7 @@
 
 #include "online/ResultPreview.h"
 
+#include <memory>
 #include <optional>
 
 class QCompleter;
@@ -21,7 +22,9 @@ namespace cv
 class CBOutlineView;
 class CBSearchResult;
 class SearchTabPresenter;
+class PreviewLinkHandler;
 class TextBrowserDetailsView;
+class UrlOpener;
 
 // One page of the add window: the entry line with its button, the queue beside the result
 // outline and the preview, the status line and the add buttons. It shows its tab's state and
@@ -36,7 +39,10 @@ public:
         QString buttonText;
     };
 
-    SearchTabPage(SearchTabPresenter& tab, const Setup& setup, QWidget* parent = nullptr);
+    // The opener carries out the preview's web and mail links; it must outlive the page.
+    SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
+                  QWidget* parent = nullptr);
+    ~SearchTabPage() override;
 
     SearchTabPresenter& tab() const { return m_tab; }
     QLineEdit* entry() const { return m_entry; }
@@ -88,6 +94,7 @@ private:
     QPushButton* m_paperback = nullptr;
     QLabel* m_status = nullptr;
     std::optional<ResultPreview::Template> m_template;
+    std::unique_ptr<PreviewLinkHandler> m_linkHandler;
     QSet<QString> m_expanded;
     QString m_message;
 };

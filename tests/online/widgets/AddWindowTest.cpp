@@ -4,6 +4,7 @@
 
 #include "online/ResultFixture.h"
 
+#include "folders/DetailsLinkHandler.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
@@ -169,6 +170,39 @@ TEST_F(AddWindowTest, ABarcodeTypedTwiceIsQueuedOnceAndTheStatusSaysSo)
     QTest::keyClick(page.entry(), Qt::Key_Return);
     EXPECT_EQ(page.entry()->text(), u"97812"_s); // kept, so it can be mended
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
+{
+    server.setReply(u"/searchseries.php"_s,
+                    u"<seriesinfo><serieslist><series><script>details</script><id>100</id>"
+                    "<title>Night Owl</title><issuelist>"
+                    "<issue><id>100|5001</id><issuenr>1</issuenr><title>Night Owl</title></issue>"
+                    "<issue><id>100|5002</id><issuenr>2</issuenr><title>Night Owl</title></issue>"
+                    "</issuelist></series></serieslist></seriesinfo>"_s);
+    TitleTabPresenter& tab = presenter->titleTab();
+    tab.queueTitle(u"Night Owl"_s);
+    QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
+    tab.searchAll();
+    ASSERT_TRUE(ended.wait(10000));
+    CBSearchResult* issue = tab.shownResults().front()->children().front().get();
+    tab.setSelectedResult(issue);
+    DetailsLinkHandler& links =
+        *window->page(AddWindowPresenter::TitleTab)->preview()->linkHandler();
+    server.clearRequests();
+
+    using Action = LinkDecision::Action;
+    for (const char* refused : {"file:///etc/passwd", "smb://host/share", "javascript:x()"})
+        links.performLinkAction({Action::OpenExternal, {}, QUrl(QString::fromLatin1(refused))});
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"https://example.org/x"_s)});
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"mailto:a@example.org"_s)});
+    EXPECT_EQ(opener.opened(),
+              (QList<QUrl>{QUrl(u"https://example.org/x"_s), QUrl(u"mailto:a@example.org"_s)}));
+
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"http://viewlocal.html"_s)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !issue->detailXML().isEmpty(); }, 10000));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().front().path, u"/details.php"_s);
 }
 
 TEST_F(AddWindowTest, ClosingStoresTheQueueAndTheWindowSize)
