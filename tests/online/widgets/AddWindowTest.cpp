@@ -13,6 +13,7 @@
 #include "online/ResultTreeModel.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
 #include "online/widgets/SearchTabPage.h"
 #include "ui/CBOutlineView.h"
 
@@ -27,6 +28,7 @@
 #include <QStyleHints>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -203,6 +205,27 @@ TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !issue->detailXML().isEmpty(); }, 10000));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().front().path, u"/details.php"_s);
+}
+
+TEST_F(AddWindowTest, TheHostMakesTheWindowOnTheFirstScansAndRunsItUntilItCloses)
+{
+    window.reset();
+    presenter.reset();
+    AddWindowHost host(services, pipeline, userDefaults, supportDir.path());
+    host.sendToAddWindow({u"76194130012300111"_s, u"76194130012300211"_s});
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_EQ(host.presenter().currentTab(), AddWindowPresenter::BarcodeTab);
+    EXPECT_EQ(host.window().page(AddWindowPresenter::BarcodeTab)->queueView()->model()->rowCount(),
+              2);
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        wasOpen = host.isOpen();
+        host.window().close();
+    });
+    host.runAddWindow();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_TRUE(QFile::exists(supportDir.filePath(u"ComicSearchBarcodeController_searches.tav"_s)));
 }
 
 TEST_F(AddWindowTest, ClosingStoresTheQueueAndTheWindowSize)
