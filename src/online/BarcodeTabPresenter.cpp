@@ -1,0 +1,119 @@
+#include "online/BarcodeTabPresenter.h"
+
+#include "foundation/CBDebugger.h"
+#include "online/CBSearchComic.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+
+namespace
+{
+
+constexpr qsizetype kBodyDigits = 12;
+// A code this long carries the issue's own add-on, so an exact reply names exactly one issue.
+constexpr qsizetype kIssueCodeLength = 17;
+
+int eanCheckDigit(QStringView body)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const int digit = body[i].unicode() - u'0';
+        sum += (i % 2 == 0) ? digit : 3 * digit;
+    }
+    return (10 - sum % 10) % 10;
+}
+
+} // namespace
+
+BarcodeTabPresenter::BarcodeTabPresenter(const SearchResultServices& services, QObject* parent)
+    : SearchTabPresenter(QString::fromLatin1(kClassName), services, parent)
+{
+}
+
+QString BarcodeTabPresenter::searchCode(const QString& text)
+{
+    QString code = text;
+    code.remove(u' ');
+    if (!code.startsWith(u"978") && !code.startsWith(u"979"))
+        return code;
+    code.remove(u'-');
+    if (code.size() < kBodyDigits)
+        return {};
+    const QStringView body = QStringView(code).first(kBodyDigits);
+    if (!std::all_of(body.begin(), body.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return {};
+    return body.toString() + QString::number(eanCheckDigit(body));
+}
+
+BarcodeTabPresenter::QueueOutcome BarcodeTabPresenter::queueCode(const QString& text)
+{
+    QString trimmed = text;
+    trimmed.remove(u' ');
+    if (trimmed.isEmpty()) {
+        CV_DEBUG(u"Can not add empty barcode"_s);
+        return QueueOutcome::Empty;
+    }
+    const QString code = searchCode(trimmed);
+    if (code.isEmpty())
+        return QueueOutcome::NoBookCode;
+    for (int row = 0; row < queue().count(); ++row) {
+        if (queue().searchAt(row)->barcode() == code) {
+            CV_DEBUG(u"Barcode already in queue"_s);
+            return QueueOutcome::AlreadyQueued;
+        }
+    }
+    enqueue(CBSearchComic::newSearchWithType(services().environment, ComicQuerySeriesSearch,
+                                             {{u"barcode"_s, code}, {u"language"_s, u"en"_s}}));
+    return QueueOutcome::Queued;
+}
+
+int BarcodeTabPresenter::receiveBarcodes(const QStringList& codes)
+{
+    int queued = 0;
+    for (const QString& code : codes)
+        queued += queueCode(code) == QueueOutcome::Queued ? 1 : 0;
+    return queued;
+}
+
+QString BarcodeTabPresenter::outcomeText(QueueOutcome outcome)
+{
+    switch (outcome) {
+    case QueueOutcome::Queued:
+        return {};
+    case QueueOutcome::Empty:
+        return tr("Can not add empty barcode");
+    case QueueOutcome::AlreadyQueued:
+        return tr("Barcode already in queue");
+    case QueueOutcome::NoBookCode:
+        return tr("Not a valid book code: nothing was searched");
+    }
+    return {};
+}
+
+void BarcodeTabPresenter::didShowReply(CBSearchComic& search)
+{
+    const CBSearchResult::Children& rows = shownResults();
+    if (rows.size() != 1)
+        return;
+    CBSearchResult& series = *rows.front();
+    const QString code = search.barcode();
+    const bool issueCode = search.isResultExactMatch() && code.size() >= kIssueCodeLength;
+    if (series.childrenCount() != 1 && !issueCode)
+        return;
+    for (const auto& issue : series.children()) {
+        if (!code.isEmpty() && issue->detail(u"issueBarcode"_s) == code) {
+            issue->setIsChecked(CBSearchResult::Checked);
+            setSelectedResult(issue.get());
+            emit selectionRequested(issue.get());
+            fetchDetails(*issue);
+            return;
+        }
+    }
+    SearchTabPresenter::didShowReply(search);
+}
+
+} // namespace cv

@@ -1,0 +1,230 @@
+#include "online/ResultTreeModel.h"
+
+#include "ui/SearchOutlineRoles.h"
+
+#include <QColor>
+
+namespace cv
+{
+
+ResultTreeModel::ResultTreeModel(QStringList columnKeys, QStringList headers, QObject* parent)
+    : QAbstractItemModel(parent)
+    , m_columnKeys(std::move(columnKeys))
+    , m_headers(std::move(headers))
+{
+}
+
+void ResultTreeModel::setResults(const CBSearchResult::Children* results)
+{
+    beginResetModel();
+    m_results = results;
+    endResetModel();
+}
+
+void ResultTreeModel::resultChanged(const CBSearchResult& result)
+{
+    const QModelIndex at = indexOf(&result);
+    if (!at.isValid() && result.parentResult()) {
+        // A row that is not shown yet (a new placeholder or child list): the tree moved.
+        beginResetModel();
+        endResetModel();
+        return;
+    }
+    // Children are compared by identity: a placeholder replaced by one issue keeps the count.
+    const std::vector<CBSearchResult*> now = shownChildren(result);
+    const int shown = rowCount(at);
+    bool same = static_cast<int>(now.size()) == shown;
+    for (int row = 0; same && row < shown; ++row)
+        same = resultAt(index(row, 0, at)) == now[static_cast<size_t>(row)];
+    if (!same) {
+        beginResetModel();
+        endResetModel();
+        return;
+    }
+    // A check state moves up and down the tree, so every row may have changed with it.
+    emitSubtreeChanged({});
+}
+
+QModelIndex ResultTreeModel::indexOf(const CBSearchResult* result) const
+{
+    if (!result)
+        return {};
+    const int row = rowOf(result);
+    if (row < 0)
+        return {};
+    return createIndex(row, 0, const_cast<CBSearchResult*>(result));
+}
+
+CBSearchResult* ResultTreeModel::resultAt(const QModelIndex& index)
+{
+    return index.isValid() ? static_cast<CBSearchResult*>(index.internalPointer()) : nullptr;
+}
+
+std::vector<CBSearchResult*> ResultTreeModel::shownChildren(const CBSearchResult& result)
+{
+    std::vector<CBSearchResult*> rows;
+    if (result.hasChildren() && result.children().empty()) {
+        if (result.loadingChild())
+            rows.push_back(result.loadingChild());
+        return rows;
+    }
+    for (const auto& child : result.children())
+        rows.push_back(child.get());
+    return rows;
+}
+
+QVariant ResultTreeModel::badgeValue(const CBSearchResult& result)
+{
+    if (!result.children().empty())
+        return static_cast<int>(result.children().size());
+    if (result.hasChildren() && result.hasDetail(QStringLiteral("resultCount")))
+        return result.detail(QStringLiteral("resultCount")).toInt();
+    return {};
+}
+
+std::vector<CBSearchResult*> ResultTreeModel::rowsBelow(const CBSearchResult* parent) const
+{
+    if (parent)
+        return shownChildren(*parent);
+    std::vector<CBSearchResult*> rows;
+    if (m_results) {
+        for (const auto& result : *m_results)
+            rows.push_back(result.get());
+    }
+    return rows;
+}
+
+int ResultTreeModel::rowOf(const CBSearchResult* result) const
+{
+    const std::vector<CBSearchResult*> siblings = rowsBelow(result->parentResult());
+    for (size_t row = 0; row < siblings.size(); ++row) {
+        if (siblings[row] == result)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+QModelIndex ResultTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column < 0 || column >= columnCount() || row < 0)
+        return {};
+    const std::vector<CBSearchResult*> rows = rowsBelow(resultAt(parent));
+    if (row >= static_cast<int>(rows.size()))
+        return {};
+    return createIndex(row, column, rows[static_cast<size_t>(row)]);
+}
+
+QModelIndex ResultTreeModel::parent(const QModelIndex& child) const
+{
+    const CBSearchResult* result = resultAt(child);
+    return result ? indexOf(result->parentResult()) : QModelIndex();
+}
+
+int ResultTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    return static_cast<int>(rowsBelow(resultAt(parent)).size());
+}
+
+int ResultTreeModel::columnCount(const QModelIndex&) const
+{
+    return static_cast<int>(m_columnKeys.size());
+}
+
+bool ResultTreeModel::hasChildren(const QModelIndex& parent) const
+{
+    const CBSearchResult* result = resultAt(parent);
+    if (!result)
+        return m_results && !m_results->empty();
+    return parent.column() == 0 && (result->hasChildren() || !result->children().empty());
+}
+
+QVariant ResultTreeModel::data(const QModelIndex& index, int role) const
+{
+    const CBSearchResult* result = resultAt(index);
+    if (!result)
+        return {};
+    if (role == ResultRole)
+        return QVariant::fromValue(static_cast<void*>(const_cast<CBSearchResult*>(result)));
+    const bool titleColumn = index.column() == 0;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        const QString key = m_columnKeys.value(index.column());
+        return key == QLatin1String("title") ? result->description() : result->detail(key);
+    }
+    case Qt::CheckStateRole:
+        if (!titleColumn || result->shouldHideCheckBox() || result->isLoadingCell())
+            return {};
+        switch (result->isChecked()) {
+        case CBSearchResult::Checked:
+            return Qt::Checked;
+        case CBSearchResult::Mixed:
+            return Qt::PartiallyChecked;
+        case CBSearchResult::Unchecked:
+            return Qt::Unchecked;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (result->existsInDatabase())
+            return QColor(0, 128, 0);
+        return {};
+    case BadgeRole:
+        return titleColumn ? badgeValue(*result) : QVariant();
+    case RetryStateRole:
+        if (!titleColumn)
+            return {};
+        if (result->isLoadingCell())
+            return static_cast<int>(RetryState::Running);
+        if (result->returnCode() != 0)
+            return static_cast<int>(RetryState::Idle);
+        return static_cast<int>(RetryState::NoResult);
+    default:
+        return {};
+    }
+}
+
+bool ResultTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    CBSearchResult* result = resultAt(index);
+    if (!result || role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    // A click on a mixed box checks it, as a click on an unchecked one does.
+    const auto state = static_cast<Qt::CheckState>(value.toInt());
+    result->setIsChecked(state == Qt::Unchecked ? CBSearchResult::Unchecked
+                                                : CBSearchResult::Checked);
+    emitSubtreeChanged({});
+    emit checkStateChanged(result);
+    return true;
+}
+
+Qt::ItemFlags ResultTreeModel::flags(const QModelIndex& index) const
+{
+    const CBSearchResult* result = resultAt(index);
+    if (!result)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0 && !result->shouldHideCheckBox() && !result->isLoadingCell())
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant ResultTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return m_headers.value(section);
+}
+
+void ResultTreeModel::emitSubtreeChanged(const QModelIndex& parent)
+{
+    const int rows = rowCount(parent);
+    if (rows == 0)
+        return;
+    emit dataChanged(index(0, 0, parent), index(rows - 1, columnCount() - 1, parent));
+    for (int row = 0; row < rows; ++row)
+        emitSubtreeChanged(index(row, 0, parent));
+}
+
+} // namespace cv

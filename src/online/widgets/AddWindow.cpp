@@ -1,0 +1,189 @@
+#include "online/widgets/AddWindow.h"
+
+#include "document/UserDefaults.h"
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateSubItem.h"
+#include "online/AddWindowPresenter.h"
+#include "online/BarcodeTabPresenter.h"
+#include "online/CBAddController.h"
+#include "online/OnlineEnvironment.h"
+#include "online/TitleTabPresenter.h"
+#include "online/widgets/SearchTabPage.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+
+AddWindow::AddWindow(AddWindowPresenter& presenter, document::UserDefaults& defaults,
+                     QWidget* parent)
+    : CBWindowController(parent)
+    , m_presenter(presenter)
+    , m_defaults(defaults)
+{
+    setWindowTitle(tr("Add Comics"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+
+    auto* progressRow = new QHBoxLayout;
+    m_progressLabel = new QLabel(this);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setMaximumWidth(260);
+    m_progressBar->hide();
+    progressRow->addWidget(m_progressLabel, 1);
+    progressRow->addWidget(m_progressBar);
+    layout->addLayout(progressRow);
+
+    buildPages();
+
+    const QByteArray geometry =
+        QByteArray::fromBase64(m_defaults.value(QLatin1String(kGeometryKey)).toString().toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(kDefaultWidth, kDefaultHeight);
+
+    CBAddController& pipeline = m_presenter.pipeline();
+    connect(&pipeline, &CBAddController::progressChanged, this, &AddWindow::showProgress);
+    connect(&pipeline, &CBAddController::runDidStart, this, &AddWindow::showProgress);
+    connect(&pipeline, &CBAddController::runDidEnd, this, [this] {
+        m_progressBar->hide();
+        m_progressLabel->setText(
+            tr("%n comic(s) added", nullptr, m_presenter.pipeline().addedCount()));
+        for (SearchTabPage* page : m_pages)
+            page->updateButtons();
+    });
+    connect(&m_presenter, &AddWindowPresenter::currentTabChanged, this, &AddWindow::showTab);
+    showTab(m_presenter.currentTab());
+}
+
+AddWindow::~AddWindow() = default;
+
+void AddWindow::buildPages()
+{
+    const std::array<QString, 5> names{tr("Title"), tr("Barcode"), tr("New Releases"),
+                                       tr("Daily Updates"), tr("Pull List")};
+    const std::array<SearchTabPage::Setup, 5> setups{{
+        {tr("Series title"), tr("Add To Queue")},
+        {tr("Scan or type a barcode"), tr("Add To Queue")},
+        {},
+        {},
+        {},
+    }};
+    auto* group = new QActionGroup(this);
+    group->setExclusive(true);
+    for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
+        QAction* action = m_toolBar->addAction(names[static_cast<size_t>(index)]);
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, index] { m_presenter.selectTab(index); });
+        m_tabActions[static_cast<size_t>(index)] = action;
+
+        auto* page = new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)],
+                                       m_presenter.services().environment.urlOpener(), m_stack);
+        // The list tabs hold one query of their own; only the search tabs show their queue.
+        page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
+                              m_presenter.isQueueVisible());
+        m_stack->addWidget(page);
+        m_pages[static_cast<size_t>(index)] = page;
+        connect(page, &SearchTabPage::entrySubmitted, this,
+                [this, index](const QString& text) { submitEntry(index, text); });
+        connect(page, &SearchTabPage::addCheckedRequested, this,
+                [this] { m_presenter.addChecked(); });
+        connect(page, &SearchTabPage::addAsPaperbackRequested, this,
+                [this] { m_presenter.addChecked(); });
+        connect(page, &SearchTabPage::addSelectedRequested, this,
+                [this] { m_presenter.addSelected(); });
+    }
+    auto* completer =
+        new QCompleter(new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    page(AddWindowPresenter::TitleTab)->setCompletions(completer);
+}
+
+SearchTabPage* AddWindow::currentPage() const
+{
+    return qobject_cast<SearchTabPage*>(m_stack->currentWidget());
+}
+
+void AddWindow::setPreviewTemplate(const ResultPreview::Template& style)
+{
+    for (SearchTabPage* page : m_pages)
+        page->setPreviewTemplate(style);
+}
+
+void AddWindow::setPreviewTemplate(const CBTemplateSubItem* variant)
+{
+    if (!variant || !variant->parent())
+        return;
+    const CBTemplateItem& style = *variant->parent();
+    setPreviewTemplate(
+        ResultPreview::Template{style.basePath(), style.xslFile(), variant->cssFile()});
+}
+
+void AddWindow::showTab(int index)
+{
+    m_stack->setCurrentIndex(index);
+    tabAction(index)->setChecked(true);
+}
+
+void AddWindow::submitEntry(int tab, const QString& text)
+{
+    SearchTabPage* target = page(tab);
+    if (tab == AddWindowPresenter::BarcodeTab) {
+        const auto outcome = m_presenter.barcodeTab().queueCode(text);
+        target->showMessage(BarcodeTabPresenter::outcomeText(outcome));
+        if (outcome != BarcodeTabPresenter::QueueOutcome::NoBookCode)
+            target->entry()->clear();
+        return;
+    }
+    if (tab == AddWindowPresenter::TitleTab && m_presenter.titleTab().queueTitle(text))
+        target->entry()->clear();
+}
+
+void AddWindow::showProgress()
+{
+    const CBAddController& pipeline = m_presenter.pipeline();
+    if (!pipeline.isRunning())
+        return;
+    m_progressBar->show();
+    m_progressBar->setValue(static_cast<int>(pipeline.allItemsProgress() * 1000));
+    m_progressLabel->setText(pipeline.allItemsValue().isEmpty() ? pipeline.oneItemValue()
+                                                                : pipeline.allItemsValue());
+}
+
+void AddWindow::showEvent(QShowEvent* event)
+{
+    m_closed = false;
+    CBWindowController::showEvent(event);
+}
+
+void AddWindow::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        m_presenter.setQueueVisible(page(AddWindowPresenter::BarcodeTab)->isQueueVisible());
+        m_presenter.close();
+        m_defaults.setValue(QLatin1String(kGeometryKey),
+                            QString::fromLatin1(saveGeometry().toBase64()));
+    }
+    CBWindowController::done(result);
+}
+
+} // namespace cv

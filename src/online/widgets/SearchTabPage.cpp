@@ -1,0 +1,291 @@
+#include "online/widgets/SearchTabPage.h"
+
+#include "folders/DetailsRenderer.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
+#include "online/CBSearchComic.h"
+#include "online/CBSearchResultComic.h"
+#include "online/SearchTabPresenter.h"
+#include "online/widgets/PreviewLinkHandler.h"
+#include "ui/BadgeDelegate.h"
+#include "ui/CBOutlineView.h"
+
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+
+namespace
+{
+
+// A row's details as a plain page, for a window without a preview template.
+QByteArray plainDetailsPage(const CBSearchResult& row)
+{
+    QString page =
+        u"<html><body><h2>%1</h2><table>"_s.arg(row.detail(row.titleKey()).toHtmlEscaped());
+    const std::pair<const char*, const char*> fields[] = {{"publisherName", "Publisher"},
+                                                          {"releaseDate", "Released"},
+                                                          {"issueBarcode", "Barcode"},
+                                                          {"description", "Description"}};
+    for (const auto& [key, label] : fields) {
+        const QString value = row.detail(QString::fromLatin1(key));
+        if (!value.isEmpty())
+            page += u"<tr><td><b>%1</b></td><td>%2</td></tr>"_s.arg(QString::fromLatin1(label),
+                                                                    value.toHtmlEscaped());
+    }
+    return (page + u"</table></body></html>"_s).toUtf8();
+}
+
+} // namespace
+
+SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+    , m_linkHandler(std::make_unique<PreviewLinkHandler>(tab, opener))
+{
+    buildLayout(setup);
+    m_preview->setLinkHandler(m_linkHandler.get());
+    connectTab();
+    showPreview(nullptr);
+    updateStatus();
+    updateButtons();
+}
+
+SearchTabPage::~SearchTabPage() = default;
+
+void SearchTabPage::buildLayout(const Setup& setup)
+{
+    auto* layout = new QVBoxLayout(this);
+    if (!setup.entryPlaceholder.isEmpty()) {
+        auto* entryRow = new QHBoxLayout;
+        m_entry = new QLineEdit(this);
+        m_entry->setPlaceholderText(setup.entryPlaceholder);
+        m_entry->setClearButtonEnabled(true);
+        m_entryButton = new QPushButton(setup.buttonText, this);
+        entryRow->addWidget(m_entry, 1);
+        entryRow->addWidget(m_entryButton);
+        layout->addLayout(entryRow);
+        const auto submit = [this] { emit entrySubmitted(m_entry->text()); };
+        connect(m_entry, &QLineEdit::returnPressed, this, submit);
+        connect(m_entryButton, &QPushButton::clicked, this, submit);
+    }
+
+    m_queueView = new QTableView(this);
+    m_queueView->setModel(&m_tab.queue());
+    m_queueView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_queueView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_queueView->horizontalHeader()->setStretchLastSection(true);
+    m_queueView->verticalHeader()->hide();
+    m_queueView->setColumnWidth(0, 160);
+
+    m_outline = new CBOutlineView(this);
+    m_outline->setModel(&m_tab.results());
+    m_outline->setItemDelegateForColumn(0, new BadgeDelegate(m_outline));
+    m_outline->setUniformRowHeights(true);
+    m_outline->header()->resizeSection(0, 320);
+
+    m_preview = new TextBrowserDetailsView(this);
+    m_preview->setMinimumWidth(280);
+
+    auto* resultSplitter = new QSplitter(Qt::Horizontal, this);
+    resultSplitter->addWidget(m_outline);
+    resultSplitter->addWidget(m_preview);
+    resultSplitter->setStretchFactor(0, 3);
+    resultSplitter->setStretchFactor(1, 2);
+
+    m_queueSplitter = new QSplitter(Qt::Horizontal, this);
+    m_queueSplitter->addWidget(m_queueView);
+    m_queueSplitter->addWidget(resultSplitter);
+    m_queueSplitter->setStretchFactor(1, 1);
+    m_queueSplitter->setSizes({300, 990});
+    layout->addWidget(m_queueSplitter, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_searchAll = new QPushButton(tr("Search All"), this);
+    m_addSelected = new QPushButton(tr("Add Selected"), this);
+    m_paperback = new QPushButton(tr("Add as Paperback"), this);
+    m_addChecked = new QPushButton(tr("Add Checked"), this);
+    m_addChecked->setDefault(true);
+    buttons->addWidget(m_searchAll);
+    buttons->addWidget(m_status, 1);
+    buttons->addWidget(m_addSelected);
+    buttons->addWidget(m_paperback);
+    buttons->addWidget(m_addChecked);
+    layout->addLayout(buttons);
+
+    connect(m_searchAll, &QPushButton::clicked, this, [this] {
+        if (m_tab.isSearching())
+            m_tab.cancel();
+        else
+            m_tab.searchAll();
+    });
+    connect(m_addChecked, &QPushButton::clicked, this, &SearchTabPage::addCheckedRequested);
+    connect(m_addSelected, &QPushButton::clicked, this, &SearchTabPage::addSelectedRequested);
+    connect(m_paperback, &QPushButton::clicked, this, &SearchTabPage::addAsPaperbackRequested);
+}
+
+void SearchTabPage::connectTab()
+{
+    ResultTreeModel& results = m_tab.results();
+    connect(m_queueView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &SearchTabPage::showQueueSelection);
+    connect(m_queueView, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { m_tab.searchRow(index.row()); });
+    // Clicks and the keyboard both move the current row; the preview follows it.
+    connect(m_outline->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                m_tab.setSelectedResult(ResultTreeModel::resultAt(index));
+                if (!index.isValid())
+                    showPreview(nullptr);
+                updateButtons();
+            });
+    connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (CBSearchResult* result = ResultTreeModel::resultAt(index)) {
+            m_tab.setSelectedResult(result);
+            SearchTabPresenter::fetchDetails(*result);
+        }
+    });
+    connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (CBSearchResult* result = ResultTreeModel::resultAt(index))
+            m_tab.expand(*result);
+    });
+    connect(&results, &QAbstractItemModel::modelAboutToBeReset, this,
+            &SearchTabPage::rememberExpanded);
+    connect(&results, &QAbstractItemModel::modelReset, this, &SearchTabPage::restoreExpanded);
+    connect(&results, &QAbstractItemModel::dataChanged, this, &SearchTabPage::updateButtons);
+    connect(&m_tab, &SearchTabPresenter::expansionRequested, this,
+            [this](CBSearchResult* row) { m_outline->expand(m_tab.results().indexOf(row)); });
+    connect(&m_tab, &SearchTabPresenter::selectionRequested, this, [this](CBSearchResult* row) {
+        const QModelIndex index = m_tab.results().indexOf(row);
+        m_outline->expand(index.parent());
+        m_outline->setCurrentIndex(index);
+        updateButtons();
+    });
+    connect(&m_tab, &SearchTabPresenter::previewRequested, this, &SearchTabPage::showPreview);
+    connect(&m_tab, &SearchTabPresenter::shownRowsChanged, this, [this] {
+        m_message.clear();
+        showPreview(nullptr);
+        updateStatus();
+        updateButtons();
+    });
+    connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool searching) {
+        m_searchAll->setText(searching ? tr("Cancel Search") : tr("Search All"));
+        updateStatus();
+    });
+    connect(&m_tab.queue(), &QAbstractItemModel::dataChanged, this, &SearchTabPage::updateStatus);
+    connect(&m_tab.queue(), &QAbstractItemModel::rowsInserted, this, [this] {
+        m_queueView->scrollToBottom();
+        updateButtons();
+    });
+}
+
+void SearchTabPage::setQueueVisible(bool visible)
+{
+    m_queueView->setVisible(visible);
+}
+
+bool SearchTabPage::isQueueVisible() const
+{
+    return !m_queueView->isHidden();
+}
+
+void SearchTabPage::setCompletions(QCompleter* completer)
+{
+    if (m_entry)
+        m_entry->setCompleter(completer);
+}
+
+void SearchTabPage::showMessage(const QString& text)
+{
+    m_message = text;
+    updateStatus();
+}
+
+void SearchTabPage::showQueueSelection()
+{
+    const QModelIndex current = m_queueView->currentIndex();
+    if (current.isValid())
+        m_tab.showQuery(current.row());
+}
+
+void SearchTabPage::showPreview(CBSearchResult* result)
+{
+    const auto* comic = qobject_cast<const CBSearchResultComic*>(result);
+    if (result && !result->detailXML().isEmpty()) {
+        if (m_template) {
+            const QByteArray page = ResultPreview::detailsPage(
+                result->detailXML(), result->remotePreviewArt(), *m_template);
+            const RenderResult rendered = DetailsRenderer().render(page);
+            if (rendered.ok()) {
+                m_preview->showPage(rendered.html, m_template->basePath);
+                return;
+            }
+        }
+        m_preview->showPage(plainDetailsPage(*result), {});
+        return;
+    }
+    const bool canFetch = comic && !comic->shouldHideCheckBox() && !comic->hasChildren();
+    m_preview->showPage(
+        ResultPreview::fetchOfferPage(comic ? comic->previewDescription() : QString(), canFetch,
+                                      m_template ? m_template->cssFile : QString()),
+        m_template ? m_template->basePath : QString());
+}
+
+void SearchTabPage::rememberExpanded()
+{
+    m_expanded.clear();
+    ResultTreeModel& results = m_tab.results();
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QModelIndex index = results.index(row, 0);
+        if (m_outline->isExpanded(index))
+            m_expanded.insert(ResultTreeModel::resultAt(index)->identifier() + u'\x1f' +
+                              index.data().toString());
+    }
+}
+
+void SearchTabPage::restoreExpanded()
+{
+    ResultTreeModel& results = m_tab.results();
+    for (int row = 0; row < results.rowCount(); ++row) {
+        const QModelIndex index = results.index(row, 0);
+        const QString key =
+            ResultTreeModel::resultAt(index)->identifier() + u'\x1f' + index.data().toString();
+        if (m_expanded.contains(key))
+            m_outline->expand(index);
+    }
+    updateButtons();
+}
+
+void SearchTabPage::updateStatus()
+{
+    if (!m_message.isEmpty()) {
+        m_status->setText(m_message);
+        return;
+    }
+    const CBSearchComic* shown = m_tab.shownQuery();
+    m_status->setText(shown ? shown->searchStatus() : QString());
+}
+
+void SearchTabPage::updateButtons()
+{
+    const int checked = m_tab.checkedCount();
+    const bool selectable = SearchTabPresenter::canAddBySelection(m_tab.selectedResult());
+    m_addSelected->setEnabled(selectable);
+    m_addChecked->setEnabled(checked > 0 || selectable || m_tab.queue().count() > 0);
+    m_paperback->setEnabled(checked >= 2);
+    m_searchAll->setEnabled(m_tab.queue().count() > 0);
+}
+
+} // namespace cv

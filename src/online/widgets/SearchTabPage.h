@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include "online/ResultPreview.h"
+
+#include <memory>
+#include <optional>
+
+class QCompleter;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace cv
+{
+
+class CBOutlineView;
+class CBSearchResult;
+class SearchTabPresenter;
+class PreviewLinkHandler;
+class TextBrowserDetailsView;
+class UrlOpener;
+
+// One page of the add window: the entry line with its button, the queue beside the result
+// outline and the preview, the status line and the add buttons. It shows its tab's state and
+// hands the user's actions to the tab; adding goes through the window.
+class SearchTabPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Setup {
+        QString entryPlaceholder; // empty: the page has no entry line
+        QString buttonText;
+    };
+
+    // The opener carries out the preview's web and mail links; it must outlive the page.
+    SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
+                  QWidget* parent = nullptr);
+    ~SearchTabPage() override;
+
+    SearchTabPresenter& tab() const { return m_tab; }
+    QLineEdit* entry() const { return m_entry; }
+    QPushButton* entryButton() const { return m_entryButton; }
+    QTableView* queueView() const { return m_queueView; }
+    CBOutlineView* outline() const { return m_outline; }
+    TextBrowserDetailsView* preview() const { return m_preview; }
+    QSplitter* queueSplitter() const { return m_queueSplitter; }
+    QPushButton* searchAllButton() const { return m_searchAll; }
+    QPushButton* addSelectedButton() const { return m_addSelected; }
+    QPushButton* addCheckedButton() const { return m_addChecked; }
+    QPushButton* paperbackButton() const { return m_paperback; }
+    QLabel* statusLabel() const { return m_status; }
+
+    void setQueueVisible(bool visible);
+    bool isQueueVisible() const;
+    // The preview template; without one a row's details show as a plain page.
+    void setPreviewTemplate(const ResultPreview::Template& style) { m_template = style; }
+    void setCompletions(QCompleter* completer);
+    // Shows a line in the status (the barcode tab's "Barcode already in queue").
+    void showMessage(const QString& text);
+    void updateButtons();
+
+signals:
+    void entrySubmitted(const QString& text);
+    void addCheckedRequested();
+    void addSelectedRequested();
+    void addAsPaperbackRequested();
+
+private:
+    void buildLayout(const Setup& setup);
+    void connectTab();
+    void showPreview(CBSearchResult* result);
+    void showQueueSelection();
+    void rememberExpanded();
+    void restoreExpanded();
+    void updateStatus();
+
+    SearchTabPresenter& m_tab;
+    QLineEdit* m_entry = nullptr;
+    QPushButton* m_entryButton = nullptr;
+    QTableView* m_queueView = nullptr;
+    CBOutlineView* m_outline = nullptr;
+    TextBrowserDetailsView* m_preview = nullptr;
+    QSplitter* m_queueSplitter = nullptr;
+    QPushButton* m_searchAll = nullptr;
+    QPushButton* m_addSelected = nullptr;
+    QPushButton* m_addChecked = nullptr;
+    QPushButton* m_paperback = nullptr;
+    QLabel* m_status = nullptr;
+    std::optional<ResultPreview::Template> m_template;
+    std::unique_ptr<PreviewLinkHandler> m_linkHandler;
+    QSet<QString> m_expanded;
+    QString m_message;
+};
+
+} // namespace cv

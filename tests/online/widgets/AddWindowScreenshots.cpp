@@ -1,0 +1,141 @@
+// Screenshots of the add window and the update progress window as a new user sees them, taken
+// under a virtual display against the standalone loopback database. Runs only when asked:
+//   CV_SHOTS=<folder> CV_FAKE_URL=http://127.0.0.1:<port> (under xvfb-run, with ImageMagick).
+
+#include "online/ResultFixture.h"
+
+#include "online/AddWindowPresenter.h"
+#include "online/BarcodeTabPresenter.h"
+#include "online/CBAddController.h"
+#include "online/CBAddTarget.h"
+#include "online/CBSearchComic.h"
+#include "online/ResultTreeModel.h"
+#include "online/UpdateApplier.h"
+#include "online/UpdateAutomaticallyController.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/SearchTabPage.h"
+#include "online/widgets/UpdateProgressWindow.h"
+#include "support/ui/ManualScheduler.h"
+#include "ui/CBOutlineView.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+namespace
+{
+
+class NullTarget : public CBAddTarget
+{
+public:
+    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
+};
+
+class SlowApplier final : public UpdateApplier
+{
+public:
+    QString itemTitle(const CBSearch& search) const override
+    {
+        return static_cast<const CBSearchComic&>(search).issueTitle();
+    }
+    void applyDetails(CBSearch&, Done done) override
+    {
+        QTimer::singleShot(4000, [done] { done(true); });
+    }
+};
+
+class AddWindowScreenshots : public test::ResultFixture
+{
+protected:
+    void SetUp() override
+    {
+        test::ResultFixture::SetUp();
+        shots = qEnvironmentVariable("CV_SHOTS");
+        if (shots.isEmpty())
+            GTEST_SKIP() << "CV_SHOTS not set";
+        if (qEnvironmentVariableIsSet("CV_FAKE_URL"))
+            settings.queryHostValue = qEnvironmentVariable("CV_FAKE_URL");
+    }
+    void shoot(const QString& name) const
+    {
+        QTest::qWait(600);
+        QProcess::execute(u"import"_s,
+                          {u"-window"_s, u"root"_s, shots + u"/"_s + name + u".png"_s});
+    }
+    QString shots;
+};
+
+TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
+{
+    NullTarget target;
+    CBAddController pipeline(target, alerts);
+    document::UserDefaults userDefaults{QString()};
+    QTemporaryDir support;
+    AddWindowPresenter presenter(services, pipeline, defaults, support.path());
+    AddWindow window(presenter, userDefaults);
+    window.setPreviewTemplate(
+        {QDir(QStringLiteral(CV_FAKE_ONLINE_FIXTURES "/../../../../resources/Templates"))
+             .absolutePath(),
+         u"tarnel-preview.xsl"_s, u"tarnel-preview.css"_s});
+    window.move(20, 20);
+    window.show();
+
+    presenter.receiveBarcodes(
+        {u"76194130012300111"_s, u"76194130012300211"_s, u"76194130012300311"_s});
+    QSignalSpy passEnded(&presenter.barcodeTab(), &SearchTabPresenter::passEnded);
+    window.page(AddWindowPresenter::BarcodeTab)->searchAllButton()->click();
+    ASSERT_TRUE(passEnded.wait(15000));
+    SearchTabPage& page = *window.page(AddWindowPresenter::BarcodeTab);
+    page.queueView()->selectRow(0);
+    CBOutlineView& results = *page.outline();
+    const QModelIndex series = results.model()->index(0, 0);
+    results.expand(series);
+    const QModelIndex issue = results.model()->index(0, 0, series);
+    QTest::qWaitFor(
+        [&] {
+            const CBSearchResult* row = ResultTreeModel::resultAt(issue);
+            return row && !row->detailXML().isEmpty();
+        },
+        5000);
+    results.setCurrentIndex(issue);
+    shoot(u"addwin-barcode-tab"_s);
+
+    window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
+    QTest::qWaitFor(
+        [&] { return !presenter.tab(AddWindowPresenter::NewReleasesTab).isSearching(); }, 10000);
+    CBOutlineView& outline = *window.page(AddWindowPresenter::NewReleasesTab)->outline();
+    outline.expand(outline.model()->index(0, 0));
+    QTest::qWait(800);
+    shoot(u"addwin-new-releases"_s);
+    window.hide();
+
+    test::ManualScheduler scheduler;
+    SlowApplier applier;
+    UpdateAutomaticallyController update(scheduler, applier);
+    for (const QString& id : {u"5001"_s, u"5002"_s, u"5003"_s})
+        update.addToSearchQueue(
+            CBSearchComic::newSearchWithType(environment, ComicQueryDetailsForUpdate,
+                                             {{u"seriesID"_s, u"100"_s},
+                                              {u"comicID"_s, id},
+                                              {u"issueTitle"_s, u"Night Owl #"_s + id.right(1)}}));
+    UpdateProgressWindow progress(update);
+    progress.move(40, 40);
+    progress.show();
+    update.startSearching();
+    QTest::qWait(1500);
+    shoot(u"addwin-update-progress"_s);
+    update.cancel();
+    QSignalSpy ended(&update, &UpdateAutomaticallyController::ended);
+    ended.wait(10000);
+}
+
+} // namespace
+} // namespace cv

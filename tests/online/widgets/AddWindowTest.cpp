@@ -1,0 +1,249 @@
+// The add window through its real widgets, offscreen, against the loopback database: the tab
+// buttons switch pages, the add buttons follow what is checked and selected, the preview shows a
+// reply's text as text, and closing stores the window's size with the queues.
+
+#include "online/ResultFixture.h"
+
+#include "folders/DetailsLinkHandler.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
+#include "online/AddWindowPresenter.h"
+#include "online/BarcodeTabPresenter.h"
+#include "online/CBAddController.h"
+#include "online/CBAddTarget.h"
+#include "online/ResultTreeModel.h"
+#include "online/TitleTabPresenter.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
+#include "online/widgets/SearchTabPage.h"
+#include "ui/CBOutlineView.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyleHints>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+namespace
+{
+
+class NullTarget : public CBAddTarget
+{
+public:
+    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
+};
+
+class AddWindowTest : public test::ResultFixture
+{
+protected:
+    AddWindowTest()
+        : pipeline(target, alerts)
+        , userDefaults(QString())
+    {
+    }
+    void SetUp() override
+    {
+        test::ResultFixture::SetUp();
+        presenter = std::make_unique<AddWindowPresenter>(services, pipeline, userDefaults,
+                                                         supportDir.path());
+        window = std::make_unique<AddWindow>(*presenter, userDefaults);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        presenter.reset();
+    }
+
+    NullTarget target;
+    CBAddController pipeline;
+    document::UserDefaults userDefaults;
+    QTemporaryDir supportDir;
+    std::unique_ptr<AddWindowPresenter> presenter;
+    std::unique_ptr<AddWindow> window;
+};
+
+TEST_F(AddWindowTest, FiveCheckableTabsSwitchThePagesAndScansBringTheBarcodeTab)
+{
+    EXPECT_EQ(window->size(), QSize(AddWindow::kDefaultWidth, AddWindow::kDefaultHeight));
+    const QList<QAction*> actions = window->tabBar()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    QStringList names;
+    for (QAction* action : actions) {
+        EXPECT_TRUE(action->isCheckable());
+        names << action->text();
+    }
+    EXPECT_EQ(names, (QStringList{u"Title"_s, u"Barcode"_s, u"New Releases"_s, u"Daily Updates"_s,
+                                  u"Pull List"_s}));
+    EXPECT_TRUE(actions[0]->isChecked());
+    for (int index : {2, 4, 1, 0}) {
+        actions[index]->trigger();
+        EXPECT_EQ(window->stack()->currentIndex(), index);
+        EXPECT_EQ(presenter->currentTab(), index);
+        for (int other = 0; other < 5; ++other)
+            EXPECT_EQ(actions[other]->isChecked(), other == index);
+    }
+    // The pages without an entry line are the list tabs.
+    EXPECT_TRUE(window->page(0)->entry());
+    EXPECT_TRUE(window->page(1)->entry());
+    EXPECT_FALSE(window->page(2)->entry());
+    EXPECT_EQ(window->page(1)->queueSplitter()->count(), 2);
+
+    presenter->receiveBarcodes({u"76194130012300111"_s});
+    EXPECT_EQ(window->stack()->currentIndex(), AddWindowPresenter::BarcodeTab);
+    EXPECT_TRUE(actions[1]->isChecked());
+    EXPECT_EQ(window->page(1)->queueView()->model()->rowCount(), 1);
+}
+
+TEST_F(AddWindowTest, TheAddButtonsFollowCheckedAndSelectedRows)
+{
+    window->show();
+    SearchTabPage& page = *window->page(AddWindowPresenter::TitleTab);
+    EXPECT_FALSE(page.addSelectedButton()->isEnabled());
+    EXPECT_FALSE(page.paperbackButton()->isEnabled());
+    EXPECT_FALSE(page.searchAllButton()->isEnabled());
+
+    page.entry()->setText(u"Night Owl"_s);
+    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+    EXPECT_TRUE(page.entry()->text().isEmpty());
+    ASSERT_TRUE(page.searchAllButton()->isEnabled());
+    QSignalSpy ended(&presenter->titleTab(), &SearchTabPresenter::passEnded);
+    QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(page.statusLabel()->text(), u"5 Results"_s);
+
+    // The list reply holds two series; expanding the first fetches its three issues.
+    CBOutlineView& outline = *page.outline();
+    const QAbstractItemModel& model = *outline.model();
+    ASSERT_EQ(model.rowCount(), 2);
+    outline.expand(model.index(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(model.index(0, 0)) == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.index(0, 0, model.index(0, 0)).data(Qt::CheckStateRole).isValid(); }));
+
+    const QModelIndex first = model.index(0, 0, model.index(0, 0));
+    const QModelIndex second = model.index(1, 0, model.index(0, 0));
+    const_cast<QAbstractItemModel&>(model).setData(first, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(page.addCheckedButton()->isEnabled());
+    EXPECT_FALSE(page.paperbackButton()->isEnabled());
+    EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+    const_cast<QAbstractItemModel&>(model).setData(second, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(page.paperbackButton()->isEnabled());
+
+    // A click selects an issue without checking it; a series row cannot be added by selection.
+    const auto clickRow = [&](const QModelIndex& index) {
+        // Two quick clicks would be one double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        outline.doItemsLayout();
+        outline.scrollTo(index);
+        QTest::mouseClick(outline.viewport(), Qt::LeftButton, {},
+                          outline.visualRect(index).center());
+        return ResultTreeModel::resultAt(outline.currentIndex());
+    };
+    EXPECT_EQ(clickRow(model.index(2, 0, model.index(0, 0))),
+              ResultTreeModel::resultAt(model.index(2, 0, model.index(0, 0))));
+    EXPECT_TRUE(page.addSelectedButton()->isEnabled());
+    EXPECT_EQ(clickRow(model.index(1, 0)), ResultTreeModel::resultAt(model.index(1, 0)));
+    EXPECT_FALSE(page.addSelectedButton()->isEnabled());
+}
+
+TEST_F(AddWindowTest, ABarcodeTypedTwiceIsQueuedOnceAndTheStatusSaysSo)
+{
+    window->show();
+    window->tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+    SearchTabPage& page = *window->page(AddWindowPresenter::BarcodeTab);
+    for (int i = 0; i < 2; ++i) {
+        page.entry()->setText(u"7619413 0012300111"_s);
+        QTest::keyClick(page.entry(), Qt::Key_Return);
+    }
+    EXPECT_EQ(page.queueView()->model()->rowCount(), 1);
+    EXPECT_EQ(page.statusLabel()->text(), u"Barcode already in queue"_s);
+    page.entry()->setText(u"97812"_s);
+    QTest::keyClick(page.entry(), Qt::Key_Return);
+    EXPECT_EQ(page.entry()->text(), u"97812"_s); // kept, so it can be mended
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
+{
+    server.setReply(u"/searchseries.php"_s,
+                    u"<seriesinfo><serieslist><series><script>details</script><id>100</id>"
+                    "<title>Night Owl</title><issuelist>"
+                    "<issue><id>100|5001</id><issuenr>1</issuenr><title>Night Owl</title></issue>"
+                    "<issue><id>100|5002</id><issuenr>2</issuenr><title>Night Owl</title></issue>"
+                    "</issuelist></series></serieslist></seriesinfo>"_s);
+    TitleTabPresenter& tab = presenter->titleTab();
+    tab.queueTitle(u"Night Owl"_s);
+    QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
+    tab.searchAll();
+    ASSERT_TRUE(ended.wait(10000));
+    CBSearchResult* issue = tab.shownResults().front()->children().front().get();
+    tab.setSelectedResult(issue);
+    DetailsLinkHandler& links =
+        *window->page(AddWindowPresenter::TitleTab)->preview()->linkHandler();
+    server.clearRequests();
+
+    using Action = LinkDecision::Action;
+    for (const char* refused : {"file:///etc/passwd", "smb://host/share", "javascript:x()"})
+        links.performLinkAction({Action::OpenExternal, {}, QUrl(QString::fromLatin1(refused))});
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"https://example.org/x"_s)});
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"mailto:a@example.org"_s)});
+    EXPECT_EQ(opener.opened(),
+              (QList<QUrl>{QUrl(u"https://example.org/x"_s), QUrl(u"mailto:a@example.org"_s)}));
+
+    links.performLinkAction({Action::OpenExternal, {}, QUrl(u"http://viewlocal.html"_s)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !issue->detailXML().isEmpty(); }, 10000));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().front().path, u"/details.php"_s);
+}
+
+TEST_F(AddWindowTest, TheHostMakesTheWindowOnTheFirstScansAndRunsItUntilItCloses)
+{
+    window.reset();
+    presenter.reset();
+    AddWindowHost host(services, pipeline, userDefaults, supportDir.path());
+    host.sendToAddWindow({u"76194130012300111"_s, u"76194130012300211"_s});
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_EQ(host.presenter().currentTab(), AddWindowPresenter::BarcodeTab);
+    EXPECT_EQ(host.window().page(AddWindowPresenter::BarcodeTab)->queueView()->model()->rowCount(),
+              2);
+    bool wasOpen = false;
+    QTimer::singleShot(0, [&] {
+        wasOpen = host.isOpen();
+        host.window().close();
+    });
+    host.runAddWindow();
+    EXPECT_TRUE(wasOpen);
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_TRUE(QFile::exists(supportDir.filePath(u"ComicSearchBarcodeController_searches.tav"_s)));
+}
+
+TEST_F(AddWindowTest, ClosingStoresTheQueueAndTheWindowSize)
+{
+    window->show();
+    presenter->titleTab().queueTitle(u"Harbor Lights"_s);
+    window->resize(900, 500);
+    window->close();
+    EXPECT_TRUE(QFile::exists(supportDir.filePath(u"ComicSearchTitleController_searches.tav"_s)));
+    EXPECT_TRUE(userDefaults.value(QLatin1String(AddWindow::kGeometryKey)).isValid());
+
+    window.reset();
+    presenter =
+        std::make_unique<AddWindowPresenter>(services, pipeline, userDefaults, supportDir.path());
+    window = std::make_unique<AddWindow>(*presenter, userDefaults);
+    EXPECT_EQ(window->size(), QSize(900, 500));
+    EXPECT_EQ(window->page(0)->queueView()->model()->rowCount(), 1);
+}
+
+} // namespace
+} // namespace cv
