@@ -46,7 +46,11 @@ int checkDigit(QStringView twelveDigits)
 QString ISBN13String(const QString& text)
 {
     QString digits = text.trimmed().remove(u'-');
-    if (!digits.startsWith(u"978"))
+    // "979" opens a Bookland code as well as an ISBN-10 (an Indonesian group), so only a code
+    // long enough to carry its own prefix keeps it.
+    const bool hasPrefix = digits.startsWith(u"978") ||
+                           (digits.startsWith(u"979") && digits.size() >= kDigitsWithoutCheck);
+    if (!hasPrefix)
         digits.prepend(u"978");
     if (digits.size() < kDigitsWithoutCheck) {
         writeConsoleLine(QStringLiteral("ISBN string '%1' too short").arg(text));

@@ -1,9 +1,8 @@
 #include "online/BarcodeTabPresenter.h"
 
 #include "foundation/CBDebugger.h"
+#include "foundation/ISBN.h"
 #include "online/CBSearchComic.h"
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -16,16 +15,6 @@ namespace
 constexpr qsizetype kBodyDigits = 12;
 // A code this long carries the issue's own add-on, so an exact reply names exactly one issue.
 constexpr qsizetype kIssueCodeLength = 17;
-
-int eanCheckDigit(QStringView body)
-{
-    int sum = 0;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        const int digit = body[i].unicode() - u'0';
-        sum += (i % 2 == 0) ? digit : 3 * digit;
-    }
-    return (10 - sum % 10) % 10;
-}
 
 } // namespace
 
@@ -41,12 +30,10 @@ QString BarcodeTabPresenter::searchCode(const QString& text)
     if (!code.startsWith(u"978") && !code.startsWith(u"979"))
         return code;
     code.remove(u'-');
+    // Shorter than a Bookland body, the code has no ISBN-13 form to search by.
     if (code.size() < kBodyDigits)
         return {};
-    const QStringView body = QStringView(code).first(kBodyDigits);
-    if (!std::all_of(body.begin(), body.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return {};
-    return body.toString() + QString::number(eanCheckDigit(body));
+    return ISBN::ISBN13String(code);
 }
 
 BarcodeTabPresenter::QueueOutcome BarcodeTabPresenter::queueCode(const QString& text)

@@ -18,6 +18,9 @@ TEST(ISBN, ConvertsToIsbn13)
         {"075662441X", "9780756624415"},
         {" 0-7566-2441-X\n", "9780756624415"},
         {"9780756624410", "9780756624415"}, // a wrong check digit is recomputed
+        {"9791032305690", "9791032305690"}, // a 979 code keeps its own prefix
+        {"979103230569", "9791032305690"},
+        {"9791234567", "9789791234566"}, // an ISBN-10 of the 979 group
     };
     for (const auto& [input, isbn13] : cases)
         EXPECT_EQ(cv::ISBN::ISBN13String(QString::fromUtf8(input)), QLatin1String(isbn13)) << input;

@@ -99,18 +99,18 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
     const QModelIndex series = results.model()->index(0, 0);
     results.expand(series);
     const QModelIndex issue = results.model()->index(0, 0, series);
-    QTest::qWaitFor(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const CBSearchResult* row = ResultTreeModel::resultAt(issue);
             return row && !row->detailXML().isEmpty();
         },
-        5000);
+        5000));
     results.setCurrentIndex(issue);
     shoot(u"addwin-barcode-tab"_s);
 
     window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
-    QTest::qWaitFor(
-        [&] { return !presenter.tab(AddWindowPresenter::NewReleasesTab).isSearching(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !presenter.tab(AddWindowPresenter::NewReleasesTab).isSearching(); }, 10000));
     CBOutlineView& outline = *window.page(AddWindowPresenter::NewReleasesTab)->outline();
     outline.expand(outline.model()->index(0, 0));
     QTest::qWait(800);
