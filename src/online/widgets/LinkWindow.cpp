@@ -136,6 +136,10 @@ void LinkWindow::buildLayout()
     m_queueView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_queueView->horizontalHeader()->setStretchLastSection(true);
     m_queueView->verticalHeader()->hide();
+    // Series, issue, status, title, publisher: the status texts are the longest.
+    const int queueWidths[] = {170, 60, 290, 240, 170};
+    for (int column = 0; column < 5; ++column)
+        m_queueView->setColumnWidth(column, queueWidths[column]);
     m_resultView = new QTableView;
     m_resultView->setObjectName(u"resultTable"_s);
     m_resultView->setModel(m_resultModel);
@@ -144,8 +148,9 @@ void LinkWindow::buildLayout()
     m_resultView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultView->horizontalHeader()->setStretchLastSection(true);
     m_resultView->verticalHeader()->hide();
-    m_resultView->setColumnWidth(0, 28);
-    m_resultView->setColumnWidth(1, 260);
+    const int resultWidths[] = {28, 200, 50, 150, 130};
+    for (int column = 0; column < 5; ++column)
+        m_resultView->setColumnWidth(column, resultWidths[column]);
 
     const auto button = [this](const QString& text, const char* name) {
         auto* b = new QPushButton(text);
@@ -199,8 +204,7 @@ void LinkWindow::buildLayout()
     resultPaneLayout->addWidget(m_resultView);
     lower->addWidget(resultPane);
     lower->addWidget(previews);
-    lower->setStretchFactor(0, 2);
-    lower->setStretchFactor(1, 3);
+    lower->setSizes({560, 720});
 
     auto* main = new QSplitter(Qt::Vertical);
     main->addWidget(queuePane);
