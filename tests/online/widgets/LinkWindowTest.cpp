@@ -18,6 +18,9 @@
 #include "online/widgets/LinkWindow.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -135,6 +138,13 @@ TEST_F(LinkWindowTest, BothPreviewsClicksAndTheTemplateChoice)
     ASSERT_NE(templates.previewTemplate(), nullptr);
     server.setReply(u"/searchmatch.php"_s, kTwoMatches);
     model::CBComic* comic = addComic(u"Night Owl"_s, 1, u"First Flight"_s);
+    comic->setValueForKey(u"FrontCover", model::Value(u"first-flight.png"_s));
+    const QString cover = comic->frontCoverImageLocation();
+    ASSERT_FALSE(cover.isEmpty());
+    QDir().mkpath(QFileInfo(cover).path());
+    QImage picture(20, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(cover));
     controller.addToSearchQueue({comic, nullptr});
     controller.addToSearchQueue({addComic(u"Night Owl"_s, 3, u"Third Wing"_s), nullptr});
     const auto window = open();
@@ -167,6 +177,12 @@ TEST_F(LinkWindowTest, BothPreviewsClicksAndTheTemplateChoice)
     click(links, QUrl(u"javascript:alert(1)"_s), {});
     click(links, QUrl(u"https://example.org/issue"_s), {});
     EXPECT_EQ(opener.opened(), (QList<QUrl>{QUrl(u"https://example.org/issue"_s)}));
+
+    // The local cover, clicked, opens once; the match's preview opens no local file.
+    const QUrl coverUrl = QUrl::fromLocalFile(cover);
+    click(window->resultPreview().linkHandler(), coverUrl, coverUrl);
+    click(window->localPreview().linkHandler(), coverUrl, coverUrl);
+    EXPECT_EQ(opener.opened(), (QList<QUrl>{QUrl(u"https://example.org/issue"_s), coverUrl}));
 
     // The template choice redraws both previews and is remembered.
     const int local = window->localPagesShown();
