@@ -401,6 +401,11 @@ TEST_F(LinkControllerTest, SkipSearchAllAsStopAndCancel)
     controller.skipSelected();
     EXPECT_EQ(controller.queueCount(), 2);
     EXPECT_EQ(controller.selectedRow(), 0);
+    controller.setSelectedRows({1});
+    controller.removeSelected();
+    EXPECT_EQ(controller.queueCount(), 1);
+    EXPECT_EQ(controller.selectedRows(), QList<int>{0});
+    EXPECT_TRUE(closed.isEmpty());
     controller.cancel();
     ASSERT_EQ(closed.size(), 1);
     EXPECT_FALSE(closed.first().first().toBool());

@@ -163,6 +163,7 @@ void LinkWindow::buildLayout()
     m_stop = button(u"Stop"_s, "stopButton");
     m_skip = button(u"Skip"_s, "skipButton");
     m_reset = button(u"Reset"_s, "resetButton");
+    m_remove = button(u"Remove"_s, "removeButton");
     m_criteria = button(u"Edit Search…"_s, "criteriaButton");
     m_link = button(u"Link"_s, "linkButton");
     m_linkAll = button(u"Link All"_s, "linkAllButton");
@@ -171,7 +172,7 @@ void LinkWindow::buildLayout()
     m_status->setObjectName(u"statusLine"_s);
 
     auto* queueButtons = new QHBoxLayout;
-    for (QPushButton* b : {m_search, m_searchAll, m_stop, m_skip, m_reset, m_criteria})
+    for (QPushButton* b : {m_search, m_searchAll, m_stop, m_skip, m_reset, m_remove, m_criteria})
         queueButtons->addWidget(b);
     queueButtons->addStretch();
     auto* queuePane = new QWidget;
@@ -257,6 +258,7 @@ void LinkWindow::connectActions()
     connect(m_stop, &QPushButton::clicked, &m_controller, &LinkController::stop);
     connect(m_skip, &QPushButton::clicked, &m_controller, &LinkController::skipSelected);
     connect(m_reset, &QPushButton::clicked, &m_controller, &LinkController::resetSelected);
+    connect(m_remove, &QPushButton::clicked, &m_controller, &LinkController::removeSelected);
     connect(m_criteria, &QPushButton::clicked, this, &LinkWindow::editCriteria);
     connect(m_link, &QPushButton::clicked, &m_controller, &LinkController::linkSelected);
     connect(m_linkAll, &QPushButton::clicked, &m_controller, &LinkController::linkAll);
@@ -283,6 +285,7 @@ void LinkWindow::refresh()
     m_search->setEnabled(buttons.search);
     m_skip->setEnabled(buttons.skip);
     m_reset->setEnabled(buttons.skip);
+    m_remove->setEnabled(buttons.skip);
     m_criteria->setEnabled(buttons.skip);
     m_link->setEnabled(buttons.link);
     m_linkAll->setEnabled(buttons.linkAll);

@@ -85,6 +85,7 @@ private:
     QPushButton* m_stop = nullptr;
     QPushButton* m_skip = nullptr;
     QPushButton* m_reset = nullptr;
+    QPushButton* m_remove = nullptr;
     QPushButton* m_criteria = nullptr;
     QPushButton* m_link = nullptr;
     QPushButton* m_linkAll = nullptr;
