@@ -358,6 +358,22 @@ TEST_F(LinkControllerTest, LinkAndUpdateFetchesDetailsInTurnAndStopEmptiesTheWai
         EXPECT_EQ(comic->TAVID(), u"5001"_s);
 }
 
+TEST_F(LinkControllerTest, FailedUpdateFetchChangesNothingAndSaysSo)
+{
+    server.setReply(u"/searchmatch.php"_s, kOneMatch);
+    model::CBComic* comic = addComic(u"Night Owl"_s, 1);
+    queue(comic);
+    controller.setShouldLinkAndUpdate(true);
+    controller.autoSelectSearch();
+    ASSERT_TRUE(settle());
+    server.addFault({test::FakeFault::Garbage, 0, u"/details.php"_s});
+    controller.linkAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 10000));
+    EXPECT_EQ(comic->TAVID(), u"5001"_s);
+    EXPECT_TRUE(target.applied.isEmpty());
+    EXPECT_EQ(controller.statusValue(), u"Search failed (Server error)"_s);
+}
+
 TEST_F(LinkControllerTest, WithTheAddFilesScreenOpenFetchedDetailsAreNotApplied)
 {
     defaults.setValue(QString::fromLatin1(DocumentLinkTarget::kAddFilesScreenIsOpenKey), 1);
