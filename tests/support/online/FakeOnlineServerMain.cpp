@@ -25,8 +25,13 @@ int main(int argc, char** argv)
     const QCommandLineOption fixturesOption(
         QStringLiteral("fixtures"), QStringLiteral("Folder of XML fixtures."),
         QStringLiteral("folder"), QStringLiteral(CV_FAKE_ONLINE_FIXTURES));
+    const QCommandLineOption delayOption(
+        QStringLiteral("delay"),
+        QStringLiteral("Milliseconds to wait before every answer, so progress can be watched."),
+        QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOption(portOption);
     parser.addOption(fixturesOption);
+    parser.addOption(delayOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Same as --port."),
                                  QStringLiteral("[port"));
     parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Same as --fixtures."),
@@ -45,6 +50,8 @@ int main(int argc, char** argv)
     }
 
     cv::test::FakeOnlineServer server(fixtures);
+    if (const int delay = parser.value(delayOption).toInt(); delay > 0)
+        server.addFault({cv::test::FakeFault::None, delay});
     if (!server.listen(static_cast<quint16>(port))) {
         out << "cannot listen on 127.0.0.1:" << port << Qt::endl;
         return 1;
