@@ -75,7 +75,7 @@ const QList<Entry>& comic()
         integer("IssueNumber", "Issue:"),
         integer("NumberOfPages", "Pages:", Tab::Details),
         price("CoverPrice", "Cover Price:", Tab::Details),
-        text("ISBN", "ISBN:", Tab::Details),
+        text("ISBN", "ISBN:"),
         pick("seriesString", "Series:"),
         pick("editionString", "Edition:"),
         pick("crossoverString", "Crossover:", Tab::Details),

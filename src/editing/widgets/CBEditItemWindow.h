@@ -103,6 +103,9 @@ protected:
     void writeToItems(const QString& key, const model::Value& value);
 
     QWidget* contentView() const { return m_content; }
+    QFormLayout* mainForm() const { return m_mainForm; }
+    // OK or Cancel has ended the edit.
+    bool isGoingToEnd() const { return m_session.isGoingToEnd(); }
     void closeEvent(QCloseEvent* event) override;
 
 private:

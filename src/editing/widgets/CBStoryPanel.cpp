@@ -144,8 +144,8 @@ StoryListEditor::PanelValues CBStoryPanel::panelValues() const
             values.insert(key, model::Value(qint64(number)));
     }
     for (const QString& key : kViewKeys)
-        values.insert(key, model::Value(
-                               qobject_cast<QPlainTextEdit*>(m_controls.value(key))->toPlainText()));
+        values.insert(
+            key, model::Value(qobject_cast<QPlainTextEdit*>(m_controls.value(key))->toPlainText()));
     return values;
 }
 

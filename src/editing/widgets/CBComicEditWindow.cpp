@@ -1,0 +1,429 @@
+#include "editing/widgets/CBComicEditWindow.h"
+
+#include "editing/FieldTable.h"
+#include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBStoryPanel.h"
+#include "model/entities/CBComic.h"
+#include "ui/CBImageView.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace cv
+{
+namespace
+{
+
+CBEditItemWindow::Items collectibles(const QList<model::CBComic*>& comics)
+{
+    CBEditItemWindow::Items items;
+    for (model::CBComic* comic : comics)
+        items.append(comic);
+    return items;
+}
+
+const QList<int> kWellTags{CoverWells::Front, CoverWells::Back, CoverWells::PreviewArt,
+                           CoverWells::Backdrop};
+
+QString wellTitle(int tag)
+{
+    switch (tag) {
+    case CoverWells::Front:
+        return QObject::tr("Front Cover");
+    case CoverWells::Back:
+        return QObject::tr("Back Cover");
+    case CoverWells::PreviewArt:
+        return QObject::tr("Preview Art");
+    default:
+        return QObject::tr("Backdrop");
+    }
+}
+
+} // namespace
+
+CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
+                                     QUndoStack& undoStack, Alerts& alerts, Host host,
+                                     Settings settings, QWidget* parent)
+    : CBEditItemWindow(collectibles(comics), undoStack, alerts, std::move(host), parent)
+    , m_comics(std::move(comics))
+    , m_context(context)
+    , m_settings(std::move(settings))
+    , m_covers(m_settings.imageFolder, kWellTags, m_settings.temporaryRoot)
+{
+    buildFields();
+    buildCoversTab();
+    buildStoriesTab();
+    wireConveniences();
+    resize(720, 640);
+}
+
+CBComicEditWindow::~CBComicEditWindow() = default;
+
+void CBComicEditWindow::buildFields()
+{
+    titleField()->setIsAutoCapitalisating(true);
+    QFormLayout* details = addFormTab(tr("Details"), QStringLiteral("tabDetails"));
+    QFormLayout* personal = addFormTab(tr("Personal"), QStringLiteral("tabPersonal"));
+    QFormLayout* notes = addFormTab(tr("Plot and Notes"), QStringLiteral("tabNotes"));
+    for (const FieldTable::Entry& entry : FieldTable::comic()) {
+        QFormLayout* form = nullptr;
+        switch (entry.tab) {
+        case FieldTable::Tab::Main:
+            break;
+        case FieldTable::Tab::Details:
+            form = details;
+            break;
+        case FieldTable::Tab::Personal:
+            form = personal;
+            break;
+        case FieldTable::Tab::Notes:
+            form = notes;
+            break;
+        }
+        QWidget* control = addField(entry.row, entry.label, form);
+        if (entry.row.key == u"IssueNumber")
+            qobject_cast<CBClearableTextIntField*>(control)->setAllowNegativeValues(true);
+    }
+    auto* sortTitle = new QPushButton(tr("Make Sort Title"), this);
+    connect(sortTitle, &QPushButton::clicked, this, &CBComicEditWindow::makeSortTitle);
+    mainForm()->addRow(QString(), sortTitle);
+    m_clearId = new QPushButton(tr("Unlink"), this);
+    connect(m_clearId, &QPushButton::clicked, this, &CBComicEditWindow::clearTavID);
+    details->addRow(QString(), m_clearId);
+}
+
+void CBComicEditWindow::buildCoversTab()
+{
+    auto* page = new QWidget(tabView());
+    page->setObjectName(QStringLiteral("tabCovers"));
+    auto* grid = new QGridLayout(page);
+    int column = 0;
+    for (int tag : kWellTags) {
+        auto* title = new QLabel(wellTitle(tag), page);
+        auto* well = new CBImageView(page);
+        well->setProperty("tag", tag);
+        well->setMinimumSize(140, 200);
+        auto* caption = new QLabel(page);
+        caption->setWordWrap(true);
+        auto* clear = new QPushButton(tr("Clear"), page);
+        connect(clear, &QPushButton::clicked, this, [this, tag] {
+            m_covers.clearCover(tag);
+            showWell(tag);
+        });
+        CBImageViewDelegate delegate;
+        delegate.didDroppedFile = [this](const QString& path, CBImageView& view) {
+            return fileDropped(path, view);
+        };
+        delegate.didDroppedData = [this](const QImage& image, CBImageView& view) {
+            const int wellTag = view.property("tag").toInt();
+            m_covers.processImageData(wellTag, image);
+            showWell(wellTag);
+        };
+        const auto cleared = [this](CBImageView& view) {
+            const int wellTag = view.property("tag").toInt();
+            m_covers.clearCover(wellTag);
+            showWell(wellTag);
+        };
+        delegate.didCutData = cleared;
+        delegate.didDeleteData = cleared;
+        well->setDelegate(std::move(delegate));
+        grid->addWidget(title, 0, column);
+        grid->addWidget(well, 1, column);
+        grid->addWidget(caption, 2, column);
+        grid->addWidget(clear, 3, column);
+        m_wells.insert(tag, well);
+        m_captions.insert(tag, caption);
+        ++column;
+    }
+    grid->setRowStretch(1, 1);
+    tabView()->addTab(page, tr("Covers"));
+
+    m_dropPopup = new CBDropActionPopup(this);
+    connect(m_dropPopup, &CBDropActionPopup::chosen, this, [this](int button, bool dontAsk) {
+        const int tag = m_covers.pendingTag();
+        if (const std::optional<int> setting = m_covers.answerPendingDrop(button, dontAsk)) {
+            m_settings.dropSetting = *setting;
+            if (m_settings.storeDropSetting)
+                m_settings.storeDropSetting(*setting);
+        }
+        showWell(tag);
+    });
+}
+
+void CBComicEditWindow::buildStoriesTab()
+{
+    m_storiesTab = new QWidget(tabView());
+    m_storiesTab->setObjectName(QStringLiteral("tabStories"));
+    auto* layout = new QVBoxLayout(m_storiesTab);
+    m_storiesTable = new QTableWidget(0, 3, m_storiesTab);
+    m_storiesTable->setObjectName(QStringLiteral("storiesTable"));
+    m_storiesTable->setHorizontalHeaderLabels({tr("#"), tr("Title"), tr("Issue")});
+    m_storiesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_storiesTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_storiesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_storiesTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_storiesTable->verticalHeader()->hide();
+    layout->addWidget(m_storiesTable, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* add = new QPushButton(tr("Add Story"), m_storiesTab);
+    auto* remove = new QPushButton(tr("Remove"), m_storiesTab);
+    auto* edit = new QPushButton(tr("Edit..."), m_storiesTab);
+    add->setObjectName(QStringLiteral("addStory"));
+    remove->setObjectName(QStringLiteral("removeStory"));
+    edit->setObjectName(QStringLiteral("editStory"));
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    buttons->addStretch(1);
+    buttons->addWidget(edit);
+    layout->addLayout(buttons);
+    connect(add, &QPushButton::clicked, this, &CBComicEditWindow::addStory);
+    connect(remove, &QPushButton::clicked, this, &CBComicEditWindow::removeStory);
+    connect(edit, &QPushButton::clicked, this, &CBComicEditWindow::editStory);
+    connect(m_storiesTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (m_stories && row >= 0) {
+            m_stories->select(row);
+            editStory();
+        }
+    });
+    connect(m_storiesTable, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_stories && row >= 0)
+            m_stories->select(row);
+    });
+    tabView()->addTab(m_storiesTab, tr("Stories"));
+}
+
+void CBComicEditWindow::wireConveniences()
+{
+    auto* rating = qobject_cast<QSpinBox*>(control(QStringLiteral("MyRating")));
+    connect(rating, &QSpinBox::valueChanged, this, [this](int value) {
+        // Only what the user does counts; loading the view never marks anything read.
+        if (m_loading)
+            return;
+        const auto outcome =
+            ComicEditRules::ratingChanged(value, m_settings.read, m_settings.today());
+        if (outcome.setRead)
+            setReadBoxOn();
+        if (outcome.readDate)
+            setReadDate(*outcome.readDate);
+    });
+    auto* read = qobject_cast<QCheckBox*>(control(QStringLiteral("ReadIt")));
+    connect(read, &QCheckBox::clicked, this, [this, read] {
+        if (const auto date = ComicEditRules::readDateForReadBox(
+                read->checkState() != Qt::Unchecked, m_settings.read, m_settings.today()))
+            setReadDate(*date);
+    });
+    for (const char* key : {"ReadYear", "ReadMonth", "ReadDay"}) {
+        auto* box = qobject_cast<QComboBox*>(control(QString::fromLatin1(key)));
+        connect(box->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (ComicEditRules::readDateTyped(text))
+                setReadBoxOn();
+        });
+    }
+}
+
+void CBComicEditWindow::setReadBoxOn()
+{
+    auto* read = qobject_cast<QCheckBox*>(control(QStringLiteral("ReadIt")));
+    read->setTristate(false);
+    read->setCheckState(Qt::Checked);
+}
+
+void CBComicEditWindow::setReadDate(const ComicEditRules::ReadDate& date)
+{
+    const QStringList texts{date.year, date.month, date.day};
+    const QStringList keys{QStringLiteral("ReadYear"), QStringLiteral("ReadMonth"),
+                           QStringLiteral("ReadDay")};
+    for (int i = 0; i < keys.size(); ++i)
+        qobject_cast<QComboBox*>(control(keys[i]))->setCurrentText(texts[i]);
+}
+
+bool CBComicEditWindow::prepareItemForBeginEdit()
+{
+    if (!CBEditItemWindow::prepareItemForBeginEdit())
+        return false;
+    const bool single = isEditingSingleItem();
+    if (single && !m_comics.isEmpty())
+        m_stories = std::make_unique<StoryListEditor>(*m_comics.first(), m_context, undoStack());
+    refreshStories();
+    const int storiesIndex = tabView()->indexOf(m_storiesTab);
+    tabView()->setTabVisible(storiesIndex, single);
+    m_clearId->setEnabled(single);
+    return true;
+}
+
+bool CBComicEditWindow::prepareItemForEndEdit()
+{
+    const bool ended = CBEditItemWindow::prepareItemForEndEdit();
+    m_stories.reset();
+    return ended;
+}
+
+void CBComicEditWindow::cancelWindow()
+{
+    CBEditItemWindow::cancelWindow();
+    if (isGoingToEnd()) {
+        // The pictures dropped during this edit are of no use any more.
+        m_covers.discardTemporaryFiles();
+        m_stories.reset();
+    }
+}
+
+void CBComicEditWindow::loadViewFromItem()
+{
+    const QScopedValueRollback loading(m_loading, true);
+    CBEditItemWindow::loadViewFromItem();
+    m_covers.load(selectedCollectibles());
+    for (int tag : kWellTags)
+        showWell(tag);
+}
+
+void CBComicEditWindow::loadItemFromView()
+{
+    CBEditItemWindow::loadItemFromView();
+    m_covers.save(selectedCollectibles(), m_settings.saveImageIn);
+    m_covers.discardTemporaryFiles();
+    // The stories last: their values must not be overwritten by the item's.
+    if (m_stories)
+        m_stories->pushAll();
+}
+
+CBImageView* CBComicEditWindow::well(int tag) const
+{
+    return m_wells.value(tag);
+}
+
+void CBComicEditWindow::showWell(int tag)
+{
+    if (CBImageView* view = m_wells.value(tag))
+        view->setImage(m_covers.image(tag));
+    if (QLabel* caption = m_captions.value(tag)) {
+        const QString message = m_covers.message(tag);
+        const QString path = m_covers.caption(tag);
+        caption->setText(message.isEmpty() ? path : message);
+    }
+}
+
+bool CBComicEditWindow::fileDropped(const QString& path, CBImageView& view)
+{
+    const int tag = view.property("tag").toInt();
+    const CoverWells::DropAction action = m_covers.dropFile(tag, path, m_settings.dropSetting);
+    if (action != CoverWells::DropAction::Ask) {
+        showWell(tag);
+        return true;
+    }
+    m_dropPopup->popupAt(view.mapToGlobal(view.rect().center()));
+    return false;
+}
+
+void CBComicEditWindow::refreshStories()
+{
+    m_storiesTable->setRowCount(0);
+    if (!m_stories)
+        return;
+    m_storiesTable->setRowCount(m_stories->count());
+    for (int row = 0; row < m_stories->count(); ++row) {
+        const StoryBuffer* buffer = m_stories->at(row);
+        m_storiesTable->setItem(
+            row, 0, new QTableWidgetItem(QString::number(buffer->value(u"Rank"_qs).toInt())));
+        m_storiesTable->setItem(row, 1,
+                                new QTableWidgetItem(buffer->value(u"Title"_qs).toString()));
+        m_storiesTable->setItem(
+            row, 2,
+            new QTableWidgetItem(
+                StoryBuffer::issueFull(buffer->value(u"IssueNumber"_qs),
+                                       buffer->value(u"IssueExtension"_qs).toString(), 0)
+                    .toString()));
+    }
+    const int selected = m_stories->selectedIndex();
+    m_storiesTable->setCurrentCell(selected, 1);
+}
+
+void CBComicEditWindow::addStory()
+{
+    if (!m_stories || !m_stories->addStory())
+        return;
+    refreshStories();
+    editStory();
+}
+
+void CBComicEditWindow::removeStory()
+{
+    if (!m_stories)
+        return;
+    m_stories->removeSelected();
+    refreshStories();
+}
+
+void CBComicEditWindow::editStory()
+{
+    if (!m_stories || !m_stories->canAlterStory() || m_storyPanel)
+        return;
+    m_storyPanel = new CBStoryPanel(*m_stories, this);
+    m_storyPanel->setWindowModality(Qt::WindowModal);
+    m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_storyPanel, &QDialog::finished, this, [this] {
+        m_storyPanel->deleteLater();
+        m_storyPanel = nullptr;
+        refreshStories();
+    });
+    m_storyPanel->open();
+}
+
+void CBComicEditWindow::processBarcodes(const QStringList& codes)
+{
+    if (codes.isEmpty())
+        return;
+    const QString code = codes.last();
+    for (model::CBCollectible* item : selectedCollectibles())
+        item->setBarcode(code);
+    auto* isbn = qobject_cast<QLineEdit*>(control(QStringLiteral("ISBN")));
+    isbn->setText(code);
+    tabView()->setCurrentIndex(0);
+    isbn->setFocus();
+}
+
+void CBComicEditWindow::makeSortTitle()
+{
+    if (const auto sorted = ComicEditRules::sortTitle(titleField()->text(), m_settings.sortWords))
+        qobject_cast<QLineEdit*>(control(QStringLiteral("TitleSort")))->setText(*sorted);
+}
+
+void CBComicEditWindow::clearTavID()
+{
+    for (model::CBCollectible* item : selectedCollectibles())
+        item->clearTavID();
+    if (auto* field = qobject_cast<QLineEdit*>(control(QStringLiteral("tavID"))))
+        field->setText(isEditingSingleItem()
+                           ? selectedCollectibles().first()->valueForKey(u"tavID").toString()
+                           : QString());
+}
+
+void CBComicEditWindow::addScreenFinished(const QList<model::CBComic*>& added)
+{
+    // Only the add run this window started; any other leaves the edit alone.
+    if (!m_tradePaperbackAddPending)
+        return;
+    m_tradePaperbackAddPending = false;
+    if (!m_stories)
+        return;
+    if (m_stories->addTradePaperbackIssues(added) > 0) {
+        auto* tpb = qobject_cast<QCheckBox*>(control(QStringLiteral("IsTPB")));
+        tpb->setTristate(false);
+        tpb->setCheckState(Qt::Checked);
+    }
+    refreshStories();
+}
+
+} // namespace cv

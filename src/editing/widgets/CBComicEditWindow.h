@@ -1,0 +1,112 @@
+#pragma once
+
+#include "editing/ComicEditRules.h"
+#include "editing/CoverWells.h"
+#include "editing/StoryListEditor.h"
+#include "editing/widgets/CBEditItemWindow.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QPushButton;
+class QTableWidget;
+
+namespace cv
+{
+
+class CBImageView;
+class CBStoryPanel;
+class CBDropActionPopup;
+
+namespace model
+{
+class CBComic;
+class ObjectContext;
+} // namespace model
+
+// The comic edit window: the comic's fixed fields from the field table, the image wells, the
+// stories of the comic with their panel, and the read, rating and sort-title conveniences.
+class CBComicEditWindow : public CBEditItemWindow
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        ComicEditRules::ReadSettings read;
+        QStringList sortWords;                     // "kPreferencesTitleSort"
+        int dropSetting = 0;                       // "kPreferencesDroppingCoverImage"
+        int saveImageIn = 0;                       // "kPreferencesSaveImageIn"
+        QString imageFolder;                       // the database's image folder
+        QString temporaryRoot;                     // fresh pictures; the system's unless given
+        std::function<void(int)> storeDropSetting; // "don't ask again"
+        std::function<QDate()> today = [] { return QDate::currentDate(); };
+    };
+
+    CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
+                      QUndoStack& undoStack, Alerts& alerts, Host host, Settings settings,
+                      QWidget* parent = nullptr);
+    ~CBComicEditWindow() override;
+
+    bool prepareItemForBeginEdit() override;
+    bool prepareItemForEndEdit() override;
+
+    // Scanned codes while the window is open: the last one becomes every item's ISBN.
+    void processBarcodes(const QStringList& codes);
+    // The sort title from the title field.
+    void makeSortTitle();
+    // Unlinks the edited items from the online database.
+    void clearTavID();
+
+    // Trade paperback: the add run this window starts; its report of the items it made turns
+    // exactly them into stories of this comic.
+    void beginTradePaperbackAdd() { m_tradePaperbackAddPending = true; }
+    void addScreenFinished(const QList<model::CBComic*>& added);
+
+    // Stories (single edit only).
+    StoryListEditor* stories() const { return m_stories.get(); }
+    QTableWidget* storiesTable() const { return m_storiesTable; }
+    CBStoryPanel* storyPanel() const { return m_storyPanel; }
+    void addStory();
+    void removeStory();
+    void editStory();
+
+    CoverWells& coverWells() { return m_covers; }
+    CBImageView* well(int tag) const;
+    CBDropActionPopup* dropPopup() const { return m_dropPopup; }
+    QPushButton* clearIdButton() const { return m_clearId; }
+
+public slots:
+    void cancelWindow() override;
+
+protected:
+    void loadViewFromItem() override;
+    void loadItemFromView() override;
+
+private:
+    void buildFields();
+    void buildCoversTab();
+    void buildStoriesTab();
+    void wireConveniences();
+    void showWell(int tag);
+    bool fileDropped(const QString& path, CBImageView& view);
+    void refreshStories();
+    void setReadDate(const ComicEditRules::ReadDate& date);
+    void setReadBoxOn();
+
+    QList<model::CBComic*> m_comics;
+    model::ObjectContext& m_context;
+    Settings m_settings;
+    CoverWells m_covers;
+    std::unique_ptr<StoryListEditor> m_stories;
+    bool m_tradePaperbackAddPending = false;
+    bool m_loading = false;
+    QHash<int, CBImageView*> m_wells;
+    QHash<int, QLabel*> m_captions;
+    CBDropActionPopup* m_dropPopup = nullptr;
+    QTableWidget* m_storiesTable = nullptr;
+    QWidget* m_storiesTab = nullptr;
+    CBStoryPanel* m_storyPanel = nullptr;
+    QPushButton* m_clearId = nullptr;
+};
+
+} // namespace cv

@@ -1,0 +1,337 @@
+// The comic edit window through its real widgets over a real store: every field survives OK in
+// single edit, multiple edit leaves untouched fields and read flags alone, the read conveniences
+// act on what the user does, scans reach every item, files dropped on a well are linked, copied
+// or asked about, and the story panel's OK and Cancel.
+
+#include "editing/EditStoreFixture.h"
+#include "editing/FieldWindowsFixture.h"
+
+#include "editing/FieldTable.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBStoryPanel.h"
+#include "model/entities/CBComicStory.h"
+#include "support/ui/ScriptedAlerts.h"
+#include "ui/CBImageView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cv
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using model::CBComic;
+using model::Value;
+
+class ComicEditWindowTest : public testing::Test
+{
+protected:
+    ComicEditWindowTest()
+        : registry(support.path())
+    {
+    }
+
+    std::unique_ptr<CBComicEditWindow> open(const QList<CBComic*>& comics)
+    {
+        CBEditItemWindow::Host host;
+        host.metadata = &registry;
+        host.saveDocument = [this] { store.main().save(); };
+        settings.imageFolder = store.environment.images;
+        settings.temporaryRoot = temporaryRoot.path();
+        settings.today = [] { return QDate(2015, 3, 7); };
+        settings.storeDropSetting = [this](int setting) { storedDropSetting = setting; };
+        auto window = std::make_unique<CBComicEditWindow>(comics, store.main(), store.stack, alerts,
+                                                          host, settings);
+        EXPECT_TRUE(window->prepareItemForBeginEdit());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return window;
+    }
+
+    template <class T>
+    static T* field(CBComicEditWindow& window, const QString& key)
+    {
+        return qobject_cast<T*>(window.control(key));
+    }
+
+    QString picture()
+    {
+        QImage image(12, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        const QString path = files.filePath(u"cover.png"_s);
+        image.save(path, "PNG");
+        return path;
+    }
+
+    static QMimeData* fileDrop(const QString& path)
+    {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(path)});
+        return data;
+    }
+
+    QTemporaryDir support;
+    test::FolderRegistry registry;
+    test::EditStoreFixture store;
+    test::ScriptedAlerts alerts;
+    CBComicEditWindow::Settings settings;
+    QTemporaryDir files;
+    QTemporaryDir temporaryRoot;
+    std::optional<int> storedDropSetting;
+};
+
+// A value for every stored field of the table.
+Value sampleFor(const FieldRow& row)
+{
+    switch (row.control) {
+    case FieldControl::TextField:
+    case FieldControl::ComboBox:
+        return row.save == SaveRule::Date ? Value(u"12"_s) : Value(u"Text of "_s + row.key);
+    case FieldControl::IntField:
+        return Value(7);
+    case FieldControl::DecimalField:
+        return Value(2.5);
+    case FieldControl::CheckBox:
+        return Value(1);
+    case FieldControl::TextView:
+        return Value(u"first\nsecond"_s);
+    case FieldControl::StatusChoice:
+        return Value(3);
+    case FieldControl::Rating:
+        return Value(4);
+    case FieldControl::ReadOnly:
+        return {};
+    }
+    return {};
+}
+
+TEST_F(ComicEditWindowTest, EveryFieldSurvivesOkInSingleEdit)
+{
+    CBComic* comic = store.comic(u"Full"_s);
+    comic->prepareItemForBeginEdit();
+    for (const FieldTable::Entry& entry : FieldTable::comic()) {
+        if (entry.row.save != SaveRule::None)
+            comic->setValueForKey(entry.row.key, sampleFor(entry.row));
+    }
+    comic->processTransientChanges(registry);
+    comic->prepareItemForEndEdit();
+    store.main().save();
+    store.stack.clear();
+
+    auto window = open({comic});
+    EXPECT_EQ(field<QLineEdit>(*window, u"seriesString"_s) ? 1 : 0, 0) << "a combo box";
+    EXPECT_EQ(field<QComboBox>(*window, u"seriesString"_s)->currentText(),
+              u"Text of seriesString"_s);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    for (const FieldTable::Entry& entry : FieldTable::comic()) {
+        if (entry.row.save == SaveRule::None)
+            continue;
+        EXPECT_EQ(comic->valueForKey(entry.row.key).toString(), sampleFor(entry.row).toString())
+            << entry.row.key.toStdString();
+    }
+    EXPECT_EQ(comic->Title(), u"Full"_s);
+}
+
+TEST_F(ComicEditWindowTest, MultipleEditLeavesUntouchedFieldsAndReadFlagsAlone)
+{
+    CBComic* a = store.comic(u"A"_s);
+    CBComic* b = store.comic(u"B"_s);
+    a->setValueForKey(u"IssueNumber", Value(1));
+    b->setValueForKey(u"IssueNumber", Value(2));
+    a->setValueForKey(u"ReadIt", Value(1));
+    a->setValueForKey(u"ReadYear", Value(u"2001"_s));
+    store.main().save();
+    store.stack.clear();
+
+    auto window = open({a, b});
+    EXPECT_FALSE(window->clearIdButton()->isEnabled());
+    EXPECT_FALSE(window->tabView()->isTabVisible(
+        window->tabView()->indexOf(window->findChild<QWidget*>(u"tabStories"_s))));
+    EXPECT_EQ(field<QCheckBox>(*window, u"ReadIt"_s)->checkState(), Qt::PartiallyChecked);
+    auto* price = field<QLineEdit>(*window, u"CoverPrice"_s);
+    price->setFocus();
+    QTest::keyClicks(price, "2.5");
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+
+    EXPECT_EQ(a->valueForKey(u"IssueNumber").toInt(), 1);
+    EXPECT_EQ(b->valueForKey(u"IssueNumber").toInt(), 2);
+    EXPECT_EQ(a->valueForKey(u"ReadIt").toInt(), 1);
+    EXPECT_EQ(b->valueForKey(u"ReadIt").toInt(), 0) << "differing read flags are not touched";
+    EXPECT_DOUBLE_EQ(a->valueForKey(u"CoverPrice").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(b->valueForKey(u"CoverPrice").toDouble(), 2.5);
+
+    // The clear gesture on the issue number sets 0 in every item.
+    auto again = open({a, b});
+    auto* issue = field<QLineEdit>(*again, u"IssueNumber"_s);
+    again->tabView()->setCurrentIndex(0);
+    issue->setFocus();
+    QTest::keyClick(issue, Qt::Key_Delete);
+    QTest::mouseClick(again->okButton(), Qt::LeftButton);
+    EXPECT_EQ(a->valueForKey(u"IssueNumber").toInt(), 0);
+    EXPECT_EQ(b->valueForKey(u"IssueNumber").toInt(), 0);
+}
+
+TEST_F(ComicEditWindowTest, ARatingMarksTheComicReadTodayAndAScanReachesEveryItem)
+{
+    settings.read = {true, true};
+    CBComic* comic = store.comic(u"Rated"_s);
+    auto window = open({comic});
+    auto* rating = field<QSpinBox>(*window, u"MyRating"_s);
+    EXPECT_EQ(field<QCheckBox>(*window, u"ReadIt"_s)->checkState(), Qt::Unchecked)
+        << "opening changes nothing";
+    rating->setValue(3);
+    EXPECT_EQ(field<QCheckBox>(*window, u"ReadIt"_s)->checkState(), Qt::Checked);
+    EXPECT_EQ(field<QComboBox>(*window, u"ReadYear"_s)->currentText(), u"2015"_s);
+    EXPECT_EQ(field<QComboBox>(*window, u"ReadMonth"_s)->currentText(), u"3"_s);
+    EXPECT_EQ(field<QComboBox>(*window, u"ReadDay"_s)->currentText(), u"7"_s);
+
+    window->processBarcodes({u"9781234567897"_s});
+    EXPECT_EQ(comic->valueForKey(u"ISBN").toString(), u"9781234567897"_s);
+    EXPECT_EQ(field<QLineEdit>(*window, u"ISBN"_s)->text(), u"9781234567897"_s);
+    EXPECT_EQ(window->tabView()->currentIndex(), 0);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->valueForKey(u"ReadIt").toInt(), 1);
+    EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 3);
+    EXPECT_EQ(comic->valueForKey(u"ReadDay").toString(), u"7"_s);
+}
+
+TEST_F(ComicEditWindowTest, AFileDroppedOnAWellIsLinkedCopiedOrAskedAbout)
+{
+    CBComic* comic = store.comic(u"Covered"_s);
+    const QString file = picture();
+
+    settings.dropSetting = 0;
+    auto window = open({comic});
+    std::unique_ptr<QMimeData> drop(fileDrop(file));
+    EXPECT_FALSE(window->well(CoverWells::Front)->performDrop(*drop)) << "asked first";
+    ASSERT_TRUE(window->dropPopup()->isVisible());
+    window->dropPopup()->dontAskAgainBox()->setChecked(true);
+    QTest::mouseClick(window->dropPopup()->linkButton(), Qt::LeftButton);
+    EXPECT_EQ(storedDropSetting, 2);
+    EXPECT_FALSE(window->well(CoverWells::Front)->image().isNull());
+
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->FrontCover(), file);
+
+    // Copied: a temporary JPEG, which Cancel removes.
+    settings.dropSetting = 1;
+    auto copying = open({comic});
+    std::unique_ptr<QMimeData> second(fileDrop(file));
+    EXPECT_TRUE(copying->well(CoverWells::Back)->performDrop(*second));
+    ASSERT_EQ(copying->coverWells().temporaryFiles().size(), 1);
+    const QString temporary = copying->coverWells().temporaryFiles().first();
+    QTest::mouseClick(copying->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(temporary)) << "Cancel removes the temporary picture";
+    EXPECT_TRUE(comic->BackCover().isEmpty());
+}
+
+class StoryPanelTest : public ComicEditWindowTest
+{
+protected:
+    CBComic* comicWithStories(const QStringList& titles)
+    {
+        CBComic* comic = store.comic(u"Collected"_s);
+        qint64 rank = 1;
+        for (const QString& title : titles) {
+            auto* story = dynamic_cast<model::CBComicStory*>(
+                model::CBItem::newObjectWithEntityName(u"ComicStory"_s, store.main()));
+            story->setValueForKey(u"Title", Value(title));
+            story->setValueForKey(u"Rank", Value(rank++));
+            story->setValueForKey(u"Comic", Value(comic));
+        }
+        store.main().save();
+        store.stack.clear();
+        return comic;
+    }
+};
+
+TEST_F(StoryPanelTest, OkKeepsWhatWasTypedAndCancelLeavesTheStoryAlone)
+{
+    CBComic* comic = comicWithStories({u"First"_s, u"Second"_s});
+    auto window = open({comic});
+    ASSERT_EQ(window->storiesTable()->rowCount(), 2);
+    EXPECT_EQ(window->storiesTable()->item(1, 1)->text(), u"Second"_s);
+
+    window->storiesTable()->setCurrentCell(1, 1);
+    window->editStory();
+    CBStoryPanel* panel = window->storyPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    auto* title = qobject_cast<QLineEdit*>(panel->control(u"Title"_s));
+    EXPECT_EQ(title->text(), u"Second"_s);
+    title->selectAll();
+    QTest::keyClicks(title, "Renamed");
+    auto* series = qobject_cast<QComboBox*>(panel->control(u"seriesString"_s));
+    series->setCurrentText(u"Other Series"_s);
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    model::CBComicStory* second = comic->rankedStories().back();
+    EXPECT_EQ(second->Title(), u"Second"_s);
+    EXPECT_TRUE(second->valueForKey(u"seriesString").toString().isEmpty())
+        << "Cancel writes no series";
+
+    window->editStory();
+    panel = window->storyPanel();
+    title = qobject_cast<QLineEdit*>(panel->control(u"Title"_s));
+    title->selectAll();
+    QTest::keyClicks(title, "Renamed");
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(second->Title(), u"Renamed"_s);
+    EXPECT_EQ(window->storiesTable()->item(1, 1)->text(), u"Renamed"_s);
+
+    // Add then Cancel leaves no story.
+    window->addStory();
+    ASSERT_NE(window->storyPanel(), nullptr);
+    QTest::mouseClick(window->storyPanel()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(window->storiesTable()->rowCount(), 2);
+
+    // The window's Cancel takes back what the panel confirmed.
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(second->Title(), u"Second"_s);
+    EXPECT_EQ(comic->Stories().size(), 2u);
+}
+
+TEST_F(StoryPanelTest, TradePaperbackIssuesBecomeStoriesAndTheBoxIsOn)
+{
+    CBComic* paperback = comicWithStories({u"A"_s, u"B"_s, u"C"_s});
+    CBComic* issue4 = store.comic(u"Four"_s);
+    CBComic* issue5 = store.comic(u"Five"_s);
+    CBComic* other = store.comic(u"Other"_s);
+    auto window = open({paperback});
+    window->addScreenFinished({issue4}); // not this window's add run
+    EXPECT_EQ(window->storiesTable()->rowCount(), 3);
+    window->beginTradePaperbackAdd();
+    window->addScreenFinished({issue4, issue5});
+    EXPECT_EQ(window->storiesTable()->rowCount(), 5);
+    EXPECT_EQ(window->storiesTable()->item(4, 1)->text(), u"Five"_s);
+    EXPECT_EQ(field<QCheckBox>(*window, u"IsTPB"_s)->checkState(), Qt::Checked);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(paperback->valueForKey(u"IsTPB").toInt(), 1);
+    EXPECT_EQ(paperback->Stories().size(), 5u);
+    EXPECT_TRUE(issue4->isDeleted());
+    EXPECT_FALSE(other->isDeleted());
+}
+
+} // namespace
+} // namespace cv
