@@ -1,6 +1,7 @@
 #include "editing/StoryListEditor.h"
 
 #include "foundation/CBString.h"
+#include "foundation/RankReorder.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
@@ -130,6 +131,37 @@ void StoryListEditor::editNextStory(const PanelValues& panel)
         addStory();
     else if (canEditNextStory())
         ++m_selected;
+}
+
+bool StoryListEditor::moveSelected(bool up)
+{
+    const auto swap = RankReorder::moveItem(
+        count(), m_selected, up ? RankReorder::Direction::Up : RankReorder::Direction::Down, 1);
+    if (!swap)
+        return false;
+    std::swap(m_buffers[size_t(swap->moved.row)], m_buffers[size_t(swap->neighbour.row)]);
+    m_selected = int(swap->neighbour.row);
+    renumber();
+    for (const auto& buffer : m_buffers)
+        buffer->story().setValueForKey(kRank, buffer->value(kRank));
+    return true;
+}
+
+void StoryListEditor::dropRows(const QList<qsizetype>& draggedRows, qsizetype dropRow)
+{
+    StoryBuffer* selectedBuffer = selected();
+    const QList<qsizetype> order = RankReorder::reorderedRows(count(), draggedRows, dropRow);
+    std::vector<std::unique_ptr<StoryBuffer>> reordered;
+    reordered.reserve(m_buffers.size());
+    for (const qsizetype row : order)
+        reordered.push_back(std::move(m_buffers[size_t(row)]));
+    m_buffers = std::move(reordered);
+    renumber();
+    m_selected = -1;
+    for (int i = 0; i < count(); ++i) {
+        if (at(i) == selectedBuffer)
+            m_selected = i;
+    }
 }
 
 void StoryListEditor::pushAll()

@@ -58,6 +58,12 @@ public:
     void editPreviousStory(const PanelValues& panel);
     void editNextStory(const PanelValues& panel);
 
+    // Moves the selected story one place (stories rank from 1); every story's rank is written
+    // into it at once. False when it cannot move.
+    bool moveSelected(bool up);
+    // Rows dragged to `dropRow` go in front of it in their order; ranks from 1 again.
+    void dropRows(const QList<qsizetype>& draggedRows, qsizetype dropRow);
+
     // Every buffer into its story (the window's OK).
     void pushAll();
 

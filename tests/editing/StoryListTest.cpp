@@ -73,6 +73,24 @@ TEST_F(StoryListTest, RemovingRenumbersAndSelectsTheSuccessor)
     EXPECT_EQ(comic->Stories().size(), 1u);
 }
 
+TEST_F(StoryListTest, MovingAndDraggingRenumberFromOne)
+{
+    CBComic* comic = comicWithStories({u"A"_s, u"B"_s, u"C"_s});
+    StoryListEditor list(*comic, store.main(), &store.stack);
+    list.select(0);
+    EXPECT_FALSE(list.moveSelected(true)) << "the first story cannot move up";
+    EXPECT_TRUE(list.moveSelected(false));
+    EXPECT_EQ(titles(list), (QStringList{u"B"_s, u"A"_s, u"C"_s}));
+    EXPECT_EQ(list.selectedIndex(), 1);
+    EXPECT_EQ(list.at(0)->story().valueForKey(u"Rank").toInt(), 1) << "written at once";
+    EXPECT_EQ(list.at(1)->story().valueForKey(u"Rank").toInt(), 2);
+
+    list.dropRows({2}, 0); // the third above the first
+    EXPECT_EQ(titles(list), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
+    EXPECT_EQ(ranks(list), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(list.selected()->value(u"Title"_s).toString(), u"A"_s) << "the selection follows";
+}
+
 TEST_F(StoryListTest, AddThenCancelLeavesNoStory)
 {
     CBComic* comic = comicWithStories({u"A"_s});

@@ -1,5 +1,6 @@
 #include "editing/widgets/CBComicEditWindow.h"
 
+#include "editing/ComicLists.h"
 #include "editing/FieldTable.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -183,8 +184,14 @@ void CBComicEditWindow::buildStoriesTab()
     add->setObjectName(QStringLiteral("addStory"));
     remove->setObjectName(QStringLiteral("removeStory"));
     edit->setObjectName(QStringLiteral("editStory"));
+    auto* up = new QPushButton(tr("Up"), m_storiesTab);
+    auto* down = new QPushButton(tr("Down"), m_storiesTab);
+    connect(up, &QPushButton::clicked, this, [this] { moveStory(true); });
+    connect(down, &QPushButton::clicked, this, [this] { moveStory(false); });
     buttons->addWidget(add);
     buttons->addWidget(remove);
+    buttons->addWidget(up);
+    buttons->addWidget(down);
     buttons->addStretch(1);
     buttons->addWidget(edit);
     layout->addLayout(buttons);
@@ -379,6 +386,25 @@ void CBComicEditWindow::editStory()
         refreshStories();
     });
     m_storyPanel->open();
+}
+
+void CBComicEditWindow::openEditLookup(int tag)
+{
+    if (!m_settings.openPickList)
+        return;
+    const auto button = ComicLists::pickListButton(tag);
+    QString preselected;
+    if (button && !button->fieldKey.isEmpty()) {
+        if (auto* box = qobject_cast<QComboBox*>(control(button->fieldKey)))
+            preselected = box->currentText();
+    }
+    m_settings.openPickList(button ? button->listName : QString(""), preselected);
+}
+
+void CBComicEditWindow::moveStory(bool up)
+{
+    if (m_stories && m_stories->moveSelected(up))
+        refreshStories();
 }
 
 void CBComicEditWindow::processBarcodes(const QStringList& codes)

@@ -40,6 +40,8 @@ public:
         QString temporaryRoot;                     // fresh pictures; the system's unless given
         std::function<void(int)> storeDropSetting; // "don't ask again"
         std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // Opens the pick-list manager on a list with a name preselected.
+        std::function<void(const QString& list, const QString& preselected)> openPickList;
     };
 
     CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
@@ -62,6 +64,10 @@ public:
     void beginTradePaperbackAdd() { m_tradePaperbackAddPending = true; }
     void addScreenFinished(const QList<model::CBComic*>& added);
 
+    // The pick-list button of `tag` (1 to 23): the manager opens on its list with the field's
+    // text preselected; other tags open it with no list.
+    void openEditLookup(int tag);
+
     // Stories (single edit only).
     StoryListEditor* stories() const { return m_stories.get(); }
     QTableWidget* storiesTable() const { return m_storiesTable; }
@@ -69,6 +75,7 @@ public:
     void addStory();
     void removeStory();
     void editStory();
+    void moveStory(bool up);
 
     CoverWells& coverWells() { return m_covers; }
     CBImageView* well(int tag) const;

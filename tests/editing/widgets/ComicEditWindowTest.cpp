@@ -204,6 +204,8 @@ TEST_F(ComicEditWindowTest, ARatingMarksTheComicReadTodayAndAScanReachesEveryIte
     EXPECT_EQ(field<QComboBox>(*window, u"ReadMonth"_s)->currentText(), u"3"_s);
     EXPECT_EQ(field<QComboBox>(*window, u"ReadDay"_s)->currentText(), u"7"_s);
 
+    window->processBarcodes({});
+    EXPECT_TRUE(comic->valueForKey(u"ISBN").toString().isEmpty()) << "no code changes nothing";
     window->processBarcodes({u"9781234567897"_s});
     EXPECT_EQ(comic->valueForKey(u"ISBN").toString(), u"9781234567897"_s);
     EXPECT_EQ(field<QLineEdit>(*window, u"ISBN"_s)->text(), u"9781234567897"_s);
@@ -212,6 +214,22 @@ TEST_F(ComicEditWindowTest, ARatingMarksTheComicReadTodayAndAScanReachesEveryIte
     EXPECT_EQ(comic->valueForKey(u"ReadIt").toInt(), 1);
     EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 3);
     EXPECT_EQ(comic->valueForKey(u"ReadDay").toString(), u"7"_s);
+}
+
+TEST_F(ComicEditWindowTest, PickListButtonsOpenTheirListWithTheFieldsText)
+{
+    QList<QStringList> opened;
+    settings.openPickList = [&](const QString& list, const QString& text) {
+        opened.append({list, text});
+    };
+    CBComic* comic = store.comic(u"Listed"_s);
+    auto window = open({comic});
+    field<QComboBox>(*window, u"seriesString"_s)->setCurrentText(u"Saga"_s);
+    window->openEditLookup(19);
+    window->openEditLookup(24);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], (QStringList{u"Series"_s, u"Saga"_s}));
+    EXPECT_EQ(opened[1], (QStringList{u""_s, u""_s}));
 }
 
 TEST_F(ComicEditWindowTest, AFileDroppedOnAWellIsLinkedCopiedOrAskedAbout)
