@@ -3,6 +3,7 @@
 
 #include "editing/PersonColumns.h"
 #include "editing/EditStoreFixture.h"
+#include "editing/LazyPersonList.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,23 @@ TEST(PersonCellCompletionTest, MatchesSortedWithTheExactNameFirst)
     EXPECT_EQ(roles.completions(u"artist"_s), (QStringList{u"Artist"_s, u"Cover Artist"_s}));
     const PersonCellCompletion text(PersonColumns::column(u"FirstName"_s), &store.main());
     EXPECT_TRUE(text.completions(u"st"_s).isEmpty());
+}
+
+TEST(LazyPersonListTest, OneCharacterNothingTwoFetchThreeNarrow)
+{
+    test::EditStoreFixture store;
+    for (const QString& name : {u"Stan Lee"_s, u"Steve Ditko"_s, u"Jack Kirby"_s})
+        model::CBItem::objectWithEntityNameAndProperty(u"CreditPerson"_s, u"DisplayName"_s,
+                                                       model::Value(name), store.main());
+    LazyPersonList list(store.main(), u"CreditPerson"_s);
+    EXPECT_TRUE(list.typed(u"s"_s).isEmpty());
+    EXPECT_EQ(list.fetchCount(), 0);
+    EXPECT_EQ(list.typed(u"st"_s).size(), 2);
+    EXPECT_EQ(list.fetchCount(), 1);
+    EXPECT_EQ(list.typed(u"sta"_s), QStringList{u"Stan Lee"_s});
+    EXPECT_EQ(list.fetchCount(), 1) << "three characters narrow without a fetch";
+    EXPECT_EQ(list.typed(u"Kirb"_s), QStringList{u"Jack Kirby"_s}) << "a pasted text fetches";
+    EXPECT_EQ(list.fetchCount(), 2);
 }
 
 } // namespace
