@@ -2,12 +2,20 @@
 
 #include "editing/ComicLists.h"
 #include "editing/FieldTable.h"
+#include "editing/LazyPersonList.h"
+#include "editing/PersonTableModel.h"
 #include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBDropActionPopup.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/NotificationCenter.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
 #include "ui/CBImageView.h"
+#include "ui/CBLazyComboBox.h"
+#include "ui/PersonComboNotifications.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -66,6 +74,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildFields();
     buildCoversTab();
     buildStoriesTab();
+    buildCreditsTab();
     wireConveniences();
     resize(720, 640);
 }
@@ -211,6 +220,135 @@ void CBComicEditWindow::buildStoriesTab()
     tabView()->addTab(m_storiesTab, tr("Stories"));
 }
 
+model::NotificationCenter& CBComicEditWindow::notifications()
+{
+    if (model::ModelEnvironment* env = m_context.environment())
+        return env->notificationCenter();
+    if (!m_ownNotifications)
+        m_ownNotifications = std::make_unique<model::NotificationCenter>();
+    return *m_ownNotifications;
+}
+
+void CBComicEditWindow::buildCreditsTab()
+{
+    m_creditsTab = new QWidget(tabView());
+    m_creditsTab->setObjectName(QStringLiteral("tabCredits"));
+    auto* layout = new QVBoxLayout(m_creditsTab);
+    auto* entry = new QHBoxLayout;
+    m_creditBox = new CBLazyComboBox(notifications(), m_creditsTab);
+    m_creditBox->setObjectName(QStringLiteral("editableCreatorComboBox"));
+    // The add button's role: the first role, writer.
+    m_addCreditButton = new QPushButton(tr("Add Writer"), m_creditsTab);
+    m_addCreditButton->setProperty("tag", 1);
+    entry->addWidget(new QLabel(tr("Name:"), m_creditsTab));
+    entry->addWidget(m_creditBox, 1);
+    entry->addWidget(m_addCreditButton);
+    layout->addLayout(entry);
+    connect(m_addCreditButton, &QPushButton::clicked, this, &CBComicEditWindow::addCreator);
+
+    m_creditsModel = new PersonTableModel(PersonColumns::creditColumnKeys(),
+                                          QStringLiteral("editableCreatorTable"),
+                                          QString::number(quintptr(&m_context), 16), this);
+    m_creditsTable = new CBEditableTableView(m_creditsTab);
+    m_creditsTable->setObjectName(QStringLiteral("editableCreatorTable"));
+    m_creditsTable->setModel(m_creditsModel);
+    m_creditsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_creditsTable->setDragEnabled(true);
+    m_creditsTable->setAcceptDrops(true);
+    m_creditsTable->setDropIndicatorShown(true);
+    m_creditsTable->setDragDropMode(QAbstractItemView::DragDrop);
+    m_creditsTable->setDefaultDropAction(Qt::MoveAction);
+    m_creditsTable->verticalHeader()->hide();
+    m_creditsTable->setEditTypeProvider([this](int column, int) {
+        using PersonColumns::EditType;
+        switch (m_creditsModel->columnAt(column).editType) {
+        case EditType::None:
+            return QString();
+        case EditType::Button:
+            return CBEditableTableView::editableButton();
+        case EditType::DateField:
+            return CBEditableTableView::editableDateField();
+        default:
+            return QStringLiteral("editableTextField");
+        }
+    });
+    for (int column = 0; column < m_creditsModel->columnCount(); ++column) {
+        const PersonColumns::Column c = m_creditsModel->columnAt(column);
+        m_creditsTable->setColumnWidth(column, c.maxWidth <= 20 ? 24 : 110);
+    }
+    connect(m_creditsTable, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == m_creditsModel->removeColumn())
+            removeCreator(index.row());
+    });
+    layout->addWidget(m_creditsTable, 1);
+    tabView()->insertTab(1, m_creditsTab, tr("Credits"));
+
+    // The person box fills its list from what is typed and adds the person on Return.
+    m_creditPersons = std::make_unique<LazyPersonList>(m_context, QStringLiteral("CreditPerson"));
+    m_observers.push_back(notifications().addObserver(
+        QString::fromLatin1(PersonComboNotifications::kTyped),
+        [this](const model::Notification& note) {
+            const QString text =
+                note.userInfo.value(QString::fromLatin1(PersonComboNotifications::kTypedText))
+                    .toString();
+            m_creditBox->clear();
+            m_creditBox->addItems(m_creditPersons->typed(text));
+        },
+        m_creditBox));
+    m_observers.push_back(notifications().addObserver(
+        QString::fromLatin1(PersonComboNotifications::kEndEditing),
+        [this](const model::Notification&) {
+            if (!m_creditBox->currentText().isEmpty())
+                addCreator();
+        },
+        m_creditBox));
+}
+
+void CBComicEditWindow::refreshCredits()
+{
+    QList<model::Reflectable*> rows;
+    if (isEditingSingleItem() && !m_comics.isEmpty()) {
+        for (model::Object* credit : m_comics.first()->Creators())
+            rows.append(credit);
+    }
+    m_creditsModel->setRows(rows);
+    m_creditBox->setEnabled(isEditingSingleItem());
+    m_addCreditButton->setEnabled(isEditingSingleItem());
+}
+
+void CBComicEditWindow::addCreator()
+{
+    const QString name = m_creditBox->currentText().trimmed();
+    if (name.isEmpty() || !isEditingSingleItem())
+        return;
+    model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
+        QStringLiteral("CreditPerson"), QStringLiteral("DisplayName"), model::Value(name),
+        m_context);
+    model::Object* credit =
+        m_comics.first()->addCredit(person, m_addCreditButton->property("tag").toInt());
+    if (!credit)
+        return;
+    credit->setValueForKey(u"Rank", model::Value(qint64(m_creditsModel->rowCount())));
+    refreshCredits();
+    m_creditBox->clearEditText();
+    const int row = int(m_creditsModel->rows().indexOf(credit));
+    // The role is what the user usually changes next.
+    const QModelIndex role = m_creditsModel->index(row, 2);
+    m_creditsTable->setFocus();
+    m_creditsTable->setCurrentIndex(role);
+    m_creditsTable->edit(role);
+}
+
+void CBComicEditWindow::removeCreator(int row)
+{
+    m_creditsModel->removeRecord(row, [this](model::Reflectable& record) {
+        if (auto* credit = dynamic_cast<model::Object*>(&record)) {
+            credit->setValueForKey(u"Comic", model::Value());
+            m_context.deleteObject(*credit);
+        }
+    });
+}
+
 void CBComicEditWindow::wireConveniences()
 {
     auto* rating = qobject_cast<QSpinBox*>(control(QStringLiteral("MyRating")));
@@ -266,6 +404,7 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     refreshStories();
     const int storiesIndex = tabView()->indexOf(m_storiesTab);
     tabView()->setTabVisible(storiesIndex, single);
+    refreshCredits();
     m_clearId->setEnabled(single);
     return true;
 }
@@ -299,6 +438,16 @@ void CBComicEditWindow::loadViewFromItem()
 void CBComicEditWindow::loadItemFromView()
 {
     CBEditItemWindow::loadItemFromView();
+    // Several items: the cleared credit table takes every credit off every item.
+    if (isEditingMultiple() && m_creditsTable->isClearMultipleValuesSet()) {
+        for (model::CBComic* comic : std::as_const(m_comics)) {
+            const QList<model::Object*> credits(comic->Creators().begin(), comic->Creators().end());
+            for (model::Object* credit : credits) {
+                credit->setValueForKey(u"Comic", model::Value());
+                m_context.deleteObject(*credit);
+            }
+        }
+    }
     m_covers.save(selectedCollectibles(), m_settings.saveImageIn);
     m_covers.discardTemporaryFiles();
     // The stories last: their values must not be overwritten by the item's.

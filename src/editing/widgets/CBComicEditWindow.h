@@ -4,6 +4,7 @@
 #include "editing/CoverWells.h"
 #include "editing/StoryListEditor.h"
 #include "editing/widgets/CBEditItemWindow.h"
+#include "model/core/ObserverHandle.h"
 
 #include <functional>
 #include <memory>
@@ -15,13 +16,18 @@ class QTableWidget;
 namespace cv
 {
 
+class CBEditableTableView;
 class CBImageView;
+class CBLazyComboBox;
+class LazyPersonList;
+class PersonTableModel;
 class CBStoryPanel;
 class CBDropActionPopup;
 
 namespace model
 {
 class CBComic;
+class NotificationCenter;
 class ObjectContext;
 } // namespace model
 
@@ -77,6 +83,15 @@ public:
     void editStory();
     void moveStory(bool up);
 
+    // Credits (single edit; several items only clear theirs).
+    CBEditableTableView* creditsTable() const { return m_creditsTable; }
+    PersonTableModel* creditsModel() const { return m_creditsModel; }
+    CBLazyComboBox* creditBox() const { return m_creditBox; }
+    // Adds a credit for the person named in the credit box, in the add button's role, and
+    // starts editing its role.
+    void addCreator();
+    void removeCreator(int row);
+
     CoverWells& coverWells() { return m_covers; }
     CBImageView* well(int tag) const;
     CBDropActionPopup* dropPopup() const { return m_dropPopup; }
@@ -93,6 +108,9 @@ private:
     void buildFields();
     void buildCoversTab();
     void buildStoriesTab();
+    void buildCreditsTab();
+    void refreshCredits();
+    model::NotificationCenter& notifications();
     void wireConveniences();
     void showWell(int tag);
     bool fileDropped(const QString& path, CBImageView& view);
@@ -114,6 +132,14 @@ private:
     QWidget* m_storiesTab = nullptr;
     CBStoryPanel* m_storyPanel = nullptr;
     QPushButton* m_clearId = nullptr;
+    std::unique_ptr<model::NotificationCenter> m_ownNotifications;
+    std::unique_ptr<LazyPersonList> m_creditPersons;
+    std::vector<model::ObserverHandle> m_observers;
+    QWidget* m_creditsTab = nullptr;
+    CBEditableTableView* m_creditsTable = nullptr;
+    PersonTableModel* m_creditsModel = nullptr;
+    CBLazyComboBox* m_creditBox = nullptr;
+    QPushButton* m_addCreditButton = nullptr;
 };
 
 } // namespace cv

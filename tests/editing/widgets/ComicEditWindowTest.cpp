@@ -7,6 +7,8 @@
 #include "editing/FieldWindowsFixture.h"
 
 #include "editing/FieldTable.h"
+#include "editing/PersonTableModel.h"
+#include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBDropActionPopup.h"
@@ -14,10 +16,13 @@
 #include "model/entities/CBComicStory.h"
 #include "support/ui/ScriptedAlerts.h"
 #include "ui/CBImageView.h"
+#include "ui/CBLazyComboBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -260,6 +265,111 @@ TEST_F(ComicEditWindowTest, AFileDroppedOnAWellIsLinkedCopiedOrAskedAbout)
     QTest::mouseClick(copying->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(temporary)) << "Cancel removes the temporary picture";
     EXPECT_TRUE(comic->BackCover().isEmpty());
+}
+
+class CreditsTest : public ComicEditWindowTest
+{
+protected:
+    CBComic* comicWithCredits(const QStringList& names)
+    {
+        CBComic* comic = store.comic(u"Credited"_s);
+        qint64 rank = 0;
+        for (const QString& name : names) {
+            model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
+                u"CreditPerson"_s, u"DisplayName"_s, Value(name), store.main());
+            comic->addCredit(person, 2)->setValueForKey(u"Rank", Value(rank++));
+        }
+        store.main().save();
+        store.stack.clear();
+        return comic;
+    }
+    static QStringList names(const CBComicEditWindow& window)
+    {
+        QStringList result;
+        const PersonTableModel* model = window.creditsModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            result.append(model->index(row, 3).data().toString());
+        return result;
+    }
+    static QList<qint64> ranks(const CBComicEditWindow& window)
+    {
+        QList<qint64> result;
+        for (const model::Reflectable* row : window.creditsModel()->rows())
+            result.append(row->valueForKey(u"Rank").toInt());
+        return result;
+    }
+};
+
+TEST_F(CreditsTest, ReturnInTheCreditBoxAddsACreditAndEditsItsRole)
+{
+    CBComic* comic = comicWithCredits({u"Stan Lee"_s});
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    CBLazyComboBox* box = window->creditBox();
+    box->setFocus();
+    QTest::keyClicks(box->lineEdit(), "Unknown Person");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+
+    ASSERT_EQ(names(*window), (QStringList{u"Stan Lee"_s, u"Unknown Person"_s}));
+    EXPECT_EQ(ranks(*window), (QList<qint64>{0, 1}));
+    const model::Reflectable* added = window->creditsModel()->rows().last();
+    EXPECT_EQ(added->valueForKey(u"RoleID").toInt(), 1) << "the add button's role";
+    const QWidget* editor = window->creditsTable()->viewport()->findChild<QLineEdit*>();
+    EXPECT_TRUE(editor && editor->isVisible()) << "a cell editor is open";
+    EXPECT_EQ(window->creditsTable()->currentIndex().column(), 2) << "the role cell";
+    EXPECT_TRUE(box->currentText().isEmpty());
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->Creators().size(), 1u) << "Cancel takes the new credit back";
+}
+
+TEST_F(CreditsTest, ACreditDraggedToTheTopRenumbersAndRemovingRenumbers)
+{
+    CBComic* comic = comicWithCredits({u"Stan Lee"_s, u"Jack Kirby"_s, u"Steve Ditko"_s});
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    QTableView* table = window->creditsTable();
+    QApplication::processEvents();
+
+    std::unique_ptr<QMimeData> drag(
+        window->creditsModel()->mimeData({window->creditsModel()->index(2, 3)}));
+    const QPoint top =
+        table->visualRect(window->creditsModel()->index(0, 3)).topLeft() + QPoint(5, 2);
+    QDragEnterEvent enter(top, Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(top, Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    QDropEvent drop(QPointF(top), Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_EQ(names(*window), (QStringList{u"Steve Ditko"_s, u"Stan Lee"_s, u"Jack Kirby"_s}));
+    EXPECT_EQ(ranks(*window), (QList<qint64>{0, 1, 2}));
+
+    const QModelIndex remove =
+        window->creditsModel()->index(1, window->creditsModel()->removeColumn());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(remove).center());
+    EXPECT_EQ(names(*window), (QStringList{u"Steve Ditko"_s, u"Jack Kirby"_s}));
+    EXPECT_EQ(ranks(*window), (QList<qint64>{0, 1}));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->Creators().size(), 2u);
+}
+
+TEST_F(CreditsTest, SeveralItemsClearTheirCreditsOnlyWithTheClearGesture)
+{
+    CBComic* a = comicWithCredits({u"Stan Lee"_s});
+    CBComic* b = comicWithCredits({u"Jack Kirby"_s});
+    auto window = open({a, b});
+    EXPECT_EQ(window->creditsModel()->rowCount(), 0);
+    EXPECT_FALSE(window->creditBox()->isEnabled());
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(a->Creators().size(), 1u);
+
+    auto again = open({a, b});
+    again->tabView()->setCurrentWidget(again->findChild<QWidget*>(u"tabCredits"_s));
+    again->creditsTable()->setFocus();
+    QTest::keyClick(again->creditsTable(), Qt::Key_Delete);
+    EXPECT_TRUE(again->creditsTable()->isClearMultipleValuesSet());
+    QTest::mouseClick(again->okButton(), Qt::LeftButton);
+    EXPECT_EQ(a->Creators().size(), 0u);
+    EXPECT_EQ(b->Creators().size(), 0u);
 }
 
 class StoryPanelTest : public ComicEditWindowTest
