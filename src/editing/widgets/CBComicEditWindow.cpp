@@ -8,11 +8,13 @@
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
+#include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
 #include "ui/PersonComboNotifications.h"
@@ -252,6 +254,9 @@ void CBComicEditWindow::buildCreditsTab()
     m_creditsTable = new CBEditableTableView(m_creditsTab);
     m_creditsTable->setObjectName(QStringLiteral("editableCreatorTable"));
     m_creditsTable->setModel(m_creditsModel);
+    m_creditsTable->setItemDelegate(new CBPersonCellDelegate(
+        *m_creditsModel, &m_context, hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
+        m_creditsTable));
     m_creditsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_creditsTable->setDragEnabled(true);
     m_creditsTable->setAcceptDrops(true);

@@ -104,6 +104,7 @@ protected:
 
     QWidget* contentView() const { return m_content; }
     QFormLayout* mainForm() const { return m_mainForm; }
+    const CBApplicationDelegate* hostMetadata() const { return m_host.metadata; }
     // OK or Cancel has ended the edit.
     bool isGoingToEnd() const { return m_session.isGoingToEnd(); }
     void closeEvent(QCloseEvent* event) override;

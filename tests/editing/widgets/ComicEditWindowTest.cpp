@@ -8,10 +8,12 @@
 
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
+#include "editing/widgets/CBAutocompleteTextField.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/entities/CBComicStory.h"
 #include "support/ui/ScriptedAlerts.h"
@@ -314,8 +316,17 @@ TEST_F(CreditsTest, ReturnInTheCreditBoxAddsACreditAndEditsItsRole)
     EXPECT_EQ(ranks(*window), (QList<qint64>{0, 1}));
     const model::Reflectable* added = window->creditsModel()->rows().last();
     EXPECT_EQ(added->valueForKey(u"RoleID").toInt(), 1) << "the add button's role";
-    const QWidget* editor = window->creditsTable()->viewport()->findChild<QLineEdit*>();
-    EXPECT_TRUE(editor && editor->isVisible()) << "a cell editor is open";
+    const auto* editor = window->creditsTable()->viewport()->findChild<CBAutocompleteTextField*>();
+    ASSERT_TRUE(editor && editor->isVisible()) << "the role cell's completing editor is open";
+    const auto* delegate =
+        qobject_cast<CBPersonCellDelegate*>(window->creditsTable()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QStringList roles = registry.AllRoles();
+    ASSERT_FALSE(roles.isEmpty());
+    EXPECT_EQ(delegate->completions(2, QString()).size(), roles.size()) << "every role";
+    EXPECT_EQ(delegate->completions(2, roles.last()).first(), roles.last());
+    EXPECT_EQ(delegate->completions(6, u"st"_s), QStringList())
+        << "the sort name completes nothing";
     EXPECT_EQ(window->creditsTable()->currentIndex().column(), 2) << "the role cell";
     EXPECT_TRUE(box->currentText().isEmpty());
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
