@@ -1,0 +1,36 @@
+#include "document/ItemDuplication.h"
+
+#include "document/DocumentPort.h"
+#include "document/MainWindowPort.h"
+#include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+
+#include <QDebug>
+
+namespace cv::document
+{
+
+ItemDuplication::ItemDuplication(DocumentPort& document, MainWindowPort& window)
+    : m_document(document)
+    , m_window(window)
+{
+}
+
+model::CBCollectible* ItemDuplication::duplicateItem()
+{
+    model::CBCollectible* current = m_window.currentSelectedCollectible();
+    if (!current)
+        return nullptr;
+    auto* copy = dynamic_cast<model::CBCollectible*>(
+        model::CBItem::duplicate(*current, m_document.context()));
+    if (!copy)
+        return nullptr;
+    PackageError error;
+    if (!m_document.saveDocument(&error))
+        qWarning().noquote() << "Duplicating an item: the save failed:" << error.message;
+    m_document.appendToSelect(copy);
+    m_window.reloadOutlineView();
+    return copy;
+}
+
+} // namespace cv::document

@@ -1,0 +1,97 @@
+#include "document/ItemEditing.h"
+
+#include "document/CommandWindows.h"
+#include "document/DocumentPort.h"
+#include "document/MainWindowPort.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBComicStory.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace cv::document
+{
+
+namespace
+{
+
+// An item, or a section of a trade paperback, may be edited; the edit is always the item's.
+model::CBCollectible* editedItemOf(model::Object* object)
+{
+    if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+        return item;
+    if (auto* section = dynamic_cast<model::CBComicStory*>(object))
+        return dynamic_cast<model::CBCollectible*>(section->mainParent());
+    return nullptr;
+}
+
+} // namespace
+
+ItemEditing::ItemEditing(DocumentPort& document, MainWindowPort& window, EditSheet& sheet)
+    : m_document(document)
+    , m_window(window)
+    , m_sheet(sheet)
+{
+}
+
+void ItemEditing::beginManualAdd()
+{
+    m_didAddBeforeEdit = true;
+    m_document.undo().setRegistrationEnabled(true);
+    m_document.undo().beginGroup();
+}
+
+bool ItemEditing::editSelectedRootItems()
+{
+    if (m_editing)
+        return false;
+    const std::vector<model::Object*> selection = m_window.selectedObjects();
+    if (selection.empty() || !editedItemOf(selection.back()))
+        return false;
+
+    std::vector<model::CBCollectible*> edited;
+    for (model::Object* object : selection) {
+        model::CBCollectible* item = editedItemOf(object);
+        if (item && std::find(edited.begin(), edited.end(), item) == edited.end())
+            edited.push_back(item);
+    }
+    // The edit window shows the texts the items derive from their related records.
+    for (model::CBCollectible* item : edited)
+        item->loadTransients();
+    std::vector<model::CBCollectible*> listed = m_window.listedItems();
+    for (model::CBCollectible* item : edited)
+        if (std::find(listed.begin(), listed.end(), item) == listed.end())
+            listed.push_back(item);
+
+    m_editing = true;
+    m_document.undo().setRegistrationEnabled(true);
+    m_sheet.open(listed, edited);
+    return true;
+}
+
+void ItemEditing::didEndEditSheet(int returnCode)
+{
+    DocumentUndo& undo = m_document.undo();
+    const bool added = m_didAddBeforeEdit;
+    if (added) {
+        m_didAddBeforeEdit = false;
+        undo.endGroup();
+    }
+    // The edit window has already reverted its own changes on Cancel; what is left to undo is
+    // the manual add that came before it.
+    if (returnCode != 0)
+        undo.removeAllActions();
+    else if (added)
+        undo.undoLastGroup();
+
+    PackageError error;
+    if (!m_document.saveDocument(&error))
+        qWarning().noquote() << "Ending the edit: the save failed:" << error.message;
+    undo.setRegistrationEnabled(false);
+    m_editing = false;
+    m_window.reloadOutlineView();
+    m_window.refreshDetails();
+}
+
+} // namespace cv::document

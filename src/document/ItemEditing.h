@@ -1,0 +1,46 @@
+#pragma once
+
+#include <vector>
+
+namespace cv::model
+{
+class CBCollectible;
+}
+
+namespace cv::document
+{
+
+class DocumentPort;
+class EditSheet;
+class MainWindowPort;
+
+// Opens the edit window on the selected items and finishes the edit: kept changes are saved and
+// leave no undo history; a cancelled edit after a manual add takes the new item away again.
+class ItemEditing
+{
+public:
+    ItemEditing(DocumentPort& document, MainWindowPort& window, EditSheet& sheet);
+
+    // The manual add's part: the new item and what is entered for it form one undo group, which
+    // the end of the edit closes (and undoes on Cancel).
+    void beginManualAdd();
+
+    // Opens the edit window for the selected items, a section standing for its comic. Nothing
+    // opens while an edit runs, without a selection or when the last selected row cannot be
+    // edited. True when the window opened.
+    bool editSelectedRootItems();
+
+    // The edit window's end: non-zero for OK, 0 for Cancel.
+    void didEndEditSheet(int returnCode);
+
+    bool isEditing() const { return m_editing; }
+
+private:
+    DocumentPort& m_document;
+    MainWindowPort& m_window;
+    EditSheet& m_sheet;
+    bool m_editing = false;
+    bool m_didAddBeforeEdit = false;
+};
+
+} // namespace cv::document

@@ -1,0 +1,84 @@
+#include "document/ItemRemoval.h"
+
+#include "document/DeletedItemsRecord.h"
+#include "document/DocumentPort.h"
+#include "document/MainWindowPort.h"
+#include "document/UserDefaults.h"
+#include "foundation/Alerts.h"
+#include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+
+#include <QDebug>
+
+namespace cv::document
+{
+
+std::vector<model::CBCollectible*> collectiblesAmong(const std::vector<model::Object*>& objects)
+{
+    std::vector<model::CBCollectible*> items;
+    for (model::Object* object : objects)
+        if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+            items.push_back(item);
+    return items;
+}
+
+ItemRemoval::ItemRemoval(DocumentPort& document, MainWindowPort& window, Alerts& alerts,
+                         QString pluralItemNoun)
+    : m_document(document)
+    , m_window(window)
+    , m_alerts(alerts)
+    , m_pluralItemNoun(std::move(pluralItemNoun))
+{
+}
+
+QString ItemRemoval::confirmationText(const std::vector<model::CBCollectible*>& items) const
+{
+    if (items.size() == 1) {
+        QString title = items.front()->outlineTitle();
+        if (title.size() > kLongestQuotedTitle)
+            title = title.left(kLongestQuotedTitle - 1) + QStringLiteral("...");
+        return QStringLiteral("Are you sure you want to remove \"%1\"?").arg(title);
+    }
+    return QStringLiteral("Are you sure you want to remove the selected %1 %2?")
+        .arg(items.size())
+        .arg(m_pluralItemNoun.toLower());
+}
+
+bool ItemRemoval::confirmed(const std::vector<model::CBCollectible*>& items) const
+{
+    if (m_document.defaults().intValue(QString::fromLatin1(kConfirmOnRemoveKey)) != 1)
+        return true;
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    question.title = QStringLiteral("Confirm delete");
+    question.message = confirmationText(items);
+    question.buttons = {QStringLiteral("No"), QStringLiteral("Yes")};
+    question.defaultButton = 0;
+    question.escapeButton = 0;
+    return m_alerts.ask(question) == 1;
+}
+
+int ItemRemoval::removeSelectedRootItems()
+{
+    const std::vector<model::CBCollectible*> items = collectiblesAmong(m_window.selectedObjects());
+    if (items.empty() || !confirmed(items))
+        return 0;
+
+    m_window.selectFirstRow();
+    DeletedItemsRecord record(m_document);
+    for (model::CBCollectible* item : items) {
+        record.recordDeletion(item->NimboraHash());
+        m_document.context().deleteObject(*item);
+    }
+    // A failed save keeps the deletions pending; they are written with the next save.
+    PackageError error;
+    if (!m_document.saveDocument(&error))
+        qWarning().noquote() << "Removing items: the save failed:" << error.message;
+
+    const int removed = int(items.size());
+    m_window.reloadOutlineView();
+    m_window.selectAfterRemoval(removed);
+    return removed;
+}
+
+} // namespace cv::document

@@ -1,0 +1,160 @@
+#include "document/SaveAsCommand.h"
+
+#include "document/CommandWindows.h"
+#include "document/DatabasePackage.h"
+#include "document/DocumentPort.h"
+#include "foundation/Alerts.h"
+#include "model/store/Context.h"
+#include "model/store/Store.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace cv::document
+{
+
+namespace
+{
+
+PackageError failure(QString message, QString suggestion = {}, QString detail = {})
+{
+    return {std::move(message), std::move(suggestion), std::move(detail)};
+}
+
+// The store and the files SQLite keeps beside it while it is open: they are never copied as
+// files, the backup writes a consistent store instead.
+bool isStoreFile(const QString& relativePath, const QString& storeName)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (relativePath == storeName + QLatin1String(suffix))
+            return true;
+    return false;
+}
+
+// Copies the package's files, folders included, but for the store.
+bool copyOtherFiles(const QString& from, const QString& to, const QString& storeName,
+                    PackageError* error)
+{
+    const QDir source(from);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString relative = source.relativeFilePath(entry.filePath());
+        if (isStoreFile(relative, storeName))
+            continue;
+        const QString target = QDir(to).filePath(relative);
+        if (entry.isSymLink())
+            continue; // a link could point anywhere; the copy holds the package's own files
+        const bool ok = entry.isDir() ? QDir().mkpath(target)
+                                      : (QDir().mkpath(QFileInfo(target).path()) &&
+                                         QFile::copy(entry.filePath(), target));
+        if (!ok) {
+            *error = failure(QStringLiteral("The file \"%1\" could not be copied.").arg(relative),
+                             QStringLiteral("Choose a folder you can write to."), target);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SaveAsCommand::SaveAsCommand(DocumentPort& document, SavePanel& panel, DocumentOpening& opening,
+                             Alerts& alerts)
+    : m_document(document)
+    , m_panel(panel)
+    , m_opening(opening)
+    , m_alerts(alerts)
+{
+}
+
+bool SaveAsCommand::saveDocumentAs()
+{
+    const QFileInfo current(m_document.packagePath());
+    const QString chosen =
+        m_panel.chooseSavePath(QStringLiteral("Save As"), current.path(), current.fileName(),
+                               QString::fromLatin1(DatabasePackage::kExtension));
+    return !chosen.isEmpty() && saveAs(chosen);
+}
+
+bool SaveAsCommand::saveAs(const QString& chosenPath)
+{
+    const QString target = QFileInfo(DatabasePackage::withExtension(chosenPath)).absoluteFilePath();
+    PackageError error;
+    // Unsaved changes belong in the copy: the open database is saved first.
+    if (!m_document.saveDocument(&error) || !copyPackage(target, &error)) {
+        report(error);
+        return false;
+    }
+    if (!m_opening.openDocument(target, &error)) {
+        report(error);
+        return false;
+    }
+    return true;
+}
+
+bool SaveAsCommand::copyPackage(const QString& targetPath, PackageError* error)
+{
+    *error = {};
+    const QString source = QFileInfo(m_document.packagePath()).absoluteFilePath();
+    const QString target = QFileInfo(targetPath).absoluteFilePath();
+    if (target == source || target.startsWith(source + QLatin1Char('/'))) {
+        *error = failure(QStringLiteral("A database cannot be saved as itself or inside itself."),
+                         QStringLiteral("Choose another name or folder."), target);
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        *error = failure(QStringLiteral("\"%1\" already exists.").arg(QFileInfo(target).fileName()),
+                         QStringLiteral("Choose another name, or move the existing file first."),
+                         target);
+        return false;
+    }
+    const QString parent = QFileInfo(target).path();
+    const QString partial = QDir(parent).filePath(
+        QStringLiteral(".%1.partial-%2")
+            .arg(QFileInfo(target).fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (!QDir().mkpath(partial)) {
+        *error = failure(QStringLiteral("The database could not be saved in \"%1\".").arg(parent),
+                         QStringLiteral("Choose a folder you can write to."), partial);
+        return false;
+    }
+    if (!fillCopy(source, partial, error) || !QDir().rename(partial, target)) {
+        if (error->message.isEmpty())
+            *error = failure(QStringLiteral("The copy could not be named \"%1\".")
+                                 .arg(QFileInfo(target).fileName()),
+                             QStringLiteral("Choose a folder you can write to."), target);
+        QDir(partial).removeRecursively();
+        return false;
+    }
+    return true;
+}
+
+bool SaveAsCommand::fillCopy(const QString& source, const QString& partial, PackageError* error)
+{
+    const DatabasePackage package(source);
+    if (!copyOtherFiles(source, partial, package.storeFileName(), error))
+        return false;
+    if (!m_document.context().store().backupTo(QDir(partial).filePath(package.storeFileName()))) {
+        *error = failure(QStringLiteral("The collection could not be copied."),
+                         QStringLiteral("Check the free space of the chosen folder."), partial);
+        return false;
+    }
+    return true;
+}
+
+void SaveAsCommand::report(const PackageError& error) const
+{
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    question.title = QStringLiteral("Save As");
+    question.message = error.message;
+    question.informativeText = error.suggestion;
+    question.buttons = {QStringLiteral("OK")};
+    m_alerts.ask(question);
+}
+
+} // namespace cv::document

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "document/PackageError.h"
+
+#include <QString>
+
+namespace cv
+{
+class Alerts;
+}
+
+namespace cv::document
+{
+
+class DocumentOpening;
+class DocumentPort;
+class SavePanel;
+
+// Save As: the open database is saved, copied under the chosen name and the copy opened in its
+// place. The store is copied with SQLite's online backup, so the copy is consistent even while
+// the store is open; the package's other files (preferences, covers) are copied beside it. The
+// copy is built under a temporary name and renamed into place only when complete. Any failure is
+// shown to the user and the open database stays open.
+class SaveAsCommand
+{
+public:
+    SaveAsCommand(DocumentPort& document, SavePanel& panel, DocumentOpening& opening,
+                  Alerts& alerts);
+
+    // Asks for the name, then saveAs(); false when cancelled or failed.
+    bool saveDocumentAs();
+    // The steps after the panel, for the path chosen there (".vdxp" added when missing).
+    bool saveAs(const QString& chosenPath);
+
+    // The copy alone: the open package to `targetPath`, which must not exist yet.
+    bool copyPackage(const QString& targetPath, PackageError* error);
+
+private:
+    // The package's files and a backup of its store, into the folder `partial`.
+    bool fillCopy(const QString& source, const QString& partial, PackageError* error);
+    void report(const PackageError& error) const;
+
+    DocumentPort& m_document;
+    SavePanel& m_panel;
+    DocumentOpening& m_opening;
+    Alerts& m_alerts;
+};
+
+} // namespace cv::document

@@ -1,0 +1,25 @@
+#include "document/widgets/FileDialogSavePanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace cv::document
+{
+
+QString FileDialogSavePanel::chooseSavePath(const QString& title, const QString& folder,
+                                            const QString& proposedName, const QString& extension)
+{
+    QFileDialog dialog(m_parent, title, folder.isEmpty() ? QDir::homePath() : folder);
+    dialog.setObjectName(QStringLiteral("savePanel"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QStringLiteral("%1 database (*.%2)").arg(title, extension));
+    dialog.setDefaultSuffix(extension);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace cv::document

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "document/WebPages.h"
+
+namespace cv::document
+{
+class CloudMenuTitle;
+class DocumentCommands;
+} // namespace cv::document
+
+namespace cv::mainwindow
+{
+
+class ActionRegistry;
+
+// Makes the registry hand every item command (menu bar, item list's context menu, toolbar) to
+// `commands`, which must outlive the registry's use of it.
+void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands& commands);
+
+// Makes the help and web items open their pages: the manual page or topic of the item's tag, the
+// maker's home and support pages, and the cloud page for the account `cloudTitle` found. `pages`
+// and `cloudTitle` must outlive the registry's use of them.
+void routeWebCommands(ActionRegistry& registry, const document::WebPages& pages,
+                      const document::CloudMenuTitle& cloudTitle,
+                      document::WebPages::Version version);
+
+} // namespace cv::mainwindow
