@@ -8,6 +8,8 @@
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBLinkPanel.h"
+#include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/core/ModelEnvironment.h"
@@ -19,17 +21,21 @@
 #include "ui/CBLazyComboBox.h"
 #include "ui/PersonComboNotifications.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cv
@@ -77,6 +83,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildCoversTab();
     buildStoriesTab();
     buildCreditsTab();
+    buildLinksTab();
     wireConveniences();
     resize(720, 640);
 }
@@ -354,6 +361,193 @@ void CBComicEditWindow::removeCreator(int row)
     });
 }
 
+namespace
+{
+
+// Link types by their number, as links name them.
+QStringList linkTypeNames()
+{
+    return {QObject::tr("Other"),       QObject::tr("Image"),    QObject::tr("Movie"),
+            QObject::tr("Trailer URL"), QObject::tr("URL"),      QObject::tr("eBook"),
+            QObject::tr("Audio Book"),  QObject::tr("Playlist"), QObject::tr("Other Image"),
+            QObject::tr("Trailer")};
+}
+
+QString linksKey(bool web)
+{
+    return web ? QStringLiteral("OnlineLinks") : QStringLiteral("LocalLinks");
+}
+
+} // namespace
+
+void CBComicEditWindow::buildLinksTab()
+{
+    m_linksTab = new QWidget(tabView());
+    m_linksTab->setObjectName(QStringLiteral("tabLinks"));
+    auto* layout = new QVBoxLayout(m_linksTab);
+    for (const bool web : {true, false}) {
+        auto* table = new CBLinkTable(m_linksTab);
+        table->setObjectName(web ? QStringLiteral("onlineLinkTable")
+                                 : QStringLiteral("localLinkTable"));
+        const ComicLists::LinkTable kind =
+            web ? ComicLists::LinkTable::Online : ComicLists::LinkTable::Local;
+        table->setDropTest(
+            [kind](const QMimeData& data) { return ComicLists::linkDrop(kind, data).has_value(); });
+        table->setDropHandler(
+            [this, web](const QMimeData& data) { return linkDropped(web, data); });
+        connect(table, &QTableWidget::cellDoubleClicked, this, [this, web] { editLink(web); });
+        auto* buttons = new QHBoxLayout;
+        auto* add =
+            new QPushButton(web ? tr("Add Web Link...") : tr("Add File Link..."), m_linksTab);
+        auto* edit = new QPushButton(tr("Edit..."), m_linksTab);
+        auto* remove = new QPushButton(tr("Remove"), m_linksTab);
+        auto* open = new QPushButton(tr("Open"), m_linksTab);
+        connect(add, &QPushButton::clicked, this, [this, web] { addLink(web, web ? 4 : 1); });
+        connect(edit, &QPushButton::clicked, this, [this, web] { editLink(web); });
+        connect(remove, &QPushButton::clicked, this, [this, web] { removeLink(web); });
+        connect(open, &QPushButton::clicked, this, [this, web] { openLink(web); });
+        buttons->addWidget(add);
+        buttons->addWidget(edit);
+        buttons->addWidget(remove);
+        buttons->addStretch(1);
+        buttons->addWidget(open);
+        layout->addWidget(new QLabel(web ? tr("Web Links") : tr("File Links"), m_linksTab));
+        layout->addWidget(table, 1);
+        layout->addLayout(buttons);
+        (web ? m_onlineLinks : m_localLinks) = table;
+    }
+    tabView()->addTab(m_linksTab, tr("Links"));
+}
+
+QList<model::Object*> CBComicEditWindow::links(bool web) const
+{
+    QList<model::Object*> result;
+    if (!isEditingSingleItem() || m_comics.isEmpty())
+        return result;
+    for (model::Reflectable* value : m_comics.first()->valueForKey(linksKey(web)).toObjects()) {
+        if (auto* link = dynamic_cast<model::Object*>(value))
+            result.append(link);
+    }
+    std::stable_sort(result.begin(), result.end(), [](model::Object* a, model::Object* b) {
+        return a->valueForKey(u"Rank").toInt() < b->valueForKey(u"Rank").toInt();
+    });
+    return result;
+}
+
+void CBComicEditWindow::refreshLinks()
+{
+    const QStringList types = linkTypeNames();
+    for (const bool web : {true, false}) {
+        CBLinkTable* table = linkTable(web);
+        const QList<model::Object*> records = links(web);
+        table->setRowCount(int(records.size()));
+        for (int row = 0; row < records.size(); ++row) {
+            const model::Object* link = records[row];
+            const qint64 type = link->valueForKey(u"TypeID").toInt();
+            table->setItem(row, 0,
+                           new QTableWidgetItem(link->valueForKey(u"Description").toString()));
+            table->setItem(row, 1, new QTableWidgetItem(link->valueForKey(u"URL").toString()));
+            table->setItem(row, 2, new QTableWidgetItem(types.value(int(type), types.first())));
+        }
+    }
+}
+
+model::Object* CBComicEditWindow::selectedLink(bool web) const
+{
+    const int row = linkTable(web)->currentRow();
+    const QList<model::Object*> records = links(web);
+    return row >= 0 && row < records.size() ? records[row] : nullptr;
+}
+
+int CBComicEditWindow::runLinkPanel(bool web, LinkPanelState& link, bool browseFirst)
+{
+    CBLinkPanel panel(web ? CBLinkPanel::Kind::Online : CBLinkPanel::Kind::Local, linkTypeNames(),
+                      this);
+    panel.setLink(link);
+    m_linkPanel = &panel;
+    const int code = panel.runOn(this, browseFirst);
+    m_linkPanel = nullptr;
+    link = panel.link();
+    return code;
+}
+
+void CBComicEditWindow::addLink(bool web, int typeId, const QString& url)
+{
+    if (!isEditingSingleItem())
+        return;
+    LinkPanelState link{url, QString(), typeId};
+    // A web link may come from the clipboard; a file link starts with the file chooser.
+    if (web && link.url.isEmpty()) {
+        if (const auto copied =
+                LinkPanelState::urlFromClipboard(QApplication::clipboard()->mimeData()))
+            link.url = *copied;
+    }
+    if (runLinkPanel(web, link, !web && link.url.isEmpty()) != CBWindowController::kCommitted)
+        return;
+    model::CBItem* record = model::CBItem::newObjectWithEntityName(
+        web ? QStringLiteral("OnlineLink") : QStringLiteral("LocalLink"), m_context);
+    if (!record)
+        return;
+    record->setValueForKey(u"TypeID", model::Value(qint64(link.typeId)));
+    record->setValueForKey(u"URL", model::Value(link.url));
+    record->setValueForKey(u"Description", model::Value(link.description));
+    record->setValueForKey(u"Rank", model::Value(qint64(links(web).size())));
+    record->setValueForKey(u"Comic", model::Value(m_comics.first()));
+    refreshLinks();
+}
+
+void CBComicEditWindow::editLink(bool web)
+{
+    model::Object* record = selectedLink(web);
+    if (!record)
+        return;
+    LinkPanelState link{record->valueForKey(u"URL").toString(),
+                        record->valueForKey(u"Description").toString(),
+                        int(record->valueForKey(u"TypeID").toInt())};
+    if (runLinkPanel(web, link, false) != CBWindowController::kCommitted)
+        return;
+    record->setValueForKey(u"TypeID", model::Value(qint64(link.typeId)));
+    record->setValueForKey(u"URL", model::Value(link.url));
+    record->setValueForKey(u"Description", model::Value(link.description));
+    refreshLinks();
+}
+
+void CBComicEditWindow::removeLink(bool web)
+{
+    model::Object* record = selectedLink(web);
+    if (!record)
+        return;
+    record->setValueForKey(u"Comic", model::Value());
+    m_context.deleteObject(*record);
+    qint64 rank = 0;
+    for (model::Object* link : links(web))
+        link->setValueForKey(u"Rank", model::Value(rank++));
+    refreshLinks();
+}
+
+void CBComicEditWindow::openLink(bool web)
+{
+    const model::Object* record = selectedLink(web);
+    if (!record || !m_settings.openUrl)
+        return;
+    const QString url = record->valueForKey(u"URL").toString();
+    if (url.isEmpty())
+        return;
+    m_settings.openUrl(web ? QUrl(url) : QUrl::fromLocalFile(ComicLists::localLinkPath(url)));
+}
+
+bool CBComicEditWindow::linkDropped(bool web, const QMimeData& data)
+{
+    const auto drop = ComicLists::linkDrop(
+        web ? ComicLists::LinkTable::Online : ComicLists::LinkTable::Local, data);
+    if (!drop || !isEditingSingleItem())
+        return false;
+    // The panel opens once the drop is over.
+    QTimer::singleShot(10, this,
+                       [this, web, drop = *drop] { addLink(web, drop.typeId, drop.url); });
+    return true;
+}
+
 void CBComicEditWindow::wireConveniences()
 {
     auto* rating = qobject_cast<QSpinBox*>(control(QStringLiteral("MyRating")));
@@ -410,6 +604,9 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     const int storiesIndex = tabView()->indexOf(m_storiesTab);
     tabView()->setTabVisible(storiesIndex, single);
     refreshCredits();
+    refreshLinks();
+    // Links are edited for one item only.
+    tabView()->setTabVisible(tabView()->indexOf(m_linksTab), single);
     m_clearId->setEnabled(single);
     return true;
 }

@@ -6,10 +6,13 @@
 #include "editing/widgets/CBEditItemWindow.h"
 #include "model/core/ObserverHandle.h"
 
+#include <QUrl>
+
 #include <functional>
 #include <memory>
 
 class QCheckBox;
+class QMimeData;
 class QPushButton;
 class QTableWidget;
 
@@ -19,15 +22,19 @@ namespace cv
 class CBEditableTableView;
 class CBImageView;
 class CBLazyComboBox;
+class CBLinkTable;
 class LazyPersonList;
 class PersonTableModel;
 class CBStoryPanel;
+class CBLinkPanel;
+struct LinkPanelState;
 class CBDropActionPopup;
 
 namespace model
 {
 class CBComic;
 class NotificationCenter;
+class Object;
 class ObjectContext;
 } // namespace model
 
@@ -48,6 +55,8 @@ public:
         std::function<QDate()> today = [] { return QDate::currentDate(); };
         // Opens the pick-list manager on a list with a name preselected.
         std::function<void(const QString& list, const QString& preselected)> openPickList;
+        // Opens a web address or a file with the desktop.
+        std::function<void(const QUrl& url)> openUrl;
     };
 
     CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
@@ -92,6 +101,18 @@ public:
     void addCreator();
     void removeCreator(int row);
 
+    // Links (single edit; several items have no links tab). `web` picks the web links, else
+    // the file links.
+    CBLinkTable* linkTable(bool web) const { return web ? m_onlineLinks : m_localLinks; }
+    // Shows the link panel for a new link and adds it when confirmed.
+    void addLink(bool web, int typeId, const QString& url = QString());
+    void editLink(bool web);
+    void removeLink(bool web);
+    void openLink(bool web);
+    // A drop on a link table: a web address on the web links, one file on the file links.
+    bool linkDropped(bool web, const QMimeData& data);
+    CBLinkPanel* linkPanel() const { return m_linkPanel; }
+
     CoverWells& coverWells() { return m_covers; }
     CBImageView* well(int tag) const;
     CBDropActionPopup* dropPopup() const { return m_dropPopup; }
@@ -109,6 +130,11 @@ private:
     void buildCoversTab();
     void buildStoriesTab();
     void buildCreditsTab();
+    void buildLinksTab();
+    void refreshLinks();
+    QList<model::Object*> links(bool web) const;
+    model::Object* selectedLink(bool web) const;
+    int runLinkPanel(bool web, LinkPanelState& link, bool browseFirst);
     void refreshCredits();
     model::NotificationCenter& notifications();
     void wireConveniences();
@@ -140,6 +166,10 @@ private:
     PersonTableModel* m_creditsModel = nullptr;
     CBLazyComboBox* m_creditBox = nullptr;
     QPushButton* m_addCreditButton = nullptr;
+    QWidget* m_linksTab = nullptr;
+    CBLinkTable* m_onlineLinks = nullptr;
+    CBLinkTable* m_localLinks = nullptr;
+    CBLinkPanel* m_linkPanel = nullptr;
 };
 
 } // namespace cv

@@ -13,6 +13,8 @@
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBDropActionPopup.h"
+#include "editing/widgets/CBLinkPanel.h"
+#include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/entities/CBComicStory.h"
@@ -35,6 +37,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -381,6 +384,101 @@ TEST_F(CreditsTest, SeveralItemsClearTheirCreditsOnlyWithTheClearGesture)
     QTest::mouseClick(again->okButton(), Qt::LeftButton);
     EXPECT_EQ(a->Creators().size(), 0u);
     EXPECT_EQ(b->Creators().size(), 0u);
+}
+
+class LinksTest : public ComicEditWindowTest
+{
+protected:
+    // Sends a drop of `data` to the table as a user's drag would end; answers whether it was
+    // taken.
+    static bool drop(QTableWidget* table, QMimeData* data)
+    {
+        const QPoint point(10, 10);
+        QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(point), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &dropped);
+        return dropped.isAccepted();
+    }
+
+    // Answers the link panel once it opens: what it showed, then OK with `description`.
+    LinkPanelState answerPanel(CBComicEditWindow& window, const QString& description)
+    {
+        LinkPanelState shown;
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            CBLinkPanel* panel = window.linkPanel();
+            if (!panel || answered)
+                return;
+            answered = true;
+            shown = panel->link();
+            panel->descriptionField()->setText(description);
+            QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+        });
+        poll.start(5);
+        for (int waited = 0; !answered && waited < 2000; waited += 10)
+            QTest::qWait(10);
+        EXPECT_TRUE(answered) << "the link panel opened";
+        QTest::qWait(20);
+        return shown;
+    }
+};
+
+TEST_F(LinksTest, AWebAddressDropOpensTheWebLinkPanelWithTypeUrl)
+{
+    CBComic* comic = store.comic(u"Linked"_s);
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabLinks"_s));
+    auto* page = new QMimeData;
+    page->setUrls({QUrl(u"https://example.org/issue/1"_s)});
+    std::unique_ptr<QMimeData> owned(page);
+    ASSERT_TRUE(drop(window->linkTable(true), page));
+    const LinkPanelState shown = answerPanel(*window, u"Publisher page"_s);
+    EXPECT_EQ(shown.typeId, 4);
+    EXPECT_EQ(shown.url, u"https://example.org/issue/1"_s);
+    ASSERT_EQ(window->linkTable(true)->rowCount(), 1);
+    EXPECT_EQ(window->linkTable(true)->item(0, 0)->text(), u"Publisher page"_s);
+    EXPECT_EQ(window->linkTable(true)->item(0, 2)->text(), u"URL"_s);
+    EXPECT_FALSE(drop(window->linkTable(false), page)) << "no web address on the file links";
+}
+
+TEST_F(LinksTest, OneFileOpensTheFileLinkPanelTwoAreRefusedAndAPlusIsKept)
+{
+    std::optional<QUrl> opened;
+    settings.openUrl = [&](const QUrl& url) { opened = url; };
+    CBComic* comic = store.comic(u"Scanned"_s);
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabLinks"_s));
+    std::unique_ptr<QMimeData> two(new QMimeData);
+    two->setUrls({QUrl::fromLocalFile(u"/scans/a.pdf"_s), QUrl::fromLocalFile(u"/scans/b.pdf"_s)});
+    EXPECT_FALSE(drop(window->linkTable(false), two.get()));
+
+    std::unique_ptr<QMimeData> one(new QMimeData);
+    one->setUrls({QUrl::fromLocalFile(u"/scans/a+b.pdf"_s)});
+    ASSERT_TRUE(drop(window->linkTable(false), one.get()));
+    const LinkPanelState shown = answerPanel(*window, u"Scan"_s);
+    EXPECT_EQ(shown.typeId, 1);
+    EXPECT_EQ(shown.url, u"/scans/a+b.pdf"_s);
+    ASSERT_EQ(window->linkTable(false)->rowCount(), 1);
+    window->linkTable(false)->setCurrentCell(0, 0);
+    window->openLink(false);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->toLocalFile(), u"/scans/a+b.pdf"_s);
+
+    window->removeLink(false);
+    EXPECT_EQ(window->linkTable(false)->rowCount(), 0);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(comic->valueForKey(u"LocalLinks").toObjects().isEmpty());
+}
+
+TEST_F(LinksTest, SeveralItemsHaveNoLinksTab)
+{
+    auto window = open({store.comic(u"A"_s), store.comic(u"B"_s)});
+    QWidget* links = window->findChild<QWidget*>(u"tabLinks"_s);
+    EXPECT_FALSE(window->tabView()->isTabVisible(window->tabView()->indexOf(links)));
 }
 
 class StoryPanelTest : public ComicEditWindowTest
