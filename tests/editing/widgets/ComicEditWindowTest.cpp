@@ -563,11 +563,15 @@ TEST_F(StoryPanelTest, TradePaperbackIssuesBecomeStoriesAndTheBoxIsOn)
     EXPECT_EQ(window->storiesTable()->rowCount(), 5);
     EXPECT_EQ(window->storiesTable()->item(4, 1)->text(), u"Five"_s);
     EXPECT_EQ(field<QCheckBox>(*window, u"IsTPB"_s)->checkState(), Qt::Checked);
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_TRUE(issue4->isDeleted());
+    EXPECT_TRUE(issue5->isDeleted());
+    EXPECT_FALSE(other->isDeleted());
+    QTest::mouseClick(window->okButton(), Qt::LeftButton); // saving lets the deleted issues go
     EXPECT_EQ(paperback->valueForKey(u"IsTPB").toInt(), 1);
     EXPECT_EQ(paperback->Stories().size(), 5u);
-    EXPECT_TRUE(issue4->isDeleted());
-    EXPECT_FALSE(other->isDeleted());
+    model::FetchRequest comics;
+    comics.entityName = u"Comic"_s;
+    EXPECT_EQ(store.main().count(comics).value_or(-1), 2) << "the paperback and the other item";
 }
 
 } // namespace
