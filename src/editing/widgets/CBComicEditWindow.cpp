@@ -2,7 +2,6 @@
 
 #include "editing/ComicLists.h"
 #include "editing/FieldTable.h"
-#include "editing/LazyPersonList.h"
 #include "editing/PersonTableModel.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTableView.h"
@@ -11,6 +10,7 @@
 #include "editing/widgets/CBLinkPanel.h"
 #include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
+#include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
@@ -19,7 +19,6 @@
 #include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
-#include "ui/PersonComboNotifications.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -242,123 +241,30 @@ void CBComicEditWindow::buildCreditsTab()
 {
     m_creditsTab = new QWidget(tabView());
     m_creditsTab->setObjectName(QStringLiteral("tabCredits"));
+    const QStringList roles = hostMetadata() ? hostMetadata()->AllRoles() : QStringList();
+    m_credits = new CBPersonListEditor(CBPersonListEditor::Kind::Credits, m_context,
+                                       notifications(), roles, m_creditsTab);
+    m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, m_context,
+                                          notifications(), roles, m_creditsTab);
     auto* layout = new QVBoxLayout(m_creditsTab);
-    auto* entry = new QHBoxLayout;
-    m_creditBox = new CBLazyComboBox(notifications(), m_creditsTab);
-    m_creditBox->setObjectName(QStringLiteral("editableCreatorComboBox"));
-    // The add button's role: the first role, writer.
-    m_addCreditButton = new QPushButton(tr("Add Writer"), m_creditsTab);
-    m_addCreditButton->setProperty("tag", 1);
-    entry->addWidget(new QLabel(tr("Name:"), m_creditsTab));
-    entry->addWidget(m_creditBox, 1);
-    entry->addWidget(m_addCreditButton);
-    layout->addLayout(entry);
-    connect(m_addCreditButton, &QPushButton::clicked, this, &CBComicEditWindow::addCreator);
-
-    m_creditsModel = new PersonTableModel(PersonColumns::creditColumnKeys(),
-                                          QStringLiteral("editableCreatorTable"),
-                                          QString::number(quintptr(&m_context), 16), this);
-    m_creditsTable = new CBEditableTableView(m_creditsTab);
-    m_creditsTable->setObjectName(QStringLiteral("editableCreatorTable"));
-    m_creditsTable->setModel(m_creditsModel);
-    m_creditsTable->setItemDelegate(new CBPersonCellDelegate(
-        *m_creditsModel, &m_context, hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
-        m_creditsTable));
-    m_creditsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_creditsTable->setDragEnabled(true);
-    m_creditsTable->setAcceptDrops(true);
-    m_creditsTable->setDropIndicatorShown(true);
-    m_creditsTable->setDragDropMode(QAbstractItemView::DragDrop);
-    m_creditsTable->setDefaultDropAction(Qt::MoveAction);
-    m_creditsTable->verticalHeader()->hide();
-    m_creditsTable->setEditTypeProvider([this](int column, int) {
-        using PersonColumns::EditType;
-        switch (m_creditsModel->columnAt(column).editType) {
-        case EditType::None:
-            return QString();
-        case EditType::Button:
-            return CBEditableTableView::editableButton();
-        case EditType::DateField:
-            return CBEditableTableView::editableDateField();
-        default:
-            return QStringLiteral("editableTextField");
-        }
-    });
-    for (int column = 0; column < m_creditsModel->columnCount(); ++column) {
-        const PersonColumns::Column c = m_creditsModel->columnAt(column);
-        m_creditsTable->setColumnWidth(column, c.maxWidth <= 20 ? 24 : 110);
-    }
-    connect(m_creditsTable, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == m_creditsModel->removeColumn())
-            removeCreator(index.row());
-    });
-    layout->addWidget(m_creditsTable, 1);
+    layout->addWidget(m_credits, 3);
+    layout->addWidget(m_characters, 2);
     tabView()->insertTab(1, m_creditsTab, tr("Credits"));
-
-    // The person box fills its list from what is typed and adds the person on Return.
-    m_creditPersons = std::make_unique<LazyPersonList>(m_context, QStringLiteral("CreditPerson"));
-    m_observers.push_back(notifications().addObserver(
-        QString::fromLatin1(PersonComboNotifications::kTyped),
-        [this](const model::Notification& note) {
-            const QString text =
-                note.userInfo.value(QString::fromLatin1(PersonComboNotifications::kTypedText))
-                    .toString();
-            m_creditBox->clear();
-            m_creditBox->addItems(m_creditPersons->typed(text));
-        },
-        m_creditBox));
-    m_observers.push_back(notifications().addObserver(
-        QString::fromLatin1(PersonComboNotifications::kEndEditing),
-        [this](const model::Notification&) {
-            if (!m_creditBox->currentText().isEmpty())
-                addCreator();
-        },
-        m_creditBox));
 }
 
-void CBComicEditWindow::refreshCredits()
+CBEditableTableView* CBComicEditWindow::creditsTable() const
 {
-    QList<model::Reflectable*> rows;
-    if (isEditingSingleItem() && !m_comics.isEmpty()) {
-        for (model::Object* credit : m_comics.first()->Creators())
-            rows.append(credit);
-    }
-    m_creditsModel->setRows(rows);
-    m_creditBox->setEnabled(isEditingSingleItem());
-    m_addCreditButton->setEnabled(isEditingSingleItem());
+    return m_credits->table();
 }
 
-void CBComicEditWindow::addCreator()
+PersonTableModel* CBComicEditWindow::creditsModel() const
 {
-    const QString name = m_creditBox->currentText().trimmed();
-    if (name.isEmpty() || !isEditingSingleItem())
-        return;
-    model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
-        QStringLiteral("CreditPerson"), QStringLiteral("DisplayName"), model::Value(name),
-        m_context);
-    model::Object* credit =
-        m_comics.first()->addCredit(person, m_addCreditButton->property("tag").toInt());
-    if (!credit)
-        return;
-    credit->setValueForKey(u"Rank", model::Value(qint64(m_creditsModel->rowCount())));
-    refreshCredits();
-    m_creditBox->clearEditText();
-    const int row = int(m_creditsModel->rows().indexOf(credit));
-    // The role is what the user usually changes next.
-    const QModelIndex role = m_creditsModel->index(row, 2);
-    m_creditsTable->setFocus();
-    m_creditsTable->setCurrentIndex(role);
-    m_creditsTable->edit(role);
+    return m_credits->model();
 }
 
-void CBComicEditWindow::removeCreator(int row)
+CBLazyComboBox* CBComicEditWindow::creditBox() const
 {
-    m_creditsModel->removeRecord(row, [this](model::Reflectable& record) {
-        if (auto* credit = dynamic_cast<model::Object*>(&record)) {
-            credit->setValueForKey(u"Comic", model::Value());
-            m_context.deleteObject(*credit);
-        }
-    });
+    return m_credits->box();
 }
 
 namespace
@@ -603,7 +509,9 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     refreshStories();
     const int storiesIndex = tabView()->indexOf(m_storiesTab);
     tabView()->setTabVisible(storiesIndex, single);
-    refreshCredits();
+    model::CBComic* owner = single && !m_comics.isEmpty() ? m_comics.first() : nullptr;
+    m_credits->setOwner(owner);
+    m_characters->setOwner(owner);
     refreshLinks();
     // Links are edited for one item only.
     tabView()->setTabVisible(tabView()->indexOf(m_linksTab), single);
@@ -640,14 +548,13 @@ void CBComicEditWindow::loadViewFromItem()
 void CBComicEditWindow::loadItemFromView()
 {
     CBEditItemWindow::loadItemFromView();
-    // Several items: the cleared credit table takes every credit off every item.
-    if (isEditingMultiple() && m_creditsTable->isClearMultipleValuesSet()) {
-        for (model::CBComic* comic : std::as_const(m_comics)) {
-            const QList<model::Object*> credits(comic->Creators().begin(), comic->Creators().end());
-            for (model::Object* credit : credits) {
-                credit->setValueForKey(u"Comic", model::Value());
-                m_context.deleteObject(*credit);
-            }
+    // Several items: a cleared credit or character table takes every record off every item.
+    if (isEditingMultiple()) {
+        for (CBPersonListEditor* list : {m_credits, m_characters}) {
+            if (!list->table()->isClearMultipleValuesSet())
+                continue;
+            for (model::CBComic* comic : std::as_const(m_comics))
+                list->removeAll(*comic);
         }
     }
     m_covers.save(selectedCollectibles(), m_settings.saveImageIn);

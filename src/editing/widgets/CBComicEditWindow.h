@@ -4,7 +4,6 @@
 #include "editing/CoverWells.h"
 #include "editing/StoryListEditor.h"
 #include "editing/widgets/CBEditItemWindow.h"
-#include "model/core/ObserverHandle.h"
 
 #include <QUrl>
 
@@ -23,7 +22,7 @@ class CBEditableTableView;
 class CBImageView;
 class CBLazyComboBox;
 class CBLinkTable;
-class LazyPersonList;
+class CBPersonListEditor;
 class PersonTableModel;
 class CBStoryPanel;
 class CBLinkPanel;
@@ -93,13 +92,11 @@ public:
     void moveStory(bool up);
 
     // Credits (single edit; several items only clear theirs).
-    CBEditableTableView* creditsTable() const { return m_creditsTable; }
-    PersonTableModel* creditsModel() const { return m_creditsModel; }
-    CBLazyComboBox* creditBox() const { return m_creditBox; }
-    // Adds a credit for the person named in the credit box, in the add button's role, and
-    // starts editing its role.
-    void addCreator();
-    void removeCreator(int row);
+    CBPersonListEditor* credits() const { return m_credits; }
+    CBPersonListEditor* characters() const { return m_characters; }
+    CBEditableTableView* creditsTable() const;
+    PersonTableModel* creditsModel() const;
+    CBLazyComboBox* creditBox() const;
 
     // Links (single edit; several items have no links tab). `web` picks the web links, else
     // the file links.
@@ -159,13 +156,9 @@ private:
     CBStoryPanel* m_storyPanel = nullptr;
     QPushButton* m_clearId = nullptr;
     std::unique_ptr<model::NotificationCenter> m_ownNotifications;
-    std::unique_ptr<LazyPersonList> m_creditPersons;
-    std::vector<model::ObserverHandle> m_observers;
     QWidget* m_creditsTab = nullptr;
-    CBEditableTableView* m_creditsTable = nullptr;
-    PersonTableModel* m_creditsModel = nullptr;
-    CBLazyComboBox* m_creditBox = nullptr;
-    QPushButton* m_addCreditButton = nullptr;
+    CBPersonListEditor* m_credits = nullptr;
+    CBPersonListEditor* m_characters = nullptr;
     QWidget* m_linksTab = nullptr;
     CBLinkTable* m_onlineLinks = nullptr;
     CBLinkTable* m_localLinks = nullptr;

@@ -16,6 +16,7 @@
 #include "editing/widgets/CBLinkPanel.h"
 #include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
+#include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/entities/CBComicStory.h"
 #include "support/ui/ScriptedAlerts.h"
@@ -364,6 +365,23 @@ TEST_F(CreditsTest, ACreditDraggedToTheTopRenumbersAndRemovingRenumbers)
     EXPECT_EQ(ranks(*window), (QList<qint64>{0, 1}));
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     EXPECT_EQ(comic->Creators().size(), 2u);
+}
+
+TEST_F(CreditsTest, ACharacterTypedIsAddedAndItsNameEdited)
+{
+    CBComic* comic = store.comic(u"Characters"_s);
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    CBLazyComboBox* box = window->characters()->box();
+    box->setFocus();
+    QTest::keyClicks(box->lineEdit(), "Mary Jane");
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    const PersonTableModel* model = window->characters()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 2).data().toString(), u"Mary Jane"_s);
+    EXPECT_EQ(window->characters()->table()->currentIndex().column(), 2) << "the name cell";
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->valueForKey(u"Characters").toObjects().size(), 1);
 }
 
 TEST_F(CreditsTest, SeveralItemsClearTheirCreditsOnlyWithTheClearGesture)
