@@ -12,6 +12,7 @@
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -140,6 +142,10 @@ void CBComicEditWindow::buildCoversTab()
             m_covers.clearCover(tag);
             showWell(tag);
         });
+        auto* browse = new QPushButton(tr("Browse..."), page);
+        connect(browse, &QPushButton::clicked, this, [this, tag] { browseForCover(tag); });
+        auto* find = new QPushButton(tr("Find..."), page);
+        connect(find, &QPushButton::clicked, this, [this, tag] { findCover(tag); });
         CBImageViewDelegate delegate;
         delegate.didDroppedFile = [this](const QString& path, CBImageView& view) {
             return fileDropped(path, view);
@@ -161,6 +167,13 @@ void CBComicEditWindow::buildCoversTab()
         grid->addWidget(well, 1, column);
         grid->addWidget(caption, 2, column);
         grid->addWidget(clear, 3, column);
+        grid->addWidget(browse, 4, column);
+        grid->addWidget(find, 5, column);
+        if (tag == CoverWells::Front) {
+            auto* upload = new QPushButton(tr("Upload"), page);
+            connect(upload, &QPushButton::clicked, this, &CBComicEditWindow::uploadCover);
+            grid->addWidget(upload, 6, column);
+        }
         m_wells.insert(tag, well);
         m_captions.insert(tag, caption);
         ++column;
@@ -578,6 +591,54 @@ void CBComicEditWindow::showWell(int tag)
         const QString path = m_covers.caption(tag);
         caption->setText(message.isEmpty() ? path : message);
     }
+}
+
+void CBComicEditWindow::browseForCover(int tag)
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Choose a Picture"), QString(),
+                                                      tr("Pictures (*.jpg *.jpeg *.png)"));
+    if (file.isEmpty())
+        return;
+    m_covers.setCover(tag, file);
+    showWell(tag);
+}
+
+void CBComicEditWindow::findCover(int tag)
+{
+    const auto setup = CoverWells::searchSetup(tag);
+    if (!setup || !m_settings.findCover || selectedCollectibles().isEmpty())
+        return;
+    if (const auto file = m_settings.findCover(*selectedCollectibles().last(), tag, *setup)) {
+        m_covers.setCover(tag, *file);
+        showWell(tag);
+    }
+}
+
+void CBComicEditWindow::uploadCover()
+{
+    if (selectedCollectibles().isEmpty())
+        return;
+    model::CBCollectible& item = *selectedCollectibles().last();
+    const std::optional<QString> front = m_covers.path(CoverWells::Front);
+    QString error;
+    bool uploaded = false;
+    if (!front || front->isEmpty()) {
+        error = tr("No cover specified");
+    } else if (m_settings.uploadCover) {
+        // The picture now shown is the one uploaded; the item keeps its own cover.
+        const model::Value stored = item.valueForKey(u"FrontCover");
+        item.setValueForKey(u"FrontCover", model::Value(*front));
+        uploaded = m_settings.uploadCover(item, error);
+        item.setValueForKey(u"FrontCover", stored);
+    }
+    alerts().ask({AlertStyle::Information,
+                  {},
+                  tr("Cover Upload to TAV Cloud"),
+                  uploaded ? tr("Cover uploaded successfully.")
+                           : tr("Error while uploading cover. %1").arg(error),
+                  {tr("OK")},
+                  0,
+                  0});
 }
 
 bool CBComicEditWindow::fileDropped(const QString& path, CBImageView& view)

@@ -54,6 +54,12 @@ public:
         std::function<QDate()> today = [] { return QDate::currentDate(); };
         // Opens the pick-list manager on a list with a name preselected.
         std::function<void(const QString& list, const QString& preselected)> openPickList;
+        // The cover image search for a well: answers the chosen picture's file.
+        std::function<std::optional<QString>(const model::CBCollectible& item, int tag,
+                                             const CoverWells::SearchSetup& setup)>
+            findCover;
+        // Uploads the item's front cover; false with the reason on failure.
+        std::function<bool(model::CBCollectible& item, QString& error)> uploadCover;
         // Opens a web address or a file with the desktop.
         std::function<void(const QUrl& url)> openUrl;
     };
@@ -109,6 +115,11 @@ public:
     // A drop on a link table: a web address on the web links, one file on the file links.
     bool linkDropped(bool web, const QMimeData& data);
     CBLinkPanel* linkPanel() const { return m_linkPanel; }
+
+    // The wells' buttons: choose a file, search the web, upload the front cover.
+    void browseForCover(int tag);
+    void findCover(int tag);
+    void uploadCover();
 
     CoverWells& coverWells() { return m_covers; }
     CBImageView* well(int tag) const;

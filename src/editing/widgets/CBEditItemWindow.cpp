@@ -39,6 +39,7 @@ CBEditItemWindow::CBEditItemWindow(Items items, QUndoStack& undoStack, Alerts& a
     : CBWindowController(parent)
     , m_items(std::move(items))
     , m_host(std::move(host))
+    , m_alerts(alerts)
     , m_session(undoStack, alerts, sessionHooks())
 {
     setUndoStack(&undoStack);

@@ -105,6 +105,7 @@ protected:
     QWidget* contentView() const { return m_content; }
     QFormLayout* mainForm() const { return m_mainForm; }
     const CBApplicationDelegate* hostMetadata() const { return m_host.metadata; }
+    Alerts& alerts() const { return m_alerts; }
     // OK or Cancel has ended the edit.
     bool isGoingToEnd() const { return m_session.isGoingToEnd(); }
     void closeEvent(QCloseEvent* event) override;
@@ -132,6 +133,7 @@ private:
 
     Items m_items;
     Host m_host;
+    Alerts& m_alerts;
     EditSession m_session;
     bool m_itemsPrepared = false;
     QList<Field> m_fields;

@@ -273,6 +273,44 @@ TEST_F(ComicEditWindowTest, AFileDroppedOnAWellIsLinkedCopiedOrAskedAbout)
     EXPECT_TRUE(comic->BackCover().isEmpty());
 }
 
+TEST_F(ComicEditWindowTest, UploadNeedsAFrontCoverAndFindSetsTheWell)
+{
+    std::optional<CoverWells::SearchSetup> searched;
+    QString uploadedCover;
+    const QString file = picture();
+    settings.findCover = [&](const model::CBCollectible&, int,
+                             const CoverWells::SearchSetup& setup) -> std::optional<QString> {
+        searched = setup;
+        return file;
+    };
+    settings.uploadCover = [&](model::CBCollectible& item, QString&) {
+        uploadedCover = item.valueForKey(u"FrontCover").toString();
+        return true;
+    };
+    CBComic* comic = store.comic(u"Uploaded"_s);
+    auto window = open({comic});
+    alerts.answerNext(0);
+    window->uploadCover();
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_EQ(alerts.asked()[0].message, u"Cover Upload to TAV Cloud"_s);
+    EXPECT_EQ(alerts.asked()[0].informativeText,
+              u"Error while uploading cover. No cover specified"_s);
+    EXPECT_TRUE(uploadedCover.isEmpty()) << "nothing is sent without a cover";
+
+    window->findCover(CoverWells::Backdrop);
+    ASSERT_TRUE(searched);
+    EXPECT_EQ(searched->imageType, u"backdrop"_s);
+    EXPECT_FALSE(searched->notifyServer);
+    EXPECT_EQ(window->coverWells().path(CoverWells::Backdrop), file);
+
+    window->findCover(CoverWells::Front);
+    alerts.answerNext(0);
+    window->uploadCover();
+    EXPECT_EQ(uploadedCover, file) << "the picture shown is the one uploaded";
+    EXPECT_EQ(alerts.asked().last().informativeText, u"Cover uploaded successfully."_s);
+    EXPECT_TRUE(comic->FrontCover().isEmpty()) << "the item's own cover is put back";
+}
+
 class CreditsTest : public ComicEditWindowTest
 {
 protected:
