@@ -273,6 +273,24 @@ TEST_F(ComicEditWindowTest, AFileDroppedOnAWellIsLinkedCopiedOrAskedAbout)
     EXPECT_TRUE(comic->BackCover().isEmpty());
 }
 
+TEST_F(ComicEditWindowTest, TypingAReadDateMarksEveryItemRead)
+{
+    CBComic* a = store.comic(u"A"_s);
+    CBComic* b = store.comic(u"B"_s);
+    a->setValueForKey(u"ReadIt", Value(1));
+    store.main().save();
+    store.stack.clear();
+    auto window = open({a, b});
+    auto* day = field<QComboBox>(*window, u"ReadDay"_s);
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabPersonal"_s));
+    day->lineEdit()->setFocus();
+    QTest::keyClicks(day->lineEdit(), "14");
+    EXPECT_EQ(field<QCheckBox>(*window, u"ReadIt"_s)->checkState(), Qt::Checked);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(b->valueForKey(u"ReadIt").toInt(), 1);
+    EXPECT_EQ(b->valueForKey(u"ReadDay").toString(), u"14"_s);
+}
+
 TEST_F(ComicEditWindowTest, UploadNeedsAFrontCoverAndFindSetsTheWell)
 {
     std::optional<CoverWells::SearchSetup> searched;
