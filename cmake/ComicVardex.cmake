@@ -1,7 +1,9 @@
 # Shared helpers of the build: warnings and the per-folder library and test executables.
 
 function(cv_set_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+        # Partial aggregate initialisation of requests leans on default member initialisers.
+        -Wno-missing-field-initializers)
 endfunction()
 
 # cv_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

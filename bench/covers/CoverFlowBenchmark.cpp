@@ -2,7 +2,8 @@
 // covers are links to 2,000 generated JPEG files (every comic its own path, so its own decode
 // and thumbnail): the longest stall of a 5-ms heartbeat timer while the cover flow steps one
 // cover every 20 ms, jumps to the end and back; the same while the thumbnails are wheel-scrolled
-// from top to bottom, a page a notch; and the share of covers found in memory.
+// from top to bottom, a page a notch; and the share of covers found in memory. The heartbeat
+// first beats alone for a while, to show how much of a stall is the machine's.
 
 #include "mainwindow/covers/CoverCache.h"
 #include "mainwindow/covers/ShelfBoards.h"
@@ -300,6 +301,17 @@ int main(int argc, char** argv)
     QTemporaryDir thumbnails;
     writeCovers(covers.path());
     CoverListModel model(linkComics(covers.path()));
+
+    // The machine's own share: the same heartbeat with nothing else to do. On a busy machine
+    // this alone can exceed the figures the views are held to.
+    {
+        Heartbeat idle;
+        idle.start();
+        QTimer::singleShot(5000, &app, &QCoreApplication::quit);
+        app.exec();
+        idle.stop();
+        print("idle_heartbeat_max_stall", idle.maxStallMs(), "ms");
+    }
 
     cv::CoverCache cache(thumbnails.path());
     TimedCoverFlowView flow;

@@ -115,8 +115,7 @@ CBApplication::CBApplication(int& argc, char** argv)
                                                             &m_services->registry)
                     .isEmpty();
     });
-    s.session = std::make_unique<DocumentSession>(document::documentSchemaMapping().schema(),
-                                                  *s.defaults, *s.windows);
+    s.session = std::make_unique<DocumentSession>(s.notifications, *s.defaults, *s.windows);
     s.preferences = std::make_unique<SessionPreferenceStore>(*s.defaults, *s.session);
     s.lifecycle = std::make_unique<ApplicationLifecycle>(ApplicationLifecycle::Services{
         *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),

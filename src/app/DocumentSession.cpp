@@ -3,36 +3,22 @@
 #include "app/AppKeys.h"
 #include "app/DocumentPresenter.h"
 #include "app/RecentDocuments.h"
-#include "document/BundleInfo.h"
+#include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
-#include "document/DocumentSchema.h"
-#include "document/PreferenceKeys.h"
 #include "document/UserDefaults.h"
+#include "foundation/AppFolders.h"
 #include "foundation/CBDebugger.h"
-#include "foundation/PropertyList.h"
-#include "model/store/Store.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace cv::app
 {
-
-using document::DocumentKeys::kApplicationVersion;
-using document::DocumentKeys::kDatabaseVersion;
-
-struct DocumentSession::Open {
-    explicit Open(const QString& path)
-        : package(path)
-    {
-    }
-
-    document::DatabasePackage package;
-    document::DocumentPreferences preferences;
-    std::unique_ptr<model::Store> store;
-};
 
 namespace
 {
@@ -40,16 +26,6 @@ namespace
 QString absolutePath(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// Whether the package was written by another data-model version, read without touching it: a
-// package refused later must be left as it was.
-bool needsMigration(const document::DatabasePackage& package)
-{
-    const std::optional<QVariant> stored = PropertyList::read(package.preferencesPath());
-    const QString version =
-        stored ? stored->toMap().value(QLatin1String(kDatabaseVersion)).toString() : QString();
-    return version != document::BundleInfo::databaseVersionText();
 }
 
 QString lastOpenText(const QString& path)
@@ -62,15 +38,23 @@ QString lastOpenText(const QString& path)
 
 } // namespace
 
-DocumentSession::DocumentSession(model::Schema schema, document::UserDefaults& defaults,
-                                 DocumentPresenter& presenter)
-    : m_schema(std::move(schema))
+DocumentSession::DocumentSession(model::NotificationCenter& notifications,
+                                 document::UserDefaults& defaults, DocumentPresenter& presenter)
+    : m_notifications(notifications)
     , m_defaults(defaults)
     , m_presenter(presenter)
 {
 }
 
 DocumentSession::~DocumentSession() = default;
+
+std::unique_ptr<document::CBComicDocument> DocumentSession::newDocument()
+{
+    return std::make_unique<document::CBComicDocument>(document::DocumentServices{
+        m_defaults, m_scheduler, m_notifications, m_backups,
+        AppFolders::applicationSupportDirectory(),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
+}
 
 bool DocumentSession::hasOpenDocument() const
 {
@@ -79,71 +63,60 @@ bool DocumentSession::hasOpenDocument() const
 
 QString DocumentSession::openDocumentPath() const
 {
-    return m_open ? m_open->package.path() : QString();
+    return m_open ? m_open->package().path() : QString();
 }
 
 document::DocumentPreferences* DocumentSession::preferences() const
 {
-    return m_open ? &m_open->preferences : nullptr;
+    return m_open ? &m_open->documentPreferences() : nullptr;
 }
 
 bool DocumentSession::openDocument(const QString& packagePath, document::PackageError* error)
 {
     const QString path = absolutePath(packagePath);
-    CV_DEBUG(QStringLiteral("readFromURL: %1").arg(path));
-    if (m_open && m_open->package.path() == path) {
+    if (m_open && m_open->package().path() == path) {
         m_presenter.showDocumentWindow(path);
         return true;
     }
-
-    auto next = std::make_unique<Open>(path);
-    if (!next->package.checkReadable(error))
+    // A refused package shows no loading panel.
+    if (!document::DatabasePackage(path).checkReadable(error))
         return false;
-    m_presenter.showLoadingPanel(needsMigration(next->package));
-    next->store =
-        next->package.read(m_schema, next->preferences, document::BundleInfo::userSeed(), error);
+
+    auto next = newDocument();
+    m_presenter.showLoadingPanel(document::CBDocument::wouldMigrate(path));
+    const bool read = next->readFromURL(path, error);
     m_presenter.hideLoadingPanel();
-    if (!next->store)
+    if (!read)
         return false;
-
-    // From now on the database counts as written by this version.
-    next->preferences.setValue(QLatin1String(kDatabaseVersion),
-                               document::BundleInfo::databaseVersionText());
-    next->preferences.setValue(QLatin1String(kApplicationVersion),
-                               document::BundleInfo::bundleVersion());
-    next->preferences.savePreferencesToFile();
     adopt(std::move(next));
     return true;
 }
 
 bool DocumentSession::createDocument(const QString& packagePath, document::PackageError* error)
 {
-    auto next =
-        std::make_unique<Open>(absolutePath(document::DatabasePackage::withExtension(packagePath)));
-    // A new database is always of the collection's classes, with the pick lists it starts with.
-    next->store = next->package.create(document::documentSchemaMapping(), next->preferences,
-                                       document::BundleInfo::userSeed(), error);
-    if (!next->store)
+    auto next = newDocument();
+    if (!next->createNew(packagePath, error))
         return false;
     adopt(std::move(next));
     return true;
 }
 
-void DocumentSession::adopt(std::unique_ptr<Open> next)
+void DocumentSession::adopt(std::unique_ptr<document::CBComicDocument> next)
 {
     closeDocument();
     m_open = std::move(next);
-    const QString path = m_open->package.path();
+    const QString path = m_open->package().path();
     CV_DEBUG(QStringLiteral("theURL: %1").arg(path));
     m_defaults.setValue(QLatin1String(AppKeys::kLastOpenFileURL), lastOpenText(path));
     RecentDocuments::add(m_defaults, path);
     m_presenter.showDocumentWindow(path);
+    m_open->windowControllerDidLoadNib();
 }
 
 void DocumentSession::removeDocumentPreference(const QString& key)
 {
     if (m_open)
-        m_open->preferences.remove(key);
+        m_open->documentPreferences().remove(key);
 }
 
 void DocumentSession::terminateWindow()
@@ -154,12 +127,12 @@ void DocumentSession::terminateWindow()
 
 bool DocumentSession::saveDocument(document::PackageError* error)
 {
-    return !m_open || m_open->package.save(m_open->preferences, error);
+    return !m_open || m_open->save(error);
 }
 
 bool DocumentSession::savePreferencesToFile()
 {
-    return !m_open || m_open->preferences.savePreferencesToFile();
+    return !m_open || m_open->documentPreferences().savePreferencesToFile();
 }
 
 void DocumentSession::closeDocument()
@@ -167,9 +140,36 @@ void DocumentSession::closeDocument()
     if (!m_open)
         return;
     m_presenter.closeDocumentWindow();
-    m_open->preferences.savePreferencesToFile();
-    m_open.reset();
-    CV_DEBUG(QStringLiteral("CLOSED"));
+    document::CBComicDocument* closing = m_open.get();
+    if (closing->close() == document::CBDocument::CloseResult::Closed) {
+        m_open.reset();
+        return;
+    }
+    // Kept until the insertion it waits for has ended; let go of on the next turn.
+    closing->setClosedHandler([this, closing] {
+        m_scheduler
+            .singleShot(std::chrono::milliseconds(0),
+                        [this, closing] {
+                            std::erase_if(m_closing,
+                                          [closing](const auto& d) { return d.get() == closing; });
+                        })
+            .release();
+    });
+    m_closing.push_back(std::move(m_open));
+}
+
+bool DocumentSession::restoreBackup(const document::BackupMenuEntry& entry,
+                                    document::PackageError* error)
+{
+    if (!m_open)
+        return false;
+    const QString path = m_open->package().path();
+    const QString copy = m_open->prepareRestore(entry);
+    closeDocument();
+    QString problem;
+    if (!copy.isEmpty() && !document::CBDocument::restoreStoreFromBackup(path, copy, &problem))
+        qWarning("%s [%i]: error %s", "DocumentSession.cpp", __LINE__, qPrintable(problem));
+    return openDocument(path, error);
 }
 
 } // namespace cv::app

@@ -1,20 +1,22 @@
 #pragma once
 
 #include "app/DocumentOpener.h"
-#include "model/store/Schema.h"
+#include "document/Backups.h"
+#include "foundation/QtScheduler.h"
 
 #include <memory>
+#include <vector>
 
 namespace cv::document
 {
-class DatabasePackage;
+class CBComicDocument;
 class DocumentPreferences;
 class UserDefaults;
 } // namespace cv::document
 
 namespace cv::model
 {
-class Store;
+class NotificationCenter;
 }
 
 namespace cv::app
@@ -22,17 +24,16 @@ namespace cv::app
 
 class DocumentPresenter;
 
-// The one open database at the level of its package: preferences, store and window. Opening
-// reads the package's preferences, shows the loading panel (with the migration text when the
-// database was written by another data-model version), opens the store, records the versions,
-// then closes the database open before and shows the new one's window. The path of the open
-// database is remembered for the next launch and in the recent list.
+// The one open database and its window. Opening shows the loading panel (with the migration
+// text when the database was written by another data-model version) while the document reads
+// the package, then closes the database open before, shows the new one's window and lets the
+// document run its start-up step. The path of the open database is remembered for the next
+// launch and in the recent list.
 class DocumentSession final : public DocumentOpener
 {
 public:
-    // `schema` is the store layout databases are opened and made with. `defaults` and
-    // `presenter` must outlive the session.
-    DocumentSession(model::Schema schema, document::UserDefaults& defaults,
+    // `notifications`, `defaults` and `presenter` must outlive the session.
+    DocumentSession(model::NotificationCenter& notifications, document::UserDefaults& defaults,
                     DocumentPresenter& presenter);
     ~DocumentSession() override;
 
@@ -48,17 +49,26 @@ public:
 
     // The open database's preferences; null with none open.
     document::DocumentPreferences* preferences() const;
+    // The open database; null with none open.
+    document::CBComicDocument* document() const { return m_open.get(); }
+
+    // Restores the open database from one of its backups: the document keeps its present state
+    // as a fresh copy, closes, takes the chosen copy as its store and opens again.
+    bool restoreBackup(const document::BackupMenuEntry& entry, document::PackageError* error);
 
 private:
-    struct Open;
-
+    std::unique_ptr<document::CBComicDocument> newDocument();
     // Makes `next` the open database: the previous one closes first, then the window shows.
-    void adopt(std::unique_ptr<Open> next);
+    void adopt(std::unique_ptr<document::CBComicDocument> next);
 
-    model::Schema m_schema;
+    model::NotificationCenter& m_notifications;
     document::UserDefaults& m_defaults;
     DocumentPresenter& m_presenter;
-    std::unique_ptr<Open> m_open;
+    QtScheduler m_scheduler;
+    document::Backups m_backups;
+    std::unique_ptr<document::CBComicDocument> m_open;
+    // Documents whose close waits for an insertion to end.
+    std::vector<std::unique_ptr<document::CBComicDocument>> m_closing;
 };
 
 } // namespace cv::app

@@ -8,12 +8,14 @@
 #include "document/BundleInfo.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
+#include "document/DocumentSchema.h"
 #include "document/PreferenceKeys.h"
 #include "document/UserDefaults.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/PropertyList.h"
 #include "foundation/ZipArchive.h"
-#include "model/store/Schema.h"
+#include "model/core/NotificationCenter.h"
+#include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 #include "online/OnlineSettings.h"
 #include "support/ui/RecordingUrlOpener.h"
@@ -43,7 +45,8 @@ void makePackage(const QString& path)
     document::DocumentPreferences preferences;
     document::PackageError error;
     const auto store = document::DatabasePackage(path).create(
-        model::Schema{}, preferences, document::BundleInfo::userSeed(), &error);
+        document::documentSchemaMapping().schema(), preferences, document::BundleInfo::userSeed(),
+        &error);
     ASSERT_TRUE(store) << error.message.toStdString();
 }
 
@@ -78,7 +81,8 @@ struct Launch {
 
     UserDefaults defaults{UserDefaults::standardFilePath()};
     test::RecordingPresenter presenter;
-    DocumentSession session{model::Schema{}, defaults, presenter};
+    model::NotificationCenter notifications;
+    DocumentSession session{notifications, defaults, presenter};
     test::RecordingUrlOpener urls;
     ApplicationLifecycle lifecycle;
 };

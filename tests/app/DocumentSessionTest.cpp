@@ -2,12 +2,15 @@
 #include "AppTestSupport.h"
 #include "app/AppKeys.h"
 #include "document/BundleInfo.h"
+#include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
 #include "document/PackageError.h"
 #include "document/PreferenceKeys.h"
 #include "document/UserDefaults.h"
-#include "model/store/Schema.h"
+#include "model/core/NotificationCenter.h"
+#include "model/entities/CBItem.h"
+#include "model/store/Context.h"
 #include "model/store/Store.h"
 
 #include <QDir>
@@ -28,7 +31,8 @@ protected:
     QTemporaryDir dir;
     document::UserDefaults defaults{QString()};
     test::RecordingPresenter presenter;
-    DocumentSession session{model::Schema{}, defaults, presenter};
+    model::NotificationCenter notifications;
+    DocumentSession session{notifications, defaults, presenter};
 };
 
 TEST_F(DocumentSessionTest, AnOlderDatabaseShowsTheMigrationTextOnlyUntilItIsOpened)
@@ -98,6 +102,37 @@ TEST_F(DocumentSessionTest, OpeningAnotherDatabaseClosesTheFirstAfterReadingTheS
     // Making a database where one exists is refused and changes nothing.
     EXPECT_FALSE(session.createDocument(path(QStringLiteral("One.vdxp")), &error));
     EXPECT_EQ(session.openDocumentPath(), path(QStringLiteral("Two.vdxp")));
+}
+
+// The Backups menu's restore: the open database keeps its present state as a copy, closes, takes
+// the chosen copy as its store and opens again as it was then.
+TEST_F(DocumentSessionTest, RestoringABackupReopensTheDatabaseAsItWas)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Kept")), &error));
+    const QString package = session.openDocumentPath();
+    const auto addComic = [this](const QString& title) {
+        model::CBItem::newObjectWithEntityName(QStringLiteral("Comic"),
+                                               *session.document()->context())
+            ->setValueForKey(u"Title", title);
+    };
+    addComic(QStringLiteral("Before"));
+    ASSERT_TRUE(session.saveDocument(&error));
+    ASSERT_TRUE(session.document()->runBackupPass().copied);
+    addComic(QStringLiteral("After"));
+    ASSERT_TRUE(session.saveDocument(&error));
+
+    const auto entries = session.document()->backupMenuEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    presenter.calls.clear();
+    ASSERT_TRUE(session.restoreBackup(entries.front(), &error)) << error.message.toStdString();
+    EXPECT_EQ(session.openDocumentPath(), package);
+    EXPECT_TRUE(presenter.calls.contains(QStringLiteral("close")));
+    model::FetchRequest comics;
+    comics.entityName = QStringLiteral("Comic");
+    const auto objects = session.document()->context()->fetch(comics).objects;
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects.front()->valueForKey(u"Title").toString(), QStringLiteral("Before"));
 }
 
 } // namespace

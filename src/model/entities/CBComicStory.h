@@ -36,6 +36,7 @@ public:
     // "<UniqueID>_sf_<cleaned title>.jpg".
     QString generateImageFileName() const;
     bool updatedFromCover() const { return m_updatedFromCover; }
+    void setUpdatedFromCover(bool updated) { m_updatedFromCover = updated; }
 
     // Copies into the section what it does not have yet: identity, issue, cover, texts, rating,
     // pages, colour, series, and the characters and credits when it has none.

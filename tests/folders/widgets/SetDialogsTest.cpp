@@ -291,3 +291,19 @@ TEST_F(SetDialogs, MenuEntriesRunTheEditorsModally)
               CBWindowController::kCommitted);
     EXPECT_TRUE(prefs.values.contains(u"kPreferencesFolderGroupSets_2"_s));
 }
+
+// What a new user sees of the field-set dialog: run with CV_SCREENSHOT_DIR set (and, under a
+// real display, CV_SCREENSHOT_HOLD_MS to keep it up for a screen grab).
+TEST_F(SetDialogs, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
+    CBFieldSelection selection(CBFieldSelection::SortFieldSets, {}, prefs, &registry);
+    FieldSelectionDialog dialog(selection);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(200);
+    ASSERT_TRUE(dialog.grab().save(folder + u"/field-set-dialog.png"_s));
+    QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));
+}

@@ -69,6 +69,31 @@ TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
     EXPECT_EQ(view.url(), shown);
 }
 
+// The page as the product shows it, in both variants: run with CV_SCREENSHOT_DIR set (and, under
+// a real display, CV_SCREENSHOT_HOLD_MS to keep each up for a screen grab).
+TEST(WebEngineDetails, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
+    ASSERT_TRUE(kEnginePrepared);
+    WebEngineDetailsView view;
+    view.resize(700, 800);
+    view.show();
+    for (const QString& variant : {u"light"_s, u"dark"_s}) {
+        DetailsPageFixture fixture;
+        fixture.cssFile = u"tarnel-view-%1.css"_s.arg(variant);
+        const RenderResult page = DetailsRenderer().render(fixture.page());
+        ASSERT_TRUE(page.ok());
+        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
+        view.showPage(page.html, fixture.folder);
+        ASSERT_TRUE(loaded.wait(20000));
+        QTest::qWait(1000);
+        view.grab().save(folder + u"/webengine-details-%1.png"_s.arg(variant));
+        QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));
+    }
+}
+
 } // namespace
 
 #endif

@@ -140,8 +140,9 @@ TEST(MainMenuBar, CloudItemTakesTheTitleOfTheKnownAccount)
     QAction* item = f.bar.actionFor(QString::fromLatin1(MainMenuCommands::kOpenNimboraSite));
     ASSERT_NE(item, nullptr);
     QSignalSpy refreshed(&title, &document::CloudMenuTitle::refreshed);
-    if (title.isRefreshing())
+    if (title.isRefreshing()) {
         ASSERT_TRUE(refreshed.wait(5000));
+    }
     EXPECT_EQ(item->text(), QStringLiteral("View My Collection"));
 }
 

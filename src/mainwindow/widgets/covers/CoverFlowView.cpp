@@ -1,10 +1,13 @@
 #include "mainwindow/widgets/covers/CoverFlowView.h"
 
+#include "mainwindow/widgets/covers/PaintBands.h"
+
 #include <QAbstractItemModel>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -201,31 +204,36 @@ QPixmap CoverFlowView::coverFor(int row, const QSize& box)
     return m_cache->placeholder(request);
 }
 
-void CoverFlowView::paintEvent(QPaintEvent*)
+void CoverFlowView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0, kBackgroundTop);
-    background.setColorAt(0.62, kBackgroundBottom);
-    painter.fillRect(rect(), background);
     // Smooth scaling costs several times as much per frame: only a cover at rest gets it.
     const bool sliding = m_slide.state() == QAbstractAnimation::Running;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, !sliding);
 
-    const QList<Placement> shown = placements();
-    m_hitAreas.clear();
+    // Each cover is looked up once a frame, however many bands it is painted in.
+    const QSize box = coverBox();
+    QList<ShownCover> shown;
+    for (const Placement& placement : placements()) {
+        const QPixmap pixmap = coverFor(placement.row, box);
+        shown.append({placement, pixmap, pixmap.isNull() ? QPixmap() : cardFor(pixmap)});
+    }
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0, kBackgroundTop);
+    background.setColorAt(0.62, kBackgroundBottom);
+    paintInBands(painter, event->rect(), kShapeBandRows, [&] {
+        painter.fillRect(rect(), background);
+        m_hitAreas.clear();
+        for (const ShownCover& cover : std::as_const(shown))
+            paintCover(painter, cover, box);
+        paintTitle(painter, box);
+    });
     if (shown.isEmpty())
         return;
-    const QSize box = coverBox();
-    int first = shown.first().row;
-    int last = first;
-    for (const Placement& placement : shown) {
-        paintCover(painter, placement, box);
-        first = std::min(first, placement.row);
-        last = std::max(last, placement.row);
-    }
-    keepTicketsWithin(first, last);
-    paintTitle(painter, box);
+    const auto [first, last] = std::minmax_element(
+        shown.cbegin(), shown.cend(),
+        [](const ShownCover& a, const ShownCover& b) { return a.placement.row < b.placement.row; });
+    keepTicketsWithin(first->placement.row, last->placement.row);
 }
 
 QPixmap CoverFlowView::cardFor(const QPixmap& cover)
@@ -235,26 +243,29 @@ QPixmap CoverFlowView::cardFor(const QPixmap& cover)
     const int reflection = int(cover.height() * kReflectionShare);
     QImage image(cover.width(), cover.height() + reflection, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.drawPixmap(0, 0, cover);
-    painter.save();
-    painter.translate(0, 2.0 * cover.height());
-    painter.scale(1, -1);
-    painter.drawPixmap(0, 0, cover);
-    painter.restore();
     QLinearGradient fade(0, cover.height(), 0, image.height());
     fade.setColorAt(0, QColor(0, 0, 0, kReflectionAlpha));
     fade.setColorAt(1, QColor(0, 0, 0, 0));
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    painter.fillRect(0, cover.height(), image.width(), reflection, fade);
+    QPainter painter(&image);
+    paintInBands(painter, image.rect(), kShapeBandRows, [&] {
+        painter.drawPixmap(0, 0, cover);
+        painter.save();
+        painter.translate(0, 2.0 * cover.height());
+        painter.scale(1, -1);
+        painter.drawPixmap(0, 0, cover);
+        painter.restore();
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(0, cover.height(), image.width(), reflection, fade);
+    });
     painter.end();
     auto* card = new QPixmap(QPixmap::fromImage(std::move(image)));
     m_cards.insert(cover.cacheKey(), card);
     return *card;
 }
 
-void CoverFlowView::paintCover(QPainter& painter, const Placement& placement, const QSize& box)
+void CoverFlowView::paintCover(QPainter& painter, const ShownCover& shown, const QSize& box)
 {
+    const Placement& placement = shown.placement;
     const double distance = std::abs(placement.offset);
     const double near = std::min(distance, 1.0);
     const double side = placement.offset < 0 ? -1.0 : 1.0;
@@ -264,7 +275,7 @@ void CoverFlowView::paintCover(QPainter& painter, const Placement& placement, co
         width() / 2.0 + side * (centreGap * near + sideGap * std::max(distance - 1, 0.0));
     const double baseline = height() * 0.68;
 
-    const QPixmap pixmap = coverFor(placement.row, box);
+    const QPixmap& pixmap = shown.pixmap;
     const QSize size = fitted(pixmap.size(), box);
     const QRectF cover(-size.width() / 2.0, -size.height(), size.width(), size.height());
 
@@ -278,7 +289,7 @@ void CoverFlowView::paintCover(QPainter& painter, const Placement& placement, co
     if (pixmap.isNull()) {
         painter.fillRect(cover, QColor(90, 96, 106));
     } else {
-        const QPixmap card = cardFor(pixmap);
+        const QPixmap& card = shown.card;
         const QRectF target(cover.left(), cover.top(), cover.width(),
                             cover.height() * card.height() / pixmap.height());
         painter.drawPixmap(target, card, card.rect());

@@ -62,13 +62,18 @@ private:
         int row;
         double offset; // from the current position, in covers
     };
+    struct ShownCover {
+        Placement placement;
+        QPixmap pixmap; // the cover or its placeholder; null without a cache
+        QPixmap card;   // the cover with its reflection
+    };
 
     int rowCount() const;
     QSize coverBox() const;
     QList<Placement> placements() const;
     QPixmap coverFor(int row, const QSize& box);
     QPixmap cardFor(const QPixmap& cover);
-    void paintCover(QPainter& painter, const Placement& placement, const QSize& box);
+    void paintCover(QPainter& painter, const ShownCover& shown, const QSize& box);
     void paintTitle(QPainter& painter, const QSize& box);
     void keepTicketsWithin(int first, int last);
     void dropAllTickets();

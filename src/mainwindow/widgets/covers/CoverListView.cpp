@@ -1,5 +1,7 @@
 #include "mainwindow/widgets/covers/CoverListView.h"
 
+#include "mainwindow/widgets/covers/BandedScrollBar.h"
+
 #include <QScrollBar>
 
 #include <algorithm>
@@ -21,6 +23,8 @@ CoverListView::CoverListView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new BandedScrollBar(Qt::Horizontal, this));
     m_restTimer.setSingleShot(true);
     m_restTimer.setInterval(kDefaultRequestDelay);
     connect(&m_restTimer, &QTimer::timeout, this, &CoverListView::comeToRest);

@@ -4,6 +4,7 @@
 #include "mainwindow/covers/CoverRequests.h"
 #include "mainwindow/covers/ShelfBoards.h"
 #include "mainwindow/covers/ThumbGeometry.h"
+#include "mainwindow/widgets/covers/PaintBands.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -88,27 +89,29 @@ void ThumbDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (image.isEmpty())
         return;
 
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_Selected) {
-        QColor highlight = option.palette.color(QPalette::Highlight);
-        highlight.setAlpha(120);
-        QPainterPath band;
-        const QRectF frame = ThumbGeometry::backgroundFrame(cell, image) & QRectF(option.rect);
-        band.addRoundedRect(frame.adjusted(2, 0, -2, 0), 6, 6);
-        painter->fillPath(band, highlight);
-    }
-    if (cover.ready && m_shadowsOn)
-        paintShadow(*painter, image);
-    const QSizeF natural = QSizeF(cover.pixmap.size()) / ratio;
-    if (ratio == 1.0 && std::abs(natural.width() - image.width()) <= 1 &&
-        std::abs(natural.height() - image.height()) <= 1) {
-        painter->drawPixmap(image.topLeft(), cover.pixmap);
-    } else {
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawPixmap(image, cover.pixmap, QRectF(cover.pixmap.rect()));
-    }
-    painter->restore();
+    // Cells at large scales are taller than a fill may be (see PaintBands.h); the bands reach a
+    // little past the cell for the shadow.
+    paintInBands(*painter, option.rect.adjusted(-8, -8, 8, 8), kShapeBandRows, [&] {
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (option.state & QStyle::State_Selected) {
+            QColor highlight = option.palette.color(QPalette::Highlight);
+            highlight.setAlpha(120);
+            QPainterPath band;
+            const QRectF frame = ThumbGeometry::backgroundFrame(cell, image) & QRectF(option.rect);
+            band.addRoundedRect(frame.adjusted(2, 0, -2, 0), 6, 6);
+            painter->fillPath(band, highlight);
+        }
+        if (cover.ready && m_shadowsOn)
+            paintShadow(*painter, image);
+        const QSizeF natural = QSizeF(cover.pixmap.size()) / ratio;
+        if (ratio == 1.0 && std::abs(natural.width() - image.width()) <= 1 &&
+            std::abs(natural.height() - image.height()) <= 1) {
+            painter->drawPixmap(image.topLeft(), cover.pixmap);
+        } else {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawPixmap(image, cover.pixmap, QRectF(cover.pixmap.rect()));
+        }
+    });
 }
 
 void ThumbDelegate::paintShadow(QPainter& painter, const QRectF& imageFrame) const

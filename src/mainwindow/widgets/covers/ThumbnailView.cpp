@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/covers/ThumbnailView.h"
 
+#include "mainwindow/widgets/covers/PaintBands.h"
 #include "mainwindow/widgets/covers/ThumbDelegate.h"
 
 #include <QKeyEvent>
@@ -90,14 +91,11 @@ void ThumbnailView::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(viewport());
-        if (m_tile.isNull()) {
-            painter.fillRect(event->rect(), Qt::white);
-        } else {
-            // The tiles start at the top of the content, so they move with it as it scrolls.
-            QBrush boards(m_tile);
-            boards.setTransform(QTransform::fromTranslate(-horizontalOffset(), -verticalOffset()));
-            painter.fillRect(event->rect(), boards);
-        }
+        // The tiles start at the top of the content, so they move with it as it scrolls.
+        QBrush boards(m_tile.isNull() ? QBrush(Qt::white) : QBrush(m_tile));
+        boards.setTransform(QTransform::fromTranslate(-horizontalOffset(), -verticalOffset()));
+        paintInBands(painter, event->rect(), kPlainBandRows,
+                     [&painter, &boards, event] { painter.fillRect(event->rect(), boards); });
     }
     CoverListView::paintEvent(event);
 }

@@ -1,0 +1,171 @@
+#include "document/BackupIndex.h"
+
+#include "foundation/CBDebugger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace cv::document
+{
+
+namespace
+{
+
+constexpr qint64 kMaximumIndexSize = 64 * 1024 * 1024;
+
+// Reads the elements of one backup record; unknown elements are skipped, and where an element
+// stands twice the last one counts.
+BackupRecord readRecord(QXmlStreamReader& xml)
+{
+    BackupRecord record;
+    while (xml.readNextStartElement()) {
+        const QStringView name = xml.name();
+        const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (name == u"filename")
+            record.filename = text;
+        else if (name == u"appversion")
+            record.appVersion = text;
+        else if (name == u"date")
+            record.date = text;
+        else if (name == u"nritems")
+            record.itemCount = text;
+        else if (name == u"folder")
+            record.folder = text;
+    }
+    return record;
+}
+
+BackupDatabase readDatabase(QXmlStreamReader& xml)
+{
+    BackupDatabase database;
+    database.name = xml.attributes().value(QStringLiteral("name")).toString();
+    database.guid = xml.attributes().value(QStringLiteral("guid")).toString();
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"backup")
+            database.backups.push_back(readRecord(xml));
+        else
+            xml.skipCurrentElement();
+    }
+    return database;
+}
+
+} // namespace
+
+QString BackupIndex::pathIn(const QString& supportFolder)
+{
+    return QStringLiteral("%1/%2").arg(supportFolder, QLatin1String(kFileName));
+}
+
+BackupIndex BackupIndex::read(const QString& path, const QDateTime& now)
+{
+    BackupIndex index;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return index;
+
+    QFile file(path);
+    if (!info.isFile() || info.size() > kMaximumIndexSize || !file.open(QIODevice::ReadOnly)) {
+        index.m_problem = QStringLiteral("The backup index \"%1\" cannot be read.").arg(path);
+    } else {
+        QXmlStreamReader xml(&file);
+        if (xml.readNextStartElement() && xml.name() == u"backups") {
+            while (xml.readNextStartElement()) {
+                if (xml.name() == u"database")
+                    index.m_databases.push_back(readDatabase(xml));
+                else
+                    xml.skipCurrentElement();
+            }
+        } else if (!xml.hasError()) {
+            xml.raiseError(QStringLiteral("no backups element"));
+        }
+        if (xml.hasError())
+            index.m_problem = QStringLiteral("The backup index \"%1\" is damaged: %2 (line %3)")
+                                  .arg(path, xml.errorString())
+                                  .arg(xml.lineNumber());
+    }
+    if (index.m_problem.isEmpty())
+        return index;
+
+    // What was read of a damaged file is kept only in the file set aside.
+    index.m_databases.clear();
+    file.close();
+    const QString aside =
+        QStringLiteral("%1.corrupt-%2").arg(path, now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    if (QFile::rename(path, aside))
+        index.m_keptAsidePath = aside;
+    qWarning("%s [%i]: %s", "BackupIndex.cpp", __LINE__, qPrintable(index.m_problem));
+    return index;
+}
+
+bool BackupIndex::write(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("backups"));
+    for (const BackupDatabase& database : m_databases) {
+        xml.writeStartElement(QStringLiteral("database"));
+        xml.writeAttribute(QStringLiteral("name"), database.name);
+        if (!database.guid.isEmpty())
+            xml.writeAttribute(QStringLiteral("guid"), database.guid);
+        for (const BackupRecord& record : database.backups) {
+            xml.writeStartElement(QStringLiteral("backup"));
+            xml.writeTextElement(QStringLiteral("filename"), record.filename);
+            xml.writeTextElement(QStringLiteral("appversion"), record.appVersion);
+            xml.writeTextElement(QStringLiteral("date"), record.date);
+            xml.writeTextElement(QStringLiteral("nritems"), record.itemCount);
+            if (!record.folder.isEmpty())
+                xml.writeTextElement(QStringLiteral("folder"), record.folder);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return !xml.hasError() && file.commit();
+}
+
+int BackupIndex::indexOf(const QString& name, const QString& guid) const
+{
+    const int count = int(m_databases.size());
+    if (!guid.isEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            if (m_databases[i].guid == guid)
+                return i;
+        }
+    }
+    // Records written before identities were kept belong to the database of their name.
+    for (int i = 0; i < count; ++i) {
+        if (m_databases[i].name == name && (m_databases[i].guid.isEmpty() || guid.isEmpty()))
+            return i;
+    }
+    return -1;
+}
+
+BackupDatabase& BackupIndex::database(const QString& name, const QString& guid)
+{
+    const int i = indexOf(name, guid);
+    if (i < 0) {
+        m_databases.push_back({name, guid, {}});
+        return m_databases.back();
+    }
+    BackupDatabase& found = m_databases[i];
+    found.name = name;
+    if (found.guid.isEmpty())
+        found.guid = guid;
+    return found;
+}
+
+const BackupDatabase* BackupIndex::find(const QString& name, const QString& guid) const
+{
+    const int i = indexOf(name, guid);
+    return i < 0 ? nullptr : &m_databases[i];
+}
+
+} // namespace cv::document

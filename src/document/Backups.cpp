@@ -1,0 +1,232 @@
+#include "document/Backups.h"
+
+#include "document/StoreCopy.h"
+#include "foundation/CBDebugger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace cv::document
+{
+
+namespace
+{
+
+const QString kFormat = QString::fromLatin1(BackupIndex::kDateFormat);
+
+void console(int line, const QString& text)
+{
+    qWarning("%s [%i]: %s", "Backups.cpp", line, qPrintable(text));
+}
+
+// A file name from the index names a file directly in its folder, nothing elsewhere.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') &&
+           !name.contains(QChar(0));
+}
+
+QString recordPath(const BackupRecord& record, const QString& currentFolder)
+{
+    const QString folder = record.folder.isEmpty() ? currentFolder : record.folder;
+    return QDir(folder).filePath(record.filename);
+}
+
+qint64 ageOf(const BackupRecord& record, const QDateTime& now)
+{
+    const QDateTime date = QDateTime::fromString(record.date, kFormat);
+    return date.isValid() ? Backups::daysBetween(date, now) : 0;
+}
+
+// Removes the records whose copy is old enough or gone, deleting old copies' files.
+void prune(BackupDatabase& database, const BackupPassSettings& settings, const QString& fresh)
+{
+    auto& backups = database.backups;
+    const auto goes = [&](const BackupRecord& record) {
+        if (!isPlainName(record.filename))
+            return true;
+        const QString path = recordPath(record, settings.folder);
+        if (path == fresh)
+            return false;
+        const bool old =
+            settings.daysToKeep > 0 && ageOf(record, settings.now) >= settings.daysToKeep;
+        const QFileInfo file(path);
+        if (!file.exists())
+            return true;
+        if (!old)
+            return false;
+        if (file.isFile() && !QFile::remove(path)) {
+            console(__LINE__,
+                    QStringLiteral("The old backup \"%1\" could not be removed.").arg(path));
+            return false; // still there: keep listing it
+        }
+        return true;
+    };
+    backups.erase(std::remove_if(backups.begin(), backups.end(), goes), backups.end());
+}
+
+} // namespace
+
+QString Backups::copyName(const QString& displayName, const QDateTime& time)
+{
+    return QStringLiteral("%1_%2").arg(displayName, time.toString(kFormat));
+}
+
+qint64 Backups::daysBetween(const QDateTime& from, const QDateTime& to)
+{
+    return from.toLocalTime().date().daysTo(to.toLocalTime().date());
+}
+
+QString Backups::defaultFolder(const QString& documentsFolder, const QString& shortName)
+{
+    return QStringLiteral("%1/Pelmora/%2 Vardex/Backup/").arg(documentsFolder, shortName);
+}
+
+std::vector<BackupMenuEntry> Backups::menuEntries(const std::vector<BackupRecord>& records,
+                                                  const QString& itemNoun)
+{
+    std::vector<BackupMenuEntry> entries;
+    entries.reserve(records.size());
+    for (const BackupRecord& record : records)
+        entries.push_back(
+            {QStringLiteral("%1 %2 %3").arg(record.filename, record.itemCount, itemNoun), record});
+    return entries;
+}
+
+Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const CopyStore& copy,
+                                     const CountItems& countItems)
+{
+    std::lock_guard lock(m_mutex);
+    PassResult result;
+    BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    BackupDatabase& database = index.database(settings.displayName, settings.databaseGuid);
+
+    if (!QDir().mkpath(settings.folder)) {
+        result.problem = QStringLiteral("Error: Create folder failed %1").arg(settings.folder);
+        console(__LINE__, result.problem);
+    } else {
+        // Two passes in one second (a restore right after opening) must not replace the
+        // first copy, which may be the very one being restored.
+        QString name = copyName(settings.displayName, settings.now);
+        for (int n = 2; QFileInfo::exists(QDir(settings.folder).filePath(name)); ++n)
+            name = QStringLiteral("%1-%2").arg(copyName(settings.displayName, settings.now)).arg(n);
+        const QString target = QDir(settings.folder).filePath(name);
+        QString problem;
+        if (copy(target, &problem)) {
+            result.copied = true;
+            result.copyPath = target;
+            database.backups.push_back({name, settings.appVersion, settings.now.toString(kFormat),
+                                        QString::number(countItems ? countItems(target) : 0),
+                                        QDir::cleanPath(settings.folder)});
+        } else {
+            result.problem = QStringLiteral("Error: %1").arg(problem);
+            console(__LINE__, result.problem);
+        }
+    }
+    // Old copies go only once a new one is safely there.
+    if (result.copied)
+        prune(database, settings, result.copyPath);
+    result.records = database.backups;
+    if (!index.write(settings.indexPath))
+        console(__LINE__, QStringLiteral("Could not write document out..."));
+    return result;
+}
+
+std::vector<BackupRecord> Backups::records(const QString& indexPath, const QString& displayName,
+                                           const QString& guid, const QDateTime& now)
+{
+    std::lock_guard lock(m_mutex);
+    const BackupIndex index = BackupIndex::read(indexPath, now);
+    const BackupDatabase* database = index.find(displayName, guid);
+    return database ? database->backups : std::vector<BackupRecord>();
+}
+
+QString Backups::markRestored(const BackupPassSettings& settings, const BackupMenuEntry& entry)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isPlainName(entry.record.filename))
+        return {};
+    const QString folder = entry.record.folder.isEmpty() ? settings.folder : entry.record.folder;
+    const QString oldPath = QDir(folder).filePath(entry.record.filename);
+    if (!QFileInfo(oldPath).isFile())
+        return {};
+    const QString newName = entry.title + QStringLiteral("-RESTORED");
+    const QString newPath = QDir(folder).filePath(newName);
+    if (!isPlainName(newName) || QFileInfo::exists(newPath) || !QFile::rename(oldPath, newPath)) {
+        console(__LINE__, QStringLiteral("Error: \"%1\" could not be renamed.").arg(oldPath));
+        return oldPath;
+    }
+    BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    BackupDatabase& database = index.database(settings.displayName, settings.databaseGuid);
+    for (BackupRecord& record : database.backups) {
+        if (record.filename == entry.record.filename &&
+            QDir::cleanPath(record.folder.isEmpty() ? settings.folder : record.folder) ==
+                QDir::cleanPath(folder)) {
+            record.filename = newName;
+            record.folder = QDir::cleanPath(folder);
+        }
+    }
+    if (!index.write(settings.indexPath))
+        console(__LINE__, QStringLiteral("Could not write document out..."));
+    return newPath;
+}
+
+QStringList Backups::moveOldBackups(const QString& packagePath, const QString& folder,
+                                    const QString& displayName)
+{
+    // "<name>_dd-MM-yyyy-HH_mm_ss" and nothing after it: the journal files of the store
+    // ("-journal", "-wal", "-shm") and the store itself never match.
+    static const QRegularExpression oldCopy(
+        QStringLiteral("^.+_\\d{2}-\\d{2}-\\d{4}-\\d{2}_\\d{2}_\\d{2}$"));
+    QStringList moved;
+    const QFileInfoList entries =
+        QDir(packagePath).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        if (!oldCopy.match(entry.fileName()).hasMatch())
+            continue;
+        if (!QDir().mkpath(folder))
+            break;
+        const QString target =
+            QDir(folder).filePath(QStringLiteral("old_%1_%2").arg(displayName, entry.fileName()));
+        if (QFileInfo::exists(target) || !QFile::rename(entry.absoluteFilePath(), target)) {
+            CV_DEBUG(QStringLiteral("Error: \"%1\" could not be moved to \"%2\".")
+                         .arg(entry.absoluteFilePath(), target));
+            continue;
+        }
+        moved << entry.fileName();
+    }
+    return moved;
+}
+
+bool Backups::replaceStore(const QString& storePath, const QString& backupFile, QString* problem)
+{
+    const QString incoming = storePath + QStringLiteral(".restoring");
+    if (!StoreCopy::copyFile(backupFile, incoming, problem))
+        return false;
+    // The journal files belong to the store being replaced; left beside the new one they would
+    // be replayed into it.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = storePath + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::remove(companion)) {
+            QFile::remove(incoming);
+            if (problem)
+                *problem = QStringLiteral("\"%1\" could not be removed.").arg(companion);
+            return false;
+        }
+    }
+    if (std::rename(QFile::encodeName(incoming).constData(),
+                    QFile::encodeName(storePath).constData()) != 0) {
+        QFile::remove(incoming);
+        if (problem)
+            *problem = QStringLiteral("\"%1\" could not be replaced.").arg(storePath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace cv::document

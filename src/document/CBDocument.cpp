@@ -1,0 +1,511 @@
+#include "document/CBDocument.h"
+
+#include "document/BundleInfo.h"
+#include "document/DocumentEnvironment.h"
+#include "document/DocumentMaintenance.h"
+#include "document/DocumentMigrations.h"
+#include "document/DocumentSchema.h"
+#include "document/PreferenceKeys.h"
+#include "document/StoreCopy.h"
+#include "document/UserDefaults.h"
+#include "foundation/CBDebugger.h"
+#include "foundation/CBString.h"
+#include "foundation/ProductNames.h"
+#include "foundation/PropertyList.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "model/store/Context.h"
+#include "model/store/Migration.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/Store.h"
+#include "registry/FieldNamesFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace cv::document
+{
+
+namespace
+{
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// The data-model version below which a database still has the older fixed user fields.
+constexpr int kUserDefinedFieldsVersion = 8;
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether the store at `path` is one of ours that steps of `latest` would change. A file that
+// is no store at all is refused when it opens, without a copy.
+bool storeNeedsSteps(const QString& path, int latest)
+{
+    const int version = StoreCopy::recordedSchemaVersion(path);
+    return version >= 1 && version < latest;
+}
+
+QVariantMap peekPreferences(const DatabasePackage& package)
+{
+    // Read only: a package refused later must be left as it was.
+    const std::optional<QVariant> stored = PropertyList::read(package.preferencesPath());
+    return stored ? stored->toMap() : QVariantMap();
+}
+
+// The items of the store file at `path`, counted in SQL over the tables of the entity.
+qint64 countItemsIn(const QString& path, const model::SchemaMapping& mapping, const QString& entity)
+{
+    try {
+        model::SqliteDatabase db(path, model::SqliteDatabase::Mode::Inspect);
+        qint64 total = 0;
+        for (const model::EntityMapping* concrete : mapping.concrete(entity)) {
+            QString sql = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(concrete->table);
+            if (concrete->sharedTable)
+                sql += QStringLiteral(" WHERE entity = ?");
+            model::SqliteStatement count = db.prepare(sql);
+            if (concrete->sharedTable)
+                count.bind(1, concrete->entity);
+            if (count.step())
+                total += count.int64(0);
+        }
+        return total;
+    } catch (const model::SqliteError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+// --- Insertion -------------------------------------------------------------------------------
+
+CBDocument::Insertion::Insertion(CBDocument& document)
+    : m_document(document)
+{
+    ++m_document.m_insertions;
+}
+
+CBDocument::Insertion::~Insertion()
+{
+    m_document.endInsertion();
+}
+
+void CBDocument::endInsertion()
+{
+    if (--m_insertions > 0 || !m_closeDeferred)
+        return;
+    // Carried out on the next turn, once the insertion's caller has unwound.
+    m_deferredClose = m_services.scheduler.singleShot(std::chrono::milliseconds(0), [this] {
+        if (m_insertions == 0 && m_state != State::Closed)
+            finishClose();
+    });
+}
+
+// --- Life ------------------------------------------------------------------------------------
+
+CBDocument::CBDocument(DocumentServices services)
+    : m_services(std::move(services))
+    , m_stores(m_services.defaults, m_preferences)
+{
+}
+
+CBDocument::~CBDocument()
+{
+    if (m_state != State::Closed)
+        finishClose();
+}
+
+QDateTime CBDocument::now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTime();
+}
+
+QString CBDocument::displayName() const
+{
+    return m_package ? QFileInfo(m_package->path()).completeBaseName() : QString();
+}
+
+bool CBDocument::wouldMigrate(const QString& packagePath)
+{
+    const DatabasePackage package(cleanAbsolute(packagePath));
+    const QString stored =
+        peekPreferences(package).value(key(DocumentKeys::kDatabaseVersion)).toString();
+    return stored != BundleInfo::databaseVersionText() ||
+           storeNeedsSteps(package.storePath(),
+                           documentMigrations(documentSchemaMapping().schema()).latestVersion());
+}
+
+bool CBDocument::readFromURL(const QString& packagePath, PackageError* error)
+{
+    return readFromURL(packagePath, documentMigrations(documentSchemaMapping().schema()), error);
+}
+
+bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migrations,
+                             PackageError* error)
+{
+    m_package = std::make_unique<DatabasePackage>(cleanAbsolute(packagePath));
+    CV_DEBUG(QStringLiteral("readFromURL: %1").arg(m_package->path()));
+    if (!m_package->checkReadable(error))
+        return false;
+
+    const QVariantMap stored = peekPreferences(*m_package);
+    m_prevDBVersion = stored.value(key(DocumentKeys::kDatabaseVersion));
+    m_shouldMigrate = m_prevDBVersion.toString() != BundleInfo::databaseVersionText();
+    m_newGuid = stored.value(key(DocumentKeys::kDatabaseGUID)).toString();
+    if (m_newGuid.isEmpty())
+        m_newGuid = CBString::UUID();
+
+    const bool backups = automaticallyBackup(m_services.defaults);
+    if (backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool())
+        startBackupPass(stored);
+    // No migration step may run before the store has been copied as it is now.
+    const bool storeMigrates = storeNeedsSteps(m_package->storePath(), migrations.latestVersion());
+    if (storeMigrates) {
+        if (m_backupPass.valid())
+            waitForBackupPass();
+        if (!m_backupResult || !m_backupResult->copied) {
+            BackupPassSettings settings = settingsFrom(stored);
+            settings.daysToKeep = 0; // a copy before an update never prunes
+            const QString source = m_package->storePath();
+            m_backupResult = m_services.backups.runPass(
+                settings,
+                [source](const QString& target, QString* problem) {
+                    return StoreCopy::copyFile(source, target, problem);
+                },
+                itemCounter());
+        }
+        if (!m_backupResult->copied) {
+            if (error)
+                *error = {QStringLiteral("The database \"%1\" needs an update, but no copy of it "
+                                         "could be made first.")
+                              .arg(displayName()),
+                          QStringLiteral("Make sure the backup folder can be written to, then "
+                                         "open the database again."),
+                          m_backupResult->problem};
+            return false;
+        }
+    }
+
+    m_store = m_package->openStore(documentSchemaMapping().schema(), migrations, error);
+    if (!m_store) {
+        CV_DEBUG(QStringLiteral("Error: %1").arg(error ? error->detail : QString()));
+        waitForBackupPass();
+        return false;
+    }
+
+    m_package->readPreferences(m_preferences, BundleInfo::userSeed());
+    if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
+        Backups::moveOldBackups(m_package->path(), backupSettings().folder, displayName());
+        m_stores.setPreference(true, key(DocumentKeys::kOldBackupsMoved));
+    }
+    m_preferences.remove(key(DocumentKeys::kJustRestored));
+    recordOpen();
+    attachContext();
+    m_state = State::Read;
+    return true;
+}
+
+bool CBDocument::createNew(const QString& packagePath, PackageError* error)
+{
+    m_package = std::make_unique<DatabasePackage>(
+        cleanAbsolute(DatabasePackage::withExtension(packagePath)));
+    m_store =
+        m_package->create(documentSchemaMapping(), m_preferences, BundleInfo::userSeed(), error);
+    if (!m_store)
+        return false;
+    m_prevDBVersion = BundleInfo::databaseVersionText();
+    m_newGuid = CBString::UUID();
+    recordOpen();
+    attachContext();
+    m_state = State::Read;
+    return true;
+}
+
+void CBDocument::recordOpen()
+{
+    CV_DEBUG(QStringLiteral("Set DB Version: %1").arg(m_prevDBVersion.toString()));
+    m_stores.setPreference(BundleInfo::databaseVersionText(), key(DocumentKeys::kDatabaseVersion));
+    m_stores.setPreference(BundleInfo::bundleVersion(), key(DocumentKeys::kApplicationVersion));
+    if (!m_stores.preferenceForKey(key(DocumentKeys::kLastUpdateCount)).isValid())
+        m_stores.setPreference(-1, key(DocumentKeys::kLastUpdateCount));
+    if (m_stores.preferenceForKey(key(DocumentKeys::kDatabaseGUID)).toString().isEmpty())
+        m_stores.setPreference(m_newGuid, key(DocumentKeys::kDatabaseGUID));
+    for (const QVariant& hash :
+         m_stores.preferenceForKey(key(DocumentKeys::kDeletedGUIDs)).toList()) {
+        const QString text = hash.toString();
+        if (!text.isEmpty() && !m_deletedCollectibles.contains(text))
+            m_deletedCollectibles << text;
+    }
+    m_preferences.savePreferencesToFile();
+}
+
+void CBDocument::attachContext()
+{
+    m_environment = std::make_unique<DocumentEnvironment>(m_package->imagesPath(), m_stores,
+                                                          m_services.notifications, m_userFields,
+                                                          m_services.clock);
+    m_context = std::make_unique<model::Context>(*m_store, documentSchemaMapping(),
+                                                 model::Context::Role::Main);
+    m_context->setEnvironment(m_environment.get());
+}
+
+void CBDocument::windowControllerDidLoadNib()
+{
+    if (m_state != State::Read)
+        return;
+    // A database whose preferences lack the running-number switch gets the seed's missing keys;
+    // what it has (sync identity, deleted ids, counters) stays.
+    if (!m_preferences.value(key(DocumentKeys::kAutoIncrementIndexNumber)).isValid()) {
+        m_preferences.addMissing(BundleInfo::userSeed());
+        m_stores.setPreference(true, key(DocumentKeys::kAutoIncrementIndexNumber));
+    }
+    if (!m_preferences.value(key(DocumentKeys::kIndexNumber)).isValid())
+        m_stores.setPreference(0, key(DocumentKeys::kIndexNumber));
+    m_preferences.savePreferencesToFile();
+
+    m_state = State::Starting;
+    m_startupStep = m_services.scheduler.singleShot(std::chrono::milliseconds(0),
+                                                    [this] { continueInitCoreData(); });
+}
+
+void CBDocument::continueInitCoreData()
+{
+    // A step that comes due on a closing document does nothing.
+    if (m_closing || m_state != State::Starting)
+        return;
+    model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
+    performPostLoadingProcessing();
+    m_state = State::Ready;
+    if (m_readyHandler)
+        m_readyHandler();
+}
+
+void CBDocument::performPostLoadingProcessing()
+{
+    convertOlderUserFields();
+    if (!m_stores.preferenceForKey(key(DocumentKeys::kCheckForOldSearchStrings)).toBool()) {
+        DocumentMaintenance(*m_context, itemEntity()).generateSearchStrings();
+        m_stores.setPreference(true, key(DocumentKeys::kCheckForOldSearchStrings));
+        m_preferences.savePreferencesToFile();
+    }
+}
+
+void CBDocument::convertOlderUserFields()
+{
+    if (m_services.supportFolder.isEmpty() || m_prevDBVersion.toInt() >= kUserDefinedFieldsVersion)
+        return;
+    const QString path =
+        QStringLiteral("%1/%2_fieldnames.tav")
+            .arg(m_services.supportFolder, ProductNames::applicationName().toLower());
+    const std::optional<QVariantMap> fieldNames = readFieldNamesFile(path);
+    if (!fieldNames)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    QMap<QString, QString> names;
+    for (auto it = fieldNames->begin(); it != fieldNames->end(); ++it)
+        names.insert(it.key(), it.value().toString());
+    for (model::CBCollectible* item : DocumentMaintenance(*m_context, itemEntity()).rootItems())
+        item->userDefinedValues().migrateOldUserFields(names);
+    removeOldUserFields(*fieldNames);
+    saveContext();
+    qWarning("%s [%i]: Loading user defined values took;%1.5f", "CBDocument.cpp", __LINE__,
+             double(timer.nsecsElapsed()) / 1e9);
+}
+
+void CBDocument::removeOldUserFields(const QVariantMap&)
+{
+}
+
+bool CBDocument::saveContext()
+{
+    QString problem;
+    if (m_context->save(&problem))
+        return true;
+    qWarning("%s [%i]: Save error: %s", "CBDocument.cpp", __LINE__, qPrintable(problem));
+    return false;
+}
+
+bool CBDocument::save(PackageError* error)
+{
+    if (!m_context || !m_package)
+        return true;
+    QString problem;
+    if (!m_context->save(&problem)) {
+        if (error)
+            *error = {
+                QStringLiteral("The changes to \"%1\" could not be saved.").arg(displayName()),
+                QStringLiteral("Check that the disk is available and the database may be "
+                               "written, then save again."),
+                problem};
+        return false;
+    }
+    return m_package->save(m_preferences, error);
+}
+
+CBDocument::CloseResult CBDocument::close()
+{
+    if (m_state == State::Closed)
+        return CloseResult::Closed;
+    m_closing = true;
+    m_startupStep.cancel();
+    if (m_insertions > 0) {
+        m_closeDeferred = true;
+        return CloseResult::Deferred;
+    }
+    finishClose();
+    return CloseResult::Closed;
+}
+
+void CBDocument::finishClose()
+{
+    m_closing = true;
+    m_startupStep.cancel();
+    m_deferredClose.cancel();
+    waitForBackupPass();
+    m_preferences.savePreferencesToFile();
+    m_context.reset();
+    m_store.reset();
+    m_state = State::Closed;
+    CV_DEBUG(QStringLiteral("CLOSED"));
+    if (m_closedHandler)
+        m_closedHandler();
+}
+
+// --- Deleted items ---------------------------------------------------------------------------
+
+void CBDocument::addDeletedCollectible(const QString& hash)
+{
+    if (hash.isEmpty())
+        return;
+    m_deletedCollectibles << hash;
+    saveDeletedCollectibles();
+}
+
+void CBDocument::setDeletedCollectibles(QStringList hashes)
+{
+    m_deletedCollectibles = std::move(hashes);
+    saveDeletedCollectibles();
+}
+
+void CBDocument::saveDeletedCollectibles()
+{
+    m_stores.setPreference(QVariant(m_deletedCollectibles), key(DocumentKeys::kDeletedGUIDs));
+}
+
+// --- Backups ---------------------------------------------------------------------------------
+
+BackupPassSettings CBDocument::backupSettings()
+{
+    return settingsFrom(m_preferences.dictionary());
+}
+
+BackupPassSettings CBDocument::settingsFrom(const QVariantMap& values)
+{
+    BackupPassSettings settings;
+    settings.indexPath = BackupIndex::pathIn(m_services.supportFolder);
+    const QString folderKey = key(DefaultsKeys::kBackupFolder);
+    QString folder = values.value(folderKey).toString();
+    if (folder.isEmpty())
+        folder = m_services.defaults.stringValue(folderKey);
+    if (folder.isEmpty()) {
+        folder =
+            Backups::defaultFolder(m_services.documentsFolder, ProductNames::applicationName());
+        m_services.defaults.setValue(folderKey, folder);
+    }
+    settings.folder = QDir::cleanPath(folder);
+    // A value the database holds counts first; one that is not a whole number never reads as 0.
+    bool isNumber = false;
+    const int days = values.value(key(DefaultsKeys::kBackupDays)).toString().toInt(&isNumber);
+    settings.daysToKeep = isNumber ? days : backupDays(m_services.defaults);
+    settings.displayName = displayName();
+    const QString guid = values.value(key(DocumentKeys::kDatabaseGUID)).toString();
+    settings.databaseGuid = guid.isEmpty() ? m_newGuid : guid;
+    const QString version = values.value(key(DocumentKeys::kApplicationVersion)).toString();
+    settings.appVersion = version.isEmpty() ? BundleInfo::bundleVersion() : version;
+    settings.now = now();
+    return settings;
+}
+
+Backups::CountItems CBDocument::itemCounter() const
+{
+    return [entity = itemEntity()](const QString& storeFile) {
+        return countItemsIn(storeFile, documentSchemaMapping(), entity);
+    };
+}
+
+void CBDocument::startBackupPass(const QVariantMap& storedPreferences)
+{
+    // The settings come from the stored preferences: the dictionary is read only once the
+    // store has opened.
+    const BackupPassSettings settings = settingsFrom(storedPreferences);
+    const QString source = m_package->storePath();
+    m_backupPass = std::async(std::launch::async, [&backups = m_services.backups, settings, source,
+                                                   count = itemCounter()] {
+        return backups.runPass(
+            settings,
+            [source](const QString& target, QString* problem) {
+                return StoreCopy::copyFile(source, target, problem);
+            },
+            count);
+    });
+}
+
+std::optional<Backups::PassResult> CBDocument::waitForBackupPass()
+{
+    if (m_backupPass.valid())
+        m_backupResult = m_backupPass.get();
+    return m_backupResult;
+}
+
+Backups::PassResult CBDocument::runBackupPass()
+{
+    waitForBackupPass();
+    const QString source = m_package->storePath();
+    return m_services.backups.runPass(
+        backupSettings(),
+        [source](const QString& target, QString* problem) {
+            return StoreCopy::copyFile(source, target, problem);
+        },
+        itemCounter());
+}
+
+std::vector<BackupMenuEntry> CBDocument::backupMenuEntries()
+{
+    const BackupPassSettings settings = backupSettings();
+    return Backups::menuEntries(m_services.backups.records(settings.indexPath, settings.displayName,
+                                                           settings.databaseGuid, settings.now),
+                                QStringLiteral("Comics"));
+}
+
+QString CBDocument::prepareRestore(const BackupMenuEntry& entry)
+{
+    // The present state survives as a fresh copy of its own.
+    runBackupPass();
+    return m_services.backups.markRestored(backupSettings(), entry);
+}
+
+bool CBDocument::restoreStoreFromBackup(const QString& packagePath, const QString& backupFile,
+                                        QString* problem)
+{
+    const DatabasePackage package(cleanAbsolute(packagePath));
+    if (!Backups::replaceStore(package.storePath(), backupFile, problem))
+        return false;
+    DocumentPreferences preferences;
+    preferences.readOrCreate(package.path(), BundleInfo::userSeed(), BundleInfo::bundleVersion());
+    preferences.setValue(key(DocumentKeys::kJustRestored), true);
+    preferences.savePreferencesToFile();
+    return true;
+}
+
+} // namespace cv::document

@@ -1,0 +1,174 @@
+#include "document/DocumentMaintenance.h"
+
+#include "foundation/CBDebugger.h"
+#include "foundation/CBString.h"
+#include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace cv::document
+{
+
+DocumentMaintenance::DocumentMaintenance(model::Context& context, QString itemEntity)
+    : m_context(context)
+    , m_itemEntity(std::move(itemEntity))
+{
+}
+
+bool DocumentMaintenance::numberedBefore(const model::CBItem* a, const model::CBItem* b)
+{
+    const auto order = [](const model::CBItem* item) {
+        // Unsaved objects carry negative rows, -1 for the first one inserted.
+        const qint64 row = item->objectID().row;
+        return std::pair(item->uniqueID(),
+                         row < 0 ? std::numeric_limits<qint64>::max() / 2 - row : row);
+    };
+    return order(a) < order(b);
+}
+
+std::vector<model::CBCollectible*> DocumentMaintenance::rootItems() const
+{
+    model::FetchRequest request;
+    request.entityName = m_itemEntity;
+    std::vector<model::CBCollectible*> items;
+    for (model::Object* object : m_context.fetch(request).objects) {
+        if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+            items.push_back(item);
+    }
+    std::sort(items.begin(), items.end(), numberedBefore);
+    return items;
+}
+
+bool DocumentMaintenance::save()
+{
+    QString problem;
+    if (m_context.save(&problem))
+        return true;
+    m_saveProblem = problem;
+    qWarning("%s [%i]: Save error: %s", "DocumentMaintenance.cpp", __LINE__, qPrintable(problem));
+    return false;
+}
+
+bool DocumentMaintenance::hasSearchString(const model::CBCollectible& item)
+{
+    const QString text = item.valueForKey(QString::fromLatin1(kSearchStringKey)).toString();
+    return !text.isEmpty() && text != u" ";
+}
+
+bool DocumentMaintenance::writeSearchString(model::CBCollectible& item)
+{
+    // The item's own writer when it has one; else its searchable text into the stored key.
+    const QString update = QString::fromLatin1(kUpdateSearchField);
+    if (item.respondsTo(update)) {
+        item.perform(update);
+        return true;
+    }
+    const QString key = QString::fromLatin1(kSearchStringKey);
+    if (!item.propertyNamed(key))
+        return false;
+    item.setValueForKey(key, item.generateSearchField());
+    return true;
+}
+
+int DocumentMaintenance::generateSearchStrings(const std::function<void(int, int)>& progress)
+{
+    const std::vector<model::CBCollectible*> items = rootItems();
+    const int total = int(items.size());
+    int written = 0;
+    for (int i = 0; i < total; ++i) {
+        model::CBCollectible& item = *items[size_t(i)];
+        if (!hasSearchString(item) && writeSearchString(item))
+            ++written;
+        if (progress)
+            progress(i + 1, total);
+    }
+    if (written > 0)
+        save();
+    return written;
+}
+
+int DocumentMaintenance::fixAllNimboraHash()
+{
+    int changed = 0;
+    for (model::CBCollectible* item : rootItems()) {
+        if (item->NimboraHash().isEmpty()) {
+            item->setNimboraHash(CBString::UUID());
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+int DocumentMaintenance::clearTAVID999()
+{
+    int changed = 0;
+    for (model::CBCollectible* item : rootItems()) {
+        if (item->TAVID() == model::kNeverLinkTavID) {
+            item->setTAVID(QString());
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+int DocumentMaintenance::fixCollectiblesUniqueIDs()
+{
+    const std::vector<model::CBCollectible*> items = rootItems();
+    QHash<qint64, int> sharing;
+    for (const model::CBCollectible* item : items)
+        ++sharing[item->uniqueID()];
+    int changed = 0;
+    for (model::CBCollectible* item : items) {
+        int& left = sharing[item->uniqueID()];
+        if (left < 2)
+            continue;
+        --left;
+        item->setUniqueID(0);
+        item->autoSetUniqueID();
+        ++changed;
+    }
+    return changed;
+}
+
+int DocumentMaintenance::fixDuplicateHashes()
+{
+    QSet<QString> seen;
+    int changed = 0;
+    for (model::CBCollectible* item : rootItems()) {
+        const QString hash = item->NimboraHash();
+        if (hash.isEmpty())
+            continue;
+        if (seen.contains(hash)) {
+            item->setNimboraHash(CBString::UUID());
+            CV_DEBUG(QStringLiteral("Duplicate hash fixed %1").arg(item->uniqueID()));
+            ++changed;
+        } else {
+            seen.insert(hash);
+        }
+    }
+    save();
+    return changed;
+}
+
+std::vector<model::CBCollectible*> DocumentMaintenance::dirtyCollectibles() const
+{
+    std::vector<model::CBCollectible*> dirty;
+    for (model::CBCollectible* item : rootItems()) {
+        if (item->getDirty())
+            dirty.push_back(item);
+    }
+    return dirty;
+}
+
+int DocumentMaintenance::dirtyCollectiblesCount() const
+{
+    return int(dirtyCollectibles().size());
+}
+
+} // namespace cv::document

@@ -1,0 +1,150 @@
+#include "folders/widgets/DetailsPane.h"
+
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateManager.h"
+#include "folders/CBTemplateSubItem.h"
+#include "folders/EmptyDetailsPage.h"
+#include "folders/SearchTermMarker.h"
+#include "folders/widgets/BarChartView.h"
+#include "folders/widgets/DetailsView.h"
+#include "folders/widgets/PieChartView.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace cv
+{
+
+namespace
+{
+
+QList<double> asValues(const QList<int>& counts)
+{
+    QList<double> values;
+    values.reserve(counts.size());
+    for (const int count : counts)
+        values.append(count);
+    return values;
+}
+
+} // namespace
+
+DetailsPane::DetailsPane(std::unique_ptr<DetailsView> view, Scheduler& scheduler,
+                         const CBTemplateManager& templates, QWidget* parent)
+    : QStackedWidget(parent)
+    , m_view(std::move(view))
+    , m_scheduler(scheduler)
+    , m_templates(templates)
+{
+    addWidget(m_view->widget());
+    addWidget(makeStatisticsTab());
+}
+
+DetailsPane::~DetailsPane()
+{
+    // The view's widget is a child of this stack; the stack must not delete it a second time.
+    m_pending.cancel();
+    removeWidget(m_view->widget());
+    m_view->widget()->setParent(nullptr);
+}
+
+QWidget* DetailsPane::makeStatisticsTab()
+{
+    // The charts draw white on the dark backdrop they are made for.
+    auto* tab = new QWidget;
+    tab->setAutoFillBackground(true);
+    QPalette dark = tab->palette();
+    dark.setColor(QPalette::Window, QColor(0x22, 0x26, 0x2e));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x22, 0x26, 0x2e));
+    tab->setPalette(dark);
+
+    m_statisticsTitle = new QLabel(tab);
+    QFont titleFont = m_statisticsTitle->font();
+    titleFont.setPointSize(14);
+    titleFont.setBold(true);
+    m_statisticsTitle->setFont(titleFont);
+    m_statisticsTitle->setAlignment(Qt::AlignCenter);
+
+    m_pie = new PieChartView(tab);
+    m_pie->setMinimumSize(280, 280);
+    m_bars = new BarChartView;
+    m_barScroll = new QScrollArea(tab);
+    m_barScroll->setFrameShape(QFrame::NoFrame);
+    m_barScroll->setWidgetResizable(false);
+    m_barScroll->setWidget(m_bars);
+    m_barScroll->setMinimumHeight(240);
+
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(m_statisticsTitle);
+    layout->addWidget(m_pie, 1);
+    layout->addWidget(m_barScroll, 1);
+    return tab;
+}
+
+void DetailsPane::showDetailsFor(DetailsSubject subject)
+{
+    m_current = std::move(subject);
+    m_pending = m_scheduler.singleShot(kRefreshDelay, [this, key = m_current.key] { update(key); });
+}
+
+void DetailsPane::refreshDetails()
+{
+    showDetailsFor(m_current);
+}
+
+void DetailsPane::update(const void* key)
+{
+    if (key != m_current.key) {
+        qDebug() << "Timer collectible different from current selected one...uhoh...";
+        return;
+    }
+    // Without a details variant there is nothing to style a page with: the old one stays.
+    const CBTemplateSubItem* variant = m_templates.detailsTemplate();
+    if (!variant || !variant->parent())
+        return;
+    if (!key)
+        showEmptyPage(*variant);
+    else if (m_current.isCollectible && m_current.writePage)
+        showItemPage(*variant);
+}
+
+void DetailsPane::showEmptyPage(const CBTemplateSubItem& variant)
+{
+    m_view->showPage(emptyDetailsPage(variant.cssFile()), variant.parent()->basePath());
+    m_lastError.clear();
+    ++m_pagesShown;
+    emit pageShown();
+}
+
+void DetailsPane::showItemPage(const CBTemplateSubItem& variant)
+{
+    const RenderResult page = m_renderer.render(m_current.writePage(variant));
+    if (!page.ok()) {
+        // A broken template or page leaves the last page up rather than a blank pane.
+        m_lastError = page.error;
+        qWarning() << "Details page not rendered:" << page.error;
+        return;
+    }
+    m_lastError.clear();
+    m_view->showPage(markSearchTerm(page.html, m_searchTerm), variant.parent()->basePath());
+    ++m_pagesShown;
+    emit pageShown();
+}
+
+void DetailsPane::setStatistics(const QString& title, const StatisticsCharts& charts)
+{
+    m_statisticsTitle->setText(title);
+    if (charts.pie)
+        m_pie->setSegments(asValues(charts.pie->values), charts.pie->texts);
+    else
+        m_pie->setSegments({}, {});
+    m_bars->setSegments(asValues(charts.barValues), charts.barTexts);
+}
+
+} // namespace cv

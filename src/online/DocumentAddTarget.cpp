@@ -1,0 +1,59 @@
+#include "online/DocumentAddTarget.h"
+
+#include "document/OnlineItemAdder.h"
+#include "online/CBSearch.h"
+#include "online/CBSearchResult.h"
+
+using namespace Qt::StringLiterals;
+
+namespace cv
+{
+
+DocumentAddTarget::DocumentAddTarget(document::OnlineItemAdder& adder)
+    : m_adder(adder)
+{
+}
+
+bool DocumentAddTarget::addRootItemWithResultMain(CBSearchResult& result)
+{
+    m_lastStatus.clear();
+    document::OnlineResult row;
+    row.onlineId = result.tavID();
+    row.details = result.resultDetails();
+    row.detailXML = result.detailXML();
+    row.queryType = result.queryType();
+    row.covers = {result.localFrontCover(), result.localBackCover(), result.localPreviewArt(), {}};
+    // The adder takes the files over (or removes them) whatever it decides.
+    result.setExistsInDatabase(true);
+    const auto outcome = m_adder.addRootItemWithResult(row);
+    CBSearch* search = result.theSearch();
+    switch (outcome) {
+    case document::OnlineItemAdder::Outcome::Added:
+        result.setDetailXML({});
+        result.setDidAdd(true);
+        result.setIsChecked(CBSearchResult::Unchecked);
+        if (search)
+            search->setIsAdded(true);
+        return true;
+    case document::OnlineItemAdder::Outcome::Declined:
+        m_lastStatus = u"Already in Collection"_s;
+        result.setDidAdd(false);
+        result.setSearchDelegate(nullptr);
+        break;
+    case document::OnlineItemAdder::Outcome::NotLoaded:
+        m_lastStatus = u"The details could not be loaded"_s;
+        result.setExistsInDatabase(false);
+        break;
+    }
+    if (search)
+        search->setIsAdded(false);
+    return false;
+}
+
+void DocumentAddTarget::finishAdding()
+{
+    m_saveError.clear();
+    m_adder.finishAdding(&m_saveError);
+}
+
+} // namespace cv

@@ -1,0 +1,113 @@
+// The open document as the layers above drive it: background contexts of other threads saving
+// while the main thread merges, and a backup pass on a worker meanwhile.
+
+#include "DocumentHarness.h"
+
+#include "document/DocumentSchema.h"
+#include "document/StoreCopy.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+using namespace cv;
+using namespace cv::document;
+using namespace Qt::StringLiterals;
+using test::DocumentHarness;
+
+TEST(DocumentConcurrency, SavesOfOtherThreadsMergeWhileABackupRuns)
+{
+    constexpr int kThreads = 4;
+    constexpr int kSaves = 25;
+    DocumentHarness h;
+    const QString path = h.makePackage({u"first"_s});
+    auto document = h.open(path);
+    ASSERT_TRUE(document);
+    model::Store& store = *document->store();
+
+    std::atomic<int> running{kThreads};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            model::Context background(store, documentSchemaMapping(),
+                                      model::Context::Role::Background);
+            for (int s = 0; s < kSaves; ++s) {
+                DocumentHarness::addComic(background, u"t%1-%2"_s.arg(t).arg(s));
+                if (!background.save())
+                    ++failures;
+            }
+            --running;
+        });
+    }
+    // Copies of the live store, made while the threads save.
+    const BackupPassSettings settings = document->backupSettings();
+    const QString source = store.path();
+    auto copies = std::async(std::launch::async, [&] {
+        std::vector<Backups::PassResult> results;
+        for (int i = 0; i < 3; ++i) {
+            BackupPassSettings at = settings;
+            at.now = settings.now.addSecs(i);
+            results.push_back(h.backups.runPass(at,
+                                                [source](const QString& target, QString* problem) {
+                                                    return StoreCopy::copyFile(source, target,
+                                                                               problem);
+                                                },
+                                                {}));
+        }
+        return results;
+    });
+    // The main thread edits and merges as the window would.
+    int mainSaves = 0;
+    while (running > 0) {
+        QCoreApplication::processEvents();
+        document->context()->mergePendingSaves();
+        DocumentHarness::addComic(*document->context(), u"main-%1"_s.arg(mainSaves++));
+        PackageError error;
+        if (!document->save(&error))
+            ++failures;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCoreApplication::processEvents();
+    document->context()->mergePendingSaves();
+
+    EXPECT_EQ(failures, 0);
+    const int total = 1 + kThreads * kSaves + mainSaves;
+    EXPECT_EQ(DocumentHarness::titles(*document->context()).size(), total);
+
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    const QByteArray count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table).toUtf8();
+    for (const Backups::PassResult& result : copies.get()) {
+        ASSERT_TRUE(result.copied) << result.problem.toStdString();
+        EXPECT_EQ(StoreCopy::integrityCheck(result.copyPath), u"ok"_s);
+        model::SqliteDatabase copy(result.copyPath, model::SqliteDatabase::Mode::Inspect);
+        const qint64 copied = copy.scalar(count.constData());
+        EXPECT_GE(copied, 1);
+        EXPECT_LE(copied, total);
+    }
+    EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
+}
+
+// A close while the opening's backup pass still copies waits for it; the copy is whole.
+TEST(DocumentConcurrency, CloseWaitsForTheOpeningBackupPass)
+{
+    DocumentHarness h;
+    h.defaults.setValue(u"kPreferencesAutomaticallyBackup"_s, true);
+    QStringList titles;
+    for (int i = 0; i < 300; ++i)
+        titles << u"Comic %1"_s.arg(i);
+    const QString path = h.makePackage(titles);
+    auto document = h.newDocument();
+    PackageError error;
+    ASSERT_TRUE(document->readFromURL(path, &error));
+    document->close();
+    const auto result = document->waitForBackupPass();
+    ASSERT_TRUE(result && result->copied);
+    EXPECT_EQ(StoreCopy::integrityCheck(result->copyPath), u"ok"_s);
+    EXPECT_EQ(result->records.back().itemCount, u"300"_s);
+}

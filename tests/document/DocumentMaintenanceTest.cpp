@@ -1,0 +1,119 @@
+// Whole-collection repairs and the counts the cloud sync shows.
+
+#include "DocumentHarness.h"
+
+#include "document/DocumentMaintenance.h"
+#include "foundation/PropertyList.h"
+#include "model/entities/CBCollectible.h"
+
+#include <QRegularExpression>
+
+using namespace cv;
+using namespace cv::document;
+using namespace Qt::StringLiterals;
+using test::DocumentHarness;
+
+namespace
+{
+
+struct Opened {
+    DocumentHarness harness;
+    std::unique_ptr<CBComicDocument> document;
+
+    explicit Opened(const QStringList& titles)
+    {
+        document = harness.open(harness.makePackage(titles));
+    }
+    model::Context& context() { return *document->context(); }
+    std::vector<model::CBCollectible*> items()
+    {
+        return DocumentMaintenance(context()).rootItems();
+    }
+};
+
+} // namespace
+
+TEST(DocumentMaintenance, SharedNumbersGoToTheFirstItemsMet)
+{
+    Opened o({u"one"_s, u"two"_s, u"three"_s, u"four"_s});
+    auto items = o.items();
+    items[2]->setUniqueID(7); // "three"
+    items[3]->setUniqueID(7); // "four"
+    ASSERT_TRUE(o.context().save());
+    EXPECT_EQ(DocumentMaintenance(o.context()).fixCollectiblesUniqueIDs(), 1);
+    QHash<QString, qint64> numbers;
+    for (model::CBCollectible* item : o.items())
+        numbers.insert(item->Title(), item->uniqueID());
+    EXPECT_EQ(numbers.value(u"four"_s), 7);
+    EXPECT_GT(numbers.value(u"three"_s), 7);
+    EXPECT_EQ(numbers.value(u"one"_s), 1);
+}
+
+TEST(DocumentMaintenance, IdentityRepairs)
+{
+    Opened o({u"a"_s, u"b"_s, u"c"_s, u"d"_s});
+    auto items = o.items();
+    const QStringList ids{u"-999"_s, u"0"_s, QString(), u"123"_s};
+    for (int i = 0; i < 4; ++i)
+        items[size_t(i)]->setTAVID(ids[i]);
+    EXPECT_EQ(DocumentMaintenance(o.context()).clearTAVID999(), 1);
+    EXPECT_TRUE(items[0]->TAVID().isEmpty());
+    EXPECT_EQ(items[1]->TAVID(), u"0"_s);
+    EXPECT_EQ(items[3]->TAVID(), u"123"_s);
+
+    items[0]->setNimboraHash(u"kept"_s);
+    items[1]->setNimboraHash(QString());
+    items[2]->setNimboraHash(u"kept"_s);
+    items[3]->setNimboraHash(u"kept"_s);
+    EXPECT_EQ(DocumentMaintenance(o.context()).fixAllNimboraHash(), 1);
+    EXPECT_TRUE(QRegularExpression(u"^[0-9a-f]{32}$"_s).match(items[1]->NimboraHash()).hasMatch());
+
+    // Of the items sharing "kept" the first keeps it; the others get identities of their own,
+    // and the repair is saved.
+    EXPECT_EQ(DocumentMaintenance(o.context()).fixDuplicateHashes(), 2);
+    EXPECT_EQ(items[0]->NimboraHash(), u"kept"_s);
+    QSet<QString> hashes;
+    for (model::CBCollectible* item : o.items())
+        hashes.insert(item->NimboraHash());
+    EXPECT_EQ(hashes.size(), 4);
+    EXPECT_FALSE(o.context().hasChanges());
+}
+
+TEST(DocumentMaintenance, DirtyAndDeletedCounts)
+{
+    Opened o({u"a"_s, u"b"_s, u"c"_s});
+    for (model::CBCollectible* item : o.items())
+        item->setDirty(false);
+    o.items()[1]->setDirty(true);
+    EXPECT_EQ(DocumentMaintenance(o.context()).dirtyCollectiblesCount(), 1);
+    EXPECT_EQ(DocumentMaintenance(o.context()).dirtyCollectibles().front()->Title(), u"b"_s);
+
+    const int before = o.document->deletedCollectiblesCount();
+    o.document->addDeletedCollectible(u"gone-1"_s);
+    o.document->addDeletedCollectible(QString()); // an item without identity leaves no record
+    o.document->addDeletedCollectible(u"gone-2"_s);
+    EXPECT_EQ(o.document->deletedCollectiblesCount(), before + 2);
+    // Kept in the preferences at once, so quitting before a sync loses nothing.
+    EXPECT_EQ(
+        o.document->preferences().preferenceForKey(u"kPreferencesDeletedGUIDs"_s).toStringList(),
+        (QStringList{u"gone-1"_s, u"gone-2"_s}));
+    const QString path = o.document->package().path();
+    o.document->close();
+    auto again = o.harness.open(path);
+    EXPECT_EQ(again->deletedCollectibles(), (QStringList{u"gone-1"_s, u"gone-2"_s}));
+}
+
+TEST(DocumentMaintenance, SearchTextsAreWrittenForEveryItemThatLacksOne)
+{
+    Opened o({u"a"_s, u"b"_s});
+    model::CBCollectible& first = *o.items().front();
+    if (!first.respondsTo(QString::fromLatin1(DocumentMaintenance::kUpdateSearchField)) &&
+        !first.propertyNamed(QString::fromLatin1(DocumentMaintenance::kSearchStringKey)))
+        GTEST_SKIP() << "the items keep no search text yet";
+    int calls = 0;
+    EXPECT_EQ(DocumentMaintenance(o.context()).generateSearchStrings([&](int, int) { ++calls; }), 0)
+        << "rebuilt once at the first open already";
+    EXPECT_EQ(calls, 2);
+    for (model::CBCollectible* item : o.items())
+        EXPECT_TRUE(DocumentMaintenance::hasSearchString(*item));
+}
