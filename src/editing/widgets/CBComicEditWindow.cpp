@@ -696,7 +696,10 @@ void CBComicEditWindow::editStory()
 {
     if (!m_stories || !m_stories->canAlterStory() || m_storyPanel)
         return;
-    m_storyPanel = new CBStoryPanel(*m_stories, this);
+    m_storyPanel = new CBStoryPanel(*m_stories,
+                                    {m_settings.dropSetting, m_settings.saveImageIn,
+                                     m_settings.imageFolder, m_settings.temporaryRoot},
+                                    this);
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

@@ -3,6 +3,7 @@
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
+#include "ui/CBImageView.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -35,9 +36,11 @@ QSpinBox* numberBox(QWidget* parent, int minimum)
 
 } // namespace
 
-CBStoryPanel::CBStoryPanel(StoryListEditor& stories, QWidget* parent)
+CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent)
     : CBWindowController(parent)
     , m_stories(stories)
+    , m_settings(std::move(covers))
+    , m_covers(m_settings.imageFolder, {kStoryWellTag}, m_settings.temporaryRoot)
 {
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
@@ -65,8 +68,32 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, QWidget* parent)
     auto* rating = numberBox(main, 0);
     rating->setMaximum(10);
     form->addRow(tr("Rating:"), addControl(kRating, rating));
+    m_coverWell = new CBImageView(main);
+    m_coverWell->setProperty("tag", kStoryWellTag);
+    m_coverWell->setMinimumSize(90, 130);
+    CBImageViewDelegate delegate;
+    delegate.didDroppedFile = [this](const QString& path, CBImageView&) {
+        // The story well links or copies; it never asks.
+        m_covers.dropFile(kStoryWellTag, path, m_settings.dropSetting == 2 ? 2 : 1);
+        showCover();
+        return true;
+    };
+    delegate.didDroppedData = [this](const QImage& image, CBImageView&) {
+        m_covers.processImageData(kStoryWellTag, image);
+        showCover();
+    };
+    const auto cleared = [this](CBImageView&) {
+        m_covers.clearCover(kStoryWellTag);
+        showCover();
+    };
+    delegate.didCutData = cleared;
+    delegate.didDeleteData = cleared;
+    m_coverWell->setDelegate(std::move(delegate));
     m_cover = new QLabel(main);
-    form->addRow(tr("Cover:"), m_cover);
+    auto* coverBox = new QVBoxLayout;
+    coverBox->addWidget(m_coverWell);
+    coverBox->addWidget(m_cover);
+    form->addRow(tr("Cover:"), coverBox);
     tabs->addTab(main, tr("Story"));
 
     auto* notes = new QWidget(tabs);
@@ -122,7 +149,9 @@ void CBStoryPanel::loadView()
     for (const QString& key : kViewKeys)
         qobject_cast<QPlainTextEdit*>(m_controls.value(key))->setPlainText(value(key).toString());
     const QString cover = value(QStringLiteral("FrontCover")).toString();
-    m_cover->setText(cover.isEmpty() ? tr("No image") : cover);
+    m_covers.setCover(kStoryWellTag,
+                      cover.isEmpty() ? std::nullopt : std::optional<QString>(cover));
+    showCover();
     updateButtons();
 }
 
@@ -149,6 +178,32 @@ StoryListEditor::PanelValues CBStoryPanel::panelValues() const
     return values;
 }
 
+CBStoryPanel::~CBStoryPanel() = default;
+
+void CBStoryPanel::showCover()
+{
+    m_coverWell->setImage(m_covers.image(kStoryWellTag));
+    const QString message = m_covers.message(kStoryWellTag);
+    m_cover->setText(message.isEmpty() ? m_covers.caption(kStoryWellTag) : message);
+}
+
+void CBStoryPanel::saveCover()
+{
+    StoryBuffer* buffer = m_stories.selected();
+    if (!buffer)
+        return;
+    const std::optional<QString> path = m_covers.path(kStoryWellTag);
+    const QString stored = buffer->value(QStringLiteral("FrontCover")).toString();
+    if (path && *path == stored)
+        return;
+    const bool fresh = path && m_covers.temporaryFiles().contains(*path);
+    if (path && !path->isEmpty() && (fresh || m_settings.saveImageIn == 1))
+        buffer->loadCoverFromFile(m_covers.location(kStoryWellTag));
+    else
+        buffer->setValue(QStringLiteral("FrontCover"), path ? model::Value(*path) : model::Value());
+    m_covers.discardTemporaryFiles();
+}
+
 void CBStoryPanel::updateButtons()
 {
     m_previous->setEnabled(m_stories.canEditPreviousStory());
@@ -158,12 +213,14 @@ void CBStoryPanel::updateButtons()
 void CBStoryPanel::commitWindow()
 {
     commitEdits();
+    saveCover();
     m_stories.commitPanel(panelValues());
     CBWindowController::commitWindow();
 }
 
 void CBStoryPanel::cancelWindow()
 {
+    m_covers.discardTemporaryFiles();
     m_stories.cancelPanel();
     CBWindowController::cancelWindow();
 }
@@ -182,6 +239,7 @@ void CBStoryPanel::closeEvent(QCloseEvent* event)
 void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
+    saveCover();
     m_stories.editPreviousStory(panelValues());
     loadView();
 }
@@ -189,6 +247,7 @@ void CBStoryPanel::editPreviousStory()
 void CBStoryPanel::editNextStory()
 {
     commitEdits();
+    saveCover();
     m_stories.editNextStory(panelValues());
     loadView();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/CoverWells.h"
 #include "editing/StoryListEditor.h"
 #include "ui/CBWindowController.h"
 
@@ -13,6 +14,7 @@ namespace cv
 {
 
 class CBClearableTextField;
+class CBImageView;
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
 // keep what was typed; Cancel leaves the story and its buffer as they were (and takes back a
@@ -21,7 +23,20 @@ class CBStoryPanel : public CBWindowController
 {
     Q_OBJECT
 public:
-    CBStoryPanel(StoryListEditor& stories, QWidget* parent = nullptr);
+    // How a picture dropped on the story's cover well is taken.
+    struct CoverSettings {
+        int dropSetting = 1; // 1 copy, 2 link; the story well copies unless told to link
+        int saveImageIn = 0; // 1: every chosen file is copied into the image folder
+        QString imageFolder;
+        QString temporaryRoot;
+    };
+    static constexpr int kStoryWellTag = 9;
+
+    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr);
+    ~CBStoryPanel() override;
+
+    CBImageView* coverWell() const { return m_coverWell; }
+    const CoverWells& coverWells() const { return m_covers; }
 
     // Shows the selected story's buffer.
     void loadView();
@@ -46,9 +61,16 @@ protected:
 private:
     QWidget* addControl(const QString& key, QWidget* control);
     void updateButtons();
+    void showCover();
+    // The cover chosen in the panel into the selected story's buffer: a fresh or (by the
+    // settings) any picture is copied into the image folder, other files are linked.
+    void saveCover();
 
     StoryListEditor& m_stories;
     QHash<QString, QWidget*> m_controls;
+    CoverSettings m_settings;
+    CoverWells m_covers;
+    CBImageView* m_coverWell = nullptr;
     QLabel* m_cover = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;

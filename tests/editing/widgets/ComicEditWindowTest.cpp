@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -621,6 +622,34 @@ TEST_F(StoryPanelTest, OkKeepsWhatWasTypedAndCancelLeavesTheStoryAlone)
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(second->Title(), u"Second"_s);
     EXPECT_EQ(comic->Stories().size(), 2u);
+}
+
+TEST_F(StoryPanelTest, APictureDroppedOnTheStoryWellIsStoredOnOkOnly)
+{
+    CBComic* comic = comicWithStories({u"Origin"_s});
+    settings.dropSetting = 1;
+    auto window = open({comic});
+    model::CBComicStory* story = comic->rankedStories().front();
+    const QString file = picture();
+
+    window->editStory();
+    std::unique_ptr<QMimeData> dropped(fileDrop(file));
+    ASSERT_TRUE(window->storyPanel()->coverWell()->performDrop(*dropped));
+    const QString temporary = window->storyPanel()->coverWells().temporaryFiles().value(0);
+    ASSERT_FALSE(temporary.isEmpty());
+    QTest::mouseClick(window->storyPanel()->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(story->FrontCover().isEmpty()) << "Cancel stores no cover";
+    EXPECT_FALSE(QFile::exists(temporary));
+
+    window->editStory();
+    std::unique_ptr<QMimeData> again(fileDrop(file));
+    ASSERT_TRUE(window->storyPanel()->coverWell()->performDrop(*again));
+    QTest::mouseClick(window->storyPanel()->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    const QString stored = story->FrontCover();
+    EXPECT_TRUE(stored.endsWith(u"_sf_origin.jpg"_s)) << stored.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(store.environment.images).filePath(stored)));
 }
 
 TEST_F(StoryPanelTest, TradePaperbackIssuesBecomeStoriesAndTheBoxIsOn)
