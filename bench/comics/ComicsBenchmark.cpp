@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace cv::model;
 
@@ -36,6 +37,15 @@ void print(const char* name, double value, const char* unit)
 {
     std::printf("%s: %.3f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// The processor time this process used so far: on a busy machine the wall time of a phase also
+// counts the time other processes held the processor.
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 double residentMegabytes()
@@ -117,6 +127,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
+    const double processorBefore = processorSeconds();
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing);
     Context context(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
@@ -128,6 +139,7 @@ int main(int argc, char** argv)
             comics = result.objects;
     }
     const double load = double(timer.nsecsElapsed()) / 1e9;
+    const double loadProcessor = processorSeconds() - processorBefore;
     print("open_and_load_100k_comics", load, "s");
     const double raw = rawSelectSeconds(*store, mapping);
     print("raw_select_same_rows", raw, "s");
@@ -159,5 +171,6 @@ int main(int argc, char** argv)
     print("resident_memory_after_load", residentMegabytes(), "MB");
     std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comics.size(),
                  qint64(groups.size()), hits);
+    std::fprintf(stderr, "open and load processor time: %.3f s\n", loadProcessor);
     return 0;
 }

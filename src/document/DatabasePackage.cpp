@@ -1,6 +1,7 @@
 #include "document/DatabasePackage.h"
 
 #include "document/BundleInfo.h"
+#include "document/DocumentMigrations.h"
 #include "document/DocumentPreferences.h"
 #include "document/NewDatabaseContents.h"
 #include "document/PreferenceKeys.h"
@@ -166,7 +167,7 @@ std::unique_ptr<model::Store> DatabasePackage::openStore(const model::Schema& sc
 std::unique_ptr<model::Store> DatabasePackage::openStore(const model::Schema& schema,
                                                          PackageError* error) const
 {
-    return openStore(schema, model::Migrations::standard(schema), error);
+    return openStore(schema, documentMigrations(schema), error);
 }
 
 std::unique_ptr<model::Store> DatabasePackage::read(const model::Schema& schema,
@@ -229,7 +230,8 @@ std::unique_ptr<model::Store> DatabasePackage::createFilled(const model::Schema&
 
     std::unique_ptr<model::Store> store;
     try {
-        store = model::Store::open(storePath(), schema, model::Store::OpenMode::CreateIfMissing);
+        store = model::Store::open(storePath(), schema, model::Store::OpenMode::CreateIfMissing,
+                                   documentMigrations(schema));
         if (fill)
             fill(*store);
     } catch (const std::exception& e) {

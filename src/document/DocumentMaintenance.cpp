@@ -4,6 +4,7 @@
 #include "foundation/CBString.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "model/xml/SearchText.h"
 
 #include <QHash>
 #include <QSet>
@@ -57,23 +58,13 @@ bool DocumentMaintenance::save()
 
 bool DocumentMaintenance::hasSearchString(const model::CBCollectible& item)
 {
-    const QString text = item.valueForKey(QString::fromLatin1(kSearchStringKey)).toString();
+    const QString& text = item.SearchText();
     return !text.isEmpty() && text != u" ";
 }
 
 bool DocumentMaintenance::writeSearchString(model::CBCollectible& item)
 {
-    // The item's own writer when it has one; else its searchable text into the stored key.
-    const QString update = QString::fromLatin1(kUpdateSearchField);
-    if (item.respondsTo(update)) {
-        item.perform(update);
-        return true;
-    }
-    const QString key = QString::fromLatin1(kSearchStringKey);
-    if (!item.propertyNamed(key))
-        return false;
-    item.setValueForKey(key, item.generateSearchField());
-    return true;
+    return model::SearchText::update(item);
 }
 
 int DocumentMaintenance::generateSearchStrings(const std::function<void(int, int)>& progress)

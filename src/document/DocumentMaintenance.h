@@ -23,10 +23,6 @@ namespace cv::document
 class DocumentMaintenance
 {
 public:
-    // The stored search text of an item, and the operation that writes it from the item.
-    static constexpr char kSearchStringKey[] = "SearchString";
-    static constexpr char kUpdateSearchField[] = "updateSearchField";
-
     explicit DocumentMaintenance(model::Context& context,
                                  QString itemEntity = QStringLiteral("Comic"));
 
@@ -40,7 +36,7 @@ public:
     int generateSearchStrings(const std::function<void(int, int)>& progress = {});
     // Whether the item has a search text worth keeping.
     static bool hasSearchString(const model::CBCollectible& item);
-    // Writes the item's search text; false when the item keeps none.
+    // Writes the item's search text; false when it was already current.
     static bool writeSearchString(model::CBCollectible& item);
 
     // Each repair answers how many items it changed.

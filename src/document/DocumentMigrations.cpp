@@ -1,14 +1,70 @@
 #include "document/DocumentMigrations.h"
 
 #include "model/store/Migration.h"
+#include "model/store/Schema.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
 
 namespace cv::document
 {
 
+namespace
+{
+
+QSet<QString> storedColumns(model::SqliteDatabase& db, const QString& table)
+{
+    model::SqliteStatement info(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    QSet<QString> columns;
+    while (info.step())
+        columns.insert(info.text(1));
+    return columns;
+}
+
+struct AddedColumn {
+    QString table;
+    QString column;
+    QString type;
+};
+
+// A plain value column of every table of the schema that declares it.
+std::vector<AddedColumn> declaredColumns(const model::Schema& schema, const QString& column)
+{
+    std::vector<AddedColumn> added;
+    for (const model::TableSpec& table : schema.tables()) {
+        if (const model::ColumnSpec* spec = table.column(column))
+            added.push_back({table.name, column, model::Schema::sqlType(spec->type)});
+    }
+    return added;
+}
+
+// Adds the columns a table lacks, so a store made before they existed reads and writes them
+// like a new one.
+void addMissingColumns(model::SqliteDatabase& db, const std::vector<AddedColumn>& columns)
+{
+    for (const AddedColumn& added : columns) {
+        if (storedColumns(db, added.table).contains(added.column))
+            continue;
+        const QString statement = QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
+                                      .arg(added.table, added.column, added.type);
+        db.exec(statement.toUtf8().constData());
+    }
+}
+
+} // namespace
+
 model::Migrations documentMigrations(const model::Schema& schema)
 {
     // Version 1 lays out every table of the schema; later steps follow it here.
-    return model::Migrations::standard(schema);
+    model::Migrations migrations = model::Migrations::standard(schema);
+    // Version 2: items keep the text the quick search matches, rebuilt by maintenance at open.
+    migrations.add(2, [columns = declaredColumns(schema, QStringLiteral("SearchText"))](
+                          model::SqliteDatabase& db) { addMissingColumns(db, columns); });
+    return migrations;
 }
 
 } // namespace cv::document

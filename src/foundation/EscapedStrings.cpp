@@ -54,12 +54,20 @@ void writeConsoleLine(const QString& text)
     qWarning().noquote() << text;
 }
 
+// Control and format characters go, except tab, line feed, carriage return and next line. So do
+// the characters an XML 1.0 document cannot hold at all (vertical tab, form feed, unpaired
+// surrogates, U+FFFE and U+FFFF): one of them in a title would make a whole export unreadable.
 bool isRemovedControl(char32_t codePoint)
 {
+    if (codePoint == 0x0B || codePoint == 0x0C || codePoint == 0xFFFE || codePoint == 0xFFFF)
+        return true;
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+        return true;
     const QChar::Category category = QChar::category(codePoint);
     if (category != QChar::Other_Control && category != QChar::Other_Format)
         return false;
-    const bool whiteSpace = (codePoint >= 0x09 && codePoint <= 0x0D) || codePoint == 0x85;
+    const bool whiteSpace =
+        codePoint == 0x09 || codePoint == 0x0A || codePoint == 0x0D || codePoint == 0x85;
     return !whiteSpace;
 }
 

@@ -18,7 +18,8 @@ QString cdataEscapedXMLString(const QString& text);
 // Every "%20" turned back into a space, then removeControlCharacters.
 QString escapeWhiteSpaces(const QString& text);
 
-// Removes control and format characters (categories Cc and Cf) except white space and line breaks.
+// Removes control and format characters (categories Cc and Cf) except tab, line feed, carriage
+// return and next line, and every other character XML 1.0 forbids.
 QString removeControlCharacters(const QString& text);
 
 // Decodes the five named XML entities (any letter case) and numeric character references;

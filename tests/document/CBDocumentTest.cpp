@@ -2,11 +2,15 @@
 
 #include "DocumentHarness.h"
 
+#include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
+#include "document/DocumentSchema.h"
 #include "document/PreferenceKeys.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/UserDefinedFields.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
 #include "model/store/Store.h"
 
 #include <QFile>
@@ -310,4 +314,31 @@ TEST(CBDocument, OlderPickListValuesAreDeletedOnlyWhenCarriedOver)
     carried.entityName = u"UserDefinedLookupItem"_s;
     carried.predicate = model::Predicate::equals(u"FieldMetaKey", u"UDFxUDFxold"_s);
     EXPECT_EQ(context.fetch(carried).objects.size(), count);
+}
+
+// A store written before items kept their search text gains the column when it opens, keeps
+// its items and gets their texts from the start-up maintenance.
+TEST(CBDocument, AnOlderStoreGainsTheSearchTextColumn)
+{
+    DocumentHarness h;
+    const QString path = h.makePackage({u"Old"_s, u"Older"_s});
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    {
+        model::SqliteDatabase db(DatabasePackage(path).storePath(),
+                                 model::SqliteDatabase::Mode::ReadWrite);
+        db.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"SearchText\"")
+                    .arg(table)
+                    .toUtf8()
+                    .constData());
+        db.exec("PRAGMA user_version = 1");
+    }
+    auto document = h.open(path);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(DocumentHarness::titles(*document->context()), (QStringList{u"Old"_s, u"Older"_s}));
+    model::FetchRequest request;
+    request.entityName = u"Comic"_s;
+    for (model::Object* object : document->context()->fetch(request).objects)
+        EXPECT_FALSE(object->valueForKey(u"SearchText").toString().trimmed().isEmpty());
+    PackageError error;
+    EXPECT_TRUE(document->save(&error)) << error.detail.toStdString();
 }

@@ -3,6 +3,7 @@
 
 #include "document/CloudSyncCommand.h"
 #include "document/CollectionTotals.h"
+#include "document/DocumentMigrations.h"
 #include "document/LoanCommands.h"
 #include "document/NewDatabaseCommand.h"
 #include "document/PickListManagerCommand.h"
@@ -34,7 +35,8 @@ QStringList storedTitles(const QString& packagePath)
 {
     const model::SchemaMapping mapping(model::entityRegistry());
     auto store = model::Store::open(
-        model::Store::fileInPackage(packagePath, QStringLiteral("Comic")), mapping.schema());
+        model::Store::fileInPackage(packagePath, QStringLiteral("Comic")), mapping.schema(),
+        model::Store::OpenMode::Existing, document::documentMigrations(mapping.schema()));
     model::Context context(*store, mapping, model::Context::Role::Background);
     QStringList titles;
     for (model::Object* object : context.fetch({QStringLiteral("Comic")}).objects)

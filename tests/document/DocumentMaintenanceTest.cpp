@@ -106,10 +106,6 @@ TEST(DocumentMaintenance, DirtyAndDeletedCounts)
 TEST(DocumentMaintenance, SearchTextsAreWrittenForEveryItemThatLacksOne)
 {
     Opened o({u"a"_s, u"b"_s});
-    model::CBCollectible& first = *o.items().front();
-    if (!first.respondsTo(QString::fromLatin1(DocumentMaintenance::kUpdateSearchField)) &&
-        !first.propertyNamed(QString::fromLatin1(DocumentMaintenance::kSearchStringKey)))
-        GTEST_SKIP() << "the items keep no search text yet";
     int calls = 0;
     EXPECT_EQ(DocumentMaintenance(o.context()).generateSearchStrings([&](int, int) { ++calls; }), 0)
         << "rebuilt once at the first open already";

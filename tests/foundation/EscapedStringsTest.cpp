@@ -63,13 +63,24 @@ TEST(EscapedStrings, RemovesControlCharactersButKeepsWhiteSpace)
 
     const struct {
         char32_t character;
-    } removed[] = {{0x07}, {0x00}, {0x1F}, {0x7F}, {0x200B}, {0xFEFF}, {0xE0001}};
+    } removed[] = {{0x07},    {0x00}, {0x1F}, {0x7F},   {0x200B}, {0xFEFF},
+                   {0xE0001}, {0x0B}, {0x0C}, {0xFFFE}, {0xFFFF}};
+    // Vertical tab, form feed, U+FFFE and U+FFFF are white space or ordinary characters to Qt but
+    // have no place in an XML 1.0 document: one of them would make the whole export unreadable.
     for (const auto& [character] : removed) {
         const QString text = withChar("ab", character, "cd");
         for (const auto operation :
              {escapedXMLString, realEscapedXMLString, escapeWhiteSpaces, removeControlCharacters})
             EXPECT_EQ(operation(text), QStringLiteral("abcd")) << unsigned(character);
     }
+}
+
+TEST(EscapedStrings, RemovesUnpairedSurrogates)
+{
+    const QString text = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
+    for (const auto operation :
+         {escapedXMLString, realEscapedXMLString, escapeWhiteSpaces, removeControlCharacters})
+        EXPECT_EQ(operation(text), QStringLiteral("ab"));
 }
 
 TEST(EscapedStrings, DecodesHtmlEntities)

@@ -61,7 +61,7 @@ TEST_F(ComicTables, EveryRowIsRegisteredUnderItsOwnKey)
                         [&](const auto& r) { return d.folderMetadataForKey(r.displayName); });
     expectAllRegistered(comic::tableColumnRows(), 99,
                         [&](const auto& r) { return d.tableColumnMetadataForKey(r.columnKey); });
-    expectAllRegistered(comic::xmlParsingRows(), 109,
+    expectAllRegistered(comic::xmlParsingRows(), 110,
                         [&](const auto& r) { return d.xmlParsingMetadataForKey(r.key); });
     expectAllRegistered(comic::lookupExportRows(), 15, [&](const auto& r) {
         return d.lookupExportMetadataForIdentifier(r.identifier);
@@ -321,7 +321,7 @@ TEST_F(ComicTables, PickListEditing)
 TEST_F(ComicTables, ParsingKeyListsPerQueryType)
 {
     const std::pair<int, qsizetype> sizes[] = {{0, 9},  {1, 5},   {4, 17},  {5, 34}, {6, 34},
-                                               {7, 10}, {12, 68}, {27, 31}, {32, 7}, {34, 6}};
+                                               {7, 10}, {12, 69}, {27, 31}, {32, 7}, {34, 6}};
     for (const auto& [type, size] : sizes) {
         const auto keys = delegate.xmlParsingForType(type);
         ASSERT_TRUE(keys.has_value()) << type;
@@ -343,7 +343,8 @@ TEST_F(ComicTables, ParsingKeyListsAreFreshPerCall)
     first.removeAll(u"addCoverFront"_s);
     first[0] = u"changed"_s;
     const QStringList second = *delegate.xmlParsingForType(12);
-    EXPECT_EQ(second.size(), 68);
+    // The import's keys, with the paperback flag the item XML writes.
+    EXPECT_EQ(second.size(), 69);
     EXPECT_EQ(second.first(), u"addAge"_s);
     EXPECT_TRUE(second.contains(u"addCoverFront"_s));
 }

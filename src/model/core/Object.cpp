@@ -56,6 +56,16 @@ void Object::setFault(const PropertyInfo& property, bool fault)
         m_faults.pop_back();
 }
 
+void Object::setFaultWords(std::span<const std::uint64_t> words)
+{
+    if (words.size() > m_faults.size())
+        m_faults.resize(words.size(), 0);
+    for (size_t i = 0; i < words.size(); ++i)
+        m_faults[i] |= words[i];
+    while (!m_faults.empty() && m_faults.back() == 0)
+        m_faults.pop_back();
+}
+
 void Object::fulfilIfFault(const PropertyInfo& property) const
 {
     if (!isFault(property))

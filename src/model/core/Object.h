@@ -8,8 +8,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <optional>
+#include <span>
+#include <type_traits>
 #include <vector>
 
 namespace cv::model
@@ -90,6 +91,9 @@ public:
     // fulfil the fault before reading.
     bool isFault(const PropertyInfo& property) const;
     void setFault(const PropertyInfo& property, bool fault);
+    // Sets the bits of every property not loaded yet at once (words by property index), for a
+    // loader that knows them per class; bits set before are kept.
+    void setFaultWords(std::span<const std::uint64_t> words);
     // Makes sure a property is loaded; cheap when the object has no faults at all.
     void willRead(const PropertyInfo& property) const
     {

@@ -15,10 +15,12 @@
 #include "model/entities/CoverFiles.h"
 #include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/ItemDateTexts.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/RankedRecords.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QTimeZone>
+#include <QUrl>
 
 namespace cv::model
 {
@@ -540,6 +542,37 @@ void CBBaseBookCollectible::parseCoverPrice(const XmlNode& element)
     assign(&CBBaseBookCollectible::m_coverPrice, CBTAvUtils::parseCurrency(element.text()));
 }
 
+void CBBaseBookCollectible::parseOldUserField(const XmlNode& element, const QString& fieldName,
+                                              int fieldType)
+{
+    if (!element)
+        return;
+    // Fields of the item list (1) and the section list (9), as the migration makes them.
+    userDefinedValues().addUserDefinedValueForFieldName(
+        EscapedStrings::stringByDecodingHTMLEntities(element.text()), fieldName, fieldType,
+        QStringLiteral("1;9"));
+}
+
+void CBBaseBookCollectible::parseUserLookup1(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserLookup1"), 1);
+}
+
+void CBBaseBookCollectible::parseUserLookup2(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserLookup2"), 1);
+}
+
+void CBBaseBookCollectible::parseUserText1(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserText1"), 0);
+}
+
+void CBBaseBookCollectible::parseUserText2(const XmlNode& element)
+{
+    parseOldUserField(element, QStringLiteral("UserText2"), 0);
+}
+
 void CBBaseBookCollectible::parseRare(const XmlNode& element)
 {
     if (!shouldOverrideExistingValues())
@@ -648,8 +681,49 @@ void CBBaseBookCollectible::parseSeries(const XmlNode& element)
     setSeries(dynamic_cast<CBSeries*>(series));
 }
 
+namespace
+{
+
+// The host of a site setting ("https://host[/prefix]"); empty when not set.
+QString siteHost(const ModelEnvironment* environment, const char* key)
+{
+    if (!environment)
+        return {};
+    return QUrl(environment->userDefault(QString::fromLatin1(key)).toString()).host();
+}
+
+} // namespace
+
+void CBBaseBookCollectible::rewriteOldLinks(const QString& collectiblesName)
+{
+    // Links to the collection's pages at the online collection service moved to the online item
+    // database; the sites are settings, and nothing is rewritten while either is unknown.
+    const QString oldHost = siteHost(environment(), "kPreferencesCloudCollectionSite");
+    const QString newHost = siteHost(environment(), "kPreferencesOnlineWebHost");
+    if (oldHost.isEmpty() || newHost.isEmpty() || collectiblesName.isEmpty())
+        return;
+    const QString name = collectiblesName.toLower();
+    const QString oldAddress = oldHost + u'/' + name + QStringLiteral("/database");
+    const QString newAddress = newHost + u'/' + name;
+    for (Object* link : toMany(*propertyNamed(u"OnlineLinks"))) {
+        QString url = link->valueForKey(u"URL").toString();
+        if (!url.contains(oldAddress))
+            continue;
+        url.replace(oldAddress, newAddress, Qt::CaseInsensitive);
+        link->setValueForKey(u"URL", Value(url));
+        const Value description = link->valueForKey(u"Description");
+        if (!description.isNil()) {
+            QString text = description.toString();
+            text.replace(QStringLiteral("Nimbora"), QStringLiteral("Ostrel"), Qt::CaseInsensitive);
+            link->setValueForKey(u"Description", Value(text));
+        }
+    }
+}
+
 void CBBaseBookCollectible::parseLink(const XmlNode& element)
 {
+    if (const CBApplicationDelegate* metadata = xmlLoadState().metadata)
+        rewriteOldLinks(metadata->collectiblesName());
     if (!element || !context())
         return;
     const PropertyInfo& onlineLinks = *propertyNamed(u"OnlineLinks");

@@ -105,14 +105,19 @@ public:
     // in progress, and updating with the "always" choice replaces the list rather than adds.
     void parseCreditsOfLoad(const XmlNode& element);
     void parseCharactersOfLoad(const XmlNode& element);
-    // The old user fields became user-defined fields, which this item does not read yet; the
-    // elements are accepted and left alone.
-    void parseUserLookup1(const XmlNode&) {}
-    void parseUserLookup2(const XmlNode&) {}
-    void parseUserText1(const XmlNode&) {}
-    void parseUserText2(const XmlNode&) {}
+    // The old fixed user fields of a record become values of the user-defined fields of the same
+    // names (pick lists for the lookups, texts for the texts), on the item and section lists; the
+    // field is made when the database has none of that name.
+    void parseUserLookup1(const XmlNode& element);
+    void parseUserLookup2(const XmlNode& element);
+    void parseUserText1(const XmlNode& element);
+    void parseUserText2(const XmlNode& element);
 
 protected:
+    void parseOldUserField(const XmlNode& element, const QString& fieldName, int fieldType);
+    // Web links to the collection's pages at the online collection service point to the online
+    // item database instead, as the services moved.
+    void rewriteOldLinks(const QString& collectiblesName);
     // Removes every record of a list relationship, deleting the records (they belong to no one
     // else).
     void deleteRecords(const QString& relationship);

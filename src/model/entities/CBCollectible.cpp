@@ -116,6 +116,8 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .attr(QStringLiteral("PurchasePrice"), &CBCollectible::m_purchasePrice)
             .attr(QStringLiteral("CurrentValue"), &CBCollectible::m_currentValue)
             .attr(QStringLiteral("userDefinedValuesXML"), &CBCollectible::m_userDefinedValuesXML)
+            .attr(QStringLiteral("SearchText"), &CBCollectible::m_searchText)
+            .lazy()
             .toOne(QStringLiteral("Owner"), &CBCollectible::m_owner, QStringLiteral("Owner"),
                    QStringLiteral("Collectibles"))
             .foreignKey(QStringLiteral("owner_id"))
@@ -262,6 +264,11 @@ void CBCollectible::setTitle(const QString& title)
 void CBCollectible::setTAVID(const QString& tavId)
 {
     assign(&CBCollectible::m_tavId, tavId);
+}
+
+void CBCollectible::setSearchText(const QString& text)
+{
+    assign(&CBCollectible::m_searchText, text);
 }
 
 void CBCollectible::setNimboraHash(const QString& hash)

@@ -73,6 +73,9 @@ public:
     const QString& userDefinedValuesXML() const { return m_userDefinedValuesXML; }
     const QString& ownerString() const { return m_ownerString; }
     void setOwnerString(const QString& owner);
+    // The text the quick search matches (the item's search text record, kept in its row).
+    const QString& SearchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
 
     // --- Running index ------------------------------------------------------------------------
     // Takes the document's next index number and, when numbering is automatic, counts it on.
@@ -277,6 +280,7 @@ protected:
     double m_purchasePrice = 0;
     double m_currentValue = 0;
     QString m_userDefinedValuesXML;
+    QString m_searchText;
     CBOwner* m_owner = nullptr;
     ObjectSet m_tags;
     ObjectSet m_userDefinedLookupItems;

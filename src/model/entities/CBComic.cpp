@@ -191,6 +191,7 @@ const ClassInfo& CBComic::staticClassInfo()
             .op(QStringLiteral("parseStoryArc:"), &CBComic::parseStoryArc)
             .op(QStringLiteral("parseSeriesGroup:"), &CBComic::parseSeriesGroup)
             .op(QStringLiteral("parseStories:"), &CBComic::parseStories)
+            .op(QStringLiteral("parseTradePaperback:"), &CBComic::parseTradePaperback)
             .op(QStringLiteral("parseCoverPrice:"), &CBComic::parseComicCoverPrice);
         for (const Role& role : roles()) {
             const qint64 id = role.id;
@@ -711,7 +712,8 @@ QStringList CBComic::generateSequences(const QStringList& entries)
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return Value(a).toInt() < Value(b).toInt();
     });
-    // Only numbered entries form runs: a named issue ("Annual") has no neighbour.
+    // Only numbered entries form runs: a named issue ("Annual") has no neighbour. Entries come
+    // padded for sorting; the padding never reaches the joined text ("1-3, 5, 7-8").
     QStringList result;
     for (qsizetype i = 0; i < sorted.size();) {
         qsizetype j = i;
@@ -724,7 +726,7 @@ QStringList CBComic::generateSequences(const QStringList& entries)
             result << CBString::stringByTrimmingLeadingWhitespace(sorted[i]) + u'-' +
                           CBString::stringByTrimmingLeadingWhitespace(sorted[j]);
         else
-            result << sorted[i];
+            result << CBString::stringByTrimmingLeadingWhitespace(sorted[i]);
         i = j + 1;
     }
     return result;
@@ -887,6 +889,16 @@ void CBComic::parseComicCoverPrice(const XmlNode& element)
         return;
     }
     parseCoverPrice(element);
+}
+
+void CBComic::parseTradePaperback(const XmlNode& element)
+{
+    if (!element || !shouldOverrideExistingValues())
+        return;
+    const bool paperback = element.hasAttribute("boolvalue")
+                               ? Value(element.attribute("boolvalue")).toInt() != 0
+                               : element.text().trimmed() == QLatin1String("Yes");
+    setValueForKey(u"IsTPB", Value(paperback));
 }
 
 void CBComic::parseStories(const XmlNode& element)

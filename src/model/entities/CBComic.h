@@ -142,9 +142,15 @@ public:
     // Each "section" child becomes a new section after the existing ones; only with the
     // override flag.
     void parseStories(const XmlNode& element);
+    // The paperback flag the item XML writes ("tradepaperback"); only with the override flag,
+    // as for the other yes/no elements of a record.
+    void parseTradePaperback(const XmlNode& element);
     // The comic's publication date as the mobile export writes it ("publicationdate"); lives as
     // long as the comic.
-    Reflectable* pubDate() const { return &m_publicationDate; }
+    Reflectable* pubDate() const
+    {
+        return &m_publicationDate;
+    }
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;

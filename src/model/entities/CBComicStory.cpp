@@ -1,5 +1,6 @@
 #include "model/entities/CBComicStory.h"
 
+#include "foundation/CBString.h"
 #include "foundation/EscapedStrings.h"
 #include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
@@ -9,10 +10,13 @@
 #include "model/entities/CBSeries.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/CoverNames.h"
+#include "model/entities/CoverPaths.h"
 #include "model/entities/ImageFile.h"
 #include "model/entities/RankedRecords.h"
 
 #include <QFile>
+
+#include <cmath>
 
 namespace cv::model
 {
@@ -107,10 +111,11 @@ bool CBComicStory::loadCoverFromFile(const QString& path)
     const ModelEnvironment* env = environment();
     if (!env || path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A path from a record may name anything; only a regular image file under the cap is taken.
+    const std::optional<ImageFile> image = readImageFile(path);
+    if (!image)
         return false;
-    const QByteArray data = file.readAll();
+    const QByteArray& data = image->bytes;
     const CoverFiles files(coverFolderSettings(*env));
     const ImageFolder folder = files.targetFolder();
     if (!CoverFiles::ensureFolder(folder.path))
@@ -197,6 +202,23 @@ void CBComicStory::parseStory(const XmlNode& element, const CBApplicationDelegat
                 QStringLiteral("Color"), QStringLiteral("DisplayName"),
                 Value(EscapedStrings::stringByDecodingHTMLEntities(color.text())), *context()))
             setValueForKey(u"Color", Value(static_cast<Reflectable*>(value)));
+    }
+    // The item XML writes the section's issue and cover; reading them back keeps a paperback
+    // whole when it moves between databases.
+    if (const XmlNode number = element.selectLast(QStringLiteral("issuenr"))) {
+        const QString text = EscapedStrings::stringByDecodingHTMLEntities(number.text()).trimmed();
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && std::isfinite(value))
+            assign(&CBComicStory::m_issueNumber, std::optional<double>(value));
+    }
+    if (const XmlNode extension = element.selectLast(QStringLiteral("issueext")))
+        assign(&CBComicStory::m_issueExtension,
+               EscapedStrings::stringByDecodingHTMLEntities(extension.text()));
+    if (const XmlNode cover = element.selectLast(QStringLiteral("coverfront"))) {
+        const QString path = CoverPaths::decodedRecordPath(cover.text());
+        if (!path.isEmpty())
+            loadCoverFromFile(CBString::removeFileString(path));
     }
     CBStory::parseStory(element, metadata);
 }

@@ -5,10 +5,13 @@
 #include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/entities/CBSeries.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/RankedRecords.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QHash>
+
+#include <tuple>
 
 namespace cv::model
 {
@@ -158,6 +161,8 @@ bool hasPerson(const ObjectSet& records, const char* personKey, const Object* pe
 
 void CBStory::parseStory(const XmlNode& element, const CBApplicationDelegate& metadata)
 {
+    if (const XmlNode values = element.selectLast(QStringLiteral("userdefinedvalues")))
+        userDefinedValues().parseUserDefinedValues(values);
     for (const char* key : {"title", "titlesort", "subtitle", "plot", "notes"}) {
         static const QHash<QString, QString> attributes{
             {QStringLiteral("title"), QStringLiteral("Title")},
@@ -177,6 +182,15 @@ void CBStory::parseStory(const XmlNode& element, const CBApplicationDelegate& me
     number(ratings.empty() ? XmlNode() : ratings.front(), "MyRating");
     number(element.selectLast(QStringLiteral("startpage")), "StartPage");
     number(element.selectLast(QStringLiteral("pagecount")), "NumberOfPages");
+    // The old fixed user fields of a record become values of the section list's fields (9).
+    for (const auto& [path, field, type] :
+         {std::tuple{"usertext1", "UserText1", 0}, std::tuple{"usertext2", "UserText2", 0},
+          std::tuple{"userlookup1/displayname", "UserLookup1", 1},
+          std::tuple{"userlookup2/displayname", "UserLookup2", 1}}) {
+        if (const XmlNode node = element.selectLast(QString::fromLatin1(path)))
+            userDefinedValues().addUserDefinedValueForFieldName(
+                decodedText(node), QString::fromLatin1(field), type, QStringLiteral("9"));
+    }
     if (const XmlNode credits = element.selectLast(QStringLiteral("credits")))
         for (const XmlNode& credit : credits.children("credit"))
             parseCredit(credit, metadata);

@@ -601,6 +601,36 @@ CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode
     return lookupItemNamed(name, item);
 }
 
+// The full item XML writes a date value as a text of the user's locale ("March 5, 2024",
+// "March 2024", "5 March", "2024"); the same locale reads it back. False when the text is none
+// of these forms.
+bool CBUserDefinedValue::readDateText(const QString& text)
+{
+    if (text.isEmpty() || text.contains(u'-'))
+        return false;
+    const QLocale loc = locale();
+    struct Form {
+        QString pattern;
+        bool day;
+        bool month;
+        bool year;
+    };
+    const Form forms[] = {{ItemDateTexts::longDateFormat(loc), true, true, true},
+                          {QStringLiteral("MMMM yyyy"), false, true, true},
+                          {QStringLiteral("d MMMM"), true, true, false},
+                          {QStringLiteral("yyyy"), false, false, true}};
+    for (const Form& form : forms) {
+        const QDate date = loc.toDate(text, form.pattern);
+        if (!date.isValid())
+            continue;
+        storeDate(form.year ? QString::number(date.year()) : QString(),
+                  form.month ? QString::number(date.month()) : QString(),
+                  form.day ? QString::number(date.day()) : QString());
+        return true;
+    }
+    return false;
+}
+
 bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
 {
     const std::vector<XmlNode> definitions = node.children("userdefinedfield");
@@ -631,6 +661,8 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
         if (!last)
             break;
         const QString text = last.text();
+        if (readDateText(text.trimmed()))
+            break;
         const QStringList parts = getDatePartsFromString(text, locale());
         // Only whole-number parts are kept: the text is written back into XML as it is.
         if (text.contains(u'-') &&

@@ -122,6 +122,7 @@ private:
     // none), else by name; the item is linked either way.
     CBUserDefinedLookupItem* lookupItemFromElement(const XmlNode& element, CBItem& item) const;
     void storeDate(const QString& year, const QString& month, const QString& day);
+    bool readDateText(const QString& text);
 
     QString m_strValue;
     QString m_fieldMetaKey;

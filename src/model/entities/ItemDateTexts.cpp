@@ -65,6 +65,11 @@ bool isWeekdaySeparator(QChar c)
 
 QString longDateText(const QDate& date, const QLocale& locale)
 {
+    return locale.toString(date, longDateFormat(locale));
+}
+
+QString longDateFormat(const QLocale& locale)
+{
     // Qt's long format is the full one, with the weekday; the long style names no weekday.
     QString format = locale.dateFormat(QLocale::LongFormat);
     const qsizetype at = format.indexOf(QLatin1String("dddd"));
@@ -79,7 +84,7 @@ QString longDateText(const QDate& date, const QLocale& locale)
         }
         format.remove(start, end - start);
     }
-    return locale.toString(date, format);
+    return format;
 }
 
 Value getDateStringFromYear(const Value& year, const Value& month, const Value& day,

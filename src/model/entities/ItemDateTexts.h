@@ -73,5 +73,7 @@ int getCurrentDateComponent(const QString& pattern, const QDateTime& now);
 
 // The platform's long date style without the weekday ("July 4, 2011" in American English).
 QString longDateText(const QDate& date, const QLocale& locale);
+// The pattern of that style.
+QString longDateFormat(const QLocale& locale);
 
 } // namespace cv::model::ItemDateTexts

@@ -5,6 +5,7 @@
 #include "model/core/PredicateNode.h"
 #include "model/entities/ValueTransformers.h"
 #include "registry/CBApplicationDelegate.h"
+#include "registry/ComicRows.h"
 
 namespace cv::model
 {
@@ -25,6 +26,9 @@ bool isValueSortSelector(const QString& selector)
     return selector == u"alphaNumericCompare:" || selector == u"caseInsensitiveCompare:" ||
            selector == u"compare:";
 }
+
+// Above every query type the product defines.
+constexpr int kQueryTypeLimit = 100;
 
 void collectPaths(const Predicate::Node& node, QStringList& paths)
 {
@@ -63,6 +67,19 @@ const Predicate* TableLinker::predicate(const QString& text) const
 {
     const auto it = m_predicates.constFind(text);
     return it == m_predicates.cend() ? nullptr : &*it;
+}
+
+void TableLinker::addLayerClasses(const ClassRegistry& classes)
+{
+    m_layers.push_back(&classes);
+}
+
+const ClassInfo* TableLinker::layerClass(const QString& className) const
+{
+    for (const ClassRegistry* layer : m_layers)
+        if (const ClassInfo* c = layer->byClassName(className))
+            return c;
+    return nullptr;
 }
 
 const ClassInfo* TableLinker::itemClass() const
@@ -132,7 +149,7 @@ void TableLinker::outsideClass(const Row& row, const QString& cell, const QStrin
 {
     if (className.isEmpty())
         return;
-    if (m_outside.contains(className) || m_classes.byClassName(className))
+    if (m_outside.contains(className) || m_classes.byClassName(className) || layerClass(className))
         ++m_resolved;
     else
         fail(row, cell, className, QStringLiteral("is no known class"));
@@ -148,36 +165,54 @@ void TableLinker::transformer(const Row& row, const QString& cell, const QString
         fail(row, cell, className, QStringLiteral("is no value transformer"));
 }
 
-void TableLinker::keyPathOn(const Row& row, const QString& cell, const ClassInfo* root,
-                            const QString& path)
+std::optional<QString> TableLinker::walkError(const ClassInfo* root, const QString& path) const
 {
-    if (path.isEmpty())
-        return;
-    if (!root) {
-        fail(row, cell, path, QStringLiteral("has no receiver class"));
-        return;
-    }
+    if (!root)
+        return QStringLiteral("has no receiver class");
     const ClassInfo* c = root;
     for (const QString& key : path.split(u'.')) {
         if (key == u"@count" || isUserDefinedKey(key))
             break;
-        if (!c) {
-            fail(row, cell, path, QStringLiteral("goes past a value at \"%1\"").arg(key));
-            return;
-        }
+        if (!c)
+            return QStringLiteral("goes past a value at \"%1\"").arg(key);
         const KeyBinding* b = c->binding(key);
-        if (!b) {
-            fail(row, cell, path,
-                 QStringLiteral("\"%1\" is no key of %2").arg(key, c->className()));
-            return;
-        }
+        if (!b)
+            return QStringLiteral("\"%1\" is no key of %2").arg(key, c->className());
         if (b->kind == KeyBinding::Kind::Self)
             continue;
         const PropertyInfo* p = b->kind == KeyBinding::Kind::Property ? b->property : nullptr;
         c = p && p->isRelationship() ? m_classes.byEntityName(p->destinationEntity) : nullptr;
     }
+    return std::nullopt;
+}
+
+void TableLinker::keyPathOn(const Row& row, const QString& cell, const ClassInfo* root,
+                            const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (const std::optional<QString> error = walkError(root, path)) {
+        fail(row, cell, path, *error);
+        return;
+    }
     m_paths.insert(path, KeyPath(path));
     ++m_resolved;
+}
+
+void TableLinker::columnKeyPath(const Row& row, const QString& cell, const QString& path)
+{
+    if (!path.isEmpty() && walkError(itemClass(), path)) {
+        for (const QString& name : m_listRowClasses) {
+            const ClassInfo* rows = m_classes.byClassName(name);
+            if (!rows)
+                rows = layerClass(name);
+            if (rows && !walkError(rows, path)) {
+                keyPathOn(row, cell, rows, path);
+                return;
+            }
+        }
+    }
+    keyPathOn(row, cell, itemClass(), path);
 }
 
 void TableLinker::predicateOn(const Row& row, const QString& cell, const ClassInfo* root,
@@ -276,8 +311,8 @@ void TableLinker::link(std::span<const CBTableColumnMetadata> rows)
     for (const CBTableColumnMetadata& r : rows) {
         const Row row{QStringLiteral("tableColumn"), r.columnKey};
         outsideClass(row, QStringLiteral("columnCellClassname"), r.columnCellClassname);
-        keyPathOn(row, QStringLiteral("columnBindingKeyPath"), itemClass(), r.columnBindingKeyPath);
-        keyPathOn(row, QStringLiteral("columnSortKeyPath"), itemClass(), r.columnSortKeyPath);
+        columnKeyPath(row, QStringLiteral("columnBindingKeyPath"), r.columnBindingKeyPath);
+        columnKeyPath(row, QStringLiteral("columnSortKeyPath"), r.columnSortKeyPath);
         if (!r.columnSortSelector.isEmpty()) {
             if (isValueSortSelector(r.columnSortSelector))
                 ++m_resolved;
@@ -444,14 +479,15 @@ QSet<QString> comicOutsideClasses()
     return {QStringLiteral("NSTextFieldCell"),
             QStringLiteral("NSImageCell"),
             QStringLiteral("CBLevelIndicatorCell"),
-            QStringLiteral("CBComicProxyGenre"),
-            QStringLiteral("CBComicProxyGenreMultipleEdit"),
-            QStringLiteral("CBComicProxyTag"),
-            QStringLiteral("CBComicProxyTagMultipleEdit"),
             QStringLiteral("CBFirstLetter"),
             QStringLiteral("NSString"),
             QStringLiteral("NSNumber"),
             QStringLiteral("CBSearchResultComic")};
+}
+
+QStringList comicListRowClasses()
+{
+    return {QStringLiteral("CBFolder"), QStringLiteral("CBComicStory")};
 }
 
 QHash<QString, QString> comicXmlReceivers(const CBApplicationDelegate& metadata)
@@ -464,6 +500,16 @@ QHash<QString, QString> comicXmlReceivers(const CBApplicationDelegate& metadata)
         for (const QString& key : metadata.xmlParsingForType(type).value_or(QStringList()))
             if (!receivers.contains(key))
                 receivers.insert(key, QString::fromLatin1(receiver));
+    QSet<QString> listed;
+    for (int type = 0; type < kQueryTypeLimit; ++type)
+        for (const QString& key : metadata.xmlParsingForType(type).value_or(QStringList()))
+            listed.insert(key);
+    QString previous;
+    for (const CBXMLParsingMetadata& row : comic::xmlParsingRows()) {
+        if (!listed.contains(row.key) && !previous.isEmpty())
+            receivers.insert(row.key, previous);
+        previous = receivers.value(row.key);
+    }
     return receivers;
 }
 

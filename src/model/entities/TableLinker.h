@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace cv
@@ -30,8 +31,10 @@ struct OperationInfo;
 // kept (compiled paths and predicates by their text, operations by row), so consumers need not
 // parse again; what does not is recorded with the table, the row's key and the cell.
 //
-// Class names the model does not own (list cells, edit proxies, the first-letter grouping,
-// platform value classes) are accepted from `outsideClasses`, which the layers owning them supply.
+// Classes of the layers built on the model (edit proxies, folders) are described in registries of
+// their own, which those layers hand over with addLayerClasses(): their names resolve, and key
+// paths are walked on them like on the model's. Names no description answers (list cells, the
+// first-letter grouping, platform value classes) are accepted from `outsideClasses`.
 class TableLinker final : public MetadataLinker
 {
 public:
@@ -49,6 +52,13 @@ public:
     // row key; a name outside the model is taken as resolved by its layer.
     TableLinker(const ClassRegistry& classes, QString itemEntity, QSet<QString> outsideClasses,
                 QHash<QString, QString> xmlReceivers = {});
+
+    // Classes of another layer whose names the rows may use; the registry must outlive linking.
+    void addLayerClasses(const ClassRegistry& classes);
+    // The classes, besides the item's, whose objects the lists show as rows (the folder rows of
+    // the item list, the sections of the section list): a column's key paths resolve when the
+    // item or one of these answers them. Named as the model or a layer registry names them.
+    void setListRowClasses(const QStringList& classNames) { m_listRowClasses = classNames; }
 
     void link(std::span<const CBTransientMetadata> rows) override;
     void link(std::span<const CBProxyMetadata> rows) override;
@@ -84,10 +94,15 @@ private:
         QString key;
     };
     const ClassInfo* itemClass() const;
+    const ClassInfo* layerClass(const QString& className) const;
     const ClassInfo* entityClass(const Row& row, const QString& cell, const QString& entity);
     const ClassInfo* namedClass(const Row& row, const QString& cell, const QString& className,
                                 const QString& entityName = {});
     void keyPathOn(const Row& row, const QString& cell, const ClassInfo* root, const QString& path);
+    // A column's key path: on the item, else on the first list row class that answers it.
+    void columnKeyPath(const Row& row, const QString& cell, const QString& path);
+    // Why the path does not walk on the class, hop by hop; nullopt when it does.
+    std::optional<QString> walkError(const ClassInfo* root, const QString& path) const;
     void predicateOn(const Row& row, const QString& cell, const ClassInfo* root,
                      const QString& text);
     void operationOn(const Row& row, const QString& cell, const ClassInfo* root,
@@ -102,6 +117,8 @@ private:
     QString m_itemEntity;
     QSet<QString> m_outside;
     QHash<QString, QString> m_xmlReceivers;
+    std::vector<const ClassRegistry*> m_layers;
+    QStringList m_listRowClasses;
     std::vector<Failure> m_failures;
     QStringList m_tables;
     int m_resolved = 0;
@@ -109,11 +126,15 @@ private:
     QHash<QString, Predicate> m_predicates;
 };
 
-// The class names the comic product's tables use that other layers own: list cells, the edit
-// proxies, the first-letter grouping and the platform value classes of value folders.
+// The class names the comic product's tables use that no class description answers: list cells,
+// the first-letter grouping and the platform value classes of value folders.
 QSet<QString> comicOutsideClasses();
+// The classes whose objects the comic product's lists show beside the comics: folder rows and the
+// section list's stories.
+QStringList comicListRowClasses();
 // The receivers of the comic product's parsing rows that the item does not read, from the query
-// types that use them.
+// types that use them. A row that no query type reads lies among the rows of one reader in the
+// table and takes the receiver of the row before it.
 QHash<QString, QString> comicXmlReceivers(const CBApplicationDelegate& metadata);
 
 } // namespace cv::model

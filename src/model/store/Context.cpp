@@ -138,31 +138,75 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     }
     if (!mapping)
         return nullptr; // a row of an entity this program does not know: left alone
-    if (!m_deletedIds.isEmpty() && m_deletedIds.contains(ObjectId{mapping->entity, row}))
+    return materializeRow(rowTarget(*mapping), statement);
+}
+
+Context::RowTarget Context::rowTarget(const EntityMapping& mapping)
+{
+    RowTarget target;
+    target.rows = &tableRows(mapping.table);
+    target.mapping = &mapping;
+    // The identity map is node-based: the rows of a table stay where they are as tables are added.
+    target.toOneRows.reserve(mapping.toOnes.size());
+    for (const auto& t : mapping.toOnes)
+        target.toOneRows.push_back(t.targetTable.isEmpty() ? nullptr : &tableRows(t.targetTable));
+    auto addFault = [&](const PropertyInfo& property) {
+        const auto word = static_cast<size_t>(property.index) / 64;
+        if (word >= target.faults.size())
+            target.faults.resize(word + 1, 0);
+        target.faults[word] |= std::uint64_t{1} << (property.index % 64);
+    };
+    for (const auto& a : mapping.lazyAttributes)
+        addFault(*a.property);
+    for (const auto& m : mapping.toManys)
+        addFault(*m.property);
+    return target;
+}
+
+Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statement)
+{
+    const EntityMapping& mapping = *target.mapping;
+    const qint64 row = statement.int64(0);
+    const auto loaded = target.rows->rows.find(row);
+    if (loaded != target.rows->rows.end())
+        return loaded->second.get();
+    if (!m_deletedIds.isEmpty() && m_deletedIds.contains(ObjectId{mapping.entity, row}))
         return nullptr; // deleted here but not saved yet: the row is not this context's object
-    std::unique_ptr<Object> owned = classes().createObject(mapping->entity);
+    // The mapping's own class makes the object: no lookup by name per row.
+    if (!mapping.classInfo || !mapping.classInfo->isStored())
+        return nullptr;
+    // A stored class makes objects.
+    std::unique_ptr<Object> owned(static_cast<Object*>(mapping.classInfo->create().release()));
+    if (!owned)
+        return nullptr;
     Object* object = owned.get();
     // Filled before it joins the context: a new object is in no lookup index, so its stored
     // values need no old values read nor any index told.
-    int column = mapping->firstAttributeColumn();
-    for (const auto& a : mapping->attributes)
+    int column = mapping.firstAttributeColumn();
+    for (const auto& a : mapping.attributes)
         object->setPrimitiveValue(*a.property,
                                   readColumn(statement, column++, a.property->storage));
-    for (const auto& a : mapping->lazyAttributes)
-        object->setFault(*a.property, true);
-    for (const auto& m : mapping->toManys)
-        object->setFault(*m.property, true);
-    adopt(std::move(owned), *mapping, row);
+    object->setFaultWords(target.faults);
+    object->attach(this, ObjectId{mapping.entity, row});
+    target.rows->rows[row] = std::move(owned);
     // Read every key before following any: following may reuse this statement's connection.
-    std::vector<std::pair<const EntityMapping::ToOne*, qint64>> keys;
-    for (const auto& t : mapping->toOnes) {
+    std::vector<std::pair<size_t, qint64>> keys;
+    for (size_t i = 0; i < mapping.toOnes.size(); ++i) {
         if (!statement.isNull(column))
-            keys.emplace_back(&t, statement.int64(column));
+            keys.emplace_back(i, statement.int64(column));
         ++column;
     }
-    for (const auto& [toOne, key] : keys) {
-        if (Object* target = loadAny(toOne->targetTable, key))
-            linkPrimitive(*object, *toOne->property, target, toOne->targetClass, toOne->inverse);
+    for (const auto& [index, key] : keys) {
+        const EntityMapping::ToOne& toOne = mapping.toOnes[index];
+        Object* linked = nullptr;
+        if (const TableRows* rows = target.toOneRows[index]) {
+            const auto found = rows->rows.find(key);
+            linked = found == rows->rows.end() ? nullptr : found->second.get();
+        }
+        if (!linked)
+            linked = loadAny(toOne.targetTable, key);
+        if (linked)
+            linkPrimitive(*object, *toOne.property, linked, toOne.targetClass, toOne.inverse);
     }
     object->awakeFromFetch();
     if (m_role == Role::Main && !m_valueIndexes.empty())
@@ -231,8 +275,11 @@ void Context::ensureTableLoaded(const QString& table)
         SqliteStatement statement(m_db, sql);
         if (mapping->sharedTable)
             statement.bind(1, mapping->entity);
+        // The statement reads one entity's rows (a shared table's are filtered by it), so each
+        // row is made without finding its entity or its table again.
+        const RowTarget target = rowTarget(*mapping);
         while (statement.step())
-            materialize(table, statement);
+            materializeRow(target, statement);
     }
     rows.loading = false;
     rows.loaded = true;

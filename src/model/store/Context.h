@@ -145,6 +145,18 @@ private:
     Object* loadRow(const EntityMapping& mapping, qint64 row);
     Object* loadAny(const QString& table, qint64 row);
     Object* materialize(const QString& table, SqliteStatement& statement);
+    // What a whole-table load resolves once for all rows of one entity: where its rows go, the
+    // rows of each to-one's target table (nullptr for none) and the properties read on first
+    // touch, as fault bits.
+    struct RowTarget {
+        TableRows* rows = nullptr;
+        const EntityMapping* mapping = nullptr;
+        std::vector<TableRows*> toOneRows;
+        std::vector<std::uint64_t> faults;
+    };
+    RowTarget rowTarget(const EntityMapping& mapping);
+    // A row of the statement as an object of the target's entity, unless it is loaded already.
+    Object* materializeRow(const RowTarget& target, SqliteStatement& statement);
     void ensureTableLoaded(const QString& table);
     void fulfillToMany(Object& object, const PropertyInfo& property);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);

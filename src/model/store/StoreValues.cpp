@@ -9,11 +9,16 @@ namespace cv::model
 
 Value readColumn(const SqliteStatement& statement, int column, StorageType storage)
 {
+    if (storage == StorageType::Text) {
+        // A null text is a NULL column: one call to SQLite instead of two per text read.
+        QString text = statement.text(column);
+        return text.isNull() ? Value() : Value(std::move(text));
+    }
     if (statement.isNull(column))
         return Value();
     switch (storage) {
     case StorageType::Text:
-        return Value(statement.text(column));
+        break; // read above
     case StorageType::Integer:
         return Value(statement.int64(column));
     case StorageType::Real:

@@ -6,9 +6,11 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/core/XmlNodeValue.h"
+#include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/ValueTransformers.h"
+#include "model/xml/SearchText.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QLoggingCategory>
@@ -153,8 +155,8 @@ ItemXmlLoadReport ItemXmlLoader::load(CBItem& item, const XmlNode& element, int 
         // Items that keep an edit date and a search text renew them; others have neither.
         if (item.respondsTo(u"updateLastEditDate"))
             item.perform(u"updateLastEditDate");
-        if (item.respondsTo(u"updateSearchField"))
-            item.perform(u"updateSearchField");
+        if (auto* collectible = dynamic_cast<CBCollectible*>(&item))
+            SearchText::update(*collectible);
     }
     item.reloadTransients();
     for (const QString& text : std::as_const(report.problems))

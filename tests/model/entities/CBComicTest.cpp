@@ -316,13 +316,13 @@ TEST(IssueRuns, CompressedRunsAndNamedIssues)
         QStringList expected;
     };
     const Case cases[] = {
-        {{" 1", " 2", " 3", " 5", " 7", " 8"}, {"1-3", " 5", "7-8"}},
-        {{" 5"}, {" 5"}},
+        {{" 1", " 2", " 3", " 5", " 7", " 8"}, {"1-3", "5", "7-8"}},
+        {{" 5"}, {"5"}},
         {{" 9", "10"}, {"9-10"}},
         {{"12", "12", "11"}, {"11-12"}},
         // A named issue sorts with value 0 but never joins a run.
         {{"Annual", " 1", " 2"}, {"Annual", "1-2"}},
-        {{" 0", "Annual", " 1"}, {" 0", "Annual", " 1"}},
+        {{" 0", "Annual", " 1"}, {"0", "Annual", "1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CBComic::generateSequences(c.entries), c.expected)

@@ -2,11 +2,13 @@
 
 #include "EntityStoreFixture.h"
 
+#include "folders/FolderClasses.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/entities/TableLinker.h"
+#include "model/proxies/ProxyClasses.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "registry/ComicRows.h"
 
@@ -34,6 +36,9 @@ struct Linked {
         rows.init();
         linker = std::make_unique<TableLinker>(entityRegistry(), QStringLiteral("Comic"),
                                                comicOutsideClasses(), comicXmlReceivers(rows));
+        linker->addLayerClasses(proxyClasses());
+        linker->addLayerClasses(cv::folderClasses());
+        linker->setListRowClasses(comicListRowClasses());
         metadata.setMetadataLinker(linker.get());
         metadata.init();
         metadata.awakeFromNib();
@@ -94,6 +99,50 @@ TEST(TableIntegrity, UnresolvedNamesFailWithTheirRowKey)
         cells << f.cell;
     }
     EXPECT_EQ(cells, (QStringList{"folderTitleKeyPath", "unfolderedPredicate", "dropSelector"}));
+}
+
+TEST(TableIntegrity, NamesOutsideTheItemResolveOnTheClassesThatAnswerThem)
+{
+    cv::CBComicApplicationDelegate rows;
+    rows.init();
+    // The parsing row no query type reads lies among the persons' rows.
+    EXPECT_EQ(comicXmlReceivers(rows).value(QStringLiteral("addSortName")),
+              QStringLiteral("CBCharacterPerson"));
+    EXPECT_EQ(comicXmlReceivers(rows).value(QStringLiteral("addDisplayName")),
+              QStringLiteral("CBCharacterPerson"));
+    EXPECT_FALSE(comicXmlReceivers(rows).contains(QStringLiteral("addUserDefinedValues")));
+
+    // A column resolves on the item, a folder row or a section; one that none answers fails.
+    TableLinker linker(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    linker.addLayerClasses(cv::folderClasses());
+    linker.setListRowClasses(comicListRowClasses());
+    std::vector<cv::CBTableColumnMetadata> columns(3);
+    columns[0].columnKey = QStringLiteral("StartPage");
+    columns[0].columnBindingKeyPath = QStringLiteral("StartPage");
+    columns[1].columnKey = QStringLiteral("FolderCount");
+    columns[1].columnSortKeyPath = QStringLiteral("folderCount");
+    columns[2].columnKey = QStringLiteral("Broken");
+    columns[2].columnBindingKeyPath = QStringLiteral("folderCont");
+    linker.link(std::span<const cv::CBTableColumnMetadata>(columns));
+    ASSERT_EQ(linker.failures().size(), 1u);
+    EXPECT_EQ(linker.failures().front().rowKey, QStringLiteral("Broken"));
+    EXPECT_NE(linker.keyPath(QStringLiteral("StartPage")), nullptr);
+}
+
+TEST(TableIntegrity, ProxyRowsNameProxyClasses)
+{
+    // Without the proxies' layer the rows' classes are unknown; with it each names a class that
+    // makes a proxy.
+    TableLinker bare(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    const std::vector<cv::CBProxyMetadata> rows = cv::comic::proxyRows();
+    bare.link(std::span<const cv::CBProxyMetadata>(rows));
+    EXPECT_EQ(bare.failures().size(), rows.size());
+    TableLinker linked(entityRegistry(), QStringLiteral("Comic"), comicOutsideClasses());
+    linked.addLayerClasses(proxyClasses());
+    linked.link(std::span<const cv::CBProxyMetadata>(rows));
+    EXPECT_TRUE(linked.failures().empty());
+    for (const cv::CBProxyMetadata& row : rows)
+        EXPECT_NE(newProxy(row.proxyClassName), nullptr) << row.proxyKey.toStdString();
 }
 
 TEST(TableIntegrity, EveryFolderPredicateEvaluatesOnAFixtureComic)

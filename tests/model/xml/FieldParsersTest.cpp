@@ -396,3 +396,53 @@ TEST_F(FieldParsersTest, UserDefinedValuesOfAnImportedRecord)
 }
 
 } // namespace
+
+namespace
+{
+
+// Web links to the collection's pages at the online collection service are moved to the online
+// item database whenever a record's links are read; other links and unset sites change nothing.
+TEST_F(FieldParsersTest, OldCollectionLinksPointToTheItemDatabase)
+{
+    struct Case {
+        bool sitesSet;
+        const char* url;
+        const char* description;
+        const char* expectedUrl;
+        const char* expectedDescription;
+    };
+    const Case cases[] = {
+        {true, "https://cloud.test/comics/database/item/7", "My NIMBORA page",
+         "https://items.test/comics/item/7", "My Ostrel page"},
+        {true, "https://other.test/comics/database/item/7", "Nimbora",
+         "https://other.test/comics/database/item/7", "Nimbora"},
+        {false, "https://cloud.test/comics/database/item/7", "Nimbora",
+         "https://cloud.test/comics/database/item/7", "Nimbora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        fixture.environment.defaults.remove(u"kPreferencesCloudCollectionSite"_s);
+        fixture.environment.defaults.remove(u"kPreferencesOnlineWebHost"_s);
+        if (c.sitesSet) {
+            fixture.environment.defaults.insert(u"kPreferencesCloudCollectionSite"_s,
+                                                u"https://cloud.test"_s);
+            fixture.environment.defaults.insert(u"kPreferencesOnlineWebHost"_s,
+                                                u"https://items.test/"_s);
+        }
+        CBComic* comic = newComic();
+        load(*comic,
+             "<links><link><url>" + QByteArray(c.url) + "</url><description>" +
+                 QByteArray(c.description) + "</description></link></links>",
+             kImport, true);
+        // A later record's links rewrite the ones the item has.
+        load(*comic, "<links><link><url>http://example.org</url></link></links>", kImport, false);
+        const auto links = comic->toMany(*comic->propertyNamed(u"OnlineLinks"));
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_EQ((*links.begin())->valueForKey(u"URL").toString(),
+                  QString::fromLatin1(c.expectedUrl));
+        EXPECT_EQ((*links.begin())->valueForKey(u"Description").toString(),
+                  QString::fromLatin1(c.expectedDescription));
+    }
+}
+
+} // namespace

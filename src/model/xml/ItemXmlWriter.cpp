@@ -1,0 +1,409 @@
+#include "model/xml/ItemXmlWriter.h"
+
+#include "foundation/EscapedStrings.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/entities/CBCharacter.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBCreator.h"
+#include "model/entities/CBLink.h"
+#include "model/entities/CBPerson.h"
+#include "model/entities/CBSeries.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/RankedRecords.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace cv::model
+{
+
+namespace
+{
+
+using EscapedStrings::cdataEscapedXMLString;
+using EscapedStrings::escapedXMLString;
+
+Value valueOf(const Reflectable& object, QStringView key)
+{
+    return object.valueForKey(key);
+}
+
+QString stringOf(const Reflectable& object, QStringView key)
+{
+    return object.valueForKey(key).toString();
+}
+
+const Reflectable* objectOf(const Reflectable& object, QStringView key)
+{
+    return object.valueForKey(key).toObject();
+}
+
+const ObjectSet& membersOf(const Reflectable& owner, QStringView relationship)
+{
+    static const ObjectSet kNone;
+    const auto* object = dynamic_cast<const Object*>(&owner);
+    const PropertyInfo* property = object ? object->propertyNamed(relationship) : nullptr;
+    return property ? object->toMany(*property) : kNone;
+}
+
+// Members in ascending display name; equal names keep rank order (the input order).
+std::vector<Object*> byDisplayName(std::vector<Object*> members, QStringView personKey = {})
+{
+    const auto nameOf = [personKey](const Object* member) {
+        const Reflectable* named = personKey.isEmpty() ? member : objectOf(*member, personKey);
+        return named ? stringOf(*named, u"DisplayName") : QString();
+    };
+    std::stable_sort(members.begin(), members.end(), [&nameOf](const Object* a, const Object* b) {
+        return QString::compare(nameOf(a), nameOf(b)) < 0;
+    });
+    return members;
+}
+
+std::vector<Object*> byUniqueID(const ObjectSet& members)
+{
+    std::vector<Object*> sorted(members.begin(), members.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
+        return valueOf(*a, u"UniqueID").toInt() < valueOf(*b, u"UniqueID").toInt();
+    });
+    return sorted;
+}
+
+// The plot and notes: line breaks become "<br>" (one for a break already written as "<br>\n"),
+// from the second character on, then the text goes into a CDATA section.
+QString withBreakTags(const QString& text)
+{
+    if (text.size() < 2)
+        return cdataEscapedXMLString(text);
+    QString rest = text.mid(1);
+    rest.replace(u"<br>\n"_s, u"<br>"_s, Qt::CaseInsensitive);
+    rest.replace(u"<br/>\n"_s, u"<br>"_s, Qt::CaseInsensitive);
+    rest.replace(u"\n"_s, u"<br>"_s);
+    return cdataEscapedXMLString(text.left(1) + rest);
+}
+
+bool defaultIsOn(const ModelEnvironment* environment, const QString& key)
+{
+    return environment && environment->userDefault(key).toInt() != 0;
+}
+
+} // namespace
+
+QString collectionStatusName(qint64 status)
+{
+    static const std::array<QString, 5> kNames{u"Not In Collection"_s, u"Wanted"_s,
+                                               u"In Collection"_s, u"For Sale"_s, u"On Order"_s};
+    return status >= 0 && status < qint64(kNames.size()) ? kNames[std::size_t(status)] : QString();
+}
+
+ItemXmlWriter::ItemXmlWriter(ItemXmlElements elements, Options options)
+    : m_elements(std::move(elements))
+    , m_options(options)
+{
+}
+
+ItemXmlWriter ItemXmlWriter::forEnvironment(const CBApplicationDelegate& metadata,
+                                            const ModelEnvironment* environment)
+{
+    Options options;
+    options.charactersAlphabetical =
+        environment &&
+        environment->userDefault(u"kPreferencesShowCharactersAlphabetical"_s).toInt() == 1;
+    options.haveWantSeries = defaultIsOn(environment, u"kPreferencesShowHaveWantSeries"_s);
+    options.previewArtBackground =
+        environment && environment->userDefault(u"kPreferencesShowPreviewArt"_s).toInt() == 1;
+    ItemXmlElements elements(metadata, environment ? environment->locale() : QLocale::c(),
+                             environment ? environment->now() : QDateTime::currentDateTimeUtc());
+    return ItemXmlWriter(std::move(elements), options);
+}
+
+QString ItemXmlWriter::toXMLString(const CBComic& comic) const
+{
+    QString xml;
+    exportXMLToString(comic, xml);
+    return xml;
+}
+
+void ItemXmlWriter::exportXMLToString(const CBComic& comic, QString& xml) const
+{
+    xml += u"<comic>"_s;
+    comic.userDefinedValues().exportUDFXMLToString(xml);
+    // A stored flag always has a value; only a paperback says so, as a new comic says nothing.
+    if (comic.IsTPB())
+        ItemXmlElements::yesNoElement(xml, true, u"tradepaperback"_s);
+    xml += u"<id>%1</id>"_s.arg(comic.uniqueID());
+    xml += u"<index>%1</index>"_s.arg(comic.Index());
+    // The cloud identity comes from the server; it is escaped like any other text.
+    ItemXmlElements::textElementIfAny(xml, comic.NimboraHash(), u"hash"_s);
+    writeMainSection(comic, xml);
+    writeHaveWant(comic, xml);
+    writeCollectionFields(comic, xml);
+    writeLists(comic, xml);
+    writeOnlineFields(comic, xml);
+    writeDates(comic, xml);
+    writeImages(comic, xml);
+    xml += u"</comic>"_s;
+}
+
+void ItemXmlWriter::writeMainSection(const CBComic& comic, QString& xml) const
+{
+    xml += u"<mainsection>"_s;
+    ItemXmlElements::textElementIfAny(xml, comic.Title(), u"title"_s);
+    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"TitleSort"), u"titlesort"_s);
+    ItemXmlElements::textElementIfAny(xml, comic.SubTitle(), u"subtitle"_s);
+    for (const auto& [key, name] : {std::pair{u"Plot"_s, u"plot"_s}, {u"Notes"_s, u"notes"_s}}) {
+        const QString text = stringOf(comic, key);
+        if (!text.isEmpty())
+            xml += u'<' + name + u'>' + withBreakTags(text) + u"</"_s + name + u'>';
+    }
+    xml += u"<myrating>%1</myrating>"_s.arg(valueOf(comic, u"MyRating").toInt());
+    if (const qint64 pages = valueOf(comic, u"NumberOfPages").toInt(); pages != 0)
+        xml += u"<pagecount>%1</pagecount>"_s.arg(pages);
+    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"UserText1"), u"usertext1"_s);
+    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"UserText2"), u"usertext2"_s);
+    m_elements.pickListElement(xml, objectOf(comic, u"UserLookup1"), u"userlookup1"_s);
+    m_elements.pickListElement(xml, objectOf(comic, u"UserLookup2"), u"userlookup2"_s);
+    writeCredits(comic, xml);
+    writeCharacters(comic, m_options.charactersAlphabetical, xml);
+    if (const CBSeries* series = comic.Series())
+        m_elements.seriesElement(xml, *series);
+    m_elements.pickListElement(xml, objectOf(comic, u"Color"), u"color"_s);
+    xml += u"</mainsection>"_s;
+}
+
+void ItemXmlWriter::writeCredits(const Reflectable& owner, QString& xml) const
+{
+    xml += u"<credits>"_s;
+    for (const Object* member : RankedRecords::byRank(membersOf(owner, u"Creators"))) {
+        if (const auto* credit = dynamic_cast<const CBCreator*>(member))
+            m_elements.creditElement(xml, *credit);
+    }
+    xml += u"</credits>"_s;
+}
+
+void ItemXmlWriter::writeCharacters(const Reflectable& owner, bool byName, QString& xml) const
+{
+    std::vector<Object*> members = RankedRecords::byRank(membersOf(owner, u"Characters"));
+    if (byName)
+        members = byDisplayName(std::move(members), u"CharacterPerson");
+    xml += u"<characters>"_s;
+    for (const Object* member : members) {
+        if (const auto* character = dynamic_cast<const CBCharacter*>(member))
+            m_elements.characterElement(xml, *character);
+    }
+    xml += u"</characters>"_s;
+}
+
+void ItemXmlWriter::writeHaveWant(const CBComic& comic, QString& xml) const
+{
+    const CBSeries* series = comic.Series();
+    if (!m_options.haveWantSeries || !series)
+        return;
+    QStringList have;
+    QStringList wanted;
+    for (const Object* member : byUniqueID(membersOf(*series, u"BaseBookCollectibles"))) {
+        const auto* item = dynamic_cast<const CBComic*>(member);
+        if (!item)
+            continue;
+        CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*item, u"IssueNumber"),
+                                     item->IssueExtension());
+        if (!item->IsTPB())
+            continue;
+        for (const CBComicStory* section : item->rankedStories())
+            CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*section, u"IssueNumber"),
+                                         section->IssueExtension());
+    }
+    const auto runs = [&xml](const QStringList& entries, const QString& name) {
+        if (!entries.isEmpty())
+            ItemXmlElements::textElement(xml, CBComic::generateSequences(entries).join(u", "),
+                                         name);
+    };
+    runs(have, u"collectionseriesissues"_s);
+    runs(wanted, u"wantseriesissues"_s);
+}
+
+void ItemXmlWriter::writeCollectionFields(const CBComic& comic, QString& xml) const
+{
+    xml += u"<collectionstatus listid=\"%1\">%2</collectionstatus>"_s.arg(
+        escapedXMLString(comic.CollectionStatusToXML()),
+        collectionStatusName(comic.CollectionStatus()));
+    if (valueOf(comic, u"Rare").toBool())
+        ItemXmlElements::yesNoElement(xml, true, u"rare"_s);
+    m_elements.pickListElement(xml, objectOf(comic, u"Format"), u"format"_s);
+    m_elements.publisherElement(xml, objectOf(comic, u"Publisher"), u"publisher"_s);
+    for (const auto& [key, name] : {std::pair{u"PrintedBy"_s, u"printedby"_s},
+                                    {u"Country"_s, u"country"_s},
+                                    {u"Language"_s, u"language"_s},
+                                    {u"Store"_s, u"store"_s}})
+        m_elements.pickListElement(xml, objectOf(comic, key), name);
+    for (const auto& [key, name] : {std::pair{u"PurchasePrice"_s, u"purchaseprice"_s},
+                                    {u"CurrentValue"_s, u"currentprice"_s},
+                                    {u"CoverPrice"_s, u"coverprice"_s}}) {
+        const double amount = valueOf(comic, key).toDouble();
+        if (amount <= 0)
+            continue;
+        ItemXmlElements::textElement(xml, m_elements.currencyText(amount), name);
+        xml += u"<%1float>%2</%1float>"_s.arg(name, QString::number(amount, 'f', 2));
+    }
+    m_elements.dateElement(xml, valueOf(comic, u"PurchaseYear"), valueOf(comic, u"PurchaseMonth"),
+                           valueOf(comic, u"PurchaseDay"), u"purchasedate"_s);
+    m_elements.pickListElement(xml, objectOf(comic, u"Condition"), u"condition"_s);
+    m_elements.personElement(xml, dynamic_cast<const CBPerson*>(objectOf(comic, u"Owner")),
+                             u"owner"_s);
+    if (const auto number = comic.IssueNumber())
+        xml += u"<issuenr>%1</issuenr>"_s.arg(ItemXmlElements::numberText(*number));
+    m_elements.dateElement(xml, valueOf(comic, u"PublicationYear"),
+                           valueOf(comic, u"PublicationMonth"), valueOf(comic, u"PublicationDay"),
+                           u"publicationdate"_s);
+    ItemXmlElements::textElementIfAny(xml, comic.getBarcode(), u"isbn"_s);
+    m_elements.pickListElement(xml, objectOf(comic, u"Location"), u"location"_s);
+}
+
+void ItemXmlWriter::writeLists(const CBComic& comic, QString& xml) const
+{
+    xml += u"<genres>"_s;
+    for (const Object* genre : byDisplayName(byUniqueID(membersOf(comic, u"Genres"))))
+        m_elements.pickListElement(xml, genre, u"genre"_s);
+    xml += u"</genres><tags>"_s;
+    for (const Object* tag : byDisplayName(byUniqueID(membersOf(comic, u"Tags"))))
+        m_elements.tagElement(xml, tag, u"tag"_s);
+    xml += u"</tags><links>"_s;
+    for (const auto& [relationship, isLocal] :
+         {std::pair{u"OnlineLinks"_s, false}, {u"LocalLinks"_s, true}}) {
+        for (const Object* member : RankedRecords::byRank(membersOf(comic, relationship))) {
+            if (const auto* link = dynamic_cast<const CBLink*>(member))
+                m_elements.linkElement(xml, *link, isLocal);
+        }
+    }
+    xml += u"</links>"_s;
+    const QDateTime edited = valueOf(comic, u"LastEditDate").toDateTime();
+    xml += u"<lastmodified><date>%1</date></lastmodified>"_s.arg(
+        edited.isValid() ? edited.toString(u"dd'-'MM'-'yyyy' 'HH':'mm':'ss"_s) : QString());
+    const QString thumb = comic.frontCoverImageLocation();
+    if (thumb.isEmpty())
+        xml += u"<thumbfilepath/>"_s;
+    else
+        ItemXmlElements::textElement(xml, thumb, u"thumbfilepath"_s);
+    const std::vector<CBComicStory*> sections = comic.rankedStories();
+    if (!sections.empty()) {
+        xml += u"<sections>"_s;
+        for (const CBComicStory* section : sections)
+            writeSection(*section, xml);
+        xml += u"</sections>"_s;
+    }
+    for (const auto& [key, name] : {std::pair{u"Age"_s, u"age"_s},
+                                    {u"SeriesGroup"_s, u"seriesgroup"_s},
+                                    {u"Edition"_s, u"edition"_s}})
+        m_elements.pickListElement(xml, objectOf(comic, key), name);
+    ItemXmlElements::textElementIfAny(xml, comic.IssueExtension(), u"issueext"_s);
+    ItemXmlElements::textElementIfAny(xml, comic.issueFull().toString(), u"issue"_s);
+}
+
+void ItemXmlWriter::writeOnlineFields(const CBComic& comic, QString& xml) const
+{
+    xml += u"<quantity>%1</quantity>"_s.arg(valueOf(comic, u"Quantity").toInt());
+    ItemXmlElements::textElement(xml, comic.checkedTavID(), u"bpcomicid"_s);
+    xml += u"<bpcomiclastreceivedrevision>%1</bpcomiclastreceivedrevision>"_s.arg(
+        valueOf(comic, u"TAVLastRevision").toInt());
+    const CBSeries* series = comic.Series();
+    xml += u"<bpseriesid>%1</bpseriesid>"_s.arg(series ? series->TavID() : 0);
+    ItemXmlElements::yesNoElement(xml, valueOf(comic, u"WraparoundCover").toBool(),
+                                  u"wraparoundcover"_s);
+    if (const QString letter = series ? series->firstLetter() : QString(); !letter.isEmpty()) {
+        xml += u"<seriefirstletter>"_s;
+        ItemXmlElements::textElement(xml, letter, u"displayname"_s);
+        ItemXmlElements::textElement(xml, letter, u"sortname"_s);
+        xml += u"</seriefirstletter>"_s;
+    }
+    ItemXmlElements::textElementIfAny(xml, comic.fullTitleString(), u"fulltitle"_s);
+    ItemXmlElements::textElementIfAny(xml, comic.allCreatorsString(), u"allcreators"_s);
+    for (const auto& [key, name] : {std::pair{u"Crossover"_s, u"crossover"_s},
+                                    {u"StoryArc"_s, u"storyarc"_s},
+                                    {u"Imprint"_s, u"imprint"_s}})
+        m_elements.pickListElement(xml, objectOf(comic, key), name);
+}
+
+void ItemXmlWriter::writeDates(const CBComic& comic, QString& xml) const
+{
+    const QDateTime submitted = valueOf(comic, u"LastSubmissionDate").toDateTime();
+    const auto part = [&submitted](const QString& pattern) {
+        return submitted.isValid() ? Value(submitted.toString(pattern)) : Value();
+    };
+    m_elements.dateElement(xml, part(u"yyyy"_s), part(u"MM"_s), part(u"dd"_s), u"submissiondate"_s);
+    m_elements.dateElement(xml, valueOf(comic, u"ReleaseYear"), valueOf(comic, u"ReleaseMonth"),
+                           valueOf(comic, u"ReleaseDay"), u"releasedate"_s);
+    m_elements.dateElement(xml, valueOf(comic, u"ReadYear"), valueOf(comic, u"ReadMonth"),
+                           valueOf(comic, u"ReadDay"), u"readingdate"_s);
+    if (valueOf(comic, u"ReadIt").toBool())
+        ItemXmlElements::yesNoElement(xml, true, u"readit"_s);
+    if (const qint64 times = valueOf(comic, u"ReadTimes").toInt(); times != 0)
+        xml += u"<readtimes>%1</readtimes>"_s.arg(times);
+}
+
+void ItemXmlWriter::writeImages(const CBComic& comic, QString& xml) const
+{
+    const auto timed = [this, &xml](const QString& path, const QString& name) {
+        if (!path.isEmpty())
+            xml += u'<' + name + u'>' + m_elements.timedFileUrl(path) + u"</"_s + name + u'>';
+    };
+    const auto background = [&xml](const QString& path) {
+        xml +=
+            u"<backgroundbackdrop>"_s + ItemXmlElements::fileUrl(path) + u"</backgroundbackdrop>"_s;
+    };
+    timed(comic.frontCoverImageLocation(), u"coverfront"_s);
+    timed(comic.backCoverImageLocation(), u"coverback"_s);
+    const QString preview = comic.previewArtImageLocation();
+    timed(preview, u"previewart"_s);
+    const QString backdrop = comic.backdropImageLocation();
+    const QString seriesBackdrop = comic.seriesBackdropImageLocation();
+    if (!backdrop.isEmpty()) {
+        timed(backdrop, u"backdrop"_s);
+        timed(backdrop, u"backdropurl"_s);
+        background(backdrop);
+    } else if (!preview.isEmpty() && m_options.previewArtBackground) {
+        background(preview);
+    } else if (!seriesBackdrop.isEmpty()) {
+        background(seriesBackdrop);
+    }
+}
+
+void ItemXmlWriter::writeSection(const CBComicStory& section, QString& xml) const
+{
+    xml += u"<section>"_s;
+    section.userDefinedValues().exportUDFXMLToString(xml);
+    if (const auto number = section.IssueNumber())
+        xml += u"<issuenr>%1</issuenr>"_s.arg(ItemXmlElements::numberText(*number));
+    ItemXmlElements::textElementIfAny(xml, section.IssueExtension(), u"issueext"_s);
+    ItemXmlElements::textElementIfAny(xml, section.Title(), u"title"_s);
+    ItemXmlElements::textElementIfAny(xml, section.issueFull().toString(), u"issue"_s);
+    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"SubTitle"), u"subtitle"_s);
+    for (const auto& [key, name] : {std::pair{u"Plot"_s, u"plot"_s}, {u"Notes"_s, u"notes"_s}}) {
+        const QString text = stringOf(section, key);
+        if (!text.isEmpty())
+            xml += u'<' + name + u'>' + cdataEscapedXMLString(text) + u"</"_s + name + u'>';
+    }
+    // Numbers of a section are written when they are set; 0 is the unset value of a stored one.
+    if (const qint64 rating = valueOf(section, u"MyRating").toInt(); rating != 0)
+        xml += u"<myrating>%1</myrating>"_s.arg(rating);
+    if (const qint64 start = valueOf(section, u"StartPage").toInt(); start > 0)
+        xml += u"<startpage>%1</startpage>"_s.arg(start);
+    if (const qint64 pages = valueOf(section, u"NumberOfPages").toInt(); pages != 0)
+        xml += u"<pagecount>%1</pagecount>"_s.arg(pages);
+    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"UserText1"), u"usertext1"_s);
+    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"UserText2"), u"usertext2"_s);
+    m_elements.pickListElement(xml, objectOf(section, u"UserLookup1"), u"userlookup1"_s);
+    m_elements.pickListElement(xml, objectOf(section, u"UserLookup2"), u"userlookup2"_s);
+    const QString cover = section.frontCoverImageLocation();
+    if (!cover.isEmpty())
+        xml += u"<coverfront>"_s + m_elements.timedFileUrl(cover) + u"</coverfront>"_s;
+    writeCredits(section, xml);
+    writeCharacters(section, false, xml);
+    if (const CBSeries* series = section.Series())
+        m_elements.seriesElement(xml, *series);
+    m_elements.pickListElement(xml, objectOf(section, u"Color"), u"color"_s);
+    xml += u"</section>"_s;
+}
+
+} // namespace cv::model

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace cv::model
+{
+
+class CBCollectible;
+
+// The text the main window's quick search matches an item against: the product's searchable
+// texts of the item, then the text of each of its user-defined values, each distinct text once,
+// one a line, in that fixed order (so the stored text changes only when a value does).
+class SearchText
+{
+public:
+    static QString build(const CBCollectible& item);
+    // Stores the text as the item's search text; true when it changed.
+    static bool update(CBCollectible& item);
+};
+
+} // namespace cv::model
