@@ -3,6 +3,7 @@
 #include "editing/ComicLists.h"
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
+#include "editing/PickListChecks.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -11,6 +12,7 @@
 #include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
+#include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
@@ -85,6 +87,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildStoriesTab();
     buildCreditsTab();
     buildLinksTab();
+    buildGenresTab();
     wireConveniences();
     resize(720, 640);
 }
@@ -298,6 +301,24 @@ QString linksKey(bool web)
 }
 
 } // namespace
+
+void CBComicEditWindow::buildGenresTab()
+{
+    auto* page = new QWidget(tabView());
+    page->setObjectName(QStringLiteral("tabGenres"));
+    auto* layout = new QHBoxLayout(page);
+    m_genresView = new CBPickListChecksView(tr("Genres"), page);
+    m_tagsView = new CBPickListChecksView(tr("Tags"), page);
+    layout->addWidget(m_genresView);
+    layout->addWidget(m_tagsView);
+    tabView()->insertTab(3, page, tr("Genres and Tags"));
+    if (hostMetadata()) {
+        m_genres =
+            std::make_unique<PickListChecks>(*hostMetadata(), m_context, QStringLiteral("Genre"));
+        m_tags =
+            std::make_unique<PickListChecks>(*hostMetadata(), m_context, QStringLiteral("Tag"));
+    }
+}
 
 void CBComicEditWindow::buildLinksTab()
 {
@@ -525,6 +546,15 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     model::CBComic* owner = single && !m_comics.isEmpty() ? m_comics.first() : nullptr;
     m_credits->setOwner(owner);
     m_characters->setOwner(owner);
+    model::ObjectList items;
+    for (model::CBComic* comic : std::as_const(m_comics))
+        items.append(comic);
+    for (const auto& [checks, view] :
+         {std::pair{m_genres.get(), m_genresView}, std::pair{m_tags.get(), m_tagsView}}) {
+        if (checks)
+            checks->begin(items);
+        view->setChecks(checks, !single);
+    }
     refreshLinks();
     // Links are edited for one item only.
     tabView()->setTabVisible(tabView()->indexOf(m_linksTab), single);
@@ -536,7 +566,18 @@ bool CBComicEditWindow::prepareItemForEndEdit()
 {
     const bool ended = CBEditItemWindow::prepareItemForEndEdit();
     m_stories.reset();
+    endPickLists();
     return ended;
+}
+
+void CBComicEditWindow::endPickLists()
+{
+    m_genresView->setChecks(nullptr, false);
+    m_tagsView->setChecks(nullptr, false);
+    for (PickListChecks* checks : {m_genres.get(), m_tags.get()}) {
+        if (checks)
+            checks->end();
+    }
 }
 
 void CBComicEditWindow::cancelWindow()
@@ -546,6 +587,7 @@ void CBComicEditWindow::cancelWindow()
         // The pictures dropped during this edit are of no use any more.
         m_covers.discardTemporaryFiles();
         m_stories.reset();
+        endPickLists();
     }
 }
 
@@ -569,6 +611,14 @@ void CBComicEditWindow::loadItemFromView()
             for (model::CBComic* comic : std::as_const(m_comics))
                 list->removeAll(*comic);
         }
+    }
+    // Several items: the genre and tag choices reach every item now, on OK only.
+    model::ObjectList items;
+    for (model::CBComic* comic : std::as_const(m_comics))
+        items.append(comic);
+    for (PickListChecks* checks : {m_genres.get(), m_tags.get()}) {
+        if (checks)
+            checks->applyOnSave(items);
     }
     m_covers.save(selectedCollectibles(), m_settings.saveImageIn);
     m_covers.discardTemporaryFiles();

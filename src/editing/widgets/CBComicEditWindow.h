@@ -23,6 +23,8 @@ class CBImageView;
 class CBLazyComboBox;
 class CBLinkTable;
 class CBPersonListEditor;
+class CBPickListChecksView;
+class PickListChecks;
 class PersonTableModel;
 class CBStoryPanel;
 class CBLinkPanel;
@@ -98,6 +100,10 @@ public:
     void moveStory(bool up);
 
     // Credits (single edit; several items only clear theirs).
+    // Genres and tags (both modes; needs the field tables of the host).
+    CBPickListChecksView* genresView() const { return m_genresView; }
+    CBPickListChecksView* tagsView() const { return m_tagsView; }
+
     CBPersonListEditor* credits() const { return m_credits; }
     CBPersonListEditor* characters() const { return m_characters; }
     CBEditableTableView* creditsTable() const;
@@ -139,6 +145,8 @@ private:
     void buildStoriesTab();
     void buildCreditsTab();
     void buildLinksTab();
+    void buildGenresTab();
+    void endPickLists();
     void refreshLinks();
     QList<model::Object*> links(bool web) const;
     model::Object* selectedLink(bool web) const;
@@ -171,6 +179,10 @@ private:
     CBPersonListEditor* m_credits = nullptr;
     CBPersonListEditor* m_characters = nullptr;
     QWidget* m_linksTab = nullptr;
+    std::unique_ptr<PickListChecks> m_genres;
+    std::unique_ptr<PickListChecks> m_tags;
+    CBPickListChecksView* m_genresView = nullptr;
+    CBPickListChecksView* m_tagsView = nullptr;
     CBLinkTable* m_onlineLinks = nullptr;
     CBLinkTable* m_localLinks = nullptr;
     CBLinkPanel* m_linkPanel = nullptr;

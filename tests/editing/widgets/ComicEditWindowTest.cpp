@@ -17,6 +17,7 @@
 #include "editing/widgets/CBLinkTable.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
+#include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/entities/CBComicStory.h"
 #include "support/ui/ScriptedAlerts.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
@@ -290,6 +292,48 @@ TEST_F(ComicEditWindowTest, TypingAReadDateMarksEveryItemRead)
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     EXPECT_EQ(b->valueForKey(u"ReadIt").toInt(), 1);
     EXPECT_EQ(b->valueForKey(u"ReadDay").toString(), u"14"_s);
+}
+
+TEST_F(ComicEditWindowTest, GenreBoxesOfSeveralItemsAddRemoveOrLeaveAlone)
+{
+    CBComic* a = store.comic(u"A"_s);
+    CBComic* b = store.comic(u"B"_s);
+    const auto genre = [&](const QString& name) {
+        return model::CBItem::objectWithEntityNameAndProperty(u"Genre"_s, u"DisplayName"_s,
+                                                              Value(name), store.main());
+    };
+    const auto holds = [](CBComic* comic, model::Object* value) {
+        return comic->toMany(*comic->propertyNamed(u"Genres")).contains(value);
+    };
+    model::Object* action = genre(u"Action"_s);
+    model::Object* crime = genre(u"Crime"_s);
+    model::Object* horror = genre(u"Horror"_s);
+    a->addToMany(*a->propertyNamed(u"Genres"), action);
+    a->addToMany(*a->propertyNamed(u"Genres"), crime);
+    b->addToMany(*b->propertyNamed(u"Genres"), action);
+    store.main().save();
+    store.stack.clear();
+
+    auto window = open({a, b});
+    QListWidget* list = window->genresView()->list();
+    ASSERT_EQ(list->count(), 3);
+    const auto row = [&](const QString& name) {
+        return list->findItems(name, Qt::MatchExactly).value(0);
+    };
+    EXPECT_EQ(row(u"Crime"_s)->checkState(), Qt::PartiallyChecked);
+    row(u"Horror"_s)->setCheckState(Qt::Checked);
+    row(u"Action"_s)->setCheckState(Qt::Unchecked);
+    window->genresView()->newValueField()->setText(u"Western"_s);
+    QTest::mouseClick(window->genresView()->addButton(), Qt::LeftButton);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+
+    for (CBComic* comic : {a, b}) {
+        EXPECT_TRUE(holds(comic, horror));
+        EXPECT_FALSE(holds(comic, action));
+        EXPECT_TRUE(holds(comic, genre(u"Western"_s)));
+    }
+    EXPECT_TRUE(holds(a, crime)) << "a box left mixed changes nothing";
+    EXPECT_FALSE(holds(b, crime));
 }
 
 TEST_F(ComicEditWindowTest, UploadNeedsAFrontCoverAndFindSetsTheWell)
