@@ -1,0 +1,131 @@
+#include "editing/FieldTable.h"
+
+namespace cv::FieldTable
+{
+namespace
+{
+
+using C = FieldControl;
+using L = LoadRule;
+using S = SaveRule;
+
+Entry text(const char* key, const char* label, Tab tab = Tab::Main)
+{
+    return {{QString::fromLatin1(key), C::TextField, L::Show, S::Text},
+            QString::fromLatin1(label),
+            tab};
+}
+Entry pick(const char* key, const char* label, Tab tab = Tab::Main)
+{
+    return {
+        {QString::fromLatin1(key), C::ComboBox, L::Show, S::Text}, QString::fromLatin1(label), tab};
+}
+Entry date(const char* key, const char* label, Tab tab)
+{
+    return {
+        {QString::fromLatin1(key), C::ComboBox, L::Show, S::Date}, QString::fromLatin1(label), tab};
+}
+Entry integer(const char* key, const char* label, Tab tab = Tab::Main)
+{
+    return {
+        {QString::fromLatin1(key), C::IntField, L::Local, S::Int}, QString::fromLatin1(label), tab};
+}
+Entry price(const char* key, const char* label, Tab tab)
+{
+    return {{QString::fromLatin1(key), C::DecimalField, L::Local, S::Price},
+            QString::fromLatin1(label),
+            tab};
+}
+Entry box(const char* key, const char* label, Tab tab)
+{
+    return {
+        {QString::fromLatin1(key), C::CheckBox, L::Box, S::Box}, QString::fromLatin1(label), tab};
+}
+Entry view(const char* key, const char* label)
+{
+    return {{QString::fromLatin1(key), C::TextView, L::View, S::View},
+            QString::fromLatin1(label),
+            Tab::Notes};
+}
+Entry shown(const char* key, const char* label)
+{
+    return {{QString::fromLatin1(key), C::ReadOnly, L::SingleOnly, S::None},
+            QString::fromLatin1(label),
+            Tab::Details};
+}
+
+} // namespace
+
+const QList<Entry>& comic()
+{
+    // Collection status of several items starts at -1, which is none of the statuses 0 to 4;
+    // the rating at -1, "not touched".
+    static const QList<Entry> table{
+        {{QStringLiteral("CollectionStatus"), C::StatusChoice, L::Local, S::Status, -1},
+         QStringLiteral("Status:"),
+         Tab::Personal},
+        integer("Index", "Index:", Tab::Personal),
+        integer("Quantity", "Quantity:", Tab::Personal),
+        {{QStringLiteral("MyRating"), C::Rating, L::Local, S::Rating, -1},
+         QStringLiteral("Rating:"),
+         Tab::Personal},
+        text("TitleSort", "Sort Title:"),
+        text("SubTitle", "Subtitle:"),
+        text("IssueExtension", "Issue Ext.:"),
+        integer("IssueNumber", "Issue:"),
+        integer("NumberOfPages", "Pages:", Tab::Details),
+        price("CoverPrice", "Cover Price:", Tab::Details),
+        text("ISBN", "ISBN:"),
+        pick("seriesString", "Series:"),
+        pick("editionString", "Edition:"),
+        pick("crossoverString", "Crossover:", Tab::Details),
+        pick("storyArcString", "Story Arc:", Tab::Details),
+        pick("publisherString", "Publisher:"),
+        pick("imprintString", "Imprint:"),
+        pick("formatString", "Format:", Tab::Details),
+        pick("colorString", "Color:", Tab::Details),
+        date("ReleaseYear", "Release Year:", Tab::Main),
+        date("ReleaseMonth", "Release Month:", Tab::Main),
+        date("ReleaseDay", "Release Day:", Tab::Main),
+        date("PublicationYear", "Cover Year:", Tab::Main),
+        date("PublicationMonth", "Cover Month:", Tab::Main),
+        date("PublicationDay", "Cover Day:", Tab::Main),
+        pick("seriesGroupString", "Series Group:", Tab::Details),
+        pick("countryString", "Country:", Tab::Details),
+        pick("printedbyString", "Printed By:", Tab::Details),
+        pick("languageString", "Language:", Tab::Details),
+        pick("ageString", "Age:", Tab::Details),
+        date("ReadYear", "Read Year:", Tab::Personal),
+        date("ReadMonth", "Read Month:", Tab::Personal),
+        date("ReadDay", "Read Day:", Tab::Personal),
+        date("PurchaseYear", "Purchase Year:", Tab::Personal),
+        date("PurchaseMonth", "Purchase Month:", Tab::Personal),
+        date("PurchaseDay", "Purchase Day:", Tab::Personal),
+        price("PurchasePrice", "Purchase Price:", Tab::Personal),
+        price("CurrentValue", "Value:", Tab::Personal),
+        box("ReadIt", "Read", Tab::Personal),
+        integer("ReadTimes", "Times Read:", Tab::Personal),
+        box("Rare", "Rare", Tab::Personal),
+        box("IsTPB", "Trade Paperback", Tab::Details),
+        pick("ownerString", "Owner:", Tab::Personal),
+        pick("locationString", "Location:", Tab::Personal),
+        pick("storeString", "Store:", Tab::Personal),
+        pick("conditionString", "Condition:", Tab::Personal),
+        view("Notes", "Notes:"),
+        view("Plot", "Plot:"),
+        shown("tavID", "Online ID:"),
+        shown("lastEditDateString", "Last Modified:"),
+    };
+    return table;
+}
+
+const Entry* find(const QString& key)
+{
+    for (const Entry& entry : comic()) {
+        if (entry.row.key == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace cv::FieldTable

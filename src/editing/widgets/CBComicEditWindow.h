@@ -1,0 +1,191 @@
+#pragma once
+
+#include "editing/ComicEditRules.h"
+#include "editing/CoverWells.h"
+#include "editing/StoryListEditor.h"
+#include "editing/widgets/CBEditItemWindow.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QMimeData;
+class QPushButton;
+class QTableWidget;
+
+namespace cv
+{
+
+class CBEditableTableView;
+class CBImageView;
+class CBLazyComboBox;
+class CBLinkTable;
+class CBPersonListEditor;
+class CBPickListChecksView;
+class PickListChecks;
+class PersonTableModel;
+class CBStoryPanel;
+class CBLinkPanel;
+struct LinkPanelState;
+class CBDropActionPopup;
+
+namespace model
+{
+class CBComic;
+class NotificationCenter;
+class Object;
+class ObjectContext;
+} // namespace model
+
+// The comic edit window: the comic's fixed fields from the field table, the image wells, the
+// stories of the comic with their panel, and the read, rating and sort-title conveniences.
+class CBComicEditWindow : public CBEditItemWindow
+{
+    Q_OBJECT
+public:
+    struct Settings {
+        ComicEditRules::ReadSettings read;
+        QStringList sortWords;                     // "kPreferencesTitleSort"
+        int dropSetting = 0;                       // "kPreferencesDroppingCoverImage"
+        int saveImageIn = 0;                       // "kPreferencesSaveImageIn"
+        QString imageFolder;                       // the database's image folder
+        QString temporaryRoot;                     // fresh pictures; the system's unless given
+        std::function<void(int)> storeDropSetting; // "don't ask again"
+        std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // Opens the pick-list manager on a list with a name preselected.
+        std::function<void(const QString& list, const QString& preselected)> openPickList;
+        // The cover image search for a well: answers the chosen picture's file.
+        std::function<std::optional<QString>(const model::CBCollectible& item, int tag,
+                                             const CoverWells::SearchSetup& setup)>
+            findCover;
+        // Uploads the item's front cover; false with the reason on failure.
+        std::function<bool(model::CBCollectible& item, QString& error)> uploadCover;
+        // Opens a web address or a file with the desktop.
+        std::function<void(const QUrl& url)> openUrl;
+    };
+
+    CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
+                      QUndoStack& undoStack, Alerts& alerts, Host host, Settings settings,
+                      QWidget* parent = nullptr);
+    ~CBComicEditWindow() override;
+
+    bool prepareItemForBeginEdit() override;
+    bool prepareItemForEndEdit() override;
+
+    // Scanned codes while the window is open: the last one becomes every item's ISBN.
+    void processBarcodes(const QStringList& codes);
+    // The sort title from the title field.
+    void makeSortTitle();
+    // Unlinks the edited items from the online database.
+    void clearTavID();
+
+    // Trade paperback: the add run this window starts; its report of the items it made turns
+    // exactly them into stories of this comic.
+    void beginTradePaperbackAdd() { m_tradePaperbackAddPending = true; }
+    void addScreenFinished(const QList<model::CBComic*>& added);
+
+    // The pick-list button of `tag` (1 to 23): the manager opens on its list with the field's
+    // text preselected; other tags open it with no list.
+    void openEditLookup(int tag);
+
+    // Stories (single edit only).
+    StoryListEditor* stories() const { return m_stories.get(); }
+    QTableWidget* storiesTable() const { return m_storiesTable; }
+    CBStoryPanel* storyPanel() const { return m_storyPanel; }
+    void addStory();
+    void removeStory();
+    void editStory();
+    void moveStory(bool up);
+
+    // Credits (single edit; several items only clear theirs).
+    // Genres and tags (both modes; needs the field tables of the host).
+    CBPickListChecksView* genresView() const { return m_genresView; }
+    CBPickListChecksView* tagsView() const { return m_tagsView; }
+
+    CBPersonListEditor* credits() const { return m_credits; }
+    CBPersonListEditor* characters() const { return m_characters; }
+    CBEditableTableView* creditsTable() const;
+    PersonTableModel* creditsModel() const;
+    CBLazyComboBox* creditBox() const;
+
+    // Links (single edit; several items have no links tab). `web` picks the web links, else
+    // the file links.
+    CBLinkTable* linkTable(bool web) const { return web ? m_onlineLinks : m_localLinks; }
+    // Shows the link panel for a new link and adds it when confirmed.
+    void addLink(bool web, int typeId, const QString& url = QString());
+    void editLink(bool web);
+    void removeLink(bool web);
+    void openLink(bool web);
+    // A drop on a link table: a web address on the web links, one file on the file links.
+    bool linkDropped(bool web, const QMimeData& data);
+    CBLinkPanel* linkPanel() const { return m_linkPanel; }
+
+    // The wells' buttons: choose a file, search the web, upload the front cover.
+    void browseForCover(int tag);
+    void findCover(int tag);
+    void uploadCover();
+
+    CoverWells& coverWells() { return m_covers; }
+    CBImageView* well(int tag) const;
+    CBDropActionPopup* dropPopup() const { return m_dropPopup; }
+    QPushButton* clearIdButton() const { return m_clearId; }
+
+public slots:
+    void cancelWindow() override;
+
+protected:
+    void loadViewFromItem() override;
+    void loadItemFromView() override;
+
+private:
+    void buildFields();
+    void buildCoversTab();
+    void buildStoriesTab();
+    void buildCreditsTab();
+    void buildLinksTab();
+    void buildGenresTab();
+    void endPickLists();
+    void refreshLinks();
+    QList<model::Object*> links(bool web) const;
+    model::Object* selectedLink(bool web) const;
+    int runLinkPanel(bool web, LinkPanelState& link, bool browseFirst);
+    void refreshCredits();
+    model::NotificationCenter& notifications();
+    void wireConveniences();
+    void showWell(int tag);
+    bool fileDropped(const QString& path, CBImageView& view);
+    void refreshStories();
+    void setReadDate(const ComicEditRules::ReadDate& date);
+    void setReadBoxOn();
+
+    QList<model::CBComic*> m_comics;
+    model::ObjectContext& m_context;
+    Settings m_settings;
+    CoverWells m_covers;
+    std::unique_ptr<StoryListEditor> m_stories;
+    bool m_tradePaperbackAddPending = false;
+    bool m_loading = false;
+    QHash<int, CBImageView*> m_wells;
+    QHash<int, QLabel*> m_captions;
+    CBDropActionPopup* m_dropPopup = nullptr;
+    QTableWidget* m_storiesTable = nullptr;
+    QWidget* m_storiesTab = nullptr;
+    CBStoryPanel* m_storyPanel = nullptr;
+    QPushButton* m_clearId = nullptr;
+    std::unique_ptr<model::NotificationCenter> m_ownNotifications;
+    QWidget* m_creditsTab = nullptr;
+    CBPersonListEditor* m_credits = nullptr;
+    CBPersonListEditor* m_characters = nullptr;
+    QWidget* m_linksTab = nullptr;
+    std::unique_ptr<PickListChecks> m_genres;
+    std::unique_ptr<PickListChecks> m_tags;
+    CBPickListChecksView* m_genresView = nullptr;
+    CBPickListChecksView* m_tagsView = nullptr;
+    CBLinkTable* m_onlineLinks = nullptr;
+    CBLinkTable* m_localLinks = nullptr;
+    CBLinkPanel* m_linkPanel = nullptr;
+};
+
+} // namespace cv

@@ -1,0 +1,425 @@
+#include "editing/widgets/CBEditItemWindow.h"
+
+#include "editing/CBTextFormatters.h"
+#include "editing/EditTexts.h"
+#include "editing/EditViewPresenter.h"
+#include "editing/NewItemDefaults.h"
+#include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBClearableTextView.h"
+#include "editing/widgets/EditModeWalk.h"
+#include "model/entities/CBCollectible.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace cv
+{
+namespace
+{
+
+std::optional<double> numberIn(const QString& text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+} // namespace
+
+CBEditItemWindow::CBEditItemWindow(Items items, QUndoStack& undoStack, Alerts& alerts, Host host,
+                                   QWidget* parent)
+    : CBWindowController(parent)
+    , m_items(std::move(items))
+    , m_host(std::move(host))
+    , m_alerts(alerts)
+    , m_session(undoStack, alerts, sessionHooks())
+{
+    setUndoStack(&undoStack);
+    buildLayout();
+}
+
+EditSession::Hooks CBEditItemWindow::sessionHooks()
+{
+    EditSession::Hooks hooks;
+    hooks.saveView = [this] { saveItemsAndBookkeeping(); };
+    hooks.saveDocument = m_host.saveDocument;
+    hooks.removeAddedItem = [this] {
+        if (!m_items.isEmpty())
+            m_items.last()->decreaseIndexNumber();
+        if (m_host.removeAddedItem)
+            m_host.removeAddedItem();
+    };
+    hooks.canSelectNeighbour = m_host.canSelectNeighbour;
+    hooks.selectNeighbour = [this](int step) -> std::optional<QList<EditedItem>> {
+        endItems();
+        const std::optional<Items> next =
+            m_host.selectNeighbour ? m_host.selectNeighbour(step) : std::nullopt;
+        if (!next || next->isEmpty())
+            return std::nullopt;
+        m_items = *next;
+        return editedItems();
+    };
+    return hooks;
+}
+
+CBEditItemWindow::~CBEditItemWindow()
+{
+    endItems();
+}
+
+void CBEditItemWindow::buildLayout()
+{
+    setObjectName(QStringLiteral("EditItemWithOutlets"));
+    m_content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+
+    for (const QString& line : EditTexts::multipleEditHints()) {
+        auto* hint = new QLabel(line, m_content);
+        hint->setObjectName(QStringLiteral("multipleEditMessageLine%1").arg(m_hints.size() + 1));
+        QFont font = hint->font();
+        font.setItalic(true);
+        hint->setFont(font);
+        contentLayout->addWidget(hint);
+        m_hints.append(hint);
+    }
+
+    auto* titleRow = new QFormLayout;
+    m_titleField = new CBClearableTextField(m_content);
+    m_titleField->setObjectName(QStringLiteral("titleField"));
+    titleRow->addRow(tr("Title:"), m_titleField);
+    contentLayout->addLayout(titleRow);
+    m_fields.append(
+        {{QStringLiteral("Title"), FieldControl::TextField, LoadRule::Show, SaveRule::Text},
+         m_titleField});
+    m_controls.insert(QStringLiteral("Title"), m_titleField);
+
+    m_tabs = new QTabWidget(m_content);
+    m_mainForm = addFormTab(tr("Main"), QStringLiteral("tabMain"));
+    contentLayout->addWidget(m_tabs, 1);
+
+    m_previous = new QPushButton(tr("Previous"), this);
+    m_next = new QPushButton(tr("Next"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_ok = new QPushButton(tr("OK"), this);
+    m_ok->setDefault(true);
+    connect(m_previous, &QPushButton::clicked, this, &CBEditItemWindow::editPreviousItem);
+    connect(m_next, &QPushButton::clicked, this, &CBEditItemWindow::editNextItem);
+    connect(m_cancel, &QPushButton::clicked, this, &CBEditItemWindow::cancelWindow);
+    connect(m_ok, &QPushButton::clicked, this, &CBEditItemWindow::commitWindow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_previous);
+    buttons->addWidget(m_next);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_content, 1);
+    layout->addLayout(buttons);
+}
+
+QFormLayout* CBEditItemWindow::addFormTab(const QString& title, const QString& identifier)
+{
+    auto* page = new QWidget(m_tabs);
+    page->setObjectName(identifier);
+    auto* form = new QFormLayout(page);
+    m_tabs->addTab(page, title);
+    return form;
+}
+
+QWidget* CBEditItemWindow::makeControl(const FieldRow& row)
+{
+    switch (row.control) {
+    case FieldControl::TextField:
+        return new CBClearableTextField(m_content);
+    case FieldControl::ComboBox:
+        return new CBClearableComboBox(m_content);
+    case FieldControl::IntField:
+        return new CBClearableTextIntField(m_content);
+    case FieldControl::DecimalField:
+        return new CBClearableTextValueField(m_content);
+    case FieldControl::CheckBox:
+        return new QCheckBox(m_content);
+    case FieldControl::TextView:
+        return new CBClearableTextView(m_content);
+    case FieldControl::StatusChoice: {
+        auto* status = new QComboBox(m_content);
+        status->addItems(collectionStatusTitles());
+        return status;
+    }
+    case FieldControl::Rating: {
+        // -1 stands for "not touched" in multiple edit and shows blank.
+        auto* rating = new QSpinBox(m_content);
+        rating->setRange(-1, 10);
+        rating->setSpecialValueText(QStringLiteral(" "));
+        return rating;
+    }
+    case FieldControl::ReadOnly: {
+        auto* field = new QLineEdit(m_content);
+        field->setReadOnly(true);
+        return field;
+    }
+    }
+    return nullptr;
+}
+
+QWidget* CBEditItemWindow::addField(const FieldRow& row, const QString& label, QFormLayout* form)
+{
+    QWidget* control = makeControl(row);
+    control->setObjectName(row.key);
+    (form ? form : m_mainForm)->addRow(label, control);
+    m_fields.append({row, control});
+    m_controls.insert(row.key, control);
+    return control;
+}
+
+QList<model::Value> CBEditItemWindow::valuesOf(const QString& key) const
+{
+    QList<model::Value> values;
+    for (const model::CBCollectible* item : m_items)
+        values.append(item->valueForKey(key));
+    return values;
+}
+
+void CBEditItemWindow::writeToItems(const QString& key, const model::Value& value)
+{
+    for (model::CBCollectible* item : m_items)
+        item->setValueForKey(key, value);
+}
+
+void CBEditItemWindow::showField(const Field& field, const FieldShown& shown)
+{
+    QWidget* control = field.control;
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        EditModeWalk::show(line, {shown.text, shown.placeholder});
+        if (auto* integer = qobject_cast<CBClearableTextIntField*>(control))
+            integer->setCurrentNumber(int(shown.number.value_or(0)));
+    } else if (auto* combo = qobject_cast<CBClearableComboBox*>(control)) {
+        EditModeWalk::show(combo, {shown.text, shown.placeholder});
+    } else if (auto* view = qobject_cast<CBClearableTextView*>(control)) {
+        view->setPlainText(shown.text);
+        view->setPlaceholderText(shown.placeholder);
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        box->setTristate(shown.checkState == -1);
+        box->setCheckState(shown.checkState == -1  ? Qt::PartiallyChecked
+                           : shown.checkState != 0 ? Qt::Checked
+                                                   : Qt::Unchecked);
+    } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        spin->setValue(int(shown.number.value_or(-1)));
+    } else if (auto* status = qobject_cast<QComboBox*>(control)) {
+        status->setCurrentIndex(int(shown.number.value_or(-1)));
+    }
+}
+
+FieldEntry CBEditItemWindow::entryOf(const Field& field) const
+{
+    FieldEntry entry;
+    QWidget* control = field.control;
+    if (auto* value = qobject_cast<CBClearableTextValueField*>(control)) {
+        entry.text = value->text();
+        entry.clearAll = value->isClearMultipleValuesSet();
+        entry.number = value->number();
+    } else if (auto* clearable = qobject_cast<CBClearableTextField*>(control)) {
+        entry.text = clearable->text();
+        entry.clearAll = clearable->isClearMultipleValuesSet();
+        entry.number = numberIn(entry.text);
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        entry.text = line->text();
+    } else if (auto* combo = qobject_cast<CBClearableComboBox*>(control)) {
+        entry.text = combo->currentText();
+        entry.clearAll = combo->isClearMultipleValuesSet();
+    } else if (auto* view = qobject_cast<CBClearableTextView*>(control)) {
+        entry.text = view->toPlainText();
+        entry.clearAll = view->isClearMultipleValuesSet();
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        entry.checkState = box->checkState() == Qt::PartiallyChecked ? -1
+                           : box->checkState() == Qt::Checked        ? 1
+                                                                     : 0;
+    } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+        entry.number = spin->value();
+    } else if (auto* status = qobject_cast<QComboBox*>(control)) {
+        entry.number = status->currentIndex();
+    }
+    return entry;
+}
+
+QList<FieldEntry> CBEditItemWindow::entries() const
+{
+    QList<FieldEntry> result;
+    for (const Field& field : m_fields)
+        result.append(entryOf(field));
+    return result;
+}
+
+bool CBEditItemWindow::viewChanged() const
+{
+    const QList<FieldEntry> now = entries();
+    for (qsizetype i = 0; i < now.size() && i < m_loadedEntries.size(); ++i) {
+        const FieldEntry& a = now[i];
+        const FieldEntry& b = m_loadedEntries[i];
+        if (a.text != b.text || a.clearAll != b.clearAll || a.number != b.number ||
+            a.checkState != b.checkState)
+            return true;
+    }
+    return false;
+}
+
+QList<EditedItem> CBEditItemWindow::editedItems() const
+{
+    QList<EditedItem> result;
+    for (model::CBCollectible* item : m_items) {
+        // A field typed into counts as a change of every item it would be written to.
+        result.append(
+            {item->undoString(), [this, item] { return item->hasBeenChanged() || viewChanged(); }});
+    }
+    return result;
+}
+
+void CBEditItemWindow::beginItems()
+{
+    for (model::CBCollectible* item : m_items)
+        item->prepareItemForBeginEdit();
+    m_itemsPrepared = true;
+}
+
+void CBEditItemWindow::endItems()
+{
+    if (!m_itemsPrepared)
+        return;
+    m_itemsPrepared = false;
+    for (model::CBCollectible* item : m_items)
+        item->prepareItemForEndEdit();
+}
+
+bool CBEditItemWindow::prepareItemForBeginEdit()
+{
+    const QList<EditedItem> items = editedItems();
+    QStringList names;
+    for (const EditedItem& item : items)
+        names.append(item.undoString);
+    const QString title = EditViewPresenter::windowTitle(m_host.collectibleName, names);
+    if (!m_session.begin(items, title))
+        return false;
+    setWindowTitle(title);
+    beginItems();
+    updateForMode();
+    loadViewFromItem();
+    m_loadedEntries = entries();
+    updateButtons();
+    return true;
+}
+
+bool CBEditItemWindow::prepareItemForEndEdit()
+{
+    if (!m_session.isEditing())
+        return false;
+    endItems();
+    return m_session.end();
+}
+
+void CBEditItemWindow::updateForMode()
+{
+    const bool multiple = isEditingMultiple();
+    for (QLabel* hint : std::as_const(m_hints))
+        hint->setVisible(multiple);
+    EditModeWalk::apply(m_content, multiple);
+    // An item needs a title; several items keep theirs when the field is left empty.
+    if (multiple)
+        m_titleField->setValidator(nullptr);
+    else if (!m_titleField->validator())
+        m_titleField->setValidator(new CBNoEmptyTextFormatter(m_titleField));
+    // Combo boxes of several items act only when the window saves.
+    for (CBClearableComboBox* combo : m_content->findChildren<CBClearableComboBox*>())
+        combo->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void CBEditItemWindow::updateButtons()
+{
+    m_previous->setVisible(isEditingSingleItem());
+    m_next->setVisible(isEditingSingleItem());
+    m_previous->setEnabled(m_session.canDoPrevItem());
+    m_next->setEnabled(m_session.canDoNextItem());
+}
+
+void CBEditItemWindow::loadViewFromItem()
+{
+    for (const Field& field : std::as_const(m_fields))
+        showField(field, FieldRules::load(field.row, valuesOf(field.row.key)));
+}
+
+void CBEditItemWindow::loadItemFromView()
+{
+    const bool multiple = isEditingMultiple();
+    for (const Field& field : std::as_const(m_fields)) {
+        if (const ValueTransfer::Decision value =
+                FieldRules::save(field.row, entryOf(field), multiple))
+            writeToItems(field.row.key, *value);
+    }
+}
+
+void CBEditItemWindow::saveItemsAndBookkeeping()
+{
+    loadItemFromView();
+    for (model::CBCollectible* item : std::as_const(m_items)) {
+        if (m_host.metadata)
+            item->processTransientChanges(*m_host.metadata);
+        item->updateLastEditDate();
+    }
+}
+
+void CBEditItemWindow::commitWindow()
+{
+    // The half-typed field first, so that its text is what the items get.
+    commitEdits();
+    if (!m_session.commit())
+        return;
+    endItems();
+    CBWindowController::commitWindow();
+}
+
+void CBEditItemWindow::cancelWindow()
+{
+    if (m_session.cancel() == EditSession::CancelOutcome::KeptEditing)
+        return;
+    endItems();
+    CBWindowController::cancelWindow();
+}
+
+void CBEditItemWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is a Cancel: the open edit must not be left in the undo history.
+    if (m_session.isEditing() && !m_session.isGoingToEnd()) {
+        event->ignore();
+        cancelWindow();
+        return;
+    }
+    CBWindowController::closeEvent(event);
+}
+
+void CBEditItemWindow::moveBy(int step)
+{
+    commitEdits();
+    m_previous->setEnabled(false);
+    m_next->setEnabled(false);
+    if (m_session.moveBy(step)) {
+        const QList<EditedItem> items = editedItems();
+        setWindowTitle(
+            EditViewPresenter::windowTitle(m_host.collectibleName, {items.first().undoString}));
+        beginItems();
+        updateForMode();
+        loadViewFromItem();
+        m_loadedEntries = entries();
+    }
+    updateButtons();
+}
+
+} // namespace cv

@@ -1,0 +1,50 @@
+#include "editing/widgets/CBPersonCellDelegate.h"
+
+#include "editing/PersonTableModel.h"
+#include "editing/widgets/CBAutocompleteTextField.h"
+
+namespace cv
+{
+
+CBPersonCellDelegate::CBPersonCellDelegate(const PersonTableModel& model,
+                                           model::ObjectContext* context, QStringList fixedList,
+                                           QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_context(context)
+    , m_fixedList(std::move(fixedList))
+{
+}
+
+CBPersonCellDelegate::~CBPersonCellDelegate() = default;
+
+const CompletionSource* CBPersonCellDelegate::sourceFor(int column) const
+{
+    auto it = m_sources.find(column);
+    if (it == m_sources.end())
+        it = m_sources
+                 .emplace(column, std::make_unique<PersonCellCompletion>(m_model.columnAt(column),
+                                                                         m_context, m_fixedList))
+                 .first;
+    return it->second.get();
+}
+
+QStringList CBPersonCellDelegate::completions(int column, const QString& typed) const
+{
+    return sourceFor(column)->completions(typed);
+}
+
+QWidget* CBPersonCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const
+{
+    using PersonColumns::EditType;
+    const EditType type = m_model.columnAt(index.column()).editType;
+    if (type != EditType::PickList && type != EditType::PickListFiltered &&
+        type != EditType::FixedList)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* field = new CBAutocompleteTextField(type == EditType::PickListFiltered, parent);
+    field->setCompletionSource(sourceFor(index.column()));
+    return field;
+}
+
+} // namespace cv

@@ -1,0 +1,182 @@
+#include "editing/widgets/CBPersonListEditor.h"
+
+#include "editing/LazyPersonList.h"
+#include "editing/PersonTableModel.h"
+#include "editing/widgets/CBClearableTableView.h"
+#include "editing/widgets/CBPersonCellDelegate.h"
+#include "model/core/NotificationCenter.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBBaseBookCollectible.h"
+#include "ui/CBLazyComboBox.h"
+#include "ui/PersonComboNotifications.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cv
+{
+namespace
+{
+
+// The role a credit added with the button gets: the first role, writer.
+constexpr qint64 kAddButtonRole = 1;
+// The column edited after an add: the role of a credit, the name of a character.
+constexpr int kFirstDetailColumn = 2;
+
+QString typedText(const model::Notification& note)
+{
+    return note.userInfo.value(QString::fromLatin1(PersonComboNotifications::kTypedText))
+        .toString();
+}
+
+} // namespace
+
+CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
+                                       model::NotificationCenter& notifications,
+                                       const QStringList& roles, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_context(context)
+{
+    const bool credits = kind == Kind::Credits;
+    m_persons = std::make_unique<LazyPersonList>(
+        context, credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson"));
+    m_box = new CBLazyComboBox(notifications, this);
+    m_box->setObjectName(credits ? QStringLiteral("editableCreatorComboBox")
+                                 : QStringLiteral("editableCharacterComboBox"));
+    m_add = new QPushButton(credits ? tr("Add Writer") : tr("Add Character"), this);
+    connect(m_add, &QPushButton::clicked, this, &CBPersonListEditor::add);
+
+    m_model = new PersonTableModel(
+        credits ? PersonColumns::creditColumnKeys() : PersonColumns::characterColumnKeys(),
+        credits ? QStringLiteral("editableCreatorTable") : QStringLiteral("editableCharacterTable"),
+        QString::number(quintptr(&context), 16), this);
+    m_table = new CBEditableTableView(this);
+    m_table->setObjectName(credits ? QStringLiteral("editableCreatorTable")
+                                   : QStringLiteral("editableCharacterTable"));
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new CBPersonCellDelegate(*m_model, &context, roles, m_table));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setDragEnabled(true);
+    m_table->setAcceptDrops(true);
+    m_table->setDropIndicatorShown(true);
+    m_table->setDragDropMode(QAbstractItemView::DragDrop);
+    m_table->setDefaultDropAction(Qt::MoveAction);
+    m_table->verticalHeader()->hide();
+    m_table->setEditTypeProvider([this](int column, int) {
+        using PersonColumns::EditType;
+        switch (m_model->columnAt(column).editType) {
+        case EditType::None:
+            return QString();
+        case EditType::Button:
+            return CBEditableTableView::editableButton();
+        case EditType::DateField:
+            return CBEditableTableView::editableDateField();
+        default:
+            return QStringLiteral("editableTextField");
+        }
+    });
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        m_table->setColumnWidth(column, m_model->columnAt(column).maxWidth <= 20 ? 24 : 110);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (index.column() == m_model->removeColumn())
+            removeRow(index.row());
+    });
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(new QLabel(credits ? tr("Creator:") : tr("Character:"), this));
+    entry->addWidget(m_box, 1);
+    entry->addWidget(m_add);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(entry);
+    layout->addWidget(m_table, 1);
+
+    // The box lists matching persons while typing and adds the person when editing ends.
+    m_observers.push_back(notifications.addObserver(
+        QString::fromLatin1(PersonComboNotifications::kTyped),
+        [this](const model::Notification& note) {
+            m_box->clear();
+            m_box->addItems(m_persons->typed(typedText(note)));
+        },
+        m_box));
+    m_observers.push_back(notifications.addObserver(
+        QString::fromLatin1(PersonComboNotifications::kEndEditing),
+        [this](const model::Notification&) {
+            if (!m_box->currentText().isEmpty())
+                add();
+        },
+        m_box));
+}
+
+CBPersonListEditor::~CBPersonListEditor() = default;
+
+QString CBPersonListEditor::relationKey() const
+{
+    return m_kind == Kind::Credits ? QStringLiteral("Creators") : QStringLiteral("Characters");
+}
+
+void CBPersonListEditor::setOwner(model::CBBaseBookCollectible* owner)
+{
+    m_owner = owner;
+    m_box->setEnabled(owner != nullptr);
+    m_add->setEnabled(owner != nullptr);
+    reload();
+}
+
+void CBPersonListEditor::reload()
+{
+    QList<model::Reflectable*> rows;
+    if (m_owner) {
+        for (model::Reflectable* record : m_owner->valueForKey(relationKey()).toObjects())
+            rows.append(record);
+    }
+    m_model->setRows(rows);
+}
+
+void CBPersonListEditor::add()
+{
+    const QString name = m_box->currentText().trimmed();
+    if (name.isEmpty() || !m_owner)
+        return;
+    const bool credits = m_kind == Kind::Credits;
+    model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
+        credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson"),
+        QStringLiteral("DisplayName"), model::Value(name), m_context);
+    model::Object* record =
+        credits ? m_owner->addCredit(person, kAddButtonRole) : m_owner->addCharacter(person);
+    if (!record)
+        return;
+    record->setValueForKey(u"Rank", model::Value(qint64(m_model->rowCount())));
+    reload();
+    m_box->clearEditText();
+    const QModelIndex detail =
+        m_model->index(int(m_model->rows().indexOf(record)), kFirstDetailColumn);
+    m_table->setFocus();
+    m_table->setCurrentIndex(detail);
+    m_table->edit(detail);
+}
+
+void CBPersonListEditor::deleteRecord(model::Reflectable& record)
+{
+    if (auto* object = dynamic_cast<model::Object*>(&record)) {
+        object->setValueForKey(u"Comic", model::Value());
+        m_context.deleteObject(*object);
+    }
+}
+
+void CBPersonListEditor::removeRow(int row)
+{
+    m_model->removeRecord(row, [this](model::Reflectable& record) { deleteRecord(record); });
+}
+
+void CBPersonListEditor::removeAll(model::CBBaseBookCollectible& owner)
+{
+    for (model::Reflectable* record : owner.valueForKey(relationKey()).toObjects())
+        deleteRecord(*record);
+}
+
+} // namespace cv

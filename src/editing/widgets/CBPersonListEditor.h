@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/core/ObserverHandle.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QPushButton;
+
+namespace cv
+{
+
+class CBEditableTableView;
+class CBLazyComboBox;
+class LazyPersonList;
+class PersonTableModel;
+
+namespace model
+{
+class CBBaseBookCollectible;
+class NotificationCenter;
+class ObjectContext;
+class Reflectable;
+} // namespace model
+
+// The credits or the characters of the item in the edit window: a person box that lists
+// matching persons as the user types and adds the person on Return, and the editable table of
+// the records. Records are added to and deleted from the store at once, inside the window's
+// undo group.
+class CBPersonListEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Kind { Credits, Characters };
+
+    // `roles` are the role names the credits' role cells complete from.
+    CBPersonListEditor(Kind kind, model::ObjectContext& context,
+                       model::NotificationCenter& notifications, const QStringList& roles,
+                       QWidget* parent = nullptr);
+    ~CBPersonListEditor() override;
+
+    // The item whose records are shown; none in multiple edit (the table stays empty and only
+    // its clear gesture counts).
+    void setOwner(model::CBBaseBookCollectible* owner);
+
+    // Adds a record for the person named in the box (found or created) and starts editing its
+    // first editable detail: the role of a credit, the name of a character.
+    void add();
+    // Deletes the record of `row`; the others are renumbered from 0.
+    void removeRow(int row);
+    // Deletes every record of `owner` (the clear gesture of multiple edit).
+    void removeAll(model::CBBaseBookCollectible& owner);
+
+    CBEditableTableView* table() const { return m_table; }
+    PersonTableModel* model() const { return m_model; }
+    CBLazyComboBox* box() const { return m_box; }
+
+private:
+    QString relationKey() const;
+    void reload();
+    void deleteRecord(model::Reflectable& record);
+
+    Kind m_kind;
+    model::ObjectContext& m_context;
+    model::CBBaseBookCollectible* m_owner = nullptr;
+    std::unique_ptr<LazyPersonList> m_persons;
+    std::vector<model::ObserverHandle> m_observers;
+    CBLazyComboBox* m_box = nullptr;
+    QPushButton* m_add = nullptr;
+    CBEditableTableView* m_table = nullptr;
+    PersonTableModel* m_model = nullptr;
+};
+
+} // namespace cv

@@ -1,0 +1,255 @@
+#include "editing/widgets/CBStoryPanel.h"
+
+#include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBClearableTextView.h"
+#include "ui/CBImageView.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace cv
+{
+namespace
+{
+
+const QStringList kTextKeys{QStringLiteral("Title"), QStringLiteral("TitleSort"),
+                            QStringLiteral("SubTitle"), QStringLiteral("IssueExtension")};
+const QStringList kPickKeys{QStringLiteral("seriesString"), QStringLiteral("colorString")};
+const QStringList kNumberKeys{QStringLiteral("IssueNumber"), QStringLiteral("StartPage"),
+                              QStringLiteral("NumberOfPages")};
+const QStringList kViewKeys{QStringLiteral("Plot"), QStringLiteral("Notes")};
+const QString kRating = QStringLiteral("MyRating");
+
+QSpinBox* numberBox(QWidget* parent, int minimum)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(minimum, 99999);
+    return box;
+}
+
+} // namespace
+
+CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent)
+    : CBWindowController(parent)
+    , m_stories(stories)
+    , m_settings(std::move(covers))
+    , m_covers(m_settings.imageFolder, {kStoryWellTag}, m_settings.temporaryRoot)
+{
+    setObjectName(QStringLiteral("EditStory"));
+    setWindowTitle(tr("Edit Story"));
+    auto* tabs = new QTabWidget(this);
+    auto* main = new QWidget(tabs);
+    auto* form = new QFormLayout(main);
+    auto* title = new CBClearableTextField(main);
+    title->setIsAutoCapitalisating(true);
+    form->addRow(tr("Title:"), addControl(QStringLiteral("Title"), title));
+    form->addRow(tr("Sort Title:"),
+                 addControl(QStringLiteral("TitleSort"), new CBClearableTextField(main)));
+    form->addRow(tr("Subtitle:"),
+                 addControl(QStringLiteral("SubTitle"), new CBClearableTextField(main)));
+    form->addRow(tr("Series:"),
+                 addControl(QStringLiteral("seriesString"), new CBClearableComboBox(main)));
+    auto* issueRow = new QHBoxLayout;
+    issueRow->addWidget(addControl(QStringLiteral("IssueNumber"), numberBox(main, -99999)));
+    issueRow->addWidget(
+        addControl(QStringLiteral("IssueExtension"), new CBClearableTextField(main)));
+    form->addRow(tr("Issue:"), issueRow);
+    form->addRow(tr("Start Page:"), addControl(QStringLiteral("StartPage"), numberBox(main, 0)));
+    form->addRow(tr("Pages:"), addControl(QStringLiteral("NumberOfPages"), numberBox(main, 0)));
+    form->addRow(tr("Color:"),
+                 addControl(QStringLiteral("colorString"), new CBClearableComboBox(main)));
+    auto* rating = numberBox(main, 0);
+    rating->setMaximum(10);
+    form->addRow(tr("Rating:"), addControl(kRating, rating));
+    m_coverWell = new CBImageView(main);
+    m_coverWell->setProperty("tag", kStoryWellTag);
+    m_coverWell->setMinimumSize(90, 130);
+    CBImageViewDelegate delegate;
+    delegate.didDroppedFile = [this](const QString& path, CBImageView&) {
+        // The story well links or copies; it never asks.
+        m_covers.dropFile(kStoryWellTag, path, m_settings.dropSetting == 2 ? 2 : 1);
+        showCover();
+        return true;
+    };
+    delegate.didDroppedData = [this](const QImage& image, CBImageView&) {
+        m_covers.processImageData(kStoryWellTag, image);
+        showCover();
+    };
+    const auto cleared = [this](CBImageView&) {
+        m_covers.clearCover(kStoryWellTag);
+        showCover();
+    };
+    delegate.didCutData = cleared;
+    delegate.didDeleteData = cleared;
+    m_coverWell->setDelegate(std::move(delegate));
+    m_cover = new QLabel(main);
+    auto* coverBox = new QVBoxLayout;
+    coverBox->addWidget(m_coverWell);
+    coverBox->addWidget(m_cover);
+    form->addRow(tr("Cover:"), coverBox);
+    tabs->addTab(main, tr("Story"));
+
+    auto* notes = new QWidget(tabs);
+    auto* notesForm = new QFormLayout(notes);
+    notesForm->addRow(tr("Plot:"),
+                      addControl(QStringLiteral("Plot"), new CBClearableTextView(notes)));
+    notesForm->addRow(tr("Notes:"),
+                      addControl(QStringLiteral("Notes"), new CBClearableTextView(notes)));
+    tabs->addTab(notes, tr("Plot and Notes"));
+
+    m_previous = new QPushButton(tr("Previous"), this);
+    m_next = new QPushButton(tr("Next"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_ok = new QPushButton(tr("OK"), this);
+    m_ok->setDefault(true);
+    connect(m_previous, &QPushButton::clicked, this, &CBStoryPanel::editPreviousStory);
+    connect(m_next, &QPushButton::clicked, this, &CBStoryPanel::editNextStory);
+    connect(m_cancel, &QPushButton::clicked, this, &CBStoryPanel::cancelWindow);
+    connect(m_ok, &QPushButton::clicked, this, &CBStoryPanel::commitWindow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_previous);
+    buttons->addWidget(m_next);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+    loadView();
+}
+
+QWidget* CBStoryPanel::addControl(const QString& key, QWidget* control)
+{
+    control->setObjectName(key);
+    m_controls.insert(key, control);
+    return control;
+}
+
+void CBStoryPanel::loadView()
+{
+    const StoryBuffer* buffer = m_stories.selected();
+    const auto value = [buffer](const QString& key) {
+        return buffer ? buffer->value(key) : model::Value();
+    };
+    for (const QString& key : kTextKeys)
+        qobject_cast<QLineEdit*>(m_controls.value(key))->setText(value(key).toString());
+    for (const QString& key : kPickKeys)
+        qobject_cast<QComboBox*>(m_controls.value(key))->setCurrentText(value(key).toString());
+    for (const QString& key : kNumberKeys)
+        qobject_cast<QSpinBox*>(m_controls.value(key))->setValue(int(value(key).toInt()));
+    qobject_cast<QSpinBox*>(m_controls.value(kRating))->setValue(int(value(kRating).toInt()));
+    for (const QString& key : kViewKeys)
+        qobject_cast<QPlainTextEdit*>(m_controls.value(key))->setPlainText(value(key).toString());
+    const QString cover = value(QStringLiteral("FrontCover")).toString();
+    m_covers.setCover(kStoryWellTag,
+                      cover.isEmpty() ? std::nullopt : std::optional<QString>(cover));
+    showCover();
+    updateButtons();
+}
+
+StoryListEditor::PanelValues CBStoryPanel::panelValues() const
+{
+    StoryListEditor::PanelValues values;
+    for (const QString& key : kTextKeys)
+        values.insert(key, model::Value(qobject_cast<QLineEdit*>(m_controls.value(key))->text()));
+    // Series and colour name pick-list values: an empty box is no value.
+    for (const QString& key : kPickKeys) {
+        const QString text = qobject_cast<QComboBox*>(m_controls.value(key))->currentText();
+        values.insert(key, text.trimmed().isEmpty() ? model::Value() : model::Value(text));
+    }
+    // A number the story never had stays missing unless one is entered.
+    const StoryBuffer* buffer = m_stories.selected();
+    for (const QString& key : kNumberKeys + QStringList{kRating}) {
+        const int number = qobject_cast<QSpinBox*>(m_controls.value(key))->value();
+        if (number != 0 || (buffer && !buffer->value(key).isNil()))
+            values.insert(key, model::Value(qint64(number)));
+    }
+    for (const QString& key : kViewKeys)
+        values.insert(
+            key, model::Value(qobject_cast<QPlainTextEdit*>(m_controls.value(key))->toPlainText()));
+    return values;
+}
+
+CBStoryPanel::~CBStoryPanel() = default;
+
+void CBStoryPanel::showCover()
+{
+    m_coverWell->setImage(m_covers.image(kStoryWellTag));
+    const QString message = m_covers.message(kStoryWellTag);
+    m_cover->setText(message.isEmpty() ? m_covers.caption(kStoryWellTag) : message);
+}
+
+void CBStoryPanel::saveCover()
+{
+    StoryBuffer* buffer = m_stories.selected();
+    if (!buffer)
+        return;
+    const std::optional<QString> path = m_covers.path(kStoryWellTag);
+    const QString stored = buffer->value(QStringLiteral("FrontCover")).toString();
+    if (path && *path == stored)
+        return;
+    const bool fresh = path && m_covers.temporaryFiles().contains(*path);
+    if (path && !path->isEmpty() && (fresh || m_settings.saveImageIn == 1))
+        buffer->loadCoverFromFile(m_covers.location(kStoryWellTag));
+    else
+        buffer->setValue(QStringLiteral("FrontCover"), path ? model::Value(*path) : model::Value());
+    m_covers.discardTemporaryFiles();
+}
+
+void CBStoryPanel::updateButtons()
+{
+    m_previous->setEnabled(m_stories.canEditPreviousStory());
+    m_next->setEnabled(m_stories.canEditNextStory() || m_stories.isAddingStory());
+}
+
+void CBStoryPanel::commitWindow()
+{
+    commitEdits();
+    saveCover();
+    m_stories.commitPanel(panelValues());
+    CBWindowController::commitWindow();
+}
+
+void CBStoryPanel::cancelWindow()
+{
+    m_covers.discardTemporaryFiles();
+    m_stories.cancelPanel();
+    CBWindowController::cancelWindow();
+}
+
+void CBStoryPanel::closeEvent(QCloseEvent* event)
+{
+    // Closing the panel is its Cancel.
+    if (isVisible()) {
+        event->ignore();
+        cancelWindow();
+        return;
+    }
+    CBWindowController::closeEvent(event);
+}
+
+void CBStoryPanel::editPreviousStory()
+{
+    commitEdits();
+    saveCover();
+    m_stories.editPreviousStory(panelValues());
+    loadView();
+}
+
+void CBStoryPanel::editNextStory()
+{
+    commitEdits();
+    saveCover();
+    m_stories.editNextStory(panelValues());
+    loadView();
+}
+
+} // namespace cv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "editing/CoverWells.h"
+#include "editing/StoryListEditor.h"
+#include "ui/CBWindowController.h"
+
+#include <QHash>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace cv
+{
+
+class CBClearableTextField;
+class CBImageView;
+
+// The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
+// keep what was typed; Cancel leaves the story and its buffer as they were (and takes back a
+// story that Add made).
+class CBStoryPanel : public CBWindowController
+{
+    Q_OBJECT
+public:
+    // How a picture dropped on the story's cover well is taken.
+    struct CoverSettings {
+        int dropSetting = 1; // 1 copy, 2 link; the story well copies unless told to link
+        int saveImageIn = 0; // 1: every chosen file is copied into the image folder
+        QString imageFolder;
+        QString temporaryRoot;
+    };
+    static constexpr int kStoryWellTag = 9;
+
+    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr);
+    ~CBStoryPanel() override;
+
+    CBImageView* coverWell() const { return m_coverWell; }
+    const CoverWells& coverWells() const { return m_covers; }
+
+    // Shows the selected story's buffer.
+    void loadView();
+    // What the panel holds, by the story's key.
+    StoryListEditor::PanelValues panelValues() const;
+
+    QWidget* control(const QString& key) const { return m_controls.value(key); }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* previousButton() const { return m_previous; }
+    QPushButton* nextButton() const { return m_next; }
+
+public slots:
+    void commitWindow() override;
+    void cancelWindow() override;
+    void editPreviousStory();
+    void editNextStory();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* addControl(const QString& key, QWidget* control);
+    void updateButtons();
+    void showCover();
+    // The cover chosen in the panel into the selected story's buffer: a fresh or (by the
+    // settings) any picture is copied into the image folder, other files are linked.
+    void saveCover();
+
+    StoryListEditor& m_stories;
+    QHash<QString, QWidget*> m_controls;
+    CoverSettings m_settings;
+    CoverWells m_covers;
+    CBImageView* m_coverWell = nullptr;
+    QLabel* m_cover = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_previous = nullptr;
+    QPushButton* m_next = nullptr;
+};
+
+} // namespace cv
