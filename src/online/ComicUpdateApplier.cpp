@@ -104,6 +104,9 @@ void ComicUpdateApplier::onCoverFinished(int coverType, const QString& filePath)
     case 3:
         m_pending->covers.preview = filePath;
         break;
+    case 8:
+        m_pending->covers.seriesBackdrop = filePath;
+        break;
     default:
         QFile::remove(filePath);
         break;

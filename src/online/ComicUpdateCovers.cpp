@@ -4,6 +4,7 @@
 #include "foundation/XmlDocument.h"
 #include "foundation/XmlNode.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBSeries.h"
 #include "online/OnlineAddress.h"
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,12 @@ QList<CoverDownloadJob> coversToUpdate(const QString& detailXML,
     take(2, u"kSearchPreferencesUpdateBackCover", u"coverback", comic.BackCover());
     if (&searchItem == &comic)
         take(3, u"kSearchPreferencesUpdatePreviewArt", u"previewart", comic.PreviewArt());
+    // The backdrop is the series'; a section has none of its own.
+    if (&searchItem == &comic) {
+        const model::CBSeries* series = comic.Series();
+        take(8, u"kSearchPreferencesUpdateBackdrop", u"mainsection/series/backdrop",
+             series ? series->Backdrop() : QString());
+    }
     return jobs;
 }
 

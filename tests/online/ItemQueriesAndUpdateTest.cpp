@@ -211,6 +211,46 @@ TEST_F(ItemOnlineTest, AnUpdateFetchesTheCoversItsSettingsChooseAndKeepsFilledVa
     EXPECT_EQ(imageRequests().size(), 1);
 }
 
+TEST_F(ItemOnlineTest, AnUpdateTakesTheSeriesBackdropAndPreviewArtAsTheirSettingsSay)
+{
+    server.setReply(u"/details.php"_s,
+                    u"<comicinfo><comiclist><comic><bpcomicid>5001</bpcomicid>"
+                    "<mainsection><series><displayname>Night Owl</displayname>"
+                    "<backdrop>{{base}}/images/100-backdrop.png</backdrop></series></mainsection>"
+                    "<previewart>{{base}}/images/5001-preview.png</previewart>"
+                    "<coverback>file:///etc/passwd</coverback>"
+                    "</comic></comiclist></comicinfo>"_s);
+    struct Case {
+        int backdropSetting;
+        int previewSetting;
+        QStringList expectedRequests;
+    };
+    const Case cases[] = {
+        {2, 0, {u"/images/100-backdrop.png"_s}},
+        {0, 2, {u"/images/5001-preview.png"_s}},
+        {1, 1, {u"/images/5001-preview.png"_s, u"/images/100-backdrop.png"_s}},
+    };
+    defaults.setValue(u"kSearchPreferencesUpdateBackCover"_s, 2);
+    for (const Case& c : cases) {
+        defaults.setValue(u"kSearchPreferencesUpdateBackdrop"_s, c.backdropSetting);
+        defaults.setValue(u"kSearchPreferencesUpdatePreviewArt"_s, c.previewSetting);
+        server.clearRequests();
+        model::CBComic& comic = newComic(u"5001"_s, u"Title"_s);
+        model::CBSeries& series = newSeries(u"Series %1"_s.arg(c.backdropSetting), 100);
+        comic.setSeries(&series);
+        ComicUpdateApplier applier(environment, metadata, defaults);
+        const auto search = ComicItemSearch::generateSearch(environment, comic);
+        ASSERT_TRUE(runAndApply(*search, applier).has_value());
+        // The back cover's address is not a web address: never fetched.
+        EXPECT_EQ(imageRequests(), c.expectedRequests) << c.backdropSetting;
+        EXPECT_EQ(series.Backdrop().isEmpty(), c.backdropSetting == 0);
+        EXPECT_EQ(comic.PreviewArt().isEmpty(), c.previewSetting == 0);
+        if (!series.Backdrop().isEmpty())
+            EXPECT_TRUE(QFile::exists(comic.seriesBackdropImageLocation()));
+        EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
+    }
+}
+
 TEST_F(ItemOnlineTest, AnUpdateWithoutAComicOrReplyIsDoneAtOnceUnchanged)
 {
     ComicUpdateApplier applier(environment, metadata, defaults);

@@ -6,6 +6,8 @@
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
+#include "model/entities/CBSeries.h"
+#include "model/entities/CoverNames.h"
 #include "model/xml/ItemXmlLoader.h"
 
 #include <QFile>
@@ -166,9 +168,13 @@ bool ComicReplyReader::loadWithReply(CBComic& comic, const QString& detailXML, i
             comic.saveDownloadedCover(covers.front, 1);
             comic.saveDownloadedCover(covers.back, 2);
             comic.saveDownloadedCover(covers.preview, 3);
+            // An add keeps the backdrop a series already has; an update replaces it.
+            const CBSeries* series = comic.Series();
+            const bool seriesHasBackdrop = series && !series->Backdrop().isEmpty();
+            if (series && !(queryType == 5 && seriesHasBackdrop))
+                comic.saveDownloadedCover(covers.seriesBackdrop, CoverNames::SeriesBackdrop);
         }
     }
-    // The series backdrop belongs to the series, which this load does not write.
     removeFile(covers.seriesBackdrop);
     if (!loaded) {
         removeFile(covers.front);
