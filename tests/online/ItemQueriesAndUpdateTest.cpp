@@ -21,6 +21,7 @@
 #include "online/ComicItemSearch.h"
 #include "online/ComicUpdateApplier.h"
 #include "online/ComicUpdateCovers.h"
+#include "online/DocumentAddTarget.h"
 #include "support/model/FakeModelEnvironment.h"
 
 #include <QDir>
@@ -297,6 +298,24 @@ TEST_F(ItemOnlineTest, AnAddCapitalisesTheTitleOfAnUntitledComicAsTheSettingsSay
         ASSERT_EQ(added.size(), 1u);
         EXPECT_EQ(added.front()->Title(), c.expected) << c.method;
     }
+}
+
+TEST_F(ItemOnlineTest, AMatchRowsDetailsAreAddedLikeAnIssueRows)
+{
+    QFile reply(QStringLiteral(CV_FAKE_ONLINE_FIXTURES "/details/5001.xml"));
+    ASSERT_TRUE(reply.open(QIODevice::ReadOnly));
+    modelEnvironment.defaults.insert(u"kSearchPreferencesDownloadTitle"_s, 1);
+    document::OnlineItemAdder adder(*context, metadata, alerts);
+    DocumentAddTarget target(adder);
+    CBSearchResultComic match(services);
+    match.setQueryType(ComicQueryMatchDetails);
+    match.setTavID(u"5001"_s);
+    match.setDetailXML(QString::fromUtf8(reply.readAll()));
+    ASSERT_TRUE(target.addRootItemWithResultMain(match));
+    const std::vector<model::CBComic*> added = adder.takeLastCollectiblesToSelect();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added.front()->Title(), u"First Flight"_s);
+    EXPECT_EQ(added.front()->TAVID(), u"5001"_s);
 }
 
 TEST_F(ItemOnlineTest, TheShippedSettingsTakeTheCoversAndFieldsOfAnAdd)
