@@ -16,6 +16,7 @@
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
+#include "model/xml/ComicReplyReader.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
 #include "online/ComicItemSearch.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -298,6 +300,48 @@ TEST_F(ItemOnlineTest, AnAddCapitalisesTheTitleOfAnUntitledComicAsTheSettingsSay
         ASSERT_EQ(added.size(), 1u);
         EXPECT_EQ(added.front()->Title(), c.expected) << c.method;
     }
+}
+
+TEST_F(ItemOnlineTest, AReplyLoadCapitalisesOnlyNewTitlesAndKeepsASeriesBackdropOnAdd)
+{
+    QFile file(QStringLiteral(CV_FAKE_ONLINE_FIXTURES "/details/5001.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString reply = QString::fromUtf8(file.readAll());
+    modelEnvironment.defaults.insert(u"kPreferencesAutoCapAdding"_s, true);
+    modelEnvironment.defaults.insert(u"kPreferencesCapitalizationMethod"_s, 1);
+    modelEnvironment.defaults.insert(u"kSearchPreferencesDownloadTitle"_s, 1);
+    const auto picture = [&](const QString& name) {
+        const QString path = temporaryDir.filePath(name);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    const model::ComicReplyReader reader(metadata);
+
+    // A titled comic keeps its title as it was, whatever the capitalisation setting.
+    model::CBComic& titled = newComic(u"5001"_s, u"batman: year one"_s);
+    ASSERT_TRUE(reader.loadWithReply(titled, reply, ComicQueryDetailsForUpdate, {}, false));
+    EXPECT_EQ(titled.Title(), u"batman: year one"_s);
+
+    // An add into a series that has a backdrop keeps it; an update replaces it.
+    model::CBSeries& series = newSeries(u"Night Owl"_s, 100);
+    series.setValueForKey(u"Backdrop", model::Value(u"kept.jpg"_s));
+    model::CBComic& added = newComic(QString(), QString());
+    model::DownloadedCovers covers;
+    covers.seriesBackdrop = picture(u"backdrop-add.png"_s);
+    ASSERT_TRUE(reader.loadWithReply(added, reply, ComicQueryDetailsForAdd, covers, true));
+    EXPECT_EQ(added.Title(), u"FIRST FLIGHT"_s);
+    ASSERT_EQ(added.Series(), &series);
+    EXPECT_EQ(series.Backdrop(), u"kept.jpg"_s);
+    EXPECT_FALSE(QFile::exists(covers.seriesBackdrop));
+
+    covers.seriesBackdrop = picture(u"backdrop-update.png"_s);
+    ASSERT_TRUE(reader.loadWithReply(added, reply, ComicQueryDetailsForUpdate, covers, false));
+    EXPECT_NE(series.Backdrop(), u"kept.jpg"_s);
+    EXPECT_TRUE(QFile::exists(added.seriesBackdropImageLocation()));
+    EXPECT_TRUE(added.didUpdateCover());
+    EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
 }
 
 TEST_F(ItemOnlineTest, AMatchRowsDetailsAreAddedLikeAnIssueRows)
