@@ -155,8 +155,9 @@ void ApplicationLifecycle::copyOldDownloadSettings()
         {"kSearchPreferencesIncludeTrailerLinks", "kSearchPreferencesDownloadTrailerLinks"},
         {"kSearchPreferencesIncludeTrailerLinks", "kSearchPreferencesUpdateTrailerLinks"},
     };
+    // Only what the user stored is carried over; a shipped default is no old setting.
     for (const auto& [from, to] : copies) {
-        if (defaults.contains(key(from)))
+        if (defaults.userValue(key(from)).isValid())
             defaults.setValue(key(to), defaults.integerValue(key(from)));
     }
     defaults.setValue(key(AppKeys::kCheckForOldAddUpdateSettingsDone), true);

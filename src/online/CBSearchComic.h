@@ -9,6 +9,12 @@
 namespace cv
 {
 
+namespace model
+{
+class CBComic;
+class CBComicStory;
+} // namespace model
+
 // Query types of the comic database: each selects an endpoint, an item list and a reply parser.
 enum ComicQueryType : int {
     ComicQuerySeriesSearch = 0,
@@ -81,7 +87,17 @@ public:
     QString dateString() const { return m_dateString; }
     void setDateString(const QString& text) { m_dateString = text; }
 
+    // The comic an update or match query is about, and the paperback section it is about when
+    // it is one; none for add queries. Both belong to the document's context, which outlives the
+    // query's run.
+    model::CBComic* collectible() const { return m_collectible; }
+    void setCollectible(model::CBComic* comic) { m_collectible = comic; }
+    model::CBComicStory* story() const { return m_story; }
+    void setStory(model::CBComicStory* story) { m_story = story; }
+
 private:
+    model::CBComic* m_collectible = nullptr;
+    model::CBComicStory* m_story = nullptr;
     QString m_seriesTitle;
     QString m_language;
     QString m_seriesID;

@@ -2,6 +2,7 @@
 
 #include "document/OnlineItemAdder.h"
 #include "online/CBSearch.h"
+#include "online/CBSearchComic.h"
 #include "online/CBSearchResult.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +22,10 @@ bool DocumentAddTarget::addRootItemWithResultMain(CBSearchResult& result)
     row.onlineId = result.tavID();
     row.details = result.resultDetails();
     row.detailXML = result.detailXML();
-    row.queryType = result.queryType();
+    // The details of a match row are the same document as those of an issue row, and only the
+    // add type names the fields an add reads; read as their own type they would fill nothing.
+    row.queryType =
+        result.queryType() == ComicQueryMatchDetails ? ComicQueryDetailsForAdd : result.queryType();
     row.covers = {result.localFrontCover(), result.localBackCover(), result.localPreviewArt(), {}};
     // The adder takes the files over (or removes them) whatever it decides.
     result.setExistsInDatabase(true);

@@ -241,7 +241,8 @@ TEST_F(ApplicationLifecycleTest, OlderSettingsAreConvertedOnce)
         EXPECT_EQ(run.defaults.intValue(key(AppKeys::kDownloadBackCover)), c.renumbered)
             << c.stored.toString().toStdString();
         EXPECT_EQ(run.defaults.value(QStringLiteral("kSearchPreferencesUpdateTrailerLinks")), 1);
-        EXPECT_FALSE(run.defaults.contains(QStringLiteral("kSearchPreferencesUpdateFrontCover")));
+        EXPECT_FALSE(
+            run.defaults.userValue(QStringLiteral("kSearchPreferencesUpdateFrontCover")).isValid());
 
         Launch again{QString()};
         again.start();

@@ -1009,8 +1009,10 @@ bool CBCollectible::saveDownloadedCover(const QString& temporaryFile, int tag)
     if (files && image) {
         const ImageFolder folder = files->targetFolder();
         saved = CoverFiles::ensureFolder(folder.path) && saveCoverData(image->bytes, folder, tag);
-        const QString key = CoverNames::coverKey(tag);
-        m_didUpdateCover = saved && !valueForKey(key).toString().isEmpty();
+        // A cover kept elsewhere (the series backdrop) has no key here; storing it already
+        // counted as an update, and it must not undo what the covers before it counted.
+        if (const QString key = CoverNames::coverKey(tag); !key.isEmpty())
+            m_didUpdateCover = saved && !valueForKey(key).toString().isEmpty();
     }
     if (!temporaryFile.isEmpty())
         QFile::remove(temporaryFile);

@@ -560,6 +560,16 @@ bool CBComic::saveLookupItemsBackdrop(const QString& fileName)
     return true;
 }
 
+bool CBComic::setCover(const QString& storedValue, const QString& oldFile, int tag)
+{
+    const bool changed = CBCollectible::setCover(storedValue, oldFile, tag);
+    if (tag != CoverNames::SeriesBackdrop)
+        return changed;
+    const QString previous = Series() ? Series()->Backdrop() : QString();
+    saveLookupItemsBackdrop(storedValue);
+    return previous != storedValue;
+}
+
 QString CBComic::frontCoverImageLocation() const
 {
     const auto files = coverFiles();

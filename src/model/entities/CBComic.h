@@ -73,6 +73,8 @@ public:
     QString generateImageFileName(int tag) const override;
     // The backdrop of a comic belongs to its series.
     bool saveLookupItemsBackdrop(const QString& fileName);
+    // The series backdrop (tag 8) is stored on the series; every other tag as the base stores it.
+    bool setCover(const QString& storedValue, const QString& oldFile, int tag) override;
     // The front cover, else the preview art.
     QString frontCoverImageLocation() const;
     QString frontCoverImageLocationForUpload() const;

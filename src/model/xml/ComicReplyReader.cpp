@@ -1,9 +1,13 @@
 #include "model/xml/ComicReplyReader.h"
 
+#include "foundation/CBString.h"
 #include "foundation/XmlDocument.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
+#include "model/entities/CBSeries.h"
+#include "model/entities/CoverNames.h"
 #include "model/xml/ItemXmlLoader.h"
 
 #include <QFile>
@@ -16,6 +20,25 @@ namespace cv::model
 
 namespace
 {
+
+// A title the item did not have before comes in the user's capitalisation when asked to. A method
+// the preferences do not offer keeps the title as the reply gave it instead of emptying it.
+void capitalizeAddedTitle(CBComic& comic)
+{
+    const ObjectContext* context = comic.context();
+    const ModelEnvironment* environment = context ? context->environment() : nullptr;
+    if (!environment || comic.Title().isEmpty() ||
+        !environment->userDefault(u"kPreferencesAutoCapAdding"_s).toBool())
+        return;
+    const int method = environment->userDefault(u"kPreferencesCapitalizationMethod"_s).toInt();
+    if (method < 1 || method > 6)
+        return;
+    QStringList exceptions;
+    for (const QVariant& word :
+         environment->userDefault(u"kPreferencesCapitalizationExceptions"_s).toList())
+        exceptions.append(word.toString().toLower());
+    comic.setTitle(CBString::makeCapitalizedTitleWithMethod(comic.Title(), method, exceptions));
+}
 
 Q_LOGGING_CATEGORY(lcReply, "cv.model.reply")
 
@@ -136,6 +159,7 @@ bool ComicReplyReader::loadWithReply(CBComic& comic, const QString& detailXML, i
                                      const DownloadedCovers& covers,
                                      bool overrideExistingValues) const
 {
+    const bool wasUntitled = comic.isUntitled();
     bool loaded = false;
     {
         const OverrideFlag flag(comic, overrideExistingValues);
@@ -144,15 +168,21 @@ bool ComicReplyReader::loadWithReply(CBComic& comic, const QString& detailXML, i
             comic.saveDownloadedCover(covers.front, 1);
             comic.saveDownloadedCover(covers.back, 2);
             comic.saveDownloadedCover(covers.preview, 3);
+            // An add keeps the backdrop a series already has; an update replaces it.
+            const CBSeries* series = comic.Series();
+            const bool seriesHasBackdrop = series && !series->Backdrop().isEmpty();
+            if (series && !(queryType == 5 && seriesHasBackdrop))
+                comic.saveDownloadedCover(covers.seriesBackdrop, CoverNames::SeriesBackdrop);
         }
     }
-    // The series backdrop belongs to the series, which this load does not write.
     removeFile(covers.seriesBackdrop);
     if (!loaded) {
         removeFile(covers.front);
         removeFile(covers.back);
         removeFile(covers.preview);
     }
+    if (wasUntitled)
+        capitalizeAddedTitle(comic);
     if (!comic.Title().isEmpty() && comic.valueForKey(u"TitleSort").toString().isEmpty())
         comic.setValueForKey(u"TitleSort", Value(comic.theSortTitle()));
     return loaded;
