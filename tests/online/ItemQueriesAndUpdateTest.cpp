@@ -88,7 +88,7 @@ protected:
         applier.applyDetails(search, [&](bool changed) { outcome = changed; });
         // The images come without blocking: nothing is applied before the event loop runs.
         EXPECT_FALSE(outcome.has_value());
-        QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
         return outcome;
     }
 
@@ -248,8 +248,9 @@ TEST_F(ItemOnlineTest, AnUpdateTakesTheSeriesBackdropAndPreviewArtAsTheirSetting
         EXPECT_EQ(imageRequests(), c.expectedRequests) << c.backdropSetting;
         EXPECT_EQ(series.Backdrop().isEmpty(), c.backdropSetting == 0);
         EXPECT_EQ(comic.PreviewArt().isEmpty(), c.previewSetting == 0);
-        if (!series.Backdrop().isEmpty())
+        if (!series.Backdrop().isEmpty()) {
             EXPECT_TRUE(QFile::exists(comic.seriesBackdropImageLocation()));
+        }
         EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
     }
 }
