@@ -43,11 +43,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
-#ifdef CV_WITH_WEBENGINE
-constexpr bool kDetailsInWebEngine = true;
-#else
-constexpr bool kDetailsInWebEngine = false;
-#endif
+#include <unistd.h>
 
 namespace cv::app
 {
@@ -83,6 +79,17 @@ QString templateFolder()
     if (QFileInfo(installed).isDir())
         return QDir::cleanPath(installed);
     return QStringLiteral(CV_SOURCE_TEMPLATES_DIR);
+}
+
+// The web engine refuses to run its sandbox for the super-user and ends the whole process; such
+// a run shows the details in the text browser instead.
+bool detailsInWebEngine()
+{
+#ifdef CV_WITH_WEBENGINE
+    return ::geteuid() != 0;
+#else
+    return false;
+#endif
 }
 
 // Shift and Alt held, and no other modifier, switch the debug log on at launch.
@@ -177,7 +184,7 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     app::bindDocumentWindow(window,
                             {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
                              s.alerts, s.urlOpener, templateFolder(),
-                             CoverCache::defaultThumbnailFolder(), kDetailsInWebEngine},
+                             CoverCache::defaultThumbnailFolder(), detailsInWebEngine()},
                             *s.documentStores);
 }
 

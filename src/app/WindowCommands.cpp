@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QToolButton>
 
 namespace cv::app
 {
@@ -68,6 +70,13 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     m_windowMenus = std::make_unique<mainwindow::WindowMenus>(*m_registry, &window);
     window.viewMenu()->addSeparator();
     window.viewMenu()->addMenu(m_windowMenus->foldersMenu());
+    // The folder-set pull-down leads the status line; the column, sort and statistics pull-downs
+    // wait until their menus are filled.
+    window.statusBar()->insertWidget(0, m_windowMenus->folderGroupingButton());
+    for (QWidget* button : {static_cast<QWidget*>(m_windowMenus->columnFieldsButton()),
+                            static_cast<QWidget*>(m_windowMenus->sortColumnButton()),
+                            static_cast<QWidget*>(m_windowMenus->statisticsFolderButton())})
+        button->hide();
 
     m_toolbar = new mainwindow::MainToolbar(*m_registry, m_toolbarSettings, &window);
     m_toolbar->setItemWidget(QStringLiteral("quickSearch"), window.lists()->searchField());
@@ -96,6 +105,7 @@ WindowCommands::~WindowCommands()
     for (QMenu* menu : m_menuBar->menus())
         delete menu;
     delete m_windowMenus->foldersMenu();
+    delete m_windowMenus->folderGroupingButton();
     delete m_toolbar.data();
 }
 
@@ -125,8 +135,11 @@ void WindowCommands::routeWindowCommands()
                                   Qt::QueuedConnection);
     };
     hooks.runFolderSetEditor = [this] {
-        runFieldSelection(CBFieldSelection::FolderSets, QString::number(kFolderTree),
-                          m_services.preferences, &m_services.registry, &m_window);
+        // The folder panel's sets live under the keys without a postfix; a "0" postfix would
+        // store them where the panel never reads.
+        const QString postfix = kFolderTree == 0 ? QString() : QString::number(kFolderTree);
+        runFieldSelection(CBFieldSelection::FolderSets, postfix, m_services.preferences,
+                          &m_services.registry, &m_window);
     };
     hooks.currentFolderSetUuid = [this] {
         const auto set = FolderGroupSetStore::currentFolderGroupSet(

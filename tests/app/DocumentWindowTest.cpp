@@ -44,14 +44,19 @@
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +291,24 @@ TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
     EXPECT_TRUE(setItem()->isChecked());
     EXPECT_EQ(FolderGroupSetStore::currentFolderStructure(preferences, &registry),
               (QStringList{u"Publisher"_s, u"Series"_s}));
+
+    // "Select Folder Fields" runs the editor over the folder panel's own sets: what it stores
+    // on OK is what the menu offers afterwards.
+    QAction* editor = folders->actions().last();
+    ASSERT_EQ(editor->text(), u"Select Folder Fields"_s);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    editor->trigger();
+    QTest::qWait(20);
+    EXPECT_FALSE(
+        preferences.applicationPreferenceForKey(u"kPreferencesFolderGroupSets_0"_s).isValid());
+    EXPECT_EQ(FolderGroupSetStore::folderGroupSets(preferences, &registry).size(), 1);
+    EXPECT_NE(setItem(), nullptr);
 }
 
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)
