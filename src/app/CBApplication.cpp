@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/DateLists.h"
 #include "app/DocumentSession.h"
+#include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
 #include "app/ExampleDatabase.h"
 #include "app/FileMenu.h"
@@ -13,6 +14,7 @@
 #include "app/RecentDocuments.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/StartWindow.h"
+#include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentSchema.h"
 #include "document/PackageError.h"
@@ -21,6 +23,7 @@
 #include "folders/FolderGroupSetStore.h"
 #include "foundation/AppFolders.h"
 #include "foundation/ProductNames.h"
+#include "mainwindow/covers/CoverCache.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/frame/MainWindowKeys.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
@@ -39,6 +42,8 @@
 #include <QIcon>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <unistd.h>
 
 namespace cv::app
 {
@@ -64,6 +69,28 @@ struct CBApplication::Services {
 
 namespace
 {
+
+// The details templates: installed beside the program, else those of the source tree it was
+// built from.
+QString templateFolder()
+{
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/comic-vardex/Templates");
+    if (QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return QStringLiteral(CV_SOURCE_TEMPLATES_DIR);
+}
+
+// The web engine refuses to run its sandbox for the super-user and ends the whole process; such
+// a run shows the details in the text browser instead.
+bool detailsInWebEngine()
+{
+#ifdef CV_WITH_WEBENGINE
+    return ::geteuid() != 0;
+#else
+    return false;
+#endif
+}
 
 // Shift and Alt held, and no other modifier, switch the debug log on at launch.
 bool debugModifiersHeld()
@@ -148,17 +175,17 @@ CBApplication::CBApplication(int& argc, char** argv)
 void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& window)
 {
     Services& s = *m_services;
-    model::Context* context = s.session->context();
+    document::CBComicDocument* document = s.session->document();
     document::DocumentPreferences* preferences = s.session->preferences();
-    if (!context || !preferences)
+    if (!document || !document->context() || !preferences)
         return;
     s.documentStores = std::make_unique<document::PreferenceStores>(*s.defaults, *preferences);
-    window.bindDocument(mainwindow::DocumentListsBinding{
-        *context, *s.documentStores, *s.preferences, s.registry, *s.defaults, s.notifications,
-        QFileInfo(s.session->openDocumentPath()).fileName(), [this] {
-            return FolderGroupSetStore::currentFolderStructure(*m_services->preferences,
-                                                               &m_services->registry);
-        }});
+    s.alerts.setParentWindow(&window);
+    app::bindDocumentWindow(window,
+                            {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
+                             s.alerts, s.urlOpener, templateFolder(),
+                             CoverCache::defaultThumbnailFolder(), detailsInWebEngine()},
+                            *s.documentStores);
 }
 
 CBApplication::~CBApplication()

@@ -21,6 +21,8 @@ enum ItemListRole : int {
     CardIssueRole = Qt::UserRole + 4,
     CardYearRole = Qt::UserRole + 5,
     PublisherLogoRole = Qt::UserRole + 6,
+    // The letters the alphabet bar offers the row under ("S", or "S;B" for two values).
+    FirstLetterRole = Qt::UserRole + 7,
 };
 
 // The status icon name that stands for "no status shown" but keeps nothing reserved for it.

@@ -2,6 +2,7 @@
 
 #include "folders/CBFolder.h"
 #include "mainwindow/ItemListRoles.h"
+#include "mainwindow/list/CoverRoles.h"
 #include "model/core/Reflectable.h"
 
 #include <QDate>
@@ -273,6 +274,12 @@ QVariant ItemListModel::data(const QModelIndex& index, int role) const
         return cells(index.row()).decoration[size_t(column)];
     case StatusIconRole:
         return column == 0 ? cells(index.row()).statusIcon : QVariant();
+    case CoverPathRole:
+    case CardTitleRole:
+    case CardIssueRole:
+    case CardYearRole:
+    case FirstLetterRole:
+        return column == 0 ? coverRoleData(*m_rows.at(index.row()), role) : QVariant();
     default:
         return {};
     }
@@ -314,6 +321,7 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
     column.binding.set(*object, model::Value(qint64(value.toInt())));
     m_cache[size_t(index.row())].reset();
     emit dataChanged(index, index);
+    emit itemEdited(index.row());
     return true;
 }
 

@@ -62,6 +62,10 @@ public:
     // The rating column takes a new rating; the other cells are edited elsewhere.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+signals:
+    // The user changed the item of `row` in the list (its rating): the document saves it.
+    void itemEdited(int row);
+
 private:
     // What a row shows, per column: the text (or an icon name), and the main cell's icons.
     struct RowCells {

@@ -95,6 +95,40 @@ CBLayoutWindowController::CBLayoutWindowController(document::UserDefaults& defau
 CBLayoutWindowController::~CBLayoutWindowController()
 {
     saveLayout();
+    // The parts hold on to the lists' models and to the pane widgets: they go while both are
+    // still there.
+    deleteDocumentParts();
+    delete m_lists;
+}
+
+void CBLayoutWindowController::deleteDocumentParts()
+{
+    while (!m_parts.empty()) {
+        delete m_parts.back();
+        m_parts.pop_back();
+    }
+}
+
+void CBLayoutWindowController::addDocumentPart(QObject* part)
+{
+    if (part)
+        m_parts.push_back(part);
+}
+
+void CBLayoutWindowController::setTopBar(QWidget* bar)
+{
+    if (!bar)
+        return;
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("windowFrame"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    // The splitter moves into the frame; taking the central widget keeps it alive.
+    QWidget* panes = takeCentralWidget();
+    layout->addWidget(panes, 1);
+    setCentralWidget(frame);
 }
 
 QString CBLayoutWindowController::layoutName(int layout)
@@ -181,6 +215,7 @@ void CBLayoutWindowController::buildMenus()
 
 void CBLayoutWindowController::bindDocument(DocumentListsBinding binding)
 {
+    deleteDocumentParts();
     delete m_lists;
     m_lists = new DocumentLists(std::move(binding), this);
     m_lists->setMainWindow(this);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <optional>
+#include <vector>
 
 class QActionGroup;
 class QMenu;
@@ -79,6 +80,11 @@ public:
     void setItemView(int index, QWidget* view);
     // Puts a view into the details pane, replacing (and deleting) what is there.
     void setDetailView(QWidget* view);
+    // Puts `bar` above the panes, across the window; the window takes ownership.
+    void setTopBar(QWidget* bar);
+    // Keeps `part` (the covers, details or commands of the bound database) until the database is
+    // bound again or the window goes; parts are deleted newest first, before the lists they use.
+    void addDocumentPart(QObject* part);
     // Prints the whole item list.
     void printList(QPrinter& printer);
 
@@ -111,6 +117,7 @@ private:
     // The divider rule: in the two-panel layouts the inner divider cannot be dragged.
     void updateDividerRule();
     void storeSizes();
+    void deleteDocumentParts();
 
     document::UserDefaults& m_defaults;
     LayoutSizes& m_sizes;
@@ -125,6 +132,7 @@ private:
     QMenu* m_viewMenu = nullptr;
     QActionGroup* m_layoutActions = nullptr;
     DocumentLists* m_lists = nullptr;
+    std::vector<QObject*> m_parts;
 };
 
 } // namespace cv::mainwindow

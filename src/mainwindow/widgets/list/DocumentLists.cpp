@@ -7,6 +7,7 @@
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/ListKeys.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
@@ -95,6 +96,7 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_statusLine->updateBottomTextField(); });
     connect(m_listView, &ItemListView::rowClicked, this, &DocumentLists::rowClicked);
+    connect(&m_list->model(), &ItemListModel::itemEdited, this, &DocumentLists::itemsEdited);
     // A header click keeps the folder panel's scroll position for the next rebuild.
     m_listView->setVisibleRectSource([this] {
         m_folders->setShouldRestoreVisibleRect(true);

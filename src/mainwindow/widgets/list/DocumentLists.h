@@ -112,6 +112,8 @@ signals:
     void editSelectedItemsRequested();
     // The selected folder changed: the cover views reload their items.
     void imagesNeedReload();
+    // The user changed an item in the list (a rating click): the document should save.
+    void itemsEdited();
 
 private:
     void folderSelected(const model::ObjectList& rows);

@@ -9,10 +9,15 @@
 namespace cv::mainwindow
 {
 
-void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands& commands)
+void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands& commands,
+                           std::function<void()> afterEach)
 {
     for (const QString& name : document::DocumentCommands::actionNames())
-        registry.setHandler(name, [&commands, name](QAction*) { commands.run(name); });
+        registry.setHandler(name, [&commands, name, afterEach](QAction*) {
+            commands.run(name);
+            if (afterEach)
+                afterEach();
+        });
 }
 
 void routeWebCommands(ActionRegistry& registry, const document::WebPages& pages,

@@ -2,6 +2,8 @@
 
 #include "document/WebPages.h"
 
+#include <functional>
+
 namespace cv::document
 {
 class CloudMenuTitle;
@@ -14,8 +16,10 @@ namespace cv::mainwindow
 class ActionRegistry;
 
 // Makes the registry hand every item command (menu bar, item list's context menu, toolbar) to
-// `commands`, which must outlive the registry's use of it.
-void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands& commands);
+// `commands`, which must outlive the registry's use of it. `afterEach`, when given, runs after
+// every command (the window saves the document there).
+void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands& commands,
+                           std::function<void()> afterEach = {});
 
 // Makes the help and web items open their pages: the manual page or topic of the item's tag, the
 // maker's home and support pages, and the cloud page for the account `cloudTitle` found. `pages`

@@ -1,0 +1,179 @@
+#include "app/DocumentAdapters.h"
+
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "foundation/CBDebugger.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBItem.h"
+#include "model/store/Context.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace cv::app
+{
+
+void NoDocumentUndo::undoLastGroup()
+{
+    CV_DEBUG(QStringLiteral("No undo stack: the last group stays as it is"));
+}
+
+ComicDocumentPort::ComicDocumentPort(document::CBComicDocument& document,
+                                     document::UserDefaults& defaults,
+                                     model::NotificationCenter& notifications)
+    : m_document(document)
+    , m_defaults(defaults)
+    , m_notifications(notifications)
+{
+}
+
+model::Context& ComicDocumentPort::context()
+{
+    return *m_document.context();
+}
+
+document::DocumentPreferences& ComicDocumentPort::preferences()
+{
+    return m_document.documentPreferences();
+}
+
+QString ComicDocumentPort::packagePath() const
+{
+    return m_document.package().path();
+}
+
+bool ComicDocumentPort::saveDocument(document::PackageError* error)
+{
+    return m_document.save(error);
+}
+
+std::vector<model::CBCollectible*> ComicDocumentPort::allItems()
+{
+    std::vector<model::CBCollectible*> items;
+    for (model::Object* object : context().fetch({QStringLiteral("Comic")}).objects) {
+        if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+            items.push_back(item);
+    }
+    return items;
+}
+
+void ComicDocumentPort::appendToSelect(model::CBCollectible* item)
+{
+    if (item)
+        m_toSelect.push_back(item);
+}
+
+std::vector<model::CBCollectible*> ComicDocumentPort::takeItemsToSelect()
+{
+    return std::exchange(m_toSelect, {});
+}
+
+ListWindowPort::ListWindowPort(mainwindow::DocumentLists& lists, Hooks hooks)
+    : m_lists(lists)
+    , m_hooks(std::move(hooks))
+{
+}
+
+std::vector<model::Object*> ListWindowPort::selectedObjects() const
+{
+    std::vector<model::Object*> objects;
+    for (model::Reflectable* row : m_lists.selection().selectedItems()) {
+        // Folder rows are not items; they are left out.
+        if (auto* item = dynamic_cast<model::CBItem*>(row))
+            objects.push_back(item);
+    }
+    return objects;
+}
+
+std::vector<model::CBCollectible*> ListWindowPort::listedItems() const
+{
+    std::vector<model::CBCollectible*> items;
+    for (model::Reflectable* row : m_lists.list().model().rows()) {
+        if (auto* item = dynamic_cast<model::CBCollectible*>(row))
+            items.push_back(item);
+    }
+    return items;
+}
+
+model::CBCollectible* ListWindowPort::currentSelectedCollectible() const
+{
+    return m_hooks.currentCollectible ? m_hooks.currentCollectible() : nullptr;
+}
+
+void ListWindowPort::reloadOutlineView()
+{
+    m_lists.reloadOutlineView();
+}
+
+void ListWindowPort::refreshDetails()
+{
+    if (m_hooks.refreshDetails)
+        m_hooks.refreshDetails();
+}
+
+void ListWindowPort::selectFirstRow()
+{
+    const QModelIndexList rows = m_lists.listView()->selectionModel()->selectedRows();
+    m_removalRow = -1;
+    for (const QModelIndex& row : rows)
+        m_removalRow = std::max(m_removalRow, row.row());
+    m_lists.selection().selectItemByIdx(0);
+}
+
+void ListWindowPort::selectAfterRemoval(int removedCount)
+{
+    const int count = m_lists.list().model().rowCount();
+    if (count == 0 || m_removalRow < 0)
+        return;
+    // The row after the removed block now stands where the block began; past the end, the row
+    // before the block.
+    const int after = m_removalRow - removedCount + 1;
+    m_lists.selection().selectItemByIdx(after < count ? std::max(after, 0) : count - 1);
+    m_removalRow = -1;
+}
+
+void UnbuiltCommandWindows::log(const QString& window)
+{
+    ++m_requests;
+    CV_DEBUG(QStringLiteral("%1 is not part of this build; nothing was changed").arg(window));
+}
+
+void UnbuiltCommandWindows::open(const std::vector<model::CBCollectible*>&,
+                                 const std::vector<model::CBCollectible*>&)
+{
+    log(QStringLiteral("The edit window"));
+}
+
+bool UnbuiltCommandWindows::runUpdateSettings()
+{
+    log(QStringLiteral("The update settings window"));
+    return false;
+}
+
+void UnbuiltCommandWindows::runLink(const document::SearchQueue&, bool)
+{
+    log(QStringLiteral("The link window"));
+}
+
+void UnbuiltCommandWindows::runUpdate(const document::SearchQueue&)
+{
+    log(QStringLiteral("The update window"));
+}
+
+void UnbuiltCommandWindows::runSubmit(const std::vector<model::CBComic*>&)
+{
+    log(QStringLiteral("The submission window"));
+}
+
+int UnbuiltCommandWindows::run(model::CBLoan&)
+{
+    log(QStringLiteral("The loan editor"));
+    return 0;
+}
+
+} // namespace cv::app

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "document/CommandWindows.h"
+#include "document/DocumentPort.h"
+#include "document/MainWindowPort.h"
+
+#include <functional>
+
+namespace cv::document
+{
+class CBComicDocument;
+}
+
+namespace cv::mainwindow
+{
+class DocumentLists;
+}
+
+namespace cv::app
+{
+
+// The open document has no undo stack yet: the item commands' groups record nothing, and an
+// "undo the last group" (a cancelled edit) has nothing to take back.
+class NoDocumentUndo final : public document::DocumentUndo
+{
+public:
+    void setRegistrationEnabled(bool) override {}
+    void beginGroup() override {}
+    void endGroup() override {}
+    void undoLastGroup() override;
+    void removeAllActions() override {}
+};
+
+// The item commands' view of the open database.
+class ComicDocumentPort final : public document::DocumentPort
+{
+public:
+    // Every reference must outlive the port; the document must have its context.
+    ComicDocumentPort(document::CBComicDocument& document, document::UserDefaults& defaults,
+                      model::NotificationCenter& notifications);
+
+    model::Context& context() override;
+    document::DocumentPreferences& preferences() override;
+    document::UserDefaults& defaults() override { return m_defaults; }
+    document::DocumentUndo& undo() override { return m_undo; }
+    model::NotificationCenter& notifications() override { return m_notifications; }
+    QString packagePath() const override;
+    bool saveDocument(document::PackageError* error) override;
+    std::vector<model::CBCollectible*> allItems() override;
+    void appendToSelect(model::CBCollectible* item) override;
+
+    // The items added, duplicated or merged since the last call, for the window to select.
+    std::vector<model::CBCollectible*> takeItemsToSelect();
+
+private:
+    document::CBComicDocument& m_document;
+    document::UserDefaults& m_defaults;
+    model::NotificationCenter& m_notifications;
+    NoDocumentUndo m_undo;
+    std::vector<model::CBCollectible*> m_toSelect;
+};
+
+// The item commands' view of the document window: the item list's selection and refreshes.
+class ListWindowPort final : public document::MainWindowPort
+{
+public:
+    struct Hooks {
+        // The item the details pane shows.
+        std::function<model::CBCollectible*()> currentCollectible;
+        std::function<void()> refreshDetails;
+    };
+
+    // `lists` must outlive the port.
+    ListWindowPort(mainwindow::DocumentLists& lists, Hooks hooks);
+
+    std::vector<model::Object*> selectedObjects() const override;
+    std::vector<model::CBCollectible*> listedItems() const override;
+    model::CBCollectible* currentSelectedCollectible() const override;
+    void reloadOutlineView() override;
+    void refreshDetails() override;
+    void selectFirstRow() override;
+    void selectAfterRemoval(int removedCount) override;
+
+private:
+    mainwindow::DocumentLists& m_lists;
+    Hooks m_hooks;
+    // The last selected row when a removal began.
+    int m_removalRow = -1;
+};
+
+// The windows of other parts of the program that this build does not have yet (the edit window,
+// the online database's windows, the loan editor): each request is written to the debug log and
+// nothing else happens, so the commands that need them leave the database as it was.
+class UnbuiltCommandWindows final : public document::EditSheet,
+                                    public document::OnlineWindows,
+                                    public document::LoanEditor
+{
+public:
+    void open(const std::vector<model::CBCollectible*>& items,
+              const std::vector<model::CBCollectible*>& selected) override;
+    bool runUpdateSettings() override;
+    void runLink(const document::SearchQueue& searches, bool linkAndUpdate) override;
+    void runUpdate(const document::SearchQueue& searches) override;
+    void runSubmit(const std::vector<model::CBComic*>& comics) override;
+    int run(model::CBLoan& loan) override;
+
+    // Requests made so far, for the debug log and the tests.
+    int requests() const { return m_requests; }
+
+private:
+    void log(const QString& window);
+    int m_requests = 0;
+};
+
+} // namespace cv::app

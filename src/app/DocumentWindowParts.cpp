@@ -1,0 +1,67 @@
+#include "app/DocumentWindowParts.h"
+
+#include "app/WindowCommands.h"
+#include "app/WindowCoverViews.h"
+#include "app/WindowDetails.h"
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "folders/FolderGroupSetStore.h"
+#include "foundation/UrlOpener.h"
+#include "mainwindow/widgets/covers/AlphabetBar.h"
+#include "mainwindow/widgets/covers/CoverFlowView.h"
+#include "mainwindow/widgets/covers/CoverPanes.h"
+#include "mainwindow/widgets/covers/ShelfView.h"
+#include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/menus/MainToolbar.h"
+#include "model/store/Context.h"
+
+#include <QFileInfo>
+#include <QTabBar>
+
+namespace cv::app
+{
+
+DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& window,
+                                       const DocumentWindowServices& services,
+                                       document::PreferenceStores& stores)
+{
+    DocumentWindowParts parts;
+    model::Context* context = services.document.context();
+    if (!context)
+        return parts;
+    PreferenceStore& preferences = services.preferences;
+    const CBApplicationDelegate& registry = services.registry;
+    window.bindDocument(mainwindow::DocumentListsBinding{
+        *context, stores, preferences, registry, services.defaults, services.notifications,
+        QFileInfo(services.document.package().path()).fileName(), [&preferences, &registry] {
+            return FolderGroupSetStore::currentFolderStructure(preferences, &registry);
+        }});
+
+    parts.covers = new WindowCoverViews(window, services.preferences, services.thumbnailFolder);
+    window.addDocumentPart(parts.covers);
+
+    UrlOpener& opener = services.urlOpener;
+    parts.details = new WindowDetails(window,
+                                      {*services.document.context(), services.registry,
+                                       services.defaults, services.templateFolder,
+                                       [&opener](const QUrl& url) { opener.openUrl(url); }},
+                                      services.detailsInWebEngine);
+    window.addDocumentPart(parts.details);
+    WindowDetails* details = parts.details;
+    QObject::connect(&parts.covers->panes(), &CoverPanes::detailsRequested, details,
+                     &WindowDetails::showDetailsOf);
+    QObject::connect(&parts.covers->panes(), &CoverPanes::detailTabRequested, details,
+                     [details](int tab) { details->tabBar()->setCurrentIndex(tab); });
+
+    parts.commands = new WindowCommands(
+        window, {services.document, services.defaults, services.notifications, services.preferences,
+                 services.registry, services.alerts, services.urlOpener,
+                 ListWindowPort::Hooks{[details] { return details->currentCollectible(); },
+                                       [details] { details->refresh(); }}});
+    window.addDocumentPart(parts.commands);
+    return parts;
+}
+
+} // namespace cv::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+namespace cv
+{
+class Alerts;
+class CBApplicationDelegate;
+class PreferenceStore;
+class UrlOpener;
+} // namespace cv
+
+namespace cv::document
+{
+class CBComicDocument;
+class PreferenceStores;
+class UserDefaults;
+} // namespace cv::document
+
+namespace cv::model
+{
+class NotificationCenter;
+}
+
+namespace cv::mainwindow
+{
+class CBLayoutWindowController;
+}
+
+namespace cv::app
+{
+
+class WindowCommands;
+class WindowCoverViews;
+class WindowDetails;
+
+// What the covers, the details and the commands of a document window use. Every reference must
+// outlive the window's parts.
+struct DocumentWindowServices {
+    document::CBComicDocument& document;
+    document::UserDefaults& defaults;
+    model::NotificationCenter& notifications;
+    // The application preferences through the open document.
+    PreferenceStore& preferences;
+    const CBApplicationDelegate& registry;
+    Alerts& alerts;
+    UrlOpener& urlOpener;
+    // The application's details templates.
+    QString templateFolder;
+    QString thumbnailFolder;
+    bool detailsInWebEngine = true;
+};
+
+// The parts made for one window; the window owns them.
+struct DocumentWindowParts {
+    WindowCoverViews* covers = nullptr;
+    WindowDetails* details = nullptr;
+    WindowCommands* commands = nullptr;
+};
+
+// Fills a new document window for the open database: its lists (folders, item list, status
+// line) over `stores`, the document's preferences over the user defaults, which must outlive the
+// window; then the cover views, the details pane and the menus, toolbar and item commands,
+// connected with each other.
+DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& window,
+                                       const DocumentWindowServices& services,
+                                       document::PreferenceStores& stores);
+
+} // namespace cv::app

@@ -1,0 +1,203 @@
+#include "app/WindowCommands.h"
+
+#include "document/CBComicDocument.h"
+#include "document/DocumentCommands.h"
+#include "document/MenuValidation.h"
+#include "document/PackageError.h"
+#include "document/SelectionRows.h"
+#include "folders/CBFieldSelection.h"
+#include "folders/FolderGroupSetStore.h"
+#include "folders/PreferenceStore.h"
+#include "folders/widgets/FieldSelectionDialog.h"
+#include "foundation/Alerts.h"
+#include "foundation/ProductNames.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/menus/FolderSetMenus.h"
+#include "mainwindow/menus/MenuActionNames.h"
+#include "mainwindow/menus/MenuCommands.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/DocumentCommandRouting.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "mainwindow/widgets/menus/MainToolbar.h"
+#include "mainwindow/widgets/menus/WindowMenus.h"
+#include "model/store/Context.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace cv::app
+{
+
+namespace
+{
+
+// The folder panel's tree; the other trees (the edit window's) have their own sets.
+constexpr int kFolderTree = 0;
+
+} // namespace
+
+WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Services services)
+    : m_window(window)
+    , m_services(std::move(services))
+    , m_documentPort(m_services.document, m_services.defaults, m_services.notifications)
+    , m_windowPort(*window.lists(), m_services.details)
+    , m_webPages(m_services.defaults, m_services.urlOpener)
+    , m_toolbarSettings(m_services.defaults)
+    , m_registry(new mainwindow::ActionRegistry(this))
+{
+    m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
+    m_commands = std::make_unique<document::DocumentCommands>(
+        m_documentPort, m_windowPort, m_services.alerts,
+        document::CommandWindowSet{m_unbuilt, m_unbuilt, m_unbuilt}, &m_services.registry);
+
+    m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),
+                                                          [this] { return selection(); });
+    // The View menu goes between Edit and the online menu, where the user looks for it.
+    if (QMenu* online = m_menuBar->menus().value(1)) {
+        window.menuBar()->removeAction(window.viewMenu()->menuAction());
+        window.menuBar()->insertMenu(online->menuAction(), window.viewMenu());
+    }
+
+    m_windowMenus = std::make_unique<mainwindow::WindowMenus>(*m_registry, &window);
+    window.viewMenu()->addSeparator();
+    window.viewMenu()->addMenu(m_windowMenus->foldersMenu());
+    // The folder-set pull-down leads the status line; the column, sort and statistics pull-downs
+    // wait until their menus are filled.
+    window.statusBar()->insertWidget(0, m_windowMenus->folderGroupingButton());
+    for (QWidget* button : {static_cast<QWidget*>(m_windowMenus->columnFieldsButton()),
+                            static_cast<QWidget*>(m_windowMenus->sortColumnButton()),
+                            static_cast<QWidget*>(m_windowMenus->statisticsFolderButton())})
+        button->hide();
+
+    m_toolbar = new mainwindow::MainToolbar(*m_registry, m_toolbarSettings, &window);
+    m_toolbar->setItemWidget(QStringLiteral("quickSearch"), window.lists()->searchField());
+    window.addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_toolbar->reload();
+
+    routeDocumentCommands(*m_registry, *m_commands, [this] { saveChanges(); });
+    routeWebCommands(*m_registry, m_webPages, *m_cloudTitle,
+                     document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
+    routeWindowCommands();
+    rebuildFolderSetMenus();
+
+    mainwindow::DocumentLists& lists = *window.lists();
+    connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &WindowCommands::selectionChanged);
+    connect(&lists, &mainwindow::DocumentLists::itemsEdited, this, &WindowCommands::saveChanges);
+    connect(&lists, &mainwindow::DocumentLists::editSelectedItemsRequested, this, [this] {
+        m_registry->dispatch(QLatin1String(document::MenuActions::kEditItem), nullptr);
+    });
+    selectionChanged();
+}
+
+WindowCommands::~WindowCommands()
+{
+    // The menus and the toolbar show the registry's actions; they leave the window with it.
+    for (QMenu* menu : m_menuBar->menus())
+        delete menu;
+    delete m_windowMenus->foldersMenu();
+    delete m_windowMenus->folderGroupingButton();
+    delete m_toolbar.data();
+}
+
+void WindowCommands::routeWindowCommands()
+{
+    namespace Names = mainwindow::MenuActionNames;
+    const auto handle = [this](const char* name, std::function<void()> run) {
+        m_registry->setHandler(QLatin1String(name), [run = std::move(run)](QAction*) { run(); });
+    };
+    mainwindow::DocumentLists& lists = *m_window.lists();
+    handle(document::MenuActions::kSelectAll, [&lists] { lists.selection().selectAll(); });
+    handle(Names::kTableMenuSelectAll, [&lists] { lists.selection().selectAll(); });
+    handle("customizeToolbar", [this] { m_toolbar->customize(); });
+    handle("viewFolders", [this] { m_window.autoShowFolders(!m_window.shouldAutoShowFolders()); });
+
+    mainwindow::MenuCommandHooks hooks;
+    hooks.removeDocumentPreference = [this](const QString& key) {
+        m_services.document.documentPreferences().remove(key);
+    };
+    hooks.saveLayout = [this] { m_window.saveLayout(); };
+    hooks.autoShowFolders = [this](bool show) { m_window.autoShowFolders(show); };
+    hooks.reloadOutlineView = [&lists] { lists.reloadOutlineView(); };
+    // The item that was clicked is one of those rebuilt: the menus are rebuilt once its click has
+    // been handled.
+    hooks.rebuildFolderSetMenus = [this] {
+        QMetaObject::invokeMethod(this, &WindowCommands::rebuildFolderSetMenus,
+                                  Qt::QueuedConnection);
+    };
+    hooks.runFolderSetEditor = [this] {
+        // The folder panel's sets live under the keys without a postfix; a "0" postfix would
+        // store them where the panel never reads.
+        const QString postfix = kFolderTree == 0 ? QString() : QString::number(kFolderTree);
+        runFieldSelection(CBFieldSelection::FolderSets, postfix, m_services.preferences,
+                          &m_services.registry, &m_window);
+    };
+    hooks.currentFolderSetUuid = [this] {
+        const auto set = FolderGroupSetStore::currentFolderGroupSet(
+            m_services.preferences, &m_services.registry, kFolderTree);
+        return set ? set->UUID() : QString();
+    };
+    m_menuCommands = std::make_unique<mainwindow::MenuCommands>(m_services.preferences, kFolderTree,
+                                                                std::move(hooks));
+    m_registry->setHandler(QLatin1String(Names::kNoGrouping),
+                           [this](QAction*) { m_menuCommands->noGrouping(); });
+    m_registry->setHandler(
+        QLatin1String(Names::kFolderGroupingCustomClicked), [this](QAction* sender) {
+            m_menuCommands->folderGroupingCustomClicked(sender ? sender->data() : QVariant());
+        });
+    m_registry->setHandler(QLatin1String(Names::kShowEditFolderGrouping),
+                           [this](QAction*) { m_menuCommands->showEditFolderGrouping(); });
+}
+
+void WindowCommands::rebuildFolderSetMenus()
+{
+    const QList<CBFolderGroupSet> sets = FolderGroupSetStore::folderGroupSets(
+        m_services.preferences, &m_services.registry, kFolderTree);
+    mainwindow::FolderGrouping grouping{
+        FolderGroupSetStore::currentFolderGroupSet(m_services.preferences, &m_services.registry,
+                                                   kFolderTree),
+        FolderGroupSetStore::currentFolderStructure(m_services.preferences, &m_services.registry,
+                                                    kFolderTree)};
+    m_windowMenus->updateCustomFoldersMenu(sets, grouping, mainwindow::FolderMenuRow::item(),
+                                           tr("Comic"));
+}
+
+document::SelectionSnapshot WindowCommands::selection() const
+{
+    return document::selectionSnapshotOf(m_windowPort.selectedObjects());
+}
+
+void WindowCommands::selectionChanged()
+{
+    m_menuBar->validate();
+    if (m_toolbar)
+        m_toolbar->validate(selection());
+}
+
+void WindowCommands::saveChanges()
+{
+    model::Context* context = m_services.document.context();
+    if (!context || !context->hasChanges())
+        return;
+    document::PackageError error;
+    if (m_services.document.save(&error))
+        return;
+    m_services.alerts.ask({AlertStyle::Warning,
+                           tr("The collection could not be saved."),
+                           error.message,
+                           error.suggestion,
+                           {QStringLiteral("OK")},
+                           0,
+                           0});
+}
+
+} // namespace cv::app

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/DocumentAdapters.h"
+#include "document/CloudMenuTitle.h"
+#include "document/WebPages.h"
+#include "foundation/InMemorySecretStore.h"
+#include "mainwindow/menus/ToolbarLayout.h"
+#include "mainwindow/widgets/menus/MainToolbar.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace cv
+{
+class Alerts;
+class CBApplicationDelegate;
+class PreferenceStore;
+class UrlOpener;
+} // namespace cv
+
+namespace cv::document
+{
+class CBComicDocument;
+class DocumentCommands;
+struct SelectionSnapshot;
+} // namespace cv::document
+
+namespace cv::mainwindow
+{
+class ActionRegistry;
+class CBLayoutWindowController;
+class MainMenuBar;
+class MenuCommands;
+class WindowMenus;
+} // namespace cv::mainwindow
+
+namespace cv::app
+{
+
+// The commands of a document window: the item, online, database and help menus, the toolbar
+// and the View menu's folder sets, all enabled by the item list's selection, with the item
+// commands carried out on the open database. The document saves after every command and after
+// each change made in the list itself (a rating click). Windows of other parts of the program
+// that this build lacks are reached through UnbuiltCommandWindows. Made once the window's lists
+// are bound; the window keeps it as a document part.
+class WindowCommands final : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services {
+        document::CBComicDocument& document;
+        document::UserDefaults& defaults;
+        model::NotificationCenter& notifications;
+        // The application preferences through the open document (the stored sets).
+        PreferenceStore& preferences;
+        const CBApplicationDelegate& registry;
+        Alerts& alerts;
+        UrlOpener& urlOpener;
+        ListWindowPort::Hooks details;
+    };
+
+    WindowCommands(mainwindow::CBLayoutWindowController& window, Services services);
+    ~WindowCommands() override;
+
+    mainwindow::ActionRegistry& registry() const { return *m_registry; }
+    mainwindow::MainMenuBar& menuBar() const { return *m_menuBar; }
+    mainwindow::MainToolbar& toolbar() const { return *m_toolbar; }
+    mainwindow::WindowMenus& windowMenus() const { return *m_windowMenus; }
+    const UnbuiltCommandWindows& unbuiltWindows() const { return m_unbuilt; }
+
+    // The menu rules' view of the list's selection now.
+    document::SelectionSnapshot selection() const;
+    // Writes the open database's changes, when it has any; a failure is shown to the user.
+    void saveChanges();
+    // Rebuilds the View menu's folder-set entries from the stored sets.
+    void rebuildFolderSetMenus();
+
+private:
+    void routeWindowCommands();
+    void selectionChanged();
+
+    mainwindow::CBLayoutWindowController& m_window;
+    Services m_services;
+    ComicDocumentPort m_documentPort;
+    ListWindowPort m_windowPort;
+    UnbuiltCommandWindows m_unbuilt;
+    InMemorySecretStore m_secrets;
+    document::WebPages m_webPages;
+    mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;
+    std::unique_ptr<document::CloudMenuTitle> m_cloudTitle;
+    std::unique_ptr<document::DocumentCommands> m_commands;
+    std::unique_ptr<mainwindow::MenuCommands> m_menuCommands;
+    mainwindow::ActionRegistry* m_registry = nullptr;
+    std::unique_ptr<mainwindow::MainMenuBar> m_menuBar;
+    std::unique_ptr<mainwindow::WindowMenus> m_windowMenus;
+    QPointer<mainwindow::MainToolbar> m_toolbar;
+};
+
+} // namespace cv::app

@@ -1,0 +1,225 @@
+#include "app/WindowDetails.h"
+
+#include "document/TemplateTexts.h"
+#include "document/UserDefaults.h"
+#include "folders/CBFolder.h"
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateSubItem.h"
+#include "folders/TemplateKeys.h"
+#include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
+#include "foundation/CBDebugger.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "model/entities/CBComic.h"
+#include "model/store/Context.h"
+#include "model/xml/DetailsPage.h"
+#include "model/xml/ItemXmlWriter.h"
+#include "registry/CBApplicationDelegate.h"
+
+#ifdef CV_WITH_WEBENGINE
+#include "folders/widgets/WebEngineDetailsView.h"
+#endif
+
+#include <QItemSelectionModel>
+#include <QTabBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace cv::app
+{
+
+namespace
+{
+
+TemplateSettings templateSettings(const document::UserDefaults& defaults, const QString& userFolder)
+{
+    const auto text = [&defaults](const char* key) {
+        return defaults.stringValue(QLatin1String(key));
+    };
+    return {text(TemplateKeys::kDefaultDetailTemplate),
+            text(TemplateKeys::kDefaultDetailTemplateVariant),
+            text(TemplateKeys::kDefaultPreviewTemplate),
+            text(TemplateKeys::kDefaultPreviewTemplateVariant), userFolder};
+}
+
+std::unique_ptr<DetailsView> makeView(bool useWebEngine)
+{
+#ifdef CV_WITH_WEBENGINE
+    if (useWebEngine)
+        return std::make_unique<WebEngineDetailsView>();
+#else
+    Q_UNUSED(useWebEngine);
+#endif
+    return std::make_unique<TextBrowserDetailsView>();
+}
+
+} // namespace
+
+WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Services services,
+                             bool useWebEngine)
+    : m_window(window)
+    , m_services(std::move(services))
+    , m_templates(m_services.templateFolder,
+                  templateSettings(m_services.defaults,
+                                   m_services.defaults.stringValue(
+                                       QLatin1String(TemplateKeys::kUserTemplateFolder))))
+{
+    m_templates.refreshTemplates();
+    // A template named in the settings that is not installed (a setting from another version)
+    // leaves the pane without a page: the first view template stands in.
+    if (!m_templates.detailsTemplate()) {
+        for (const CBTemplateItem* item : m_templates.templates()) {
+            if (item->itemType() == QLatin1String(TemplateKeys::kTypeView) &&
+                !item->subItems().empty()) {
+                m_templates.setDetailsTemplate(item->subItems().front().get());
+                break;
+            }
+        }
+    }
+    std::unique_ptr<DetailsView> view = makeView(useWebEngine);
+    view->setLinkHandler(this);
+    m_pane = new DetailsPane(std::move(view), m_scheduler, m_templates);
+    m_pane->setObjectName(QStringLiteral("detailsPane"));
+
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("detailTabs"));
+    m_tabs->addTab(tr("Details"));
+    m_tabs->addTab(tr("Statistics"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+    connect(m_tabs, &QTabBar::currentChanged, m_pane,
+            [this](int tab) { m_pane->setTab(DetailsPane::Tab(tab)); });
+
+    m_container = new QWidget;
+    m_container->setObjectName(QStringLiteral("detailArea"));
+    auto* layout = new QVBoxLayout(m_container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_pane, 1);
+    window.setDetailView(m_container);
+
+    mainwindow::DocumentLists& lists = *window.lists();
+    connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &WindowDetails::selectionChanged);
+    connect(&lists.folders(), &mainwindow::FolderPanelController::folderSelected, this,
+            [this](CBFolder* folder, const model::ObjectList&) { showStatistics(folder); });
+    connect(&lists.folders(), &mainwindow::FolderPanelController::treeAboutToBeRebuilt, this,
+            [this] { m_current = nullptr; });
+    selectionChanged();
+}
+
+WindowDetails::~WindowDetails()
+{
+    // The pane holds on to the scheduler and the templates kept here.
+    delete m_container.data();
+}
+
+void WindowDetails::refresh()
+{
+    selectionChanged();
+    m_pane->refreshDetails();
+}
+
+void WindowDetails::selectionChanged()
+{
+    mainwindow::DocumentLists& lists = *m_window.lists();
+    const QModelIndexList rows = lists.listView()->selectionModel()->selectedRows();
+    model::Reflectable* object =
+        rows.isEmpty() ? nullptr : lists.list().model().objectAt(rows.last().row());
+    showDetailsFor(object);
+}
+
+void WindowDetails::showDetailsOf(const QModelIndex& index)
+{
+    showDetailsFor(index.isValid() ? m_window.lists()->list().model().objectAt(index.row())
+                                   : nullptr);
+}
+
+void WindowDetails::showDetailsFor(model::Reflectable* object)
+{
+    auto* item = dynamic_cast<model::CBItem*>(object);
+    // A story shows its comic's page.
+    m_current = item ? dynamic_cast<model::CBCollectible*>(item->mainParent()) : nullptr;
+    m_pane->showDetailsFor(subjectFor(object));
+}
+
+DetailsSubject WindowDetails::subjectFor(model::Reflectable* object)
+{
+    if (!object)
+        return {};
+    auto* comic = dynamic_cast<model::CBComic*>(m_current);
+    if (!comic)
+        return {object, false, {}};
+    return {
+        comic, true, [this, comic](const CBTemplateSubItem& variant) {
+            const CBTemplateItem* details = variant.parent();
+            const model::ItemXmlWriter writer = model::ItemXmlWriter::forEnvironment(
+                m_services.registry, m_services.context.environment());
+            const QString page = model::DetailsPage::build(
+                {details->basePath(), details->xslFile(), variant.cssFile()},
+                QStringLiteral("comic"),
+                document::TemplateTexts::localizedTemplateTextXML(m_services.defaults.stringValue(
+                    QLatin1String(document::TemplateTexts::kUDFHeaderTitleKey))),
+                document::TemplateTexts::metadataXML(m_services.registry),
+                writer.toXMLString(*comic));
+            return page.toUtf8();
+        }};
+}
+
+void WindowDetails::showStatistics(const CBFolder* folder)
+{
+    if (!folder)
+        return;
+    std::vector<StatisticsEntry> entries;
+    QString field;
+    for (const auto& child : folder->childFolders()) {
+        entries.push_back(
+            {child->folderDisplayName(), child->folderCount(), child->folderSortName()});
+        if (field.isEmpty())
+            field = child->folderMetadata().displayName;
+    }
+    if (field.isEmpty())
+        field = folder->folderMetadata().displayName;
+    m_pane->setStatistics(statisticsGraphTitle(tr("Comics"), field),
+                          statisticsChartsFor(entries, 0));
+}
+
+LinkContext WindowDetails::linkContext() const
+{
+    LinkContext context;
+    if (const auto* comic = dynamic_cast<const model::CBComic*>(m_current)) {
+        context.selectionIsComic = true;
+        const QString files = comic->allFiles();
+        if (!files.isEmpty())
+            context.localLinks = files.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    }
+    return context;
+}
+
+void WindowDetails::performLinkAction(const LinkDecision& decision)
+{
+    switch (decision.action) {
+    case LinkDecision::Action::OpenExternal:
+        if (m_services.openUrl)
+            m_services.openUrl(decision.url);
+        return;
+    case LinkDecision::Action::OpenLocalFile:
+        if (m_services.openUrl)
+            m_services.openUrl(decision.target.contains(QLatin1String("://"))
+                                   ? QUrl(decision.target)
+                                   : QUrl::fromLocalFile(decision.target));
+        return;
+    default:
+        // The cover search, the rating and image popups and the read toggle belong to windows
+        // this program does not have yet.
+        CV_DEBUG(QStringLiteral("Details link not carried out: %1").arg(decision.target));
+        return;
+    }
+}
+
+} // namespace cv::app

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "folders/CBTemplateManager.h"
+#include "folders/DetailsLinkHandler.h"
+#include "foundation/QtScheduler.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QModelIndex;
+class QTabBar;
+
+namespace cv
+{
+class CBApplicationDelegate;
+class CBFolder;
+class DetailsPane;
+class DetailsView;
+struct DetailsSubject;
+} // namespace cv
+
+namespace cv::document
+{
+class UserDefaults;
+}
+
+namespace cv::model
+{
+class CBCollectible;
+class Context;
+class Reflectable;
+} // namespace cv::model
+
+namespace cv::mainwindow
+{
+class CBLayoutWindowController;
+}
+
+namespace cv::app
+{
+
+// The detail area of a document window: the selected item's details page, rendered with the
+// chosen view template, and the statistics of the chosen folder, under a Details/Statistics tab
+// bar. The page follows the list's selection (a story shows its comic's page); links go through
+// the link policy, and only opening web or mail addresses and the item's own files is carried
+// out here. Made once the window's lists are bound; the window keeps it as a document part.
+class WindowDetails final : public QObject, private DetailsLinkHandler
+{
+    Q_OBJECT
+public:
+    struct Services {
+        model::Context& context;
+        const CBApplicationDelegate& registry;
+        document::UserDefaults& defaults;
+        // The application's "Templates" folder.
+        QString templateFolder;
+        // Opens an address outside the program (web, mail, local files).
+        std::function<void(const QUrl&)> openUrl;
+    };
+
+    // With `useWebEngine` (and a build that has it) the page shows in a web engine, otherwise in
+    // a text browser.
+    WindowDetails(mainwindow::CBLayoutWindowController& window, Services services,
+                  bool useWebEngine);
+    ~WindowDetails() override;
+
+    DetailsPane& pane() const { return *m_pane; }
+    QTabBar* tabBar() const { return m_tabs; }
+    const CBTemplateManager& templates() const { return m_templates; }
+
+    // The item the page shows; nullptr when none.
+    model::CBCollectible* currentCollectible() const { return m_current; }
+    // Shows the page of the list's current selection again (after a change to the item).
+    void refresh();
+    // Shows the details of the list's row `index` (a cover view asked).
+    void showDetailsOf(const QModelIndex& index);
+
+private:
+    LinkContext linkContext() const override;
+    void performLinkAction(const LinkDecision& decision) override;
+
+    void selectionChanged();
+    void showDetailsFor(model::Reflectable* object);
+    DetailsSubject subjectFor(model::Reflectable* object);
+    void showStatistics(const CBFolder* folder);
+
+    mainwindow::CBLayoutWindowController& m_window;
+    Services m_services;
+    QtScheduler m_scheduler;
+    CBTemplateManager m_templates;
+    QPointer<QWidget> m_container;
+    DetailsPane* m_pane = nullptr;
+    QTabBar* m_tabs = nullptr;
+    model::CBCollectible* m_current = nullptr;
+};
+
+} // namespace cv::app

@@ -1,0 +1,346 @@
+// The document window as the application fills it for an open database: cover views, details
+// pane, menus and toolbar, and the saving of changes, on the example database.
+
+#include "AppTestSupport.h"
+#include "app/DocumentSession.h"
+#include "app/DocumentWindowParts.h"
+#include "app/DocumentWindows.h"
+#include "app/SessionPreferenceStore.h"
+#include "app/WindowCommands.h"
+#include "app/WindowCoverViews.h"
+#include "app/WindowDetails.h"
+#include "app/exampledb/ExampleDatabaseWriter.h"
+#include "document/BundleInfo.h"
+#include "document/CBComicDocument.h"
+#include "document/MenuValidation.h"
+#include "document/PreferenceStores.h"
+#include "document/UserDefaults.h"
+#include "folders/CBFolderGroupSet.h"
+#include "folders/FolderGroupSetStore.h"
+#include "folders/SetPreferenceKeys.h"
+#include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
+#include "mainwindow/ItemListRoles.h"
+#include "mainwindow/frame/LayoutSizes.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ListColumns.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/widgets/covers/AlphabetBar.h"
+#include "mainwindow/widgets/covers/CoverFlowView.h"
+#include "mainwindow/widgets/covers/CoverPanes.h"
+#include "mainwindow/widgets/covers/ShelfView.h"
+#include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "mainwindow/widgets/menus/MainToolbar.h"
+#include "mainwindow/widgets/menus/WindowMenus.h"
+#include "model/core/NotificationCenter.h"
+#include "model/entities/CBComic.h"
+#include "model/store/Context.h"
+#include "registry/CBComicApplicationDelegate.h"
+#include "support/ui/RecordingUrlOpener.h"
+#include "support/ui/ScriptedAlerts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+// The File menu's commands do nothing here.
+FileCommands idleFileCommands()
+{
+    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
+}
+
+// The application's services around one open example database, bound to its window the way the
+// application binds them (the details in a text browser, as there is no display).
+class DocumentWindowTest : public ::testing::Test
+{
+protected:
+    DocumentWindowTest()
+    {
+        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
+        registry.init();
+        CBApplicationDelegate::setShared(&registry);
+        registry.awakeFromNib();
+        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
+            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
+            parts = bindDocumentWindow(window,
+                                       {*session.document(), defaults, notifications, preferences,
+                                        registry, alerts, urlOpener,
+                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
+                                        home.path() + u"/covers"_s, false},
+                                       *stores);
+        });
+    }
+    ~DocumentWindowTest() override
+    {
+        session.closeDocument();
+        CBApplicationDelegate::setShared(nullptr);
+    }
+
+    void openExample()
+    {
+        QString problem;
+        ASSERT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
+            << problem.toStdString();
+        document::PackageError error;
+        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
+        window()->resize(1400, 900);
+        // The folder tree is built and its first folder chosen on the next turns.
+        QTest::qWait(50);
+        ASSERT_GT(listModel().rowCount(), 0);
+    }
+
+    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
+    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
+    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
+
+    // The first list row that holds a comic.
+    int firstComicRow() const
+    {
+        for (int row = 0; row < listModel().rowCount(); ++row)
+            if (dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
+                return row;
+        return -1;
+    }
+    void selectRow(int row) { lists().selection().selectItemByIdx(row); }
+
+    QAction* viewMenuItem(const QString& objectName) const
+    {
+        for (QAction* item : window()->viewMenu()->actions())
+            if (item->objectName() == objectName)
+                return item;
+        return nullptr;
+    }
+
+    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
+    {
+        for (QAction* top : window()->menuBar()->actions()) {
+            if (!top->menu() || top->text().remove(u'&') != menuTitle)
+                continue;
+            for (QAction* item : top->menu()->actions())
+                if (item->text().remove(u'&') == itemText)
+                    return item;
+        }
+        return nullptr;
+    }
+
+    test::FreshHome home;
+    QTemporaryDir dir;
+    QString packagePath = dir.filePath(u"Example.vdxp"_s);
+    document::UserDefaults defaults{QString()};
+    model::NotificationCenter notifications;
+    CBComicApplicationDelegate registry;
+    mainwindow::LayoutSizes sizes;
+    test::ScriptedAlerts alerts;
+    test::RecordingUrlOpener urlOpener;
+    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
+    DocumentSession session{notifications, defaults, windows};
+    SessionPreferenceStore preferences{defaults, session};
+    std::unique_ptr<document::PreferenceStores> stores;
+    DocumentWindowParts parts;
+};
+
+TEST_F(DocumentWindowTest, CoverViewsShowTheListsItemsAndFollowItsSelection)
+{
+    openExample();
+    ASSERT_NE(parts.covers, nullptr);
+    CoverPanes& panes = parts.covers->panes();
+    QStackedWidget* stack = window()->itemViews();
+    ASSERT_EQ(stack->count(), 4);
+    EXPECT_EQ(stack->widget(1), panes.thumbnails());
+    // The alphabet bar sits above the panes, across the window.
+    EXPECT_TRUE(window()->centralWidget()->isAncestorOf(panes.alphabetBar()));
+    EXPECT_TRUE(window()->centralWidget()->isAncestorOf(window()->folderSplitView()));
+    EXPECT_FALSE(panes.alphabetBar()->availableLabels().isEmpty());
+
+    // Every comic of the example has its cover in the package's image folder.
+    const int comic = firstComicRow();
+    ASSERT_GE(comic, 0);
+    const QString cover = listModel().index(comic, 0).data(mainwindow::CoverPathRole).toString();
+    EXPECT_TRUE(cover.startsWith(packagePath + u"/Images/"_s)) << cover.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(cover));
+
+    selectRow(comic);
+    QAction* thumbnails = viewMenuItem(u"itemView1"_s);
+    ASSERT_NE(thumbnails, nullptr);
+    thumbnails->trigger();
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_EQ(preferences.applicationPreferenceForKey(u"kPreferencesSelectedItemView"_s).toInt(),
+              1);
+    EXPECT_EQ(panes.thumbnails()->model()->rowCount(), listModel().rowCount());
+    EXPECT_EQ(panes.thumbnails()->selectedRows(), QList<int>{comic});
+
+    viewMenuItem(u"itemView0"_s)->trigger();
+    EXPECT_EQ(stack->currentIndex(), 0);
+}
+
+TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatistics)
+{
+    openExample();
+    ASSERT_NE(parts.details, nullptr);
+    DetailsPane& pane = parts.details->pane();
+    EXPECT_TRUE(window()->contentDetailView()->isAncestorOf(&pane));
+    ASSERT_NE(parts.details->templates().detailsTemplate(), nullptr);
+
+    const int comic = firstComicRow();
+    ASSERT_GE(comic, 0);
+    selectRow(comic);
+    auto* selected = dynamic_cast<model::CBComic*>(listModel().objectAt(comic));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->currentCollectible() == selected; }));
+    const int shownBefore = pane.pagesShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.pagesShown() > shownBefore; }, 3000));
+    EXPECT_TRUE(pane.lastError().isEmpty()) << pane.lastError().toStdString();
+    const auto* browser = dynamic_cast<TextBrowserDetailsView*>(&pane.detailsView());
+    ASSERT_NE(browser, nullptr);
+    const QString shown = browser->toPlainText();
+    EXPECT_TRUE(shown.contains(selected->fullTitleString())) << shown.toStdString();
+
+    parts.details->tabBar()->setCurrentIndex(DetailsPane::StatisticsTab);
+    EXPECT_EQ(pane.currentIndex(), int(DetailsPane::StatisticsTab));
+}
+
+TEST_F(DocumentWindowTest, MenusFollowTheSelectionAndUnbuiltWindowsChangeNothing)
+{
+    openExample();
+    ASSERT_NE(parts.commands, nullptr);
+    QStringList titles;
+    for (const QAction* top : window()->menuBar()->actions())
+        titles.append(top->text().remove(u'&'));
+    EXPECT_EQ(titles, (QStringList{u"File"_s, u"Edit"_s, u"View"_s, u"Online"_s, u"Database"_s,
+                                   u"Help"_s}));
+    EXPECT_NE(window()->findChild<mainwindow::MainToolbar*>(), nullptr);
+
+    selectRow(firstComicRow());
+    QAction* edit = menuItem(u"Edit"_s, u"Edit Comic..."_s);
+    QAction* editMultiple = menuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(editMultiple, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_FALSE(editMultiple->isEnabled());
+
+    lists().selection().selectAll();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(editMultiple->isEnabled());
+
+    // The edit window is not part of this build: the command reaches its stand-in and the
+    // database keeps no change.
+    editMultiple->trigger();
+    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 1);
+    EXPECT_FALSE(session.context()->hasChanges());
+}
+
+TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
+{
+    openExample();
+    QMenu* folders = parts.commands->windowMenus().foldersMenu();
+    ASSERT_NE(folders, nullptr);
+    EXPECT_TRUE(window()->viewMenu()->actions().contains(folders->menuAction()));
+    // A set as the folder-set editor stores it.
+    CBFolderGroupSet bySeries;
+    bySeries.setFolderSetName(u"Publisher and Series"_s);
+    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Publisher"_s, &registry),
+                                 CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
+    QList<CBFolderGroupSet> sets{bySeries};
+    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    parts.commands->rebuildFolderSetMenus();
+
+    // "No Folders" ends the grouping; a stored set brings it back.
+    folders->actions().first()->trigger();
+    EXPECT_EQ(preferences.applicationPreferenceForKey(SetPreferenceKeys::currentFolderSetKey(0)),
+              QVariant(u"0"_s));
+    EXPECT_TRUE(FolderGroupSetStore::currentFolderStructure(preferences, &registry).isEmpty());
+
+    const auto setItem = [&] {
+        for (QAction* item : folders->actions())
+            if (item->text() == sets.first().folderSetName())
+                return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(setItem(), nullptr);
+    setItem()->trigger();
+    QTest::qWait(20);
+    EXPECT_EQ(FolderGroupSetStore::currentFolderGroupSet(preferences, &registry)->UUID(),
+              sets.first().UUID());
+    // The menu was rebuilt with the chosen set ticked.
+    ASSERT_NE(setItem(), nullptr);
+    EXPECT_TRUE(setItem()->isChecked());
+    EXPECT_EQ(FolderGroupSetStore::currentFolderStructure(preferences, &registry),
+              (QStringList{u"Publisher"_s, u"Series"_s}));
+
+    // "Select Folder Fields" runs the editor over the folder panel's own sets: what it stores
+    // on OK is what the menu offers afterwards.
+    QAction* editor = folders->actions().last();
+    ASSERT_EQ(editor->text(), u"Select Folder Fields"_s);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    editor->trigger();
+    QTest::qWait(20);
+    EXPECT_FALSE(
+        preferences.applicationPreferenceForKey(u"kPreferencesFolderGroupSets_0"_s).isValid());
+    EXPECT_EQ(FolderGroupSetStore::folderGroupSets(preferences, &registry).size(), 1);
+    EXPECT_NE(setItem(), nullptr);
+}
+
+TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)
+{
+    openExample();
+    const int comic = firstComicRow();
+    int ratingColumn = -1;
+    const auto& columns = listModel().columns();
+    for (size_t column = 0; column < columns.size(); ++column)
+        if (columns[column].cell == mainwindow::ListColumn::Cell::Rating)
+            ratingColumn = int(column);
+    ASSERT_GE(ratingColumn, 0);
+    auto* rated = dynamic_cast<model::CBComic*>(listModel().objectAt(comic));
+    const qint64 id = rated->uniqueID();
+    ASSERT_TRUE(listModel().setData(listModel().index(comic, ratingColumn), 4, Qt::EditRole));
+    EXPECT_FALSE(session.context()->hasChanges());
+
+    // What was saved is what the database holds when it is opened again.
+    session.closeDocument();
+    document::PackageError error;
+    ASSERT_TRUE(session.openDocument(packagePath, &error));
+    QTest::qWait(20);
+    bool found = false;
+    for (model::Reflectable* row : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* comicRow = dynamic_cast<model::CBComic*>(row);
+        if (comicRow && comicRow->uniqueID() == id) {
+            found = true;
+            EXPECT_EQ(comicRow->valueForKey(u"MyRating").toInt(), 4);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
+} // namespace cv::app
