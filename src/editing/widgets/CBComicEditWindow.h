@@ -27,6 +27,7 @@ class CBPickListChecksView;
 class PickListChecks;
 class PersonTableModel;
 class CBStoryPanel;
+class ProxyRows;
 class CBLinkPanel;
 struct LinkPanelState;
 class CBDropActionPopup;
@@ -34,6 +35,7 @@ class CBDropActionPopup;
 namespace model
 {
 class CBComic;
+class CBProxyItem;
 class NotificationCenter;
 class Object;
 class ObjectContext;
@@ -148,8 +150,9 @@ private:
     void buildGenresTab();
     void endPickLists();
     void refreshLinks();
-    QList<model::Object*> links(bool web) const;
-    model::Object* selectedLink(bool web) const;
+    ProxyRows& links(bool web) const;
+    model::CBProxyItem* selectedLink(bool web) const;
+    void endLists();
     int runLinkPanel(bool web, LinkPanelState& link, bool browseFirst);
     void refreshCredits();
     model::NotificationCenter& notifications();
@@ -183,6 +186,8 @@ private:
     std::unique_ptr<PickListChecks> m_tags;
     CBPickListChecksView* m_genresView = nullptr;
     CBPickListChecksView* m_tagsView = nullptr;
+    std::unique_ptr<ProxyRows> m_onlineLinkRows;
+    std::unique_ptr<ProxyRows> m_localLinkRows;
     CBLinkTable* m_onlineLinks = nullptr;
     CBLinkTable* m_localLinks = nullptr;
     CBLinkPanel* m_linkPanel = nullptr;

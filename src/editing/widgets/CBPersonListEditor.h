@@ -13,10 +13,12 @@ class QPushButton;
 namespace cv
 {
 
+class CBApplicationDelegate;
 class CBEditableTableView;
 class CBLazyComboBox;
 class LazyPersonList;
 class PersonTableModel;
+class ProxyRows;
 
 namespace model
 {
@@ -28,8 +30,8 @@ class Reflectable;
 
 // The credits or the characters of the item in the edit window: a person box that lists
 // matching persons as the user types and adds the person on Return, and the editable table of
-// the records. Records are added to and deleted from the store at once, inside the window's
-// undo group.
+// the records' edit proxies. Records are added to and deleted from the store at once, inside the
+// window's undo group.
 class CBPersonListEditor : public QWidget
 {
     Q_OBJECT
@@ -42,9 +44,11 @@ public:
                        QWidget* parent = nullptr);
     ~CBPersonListEditor() override;
 
-    // The item whose records are shown; none in multiple edit (the table stays empty and only
-    // its clear gesture counts).
+    // The item whose records are shown, its proxies being edited until the next call; none in
+    // multiple edit (the table stays empty and only its clear gesture counts) and at the end.
     void setOwner(model::CBBaseBookCollectible* owner);
+    // The records turn the texts typed into them into persons and roles (on OK).
+    void commit(const CBApplicationDelegate& metadata);
 
     // Adds a record for the person named in the box (found or created) and starts editing its
     // first editable detail: the role of a credit, the name of a character.
@@ -53,6 +57,8 @@ public:
     void removeRow(int row);
     // Deletes every record of `owner` (the clear gesture of multiple edit).
     void removeAll(model::CBBaseBookCollectible& owner);
+    // The proxies shown, in rank order.
+    const ProxyRows& rows() const { return *m_rows; }
 
     CBEditableTableView* table() const { return m_table; }
     PersonTableModel* model() const { return m_model; }
@@ -61,11 +67,11 @@ public:
 private:
     QString relationKey() const;
     void reload();
-    void deleteRecord(model::Reflectable& record);
 
     Kind m_kind;
     model::ObjectContext& m_context;
     model::CBBaseBookCollectible* m_owner = nullptr;
+    std::unique_ptr<ProxyRows> m_rows;
     std::unique_ptr<LazyPersonList> m_persons;
     std::vector<model::ObserverHandle> m_observers;
     CBLazyComboBox* m_box = nullptr;
