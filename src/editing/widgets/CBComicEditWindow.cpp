@@ -270,6 +270,14 @@ void CBComicEditWindow::buildCreditsTab()
                                        notifications(), roles, m_creditsTab);
     m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, m_context,
                                           notifications(), roles, m_creditsTab);
+    // The edit column of a row opens its person in the pick-list manager.
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        list->setEditLookup([this](int tag, const QString& displayName) {
+            const auto button = ComicLists::pickListButton(tag);
+            if (button && m_settings.openPickList)
+                m_settings.openPickList(button->listName, displayName);
+        });
+    }
     auto* layout = new QVBoxLayout(m_creditsTab);
     layout->addWidget(m_credits, 3);
     layout->addWidget(m_characters, 2);

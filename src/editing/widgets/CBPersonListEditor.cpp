@@ -88,6 +88,14 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     });
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_table->setColumnWidth(column, m_model->columnAt(column).maxWidth <= 20 ? 24 : 110);
+    connect(m_table, &CBEditableTableView::buttonCellClicked, this,
+            [this](const QModelIndex& index) {
+                const PersonColumns::Column column = m_model->columnAt(index.column());
+                if (m_editLookup && index.row() < m_model->rows().size())
+                    m_editLookup(
+                        column.buttonTag,
+                        m_model->rows().at(index.row())->valueForKey(u"DisplayName").toString());
+            });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == m_model->removeColumn())
             removeRow(index.row());

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,11 @@ public:
     void removeRow(int row);
     // Deletes every record of `owner` (the clear gesture of multiple edit).
     void removeAll(model::CBBaseBookCollectible& owner);
+    // Opens the pick-list manager on the list of a pick-list button's tag with a person's name
+    // preselected; the edit-button column of a row asks for it.
+    using EditLookup = std::function<void(int tag, const QString& displayName)>;
+    void setEditLookup(EditLookup lookup) { m_editLookup = std::move(lookup); }
+
     // The proxies shown, in rank order.
     const ProxyRows& rows() const { return *m_rows; }
 
@@ -72,6 +79,7 @@ private:
     model::ObjectContext& m_context;
     model::CBBaseBookCollectible* m_owner = nullptr;
     std::unique_ptr<ProxyRows> m_rows;
+    EditLookup m_editLookup;
     std::unique_ptr<LazyPersonList> m_persons;
     std::vector<model::ObserverHandle> m_observers;
     CBLazyComboBox* m_box = nullptr;

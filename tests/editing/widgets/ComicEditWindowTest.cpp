@@ -468,6 +468,23 @@ TEST_F(CreditsTest, ACreditDraggedToTheTopRenumbersAndRemovingRenumbers)
     EXPECT_EQ(comic->Creators().size(), 2u);
 }
 
+TEST_F(CreditsTest, TheEditColumnOpensTheCreatorListOnTheRowsPerson)
+{
+    QStringList opened;
+    settings.openPickList = [&](const QString& list, const QString& name) {
+        opened << list << name;
+    };
+    CBComic* comic = comicWithCredits({u"Stan Lee"_s, u"Jack Kirby"_s});
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    QApplication::processEvents();
+    QTableView* table = window->creditsTable();
+    const QModelIndex edit = window->creditsModel()->index(1, 1);
+    ASSERT_EQ(window->creditsModel()->columnAt(1).key, u"EditCreator"_s);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(edit).center());
+    EXPECT_EQ(opened, (QStringList{u"Creator"_s, u"Jack Kirby"_s}));
+}
+
 TEST_F(CreditsTest, ACharacterTypedIsAddedAndItsNameEdited)
 {
     CBComic* comic = store.comic(u"Characters"_s);
