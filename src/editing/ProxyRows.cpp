@@ -53,6 +53,7 @@ void ProxyRows::end()
         proxy->prepareItemForEndEdit();
     m_proxies.clear();
     m_items.clear();
+    m_added.clear();
 }
 
 QList<model::CBProxyItem*> ProxyRows::rows() const
@@ -86,6 +87,7 @@ model::CBProxyItem* ProxyRows::add(model::CBItem::PropertyValues values,
     proxy->setSelectedCollectibles(m_items);
     proxy->prepareItemForBeginEdit();
     m_proxies.push_back(std::move(proxy));
+    m_added.append(m_proxies.back().get());
     return m_proxies.back().get();
 }
 
@@ -96,8 +98,15 @@ void ProxyRows::remove(model::CBProxyItem* proxy)
     if (found == m_proxies.end())
         return;
     (*found)->remove();
+    m_added.removeOne(proxy);
     m_proxies.erase(found);
     renumber();
+}
+
+void ProxyRows::removeAdded()
+{
+    while (!m_added.isEmpty())
+        remove(m_added.last());
 }
 
 void ProxyRows::renumber()

@@ -45,6 +45,8 @@ public:
     model::CBProxyItem* add(model::CBItem::PropertyValues values, model::ObjectContext& context);
     // Deletes the records of `proxy` and renumbers the rest from 0.
     void remove(model::CBProxyItem* proxy);
+    // Deletes what add() made since begin() (a cancelled story panel).
+    void removeAdded();
 
 private:
     void renumber();
@@ -54,6 +56,7 @@ private:
     QString m_entityName;
     model::ObjectList m_items;
     model::ProxyList m_proxies;
+    QList<model::CBProxyItem*> m_added;
 };
 
 } // namespace cv

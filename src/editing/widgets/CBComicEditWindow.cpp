@@ -767,7 +767,10 @@ void CBComicEditWindow::editStory()
     m_storyPanel = new CBStoryPanel(*m_stories,
                                     {m_settings.dropSetting, m_settings.saveImageIn,
                                      m_settings.imageFolder, m_settings.temporaryRoot},
-                                    this);
+                                    this,
+                                    {&m_context, &notifications(),
+                                     hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
+                                     hostMetadata()});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

@@ -37,7 +37,7 @@ QString typedText(const model::Notification& note)
 
 CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
                                        model::NotificationCenter& notifications,
-                                       const QStringList& roles, QWidget* parent)
+                                       const QStringList& roles, QWidget* parent, QString tableName)
     : QWidget(parent)
     , m_kind(kind)
     , m_context(context)
@@ -52,18 +52,19 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     m_persons = std::make_unique<LazyPersonList>(
         context, credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson"));
     m_box = new CBLazyComboBox(notifications, this);
-    m_box->setObjectName(credits ? QStringLiteral("editableCreatorComboBox")
-                                 : QStringLiteral("editableCharacterComboBox"));
+    if (tableName.isEmpty())
+        tableName = credits ? QStringLiteral("editableCreatorTable")
+                            : QStringLiteral("editableCharacterTable");
+    m_box->setObjectName(
+        QString(tableName).replace(QStringLiteral("Table"), QStringLiteral("ComboBox")));
     m_add = new QPushButton(credits ? tr("Add Writer") : tr("Add Character"), this);
     connect(m_add, &QPushButton::clicked, this, &CBPersonListEditor::add);
 
-    m_model = new PersonTableModel(
-        credits ? PersonColumns::creditColumnKeys() : PersonColumns::characterColumnKeys(),
-        credits ? QStringLiteral("editableCreatorTable") : QStringLiteral("editableCharacterTable"),
-        QString::number(quintptr(&context), 16), this);
+    m_model = new PersonTableModel(credits ? PersonColumns::creditColumnKeys()
+                                           : PersonColumns::characterColumnKeys(),
+                                   tableName, QString::number(quintptr(&context), 16), this);
     m_table = new CBEditableTableView(this);
-    m_table->setObjectName(credits ? QStringLiteral("editableCreatorTable")
-                                   : QStringLiteral("editableCharacterTable"));
+    m_table->setObjectName(tableName);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new CBPersonCellDelegate(*m_model, &context, roles, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -134,7 +135,7 @@ QString CBPersonListEditor::relationKey() const
     return m_kind == Kind::Credits ? QStringLiteral("Creators") : QStringLiteral("Characters");
 }
 
-void CBPersonListEditor::setOwner(model::CBBaseBookCollectible* owner)
+void CBPersonListEditor::setOwner(model::Object* owner)
 {
     m_owner = owner;
     m_box->setEnabled(owner != nullptr);
@@ -149,6 +150,12 @@ void CBPersonListEditor::setOwner(model::CBBaseBookCollectible* owner)
 void CBPersonListEditor::commit(const CBApplicationDelegate& metadata)
 {
     m_rows->commit(metadata);
+}
+
+void CBPersonListEditor::removeAdded()
+{
+    m_rows->removeAdded();
+    reload();
 }
 
 void CBPersonListEditor::reload()
@@ -193,7 +200,7 @@ void CBPersonListEditor::removeRow(int row)
     reload();
 }
 
-void CBPersonListEditor::removeAll(model::CBBaseBookCollectible& owner)
+void CBPersonListEditor::removeAll(model::Object& owner)
 {
     for (model::Reflectable* value : owner.valueForKey(relationKey()).toObjects()) {
         if (auto* record = dynamic_cast<model::Object*>(value)) {

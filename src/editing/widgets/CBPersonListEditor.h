@@ -24,7 +24,7 @@ class ProxyRows;
 
 namespace model
 {
-class CBBaseBookCollectible;
+class Object;
 class NotificationCenter;
 class ObjectContext;
 class Reflectable;
@@ -40,17 +40,20 @@ class CBPersonListEditor : public QWidget
 public:
     enum class Kind { Credits, Characters };
 
-    // `roles` are the role names the credits' role cells complete from.
+    // `roles` are the role names the credits' role cells complete from. `tableName` names the
+    // table and its private drag type; the comic's own tables by default.
     CBPersonListEditor(Kind kind, model::ObjectContext& context,
                        model::NotificationCenter& notifications, const QStringList& roles,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, QString tableName = {});
     ~CBPersonListEditor() override;
 
     // The item whose records are shown, its proxies being edited until the next call; none in
     // multiple edit (the table stays empty and only its clear gesture counts) and at the end.
-    void setOwner(model::CBBaseBookCollectible* owner);
+    void setOwner(model::Object* owner);
     // The records turn the texts typed into them into persons and roles (on OK).
     void commit(const CBApplicationDelegate& metadata);
+    // Deletes the records added since the owner was set (a cancelled story panel).
+    void removeAdded();
 
     // Adds a record for the person named in the box (found or created) and starts editing its
     // first editable detail: the role of a credit, the name of a character.
@@ -58,7 +61,7 @@ public:
     // Deletes the record of `row`; the others are renumbered from 0.
     void removeRow(int row);
     // Deletes every record of `owner` (the clear gesture of multiple edit).
-    void removeAll(model::CBBaseBookCollectible& owner);
+    void removeAll(model::Object& owner);
     // Opens the pick-list manager on the list of a pick-list button's tag with a person's name
     // preselected; the edit-button column of a row asks for it.
     using EditLookup = std::function<void(int tag, const QString& displayName)>;
@@ -77,7 +80,7 @@ private:
 
     Kind m_kind;
     model::ObjectContext& m_context;
-    model::CBBaseBookCollectible* m_owner = nullptr;
+    model::Object* m_owner = nullptr;
     std::unique_ptr<ProxyRows> m_rows;
     EditLookup m_editLookup;
     std::unique_ptr<LazyPersonList> m_persons;

@@ -3,6 +3,8 @@
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
+#include "editing/widgets/CBPersonListEditor.h"
+#include "model/entities/CBComicStory.h"
 #include "ui/CBImageView.h"
 
 #include <QCloseEvent>
@@ -36,11 +38,13 @@ QSpinBox* numberBox(QWidget* parent, int minimum)
 
 } // namespace
 
-CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent)
+CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent,
+                           People people)
     : CBWindowController(parent)
     , m_stories(stories)
     , m_settings(std::move(covers))
     , m_covers(m_settings.imageFolder, {kStoryWellTag}, m_settings.temporaryRoot)
+    , m_people(std::move(people))
 {
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
@@ -103,6 +107,7 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     notesForm->addRow(tr("Notes:"),
                       addControl(QStringLiteral("Notes"), new CBClearableTextView(notes)));
     tabs->addTab(notes, tr("Plot and Notes"));
+    buildPeopleTab(*tabs);
 
     m_previous = new QPushButton(tr("Previous"), this);
     m_next = new QPushButton(tr("Next"), this);
@@ -124,6 +129,37 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
     loadView();
+}
+
+void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
+{
+    if (!m_people.context || !m_people.notifications)
+        return;
+    auto* people = new QWidget(&tabs);
+    people->setObjectName(QStringLiteral("tabStoryCredits"));
+    m_credits = new CBPersonListEditor(CBPersonListEditor::Kind::Credits, *m_people.context,
+                                       *m_people.notifications, m_people.roles, people,
+                                       QStringLiteral("editableCreatorStoryTable"));
+    m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, *m_people.context,
+                                          *m_people.notifications, m_people.roles, people,
+                                          QStringLiteral("editableCharacterStoryTable"));
+    auto* layout = new QVBoxLayout(people);
+    layout->addWidget(m_credits, 3);
+    layout->addWidget(m_characters, 2);
+    tabs.addTab(people, tr("Credits"));
+}
+
+void CBStoryPanel::leavePeople(bool keep)
+{
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        if (!list)
+            continue;
+        if (keep && m_people.metadata)
+            list->commit(*m_people.metadata);
+        if (!keep)
+            list->removeAdded();
+        list->setOwner(nullptr);
+    }
 }
 
 QWidget* CBStoryPanel::addControl(const QString& key, QWidget* control)
@@ -152,6 +188,11 @@ void CBStoryPanel::loadView()
     m_covers.setCover(kStoryWellTag,
                       cover.isEmpty() ? std::nullopt : std::optional<QString>(cover));
     showCover();
+    model::Object* story = buffer ? &buffer->story() : nullptr;
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        if (list)
+            list->setOwner(story);
+    }
     updateButtons();
 }
 
@@ -214,6 +255,7 @@ void CBStoryPanel::commitWindow()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.commitPanel(panelValues());
     CBWindowController::commitWindow();
 }
@@ -221,6 +263,8 @@ void CBStoryPanel::commitWindow()
 void CBStoryPanel::cancelWindow()
 {
     m_covers.discardTemporaryFiles();
+    // Credits and characters added in the panel go with its Cancel, before a story Add made.
+    leavePeople(false);
     m_stories.cancelPanel();
     CBWindowController::cancelWindow();
 }
@@ -240,6 +284,7 @@ void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.editPreviousStory(panelValues());
     loadView();
 }
@@ -248,6 +293,7 @@ void CBStoryPanel::editNextStory()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.editNextStory(panelValues());
     loadView();
 }

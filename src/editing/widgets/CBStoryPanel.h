@@ -9,12 +9,30 @@
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace cv
 {
 
+class CBApplicationDelegate;
 class CBClearableTextField;
 class CBImageView;
+class CBPersonListEditor;
+
+namespace model
+{
+class NotificationCenter;
+class ObjectContext;
+} // namespace model
+
+// What the story panel's credit and character tables need; without a context it has none.
+struct StoryPanelPeople {
+    model::ObjectContext* context = nullptr;
+    model::NotificationCenter* notifications = nullptr;
+    QStringList roles;
+    // Turns the names typed into the tables into persons and roles when a story is left.
+    const CBApplicationDelegate* metadata = nullptr;
+};
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
 // keep what was typed; Cancel leaves the story and its buffer as they were (and takes back a
@@ -31,8 +49,10 @@ public:
         QString temporaryRoot;
     };
     static constexpr int kStoryWellTag = 9;
+    using People = StoryPanelPeople;
 
-    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr);
+    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr,
+                 People people = {});
     ~CBStoryPanel() override;
 
     CBImageView* coverWell() const { return m_coverWell; }
@@ -48,6 +68,9 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* previousButton() const { return m_previous; }
     QPushButton* nextButton() const { return m_next; }
+    // The selected story's credits and characters; nullptr without People.
+    CBPersonListEditor* credits() const { return m_credits; }
+    CBPersonListEditor* characters() const { return m_characters; }
 
 public slots:
     void commitWindow() override;
@@ -61,6 +84,9 @@ protected:
 private:
     QWidget* addControl(const QString& key, QWidget* control);
     void updateButtons();
+    void buildPeopleTab(QTabWidget& tabs);
+    // The selected story's typed names become persons; the tables let the story go.
+    void leavePeople(bool keep);
     void showCover();
     // The cover chosen in the panel into the selected story's buffer: a fresh or (by the
     // settings) any picture is copied into the image folder, other files are linked.
@@ -76,6 +102,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
+    People m_people;
+    CBPersonListEditor* m_credits = nullptr;
+    CBPersonListEditor* m_characters = nullptr;
 };
 
 } // namespace cv

@@ -637,6 +637,51 @@ protected:
     }
 };
 
+TEST_F(StoryPanelTest, AStorysCreditsAreItsOwnAndCancelTakesAnAddedOneBack)
+{
+    CBComic* comic = comicWithStories({u"First"_s});
+    auto window = open({comic});
+    window->storiesTable()->setCurrentCell(0, 1);
+    const auto addCredit = [&](const char* name) {
+        window->editStory();
+        CBStoryPanel* panel = window->storyPanel();
+        EXPECT_NE(panel->credits(), nullptr);
+        if (!panel->credits())
+            return panel;
+        EXPECT_EQ(panel->credits()->table()->objectName(), u"editableCreatorStoryTable"_s);
+        CBLazyComboBox* box = panel->credits()->box();
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), name);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        return panel;
+    };
+    model::CBComicStory* story = comic->rankedStories().front();
+
+    CBStoryPanel* panel = addCredit("Alan Moore");
+    EXPECT_EQ(panel->credits()->model()->rowCount(), 1);
+    EXPECT_EQ(story->Creators().size(), 1u) << "the record is made at once";
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(story->Creators().size(), 0u) << "the panel's Cancel takes it back";
+
+    panel = addCredit("Alan Moore");
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(story->Creators().size(), 1u);
+    EXPECT_EQ(story->creatorsString(), u"Alan Moore"_s);
+    EXPECT_TRUE(comic->Creators().isEmpty()) << "the comic's own credits are not the story's";
+
+    window->editStory();
+    panel = window->storyPanel();
+    ASSERT_EQ(panel->credits()->model()->rowCount(), 1) << "the stored credit is listed again";
+    panel->credits()->removeRow(0);
+    EXPECT_EQ(story->Creators().size(), 0u);
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(story->Creators().size(), 0u);
+}
+
 TEST_F(StoryPanelTest, OkKeepsWhatWasTypedAndCancelLeavesTheStoryAlone)
 {
     CBComic* comic = comicWithStories({u"First"_s, u"Second"_s});
