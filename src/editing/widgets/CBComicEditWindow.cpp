@@ -129,7 +129,14 @@ void CBComicEditWindow::buildFields()
     }
     auto* sortTitle = new QPushButton(tr("Make Sort Title"), this);
     connect(sortTitle, &QPushButton::clicked, this, &CBComicEditWindow::makeSortTitle);
-    mainForm()->addRow(QString(), sortTitle);
+    auto* capitalize = new QPushButton(tr("Capitalize Title"), this);
+    capitalize->setObjectName(QStringLiteral("capitalizeTitleButton"));
+    connect(capitalize, &QPushButton::clicked, this, &CBComicEditWindow::capitalizeTitle);
+    auto* titleButtons = new QHBoxLayout;
+    titleButtons->addWidget(sortTitle);
+    titleButtons->addWidget(capitalize);
+    titleButtons->addStretch(1);
+    mainForm()->addRow(QString(), titleButtons);
     m_clearId = new QPushButton(tr("Unlink"), this);
     connect(m_clearId, &QPushButton::clicked, this, &CBComicEditWindow::clearTavID);
     details->addRow(QString(), m_clearId);
@@ -770,7 +777,7 @@ void CBComicEditWindow::editStory()
                                     this,
                                     {&m_context, &notifications(),
                                      hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
-                                     hostMetadata()});
+                                     hostMetadata(), m_settings.capitalization});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {
@@ -817,6 +824,13 @@ void CBComicEditWindow::makeSortTitle()
 {
     if (const auto sorted = ComicEditRules::sortTitle(titleField()->text(), m_settings.sortWords))
         qobject_cast<QLineEdit*>(control(QStringLiteral("TitleSort")))->setText(*sorted);
+}
+
+void CBComicEditWindow::capitalizeTitle()
+{
+    if (const auto capitalized =
+            ComicEditRules::capitalizedTitle(titleField()->text(), m_settings.capitalization))
+        titleField()->setText(*capitalized);
 }
 
 void CBComicEditWindow::clearTavID()

@@ -49,12 +49,13 @@ class CBComicEditWindow : public CBEditItemWindow
 public:
     struct Settings {
         ComicEditRules::ReadSettings read;
-        QStringList sortWords;                     // "kPreferencesTitleSort"
-        int dropSetting = 0;                       // "kPreferencesDroppingCoverImage"
-        int saveImageIn = 0;                       // "kPreferencesSaveImageIn"
-        QString imageFolder;                       // the database's image folder
-        QString temporaryRoot;                     // fresh pictures; the system's unless given
-        std::function<void(int)> storeDropSetting; // "don't ask again"
+        QStringList sortWords;                         // "kPreferencesTitleSort"
+        ComicEditRules::Capitalization capitalization; // the title buttons
+        int dropSetting = 0;                           // "kPreferencesDroppingCoverImage"
+        int saveImageIn = 0;                           // "kPreferencesSaveImageIn"
+        QString imageFolder;                           // the database's image folder
+        QString temporaryRoot;                         // fresh pictures; the system's unless given
+        std::function<void(int)> storeDropSetting;     // "don't ask again"
         std::function<QDate()> today = [] { return QDate::currentDate(); };
         // Opens the pick-list manager on a list with a name preselected.
         std::function<void(const QString& list, const QString& preselected)> openPickList;
@@ -80,6 +81,8 @@ public:
     void processBarcodes(const QStringList& codes);
     // The sort title from the title field.
     void makeSortTitle();
+    // The title recapitalised by the settings' method.
+    void capitalizeTitle();
     // Unlinks the edited items from the online database.
     void clearTavID();
 

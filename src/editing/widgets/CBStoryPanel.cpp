@@ -39,12 +39,12 @@ QSpinBox* numberBox(QWidget* parent, int minimum)
 } // namespace
 
 CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent,
-                           People people)
+                           Setup setup)
     : CBWindowController(parent)
     , m_stories(stories)
     , m_settings(std::move(covers))
     , m_covers(m_settings.imageFolder, {kStoryWellTag}, m_settings.temporaryRoot)
-    , m_people(std::move(people))
+    , m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
@@ -53,7 +53,13 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     auto* form = new QFormLayout(main);
     auto* title = new CBClearableTextField(main);
     title->setIsAutoCapitalisating(true);
-    form->addRow(tr("Title:"), addControl(QStringLiteral("Title"), title));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(addControl(QStringLiteral("Title"), title), 1);
+    auto* capitalize = new QPushButton(tr("Capitalize"), main);
+    capitalize->setObjectName(QStringLiteral("capitalizeStoryTitleButton"));
+    connect(capitalize, &QPushButton::clicked, this, &CBStoryPanel::capitalizeTitle);
+    titleRow->addWidget(capitalize);
+    form->addRow(tr("Title:"), titleRow);
     form->addRow(tr("Sort Title:"),
                  addControl(QStringLiteral("TitleSort"), new CBClearableTextField(main)));
     form->addRow(tr("Subtitle:"),
@@ -133,15 +139,15 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
 
 void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
 {
-    if (!m_people.context || !m_people.notifications)
+    if (!m_setup.context || !m_setup.notifications)
         return;
     auto* people = new QWidget(&tabs);
     people->setObjectName(QStringLiteral("tabStoryCredits"));
-    m_credits = new CBPersonListEditor(CBPersonListEditor::Kind::Credits, *m_people.context,
-                                       *m_people.notifications, m_people.roles, people,
+    m_credits = new CBPersonListEditor(CBPersonListEditor::Kind::Credits, *m_setup.context,
+                                       *m_setup.notifications, m_setup.roles, people,
                                        QStringLiteral("editableCreatorStoryTable"));
-    m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, *m_people.context,
-                                          *m_people.notifications, m_people.roles, people,
+    m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, *m_setup.context,
+                                          *m_setup.notifications, m_setup.roles, people,
                                           QStringLiteral("editableCharacterStoryTable"));
     auto* layout = new QVBoxLayout(people);
     layout->addWidget(m_credits, 3);
@@ -149,13 +155,21 @@ void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
     tabs.addTab(people, tr("Credits"));
 }
 
+void CBStoryPanel::capitalizeTitle()
+{
+    auto* title = qobject_cast<QLineEdit*>(m_controls.value(QStringLiteral("Title")));
+    if (const auto capitalized =
+            ComicEditRules::capitalizedTitle(title->text(), m_setup.capitalization))
+        title->setText(*capitalized);
+}
+
 void CBStoryPanel::leavePeople(bool keep)
 {
     for (CBPersonListEditor* list : {m_credits, m_characters}) {
         if (!list)
             continue;
-        if (keep && m_people.metadata)
-            list->commit(*m_people.metadata);
+        if (keep && m_setup.metadata)
+            list->commit(*m_setup.metadata);
         if (!keep)
             list->removeAdded();
         list->setOwner(nullptr);

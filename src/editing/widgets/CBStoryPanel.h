@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/ComicEditRules.h"
 #include "editing/CoverWells.h"
 #include "editing/StoryListEditor.h"
 #include "ui/CBWindowController.h"
@@ -25,13 +26,16 @@ class NotificationCenter;
 class ObjectContext;
 } // namespace model
 
-// What the story panel's credit and character tables need; without a context it has none.
-struct StoryPanelPeople {
+// What the story panel needs beyond the stories: its credit and character tables (none without
+// a context) and the title's capitalisation.
+struct StoryPanelSetup {
     model::ObjectContext* context = nullptr;
     model::NotificationCenter* notifications = nullptr;
     QStringList roles;
     // Turns the names typed into the tables into persons and roles when a story is left.
     const CBApplicationDelegate* metadata = nullptr;
+    // The story title's capitalise button.
+    ComicEditRules::Capitalization capitalization;
 };
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
@@ -49,10 +53,10 @@ public:
         QString temporaryRoot;
     };
     static constexpr int kStoryWellTag = 9;
-    using People = StoryPanelPeople;
+    using Setup = StoryPanelSetup;
 
     CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr,
-                 People people = {});
+                 Setup setup = {});
     ~CBStoryPanel() override;
 
     CBImageView* coverWell() const { return m_coverWell; }
@@ -68,11 +72,13 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* previousButton() const { return m_previous; }
     QPushButton* nextButton() const { return m_next; }
-    // The selected story's credits and characters; nullptr without People.
+    // The selected story's credits and characters; nullptr without a context.
     CBPersonListEditor* credits() const { return m_credits; }
     CBPersonListEditor* characters() const { return m_characters; }
 
 public slots:
+    // The story title recapitalised by the settings' method.
+    void capitalizeTitle();
     void commitWindow() override;
     void cancelWindow() override;
     void editPreviousStory();
@@ -102,7 +108,7 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
-    People m_people;
+    Setup m_setup;
     CBPersonListEditor* m_credits = nullptr;
     CBPersonListEditor* m_characters = nullptr;
 };

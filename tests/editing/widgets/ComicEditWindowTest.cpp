@@ -682,6 +682,26 @@ TEST_F(StoryPanelTest, AStorysCreditsAreItsOwnAndCancelTakesAnAddedOneBack)
     EXPECT_EQ(story->Creators().size(), 0u);
 }
 
+TEST_F(StoryPanelTest, TheCapitaliseButtonsRecapitaliseTheComicAndTheStoryTitle)
+{
+    settings.capitalization = {1, {}};
+    CBComic* comic = comicWithStories({u"first story"_s});
+    auto window = open({comic});
+    window->titleField()->setText(u"collected tales"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"capitalizeTitleButton"_s), Qt::LeftButton);
+    EXPECT_EQ(window->titleField()->text(), u"COLLECTED TALES"_s);
+
+    window->storiesTable()->setCurrentCell(0, 1);
+    window->editStory();
+    CBStoryPanel* panel = window->storyPanel();
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"capitalizeStoryTitleButton"_s),
+                      Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->control(u"Title"_s))->text(), u"FIRST STORY"_s);
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(comic->rankedStories().front()->Title(), u"FIRST STORY"_s);
+}
+
 TEST_F(StoryPanelTest, OkKeepsWhatWasTypedAndCancelLeavesTheStoryAlone)
 {
     CBComic* comic = comicWithStories({u"First"_s, u"Second"_s});
