@@ -1,5 +1,7 @@
 #include "editing/ComicEditRules.h"
 
+#include "foundation/CBString.h"
+
 #include <QRegularExpression>
 
 namespace cv::ComicEditRules
@@ -34,6 +36,17 @@ std::optional<QString> sortTitle(const QString& title, const QStringList& sortWo
         return title;
     words.removeFirst();
     return words.join(u' ');
+}
+
+std::optional<QString> capitalizedTitle(const QString& title, const Capitalization& settings)
+{
+    if (title.isEmpty())
+        return std::nullopt;
+    const QString capitalized =
+        CBString::makeCapitalizedTitleWithMethod(title, settings.method, settings.exceptions);
+    if (capitalized.isEmpty())
+        return std::nullopt;
+    return capitalized;
 }
 
 } // namespace cv::ComicEditRules

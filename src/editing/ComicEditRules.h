@@ -46,4 +46,13 @@ inline bool readDateTyped(const QString& text)
 // title (the sort title stays as it is).
 std::optional<QString> sortTitle(const QString& title, const QStringList& sortWords);
 
+// The capitalisation the settings choose for the title button ("kPreferencesCapitalization...").
+struct Capitalization {
+    int method = 0;
+    QStringList exceptions;
+};
+// The title recapitalised by the chosen method. Nothing for an empty title, and nothing when the
+// method gives no text (none chosen yet): the button never empties a title.
+std::optional<QString> capitalizedTitle(const QString& title, const Capitalization& settings);
+
 } // namespace cv::ComicEditRules

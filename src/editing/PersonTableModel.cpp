@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <optional>
 
 namespace cv
 {
@@ -24,6 +25,22 @@ bool isEditable(PersonColumns::EditType type)
     return type == EditType::TextField || type == EditType::FixedList ||
            type == EditType::PickList || type == EditType::PickListFiltered ||
            type == EditType::DateField;
+}
+
+struct Mark {
+    QString glyph;
+    QString tip;
+};
+
+std::optional<Mark> markOf(const PersonColumns::Column& column)
+{
+    if (column.key == u"Dragging")
+        return Mark{QStringLiteral("\u2261"), PersonTableModel::tr("Drag to reorder")};
+    if (column.key == PersonColumns::removeColumnKey())
+        return Mark{QStringLiteral("\u2715"), PersonTableModel::tr("Remove")};
+    if (column.editType == PersonColumns::EditType::Button)
+        return Mark{QStringLiteral("\u270E"), PersonTableModel::tr("Edit in the pick list")};
+    return std::nullopt;
 }
 
 } // namespace
@@ -85,9 +102,16 @@ int PersonTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant PersonTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return {};
     const PersonColumns::Column column = columnAt(index.column());
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        // The handle and the buttons are drawn as marks, so a user sees what to click or drag.
+        if (const std::optional<Mark> shown = markOf(column))
+            return role == Qt::DisplayRole ? shown->glyph : shown->tip;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
     if (column.keyPath.isEmpty() || column.editType == PersonColumns::EditType::Button ||
         column.key == u"Dragging")
         return {};

@@ -119,5 +119,22 @@ TEST(ComicEditRulesTest, SortTitle)
         EXPECT_EQ(ComicEditRules::sortTitle(c.title, words), c.expected) << c.title.toStdString();
 }
 
+TEST(ComicEditRulesTest, TheCapitaliseButtonNeverEmptiesATitle)
+{
+    const struct {
+        QString title;
+        int method;
+        std::optional<QString> expected;
+    } cases[] = {
+        {u"the dark knight"_s, 1, u"THE DARK KNIGHT"_s},
+        {u"THE DARK KNIGHT"_s, 2, u"the dark knight"_s},
+        {u"the dark knight"_s, 0, std::nullopt}, // no method chosen: the title stays
+        {u""_s, 1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComicEditRules::capitalizedTitle(c.title, {c.method, {}}), c.expected)
+            << c.title.toStdString() << " by " << c.method;
+}
+
 } // namespace
 } // namespace cv

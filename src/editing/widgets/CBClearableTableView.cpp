@@ -1,8 +1,11 @@
 #include "editing/widgets/CBClearableTableView.h"
 
+#include "editing/widgets/CBCalendarPopupController.h"
 #include "editing/widgets/ClearableLook.h"
 
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace cv
@@ -46,6 +49,56 @@ void CBClearableTableView::keyPressEvent(QKeyEvent* event)
 CBEditableTableView::CBEditableTableView(QWidget* parent)
     : CBClearableTableView(parent)
 {
+}
+
+QString CBEditableTableView::editTypeOf(const QModelIndex& index) const
+{
+    return m_editType && index.isValid() ? m_editType(index.column(), index.row()) : QString();
+}
+
+bool CBEditableTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const QString kind = editTypeOf(index);
+    if (kind == editableButton())
+        return false;
+    if (kind != editableDateField())
+        return CBClearableTableView::edit(index, trigger, event);
+    // Selecting a date cell is no request to edit it.
+    if (trigger == SelectedClicked || trigger == CurrentChanged)
+        return false;
+    // The calendar runs modally; it must not run inside the event that asked for it.
+    const QPersistentModelIndex cell(index);
+    QTimer::singleShot(0, this, [this, cell] {
+        if (cell.isValid())
+            runDatePanel(cell);
+    });
+    return false;
+}
+
+void CBEditableTableView::runDatePanel(const QModelIndex& index)
+{
+    if (!index.isValid() || !model())
+        return;
+    CBCalendarPopupController calendar(this);
+    calendar.setClearHidden(false);
+    const QDate stored = index.data(Qt::EditRole).toDate();
+    calendar.setDate(stored.isValid() ? std::optional(stored) : std::nullopt);
+    // Below and left of the pointer, where the eye already is.
+    calendar.adjustSize();
+    calendar.move(QCursor::pos() + QPoint(-60, 184 - calendar.height()));
+    emit calendarOpened(&calendar);
+    if (calendar.showModal() != CBWindowController::kCommitted)
+        return;
+    const std::optional<QDate> chosen = calendar.date();
+    model()->setData(index, chosen ? QVariant(*chosen) : QVariant(), Qt::EditRole);
+}
+
+void CBEditableTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    CBClearableTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && editTypeOf(index) == editableButton())
+        emit buttonCellClicked(index);
 }
 
 void CBEditableTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -7,6 +7,8 @@
 namespace cv
 {
 
+class CBCalendarPopupController;
+
 // A table of the edit windows (credits, characters, links). In multiple edit, Delete toggles
 // clear-all, which empties the list in every edited item; it shows grey without alternating rows.
 class CBClearableTableView : public QTableView
@@ -32,7 +34,8 @@ private:
 
 // A table whose cells are edited in place; Return or Tab out of a cell moves on to the next
 // editable column of the same row a moment later, skipping button and date columns (for which the
-// owner is asked to focus its entry control instead).
+// owner is asked to focus its entry control instead). A date cell is edited in a calendar below
+// the pointer instead (Clear removes the date), and a click on a button cell is the owner's.
 class CBEditableTableView : public CBClearableTableView
 {
     Q_OBJECT
@@ -42,6 +45,7 @@ public:
     static QString editableDateField() { return QStringLiteral("editableDateField"); }
 
     explicit CBEditableTableView(QWidget* parent = nullptr);
+    using CBClearableTableView::edit;
 
     // How column `column` of `row` is edited: one of the edit kinds of the owner's column
     // descriptions; empty when not editable.
@@ -62,14 +66,26 @@ public:
     // How long after a cell edit ends the next column opens.
     static constexpr int kNextColumnDelayMs = 100;
 
+    // Edits the date of `index` in the calendar; its OK writes the date (a QDate, or nothing
+    // after Clear) into the model, Cancel leaves it.
+    void runDatePanel(const QModelIndex& index);
+
 signals:
     // The owner moves the keyboard focus to its entry control for this table.
     void entryControlRequested(int column);
+    // A button cell was clicked.
+    void buttonCellClicked(const QModelIndex& index);
+    // The calendar of a date cell is about to run.
+    void calendarOpened(CBCalendarPopupController* calendar);
 
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString editTypeOf(const QModelIndex& index) const;
+
     std::function<QString(int, int)> m_editType;
     bool m_keyDownResignsFocus = false;
 };

@@ -4,6 +4,7 @@
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
 #include "editing/PickListChecks.h"
+#include "editing/ProxyRows.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -19,6 +20,7 @@
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComic.h"
+#include "model/proxies/CBProxyItem.h"
 #include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
@@ -81,6 +83,12 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     , m_context(context)
     , m_settings(std::move(settings))
     , m_covers(m_settings.imageFolder, kWellTags, m_settings.temporaryRoot)
+    , m_onlineLinkRows(std::make_unique<ProxyRows>(QStringLiteral("CBComicProxyOnlineLink"),
+                                                   QStringLiteral("OnlineLinks"),
+                                                   QStringLiteral("OnlineLink")))
+    , m_localLinkRows(std::make_unique<ProxyRows>(QStringLiteral("CBComicProxyLocalLink"),
+                                                  QStringLiteral("LocalLinks"),
+                                                  QStringLiteral("LocalLink")))
 {
     buildFields();
     buildCoversTab();
@@ -121,7 +129,14 @@ void CBComicEditWindow::buildFields()
     }
     auto* sortTitle = new QPushButton(tr("Make Sort Title"), this);
     connect(sortTitle, &QPushButton::clicked, this, &CBComicEditWindow::makeSortTitle);
-    mainForm()->addRow(QString(), sortTitle);
+    auto* capitalize = new QPushButton(tr("Capitalize Title"), this);
+    capitalize->setObjectName(QStringLiteral("capitalizeTitleButton"));
+    connect(capitalize, &QPushButton::clicked, this, &CBComicEditWindow::capitalizeTitle);
+    auto* titleButtons = new QHBoxLayout;
+    titleButtons->addWidget(sortTitle);
+    titleButtons->addWidget(capitalize);
+    titleButtons->addStretch(1);
+    mainForm()->addRow(QString(), titleButtons);
     m_clearId = new QPushButton(tr("Unlink"), this);
     connect(m_clearId, &QPushButton::clicked, this, &CBComicEditWindow::clearTavID);
     details->addRow(QString(), m_clearId);
@@ -262,6 +277,14 @@ void CBComicEditWindow::buildCreditsTab()
                                        notifications(), roles, m_creditsTab);
     m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, m_context,
                                           notifications(), roles, m_creditsTab);
+    // The edit column of a row opens its person in the pick-list manager.
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        list->setEditLookup([this](int tag, const QString& displayName) {
+            const auto button = ComicLists::pickListButton(tag);
+            if (button && m_settings.openPickList)
+                m_settings.openPickList(button->listName, displayName);
+        });
+    }
     auto* layout = new QVBoxLayout(m_creditsTab);
     layout->addWidget(m_credits, 3);
     layout->addWidget(m_characters, 2);
@@ -359,19 +382,9 @@ void CBComicEditWindow::buildLinksTab()
     tabView()->addTab(m_linksTab, tr("Links"));
 }
 
-QList<model::Object*> CBComicEditWindow::links(bool web) const
+ProxyRows& CBComicEditWindow::links(bool web) const
 {
-    QList<model::Object*> result;
-    if (!isEditingSingleItem() || m_comics.isEmpty())
-        return result;
-    for (model::Reflectable* value : m_comics.first()->valueForKey(linksKey(web)).toObjects()) {
-        if (auto* link = dynamic_cast<model::Object*>(value))
-            result.append(link);
-    }
-    std::stable_sort(result.begin(), result.end(), [](model::Object* a, model::Object* b) {
-        return a->valueForKey(u"Rank").toInt() < b->valueForKey(u"Rank").toInt();
-    });
-    return result;
+    return web ? *m_onlineLinkRows : *m_localLinkRows;
 }
 
 void CBComicEditWindow::refreshLinks()
@@ -379,10 +392,10 @@ void CBComicEditWindow::refreshLinks()
     const QStringList types = linkTypeNames();
     for (const bool web : {true, false}) {
         CBLinkTable* table = linkTable(web);
-        const QList<model::Object*> records = links(web);
-        table->setRowCount(int(records.size()));
-        for (int row = 0; row < records.size(); ++row) {
-            const model::Object* link = records[row];
+        const QList<model::CBProxyItem*> proxies = links(web).rows();
+        table->setRowCount(int(proxies.size()));
+        for (int row = 0; row < proxies.size(); ++row) {
+            const model::CBProxyItem* link = proxies[row];
             const qint64 type = link->valueForKey(u"TypeID").toInt();
             table->setItem(row, 0,
                            new QTableWidgetItem(link->valueForKey(u"Description").toString()));
@@ -392,11 +405,9 @@ void CBComicEditWindow::refreshLinks()
     }
 }
 
-model::Object* CBComicEditWindow::selectedLink(bool web) const
+model::CBProxyItem* CBComicEditWindow::selectedLink(bool web) const
 {
-    const int row = linkTable(web)->currentRow();
-    const QList<model::Object*> records = links(web);
-    return row >= 0 && row < records.size() ? records[row] : nullptr;
+    return links(web).at(linkTable(web)->currentRow());
 }
 
 int CBComicEditWindow::runLinkPanel(bool web, LinkPanelState& link, bool browseFirst)
@@ -424,53 +435,46 @@ void CBComicEditWindow::addLink(bool web, int typeId, const QString& url)
     }
     if (runLinkPanel(web, link, !web && link.url.isEmpty()) != CBWindowController::kCommitted)
         return;
-    model::CBItem* record = model::CBItem::newObjectWithEntityName(
-        web ? QStringLiteral("OnlineLink") : QStringLiteral("LocalLink"), m_context);
-    if (!record)
-        return;
-    record->setValueForKey(u"TypeID", model::Value(qint64(link.typeId)));
-    record->setValueForKey(u"URL", model::Value(link.url));
-    record->setValueForKey(u"Description", model::Value(link.description));
-    record->setValueForKey(u"Rank", model::Value(qint64(links(web).size())));
-    record->setValueForKey(u"Comic", model::Value(m_comics.first()));
-    refreshLinks();
+    const model::CBItem::PropertyValues values{
+        {QStringLiteral("TypeID"), model::Value(qint64(link.typeId))},
+        {QStringLiteral("URL"), model::Value(link.url)},
+        {QStringLiteral("Description"), model::Value(link.description)}};
+    if (links(web).add(values, m_context))
+        refreshLinks();
 }
 
 void CBComicEditWindow::editLink(bool web)
 {
-    model::Object* record = selectedLink(web);
-    if (!record)
+    model::CBProxyItem* proxy = selectedLink(web);
+    if (!proxy)
         return;
-    LinkPanelState link{record->valueForKey(u"URL").toString(),
-                        record->valueForKey(u"Description").toString(),
-                        int(record->valueForKey(u"TypeID").toInt())};
+    LinkPanelState link{proxy->valueForKey(u"URL").toString(),
+                        proxy->valueForKey(u"Description").toString(),
+                        int(proxy->valueForKey(u"TypeID").toInt())};
     if (runLinkPanel(web, link, false) != CBWindowController::kCommitted)
         return;
-    record->setValueForKey(u"TypeID", model::Value(qint64(link.typeId)));
-    record->setValueForKey(u"URL", model::Value(link.url));
-    record->setValueForKey(u"Description", model::Value(link.description));
+    // The proxy writes each value through to every link it stands for.
+    proxy->setValueForKey(u"TypeID", model::Value(qint64(link.typeId)));
+    proxy->setValueForKey(u"URL", model::Value(link.url));
+    proxy->setValueForKey(u"Description", model::Value(link.description));
     refreshLinks();
 }
 
 void CBComicEditWindow::removeLink(bool web)
 {
-    model::Object* record = selectedLink(web);
-    if (!record)
+    model::CBProxyItem* proxy = selectedLink(web);
+    if (!proxy)
         return;
-    record->setValueForKey(u"Comic", model::Value());
-    m_context.deleteObject(*record);
-    qint64 rank = 0;
-    for (model::Object* link : links(web))
-        link->setValueForKey(u"Rank", model::Value(rank++));
+    links(web).remove(proxy);
     refreshLinks();
 }
 
 void CBComicEditWindow::openLink(bool web)
 {
-    const model::Object* record = selectedLink(web);
-    if (!record || !m_settings.openUrl)
+    const model::CBProxyItem* proxy = selectedLink(web);
+    if (!proxy || !m_settings.openUrl)
         return;
-    const QString url = record->valueForKey(u"URL").toString();
+    const QString url = proxy->valueForKey(u"URL").toString();
     if (url.isEmpty())
         return;
     m_settings.openUrl(web ? QUrl(url) : QUrl::fromLocalFile(ComicLists::localLinkPath(url)));
@@ -549,6 +553,12 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     model::ObjectList items;
     for (model::CBComic* comic : std::as_const(m_comics))
         items.append(comic);
+    for (ProxyRows* rows : {m_onlineLinkRows.get(), m_localLinkRows.get()}) {
+        if (owner)
+            rows->begin({owner});
+        else
+            rows->end();
+    }
     for (const auto& [checks, view] :
          {std::pair{m_genres.get(), m_genresView}, std::pair{m_tags.get(), m_tagsView}}) {
         if (checks)
@@ -567,7 +577,16 @@ bool CBComicEditWindow::prepareItemForEndEdit()
     const bool ended = CBEditItemWindow::prepareItemForEndEdit();
     m_stories.reset();
     endPickLists();
+    endLists();
     return ended;
+}
+
+void CBComicEditWindow::endLists()
+{
+    m_credits->setOwner(nullptr);
+    m_characters->setOwner(nullptr);
+    m_onlineLinkRows->end();
+    m_localLinkRows->end();
 }
 
 void CBComicEditWindow::endPickLists()
@@ -588,6 +607,7 @@ void CBComicEditWindow::cancelWindow()
         m_covers.discardTemporaryFiles();
         m_stories.reset();
         endPickLists();
+        endLists();
     }
 }
 
@@ -603,6 +623,11 @@ void CBComicEditWindow::loadViewFromItem()
 void CBComicEditWindow::loadItemFromView()
 {
     CBEditItemWindow::loadItemFromView();
+    // The credits' and characters' typed texts become persons and roles.
+    if (const CBApplicationDelegate* metadata = hostMetadata()) {
+        m_credits->commit(*metadata);
+        m_characters->commit(*metadata);
+    }
     // Several items: a cleared credit or character table takes every record off every item.
     if (isEditingMultiple()) {
         for (CBPersonListEditor* list : {m_credits, m_characters}) {
@@ -749,7 +774,10 @@ void CBComicEditWindow::editStory()
     m_storyPanel = new CBStoryPanel(*m_stories,
                                     {m_settings.dropSetting, m_settings.saveImageIn,
                                      m_settings.imageFolder, m_settings.temporaryRoot},
-                                    this);
+                                    this,
+                                    {&m_context, &notifications(),
+                                     hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
+                                     hostMetadata(), m_settings.capitalization});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {
@@ -796,6 +824,13 @@ void CBComicEditWindow::makeSortTitle()
 {
     if (const auto sorted = ComicEditRules::sortTitle(titleField()->text(), m_settings.sortWords))
         qobject_cast<QLineEdit*>(control(QStringLiteral("TitleSort")))->setText(*sorted);
+}
+
+void CBComicEditWindow::capitalizeTitle()
+{
+    if (const auto capitalized =
+            ComicEditRules::capitalizedTitle(titleField()->text(), m_settings.capitalization))
+        titleField()->setText(*capitalized);
 }
 
 void CBComicEditWindow::clearTavID()

@@ -27,6 +27,7 @@ class CBPickListChecksView;
 class PickListChecks;
 class PersonTableModel;
 class CBStoryPanel;
+class ProxyRows;
 class CBLinkPanel;
 struct LinkPanelState;
 class CBDropActionPopup;
@@ -34,6 +35,7 @@ class CBDropActionPopup;
 namespace model
 {
 class CBComic;
+class CBProxyItem;
 class NotificationCenter;
 class Object;
 class ObjectContext;
@@ -47,12 +49,13 @@ class CBComicEditWindow : public CBEditItemWindow
 public:
     struct Settings {
         ComicEditRules::ReadSettings read;
-        QStringList sortWords;                     // "kPreferencesTitleSort"
-        int dropSetting = 0;                       // "kPreferencesDroppingCoverImage"
-        int saveImageIn = 0;                       // "kPreferencesSaveImageIn"
-        QString imageFolder;                       // the database's image folder
-        QString temporaryRoot;                     // fresh pictures; the system's unless given
-        std::function<void(int)> storeDropSetting; // "don't ask again"
+        QStringList sortWords;                         // "kPreferencesTitleSort"
+        ComicEditRules::Capitalization capitalization; // the title buttons
+        int dropSetting = 0;                           // "kPreferencesDroppingCoverImage"
+        int saveImageIn = 0;                           // "kPreferencesSaveImageIn"
+        QString imageFolder;                           // the database's image folder
+        QString temporaryRoot;                         // fresh pictures; the system's unless given
+        std::function<void(int)> storeDropSetting;     // "don't ask again"
         std::function<QDate()> today = [] { return QDate::currentDate(); };
         // Opens the pick-list manager on a list with a name preselected.
         std::function<void(const QString& list, const QString& preselected)> openPickList;
@@ -78,6 +81,8 @@ public:
     void processBarcodes(const QStringList& codes);
     // The sort title from the title field.
     void makeSortTitle();
+    // The title recapitalised by the settings' method.
+    void capitalizeTitle();
     // Unlinks the edited items from the online database.
     void clearTavID();
 
@@ -148,8 +153,9 @@ private:
     void buildGenresTab();
     void endPickLists();
     void refreshLinks();
-    QList<model::Object*> links(bool web) const;
-    model::Object* selectedLink(bool web) const;
+    ProxyRows& links(bool web) const;
+    model::CBProxyItem* selectedLink(bool web) const;
+    void endLists();
     int runLinkPanel(bool web, LinkPanelState& link, bool browseFirst);
     void refreshCredits();
     model::NotificationCenter& notifications();
@@ -183,6 +189,8 @@ private:
     std::unique_ptr<PickListChecks> m_tags;
     CBPickListChecksView* m_genresView = nullptr;
     CBPickListChecksView* m_tagsView = nullptr;
+    std::unique_ptr<ProxyRows> m_onlineLinkRows;
+    std::unique_ptr<ProxyRows> m_localLinkRows;
     CBLinkTable* m_onlineLinks = nullptr;
     CBLinkTable* m_localLinks = nullptr;
     CBLinkPanel* m_linkPanel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "editing/LazyPersonList.h"
 #include "editing/PersonTableModel.h"
+#include "editing/ProxyRows.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "model/core/NotificationCenter.h"
@@ -36,27 +37,34 @@ QString typedText(const model::Notification& note)
 
 CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
                                        model::NotificationCenter& notifications,
-                                       const QStringList& roles, QWidget* parent)
+                                       const QStringList& roles, QWidget* parent, QString tableName)
     : QWidget(parent)
     , m_kind(kind)
     , m_context(context)
 {
     const bool credits = kind == Kind::Credits;
+    m_rows =
+        credits ? std::make_unique<ProxyRows>(QStringLiteral("CBComicProxyCreator"),
+                                              QStringLiteral("Creators"), QStringLiteral("Creator"))
+                : std::make_unique<ProxyRows>(QStringLiteral("CBComicProxyCharacter"),
+                                              QStringLiteral("Characters"),
+                                              QStringLiteral("Character"));
     m_persons = std::make_unique<LazyPersonList>(
         context, credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson"));
     m_box = new CBLazyComboBox(notifications, this);
-    m_box->setObjectName(credits ? QStringLiteral("editableCreatorComboBox")
-                                 : QStringLiteral("editableCharacterComboBox"));
+    if (tableName.isEmpty())
+        tableName = credits ? QStringLiteral("editableCreatorTable")
+                            : QStringLiteral("editableCharacterTable");
+    m_box->setObjectName(
+        QString(tableName).replace(QStringLiteral("Table"), QStringLiteral("ComboBox")));
     m_add = new QPushButton(credits ? tr("Add Writer") : tr("Add Character"), this);
     connect(m_add, &QPushButton::clicked, this, &CBPersonListEditor::add);
 
-    m_model = new PersonTableModel(
-        credits ? PersonColumns::creditColumnKeys() : PersonColumns::characterColumnKeys(),
-        credits ? QStringLiteral("editableCreatorTable") : QStringLiteral("editableCharacterTable"),
-        QString::number(quintptr(&context), 16), this);
+    m_model = new PersonTableModel(credits ? PersonColumns::creditColumnKeys()
+                                           : PersonColumns::characterColumnKeys(),
+                                   tableName, QString::number(quintptr(&context), 16), this);
     m_table = new CBEditableTableView(this);
-    m_table->setObjectName(credits ? QStringLiteral("editableCreatorTable")
-                                   : QStringLiteral("editableCharacterTable"));
+    m_table->setObjectName(tableName);
     m_table->setModel(m_model);
     m_table->setItemDelegate(new CBPersonCellDelegate(*m_model, &context, roles, m_table));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -81,6 +89,14 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     });
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_table->setColumnWidth(column, m_model->columnAt(column).maxWidth <= 20 ? 24 : 110);
+    connect(m_table, &CBEditableTableView::buttonCellClicked, this,
+            [this](const QModelIndex& index) {
+                const PersonColumns::Column column = m_model->columnAt(index.column());
+                if (m_editLookup && index.row() < m_model->rows().size())
+                    m_editLookup(
+                        column.buttonTag,
+                        m_model->rows().at(index.row())->valueForKey(u"DisplayName").toString());
+            });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == m_model->removeColumn())
             removeRow(index.row());
@@ -119,21 +135,34 @@ QString CBPersonListEditor::relationKey() const
     return m_kind == Kind::Credits ? QStringLiteral("Creators") : QStringLiteral("Characters");
 }
 
-void CBPersonListEditor::setOwner(model::CBBaseBookCollectible* owner)
+void CBPersonListEditor::setOwner(model::Object* owner)
 {
     m_owner = owner;
     m_box->setEnabled(owner != nullptr);
     m_add->setEnabled(owner != nullptr);
+    if (owner)
+        m_rows->begin({owner});
+    else
+        m_rows->end();
+    reload();
+}
+
+void CBPersonListEditor::commit(const CBApplicationDelegate& metadata)
+{
+    m_rows->commit(metadata);
+}
+
+void CBPersonListEditor::removeAdded()
+{
+    m_rows->removeAdded();
     reload();
 }
 
 void CBPersonListEditor::reload()
 {
     QList<model::Reflectable*> rows;
-    if (m_owner) {
-        for (model::Reflectable* record : m_owner->valueForKey(relationKey()).toObjects())
-            rows.append(record);
-    }
+    for (model::CBProxyItem* proxy : m_rows->rows())
+        rows.append(proxy);
     m_model->setRows(rows);
 }
 
@@ -143,40 +172,42 @@ void CBPersonListEditor::add()
     if (name.isEmpty() || !m_owner)
         return;
     const bool credits = m_kind == Kind::Credits;
+    const QString personKey =
+        credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson");
     model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
-        credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson"),
-        QStringLiteral("DisplayName"), model::Value(name), m_context);
-    model::Object* record =
-        credits ? m_owner->addCredit(person, kAddButtonRole) : m_owner->addCharacter(person);
-    if (!record)
+        personKey, QStringLiteral("DisplayName"), model::Value(name), m_context);
+    model::CBItem::PropertyValues values;
+    if (credits)
+        values.emplace_back(QStringLiteral("RoleID"), model::Value(kAddButtonRole));
+    model::CBProxyItem* proxy = m_rows->add(std::move(values), m_context);
+    if (!proxy)
         return;
-    record->setValueForKey(u"Rank", model::Value(qint64(m_model->rowCount())));
+    for (model::Reflectable* record : proxy->managedItems())
+        record->setValueForKey(personKey, model::Value(static_cast<model::Reflectable*>(person)));
     reload();
     m_box->clearEditText();
     const QModelIndex detail =
-        m_model->index(int(m_model->rows().indexOf(record)), kFirstDetailColumn);
+        m_model->index(int(m_model->rows().indexOf(proxy)), kFirstDetailColumn);
     m_table->setFocus();
     m_table->setCurrentIndex(detail);
     m_table->edit(detail);
 }
 
-void CBPersonListEditor::deleteRecord(model::Reflectable& record)
-{
-    if (auto* object = dynamic_cast<model::Object*>(&record)) {
-        object->setValueForKey(u"Comic", model::Value());
-        m_context.deleteObject(*object);
-    }
-}
-
 void CBPersonListEditor::removeRow(int row)
 {
-    m_model->removeRecord(row, [this](model::Reflectable& record) { deleteRecord(record); });
+    if (model::CBProxyItem* proxy = m_rows->at(row))
+        m_rows->remove(proxy);
+    reload();
 }
 
-void CBPersonListEditor::removeAll(model::CBBaseBookCollectible& owner)
+void CBPersonListEditor::removeAll(model::Object& owner)
 {
-    for (model::Reflectable* record : owner.valueForKey(relationKey()).toObjects())
-        deleteRecord(*record);
+    for (model::Reflectable* value : owner.valueForKey(relationKey()).toObjects()) {
+        if (auto* record = dynamic_cast<model::Object*>(value)) {
+            record->setValueForKey(u"Comic", model::Value());
+            m_context.deleteObject(*record);
+        }
+    }
 }
 
 } // namespace cv

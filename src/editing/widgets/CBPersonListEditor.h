@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -13,14 +15,16 @@ class QPushButton;
 namespace cv
 {
 
+class CBApplicationDelegate;
 class CBEditableTableView;
 class CBLazyComboBox;
 class LazyPersonList;
 class PersonTableModel;
+class ProxyRows;
 
 namespace model
 {
-class CBBaseBookCollectible;
+class Object;
 class NotificationCenter;
 class ObjectContext;
 class Reflectable;
@@ -28,23 +32,28 @@ class Reflectable;
 
 // The credits or the characters of the item in the edit window: a person box that lists
 // matching persons as the user types and adds the person on Return, and the editable table of
-// the records. Records are added to and deleted from the store at once, inside the window's
-// undo group.
+// the records' edit proxies. Records are added to and deleted from the store at once, inside the
+// window's undo group.
 class CBPersonListEditor : public QWidget
 {
     Q_OBJECT
 public:
     enum class Kind { Credits, Characters };
 
-    // `roles` are the role names the credits' role cells complete from.
+    // `roles` are the role names the credits' role cells complete from. `tableName` names the
+    // table and its private drag type; the comic's own tables by default.
     CBPersonListEditor(Kind kind, model::ObjectContext& context,
                        model::NotificationCenter& notifications, const QStringList& roles,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, QString tableName = {});
     ~CBPersonListEditor() override;
 
-    // The item whose records are shown; none in multiple edit (the table stays empty and only
-    // its clear gesture counts).
-    void setOwner(model::CBBaseBookCollectible* owner);
+    // The item whose records are shown, its proxies being edited until the next call; none in
+    // multiple edit (the table stays empty and only its clear gesture counts) and at the end.
+    void setOwner(model::Object* owner);
+    // The records turn the texts typed into them into persons and roles (on OK).
+    void commit(const CBApplicationDelegate& metadata);
+    // Deletes the records added since the owner was set (a cancelled story panel).
+    void removeAdded();
 
     // Adds a record for the person named in the box (found or created) and starts editing its
     // first editable detail: the role of a credit, the name of a character.
@@ -52,7 +61,14 @@ public:
     // Deletes the record of `row`; the others are renumbered from 0.
     void removeRow(int row);
     // Deletes every record of `owner` (the clear gesture of multiple edit).
-    void removeAll(model::CBBaseBookCollectible& owner);
+    void removeAll(model::Object& owner);
+    // Opens the pick-list manager on the list of a pick-list button's tag with a person's name
+    // preselected; the edit-button column of a row asks for it.
+    using EditLookup = std::function<void(int tag, const QString& displayName)>;
+    void setEditLookup(EditLookup lookup) { m_editLookup = std::move(lookup); }
+
+    // The proxies shown, in rank order.
+    const ProxyRows& rows() const { return *m_rows; }
 
     CBEditableTableView* table() const { return m_table; }
     PersonTableModel* model() const { return m_model; }
@@ -61,11 +77,12 @@ public:
 private:
     QString relationKey() const;
     void reload();
-    void deleteRecord(model::Reflectable& record);
 
     Kind m_kind;
     model::ObjectContext& m_context;
-    model::CBBaseBookCollectible* m_owner = nullptr;
+    model::Object* m_owner = nullptr;
+    std::unique_ptr<ProxyRows> m_rows;
+    EditLookup m_editLookup;
     std::unique_ptr<LazyPersonList> m_persons;
     std::vector<model::ObserverHandle> m_observers;
     CBLazyComboBox* m_box = nullptr;

@@ -3,6 +3,8 @@
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
+#include "editing/widgets/CBPersonListEditor.h"
+#include "model/entities/CBComicStory.h"
 #include "ui/CBImageView.h"
 
 #include <QCloseEvent>
@@ -36,11 +38,13 @@ QSpinBox* numberBox(QWidget* parent, int minimum)
 
 } // namespace
 
-CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent)
+CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent,
+                           Setup setup)
     : CBWindowController(parent)
     , m_stories(stories)
     , m_settings(std::move(covers))
     , m_covers(m_settings.imageFolder, {kStoryWellTag}, m_settings.temporaryRoot)
+    , m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
@@ -49,7 +53,13 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     auto* form = new QFormLayout(main);
     auto* title = new CBClearableTextField(main);
     title->setIsAutoCapitalisating(true);
-    form->addRow(tr("Title:"), addControl(QStringLiteral("Title"), title));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(addControl(QStringLiteral("Title"), title), 1);
+    auto* capitalize = new QPushButton(tr("Capitalize"), main);
+    capitalize->setObjectName(QStringLiteral("capitalizeStoryTitleButton"));
+    connect(capitalize, &QPushButton::clicked, this, &CBStoryPanel::capitalizeTitle);
+    titleRow->addWidget(capitalize);
+    form->addRow(tr("Title:"), titleRow);
     form->addRow(tr("Sort Title:"),
                  addControl(QStringLiteral("TitleSort"), new CBClearableTextField(main)));
     form->addRow(tr("Subtitle:"),
@@ -103,6 +113,7 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     notesForm->addRow(tr("Notes:"),
                       addControl(QStringLiteral("Notes"), new CBClearableTextView(notes)));
     tabs->addTab(notes, tr("Plot and Notes"));
+    buildPeopleTab(*tabs);
 
     m_previous = new QPushButton(tr("Previous"), this);
     m_next = new QPushButton(tr("Next"), this);
@@ -124,6 +135,45 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
     loadView();
+}
+
+void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
+{
+    if (!m_setup.context || !m_setup.notifications)
+        return;
+    auto* people = new QWidget(&tabs);
+    people->setObjectName(QStringLiteral("tabStoryCredits"));
+    m_credits = new CBPersonListEditor(CBPersonListEditor::Kind::Credits, *m_setup.context,
+                                       *m_setup.notifications, m_setup.roles, people,
+                                       QStringLiteral("editableCreatorStoryTable"));
+    m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, *m_setup.context,
+                                          *m_setup.notifications, m_setup.roles, people,
+                                          QStringLiteral("editableCharacterStoryTable"));
+    auto* layout = new QVBoxLayout(people);
+    layout->addWidget(m_credits, 3);
+    layout->addWidget(m_characters, 2);
+    tabs.addTab(people, tr("Credits"));
+}
+
+void CBStoryPanel::capitalizeTitle()
+{
+    auto* title = qobject_cast<QLineEdit*>(m_controls.value(QStringLiteral("Title")));
+    if (const auto capitalized =
+            ComicEditRules::capitalizedTitle(title->text(), m_setup.capitalization))
+        title->setText(*capitalized);
+}
+
+void CBStoryPanel::leavePeople(bool keep)
+{
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        if (!list)
+            continue;
+        if (keep && m_setup.metadata)
+            list->commit(*m_setup.metadata);
+        if (!keep)
+            list->removeAdded();
+        list->setOwner(nullptr);
+    }
 }
 
 QWidget* CBStoryPanel::addControl(const QString& key, QWidget* control)
@@ -152,6 +202,11 @@ void CBStoryPanel::loadView()
     m_covers.setCover(kStoryWellTag,
                       cover.isEmpty() ? std::nullopt : std::optional<QString>(cover));
     showCover();
+    model::Object* story = buffer ? &buffer->story() : nullptr;
+    for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        if (list)
+            list->setOwner(story);
+    }
     updateButtons();
 }
 
@@ -214,6 +269,7 @@ void CBStoryPanel::commitWindow()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.commitPanel(panelValues());
     CBWindowController::commitWindow();
 }
@@ -221,6 +277,8 @@ void CBStoryPanel::commitWindow()
 void CBStoryPanel::cancelWindow()
 {
     m_covers.discardTemporaryFiles();
+    // Credits and characters added in the panel go with its Cancel, before a story Add made.
+    leavePeople(false);
     m_stories.cancelPanel();
     CBWindowController::cancelWindow();
 }
@@ -240,6 +298,7 @@ void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.editPreviousStory(panelValues());
     loadView();
 }
@@ -248,6 +307,7 @@ void CBStoryPanel::editNextStory()
 {
     commitEdits();
     saveCover();
+    leavePeople(true);
     m_stories.editNextStory(panelValues());
     loadView();
 }

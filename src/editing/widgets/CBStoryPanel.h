@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/ComicEditRules.h"
 #include "editing/CoverWells.h"
 #include "editing/StoryListEditor.h"
 #include "ui/CBWindowController.h"
@@ -9,12 +10,33 @@
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace cv
 {
 
+class CBApplicationDelegate;
 class CBClearableTextField;
 class CBImageView;
+class CBPersonListEditor;
+
+namespace model
+{
+class NotificationCenter;
+class ObjectContext;
+} // namespace model
+
+// What the story panel needs beyond the stories: its credit and character tables (none without
+// a context) and the title's capitalisation.
+struct StoryPanelSetup {
+    model::ObjectContext* context = nullptr;
+    model::NotificationCenter* notifications = nullptr;
+    QStringList roles;
+    // Turns the names typed into the tables into persons and roles when a story is left.
+    const CBApplicationDelegate* metadata = nullptr;
+    // The story title's capitalise button.
+    ComicEditRules::Capitalization capitalization;
+};
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
 // keep what was typed; Cancel leaves the story and its buffer as they were (and takes back a
@@ -31,8 +53,10 @@ public:
         QString temporaryRoot;
     };
     static constexpr int kStoryWellTag = 9;
+    using Setup = StoryPanelSetup;
 
-    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr);
+    CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidget* parent = nullptr,
+                 Setup setup = {});
     ~CBStoryPanel() override;
 
     CBImageView* coverWell() const { return m_coverWell; }
@@ -48,8 +72,13 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* previousButton() const { return m_previous; }
     QPushButton* nextButton() const { return m_next; }
+    // The selected story's credits and characters; nullptr without a context.
+    CBPersonListEditor* credits() const { return m_credits; }
+    CBPersonListEditor* characters() const { return m_characters; }
 
 public slots:
+    // The story title recapitalised by the settings' method.
+    void capitalizeTitle();
     void commitWindow() override;
     void cancelWindow() override;
     void editPreviousStory();
@@ -61,6 +90,9 @@ protected:
 private:
     QWidget* addControl(const QString& key, QWidget* control);
     void updateButtons();
+    void buildPeopleTab(QTabWidget& tabs);
+    // The selected story's typed names become persons; the tables let the story go.
+    void leavePeople(bool keep);
     void showCover();
     // The cover chosen in the panel into the selected story's buffer: a fresh or (by the
     // settings) any picture is copied into the image folder, other files are linked.
@@ -76,6 +108,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
+    Setup m_setup;
+    CBPersonListEditor* m_credits = nullptr;
+    CBPersonListEditor* m_characters = nullptr;
 };
 
 } // namespace cv

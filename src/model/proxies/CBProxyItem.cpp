@@ -136,8 +136,8 @@ CBProxyItem* CBProxyItem::proxyForObject(ProxyList& proxies, QStringView classNa
     if (!made)
         return nullptr;
     made->addRecord(item, related);
-    if (item)
-        made->m_context = item->context();
+    // A record of a story names no comic; its own context is the same document's.
+    made->m_context = item ? item->context() : related->context();
     proxies.push_back(std::move(made));
     return proxies.back().get();
 }

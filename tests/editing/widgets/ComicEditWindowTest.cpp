@@ -468,6 +468,23 @@ TEST_F(CreditsTest, ACreditDraggedToTheTopRenumbersAndRemovingRenumbers)
     EXPECT_EQ(comic->Creators().size(), 2u);
 }
 
+TEST_F(CreditsTest, TheEditColumnOpensTheCreatorListOnTheRowsPerson)
+{
+    QStringList opened;
+    settings.openPickList = [&](const QString& list, const QString& name) {
+        opened << list << name;
+    };
+    CBComic* comic = comicWithCredits({u"Stan Lee"_s, u"Jack Kirby"_s});
+    auto window = open({comic});
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    QApplication::processEvents();
+    QTableView* table = window->creditsTable();
+    const QModelIndex edit = window->creditsModel()->index(1, 1);
+    ASSERT_EQ(window->creditsModel()->columnAt(1).key, u"EditCreator"_s);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(edit).center());
+    EXPECT_EQ(opened, (QStringList{u"Creator"_s, u"Jack Kirby"_s}));
+}
+
 TEST_F(CreditsTest, ACharacterTypedIsAddedAndItsNameEdited)
 {
     CBComic* comic = store.comic(u"Characters"_s);
@@ -619,6 +636,71 @@ protected:
         return comic;
     }
 };
+
+TEST_F(StoryPanelTest, AStorysCreditsAreItsOwnAndCancelTakesAnAddedOneBack)
+{
+    CBComic* comic = comicWithStories({u"First"_s});
+    auto window = open({comic});
+    window->storiesTable()->setCurrentCell(0, 1);
+    const auto addCredit = [&](const char* name) {
+        window->editStory();
+        CBStoryPanel* panel = window->storyPanel();
+        EXPECT_NE(panel->credits(), nullptr);
+        if (!panel->credits())
+            return panel;
+        EXPECT_EQ(panel->credits()->table()->objectName(), u"editableCreatorStoryTable"_s);
+        CBLazyComboBox* box = panel->credits()->box();
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), name);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        return panel;
+    };
+    model::CBComicStory* story = comic->rankedStories().front();
+
+    CBStoryPanel* panel = addCredit("Alan Moore");
+    EXPECT_EQ(panel->credits()->model()->rowCount(), 1);
+    EXPECT_EQ(story->Creators().size(), 1u) << "the record is made at once";
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(story->Creators().size(), 0u) << "the panel's Cancel takes it back";
+
+    panel = addCredit("Alan Moore");
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(story->Creators().size(), 1u);
+    EXPECT_EQ(story->creatorsString(), u"Alan Moore"_s);
+    EXPECT_TRUE(comic->Creators().isEmpty()) << "the comic's own credits are not the story's";
+
+    window->editStory();
+    panel = window->storyPanel();
+    ASSERT_EQ(panel->credits()->model()->rowCount(), 1) << "the stored credit is listed again";
+    panel->credits()->removeRow(0);
+    EXPECT_EQ(story->Creators().size(), 0u);
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(story->Creators().size(), 0u);
+}
+
+TEST_F(StoryPanelTest, TheCapitaliseButtonsRecapitaliseTheComicAndTheStoryTitle)
+{
+    settings.capitalization = {1, {}};
+    CBComic* comic = comicWithStories({u"first story"_s});
+    auto window = open({comic});
+    window->titleField()->setText(u"collected tales"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"capitalizeTitleButton"_s), Qt::LeftButton);
+    EXPECT_EQ(window->titleField()->text(), u"COLLECTED TALES"_s);
+
+    window->storiesTable()->setCurrentCell(0, 1);
+    window->editStory();
+    CBStoryPanel* panel = window->storyPanel();
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"capitalizeStoryTitleButton"_s),
+                      Qt::LeftButton);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(panel->control(u"Title"_s))->text(), u"FIRST STORY"_s);
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(comic->rankedStories().front()->Title(), u"FIRST STORY"_s);
+}
 
 TEST_F(StoryPanelTest, OkKeepsWhatWasTypedAndCancelLeavesTheStoryAlone)
 {
