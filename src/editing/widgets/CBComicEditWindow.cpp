@@ -318,11 +318,6 @@ QStringList linkTypeNames()
             QObject::tr("Trailer")};
 }
 
-QString linksKey(bool web)
-{
-    return web ? QStringLiteral("OnlineLinks") : QStringLiteral("LocalLinks");
-}
-
 } // namespace
 
 void CBComicEditWindow::buildGenresTab()
