@@ -402,6 +402,13 @@ TEST_F(LinkWindowTest, DISABLED_Tour)
     const QString folder = qEnvironmentVariable("CV_SHOT_DIR");
     if (!folder.isEmpty())
         QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, folder + u"/link-window.png"_s});
+    // The match's front cover, fetched and shown over the window.
+    click(window->findChild<CBLinkLabel*>(u"viewFrontCoverLabel"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<PreviewImagePopup*>(); }, 10000));
+    QTest::qWait(800);
+    if (!folder.isEmpty())
+        QProcess::execute(u"import"_s,
+                          {u"-window"_s, u"root"_s, folder + u"/link-window-cover.png"_s});
 }
 
 } // namespace
