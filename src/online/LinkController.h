@@ -115,6 +115,8 @@ public:
 
     // --- Status -------------------------------------------------------------------------------
     QString statusValue() const { return m_statusValue; }
+    // Progress of an item taking its match's covers, shown in the status line.
+    void setOneItemValue(const QString& text) { setStatus(text, true); }
     bool isSpinning() const { return m_isSpinning; }
     bool isSearching() const { return m_isSearching; }
     bool isRunning() const { return m_searching; }

@@ -414,6 +414,7 @@ TEST_F(LinkControllerTest, LinkAndUpdateTakesTheCoversTheUpdateSettingsChoose)
     controller.autoSelectSearch();
     ASSERT_TRUE(settle());
     server.clearRequests();
+    QSignalSpy status(&target, &DocumentLinkTarget::statusChanged);
     controller.linkAll();
     EXPECT_TRUE(closed.isEmpty());
     EXPECT_TRUE(controller.isBusy());
@@ -422,6 +423,8 @@ TEST_F(LinkControllerTest, LinkAndUpdateTakesTheCoversTheUpdateSettingsChoose)
     ASSERT_FALSE(comic->FrontCover().isEmpty());
     EXPECT_FALSE(QImage(comic->frontCoverImageLocation()).isNull());
     EXPECT_EQ(target.applied, QStringList{u"5002"_s});
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.first().first().toString(), u"Downloading front cover..."_s);
 }
 
 TEST_F(LinkControllerTest, UpdateCoverChoice)

@@ -416,7 +416,8 @@ CBSearchResult* LinkWindow::resultOnSelectedRow() const
 
 void LinkWindow::updateLinkLabels()
 {
-    m_reportLabel->setVisible(resultOnSelectedRow() != nullptr);
+    const CBSearchResult* selected = resultOnSelectedRow();
+    m_reportLabel->setVisible(selected && !selected->detail(u"issueID"_s).isEmpty());
     const LinkController::Entry* entry = m_controller.selectedEntry();
     m_missingLabel->setVisible(entry && entry->search && entry->search->isSearched() &&
                                entry->results.empty());
@@ -432,7 +433,8 @@ void LinkWindow::updateLinkLabels()
 void LinkWindow::reportErrorToOstrel()
 {
     const CBSearchResult* result = resultOnSelectedRow();
-    if (!result)
+    // A message row names no comic to report.
+    if (!result || result->detail(u"issueID"_s).isEmpty())
         return;
     // Without a report site set, this opens nothing and says so in the debug log.
     document::WebPages(m_defaults, m_opener)

@@ -18,6 +18,8 @@ int runLinkWindow(const LinkWindowServices& services, const document::SearchQueu
     DocumentLinkTarget target(services.context, services.metadata, services.defaults,
                               services.environment);
     LinkController controller(resultServices, target);
+    QObject::connect(&target, &DocumentLinkTarget::statusChanged, &controller,
+                     &LinkController::setOneItemValue);
     for (const document::QueuedSearch& search : searches)
         controller.addToSearchQueue(search);
     controller.setShouldLinkAndUpdate(linkAndUpdate);
