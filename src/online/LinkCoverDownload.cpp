@@ -28,6 +28,8 @@ LinkCoverDownload::LinkCoverDownload(OnlineEnvironment& environment, QString pre
 LinkCoverDownload::~LinkCoverDownload()
 {
     m_download->stop();
+    for (const QString& path : std::as_const(m_saved))
+        QFile::remove(path);
 }
 
 QString LinkCoverDownload::coverAddress(const QString& detailXML, int coverType)
@@ -71,6 +73,7 @@ void LinkCoverDownload::onFinished(const QString& temporaryPath)
         emit failed();
         return;
     }
+    m_saved.append(destination);
     emit finished(destination);
 }
 

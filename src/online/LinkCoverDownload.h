@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace cv
 {
@@ -11,7 +12,8 @@ class OnlineEnvironment;
 
 // Fetches a match's cover so the user can look at it before linking. Only web addresses are
 // fetched, within the image size cap; the picture lands in the preview folder under a name of our
-// own, never one a server suggests. One download at a time.
+// own, never one a server suggests, and is removed again when this object goes (with the window).
+// One download at a time.
 class LinkCoverDownload : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ private:
     CBImageDownload* m_download = nullptr;
     QString m_previewFolder;
     QString m_address;
+    QStringList m_saved;
 };
 
 } // namespace cv

@@ -341,6 +341,19 @@ TEST_F(LinkWindowTest, CoverAddressesAreWebAddressesOnly)
         EXPECT_EQ(LinkCoverDownload::coverAddress(reply(c.address), 1).isEmpty(), !c.kept)
             << c.address.toStdString();
     EXPECT_TRUE(LinkCoverDownload::coverAddress(u"<comicinfo"_s, 1).isEmpty());
+
+    // A cover fetched for a look leaves nothing behind once the window's download goes.
+    QString saved;
+    {
+        LinkCoverDownload download(environment, previewFolder.path());
+        QSignalSpy finished(&download, &LinkCoverDownload::finished);
+        download.start(server.baseUrl() + u"/images/5001-front.png"_s);
+        ASSERT_TRUE(finished.wait(10000));
+        saved = finished.first().first().toString();
+        EXPECT_TRUE(QFileInfo::exists(saved));
+        EXPECT_EQ(QFileInfo(saved).absolutePath(), QDir(previewFolder.path()).absolutePath());
+    }
+    EXPECT_FALSE(QFileInfo::exists(saved));
 }
 
 TEST_F(LinkWindowTest, CriteriaSheetEditsTheShownQuery)
