@@ -4,6 +4,7 @@
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "model/xml/ComicReplyReader.h"
+#include "online/LinkUpdateCovers.h"
 
 #include <QLoggingCategory>
 
@@ -19,12 +20,16 @@ Q_LOGGING_CATEGORY(lcLink, "cv.online.link")
 
 DocumentLinkTarget::DocumentLinkTarget(model::Context& context,
                                        const CBApplicationDelegate& metadata,
-                                       const document::UserDefaults& defaults)
+                                       const document::UserDefaults& defaults,
+                                       OnlineEnvironment& environment)
     : m_context(context)
     , m_metadata(metadata)
     , m_defaults(defaults)
+    , m_environment(environment)
 {
 }
+
+DocumentLinkTarget::~DocumentLinkTarget() = default;
 
 void DocumentLinkTarget::link(const document::QueuedSearch& target, const QString& onlineId)
 {
@@ -39,14 +44,42 @@ void DocumentLinkTarget::link(const document::QueuedSearch& target, const QStrin
 }
 
 void DocumentLinkTarget::applyDetails(const document::QueuedSearch& target,
-                                      const QString& detailXML, int queryType)
+                                      const QString& detailXML, int queryType, Done done)
 {
     auto* comic = dynamic_cast<model::CBComic*>(target.item);
-    if (!comic || detailXML.isEmpty())
+    if (!comic || detailXML.isEmpty()) {
+        done();
         return;
-    // The reader takes a paperback's reply into the section carrying its id.
-    model::ComicReplyReader(m_metadata).loadFromXML(*comic, detailXML.toUtf8(), queryType);
-    save();
+    }
+    // A paperback section's reply never carries covers of the comic itself.
+    const QList<CoverDownloadJob> jobs =
+        target.section ? QList<CoverDownloadJob>()
+                       : LinkUpdateCovers::coversToUpdate(
+                             detailXML, m_defaults,
+                             {comic->FrontCover(), comic->BackCover(), comic->PreviewArt()});
+    auto download = std::make_unique<LinkUpdateCovers>(m_environment);
+    LinkUpdateCovers* covers = download.get();
+    m_downloads.push_back(std::move(download));
+    connect(covers, &LinkUpdateCovers::statusChanged, this, &DocumentLinkTarget::statusChanged);
+    connect(covers, &LinkUpdateCovers::finished, this,
+            [this, covers, comic, detailXML, queryType,
+             done = std::move(done)](const model::DownloadedCovers& files) {
+                // The reader takes a paperback's reply into the section carrying its id, and
+                // stores or removes every downloaded file.
+                model::ComicReplyReader(m_metadata)
+                    .loadWithReply(*comic, detailXML, queryType, files,
+                                   comic->shouldOverrideExistingValues());
+                save();
+                const auto own =
+                    std::find_if(m_downloads.begin(), m_downloads.end(),
+                                 [covers](const auto& d) { return d.get() == covers; });
+                if (own != m_downloads.end()) {
+                    own->release()->deleteLater();
+                    m_downloads.erase(own);
+                }
+                done();
+            });
+    covers->start(jobs);
 }
 
 bool DocumentLinkTarget::addFilesScreenIsOpen() const

@@ -8,6 +8,8 @@
 #include "online/LinkTarget.h"
 #include "online/OnlineTexts.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -600,12 +602,27 @@ void LinkController::updateLinkedEntry(EntryPtr entry, CBSearchResult& result)
             startUpdateFetch(*m_pendingUpdates.front(), result);
         return;
     }
-    if (!result.children().empty()) {
-        CBSearchResult& details = *result.children().front();
-        details.setQueryType(ComicQueryDetailsForUpdate);
-        m_target.applyDetails(entry->target, details.detailXML(), ComicQueryDetailsForUpdate);
-    }
+    if (!result.children().empty())
+        applyDetails(*entry, *result.children().front(), [this] {
+            closeWhenDone();
+            emit changed();
+        });
     m_retired.push_back(std::move(entry));
+}
+
+void LinkController::applyDetails(const Entry& entry, CBSearchResult& details,
+                                  std::function<void()> then)
+{
+    details.setQueryType(ComicQueryDetailsForUpdate);
+    ++m_applying;
+    // The window stays open, its buttons off, until the item has its details and covers.
+    m_target.applyDetails(entry.target, details.detailXML(), ComicQueryDetailsForUpdate,
+                          [self = QPointer<LinkController>(this), then = std::move(then)] {
+                              if (!self)
+                                  return;
+                              --self->m_applying;
+                              then();
+                          });
 }
 
 void LinkController::startUpdateFetch(Entry& entry, CBSearchResult& result)
@@ -646,19 +663,34 @@ void LinkController::updateDetailsFinished(int returnCode, const QString& reply)
     if (rows.empty()) {
         // The item keeps its values; the user is told why.
         setStatus(failureText(returnCode == SearchDone ? SearchServerError : returnCode));
-    } else {
-        result->setChildren(std::move(rows));
-        result->setIsLoaded(true);
-        result->setReturnCode(SearchDone);
-        if (CBSearchResult* placeholder = result->loadingChild())
-            placeholder->setLoadingFailed(false);
-        CBSearchResult& details = *result->children().front();
-        details.setQueryType(ComicQueryDetailsForUpdate);
-        if (!m_target.addFilesScreenIsOpen())
-            m_target.applyDetails(entry->target, details.detailXML(), ComicQueryDetailsForUpdate);
-        setStatus(u"Details retrieved"_s);
+        m_retired.push_back(std::move(entry));
+        continueUpdates();
+        return;
     }
+    result->setChildren(std::move(rows));
+    result->setIsLoaded(true);
+    result->setReturnCode(SearchDone);
+    if (CBSearchResult* placeholder = result->loadingChild())
+        placeholder->setLoadingFailed(false);
+    CBSearchResult& details = *result->children().front();
+    const bool apply = !m_target.addFilesScreenIsOpen();
+    const Entry& applied = *entry;
     m_retired.push_back(std::move(entry));
+    if (!apply) {
+        details.setQueryType(ComicQueryDetailsForUpdate);
+        setStatus(u"Details retrieved"_s);
+        continueUpdates();
+        return;
+    }
+    // The next update waits for this item's covers, as a blocking download would have.
+    applyDetails(applied, details, [this] {
+        setStatus(u"Details retrieved"_s);
+        continueUpdates();
+    });
+}
+
+void LinkController::continueUpdates()
+{
     if (!m_pendingUpdates.empty()) {
         searchNextUnsearchedForUpdate();
         return;
@@ -856,7 +888,7 @@ LinkController::Buttons LinkController::buttons() const
 
 void LinkController::closeWhenDone()
 {
-    if (m_closed || !m_queue.empty() || !m_pendingUpdates.empty())
+    if (m_closed || !m_queue.empty() || !m_pendingUpdates.empty() || m_applying > 0)
         return;
     m_closed = true;
     emit closeRequested(true);

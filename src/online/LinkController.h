@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,11 +115,17 @@ public:
 
     // --- Status -------------------------------------------------------------------------------
     QString statusValue() const { return m_statusValue; }
+    // Progress of an item taking its match's covers, shown in the status line.
+    void setOneItemValue(const QString& text) { setStatus(text, true); }
     bool isSpinning() const { return m_isSpinning; }
     bool isSearching() const { return m_isSearching; }
     bool isRunning() const { return m_searching; }
-    // A match query or a detail query is in flight, or a run goes on.
-    bool isBusy() const { return m_queueQueryInFlight || m_detailSearch || m_searching; }
+    // A match query or a detail query is in flight, a run goes on, or an item is still taking
+    // a match's details with their covers.
+    bool isBusy() const
+    {
+        return m_queueQueryInFlight || m_detailSearch || m_searching || m_applying > 0;
+    }
     Buttons buttons() const;
     bool isSearchLinkable(const Entry& entry) const;
 
@@ -154,6 +161,8 @@ private:
     void detailSearchDidFinish(CBSearch* search, int returnCode);
     void previewDetailsFinished(int returnCode, const QString& reply);
     void updateDetailsFinished(int returnCode, const QString& reply);
+    void applyDetails(const Entry& entry, CBSearchResult& details, std::function<void()> then);
+    void continueUpdates();
     void startDetailSearch(CBSearchResult& result);
     void dropDetailSearch();
     void uncheckAll();
@@ -193,6 +202,8 @@ private:
     bool m_windowJustOpened = true;
     CBSearch* m_queueQueryInFlight = nullptr;
     bool m_closed = false;
+    // Items taking a match's details whose covers are still being fetched.
+    int m_applying = 0;
 };
 
 } // namespace cv

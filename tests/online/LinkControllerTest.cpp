@@ -9,7 +9,9 @@
 #include "online/CBSearchComic.h"
 #include "online/DocumentLinkTarget.h"
 #include "online/LinkController.h"
+#include "online/LinkUpdateCovers.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -38,11 +40,11 @@ class RecordingLinkTarget : public DocumentLinkTarget
 {
 public:
     using DocumentLinkTarget::DocumentLinkTarget;
-    void applyDetails(const document::QueuedSearch& target, const QString& detailXML,
-                      int queryType) override
+    void applyDetails(const document::QueuedSearch& target, const QString& detailXML, int queryType,
+                      Done done) override
     {
         applied.append(model::ComicReplyReader::onlineIdOf(detailXML.toUtf8()));
-        DocumentLinkTarget::applyDetails(target, detailXML, queryType);
+        DocumentLinkTarget::applyDetails(target, detailXML, queryType, std::move(done));
     }
     QStringList applied;
 };
@@ -51,7 +53,7 @@ class LinkControllerTest : public test::ResultFixture
 {
 protected:
     LinkControllerTest()
-        : target(db.context(), metadata, defaults)
+        : target(db.context(), metadata, defaults, environment)
         , controller(services, target)
         , closed(&controller, &LinkController::closeRequested)
     {
@@ -337,7 +339,9 @@ TEST_F(LinkControllerTest, LinkAndUpdateFetchesDetailsInTurnAndStopEmptiesTheWai
     controller.linkSelected();
     EXPECT_EQ(controller.pendingUpdateCount(), 2);
     EXPECT_TRUE(controller.buttons().stop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.pendingUpdateCount() == 0; }, 10000));
+    // The second item's details (and covers) are taken in before the window is free again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.pendingUpdateCount() == 0 && !controller.isBusy(); }, 10000));
     EXPECT_EQ(requestedPaths(), QStringList(2, u"/details.php"_s));
     EXPECT_TRUE(oneAtATime());
     EXPECT_EQ(target.applied, (QStringList{u"5001"_s, u"5001"_s}));
@@ -397,6 +401,64 @@ TEST_F(LinkControllerTest, WithTheAddFilesScreenOpenFetchedDetailsAreNotApplied)
     EXPECT_EQ(controller.statusValue(), u"Details retrieved"_s);
     EXPECT_EQ(exact->TAVID(), u"5002"_s);
     EXPECT_EQ(listed->TAVID(), u"5001"_s);
+}
+
+TEST_F(LinkControllerTest, LinkAndUpdateTakesTheCoversTheUpdateSettingsChoose)
+{
+    defaults.setValue(u"kSearchPreferencesUpdateFrontCover"_s, 1);
+    // The exact match holds its details (with a front cover) and is applied after linking; the
+    // window closes only when the item has its cover.
+    model::CBComic* comic = addComic(u"Night Owl"_s, 2);
+    queue(comic);
+    controller.setShouldLinkAndUpdate(true);
+    controller.autoSelectSearch();
+    ASSERT_TRUE(settle());
+    server.clearRequests();
+    QSignalSpy status(&target, &DocumentLinkTarget::statusChanged);
+    controller.linkAll();
+    EXPECT_TRUE(closed.isEmpty());
+    EXPECT_TRUE(controller.isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, 10000));
+    EXPECT_EQ(requestedPaths(), QStringList{u"/images/5002-front.png"_s});
+    ASSERT_FALSE(comic->FrontCover().isEmpty());
+    EXPECT_FALSE(QImage(comic->frontCoverImageLocation()).isNull());
+    EXPECT_EQ(target.applied, QStringList{u"5002"_s});
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.first().first().toString(), u"Downloading front cover..."_s);
+}
+
+TEST_F(LinkControllerTest, UpdateCoverChoice)
+{
+    const QString reply = uR"(<comicinfo><comiclist><comic>
+        <coverfront>https://covers.example/f.jpg</coverfront>
+        <coverback>file:///etc/passwd</coverback>
+        <previewart>http://covers.example/p.jpg</previewart>
+        </comic></comiclist></comicinfo>)"_s;
+    struct Case {
+        int setting;
+        QString current;
+        bool taken;
+    };
+    // 0 never, 1 only when the item has none, 2 always.
+    const Case cases[] = {
+        {0, {}, false},         {0, u"a.jpg"_s, false}, {1, {}, true},
+        {1, u"a.jpg"_s, false}, {2, u"a.jpg"_s, true},
+    };
+    for (const Case& c : cases) {
+        for (const char* key :
+             {"kSearchPreferencesUpdateFrontCover", "kSearchPreferencesUpdateBackCover",
+              "kSearchPreferencesUpdatePreviewArt"})
+            defaults.setValue(QString::fromLatin1(key), c.setting);
+        const QList<CoverDownloadJob> jobs =
+            LinkUpdateCovers::coversToUpdate(reply, defaults, {c.current, c.current, c.current});
+        QList<int> types;
+        for (const CoverDownloadJob& job : jobs)
+            types << job.coverType;
+        // A reply's file: address is never fetched.
+        EXPECT_EQ(types, c.taken ? (QList<int>{1, 3}) : QList<int>{})
+            << c.setting << " " << c.current.toStdString();
+    }
+    EXPECT_TRUE(LinkUpdateCovers::coversToUpdate(u"<oops"_s, defaults, {}).isEmpty());
 }
 
 TEST_F(LinkControllerTest, SkipSearchAllAsStopAndCancel)

@@ -1,6 +1,7 @@
 #include "online/widgets/LinkWindow.h"
 
 #include "document/UserDefaults.h"
+#include "document/WebPages.h"
 #include "folders/CBTemplateItem.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"
@@ -8,13 +9,19 @@
 #include "folders/DetailsRenderer.h"
 #include "folders/TemplateKeys.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
+#include "foundation/CBDebugger.h"
 #include "foundation/UrlOpener.h"
 #include "model/entities/CBComic.h"
+#include "online/CBSearchComic.h"
 #include "online/LinkController.h"
+#include "online/LinkCoverDownload.h"
 #include "online/widgets/LinkPreviewPages.h"
 #include "online/widgets/LinkTableModels.h"
+#include "online/widgets/PreviewImagePopup.h"
+#include "ui/CBLinkLabel.h"
 
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,12 +97,14 @@ private:
 };
 
 LinkWindow::LinkWindow(LinkController& controller, CBTemplateManager& templates,
-                       document::UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
+                       document::UserDefaults& defaults, UrlOpener& opener,
+                       LinkCoverDownload& covers, QWidget* parent)
     : QDialog(parent)
     , m_controller(controller)
     , m_templates(templates)
     , m_defaults(defaults)
     , m_opener(opener)
+    , m_covers(covers)
     , m_localPreview(std::make_unique<TextBrowserDetailsView>())
     , m_resultPreview(std::make_unique<TextBrowserDetailsView>())
     , m_localLinks(std::make_unique<PreviewLinks>(controller, opener, true))
@@ -119,6 +128,7 @@ LinkWindow::LinkWindow(LinkController& controller, CBTemplateManager& templates,
 LinkWindow::~LinkWindow()
 {
     m_controller.disconnect(this);
+    m_covers.disconnect(this);
     // The views go before the link handlers they point to.
     m_localPreview.reset();
     m_resultPreview.reset();
@@ -194,6 +204,24 @@ void LinkWindow::buildLayout()
     resultLayout->setContentsMargins(0, 0, 0, 0);
     resultLayout->addWidget(new QLabel(u"Selected match"_s));
     resultLayout->addWidget(m_resultPreview->widget());
+    const auto linkLabel = [](const QString& text, const char* name) {
+        auto* label = new CBLinkLabel(text);
+        label->setObjectName(QString::fromLatin1(name));
+        QFont font = label->font();
+        font.setUnderline(true);
+        label->setFont(font);
+        label->hide();
+        return label;
+    };
+    m_reportLabel = linkLabel(u"Report an error in this comic"_s, "reportErrorLabel");
+    m_missingLabel = linkLabel(u"Report a missing comic"_s, "reportMissingLabel");
+    m_frontCoverLabel = linkLabel(u"View front cover"_s, "viewFrontCoverLabel");
+    m_backCoverLabel = linkLabel(u"View back cover"_s, "viewBackCoverLabel");
+    auto* labels = new QHBoxLayout;
+    for (CBLinkLabel* label : {m_frontCoverLabel, m_backCoverLabel, m_reportLabel, m_missingLabel})
+        labels->addWidget(label);
+    labels->addStretch();
+    resultLayout->addLayout(labels);
     previews->addWidget(localBox);
     previews->addWidget(resultBox);
 
@@ -263,6 +291,14 @@ void LinkWindow::connectActions()
     connect(m_link, &QPushButton::clicked, &m_controller, &LinkController::linkSelected);
     connect(m_linkAll, &QPushButton::clicked, &m_controller, &LinkController::linkAll);
     connect(m_cancel, &QPushButton::clicked, this, &LinkWindow::reject);
+    connect(m_resultView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &LinkWindow::updateLinkLabels);
+    connect(m_reportLabel, &CBLinkLabel::clicked, this, &LinkWindow::reportErrorToOstrel);
+    connect(m_missingLabel, &CBLinkLabel::clicked, this, &LinkWindow::reportMissingResults);
+    connect(m_frontCoverLabel, &CBLinkLabel::clicked, this, [this] { viewCover(1); });
+    connect(m_backCoverLabel, &CBLinkLabel::clicked, this, [this] { viewCover(2); });
+    connect(&m_covers, &LinkCoverDownload::finished, this, &LinkWindow::coverDownloaded);
+    connect(&m_covers, &LinkCoverDownload::failed, this, &LinkWindow::coverFailed);
 }
 
 void LinkWindow::reject()
@@ -281,17 +317,21 @@ void LinkWindow::refresh()
     m_queueModel->reload();
     m_resultModel->reload();
     selectQueueRows();
+    selectResultRow();
     const LinkController::Buttons buttons = m_controller.buttons();
-    m_search->setEnabled(buttons.search);
-    m_skip->setEnabled(buttons.skip);
-    m_reset->setEnabled(buttons.skip);
-    m_remove->setEnabled(buttons.skip);
-    m_criteria->setEnabled(buttons.skip);
-    m_link->setEnabled(buttons.link);
-    m_linkAll->setEnabled(buttons.linkAll);
+    // A cover being fetched for a look holds the steps back like a query in flight.
+    const bool free = !m_covers.isRunning();
+    m_search->setEnabled(buttons.search && free);
+    m_skip->setEnabled(buttons.skip && free);
+    m_reset->setEnabled(buttons.skip && free);
+    m_remove->setEnabled(buttons.skip && free);
+    m_criteria->setEnabled(buttons.skip && free);
+    m_link->setEnabled(buttons.link && free);
+    m_linkAll->setEnabled(buttons.linkAll && free);
     m_stop->setEnabled(buttons.stop);
     m_searchAll->setText(buttons.searchAllIsStop ? u"Stop"_s : u"Search All"_s);
-    m_status->setText(m_controller.statusValue());
+    m_status->setText(free ? m_controller.statusValue() : u"Downloading image"_s);
+    updateLinkLabels();
     m_refreshing = false;
 }
 
@@ -302,6 +342,20 @@ void LinkWindow::selectQueueRows()
         selection.select(m_queueModel->index(row, 0),
                          m_queueModel->index(row, m_queueModel->columnCount() - 1));
     m_queueView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void LinkWindow::selectResultRow()
+{
+    // A reload forgets the view's selection; the shown match stays the selected row.
+    const CBSearchResult* shown = m_controller.selectedResult();
+    for (int row = 1; shown && row < m_resultModel->rowCount(); ++row) {
+        if (m_controller.resultAtRow(row) == shown) {
+            m_resultView->selectionModel()->select(m_resultModel->index(row, 0),
+                                                   QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+            return;
+        }
+    }
 }
 
 void LinkWindow::queueSelectionChanged()
@@ -352,6 +406,71 @@ void LinkWindow::showResultPreview()
     m_resultPreview->showPage(LinkPreviewPages::placeholderHtml(result, *variant),
                               variant->parent()->basePath());
     ++m_resultPages;
+}
+
+CBSearchResult* LinkWindow::resultOnSelectedRow() const
+{
+    const QModelIndexList rows = m_resultView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_controller.resultAtRow(rows.first().row());
+}
+
+void LinkWindow::updateLinkLabels()
+{
+    const CBSearchResult* selected = resultOnSelectedRow();
+    m_reportLabel->setVisible(selected && !selected->detail(u"issueID"_s).isEmpty());
+    const LinkController::Entry* entry = m_controller.selectedEntry();
+    m_missingLabel->setVisible(entry && entry->search && entry->search->isSearched() &&
+                               entry->results.empty());
+    const CBSearchResult* shown = m_controller.selectedResult();
+    const QString details = shown ? LinkPreviewPages::detailXMLOf(*shown) : QString();
+    const bool free = !m_covers.isRunning();
+    m_frontCoverLabel->setVisible(!LinkCoverDownload::coverAddress(details, 1).isEmpty());
+    m_backCoverLabel->setVisible(!LinkCoverDownload::coverAddress(details, 2).isEmpty());
+    m_frontCoverLabel->setEnabled(free);
+    m_backCoverLabel->setEnabled(free);
+}
+
+void LinkWindow::reportErrorToOstrel()
+{
+    const CBSearchResult* result = resultOnSelectedRow();
+    // A message row names no comic to report.
+    if (!result || result->detail(u"issueID"_s).isEmpty())
+        return;
+    // Without a report site set, this opens nothing and says so in the debug log.
+    document::WebPages(m_defaults, m_opener)
+        .reportToOstrelWithQueryString(u"comic=%1&guid="_s.arg(result->detail(u"issueID"_s)),
+                                       false);
+}
+
+void LinkWindow::reportMissingResults()
+{
+    CV_DEBUG(u"No report is made for a comic without matches"_s);
+}
+
+void LinkWindow::viewCover(int coverType)
+{
+    const CBSearchResult* shown = m_controller.selectedResult();
+    const QString address =
+        shown ? LinkCoverDownload::coverAddress(LinkPreviewPages::detailXMLOf(*shown), coverType)
+              : QString();
+    if (address.isEmpty() || m_covers.isRunning())
+        return;
+    m_covers.start(address);
+    refresh();
+}
+
+void LinkWindow::coverDownloaded(const QString& path)
+{
+    refresh();
+    auto* popup = new PreviewImagePopup(path, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setWindowModality(Qt::WindowModal);
+    popup->open();
+}
+
+void LinkWindow::coverFailed()
+{
+    refresh();
 }
 
 void LinkWindow::editCriteria()

@@ -12,10 +12,13 @@ class QTableView;
 namespace cv
 {
 
+class CBSearchResult;
 class CBTemplateManager;
 class CBTemplateSubItem;
+class CBLinkLabel;
 class DetailsView;
 class LinkController;
+class LinkCoverDownload;
 class LinkQueueModel;
 class LinkResultModel;
 class UrlOpener;
@@ -35,7 +38,8 @@ class LinkWindow : public QDialog
 public:
     // Everything given must outlive the window.
     LinkWindow(LinkController& controller, CBTemplateManager& templates,
-               document::UserDefaults& defaults, UrlOpener& opener, QWidget* parent = nullptr);
+               document::UserDefaults& defaults, UrlOpener& opener, LinkCoverDownload& covers,
+               QWidget* parent = nullptr);
     ~LinkWindow() override;
 
     QTableView* queueView() const { return m_queueView; }
@@ -51,6 +55,13 @@ public:
     int localPagesShown() const { return m_localPages; }
     int resultPagesShown() const { return m_resultPages; }
 
+    // The match on the selected result row goes to the online database's report page.
+    void reportErrorToOstrel();
+    // Nothing is reported for a query without matches.
+    void reportMissingResults();
+    // Fetches the selected match's front (1) or back (2) cover and shows it in a popup.
+    void viewCover(int coverType);
+
     void reject() override;
 
 private:
@@ -60,17 +71,23 @@ private:
     void connectActions();
     void refresh();
     void selectQueueRows();
+    void selectResultRow();
     void queueSelectionChanged();
     void showLocalPreview();
     void showResultPreview();
     void showPage(DetailsView& view, const QByteArray& pageXml, int& counter);
     void editCriteria();
     void showTemplateMenu(QWidget* view, const QPoint& position);
+    CBSearchResult* resultOnSelectedRow() const;
+    void updateLinkLabels();
+    void coverDownloaded(const QString& path);
+    void coverFailed();
 
     LinkController& m_controller;
     CBTemplateManager& m_templates;
     document::UserDefaults& m_defaults;
     UrlOpener& m_opener;
+    LinkCoverDownload& m_covers;
     LinkQueueModel* m_queueModel = nullptr;
     LinkResultModel* m_resultModel = nullptr;
     QTableView* m_queueView = nullptr;
@@ -90,6 +107,10 @@ private:
     QPushButton* m_link = nullptr;
     QPushButton* m_linkAll = nullptr;
     QPushButton* m_cancel = nullptr;
+    CBLinkLabel* m_reportLabel = nullptr;
+    CBLinkLabel* m_missingLabel = nullptr;
+    CBLinkLabel* m_frontCoverLabel = nullptr;
+    CBLinkLabel* m_backCoverLabel = nullptr;
     int m_localPages = 0;
     int m_resultPages = 0;
     bool m_refreshing = false;

@@ -1,30 +1,40 @@
 // The link window through real widgets, offscreen, against the fake server: the result table's
-// radio rule, both previews in the preview template, the clicks in them and the template choice.
+// radio rule, both previews in the preview template, the clicks in them and the template choice,
+// the report links, a match's cover shown in a popup and the search criteria sheet.
 // The disabled tour shows the window under a real display and, with CV_SHOT_DIR set, captures
 // the screen there; CV_FAKE_ONLINE_URL points it at a standalone fake server.
 
 #include "online/ResultFixture.h"
 
 #include "document/CommandFixture.h"
+#include "document/WebPages.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"
 #include "folders/DetailsLinkHandler.h"
 #include "folders/TemplateKeys.h"
 #include "folders/widgets/DetailsView.h"
 #include "model/entities/CBSeries.h"
+#include "online/CBSearchComic.h"
 #include "online/DocumentLinkTarget.h"
 #include "online/LinkController.h"
+#include "online/LinkCoverDownload.h"
 #include "online/widgets/LinkPreviewPages.h"
 #include "online/widgets/LinkWindow.h"
+#include "online/widgets/PreviewImagePopup.h"
+#include "ui/CBLinkLabel.h"
 
 #include <QAbstractItemModel>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -50,8 +60,9 @@ protected:
     LinkWindowTest()
         : templates(QStringLiteral(CV_RESOURCES_DIR "/Templates"),
                     TemplateSettings{{}, {}, u"Tarnel Preview"_s, u"Blue"_s, {}})
-        , target(db.context(), metadata, defaults)
+        , target(db.context(), metadata, defaults, environment)
         , controller(services, target)
+        , covers(environment, previewFolder.path())
     {
         templates.refreshTemplates();
     }
@@ -77,7 +88,7 @@ protected:
     // Opens the window over the queue and waits for the first list and its details.
     std::unique_ptr<LinkWindow> open()
     {
-        auto window = std::make_unique<LinkWindow>(controller, templates, defaults, opener);
+        auto window = std::make_unique<LinkWindow>(controller, templates, defaults, opener, covers);
         window->show();
         controller.autoSelectSearch();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
@@ -90,10 +101,18 @@ protected:
         return dynamic_cast<QTextBrowser*>(view.widget())->toPlainText();
     }
 
+    static void click(CBLinkLabel* label)
+    {
+        ASSERT_NE(label, nullptr);
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
+
     CommandFixture db;
     CBTemplateManager templates;
     DocumentLinkTarget target;
     LinkController controller;
+    QTemporaryDir previewFolder;
+    LinkCoverDownload covers;
 };
 
 TEST_F(LinkWindowTest, ResultTableFollowsTheRadioRule)
@@ -219,6 +238,168 @@ TEST_F(LinkWindowTest, PagesKeepReplyTextAsText)
     EXPECT_FALSE(LinkPreviewPages::placeholderHtml(nullptr, *variant).contains("viewlocal"));
 }
 
+TEST_F(LinkWindowTest, ReportLinksOpenTheReportPageOnlyWithASiteSet)
+{
+    server.setReply(u"/searchmatch.php"_s, kTwoMatches);
+    controller.addToSearchQueue({addComic(u"Night Owl"_s, 1, u"First Flight"_s), nullptr});
+    const auto window = open();
+    auto* report = window->findChild<CBLinkLabel*>(u"reportErrorLabel"_s);
+    auto* missing = window->findChild<CBLinkLabel*>(u"reportMissingLabel"_s);
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(missing, nullptr);
+    // The picked match is the selected row: its report link shows; the query has matches.
+    EXPECT_FALSE(report->isHidden());
+    EXPECT_TRUE(missing->isHidden());
+
+    // No report site set: nothing is opened.
+    click(report);
+    EXPECT_TRUE(opener.opened().isEmpty());
+    defaults.setValue(QString::fromLatin1(document::WebSiteKeys::kReportSite),
+                      u"https://db.example"_s);
+    click(report);
+    ASSERT_EQ(opener.opened().size(), 1);
+    EXPECT_EQ(opener.opened().first(),
+              QUrl(u"https://db.example/comics/report?comic=5001&guid="_s));
+
+    // The "None" row hides the report link.
+    controller.selectResultRow(0);
+    EXPECT_TRUE(report->isHidden());
+
+    // A query searched without matches offers the missing link, which reports nothing.
+    server.setReply(u"/searchmatch.php"_s, u"<comicinfo></comicinfo>"_s);
+    controller.addToSearchQueue({addComic(u"Harbour Lights"_s, 7, u"Low Tide"_s), nullptr});
+    controller.setSelectedRows({1});
+    controller.searchSelected();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+    EXPECT_FALSE(missing->isHidden());
+    EXPECT_TRUE(report->isHidden());
+    click(missing);
+    EXPECT_EQ(opener.opened().size(), 1);
+}
+
+TEST_F(LinkWindowTest, TheMatchCoverOpensInAPopupFromThePreviewFolder)
+{
+    server.setReply(u"/searchmatch.php"_s, kTwoMatches);
+    controller.addToSearchQueue({addComic(u"Night Owl"_s, 1, u"First Flight"_s), nullptr});
+    const auto window = open();
+    auto* front = window->findChild<CBLinkLabel*>(u"viewFrontCoverLabel"_s);
+    ASSERT_NE(front, nullptr);
+    // The picked match's details name both covers; a match without details offers none.
+    EXPECT_FALSE(front->isHidden());
+    EXPECT_FALSE(window->findChild<CBLinkLabel*>(u"viewBackCoverLabel"_s)->isHidden());
+    controller.selectResultRow(2);
+    EXPECT_TRUE(front->isHidden());
+    controller.selectResultRow(1);
+    ASSERT_FALSE(front->isHidden());
+
+    click(front);
+    EXPECT_TRUE(covers.isRunning());
+    EXPECT_FALSE(window->findChild<QPushButton*>(u"searchButton"_s)->isEnabled());
+    PreviewImagePopup* popup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (popup = window->findChild<PreviewImagePopup*>()) != nullptr; }, 10000));
+    EXPECT_FALSE(popup->image().isNull());
+    EXPECT_EQ(server.requests().last().path, u"/images/5001-front.png"_s);
+    // Saved under a name of our own inside the preview folder.
+    const QStringList saved = QDir(previewFolder.path()).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved.first().startsWith(u"preview-"_s)) << saved.first().toStdString();
+    EXPECT_TRUE(saved.first().endsWith(u".png"_s));
+    EXPECT_TRUE(window->findChild<QPushButton*>(u"searchButton"_s)->isEnabled());
+    popup->accept();
+
+    // An image over the size cap is refused: no popup, no file, the window free again.
+    TransportLimits limits = environment.limits();
+    limits.maxImageBytes = 16;
+    environment.setLimits(limits);
+    QCoreApplication::processEvents();
+    QSignalSpy failed(&covers, &LinkCoverDownload::failed);
+    click(front);
+    ASSERT_TRUE(failed.wait(10000));
+    EXPECT_EQ(QDir(previewFolder.path()).entryList(QDir::Files).size(), 1);
+    EXPECT_TRUE(window->findChild<QPushButton*>(u"searchButton"_s)->isEnabled());
+}
+
+TEST_F(LinkWindowTest, CoverAddressesAreWebAddressesOnly)
+{
+    const auto reply = [](const QString& front) {
+        return u"<comicinfo><comiclist><comic><coverfront>%1</coverfront></comic></comiclist>"
+               "</comicinfo>"_s.arg(front);
+    };
+    const struct {
+        QString address;
+        bool kept;
+    } cases[] = {
+        {u"https://covers.example/1.jpg"_s, true},
+        {u"http://covers.example/1.jpg"_s, true},
+        {u"file:///etc/passwd"_s, false},
+        {u"ftp://covers.example/1.jpg"_s, false},
+        {u"/home/user/1.jpg"_s, false},
+        {{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinkCoverDownload::coverAddress(reply(c.address), 1).isEmpty(), !c.kept)
+            << c.address.toStdString();
+    EXPECT_TRUE(LinkCoverDownload::coverAddress(u"<comicinfo"_s, 1).isEmpty());
+
+    // A cover fetched for a look leaves nothing behind once the window's download goes.
+    QString saved;
+    {
+        LinkCoverDownload download(environment, previewFolder.path());
+        QSignalSpy finished(&download, &LinkCoverDownload::finished);
+        download.start(server.baseUrl() + u"/images/5001-front.png"_s);
+        ASSERT_TRUE(finished.wait(10000));
+        saved = finished.first().first().toString();
+        EXPECT_TRUE(QFileInfo::exists(saved));
+        EXPECT_EQ(QFileInfo(saved).absolutePath(), QDir(previewFolder.path()).absolutePath());
+    }
+    EXPECT_FALSE(QFileInfo::exists(saved));
+}
+
+TEST_F(LinkWindowTest, CriteriaSheetEditsTheShownQuery)
+{
+    server.setReply(u"/searchmatch.php"_s, kTwoMatches);
+    controller.addToSearchQueue({addComic(u"Night Owl"_s, 1, u"First Flight"_s), nullptr});
+    const auto window = open();
+    const auto openSheet = [&] {
+        QTest::mouseClick(window->findChild<QPushButton*>(u"criteriaButton"_s), Qt::LeftButton);
+        return window->findChild<QDialog*>(u"criteriaSheet"_s);
+    };
+    QDialog* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* series = sheet->findChild<QLineEdit*>(u"seriesTitleField"_s);
+    auto* number = sheet->findChild<QLineEdit*>(u"issueNumberField"_s);
+    EXPECT_EQ(series->text(), u"Night Owl"_s);
+    EXPECT_EQ(number->text(), u"1"_s);
+
+    // Cancel changes nothing.
+    series->setText(u"Day Owl"_s);
+    sheet->reject();
+    QCoreApplication::processEvents();
+    const auto* search = dynamic_cast<const CBSearchComic*>(controller.entryAt(0).search.get());
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->seriesTitle(), u"Night Owl"_s);
+    EXPECT_TRUE(search->isSearched());
+
+    // OK with a new number: the query is to be searched again, still as a match query.
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QLineEdit*>(u"issueNumberField"_s)->setText(u"3"_s);
+    sheet->accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(search->issueNumber(), u"3"_s);
+    EXPECT_EQ(search->seriesTitle(), u"Night Owl"_s);
+    EXPECT_FALSE(search->isSearched());
+    EXPECT_EQ(search->queryType(), 7);
+    EXPECT_EQ(window->queueView()->model()->index(0, 2).data().toString(), u"Not searched yet"_s);
+    server.clearRequests();
+    QTest::mouseClick(window->findChild<QPushButton*>(u"searchButton"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().first().path, u"/searchmatch.php"_s);
+    EXPECT_EQ(window->resultView()->model()->rowCount(), 3);
+}
+
 TEST_F(LinkWindowTest, DISABLED_Tour)
 {
     model::CBComic* first = addComic(u"Night Owl"_s, 2, u"Into the Dark"_s);
@@ -234,6 +415,13 @@ TEST_F(LinkWindowTest, DISABLED_Tour)
     const QString folder = qEnvironmentVariable("CV_SHOT_DIR");
     if (!folder.isEmpty())
         QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, folder + u"/link-window.png"_s});
+    // The match's front cover, fetched and shown over the window.
+    click(window->findChild<CBLinkLabel*>(u"viewFrontCoverLabel"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<PreviewImagePopup*>(); }, 10000));
+    QTest::qWait(800);
+    if (!folder.isEmpty())
+        QProcess::execute(u"import"_s,
+                          {u"-window"_s, u"root"_s, folder + u"/link-window-cover.png"_s});
 }
 
 } // namespace
