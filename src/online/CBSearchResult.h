@@ -140,6 +140,9 @@ public:
     virtual void stopCovers() {}
     QString localFrontCover() const { return m_localFrontCover; }
     QString localBackCover() const { return m_localBackCover; }
+    // A cover the user fetched or chose by hand; an add takes it instead of downloading one.
+    void setLocalFrontCover(const QString& path) { m_localFrontCover = path; }
+    void setLocalBackCover(const QString& path) { m_localBackCover = path; }
     QString localPreviewArt() const { return m_localPreviewArt; }
     QString remoteFrontCover() const { return m_remoteFrontCover; }
     QString remoteBackCover() const { return m_remoteBackCover; }
