@@ -75,6 +75,8 @@ public:
     void setChildren(Children children);
     // Only while the node has none: the children take the node's check state.
     void addChildren(Children children);
+    // Adds one row after the children, whatever they are.
+    void appendChild(std::unique_ptr<CBSearchResult> child);
     CBSearchResult* loadingChild() const { return m_loadingChild.get(); }
     void setLoadingChild(std::unique_ptr<CBSearchResult> placeholder);
 

@@ -89,6 +89,13 @@ void ResultTreeModel::resultChanged(const CBSearchResult& result)
     emitSubtreeChanged({});
 }
 
+void ResultTreeModel::treeChanged()
+{
+    beginResetModel();
+    refreshTopRows();
+    endResetModel();
+}
+
 QModelIndex ResultTreeModel::indexOf(const CBSearchResult* result) const
 {
     if (!result)
@@ -119,8 +126,13 @@ std::vector<CBSearchResult*> ResultTreeModel::shownChildren(const CBSearchResult
 
 QVariant ResultTreeModel::badgeValue(const CBSearchResult& result)
 {
-    if (!result.children().empty())
-        return static_cast<int>(result.children().size());
+    if (!result.children().empty()) {
+        // The show-all row is a command, not an issue.
+        const auto issues = std::count_if(
+            result.children().begin(), result.children().end(),
+            [](const auto& child) { return child->detail(QStringLiteral("clickRow")).isEmpty(); });
+        return static_cast<int>(issues);
+    }
     if (result.hasChildren() && result.hasDetail(QStringLiteral("resultCount")))
         return result.detail(QStringLiteral("resultCount")).toInt();
     return {};

@@ -32,6 +32,8 @@ public:
     void setResults(const CBSearchResult::Children* results);
     // A row redraws; a change in its children re-reads the tree.
     void resultChanged(const CBSearchResult& result);
+    // Rows below a shown row were replaced: the whole tree is read again, in its sort order.
+    void treeChanged();
 
     QModelIndex indexOf(const CBSearchResult* result) const;
     static CBSearchResult* resultAt(const QModelIndex& index);

@@ -166,6 +166,8 @@ void SearchTabPage::connectTab()
             });
     connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (CBSearchResult* result = ResultTreeModel::resultAt(index)) {
+            if (m_tab.showAllIssues(*result))
+                return;
             m_tab.setSelectedResult(result);
             SearchTabPresenter::fetchDetails(*result);
         }

@@ -203,6 +203,54 @@ TEST_F(AddWindowOutlineTest, ACodeThatFoundNothingOffersItsReportWhichSendsTheUs
     EXPECT_TRUE(window->findChildren<MissingBarcodePanel*>().isEmpty()); // closed and gone
 }
 
+TEST_F(AddWindowOutlineTest, ABarcodeSeriesEndsWithTheShowAllRowWhoseDoubleClickFetchesEveryIssue)
+{
+    BarcodeTabPresenter& tab = presenter->barcodeTab();
+    presenter->receiveBarcodes({u"76194130012300111"_s});
+    QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
+    tab.searchAll();
+    ASSERT_TRUE(ended.wait(10000));
+    SearchTabPage& page = *window->page(AddWindowPresenter::BarcodeTab);
+    CBOutlineView& outline = *page.outline();
+    const QAbstractItemModel& model = *outline.model();
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex series = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(series), 2);
+    const QModelIndex showAll = model.index(1, 0, series);
+    EXPECT_EQ(showAll.data().toString(), QString::fromLatin1(SearchTabPresenter::kShowAllText));
+    EXPECT_FALSE(showAll.data(Qt::CheckStateRole).isValid()); // never added
+    EXPECT_EQ(ResultTreeModel::badgeValue(*ResultTreeModel::resultAt(series)), 1);
+
+    // The one issue of the reply had its details fetched when the reply was shown.
+    CBSearchResult* issue = ResultTreeModel::resultAt(model.index(0, 0, series));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !issue->detailXML().isEmpty(); }, 10000));
+    server.clearRequests();
+    outline.expand(series);
+    outline.doItemsLayout();
+    outline.scrollTo(showAll);
+    const QPoint at = outline.visualRect(showAll).center();
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(outline.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex top = model.index(0, 0);
+            return model.rowCount(top) > 2 &&
+                   !model.index(0, 0, top).data(ResultTreeModel::ResultRole).isNull() &&
+                   !ResultTreeModel::resultAt(model.index(0, 0, top))->isLoadingCell();
+        },
+        10000));
+    // The first request asks for the series' issue list (no issue id); the details of an issue
+    // may follow when the expanded series selects its first issue.
+    ASSERT_GE(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().front().path, u"/details.php"_s);
+    EXPECT_TRUE(server.requests().front().items.contains(u"100"_s));
+    EXPECT_FALSE(server.requests().front().items.contains(u"5001"_s));
+    const QModelIndex top = model.index(0, 0);
+    for (int row = 0; row < model.rowCount(top); ++row)
+        EXPECT_FALSE(
+            SearchTabPresenter::isShowAllRow(*ResultTreeModel::resultAt(model.index(row, 0, top))));
+}
+
 // Where the preview shows the first character (or image) of the link to `href`.
 QPoint linkPosition(PreviewView& view, const QString& href)
 {
