@@ -246,12 +246,18 @@ void SearchTabPage::showCover(const QString& filePath)
 
 void SearchTabPage::sortByColumn(int column)
 {
-    const bool ascending = !m_lastSorts.value(column, false);
-    m_lastSorts.insert(column, ascending);
+    // The pull list sorts by title whichever header is clicked, and keeps that order.
+    const bool pullList = m_pullList && &m_tab == static_cast<SearchTabPresenter*>(m_pullList);
+    const int key = pullList ? 0 : column;
+    const bool ascending = !m_lastSorts.value(key, false);
+    m_lastSorts.insert(key, ascending);
     const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
     m_outline->header()->setSortIndicatorShown(true);
     m_outline->header()->setSortIndicator(column, order);
-    m_tab.results().sort(column, order);
+    if (pullList)
+        m_pullList->sortByTitle(ascending);
+    else
+        m_tab.results().sort(column, order);
 }
 
 std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)

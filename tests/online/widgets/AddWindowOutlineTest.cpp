@@ -169,6 +169,23 @@ TEST_F(AddWindowOutlineTest, TheContextMenuAddsASeriesToThePullListAndRemovesItT
         EXPECT_NE(ResultTreeModel::resultAt(listModel.index(row, 0))->detail(u"seriesID"_s),
                   seriesID);
     EXPECT_FALSE(page.outlineMenu({})); // no row, no menu
+
+    // The pull list sorts by title on any header and stores that order.
+    for (int row : {0, 1, 2})
+        page.outlineMenu(model.index(row, 0))->actions().front()->trigger();
+    window->tabAction(AddWindowPresenter::PullListTab)->trigger();
+    QHeaderView& header = *listPage.outline()->header();
+    const auto clickHeader = [&](int section) {
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(section) + 5, header.height() / 2));
+    };
+    clickHeader(1);
+    EXPECT_EQ(topTitles(listModel),
+              (QStringList{u"night owl 2"_s, u"Night Owl 9"_s, u"Night Owl 10"_s}));
+    clickHeader(0);
+    EXPECT_EQ(topTitles(listModel),
+              (QStringList{u"Night Owl 10"_s, u"Night Owl 9"_s, u"night owl 2"_s}));
+    EXPECT_EQ(pullList->seriesIDs(), (QStringList{u"12"_s, u"10"_s, u"11"_s}));
 }
 
 TEST_F(AddWindowOutlineTest, ACodeThatFoundNothingOffersItsReportWhichSendsTheUsersSeries)
