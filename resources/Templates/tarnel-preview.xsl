@@ -16,10 +16,10 @@
                     <td valign="top">
                         <xsl:choose>
                             <xsl:when test="normalize-space($comic/coverfront) != ''">
-                                <img class="cover" src="{$comic/coverfront}" width="120"/>
+                                <a href="file:///front.html"><img class="cover" src="{$comic/coverfront}" width="120"/></a>
                             </xsl:when>
                             <xsl:otherwise>
-                                <img class="cover" src="tarnel-nocover.png" width="120"/>
+                                <a href="http://searchcover.html/"><img class="cover" src="tarnel-nocover.png" width="120"/></a>
                             </xsl:otherwise>
                         </xsl:choose>
                     </td>

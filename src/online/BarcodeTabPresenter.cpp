@@ -81,6 +81,12 @@ QString BarcodeTabPresenter::outcomeText(QueueOutcome outcome)
     return {};
 }
 
+bool BarcodeTabPresenter::addsShowAllRows() const
+{
+    // A code matches a few issues of a series; the rest are one double click away.
+    return true;
+}
+
 void BarcodeTabPresenter::didShowReply(CBSearchComic& search)
 {
     const CBSearchResult::Children& rows = shownResults();

@@ -34,6 +34,7 @@ public:
 
 protected:
     void didShowReply(CBSearchComic& search) override;
+    bool addsShowAllRows() const override;
 };
 
 } // namespace cv

@@ -67,6 +67,12 @@ void CBSearchResult::addChildren(Children children)
     m_children = std::move(children);
 }
 
+void CBSearchResult::appendChild(std::unique_ptr<CBSearchResult> child)
+{
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+}
+
 void CBSearchResult::setLoadingChild(std::unique_ptr<CBSearchResult> placeholder)
 {
     m_loadingChild = std::move(placeholder);

@@ -75,6 +75,8 @@ public:
     void setChildren(Children children);
     // Only while the node has none: the children take the node's check state.
     void addChildren(Children children);
+    // Adds one row after the children, whatever they are.
+    void appendChild(std::unique_ptr<CBSearchResult> child);
     CBSearchResult* loadingChild() const { return m_loadingChild.get(); }
     void setLoadingChild(std::unique_ptr<CBSearchResult> placeholder);
 
@@ -140,6 +142,9 @@ public:
     virtual void stopCovers() {}
     QString localFrontCover() const { return m_localFrontCover; }
     QString localBackCover() const { return m_localBackCover; }
+    // A cover the user fetched or chose by hand; an add takes it instead of downloading one.
+    void setLocalFrontCover(const QString& path) { m_localFrontCover = path; }
+    void setLocalBackCover(const QString& path) { m_localBackCover = path; }
     QString localPreviewArt() const { return m_localPreviewArt; }
     QString remoteFrontCover() const { return m_remoteFrontCover; }
     QString remoteBackCover() const { return m_remoteBackCover; }

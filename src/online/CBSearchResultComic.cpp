@@ -277,8 +277,11 @@ void CBSearchResultComic::takeIssueList(CBSearch& search, int returnCode)
     if (CBSearchResult* placeholder = loadingChild())
         placeholder->setLoadingFailed(false);
     if (CBSearchResultSearchDelegate* delegate = searchDelegate()) {
-        for (const auto& child : children())
-            delegate->addToQueue(*child);
+        // Rows without a check box (the show-all row) are commands, never comics.
+        for (const auto& child : children()) {
+            if (!child->shouldHideCheckBox())
+                delegate->addToQueue(*child);
+        }
         delegate->addNext();
     } else {
         redraw();

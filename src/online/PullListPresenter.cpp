@@ -1,9 +1,12 @@
 #include "online/PullListPresenter.h"
 
 #include "document/UserDefaults.h"
+#include "foundation/CBString.h"
 #include "online/CBSearchComic.h"
 #include "online/ComicReplyParser.h"
 #include "online/SearchArchive.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +68,19 @@ bool PullListPresenter::removeSeries(const QString& seriesID)
     m_defaults.setValue(QLatin1String(kFavoritesKey), entries);
     reload();
     return true;
+}
+
+void PullListPresenter::sortByTitle(bool ascending)
+{
+    QVariantList entries = storedEntries();
+    std::stable_sort(
+        entries.begin(), entries.end(), [ascending](const QVariant& a, const QVariant& b) {
+            const int order = CBString::alphaNumericCompare(a.toMap().value(u"title"_s).toString(),
+                                                            b.toMap().value(u"title"_s).toString());
+            return ascending ? order < 0 : order > 0;
+        });
+    m_defaults.setValue(QLatin1String(kFavoritesKey), entries);
+    reload();
 }
 
 void PullListPresenter::reload()

@@ -29,6 +29,8 @@ public:
     bool addSeries(const CBSearchResult& series);
     bool removeSeries(const QString& seriesID);
     QStringList seriesIDs() const;
+    // Stores the list in title order (numbers by value), up or down, and shows it so.
+    void sortByTitle(bool ascending);
 
     // Shows the stored series, one row each.
     void reload();

@@ -113,6 +113,12 @@ bool ReleaseListPresenter::keepsRow(const CBSearchResult& row) const
     return m_kind != Kind::DailyUpdates || !m_owned || m_owned(row);
 }
 
+bool ReleaseListPresenter::addsShowAllRows() const
+{
+    // New releases list this week's issues of a series; the series has more.
+    return m_kind == Kind::NewReleases;
+}
+
 void ReleaseListPresenter::didShowReply(CBSearchComic& search)
 {
     // Only an answer that arrived and parsed is a check: it is stored with its date.

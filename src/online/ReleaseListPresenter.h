@@ -55,6 +55,7 @@ public:
 protected:
     int resultCount(const CBSearchResult& row) const override;
     void didShowReply(CBSearchComic& search) override;
+    bool addsShowAllRows() const override;
     bool keepsRow(const CBSearchResult& row) const override;
     void didFailReply(CBSearchComic& search, int returnCode) override;
     bool offersMissingReport() const override { return false; }

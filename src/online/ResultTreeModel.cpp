@@ -2,7 +2,10 @@
 
 #include "ui/SearchOutlineRoles.h"
 
+#include <QCollator>
 #include <QColor>
+
+#include <algorithm>
 
 namespace cv
 {
@@ -18,6 +21,45 @@ void ResultTreeModel::setResults(const CBSearchResult::Children* results)
 {
     beginResetModel();
     m_results = results;
+    m_sortColumn = -1;
+    refreshTopRows();
+    endResetModel();
+}
+
+void ResultTreeModel::refreshTopRows()
+{
+    m_topRows.clear();
+    if (m_results) {
+        for (const auto& result : *m_results)
+            m_topRows.push_back(result.get());
+    }
+    if (m_sortColumn < 0)
+        return;
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(
+        m_topRows.begin(), m_topRows.end(), [&](const CBSearchResult* a, const CBSearchResult* b) {
+            const int order =
+                collator.compare(sortText(*a, m_sortColumn), sortText(*b, m_sortColumn));
+            return m_sortOrder == Qt::AscendingOrder ? order < 0 : order > 0;
+        });
+}
+
+QString ResultTreeModel::sortText(const CBSearchResult& result, int column) const
+{
+    const QString key = m_columnKeys.value(column);
+    return key == QLatin1String("title") ? result.description() : result.detail(key);
+}
+
+void ResultTreeModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    beginResetModel();
+    m_sortColumn = column;
+    m_sortOrder = order;
+    refreshTopRows();
     endResetModel();
 }
 
@@ -27,6 +69,7 @@ void ResultTreeModel::resultChanged(const CBSearchResult& result)
     if (!at.isValid() && result.parentResult()) {
         // A row that is not shown yet (a new placeholder or child list): the tree moved.
         beginResetModel();
+        refreshTopRows();
         endResetModel();
         return;
     }
@@ -38,11 +81,19 @@ void ResultTreeModel::resultChanged(const CBSearchResult& result)
         same = resultAt(index(row, 0, at)) == now[static_cast<size_t>(row)];
     if (!same) {
         beginResetModel();
+        refreshTopRows();
         endResetModel();
         return;
     }
     // A check state moves up and down the tree, so every row may have changed with it.
     emitSubtreeChanged({});
+}
+
+void ResultTreeModel::treeChanged()
+{
+    beginResetModel();
+    refreshTopRows();
+    endResetModel();
 }
 
 QModelIndex ResultTreeModel::indexOf(const CBSearchResult* result) const
@@ -75,8 +126,13 @@ std::vector<CBSearchResult*> ResultTreeModel::shownChildren(const CBSearchResult
 
 QVariant ResultTreeModel::badgeValue(const CBSearchResult& result)
 {
-    if (!result.children().empty())
-        return static_cast<int>(result.children().size());
+    if (!result.children().empty()) {
+        // The show-all row is a command, not an issue.
+        const auto issues = std::count_if(
+            result.children().begin(), result.children().end(),
+            [](const auto& child) { return child->detail(QStringLiteral("clickRow")).isEmpty(); });
+        return static_cast<int>(issues);
+    }
     if (result.hasChildren() && result.hasDetail(QStringLiteral("resultCount")))
         return result.detail(QStringLiteral("resultCount")).toInt();
     return {};
@@ -86,12 +142,7 @@ std::vector<CBSearchResult*> ResultTreeModel::rowsBelow(const CBSearchResult* pa
 {
     if (parent)
         return shownChildren(*parent);
-    std::vector<CBSearchResult*> rows;
-    if (m_results) {
-        for (const auto& result : *m_results)
-            rows.push_back(result.get());
-    }
-    return rows;
+    return m_topRows;
 }
 
 int ResultTreeModel::rowOf(const CBSearchResult* result) const
@@ -136,7 +187,7 @@ bool ResultTreeModel::hasChildren(const QModelIndex& parent) const
 {
     const CBSearchResult* result = resultAt(parent);
     if (!result)
-        return m_results && !m_results->empty();
+        return !m_topRows.empty();
     return parent.column() == 0 && (result->hasChildren() || !result->children().empty());
 }
 

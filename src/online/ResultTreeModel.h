@@ -32,6 +32,8 @@ public:
     void setResults(const CBSearchResult::Children* results);
     // A row redraws; a change in its children re-reads the tree.
     void resultChanged(const CBSearchResult& result);
+    // Rows below a shown row were replaced: the whole tree is read again, in its sort order.
+    void treeChanged();
 
     QModelIndex indexOf(const CBSearchResult* result) const;
     static CBSearchResult* resultAt(const QModelIndex& index);
@@ -46,6 +48,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Orders the top-level rows by a column's text, numbers in natural order; children keep the
+    // reply's order. A new list of rows shows in its own order again.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The rows below a node as shown: its placeholder while its children load, else its children.
     static std::vector<CBSearchResult*> shownChildren(const CBSearchResult& result);
@@ -61,10 +66,16 @@ private:
     std::vector<CBSearchResult*> rowsBelow(const CBSearchResult* parent) const;
     int rowOf(const CBSearchResult* result) const;
     void emitSubtreeChanged(const QModelIndex& parent);
+    void refreshTopRows();
+    QString sortText(const CBSearchResult& result, int column) const;
 
     QStringList m_columnKeys;
     QStringList m_headers;
     const CBSearchResult::Children* m_results = nullptr;
+    // The top-level rows as shown; sorted when a column was clicked.
+    std::vector<CBSearchResult*> m_topRows;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace cv

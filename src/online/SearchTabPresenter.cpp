@@ -174,6 +174,8 @@ std::optional<int> SearchTabPresenter::parseReply(CBSearchComic& search)
     }
     int count = 0;
     for (const auto& row : rows) {
+        if (addsShowAllRows())
+            addShowAllRow(*row);
         row->setOwnerForAll(this);
         if (!row->shouldHideCheckBox())
             count += resultCount(*row);
@@ -347,8 +349,53 @@ int SearchTabPresenter::restoreQueue(const QString& supportFolder, OnlineEnviron
     return m_queue.restore(QueueModel::queueFilePath(supportFolder, m_tabClassName), environment);
 }
 
+bool SearchTabPresenter::isShowAllRow(const CBSearchResult& row)
+{
+    return row.detail(u"clickRow"_s) == u"clickRow"_s;
+}
+
+void SearchTabPresenter::addShowAllRow(CBSearchResult& series) const
+{
+    const QString seriesID = series.detail(u"seriesID"_s);
+    if (series.parentResult() || series.children().empty() || seriesID.isEmpty() ||
+        isShowAllRow(*series.children().back()))
+        return;
+    auto row = std::make_unique<CBSearchResultComic>(m_services);
+    row->setDetail(u"seriesIssue"_s, QString::fromLatin1(kShowAllText));
+    row->setDetail(u"clickRow"_s, u"clickRow"_s);
+    row->setDetail(u"seriesID"_s, seriesID);
+    row->setShouldHideCheckBox(true);
+    row->setIsLeaf(true);
+    row->setIsLoaded(true);
+    row->setQueryType(-1); // fetches nothing of its own
+    row->setOwner(const_cast<SearchTabPresenter*>(this));
+    series.appendChild(std::move(row));
+}
+
+bool SearchTabPresenter::showAllIssues(CBSearchResult& row)
+{
+    CBSearchResult* series = row.parentResult();
+    if (!isShowAllRow(row) || !series ||
+        (series->theSearch() && series->theSearch()->isSearching()))
+        return false;
+    // The rows below the series go; nothing may keep pointing at them.
+    m_selected = series;
+    series->setChildren({});
+    series->setIsLoaded(false);
+    series->setHasChildren(true);
+    // A series search row fetches the series' whole issue list.
+    series->setQueryType(ComicQuerySeriesSearch);
+    m_results.treeChanged();
+    series->fetchResult();
+    emit selectionRequested(series);
+    return true;
+}
+
 void SearchTabPresenter::reloadItem(CBSearchResult& result, bool clearSelection)
 {
+    // The changes of a daily update list only some issues of the series.
+    if (result.queryType() == ComicQuerySeriesUpdates)
+        addShowAllRow(result);
     if (clearSelection && m_selected == &result)
         m_selected = nullptr;
     m_results.resultChanged(result);

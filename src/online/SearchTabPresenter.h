@@ -60,6 +60,15 @@ public:
     // Fetches an issue's details for the preview, unless it has them or is fetching them.
     static void fetchDetails(CBSearchResult& issue);
 
+    // --- Show-all row ------------------------------------------------------------------------
+    // The last child of a series row whose reply listed only some of its issues; a double click
+    // on it fetches every issue of the series in place of those.
+    static constexpr char kShowAllText[] = "Double click to show all issues";
+    static bool isShowAllRow(const CBSearchResult& row);
+    // Fetches all issues of the show-all row's series; false for any other row. The row itself
+    // is gone afterwards.
+    bool showAllIssues(CBSearchResult& row);
+
     // --- Adding ------------------------------------------------------------------------------
     // Hands the checked rows to the pipeline: checked top-level rows whole, else their checked
     // children; with none checked, the selected row when it has a check box. Answers how many.
@@ -107,6 +116,10 @@ protected:
     virtual bool keepsRow(const CBSearchResult& /*row*/) const { return true; }
     // A query failed: by default one error row without a check box replaces the rows.
     virtual void didFailReply(CBSearchComic& search, int returnCode);
+    // Whether the series rows of a reply end with the show-all row.
+    virtual bool addsShowAllRows() const { return false; }
+    // Appends the show-all row to a series row with children, once.
+    void addShowAllRow(CBSearchResult& series) const;
     // Whether a pass with one query that found nothing offers to report it.
     virtual bool offersMissingReport() const { return true; }
     // Shows `rows` as the rows of a query (which need not be queued).

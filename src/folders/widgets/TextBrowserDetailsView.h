@@ -23,8 +23,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
+    // The address of the image under `position`, resolved against the page; empty when none.
     QUrl imageAt(const QPoint& position) const;
 };
 

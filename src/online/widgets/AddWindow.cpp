@@ -6,8 +6,11 @@
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
+#include "online/CBSearchComic.h"
 #include "online/OnlineEnvironment.h"
+#include "online/PullListPresenter.h"
 #include "online/TitleTabPresenter.h"
+#include "online/widgets/MissingBarcodePanel.h"
 #include "online/widgets/SearchTabPage.h"
 
 #include <QAction>
@@ -96,7 +99,7 @@ void AddWindow::buildPages()
         m_tabActions[static_cast<size_t>(index)] = action;
 
         auto* page = new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)],
-                                       m_presenter.services().environment.urlOpener(), m_stack);
+                                       m_presenter.services().environment, m_stack);
         // The list tabs hold one query of their own; only the search tabs show their queue.
         page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());
@@ -111,6 +114,13 @@ void AddWindow::buildPages()
         connect(page, &SearchTabPage::addSelectedRequested, this,
                 [this] { m_presenter.addSelected(); });
     }
+    // One code of a pass found nothing: the user may say what it is.
+    connect(&m_presenter.barcodeTab(), &SearchTabPresenter::missingResultReportOffered, this,
+            &AddWindow::offerMissingReport);
+    auto* pullList =
+        qobject_cast<PullListPresenter*>(&m_presenter.tab(AddWindowPresenter::PullListTab));
+    for (SearchTabPage* page : m_pages)
+        page->setPullList(pullList);
     auto* completer =
         new QCompleter(new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -155,6 +165,16 @@ void AddWindow::submitEntry(int tab, const QString& text)
     }
     if (tab == AddWindowPresenter::TitleTab && m_presenter.titleTab().queueTitle(text))
         target->entry()->clear();
+}
+
+void AddWindow::offerMissingReport(CBSearchComic* search)
+{
+    if (!search || search->barcode().isEmpty())
+        return;
+    auto* panel =
+        new MissingBarcodePanel(m_presenter.services().environment, search->barcode(), this);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->open();
 }
 
 void AddWindow::showProgress()

@@ -15,6 +15,7 @@ namespace cv
 {
 
 class AddWindowPresenter;
+class CBSearchComic;
 class CBTemplateSubItem;
 class SearchTabPage;
 
@@ -60,6 +61,7 @@ private:
     void showTab(int index);
     void showProgress();
     void submitEntry(int tab, const QString& text);
+    void offerMissingReport(CBSearchComic* search);
 
     AddWindowPresenter& m_presenter;
     document::UserDefaults& m_defaults;

@@ -1,11 +1,17 @@
 #include "online/widgets/SearchTabPage.h"
 
+#include "editing/widgets/CBImagePopupController.h"
 #include "folders/DetailsRenderer.h"
-#include "folders/widgets/TextBrowserDetailsView.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
+#include "online/OnlineEnvironment.h"
+#include "online/PullListPresenter.h"
+#include "online/ResultImageKeywords.h"
+#include "online/SearchImagesController.h"
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/PreviewLinkHandler.h"
+#include "online/widgets/PreviewView.h"
+#include "online/widgets/SearchImagesWindow.h"
 #include "ui/BadgeDelegate.h"
 #include "ui/CBOutlineView.h"
 
@@ -15,6 +21,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -48,14 +56,16 @@ QByteArray plainDetailsPage(const CBSearchResult& row)
 
 } // namespace
 
-SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
-                             QWidget* parent)
+SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup,
+                             OnlineEnvironment& environment, QWidget* parent)
     : QWidget(parent)
     , m_tab(tab)
-    , m_linkHandler(std::make_unique<PreviewLinkHandler>(tab, opener))
+    , m_environment(environment)
+    , m_linkHandler(new PreviewLinkHandler(tab, environment, this))
 {
     buildLayout(setup);
-    m_preview->setLinkHandler(m_linkHandler.get());
+    m_preview->setLinkHandler(m_linkHandler);
+    m_preview->setPreviewHandler(m_linkHandler);
     connectTab();
     showPreview(nullptr);
     updateStatus();
@@ -94,8 +104,11 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_outline->setItemDelegateForColumn(0, new BadgeDelegate(m_outline));
     m_outline->setUniformRowHeights(true);
     m_outline->header()->resizeSection(0, 320);
+    m_outline->header()->setSectionsClickable(true);
+    m_outline->header()->setSortIndicatorShown(false);
+    m_outline->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_preview = new TextBrowserDetailsView(this);
+    m_preview = new PreviewView(this);
     m_preview->setMinimumWidth(280);
 
     auto* resultSplitter = new QSplitter(Qt::Horizontal, this);
@@ -153,9 +166,23 @@ void SearchTabPage::connectTab()
             });
     connect(m_outline, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (CBSearchResult* result = ResultTreeModel::resultAt(index)) {
+            if (m_tab.showAllIssues(*result))
+                return;
             m_tab.setSelectedResult(result);
             SearchTabPresenter::fetchDetails(*result);
         }
+    });
+    connect(m_linkHandler, &PreviewLinkHandler::coverSearchRequested, this,
+            &SearchTabPage::searchCover);
+    connect(m_linkHandler, &PreviewLinkHandler::coverDownloaded, this, &SearchTabPage::showCover);
+    connect(m_linkHandler, &PreviewLinkHandler::downloadingChanged, this, [this](bool downloading) {
+        showMessage(downloading ? tr("Downloading image") : QString());
+        updateButtons();
+    });
+    connect(m_outline->header(), &QHeaderView::sectionClicked, this, &SearchTabPage::sortByColumn);
+    connect(m_outline, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (const std::unique_ptr<QMenu> menu = outlineMenu(m_outline->indexAt(at)))
+            menu->exec(m_outline->viewport()->mapToGlobal(at));
     });
     connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (CBSearchResult* result = ResultTreeModel::resultAt(index))
@@ -189,6 +216,71 @@ void SearchTabPage::connectTab()
         m_queueView->scrollToBottom();
         updateButtons();
     });
+}
+
+void SearchTabPage::searchCover(CBSearchResult* row)
+{
+    if (!row)
+        return;
+    QPointer<CBSearchResult> target(row);
+    SearchImagesController controller(m_environment);
+    controller.setKeywords(ResultImageKeywords::keywords(*row));
+    controller.setImageParams(ResultImageKeywords::params(*row));
+    SearchImagesWindow window(controller, this);
+    window.load(true);
+    window.exec();
+    // The row may have left with its query while the window was open.
+    if (!target || controller.filePath().isEmpty())
+        return;
+    target->setLocalFrontCover(controller.filePath());
+    showPreview(target);
+}
+
+void SearchTabPage::showCover(const QString& filePath)
+{
+    auto* popup = new CBImagePopupController(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->showImage(filePath);
+    popup->show();
+}
+
+void SearchTabPage::sortByColumn(int column)
+{
+    // The pull list sorts by title whichever header is clicked, and keeps that order.
+    const bool pullList = m_pullList && &m_tab == static_cast<SearchTabPresenter*>(m_pullList);
+    const int key = pullList ? 0 : column;
+    const bool ascending = !m_lastSorts.value(key, false);
+    m_lastSorts.insert(key, ascending);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    m_outline->header()->setSortIndicatorShown(true);
+    m_outline->header()->setSortIndicator(column, order);
+    if (pullList)
+        m_pullList->sortByTitle(ascending);
+    else
+        m_tab.results().sort(column, order);
+}
+
+std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)
+{
+    CBSearchResult* row = ResultTreeModel::resultAt(index);
+    // Issues are not followed, and a row without a series id could never be shown again.
+    if (!m_pullList || !row || row->parentResult() || row->detail(u"seriesID"_s).isEmpty() ||
+        !row->hasChildren())
+        return nullptr;
+    auto menu = std::make_unique<QMenu>(m_outline);
+    const QString seriesID = row->detail(u"seriesID"_s);
+    if (m_pullList->seriesIDs().contains(seriesID)) {
+        menu->addAction(tr("Remove From Pull List"), this,
+                        [this, seriesID] { m_pullList->removeSeries(seriesID); });
+    } else {
+        // The row may be gone once the menu has closed; the action works on its stored values.
+        QPointer<CBSearchResult> series(row);
+        menu->addAction(tr("Add To Pull List"), this, [this, series] {
+            if (series)
+                m_pullList->addSeries(*series);
+        });
+    }
+    return menu;
 }
 
 void SearchTabPage::setQueueVisible(bool visible)
@@ -285,7 +377,8 @@ void SearchTabPage::updateButtons()
     m_addSelected->setEnabled(selectable);
     m_addChecked->setEnabled(checked > 0 || selectable || m_tab.queue().count() > 0);
     m_paperback->setEnabled(checked >= 2);
-    m_searchAll->setEnabled(m_tab.queue().count() > 0);
+    // A cover download in the preview holds the searches back until it has ended.
+    m_searchAll->setEnabled(m_tab.queue().count() > 0 && !m_linkHandler->isDownloadingCover());
 }
 
 } // namespace cv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 class QCompleter;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -21,10 +23,11 @@ namespace cv
 
 class CBOutlineView;
 class CBSearchResult;
+class PullListPresenter;
 class SearchTabPresenter;
+class OnlineEnvironment;
 class PreviewLinkHandler;
-class TextBrowserDetailsView;
-class UrlOpener;
+class PreviewView;
 
 // One page of the add window: the entry line with its button, the queue beside the result
 // outline and the preview, the status line and the add buttons. It shows its tab's state and
@@ -39,8 +42,9 @@ public:
         QString buttonText;
     };
 
-    // The opener carries out the preview's web and mail links; it must outlive the page.
-    SearchTabPage(SearchTabPresenter& tab, const Setup& setup, UrlOpener& opener,
+    // The environment fetches the preview's covers and opens its web and mail links; it must
+    // outlive the page.
+    SearchTabPage(SearchTabPresenter& tab, const Setup& setup, OnlineEnvironment& environment,
                   QWidget* parent = nullptr);
     ~SearchTabPage() override;
 
@@ -49,7 +53,8 @@ public:
     QPushButton* entryButton() const { return m_entryButton; }
     QTableView* queueView() const { return m_queueView; }
     CBOutlineView* outline() const { return m_outline; }
-    TextBrowserDetailsView* preview() const { return m_preview; }
+    PreviewView* preview() const { return m_preview; }
+    PreviewLinkHandler* previewLinks() const { return m_linkHandler; }
     QSplitter* queueSplitter() const { return m_queueSplitter; }
     QPushButton* searchAllButton() const { return m_searchAll; }
     QPushButton* addSelectedButton() const { return m_addSelected; }
@@ -66,6 +71,13 @@ public:
     void showMessage(const QString& text);
     void updateButtons();
 
+    // The pull list the outline's menu adds series to and removes them from; none hides the
+    // menu. It must outlive the page.
+    void setPullList(PullListPresenter* pullList) { m_pullList = pullList; }
+    // The outline's context menu for a row, owned by the caller; null when the row offers none
+    // (only series rows can be followed).
+    std::unique_ptr<QMenu> outlineMenu(const QModelIndex& index);
+
 signals:
     void entrySubmitted(const QString& text);
     void addCheckedRequested();
@@ -80,13 +92,16 @@ private:
     void rememberExpanded();
     void restoreExpanded();
     void updateStatus();
+    void sortByColumn(int column);
+    void searchCover(CBSearchResult* row);
+    void showCover(const QString& filePath);
 
     SearchTabPresenter& m_tab;
     QLineEdit* m_entry = nullptr;
     QPushButton* m_entryButton = nullptr;
     QTableView* m_queueView = nullptr;
     CBOutlineView* m_outline = nullptr;
-    TextBrowserDetailsView* m_preview = nullptr;
+    PreviewView* m_preview = nullptr;
     QSplitter* m_queueSplitter = nullptr;
     QPushButton* m_searchAll = nullptr;
     QPushButton* m_addSelected = nullptr;
@@ -94,8 +109,12 @@ private:
     QPushButton* m_paperback = nullptr;
     QLabel* m_status = nullptr;
     std::optional<ResultPreview::Template> m_template;
-    std::unique_ptr<PreviewLinkHandler> m_linkHandler;
+    OnlineEnvironment& m_environment;
+    PreviewLinkHandler* m_linkHandler = nullptr;
     QSet<QString> m_expanded;
+    PullListPresenter* m_pullList = nullptr;
+    // The direction each column was last sorted in: a click reverses it, the first sorts up.
+    QHash<int, bool> m_lastSorts;
     QString m_message;
 };
 

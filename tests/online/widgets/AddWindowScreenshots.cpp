@@ -10,15 +10,20 @@
 #include "online/CBAddTarget.h"
 #include "online/CBSearchComic.h"
 #include "online/ResultTreeModel.h"
+#include "online/TitleTabPresenter.h"
 #include "online/UpdateApplier.h"
 #include "online/UpdateAutomaticallyController.h"
 #include "online/widgets/AddWindow.h"
+#include "online/widgets/MissingBarcodePanel.h"
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/UpdateProgressWindow.h"
 #include "support/ui/ManualScheduler.h"
 #include "ui/CBOutlineView.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -135,6 +140,53 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
     update.cancel();
     QSignalSpy ended(&update, &UpdateAutomaticallyController::ended);
     ended.wait(10000);
+}
+
+// The report offered for a code that found nothing, and a title search sorted by its header with
+// the outline's pull-list menu open. Uses the fixture's own loopback server.
+TEST_F(AddWindowScreenshots, MissingBarcodeReportAndSortedTitlesWithTheirMenu)
+{
+    settings.queryHostValue = server.baseUrl();
+    NullTarget target;
+    CBAddController pipeline(target, alerts);
+    document::UserDefaults userDefaults{QString()};
+    QTemporaryDir support;
+    AddWindowPresenter presenter(services, pipeline, defaults, support.path());
+    AddWindow window(presenter, userDefaults);
+    window.move(20, 20);
+    window.show();
+
+    server.setReply(u"/searchseries.php"_s, u"<seriesinfo><serieslist/></seriesinfo>"_s);
+    presenter.receiveBarcodes({u"76194130099900111"_s});
+    QSignalSpy passEnded(&presenter.barcodeTab(), &SearchTabPresenter::passEnded);
+    window.page(AddWindowPresenter::BarcodeTab)->searchAllButton()->click();
+    ASSERT_TRUE(passEnded.wait(15000));
+    const QList<MissingBarcodePanel*> panels = window.findChildren<MissingBarcodePanel*>();
+    ASSERT_EQ(panels.size(), 1);
+    panels.front()->seriesField()->setText(u"Night Owl"_s);
+    panels.front()->issueNumberField()->setText(u"4"_s);
+    shoot(u"addwin-missing-barcode-report"_s);
+    panels.front()->reject();
+
+    server.clearReplies();
+    window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+    SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+    page.entry()->setText(u"Night Owl"_s);
+    page.entryButton()->click();
+    QSignalSpy titleEnded(&presenter.titleTab(), &SearchTabPresenter::passEnded);
+    page.searchAllButton()->click();
+    ASSERT_TRUE(titleEnded.wait(15000));
+    QHeaderView& header = *page.outline()->header();
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(0) + 5, header.height() / 2));
+    CBOutlineView& outline = *page.outline();
+    const QRect row = outline.visualRect(outline.model()->index(0, 0));
+    std::unique_ptr<QMenu> menu = page.outlineMenu(outline.model()->index(0, 0));
+    ASSERT_TRUE(menu);
+    menu->popup(outline.viewport()->mapToGlobal(row.center()));
+    shoot(u"addwin-sorted-with-menu"_s);
+    menu->close();
 }
 
 } // namespace

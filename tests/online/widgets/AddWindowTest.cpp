@@ -14,6 +14,7 @@
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchTabPage.h"
 #include "ui/CBOutlineView.h"
 
