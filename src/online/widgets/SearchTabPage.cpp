@@ -1,6 +1,5 @@
 #include "online/widgets/SearchTabPage.h"
 
-#include "editing/widgets/CBImagePopupController.h"
 #include "folders/DetailsRenderer.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
@@ -9,6 +8,7 @@
 #include "online/ResultImageKeywords.h"
 #include "online/SearchImagesController.h"
 #include "online/SearchTabPresenter.h"
+#include "online/widgets/PreviewImagePopup.h"
 #include "online/widgets/PreviewLinkHandler.h"
 #include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchImagesWindow.h"
@@ -238,10 +238,10 @@ void SearchTabPage::searchCover(CBSearchResult* row)
 
 void SearchTabPage::showCover(const QString& filePath)
 {
-    auto* popup = new CBImagePopupController(this);
+    auto* popup = new PreviewImagePopup(filePath, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->showImage(filePath);
-    popup->show();
+    popup->setWindowModality(Qt::WindowModal);
+    popup->open();
 }
 
 void SearchTabPage::sortByColumn(int column)
