@@ -28,6 +28,8 @@ void ResultTreeModel::setResults(const CBSearchResult::Children* results)
 
 void ResultTreeModel::refreshTopRows()
 {
+    // Every caller resets the model, after which views count again.
+    m_countedRows.clear();
     m_topRows.clear();
     if (m_results) {
         for (const auto& result : *m_results)
@@ -73,13 +75,10 @@ void ResultTreeModel::resultChanged(const CBSearchResult& result)
         endResetModel();
         return;
     }
-    // Children are compared by identity: a placeholder replaced by one issue keeps the count.
-    const std::vector<CBSearchResult*> now = shownChildren(result);
-    const int shown = rowCount(at);
-    bool same = static_cast<int>(now.size()) == shown;
-    for (int row = 0; same && row < shown; ++row)
-        same = resultAt(index(row, 0, at)) == now[static_cast<size_t>(row)];
-    if (!same) {
+    // Children are compared by identity with what a view was told, so a placeholder replaced by
+    // one issue counts as a change; rows no view has counted yet need no reset.
+    const auto counted = m_countedRows.constFind(&result);
+    if (counted != m_countedRows.cend() && *counted != shownChildren(result)) {
         beginResetModel();
         refreshTopRows();
         endResetModel();
@@ -175,7 +174,12 @@ int ResultTreeModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() && parent.column() != 0)
         return 0;
-    return static_cast<int>(rowsBelow(resultAt(parent)).size());
+    const CBSearchResult* below = resultAt(parent);
+    std::vector<CBSearchResult*> rows = rowsBelow(below);
+    const int count = static_cast<int>(rows.size());
+    if (below)
+        m_countedRows.insert(below, std::move(rows));
+    return count;
 }
 
 int ResultTreeModel::columnCount(const QModelIndex&) const

@@ -3,6 +3,7 @@
 #include "online/CBSearchResult.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QStringList>
 
 namespace cv
@@ -74,6 +75,8 @@ private:
     const CBSearchResult::Children* m_results = nullptr;
     // The top-level rows as shown; sorted when a column was clicked.
     std::vector<CBSearchResult*> m_topRows;
+    // The children each parent row had when a view last counted them: what the view holds.
+    mutable QHash<const CBSearchResult*, std::vector<CBSearchResult*>> m_countedRows;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
