@@ -3,6 +3,7 @@
 
 #include "../list/ComicStoreFixture.h"
 
+#include "document/BundleInfo.h"
 #include "document/DocumentPreferences.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
@@ -204,6 +205,48 @@ TEST(FolderPanel, PathBarShowsTheSelectedPathAndSelectsOnClick)
     // A cell naming no folder changes nothing.
     f.controller->didClickOnPathCell(u"0/0_77"_qs);
     EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+}
+
+TEST(FolderPanel, FoldersListAscendingByDefaultAndChoosingOneOrdersItsFoldersByDisplayName)
+{
+    PanelFixture f;
+    // The product's own defaults, as the application registers them.
+    f.defaults.registerDefaults(document::BundleInfo::registeredDefaults());
+    // Built folders are ordered by sort name; "Publisher 0" sorts last by its sort name but
+    // first by its display name.
+    f.store.publishers[0]->setValueForKey(u"SortName", u"zzz"_qs);
+    QString error;
+    ASSERT_TRUE(f.store.context->save(&error)) << error.toStdString();
+
+    f.open(kByPublisherAndSeries);
+    FolderTreeModel& model = f.controller->model();
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(root), 2);
+    // Choosing the root (the restore step does) put its folders in display-name order, A to Z.
+    EXPECT_EQ(model.index(0, 0, root).data().toString(), u"Publisher 0"_qs);
+    EXPECT_EQ(model.index(1, 0, root).data().toString(), u"Publisher 1"_qs);
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+
+    // A choice that changes no order leaves the rows alone.
+    QSignalSpy moves(&model, &QAbstractItemModel::layoutChanged);
+    const QModelIndex first = model.index(0, 0, root);
+    f.view->expand(first);
+    f.view->selectFolder(first);
+    EXPECT_EQ(moves.count(), 0);
+
+    // The other direction moves the rows; the chosen and the open folders move with them.
+    f.defaults.setValue(QString::fromLatin1(kPreferencesFoldersAsc), 0);
+    f.view->selectFolder(root);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(model.index(0, 0, root).data().toString(), u"Publisher 1"_qs);
+    const QModelIndex publisher0 = model.index(1, 0, root);
+    EXPECT_EQ(publisher0.data().toString(), u"Publisher 0"_qs);
+    EXPECT_TRUE(f.view->isExpanded(publisher0));
+    EXPECT_FALSE(f.view->isExpanded(model.index(0, 0, root)));
+    EXPECT_EQ(f.view->selectedFolder(), root);
+    ASSERT_EQ(model.rowCount(publisher0), 2);
+    EXPECT_EQ(model.index(0, 0, publisher0).data().toString(), u"Series 2"_qs);
+    EXPECT_EQ(model.parent(model.index(0, 0, publisher0)), publisher0);
 }
 
 TEST(SelectionController, ByTitleSelectAllAndClickReports)
