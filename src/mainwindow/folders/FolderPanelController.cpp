@@ -122,6 +122,9 @@ void FolderPanelController::sourceListSelectionDidChange()
     if (m_statusLine)
         spinner.emplace(*m_statusLine);
     m_model.fetchFolder(index);
+    // Built folders are ordered by sort name; once chosen they show in display-name order.
+    m_model.resortFolder(
+        index, m_environment.userDefault(QLatin1String(kPreferencesFoldersAsc)).toInt() != 0);
     m_folderIdentifier = folder->identifier();
     m_current = folder;
     m_preferences.setPreference(m_folderIdentifier, selectedKey());

@@ -1,6 +1,7 @@
 #include "mainwindow/folders/FolderTreeModel.h"
 
 #include "folders/CBFolder.h"
+#include "model/core/SortDescriptor.h"
 #include "ui/SearchOutlineRoles.h"
 
 namespace cv::mainwindow
@@ -103,6 +104,68 @@ void FolderTreeModel::fetchFolder(const QModelIndex& index)
 bool FolderTreeModel::hasBadge(const CBFolder& folder) const
 {
     return m_countersShown || !folder.parentFolder();
+}
+
+bool FolderTreeModel::shownOrderChanges(const CBFolder& folder, bool ascending) const
+{
+    if (!m_shown.contains(&folder))
+        return false;
+    const auto& children = folder.childFolders();
+    for (size_t row = 1; row < children.size(); ++row) {
+        const int order = model::compareValues(model::Value(children[row - 1]->folderDisplayName()),
+                                               model::Value(children[row]->folderDisplayName()),
+                                               model::Comparator::AlphaNumericCompare);
+        if (ascending ? order > 0 : order < 0)
+            return true;
+    }
+    for (const std::unique_ptr<CBFolder>& child : children) {
+        if (shownOrderChanges(*child, ascending))
+            return true;
+    }
+    return false;
+}
+
+void FolderTreeModel::renumber(const CBFolder& folder)
+{
+    if (!m_shown.contains(&folder))
+        return;
+    const auto& children = folder.childFolders();
+    for (size_t row = 0; row < children.size(); ++row) {
+        m_rowOf.insert(children[row].get(), int(row));
+        renumber(*children[row]);
+    }
+}
+
+bool FolderTreeModel::resortFolder(const QModelIndex& index, bool ascending)
+{
+    CBFolder* folder = folderAt(index);
+    if (!folder || folder->childFolders().empty())
+        return false;
+    // Folders not shown yet take the new order silently; a view is told only of rows that
+    // move, so a selection that changes nothing never shuffles the panel under the pointer.
+    if (!shownOrderChanges(*folder, ascending)) {
+        folder->resort();
+        return false;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const CBFolder*> folders;
+    folders.reserve(size_t(before.size()));
+    for (const QModelIndex& held : before)
+        folders.push_back(folderAt(held));
+    folder->resort();
+    renumber(*folder);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const QModelIndex moved = indexForFolder(folders[i]);
+        after.push_back(moved.isValid() ? createIndex(moved.row(), before[qsizetype(i)].column(),
+                                                      moved.internalPointer())
+                                        : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const

@@ -45,6 +45,10 @@ public:
     void fetchFolder(const QModelIndex& index);
     // Whether the folder shows a count, and which.
     bool hasBadge(const CBFolder& folder) const;
+    // Re-sorts the folder's children, at every depth, by display name. The folder's own row
+    // stays where it is; its shown descendants move only when their order really changes, and
+    // selections and open rows follow their folders. Answers whether shown rows moved.
+    bool resortFolder(const QModelIndex& index, bool ascending);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -61,6 +65,10 @@ private:
     int shownChildren(const CBFolder* folder) const;
     // Makes the folder's built children rows.
     void expose(const CBFolder* folder);
+    // Whether a shown folder at or below `folder` has children out of display-name order.
+    bool shownOrderChanges(const CBFolder& folder, bool ascending) const;
+    // Notes the rows of the shown children at or below `folder` anew.
+    void renumber(const CBFolder& folder);
 
     CBFolder* m_root = nullptr;
     bool m_countersShown = false;

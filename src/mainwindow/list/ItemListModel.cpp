@@ -31,10 +31,24 @@ bool isFolder(const model::Reflectable* object)
     return dynamic_cast<const CBFolder*>(object) != nullptr;
 }
 
+// A folder row's rows: its sub-folders, or its items when it has none. Building is the folder
+// tree's own lazy step, which the folder panel would take when the folder is opened there.
+model::ObjectList branchRows(CBFolder& folder)
+{
+    folder.buildSubFoldersIfNeeded();
+    if (folder.childFolders().empty())
+        return folder.rootItems();
+    model::ObjectList rows;
+    rows.reserve(qsizetype(folder.childFolders().size()));
+    for (const std::unique_ptr<CBFolder>& child : folder.childFolders())
+        rows.push_back(child.get());
+    return rows;
+}
+
 } // namespace
 
 ItemListModel::ItemListModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : QAbstractItemModel(parent)
     , m_statusPath(kCollectionStatusKey)
     , m_uniqueIdPath(u"UniqueID")
     , m_statusIcon(model::ValueTransformers::named(u"CBNumberCollectionStatusIconTransformer"))
@@ -81,6 +95,74 @@ model::Reflectable* ItemListModel::objectAt(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr;
 }
 
+const CBFolder* ItemListModel::folderOf(const model::Reflectable* object)
+{
+    return dynamic_cast<const CBFolder*>(object);
+}
+
+model::Reflectable* ItemListModel::objectAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    const Branch* branch = branchOf(index);
+    if (!branch)
+        return objectAt(index.row());
+    return index.row() < branch->rows.size() ? branch->rows.at(index.row()) : nullptr;
+}
+
+const ItemListModel::Branch* ItemListModel::branchOf(const QModelIndex& index) const
+{
+    return static_cast<const Branch*>(index.internalPointer());
+}
+
+const ItemListModel::Branch* ItemListModel::branchBelow(const CBFolder& folder,
+                                                        const Branch* parent) const
+{
+    std::unique_ptr<Branch>& slot = m_branches[&folder];
+    if (!slot) {
+        slot = std::make_unique<Branch>();
+        slot->folder = &folder;
+        slot->parent = parent;
+        slot->rows = branchRows(const_cast<CBFolder&>(folder));
+        sortBranch(*slot);
+        slot->cache.assign(size_t(slot->rows.size()), std::nullopt);
+    }
+    return slot.get();
+}
+
+ItemListModel::Level ItemListModel::levelOf(const Branch* branch) const
+{
+    if (!branch)
+        return {&const_cast<model::ObjectList&>(m_rows), &m_cache};
+    auto* owned = const_cast<Branch*>(branch);
+    return {&owned->rows, &owned->cache};
+}
+
+int ItemListModel::rowIn(const Branch* branch, const model::Reflectable* object) const
+{
+    if (!branch)
+        return rowOf(object);
+    auto* owned = const_cast<Branch*>(branch);
+    if (owned->rowOf.isEmpty() && !owned->rows.isEmpty()) {
+        owned->rowOf.reserve(owned->rows.size());
+        for (int row = 0; row < owned->rows.size(); ++row)
+            owned->rowOf.insert(owned->rows.at(row), row);
+    }
+    return owned->rowOf.value(object, -1);
+}
+
+void ItemListModel::sortBranch(Branch& branch) const
+{
+    if (m_sort.empty() || branch.rows.size() < 2)
+        return;
+    model::ObjectList sorted;
+    sorted.reserve(branch.rows.size());
+    for (const qsizetype position : sortedOrder(branch.rows, m_sort, m_sortPaths, m_uniqueIdPath))
+        sorted.push_back(branch.rows.at(position));
+    branch.rows = std::move(sorted);
+    branch.rowOf.clear();
+}
+
 int ItemListModel::rowOf(const model::Reflectable* object) const
 {
     if (m_rowOf.isEmpty() && !m_rows.isEmpty()) {
@@ -105,7 +187,7 @@ void ItemListModel::setTransformerSettings(const model::TransformerSettings& set
     m_settings = settings;
     if (m_rows.isEmpty())
         return;
-    dropCache();
+    resetTexts();
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -151,11 +233,27 @@ std::vector<qsizetype> ItemListModel::sortedOrder(const model::ObjectList& rows,
 
 void ItemListModel::resort()
 {
-    if (m_sort.empty() || m_rows.size() < 2)
+    if (m_sort.empty() || (m_rows.size() < 2 && m_branches.empty()))
         return;
-    const std::vector<qsizetype> order = sortedOrder();
+    std::vector<qsizetype> order;
+    if (m_rows.size() < 2) {
+        for (qsizetype row = 0; row < m_rows.size(); ++row)
+            order.push_back(row);
+    } else {
+        order = sortedOrder();
+    }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Rows below folders are found again by their objects: note them before the re-sort.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const model::Reflectable*> branchObjects(size_t(before.size()), nullptr);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (branchOf(before[i]))
+            branchObjects[size_t(i)] = objectAt(before[i]);
+    }
+    for (auto& entry : m_branches)
+        resortBranch(*entry.second);
+
     model::ObjectList sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRowOf(size_t(m_rows.size()));
@@ -166,16 +264,43 @@ void ItemListModel::resort()
     std::vector<std::optional<RowCells>> cache(m_cache.size());
     for (size_t old = 0; old < m_cache.size(); ++old)
         cache[size_t(newRowOf[old])] = std::move(m_cache[old]);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before)
-        after.push_back(this->index(newRowOf[size_t(index.row())], index.column()));
     m_rows = std::move(sorted);
     m_cache = std::move(cache);
     m_rowOf.clear();
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const QModelIndex& index = before[i];
+        const Branch* branch = branchOf(index);
+        const int row =
+            branch ? rowIn(branch, branchObjects[size_t(i)]) : newRowOf[size_t(index.row())];
+        after.push_back(row < 0 ? QModelIndex()
+                                : createIndex(row, index.column(), const_cast<Branch*>(branch)));
+    }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ItemListModel::resortBranch(Branch& branch) const
+{
+    const model::ObjectList unsorted = branch.rows;
+    sortBranch(branch);
+    if (branch.rows == unsorted)
+        return;
+    // Texts follow their objects.
+    std::vector<std::optional<RowCells>> cache = std::move(branch.cache);
+    branch.cache.assign(size_t(branch.rows.size()), std::nullopt);
+    for (int row = 0; row < unsorted.size(); ++row)
+        branch.cache[size_t(rowIn(&branch, unsorted.at(row)))] = std::move(cache[size_t(row)]);
+}
+
+void ItemListModel::resetTexts()
+{
+    m_cache.assign(size_t(m_rows.size()), std::nullopt);
+    for (auto& entry : m_branches)
+        entry.second->cache.assign(size_t(entry.second->rows.size()), std::nullopt);
+    m_computedRows = 0;
 }
 
 void ItemListModel::dropCache()
@@ -183,23 +308,78 @@ void ItemListModel::dropCache()
     m_cache.assign(size_t(m_rows.size()), std::nullopt);
     m_computedRows = 0;
     m_rowOf.clear();
+    // Branches hold folders of the rows: they go with them (a rebuilt tree deletes its folders).
+    m_branches.clear();
+}
+
+QModelIndex ItemListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= int(m_columns.size()))
+        return {};
+    if (!parent.isValid())
+        return row < m_rows.size() ? createIndex(row, column) : QModelIndex();
+    const CBFolder* folder = parent.column() == 0 ? folderOf(objectAt(parent)) : nullptr;
+    if (!folder)
+        return {};
+    const Branch* branch = branchBelow(*folder, branchOf(parent));
+    return row < branch->rows.size() ? createIndex(row, column, const_cast<Branch*>(branch))
+                                     : QModelIndex();
+}
+
+QModelIndex ItemListModel::parent(const QModelIndex& child) const
+{
+    const Branch* branch = child.isValid() ? branchOf(child) : nullptr;
+    if (!branch)
+        return {};
+    const int row = rowIn(branch->parent, branch->folder);
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<Branch*>(branch->parent));
+}
+
+QModelIndex ItemListModel::sibling(int row, int column, const QModelIndex& index) const
+{
+    if (!index.isValid() || row < 0 || column < 0 || column >= int(m_columns.size()))
+        return {};
+    const Level level = levelOf(branchOf(index));
+    return row < level.rows->size() ? createIndex(row, column, index.internalPointer())
+                                    : QModelIndex();
+}
+
+bool ItemListModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return !m_rows.isEmpty();
+    if (parent.column() != 0)
+        return false;
+    const CBFolder* folder = folderOf(objectAt(parent));
+    if (!folder)
+        return false;
+    // Not built yet: it has something to show until building says otherwise.
+    if (!m_branches.contains(folder) && !folder->hasItems())
+        return true;
+    return rowCount(parent) > 0;
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (!parent.isValid())
+        return int(m_rows.size());
+    if (parent.column() != 0)
+        return 0;
+    const CBFolder* folder = folderOf(objectAt(parent));
+    return folder ? int(branchBelow(*folder, branchOf(parent))->rows.size()) : 0;
 }
 
-int ItemListModel::columnCount(const QModelIndex& parent) const
+int ItemListModel::columnCount(const QModelIndex&) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return int(m_columns.size());
 }
 
-const ItemListModel::RowCells& ItemListModel::cells(int row) const
+const ItemListModel::RowCells& ItemListModel::cells(const QModelIndex& index) const
 {
-    std::optional<RowCells>& slot = m_cache[size_t(row)];
+    const Level level = levelOf(branchOf(index));
+    std::optional<RowCells>& slot = (*level.cache)[size_t(index.row())];
     if (!slot) {
-        slot = computeCells(*m_rows.at(row));
+        slot = computeCells(*level.rows->at(index.row()));
         ++m_computedRows;
     }
     return *slot;
@@ -261,25 +441,25 @@ QVariant ItemListModel::cellText(const ListColumn&, const model::Value& value) c
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= columnCount())
+    if (!objectAt(index) || index.column() >= columnCount())
         return {};
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return cells(index.row()).display[size_t(column)];
+        return cells(index).display[size_t(column)];
     case Qt::EditRole:
-        return cells(index.row()).display[size_t(column)];
+        return cells(index).display[size_t(column)];
     case Qt::DecorationRole:
-        return cells(index.row()).decoration[size_t(column)];
+        return cells(index).decoration[size_t(column)];
     case StatusIconRole:
-        return column == 0 ? cells(index.row()).statusIcon : QVariant();
+        return column == 0 ? cells(index).statusIcon : QVariant();
     case CoverPathRole:
     case CardTitleRole:
     case CardIssueRole:
     case CardYearRole:
     case FirstLetterRole:
-        return column == 0 ? coverRoleData(*m_rows.at(index.row()), role) : QVariant();
+        return column == 0 ? coverRoleData(*objectAt(index), role) : QVariant();
     default:
         return {};
     }
@@ -298,11 +478,11 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    // Folder rows are shown greyed, as the two-panel layouts draw them.
-    if (isFolder(objectAt(index.row())))
-        return index.column() == 0 ? flags | Qt::ItemIsEnabled : flags;
-    flags |= Qt::ItemIsEnabled;
+    // Folder rows are shown greyed, as the two-panel layouts draw them, and open to their rows.
+    if (isFolder(objectAt(index)))
+        return index.column() == 0 ? Qt::ItemIsSelectable | Qt::ItemIsEnabled
+                                   : Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsEnabled;
     // The rating takes clicks on the row's cell; other cells are edited in edit-in-list mode.
     if (index.column() < columnCount() &&
         m_columns[size_t(index.column())].cell == ListColumn::Cell::Rating)
@@ -312,14 +492,14 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
 
 bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
+    model::Reflectable* object = role == Qt::EditRole ? objectAt(index) : nullptr;
+    if (!object || index.column() >= columnCount())
         return false;
     const ListColumn& column = m_columns[size_t(index.column())];
-    model::Reflectable* object = m_rows.at(index.row());
     if (column.cell != ListColumn::Cell::Rating || isFolder(object))
         return false;
     column.binding.set(*object, model::Value(qint64(value.toInt())));
-    m_cache[size_t(index.row())].reset();
+    (*levelOf(branchOf(index)).cache)[size_t(index.row())].reset();
     emit dataChanged(index, index);
     emit itemEdited(index.row());
     return true;

@@ -5,11 +5,18 @@
 #include "model/core/Value.h"
 #include "model/entities/ValueTransformers.h"
 
-#include <QAbstractTableModel>
+#include <QAbstractItemModel>
 #include <QHash>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
+
+namespace cv
+{
+class CBFolder;
+}
 
 namespace cv::mainwindow
 {
@@ -20,7 +27,11 @@ namespace cv::mainwindow
 // for that row and kept until the rows change, so showing a folder of 100,000 items costs the
 // rows on screen, not the folder. Sorting reads each sort key once per row and orders with the
 // SortEngine; a re-sort keeps the view's selection on the same objects.
-class ItemListModel : public QAbstractTableModel
+//
+// Folder rows (the two-panel layouts) open as a tree: below a folder are its sub-folders, or its
+// items when it has none, in the list's sort order. A folder's rows are made the first time a
+// view asks for them, and their texts, like the top rows', when they are shown.
+class ItemListModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
@@ -36,6 +47,10 @@ public:
     // The rows in display order.
     const model::ObjectList& rows() const { return m_rows; }
     model::Reflectable* objectAt(int row) const;
+    // The object of a row at any depth; null for an invalid index.
+    model::Reflectable* objectAt(const QModelIndex& index) const;
+    // The folder a row stands for; null for item rows.
+    static const CBFolder* folderOf(const model::Reflectable* object);
     // The row of an object; -1 when it has none.
     int rowOf(const model::Reflectable* object) const;
 
@@ -53,6 +68,10 @@ public:
     // How many rows had their texts computed since the rows were last set.
     qsizetype computedRowCount() const { return m_computedRows; }
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -74,7 +93,27 @@ private:
         QVariant statusIcon;
     };
 
-    const RowCells& cells(int row) const;
+    // The rows below a folder row, made when first asked for.
+    struct Branch {
+        const CBFolder* folder = nullptr;
+        // The branch the folder's row is in; null for the top rows.
+        const Branch* parent = nullptr;
+        model::ObjectList rows;
+        std::vector<std::optional<RowCells>> cache;
+        QHash<const model::Reflectable*, int> rowOf;
+    };
+
+    // A branch's rows or the top rows, with their caches.
+    struct Level {
+        model::ObjectList* rows;
+        std::vector<std::optional<RowCells>>* cache;
+    };
+
+    const Branch* branchOf(const QModelIndex& index) const;
+    const Branch* branchBelow(const CBFolder& folder, const Branch* parent) const;
+    Level levelOf(const Branch* branch) const;
+    int rowIn(const Branch* branch, const model::Reflectable* object) const;
+    const RowCells& cells(const QModelIndex& index) const;
     RowCells computeCells(const model::Reflectable& object) const;
     QVariant cellText(const ListColumn& column, const model::Value& value) const;
     // The rows' positions in the order of the sort fields.
@@ -84,6 +123,10 @@ private:
                                               const std::vector<model::KeyPath>& paths,
                                               const model::KeyPath& uniqueIdPath);
     void resort();
+    void sortBranch(Branch& branch) const;
+    void resortBranch(Branch& branch) const;
+    // Texts are computed again when next shown; rows and branches stay.
+    void resetTexts();
     void dropCache();
 
     std::vector<ListColumn> m_columns;
@@ -98,6 +141,7 @@ private:
     mutable std::vector<std::optional<RowCells>> m_cache;
     mutable qsizetype m_computedRows = 0;
     mutable QHash<const model::Reflectable*, int> m_rowOf;
+    mutable std::unordered_map<const CBFolder*, std::unique_ptr<Branch>> m_branches;
 };
 
 } // namespace cv::mainwindow

@@ -37,7 +37,7 @@ model::ObjectList SelectionController::selectedItems() const
     model::ObjectList items;
     items.reserve(rows.size());
     for (const QModelIndex& index : std::as_const(rows))
-        items.push_back(m_model.objectAt(index.row()));
+        items.push_back(m_model.objectAt(index));
     return items;
 }
 
@@ -94,6 +94,21 @@ void SelectionController::selectItem(const model::Reflectable* object)
 
 void SelectionController::selectAll()
 {
+    QModelIndex node = m_selection.currentIndex().siblingAtColumn(0);
+    if (!m_selection.isSelected(node)) {
+        const QModelIndexList rows = m_selection.selectedRows();
+        node = rows.isEmpty() ? QModelIndex() : rows.first();
+    }
+    if (node.isValid() && !ItemListModel::folderOf(m_model.objectAt(node)))
+        node = node.parent();
+    if (node.isValid() && m_model.rowCount(node) > 0) {
+        const QItemSelection children(
+            m_model.index(0, 0, node),
+            m_model.index(m_model.rowCount(node) - 1, m_model.columnCount() - 1, node));
+        m_selection.select(children,
+                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
     if (m_model.rowCount() == 0)
         return;
     const QItemSelection all(m_model.index(0, 0),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/list/ListExpansionMemory.h"
 #include "model/core/Value.h"
 
 #include <QStringList>
@@ -48,6 +49,8 @@ public:
     void selectItemByIdx(int row);
     // Null selects row 0; an object without a row leaves the selection as it is.
     void selectItem(const model::Reflectable* object);
+    // Within a folder row (the selected row's, or the one it lies in) the folder's own rows;
+    // elsewhere every row.
     void selectAll();
 
     // The selection in a form that outlives the folder tree: items as they are, folder rows by
@@ -66,11 +69,20 @@ public:
     ClickAction clickReport(int row, const CBFolder* current, int whenDoubleClick,
                             bool editingListMode) const;
 
+    // The folder rows the user opened in the list, by title.
+    ListExpansionMemory& expansionMemory() { return m_expansion; }
+    // After a folder choice: opens the remembered folder rows again through the view.
+    void expandCurrentFolders(const ListExpansionMemory::Expand& expand)
+    {
+        m_expansion.expandCurrentFolders(m_model, expand);
+    }
+
 private:
     int rowByTitle(const model::Reflectable* object) const;
 
     ItemListModel& m_model;
     QItemSelectionModel& m_selection;
+    ListExpansionMemory m_expansion;
 };
 
 } // namespace cv::mainwindow

@@ -3,6 +3,7 @@
 
 #include "../list/ComicStoreFixture.h"
 
+#include "document/BundleInfo.h"
 #include "document/DocumentPreferences.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
@@ -31,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,48 @@ TEST(FolderPanel, PathBarShowsTheSelectedPathAndSelectsOnClick)
     EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
 }
 
+TEST(FolderPanel, FoldersListAscendingByDefaultAndChoosingOneOrdersItsFoldersByDisplayName)
+{
+    PanelFixture f;
+    // The product's own defaults, as the application registers them.
+    f.defaults.registerDefaults(document::BundleInfo::registeredDefaults());
+    // Built folders are ordered by sort name; "Publisher 0" sorts last by its sort name but
+    // first by its display name.
+    f.store.publishers[0]->setValueForKey(u"SortName", u"zzz"_qs);
+    QString error;
+    ASSERT_TRUE(f.store.context->save(&error)) << error.toStdString();
+
+    f.open(kByPublisherAndSeries);
+    FolderTreeModel& model = f.controller->model();
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_EQ(model.rowCount(root), 2);
+    // Choosing the root (the restore step does) put its folders in display-name order, A to Z.
+    EXPECT_EQ(model.index(0, 0, root).data().toString(), u"Publisher 0"_qs);
+    EXPECT_EQ(model.index(1, 0, root).data().toString(), u"Publisher 1"_qs);
+    EXPECT_EQ(f.selectedTitle(), u"Collection - Comic_data"_qs);
+
+    // A choice that changes no order leaves the rows alone.
+    QSignalSpy moves(&model, &QAbstractItemModel::layoutChanged);
+    const QModelIndex first = model.index(0, 0, root);
+    f.view->expand(first);
+    f.view->selectFolder(first);
+    EXPECT_EQ(moves.count(), 0);
+
+    // The other direction moves the rows; the chosen and the open folders move with them.
+    f.defaults.setValue(QString::fromLatin1(kPreferencesFoldersAsc), 0);
+    f.view->selectFolder(root);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_EQ(model.index(0, 0, root).data().toString(), u"Publisher 1"_qs);
+    const QModelIndex publisher0 = model.index(1, 0, root);
+    EXPECT_EQ(publisher0.data().toString(), u"Publisher 0"_qs);
+    EXPECT_TRUE(f.view->isExpanded(publisher0));
+    EXPECT_FALSE(f.view->isExpanded(model.index(0, 0, root)));
+    EXPECT_EQ(f.view->selectedFolder(), root);
+    ASSERT_EQ(model.rowCount(publisher0), 2);
+    EXPECT_EQ(model.index(0, 0, publisher0).data().toString(), u"Series 2"_qs);
+    EXPECT_EQ(model.parent(model.index(0, 0, publisher0)), publisher0);
+}
+
 TEST(SelectionController, ByTitleSelectAllAndClickReports)
 {
     PanelFixture f;
@@ -260,6 +304,147 @@ TEST(SelectionController, ByTitleSelectAllAndClickReports)
     selection.selectItem(nullptr);
     EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(view.selectionModel()->selectedRows().first().row(), 0);
+}
+
+namespace
+{
+
+QStringList titlesBelow(const ItemListModel& model, const QModelIndex& parent)
+{
+    QStringList titles;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        titles.push_back(
+            model.objectAt(model.index(row, 0, parent))->valueForKey(u"Title").toString());
+    return titles;
+}
+
+// The list of a two-panel layout as a tree view shows it, reporting its openings to the memory.
+struct TwoPanelList {
+    explicit TwoPanelList(PanelFixture& f)
+        : list(columns, f.store.registry)
+    {
+        f.controller->setTwoPanelLayout(true);
+        list.addColumnsToListTable(false);
+        view.setUniformRowHeights(true);
+        view.setModel(&list.model());
+        selection = std::make_unique<SelectionController>(list.model(), *view.selectionModel());
+        QObject::connect(&view, &QTreeView::expanded, [this](const QModelIndex& index) {
+            selection->expansionMemory().rowExpanded(list.model(), index);
+        });
+        QObject::connect(&view, &QTreeView::collapsed, [this](const QModelIndex& index) {
+            selection->expansionMemory().rowCollapsed(list.model(), index);
+        });
+    }
+
+    void reopen()
+    {
+        selection->expandCurrentFolders([this](auto& i) { view.expand(i); });
+    }
+
+    folders::test::MapPreferenceStore columns;
+    ItemListController list;
+    QTreeView view;
+    std::unique_ptr<SelectionController> selection;
+};
+
+} // namespace
+
+TEST(ItemListModel, TwoPanelFolderRowsOpenToTheirRowsAndReopenWhatTheUserOpened)
+{
+    PanelFixture f;
+    f.open(kByPublisherAndSeries);
+    TwoPanelList t(f);
+    ItemListModel& model = t.list.model();
+    CBFolder* root = f.controller->root();
+    model.setRows(f.controller->contentFor(*root));
+    ASSERT_EQ(model.rowCount(), 2);
+    t.list.headerClicked(model.columnOfKey(u"Title"_qs), {});
+    ASSERT_EQ(t.list.sortOrder(), Qt::AscendingOrder);
+
+    // A publisher row holds its series folders, a series row its comics in the list's order
+    // (by title, A to Z).
+    const QModelIndex publisher = model.index(0, 0);
+    EXPECT_TRUE(model.hasChildren(publisher));
+    ASSERT_EQ(model.rowCount(publisher), 2);
+    const QModelIndex series = model.index(0, 0, publisher);
+    ASSERT_NE(ItemListModel::folderOf(model.objectAt(series)), nullptr);
+    EXPECT_EQ(model.parent(series), publisher);
+    ASSERT_EQ(model.rowCount(series), 3);
+    const QModelIndex comic = model.index(1, 0, series);
+    EXPECT_EQ(model.parent(comic), series);
+    EXPECT_EQ(model.parent(model.parent(comic)), publisher);
+    EXPECT_FALSE(model.hasChildren(comic));
+    EXPECT_FALSE(comic.data().toString().isEmpty());
+    QStringList titles = titlesBelow(model, series);
+    QStringList ascending = titles;
+    ascending.sort();
+    EXPECT_EQ(titles, ascending);
+
+    // A header click re-sorts the rows below folders too; a chosen comic and an open row stay
+    // with their objects.
+    t.view.expand(publisher);
+    t.view.expand(series);
+    t.view.selectionModel()->select(comic, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+    const model::Reflectable* chosen = model.objectAt(comic);
+    t.list.headerClicked(model.columnOfKey(u"Title"_qs), {});
+    ASSERT_EQ(t.list.sortOrder(), Qt::DescendingOrder);
+    titles = titlesBelow(model, model.index(0, 0, model.index(0, 0)));
+    std::reverse(ascending.begin(), ascending.end());
+    EXPECT_EQ(titles, ascending);
+    ASSERT_EQ(t.selection->selectedItems().size(), 1);
+    EXPECT_EQ(t.selection->selectedItems().first(), chosen);
+    EXPECT_TRUE(t.view.isExpanded(model.parent(t.view.selectionModel()->selectedRows().first())));
+
+    // Select-all inside a folder row takes that folder's rows only.
+    t.selection->selectAll();
+    EXPECT_EQ(t.selection->selectedItems().size(), 3);
+
+    // The openings are remembered by title, once each; another folder and back opens them again,
+    // and reopening records nothing twice.
+    const QStringList opened = t.selection->expansionMemory().expandedFolders();
+    ASSERT_EQ(opened.size(), 2);
+    t.view.expand(model.index(0, 0));
+    EXPECT_EQ(t.selection->expansionMemory().expandedFolders(), opened);
+    model.setRows(f.controller->contentFor(*root->childFolders()[1]));
+    model.setRows(f.controller->contentFor(*root));
+    EXPECT_FALSE(t.view.isExpanded(model.index(0, 0)));
+    t.reopen();
+    const QModelIndex reopened = model.index(0, 0);
+    EXPECT_TRUE(t.view.isExpanded(reopened));
+    EXPECT_TRUE(t.view.isExpanded(model.index(0, 0, reopened)));
+    EXPECT_FALSE(t.view.isExpanded(model.index(1, 0)));
+    EXPECT_EQ(t.selection->expansionMemory().expandedFolders(), opened);
+
+    // Closing forgets; plain item rows open nothing.
+    t.view.collapse(model.index(0, 0, reopened));
+    EXPECT_EQ(t.selection->expansionMemory().expandedFolders(), QStringList{opened.first()});
+    model.setRows(root->rootItems());
+    t.reopen();
+    EXPECT_FALSE(model.hasChildren(model.index(0, 0)));
+}
+
+TEST(ItemListModel, AnOpenFolderRowOfTenThousandComicsComputesOnlyTheRowsShown)
+{
+    PanelFixture f(20000);
+    f.open({u"Publisher"_qs});
+    TwoPanelList t(f);
+    ItemListModel& model = t.list.model();
+    model.setRows(f.controller->contentFor(*f.controller->root()));
+    ASSERT_EQ(model.rowCount(), 2);
+    t.view.resize(800, 600);
+    t.view.show();
+    t.view.expand(model.index(0, 0));
+    QApplication::processEvents();
+    t.view.grab();
+    ASSERT_EQ(model.rowCount(model.index(0, 0)), 10000);
+    const int perScreen = t.view.viewport()->height() / t.view.sizeHintForRow(0);
+    EXPECT_GT(model.computedRowCount(), 0);
+    EXPECT_LE(model.computedRowCount(), 3 * (perScreen + 1));
+    t.view.scrollToBottom();
+    QApplication::processEvents();
+    t.view.grab();
+    EXPECT_LE(model.computedRowCount(), 6 * (perScreen + 1));
 }
 
 TEST(DocumentLists, FolderChoiceFillsTheListStatusLineAndKeys)
