@@ -59,7 +59,8 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         window, {services.document, services.defaults, services.notifications, services.preferences,
                  services.registry, services.alerts, services.urlOpener,
                  ListWindowPort::Hooks{[details] { return details->currentCollectible(); },
-                                       [details] { details->refresh(); }}});
+                                       [details] { details->refresh(); }},
+                 details->templates()});
     window.addDocumentPart(parts.commands);
     return parts;
 }

@@ -15,6 +15,8 @@
 #include "document/MenuValidation.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBComicEditSheet.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
 #include "folders/SetPreferenceKeys.h"
@@ -39,6 +41,9 @@
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
+#include "online/AddWindowPresenter.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
@@ -224,7 +229,7 @@ TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatisti
     EXPECT_EQ(pane.currentIndex(), int(DetailsPane::StatisticsTab));
 }
 
-TEST_F(DocumentWindowTest, MenusFollowTheSelectionAndUnbuiltWindowsChangeNothing)
+TEST_F(DocumentWindowTest, MenusFollowTheSelection)
 {
     openExample();
     ASSERT_NE(parts.commands, nullptr);
@@ -246,11 +251,150 @@ TEST_F(DocumentWindowTest, MenusFollowTheSelectionAndUnbuiltWindowsChangeNothing
     lists().selection().selectAll();
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_TRUE(editMultiple->isEnabled());
+}
 
-    // The edit window is not part of this build: the command reaches its stand-in and the
-    // database keeps no change.
-    editMultiple->trigger();
-    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 1);
+TEST_F(DocumentWindowTest, TheListOpensTheComicEditWindowAndOkSavesAndReloads)
+{
+    // The title button capitalises by the user's method: upper case.
+    defaults.setValue(u"kPreferencesCapitalizationMethod"_s, 1);
+    openExample();
+    window()->show();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    const qint64 id = comic->uniqueID();
+
+    // Return in the list opens the edit window on the selected comic.
+    lists().listView()->setFocus();
+    QTest::keyClick(lists().listView(), Qt::Key_Return);
+    const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+    ASSERT_NE(sheet, nullptr);
+    CBComicEditWindow* edit = sheet->window();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedCollectibles(), (CBEditItemWindow::Items{comic}));
+    auto* title = qobject_cast<CBClearableTextField*>(edit->control(u"Title"_s));
+    ASSERT_NE(title, nullptr);
+    title->setText(u"a renamed title"_s);
+    edit->capitalizeTitle();
+    EXPECT_EQ(title->text(), u"A RENAMED TITLE"_s);
+    QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->window(), nullptr);
+    EXPECT_FALSE(session.context()->hasChanges()) << "OK saves";
+    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 0);
+
+    // The list shows the new title once rebuilt; Cancel of the next edit, opened by a double
+    // click, keeps it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+    bool listed = false;
+    for (int shown = 0; shown < listModel().rowCount(); ++shown)
+        for (int column = 0; column < listModel().columnCount(); ++column)
+            listed =
+                listed ||
+                listModel().index(shown, column).data().toString().contains(u"A RENAMED TITLE"_s);
+    EXPECT_TRUE(listed);
+    selectRow(row);
+    emit lists().listView()->doubleClicked(listModel().index(row, 0));
+    ASSERT_NE(parts.commands->editSheet().sheet()->window(), nullptr);
+    QTest::mouseClick(parts.commands->editSheet().sheet()->window()->cancelButton(),
+                      Qt::LeftButton);
+    EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr);
+
+    session.closeDocument();
+    document::PackageError error;
+    ASSERT_TRUE(session.openDocument(packagePath, &error));
+    QTest::qWait(20);
+    bool found = false;
+    for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* storedComic = dynamic_cast<model::CBComic*>(stored);
+        if (storedComic && storedComic->uniqueID() == id) {
+            found = true;
+            EXPECT_EQ(storedComic->Title(), u"A RENAMED TITLE"_s);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// Closes the add window once it runs modally; counts the runs seen.
+class AddWindowCloser
+{
+public:
+    explicit AddWindowCloser(AddWindowHost& host)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &host] {
+            if (QApplication::activeModalWidget() != &host.window())
+                return;
+            ++runs;
+            tab = host.presenter().currentTab();
+            host.window().close();
+        });
+        m_timer.start(20);
+    }
+    int runs = 0;
+    int tab = -1;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(DocumentWindowTest, AddComicsRunsTheAddWindowAndScansFindOwnedComicsOrGoToIt)
+{
+    openExample();
+    window()->show();
+    WindowAddWindow& add = parts.commands->addWindow();
+    QAction* addComics = menuItem(u"Online"_s, u"Add Comics"_s);
+    ASSERT_NE(addComics, nullptr);
+    EXPECT_TRUE(addComics->isEnabled());
+    {
+        AddWindowCloser closer(add.host());
+        addComics->trigger();
+        EXPECT_EQ(closer.runs, 1);
+    }
+    EXPECT_FALSE(add.host().isOpen());
+    EXPECT_FALSE(session.context()->hasChanges());
+    // The lists were rebuilt for what the run added.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+
+    // A scan of a comic one owns finds it through the quick search; the add window stays shut.
+    auto* owned = dynamic_cast<model::CBComic*>(listModel().objectAt(firstComicRow()));
+    ASSERT_NE(owned, nullptr);
+    owned->setBarcode(u"76194134180000111"_s);
+    parts.commands->saveChanges();
+    add.barcodes().receiveBarcodes({u"7619413418 0000111"_s});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lists().searchField()->text() == u"76194134180000111"_s; }, 3000));
+    EXPECT_FALSE(add.host().isOpen());
+
+    // Any other code is queued on the add window's barcode tab, which then runs.
+    lists().searchField()->clear();
+    AddWindowCloser closer(add.host());
+    add.barcodes().receiveBarcodes({u"9781302900021"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.runs == 1; }, 3000));
+    EXPECT_EQ(closer.tab, int(AddWindowPresenter::BarcodeTab));
+}
+
+TEST_F(DocumentWindowTest, LinkRunsTheLinkWindowOverTheSelectedComics)
+{
+    openExample();
+    window()->show();
+    selectRow(firstComicRow());
+    QAction* link = menuItem(u"Online"_s, u"Link with Ostrel..."_s);
+    ASSERT_NE(link, nullptr);
+    // No online database answers here: its connection alert is dismissed.
+    for (int answer = 0; answer < 3; ++answer)
+        alerts.answerNext(0);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    link->trigger();
+    EXPECT_EQ(shown, u"cv::LinkWindow"_s);
+    EXPECT_EQ(parts.commands->onlineWindows().lastLinkResult(), 0) << "closed as cancelled";
+    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 0);
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
