@@ -1,8 +1,15 @@
 #include "app/WindowAddWindow.h"
 
+#include "folders/CBTemplateManager.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/CBLookupItem.h"
 #include "model/store/Context.h"
+#include "online/AddWindowPresenter.h"
+#include "online/ReleaseListPresenter.h"
+#include "online/TitleTabPresenter.h"
+#include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
 
 #include <QApplication>
@@ -31,10 +38,41 @@ WindowAddWindow::~WindowAddWindow()
 
 AddWindowHost& WindowAddWindow::host()
 {
-    if (!m_host)
+    if (!m_host) {
         m_host = std::make_unique<AddWindowHost>(m_searchServices, m_pipeline, m_services.defaults,
                                                  m_services.supportFolder, m_services.mainWindow);
+        prepareWindow();
+    }
     return *m_host;
+}
+
+QStringList WindowAddWindow::ownSeriesTitles() const
+{
+    QStringList titles;
+    for (model::Object* object :
+         m_services.context.fetch({QString(model::EntityNames::Series)}).objects) {
+        const auto* series = dynamic_cast<model::CBLookupItem*>(object);
+        if (series && !series->DisplayName().isEmpty())
+            titles.append(series->DisplayName());
+    }
+    titles.sort(Qt::CaseInsensitive);
+    titles.removeDuplicates();
+    return titles;
+}
+
+void WindowAddWindow::prepareWindow()
+{
+    AddWindowPresenter& presenter = m_host->presenter();
+    const QStringList own = ownSeriesTitles();
+    presenter.titleTab().setOwnSeriesTitles(own);
+    // Daily updates list only the series the collection holds, matched by title as the user
+    // reads it.
+    if (auto* daily = dynamic_cast<ReleaseListPresenter*>(
+            &presenter.tab(AddWindowPresenter::DailyUpdatesTab)))
+        daily->setOwnedSeriesFilter([own](const CBSearchResult& row) {
+            return own.contains(row.detail(row.titleKey()), Qt::CaseInsensitive);
+        });
+    m_host->window().setPreviewTemplate(m_services.templates.previewTemplate());
 }
 
 void WindowAddWindow::run()

@@ -22,6 +22,7 @@ namespace cv
 class AddWindowHost;
 class Alerts;
 class CBApplicationDelegate;
+class CBTemplateManager;
 class UrlOpener;
 } // namespace cv
 
@@ -58,6 +59,8 @@ public:
         mainwindow::DocumentLists& lists;
         QWidget* mainWindow;
         QString supportFolder;
+        // The current preview variant of the results.
+        const CBTemplateManager& templates;
         // Writes the database's changes; a failure is shown to the user.
         std::function<void()> save;
         // Whether the document's edit window is open, and hands it scanned codes.
@@ -77,7 +80,11 @@ public:
     // The window's host; made on first use.
     AddWindowHost& host();
 
+    // The collection's series titles, sorted, each once.
+    QStringList ownSeriesTitles() const;
+
 private:
+    void prepareWindow();
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;
     void sendToEditWindow(const QStringList& barcodes) override;

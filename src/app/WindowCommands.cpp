@@ -158,7 +158,8 @@ void WindowCommands::makeAddWindow()
     m_addWindow = std::make_unique<WindowAddWindow>(WindowAddWindow::Services{
         *m_services.document.context(), m_services.registry, m_services.defaults,
         m_services.notifications, m_services.alerts, m_services.urlOpener, *m_window.lists(),
-        &m_window, AppFolders::applicationSupportDirectory(), [this] { saveChanges(); },
+        &m_window, AppFolders::applicationSupportDirectory(), m_services.templates,
+        [this] { saveChanges(); },
         [editWindow] { return editWindow() && editWindow()->isVisible(); },
         [editWindow](const QStringList& codes) {
             if (CBComicEditWindow* window = editWindow())

@@ -42,6 +42,7 @@
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "online/AddWindowPresenter.h"
+#include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
 #include "registry/CBComicApplicationDelegate.h"
@@ -351,6 +352,10 @@ TEST_F(DocumentWindowTest, AddComicsRunsTheAddWindowAndScansFindOwnedComicsOrGoT
     }
     EXPECT_FALSE(add.host().isOpen());
     EXPECT_FALSE(session.context()->hasChanges());
+    // The title tab completes from the collection's own series.
+    const QStringList ownSeries = add.host().presenter().titleTab().ownSeriesTitles();
+    EXPECT_FALSE(ownSeries.isEmpty());
+    EXPECT_EQ(ownSeries, add.ownSeriesTitles());
     // The lists were rebuilt for what the run added.
     ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
 
