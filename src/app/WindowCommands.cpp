@@ -106,6 +106,14 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
     makeAddWindow();
+    m_drops = new ListFolderDrops(
+        *window.lists(), m_services.registry,
+        [this] {
+            saveChanges();
+            const model::Context* context = m_services.document.context();
+            return context && !context->hasChanges();
+        },
+        this);
     rebuildFolderSetMenus();
 
     mainwindow::DocumentLists& lists = *window.lists();

@@ -2,6 +2,7 @@
 
 #include "app/DocumentAdapters.h"
 #include "app/EditWindowSettings.h"
+#include "app/ListFolderDrops.h"
 #include "app/OnlineCommandWindows.h"
 #include "app/WindowAddWindow.h"
 #include "document/CloudMenuTitle.h"
@@ -81,6 +82,7 @@ public:
     const SettingsReadingEditSheet& editSheet() const { return *m_editSheet; }
     WindowAddWindow& addWindow() const { return *m_addWindow; }
     const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
+    ListFolderDrops& drops() const { return *m_drops; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
     std::unique_ptr<OnlineCommandWindows> m_onlineWindows;
+    QPointer<ListFolderDrops> m_drops;
     InMemorySecretStore m_secrets;
     document::WebPages m_webPages;
     mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;

@@ -23,6 +23,9 @@
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "mainwindow/ItemListRoles.h"
+#include "mainwindow/drop/DropAssigner.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
@@ -32,6 +35,7 @@
 #include "mainwindow/widgets/covers/CoverPanes.h"
 #include "mainwindow/widgets/covers/ShelfView.h"
 #include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -57,6 +61,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -458,6 +463,78 @@ TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
         preferences.applicationPreferenceForKey(u"kPreferencesFolderGroupSets_0"_s).isValid());
     EXPECT_EQ(FolderGroupSetStore::folderGroupSets(preferences, &registry).size(), 1);
     EXPECT_NE(setItem(), nullptr);
+}
+
+TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
+{
+    CBFolderGroupSet bySeries;
+    bySeries.setFolderSetName(u"Series"_s);
+    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
+    QList<CBFolderGroupSet> sets{bySeries};
+    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    openExample();
+    window()->show();
+    auto setItem = [&] {
+        for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
+            if (item->text() == u"Series"_s)
+                return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(setItem(), nullptr);
+    setItem()->trigger();
+    auto* panel = lists().folderPanel();
+    mainwindow::FolderTreeModel& folders = lists().folders().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    // The first series folder shows its comics; the drop goes to the second one.
+    const QModelIndex root = folders.index(0, 0);
+    panel->expandAll();
+    lists().folders().selectFolder(folders.folderAt(folders.index(0, 0, root)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstComicRow() >= 0; }));
+    const QModelIndex target = folders.index(1, 0, root);
+    const QString targetTitle = target.data().toString();
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(firstComicRow()));
+    ASSERT_NE(comic, nullptr);
+    const qint64 id = comic->uniqueID();
+
+    mainwindow::DropAssigner& assigner = parts.commands->drops().assigner();
+    const auto dropOn = [&](const QModelIndex& folder, const QMimeData* data) {
+        // A drop reaches the folder the drag entered.
+        const QPoint at = panel->visualRect(folder).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &drop);
+    };
+    // The dragged rows are forgotten when the tree is rebuilt: a drop of that drag changes
+    // nothing.
+    std::unique_ptr<QMimeData> stale = assigner.beginDrag({comic});
+    lists().reloadOutlineView();
+    EXPECT_TRUE(assigner.draggedItems().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    panel->expandAll();
+    dropOn(folders.index(1, 0, folders.index(0, 0)), stale.get());
+    EXPECT_FALSE(parts.commands->drops().lastDrop().has_value());
+
+    std::unique_ptr<QMimeData> data = assigner.beginDrag({comic});
+    dropOn(folders.index(1, 0, folders.index(0, 0)), data.get());
+    ASSERT_TRUE(parts.commands->drops().lastDrop().has_value());
+    EXPECT_EQ(parts.commands->drops().lastDrop()->assigned, 1);
+    EXPECT_TRUE(parts.commands->drops().lastDrop()->saved);
+    EXPECT_FALSE(session.context()->hasChanges());
+
+    session.closeDocument();
+    document::PackageError error;
+    ASSERT_TRUE(session.openDocument(packagePath, &error));
+    QTest::qWait(20);
+    for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* storedComic = dynamic_cast<model::CBComic*>(stored);
+        if (storedComic && storedComic->uniqueID() == id) {
+            EXPECT_TRUE(storedComic->valueForKeyPath(u"Series.DisplayName"_s)
+                            .toString()
+                            .contains(targetTitle.section(u" ("_s, 0, 0)))
+                << targetTitle.toStdString();
+        }
+    }
 }
 
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)
