@@ -2,6 +2,7 @@
 // pane, menus and toolbar, and the saving of changes, on the example database.
 
 #include "AppTestSupport.h"
+#include "app/DetailsCoverDrops.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -21,8 +22,10 @@
 #include "folders/FolderGroupSetStore.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/DetailsView.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "mainwindow/ItemListRoles.h"
+#include "mainwindow/drop/CoverDrop.h"
 #include "mainwindow/drop/DropAssigner.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/folders/FolderTreeModel.h"
@@ -35,6 +38,7 @@
 #include "mainwindow/widgets/covers/CoverPanes.h"
 #include "mainwindow/widgets/covers/ShelfView.h"
 #include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/drop/CoverDropPopover.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
@@ -58,6 +62,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +73,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -535,6 +541,47 @@ TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
                 << targetTitle.toStdString();
         }
     }
+}
+
+TEST_F(DocumentWindowTest, AnImageDroppedOnTheDetailsPageBecomesTheShownComicsCover)
+{
+    openExample();
+    window()->show();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->currentCollectible() == comic; }));
+    const QString picture = dir.filePath(u"dropped.png"_s);
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(picture)});
+    QWidget* page = parts.details->pane().detailsView().widget();
+    const auto drop = [&] {
+        const QPoint at = page->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &dropped);
+    };
+
+    // Without a stored choice the popover asks; "Link" keeps the file where it lies.
+    drop();
+    mainwindow::CoverDropPopover* popover = parts.coverDrops->popover();
+    ASSERT_NE(popover, nullptr);
+    QTest::mouseClick(popover->linkButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->FrontCover(), picture);
+    EXPECT_FALSE(session.context()->hasChanges());
+
+    // A stored choice acts at once: a copy goes into the package's image folder.
+    defaults.setValue(QString::fromLatin1(mainwindow::kPreferencesDroppingCoverImage), 1);
+    drop();
+    EXPECT_NE(comic->FrontCover(), picture);
+    EXPECT_TRUE(comic->frontCoverImageLocation().startsWith(packagePath))
+        << comic->frontCoverImageLocation().toStdString();
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)
