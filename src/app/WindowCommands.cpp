@@ -29,6 +29,7 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "mainwindow/widgets/menus/WindowMenus.h"
+#include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 
 #include <QAction>
@@ -101,7 +102,10 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     window.addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_toolbar->reload();
 
-    routeDocumentCommands(*m_registry, *m_commands, [this] { saveChanges(); });
+    routeDocumentCommands(*m_registry, *m_commands, [this] {
+        saveChanges();
+        selectCommandedItems();
+    });
     routeWebCommands(*m_registry, m_webPages, *m_cloudTitle,
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
@@ -138,6 +142,17 @@ WindowCommands::~WindowCommands()
     delete m_windowMenus->foldersMenu();
     delete m_windowMenus->folderGroupingButton();
     delete m_toolbar.data();
+}
+
+void WindowCommands::selectCommandedItems()
+{
+    const std::vector<model::CBCollectible*> items = m_documentPort.takeItemsToSelect();
+    if (items.empty())
+        return;
+    model::ObjectList objects;
+    for (model::CBCollectible* item : items)
+        objects.append(item);
+    m_window.lists()->selectObjects(objects);
 }
 
 void WindowCommands::makeEditSheet()

@@ -94,6 +94,8 @@ public:
 private:
     void routeWindowCommands();
     void makeEditSheet();
+    // Selects the items the last command added, duplicated or merged.
+    void selectCommandedItems();
     void makeAddWindow();
     void selectionChanged();
 

@@ -584,6 +584,27 @@ TEST_F(DocumentWindowTest, AnImageDroppedOnTheDetailsPageBecomesTheShownComicsCo
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
+TEST_F(DocumentWindowTest, ADuplicateIsSelectedOnceTheListIsRebuilt)
+{
+    openExample();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* original = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    const int before = listModel().rowCount();
+    QAction* duplicate = menuItem(u"Edit"_s, u"Duplicate Comic"_s);
+    ASSERT_NE(duplicate, nullptr);
+    duplicate->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == before + 1; }));
+    QTest::qWait(20);
+    const model::ObjectList selected = lists().selection().selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    auto* copy = dynamic_cast<model::CBComic*>(selected.front());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->Title(), original->Title());
+    EXPECT_FALSE(session.context()->hasChanges());
+}
+
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)
 {
     openExample();
