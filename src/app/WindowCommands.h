@@ -49,10 +49,11 @@ namespace cv::app
 // The commands of a document window: the item, online, database and help menus, the toolbar
 // and the View menu's folder sets, all enabled by the item list's selection, with the item
 // commands carried out on the open database. The document saves after every command and after
-// each change made in the list itself (a rating click). The edit command opens the comic edit
-// window; windows of other parts of the program that this build lacks are reached through
-// UnbuiltCommandWindows. Made once the window's lists
-// are bound; the window keeps it as a document part.
+// each change made in the list itself (a rating click); the items a command made are selected.
+// The edit command opens the comic edit window, "Add Comics" and scanned codes the add window,
+// the link command the link window, and list rows dragged onto a folder take its value; the
+// windows this build lacks are reached through UnbuiltCommandWindows. Made once the window's
+// lists are bound; the window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
