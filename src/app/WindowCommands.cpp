@@ -192,7 +192,9 @@ void WindowCommands::makeAddWindow()
     const QString name = QStringLiteral("addAutomatically");
     m_registry->setHandler(name, [this](QAction*) { m_addWindow->run(); });
     if (QMenu* online = m_menuBar->menus().value(1)) {
-        QAction* add = m_registry->action(name, tr("Add Comics..."));
+        // The menu item opens a window: its title says so, unlike the toolbar button's.
+        auto* add = new QAction(tr("Add Comics..."), online);
+        m_registry->bind(add, name);
         online->insertAction(online->actions().value(0), add);
         online->insertSeparator(online->actions().value(1));
     }

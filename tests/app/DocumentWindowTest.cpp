@@ -353,7 +353,7 @@ TEST_F(DocumentWindowTest, AddComicsRunsTheAddWindowAndScansFindOwnedComicsOrGoT
     openExample();
     window()->show();
     WindowAddWindow& add = parts.commands->addWindow();
-    QAction* addComics = menuItem(u"Online"_s, u"Add Comics"_s);
+    QAction* addComics = menuItem(u"Online"_s, u"Add Comics..."_s);
     ASSERT_NE(addComics, nullptr);
     EXPECT_TRUE(addComics->isEnabled());
     {
