@@ -88,9 +88,10 @@ private:
     int m_removalRow = -1;
 };
 
-// The windows of other parts of the program that this build does not have yet (the edit window,
-// the online database's windows, the loan editor): each request is written to the debug log and
-// nothing else happens, so the commands that need them leave the database as it was.
+// The windows of other parts of the program that the document window does not reach yet (the
+// update, update-settings and submission windows, the loan editor): each request is written to
+// the debug log and nothing else happens, so the commands that need them leave the database as
+// it was.
 class UnbuiltCommandWindows final : public document::EditSheet,
                                     public document::OnlineWindows,
                                     public document::LoanEditor

@@ -1,5 +1,9 @@
 #include "app/DocumentWindowParts.h"
 
+#include "app/DetailsCoverDrops.h"
+#include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/DetailsView.h"
+
 #include "app/WindowCommands.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
@@ -59,8 +63,20 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         window, {services.document, services.defaults, services.notifications, services.preferences,
                  services.registry, services.alerts, services.urlOpener,
                  ListWindowPort::Hooks{[details] { return details->currentCollectible(); },
-                                       [details] { details->refresh(); }}});
+                                       [details] { details->refresh(); }},
+                 details->templates()});
     window.addDocumentPart(parts.commands);
+
+    WindowCommands* commands = parts.commands;
+    parts.coverDrops =
+        new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,
+                              {[details] { return details->currentCollectible(); },
+                               {[commands, context] {
+                                    commands->saveChanges();
+                                    return !context->hasChanges();
+                                },
+                                [details] { details->refresh(); }}},
+                              details);
     return parts;
 }
 

@@ -30,6 +30,7 @@ class CBLayoutWindowController;
 namespace cv::app
 {
 
+class DetailsCoverDrops;
 class WindowCommands;
 class WindowCoverViews;
 class WindowDetails;
@@ -56,6 +57,7 @@ struct DocumentWindowParts {
     WindowCoverViews* covers = nullptr;
     WindowDetails* details = nullptr;
     WindowCommands* commands = nullptr;
+    DetailsCoverDrops* coverDrops = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

@@ -1,15 +1,21 @@
 #include "app/WindowCommands.h"
 
+#include "app/EditWindowSettings.h"
+
 #include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
 #include "document/DocumentCommands.h"
+#include "document/ItemEditing.h"
 #include "document/MenuValidation.h"
 #include "document/PackageError.h"
 #include "document/SelectionRows.h"
+#include "editing/widgets/CBComicEditSheet.h"
 #include "folders/CBFieldSelection.h"
 #include "folders/FolderGroupSetStore.h"
 #include "folders/PreferenceStore.h"
 #include "folders/widgets/FieldSelectionDialog.h"
 #include "foundation/Alerts.h"
+#include "foundation/AppFolders.h"
 #include "foundation/ProductNames.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/menus/FolderSetMenus.h"
@@ -23,6 +29,7 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "mainwindow/widgets/menus/WindowMenus.h"
+#include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 
 #include <QAction>
@@ -55,9 +62,21 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     , m_registry(new mainwindow::ActionRegistry(this))
 {
     m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
+    makeEditSheet();
+    m_onlineWindows = std::make_unique<OnlineCommandWindows>(
+        [this]() -> std::optional<LinkWindowServices> {
+            model::Context* context = m_services.document.context();
+            if (!context || !m_addWindow)
+                return std::nullopt;
+            return LinkWindowServices{m_addWindow->environment(), m_services.registry,
+                                      m_services.defaults,        *context,
+                                      m_services.templates,       m_services.urlOpener};
+        },
+        m_unbuilt, &m_window);
     m_commands = std::make_unique<document::DocumentCommands>(
         m_documentPort, m_windowPort, m_services.alerts,
-        document::CommandWindowSet{m_unbuilt, m_unbuilt, m_unbuilt}, &m_services.registry);
+        document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_unbuilt},
+        &m_services.registry);
 
     m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),
                                                           [this] { return selection(); });
@@ -83,10 +102,22 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     window.addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_toolbar->reload();
 
-    routeDocumentCommands(*m_registry, *m_commands, [this] { saveChanges(); });
+    routeDocumentCommands(*m_registry, *m_commands, [this] {
+        saveChanges();
+        selectCommandedItems();
+    });
     routeWebCommands(*m_registry, m_webPages, *m_cloudTitle,
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
+    makeAddWindow();
+    m_drops = new ListFolderDrops(
+        *window.lists(), m_services.registry,
+        [this] {
+            saveChanges();
+            const model::Context* context = m_services.document.context();
+            return context && !context->hasChanges();
+        },
+        this);
     rebuildFolderSetMenus();
 
     mainwindow::DocumentLists& lists = *window.lists();
@@ -101,12 +132,72 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
 
 WindowCommands::~WindowCommands()
 {
+    // An edit still open ends with the window, before the commands it reports to; the add
+    // window's searches end before the menus go.
+    m_addWindow.reset();
+    m_editSheet.reset();
     // The menus and the toolbar show the registry's actions; they leave the window with it.
     for (QMenu* menu : m_menuBar->menus())
         delete menu;
     delete m_windowMenus->foldersMenu();
     delete m_windowMenus->folderGroupingButton();
     delete m_toolbar.data();
+}
+
+void WindowCommands::selectCommandedItems()
+{
+    const std::vector<model::CBCollectible*> items = m_documentPort.takeItemsToSelect();
+    if (items.empty())
+        return;
+    model::ObjectList objects;
+    for (model::CBCollectible* item : items)
+        objects.append(item);
+    m_window.lists()->selectObjects(objects);
+}
+
+void WindowCommands::makeEditSheet()
+{
+    m_editSheet = std::make_unique<SettingsReadingEditSheet>([this] {
+        CBEditItemWindow::Host host;
+        host.metadata = &m_services.registry;
+        host.saveDocument = [this] { saveChanges(); };
+        return std::make_unique<CBComicEditSheet>(
+            &m_window, *m_services.document.context(), m_editUndo, m_services.alerts, host,
+            comicEditSettings(m_services.defaults, m_services.document.package().imagesPath(),
+                              m_services.urlOpener),
+            [this](int code) {
+                m_editUndo.clear();
+                m_commands->editing().didEndEditSheet(code);
+            });
+    });
+}
+
+void WindowCommands::makeAddWindow()
+{
+    const auto editWindow = [this]() -> CBComicEditWindow* {
+        const CBComicEditSheet* sheet = m_editSheet->sheet();
+        return sheet ? sheet->window() : nullptr;
+    };
+    m_addWindow = std::make_unique<WindowAddWindow>(WindowAddWindow::Services{
+        *m_services.document.context(), m_services.registry, m_services.defaults,
+        m_services.notifications, m_services.alerts, m_services.urlOpener, *m_window.lists(),
+        &m_window, AppFolders::applicationSupportDirectory(), m_services.templates,
+        [this] { saveChanges(); },
+        [editWindow] { return editWindow() && editWindow()->isVisible(); },
+        [editWindow](const QStringList& codes) {
+            if (CBComicEditWindow* window = editWindow())
+                window->processBarcodes(codes);
+        }});
+    // The toolbar's "Add Comics" and the Online menu's first item run the add window.
+    const QString name = QStringLiteral("addAutomatically");
+    m_registry->setHandler(name, [this](QAction*) { m_addWindow->run(); });
+    if (QMenu* online = m_menuBar->menus().value(1)) {
+        // The menu item opens a window: its title says so, unlike the toolbar button's.
+        auto* add = new QAction(tr("Add Comics..."), online);
+        m_registry->bind(add, name);
+        online->insertAction(online->actions().value(0), add);
+        online->insertSeparator(online->actions().value(1));
+    }
 }
 
 void WindowCommands::routeWindowCommands()

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "app/DocumentAdapters.h"
+#include "app/EditWindowSettings.h"
+#include "app/ListFolderDrops.h"
+#include "app/OnlineCommandWindows.h"
+#include "app/WindowAddWindow.h"
 #include "document/CloudMenuTitle.h"
 #include "document/WebPages.h"
 #include "foundation/InMemorySecretStore.h"
@@ -9,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -17,6 +22,7 @@ namespace cv
 {
 class Alerts;
 class CBApplicationDelegate;
+class CBTemplateManager;
 class PreferenceStore;
 class UrlOpener;
 } // namespace cv
@@ -43,9 +49,11 @@ namespace cv::app
 // The commands of a document window: the item, online, database and help menus, the toolbar
 // and the View menu's folder sets, all enabled by the item list's selection, with the item
 // commands carried out on the open database. The document saves after every command and after
-// each change made in the list itself (a rating click). Windows of other parts of the program
-// that this build lacks are reached through UnbuiltCommandWindows. Made once the window's lists
-// are bound; the window keeps it as a document part.
+// each change made in the list itself (a rating click); the items a command made are selected.
+// The edit command opens the comic edit window, "Add Comics" and scanned codes the add window,
+// the link command the link window, and list rows dragged onto a folder take its value; the
+// windows this build lacks are reached through UnbuiltCommandWindows. Made once the window's
+// lists are bound; the window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
@@ -60,6 +68,8 @@ public:
         Alerts& alerts;
         UrlOpener& urlOpener;
         ListWindowPort::Hooks details;
+        // The details' templates, which the link window's previews use.
+        CBTemplateManager& templates;
     };
 
     WindowCommands(mainwindow::CBLayoutWindowController& window, Services services);
@@ -70,6 +80,10 @@ public:
     mainwindow::MainToolbar& toolbar() const { return *m_toolbar; }
     mainwindow::WindowMenus& windowMenus() const { return *m_windowMenus; }
     const UnbuiltCommandWindows& unbuiltWindows() const { return m_unbuilt; }
+    const SettingsReadingEditSheet& editSheet() const { return *m_editSheet; }
+    WindowAddWindow& addWindow() const { return *m_addWindow; }
+    const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
+    ListFolderDrops& drops() const { return *m_drops; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;
@@ -80,6 +94,10 @@ public:
 
 private:
     void routeWindowCommands();
+    void makeEditSheet();
+    // Selects the items the last command added, duplicated or merged.
+    void selectCommandedItems();
+    void makeAddWindow();
     void selectionChanged();
 
     mainwindow::CBLayoutWindowController& m_window;
@@ -87,6 +105,12 @@ private:
     ComicDocumentPort m_documentPort;
     ListWindowPort m_windowPort;
     UnbuiltCommandWindows m_unbuilt;
+    // The edit window's own steps; the document keeps no undo history of its own yet.
+    QUndoStack m_editUndo;
+    std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
+    std::unique_ptr<WindowAddWindow> m_addWindow;
+    std::unique_ptr<OnlineCommandWindows> m_onlineWindows;
+    QPointer<ListFolderDrops> m_drops;
     InMemorySecretStore m_secrets;
     document::WebPages m_webPages;
     mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;

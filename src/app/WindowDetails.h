@@ -69,6 +69,8 @@ public:
     DetailsPane& pane() const { return *m_pane; }
     QTabBar* tabBar() const { return m_tabs; }
     const CBTemplateManager& templates() const { return m_templates; }
+    // The link window's previews choose their variant here.
+    CBTemplateManager& templates() { return m_templates; }
 
     // The item the page shows; nullptr when none.
     model::CBCollectible* currentCollectible() const { return m_current; }

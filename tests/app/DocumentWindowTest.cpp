@@ -2,6 +2,7 @@
 // pane, menus and toolbar, and the saving of changes, on the example database.
 
 #include "AppTestSupport.h"
+#include "app/DetailsCoverDrops.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -15,12 +16,19 @@
 #include "document/MenuValidation.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBComicEditSheet.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/DetailsView.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "mainwindow/ItemListRoles.h"
+#include "mainwindow/drop/CoverDrop.h"
+#include "mainwindow/drop/DropAssigner.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
@@ -30,6 +38,8 @@
 #include "mainwindow/widgets/covers/CoverPanes.h"
 #include "mainwindow/widgets/covers/ShelfView.h"
 #include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/drop/CoverDropPopover.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -39,6 +49,10 @@
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
+#include "online/AddWindowPresenter.h"
+#include "online/TitleTabPresenter.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
@@ -48,15 +62,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -224,7 +241,7 @@ TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatisti
     EXPECT_EQ(pane.currentIndex(), int(DetailsPane::StatisticsTab));
 }
 
-TEST_F(DocumentWindowTest, MenusFollowTheSelectionAndUnbuiltWindowsChangeNothing)
+TEST_F(DocumentWindowTest, MenusFollowTheSelection)
 {
     openExample();
     ASSERT_NE(parts.commands, nullptr);
@@ -246,11 +263,154 @@ TEST_F(DocumentWindowTest, MenusFollowTheSelectionAndUnbuiltWindowsChangeNothing
     lists().selection().selectAll();
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_TRUE(editMultiple->isEnabled());
+}
 
-    // The edit window is not part of this build: the command reaches its stand-in and the
-    // database keeps no change.
-    editMultiple->trigger();
-    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 1);
+TEST_F(DocumentWindowTest, TheListOpensTheComicEditWindowAndOkSavesAndReloads)
+{
+    // The title button capitalises by the user's method: upper case.
+    defaults.setValue(u"kPreferencesCapitalizationMethod"_s, 1);
+    openExample();
+    window()->show();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    const qint64 id = comic->uniqueID();
+
+    // Return in the list opens the edit window on the selected comic.
+    lists().listView()->setFocus();
+    QTest::keyClick(lists().listView(), Qt::Key_Return);
+    const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+    ASSERT_NE(sheet, nullptr);
+    CBComicEditWindow* edit = sheet->window();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedCollectibles(), (CBEditItemWindow::Items{comic}));
+    auto* title = qobject_cast<CBClearableTextField*>(edit->control(u"Title"_s));
+    ASSERT_NE(title, nullptr);
+    title->setText(u"a renamed title"_s);
+    edit->capitalizeTitle();
+    EXPECT_EQ(title->text(), u"A RENAMED TITLE"_s);
+    QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->window(), nullptr);
+    EXPECT_FALSE(session.context()->hasChanges()) << "OK saves";
+    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 0);
+
+    // The list shows the new title once rebuilt; Cancel of the next edit, opened by a double
+    // click, keeps it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+    bool listed = false;
+    for (int shown = 0; shown < listModel().rowCount(); ++shown)
+        for (int column = 0; column < listModel().columnCount(); ++column)
+            listed =
+                listed ||
+                listModel().index(shown, column).data().toString().contains(u"A RENAMED TITLE"_s);
+    EXPECT_TRUE(listed);
+    selectRow(row);
+    emit lists().listView()->doubleClicked(listModel().index(row, 0));
+    ASSERT_NE(parts.commands->editSheet().sheet()->window(), nullptr);
+    QTest::mouseClick(parts.commands->editSheet().sheet()->window()->cancelButton(),
+                      Qt::LeftButton);
+    EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr);
+
+    session.closeDocument();
+    document::PackageError error;
+    ASSERT_TRUE(session.openDocument(packagePath, &error));
+    QTest::qWait(20);
+    bool found = false;
+    for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* storedComic = dynamic_cast<model::CBComic*>(stored);
+        if (storedComic && storedComic->uniqueID() == id) {
+            found = true;
+            EXPECT_EQ(storedComic->Title(), u"A RENAMED TITLE"_s);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// Closes the add window once it runs modally; counts the runs seen.
+class AddWindowCloser
+{
+public:
+    explicit AddWindowCloser(AddWindowHost& host)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &host] {
+            if (QApplication::activeModalWidget() != &host.window())
+                return;
+            ++runs;
+            tab = host.presenter().currentTab();
+            host.window().close();
+        });
+        m_timer.start(20);
+    }
+    int runs = 0;
+    int tab = -1;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(DocumentWindowTest, AddComicsRunsTheAddWindowAndScansFindOwnedComicsOrGoToIt)
+{
+    openExample();
+    window()->show();
+    WindowAddWindow& add = parts.commands->addWindow();
+    QAction* addComics = menuItem(u"Online"_s, u"Add Comics..."_s);
+    ASSERT_NE(addComics, nullptr);
+    EXPECT_TRUE(addComics->isEnabled());
+    {
+        AddWindowCloser closer(add.host());
+        addComics->trigger();
+        EXPECT_EQ(closer.runs, 1);
+    }
+    EXPECT_FALSE(add.host().isOpen());
+    EXPECT_FALSE(session.context()->hasChanges());
+    // The title tab completes from the collection's own series.
+    const QStringList ownSeries = add.host().presenter().titleTab().ownSeriesTitles();
+    EXPECT_FALSE(ownSeries.isEmpty());
+    EXPECT_EQ(ownSeries, add.ownSeriesTitles());
+    // The lists were rebuilt for what the run added.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+
+    // A scan of a comic one owns finds it through the quick search; the add window stays shut.
+    auto* owned = dynamic_cast<model::CBComic*>(listModel().objectAt(firstComicRow()));
+    ASSERT_NE(owned, nullptr);
+    owned->setBarcode(u"76194134180000111"_s);
+    parts.commands->saveChanges();
+    add.barcodes().receiveBarcodes({u"7619413418 0000111"_s});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lists().searchField()->text() == u"76194134180000111"_s; }, 3000));
+    EXPECT_FALSE(add.host().isOpen());
+
+    // Any other code is queued on the add window's barcode tab, which then runs.
+    lists().searchField()->clear();
+    AddWindowCloser closer(add.host());
+    add.barcodes().receiveBarcodes({u"9781302900021"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.runs == 1; }, 3000));
+    EXPECT_EQ(closer.tab, int(AddWindowPresenter::BarcodeTab));
+}
+
+TEST_F(DocumentWindowTest, LinkRunsTheLinkWindowOverTheSelectedComics)
+{
+    openExample();
+    window()->show();
+    selectRow(firstComicRow());
+    QAction* link = menuItem(u"Online"_s, u"Link with Ostrel..."_s);
+    ASSERT_NE(link, nullptr);
+    // No online database answers here: its connection alert is dismissed.
+    for (int answer = 0; answer < 3; ++answer)
+        alerts.answerNext(0);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->metaObject()->className();
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    link->trigger();
+    EXPECT_EQ(shown, u"cv::LinkWindow"_s);
+    EXPECT_EQ(parts.commands->onlineWindows().lastLinkResult(), 0) << "closed as cancelled";
+    EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 0);
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
@@ -309,6 +469,140 @@ TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
         preferences.applicationPreferenceForKey(u"kPreferencesFolderGroupSets_0"_s).isValid());
     EXPECT_EQ(FolderGroupSetStore::folderGroupSets(preferences, &registry).size(), 1);
     EXPECT_NE(setItem(), nullptr);
+}
+
+TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
+{
+    CBFolderGroupSet bySeries;
+    bySeries.setFolderSetName(u"Series"_s);
+    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
+    QList<CBFolderGroupSet> sets{bySeries};
+    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    openExample();
+    window()->show();
+    auto setItem = [&] {
+        for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
+            if (item->text() == u"Series"_s)
+                return item;
+        return static_cast<QAction*>(nullptr);
+    };
+    ASSERT_NE(setItem(), nullptr);
+    setItem()->trigger();
+    auto* panel = lists().folderPanel();
+    mainwindow::FolderTreeModel& folders = lists().folders().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    // The first series folder shows its comics; the drop goes to the second one.
+    const QModelIndex root = folders.index(0, 0);
+    panel->expandAll();
+    lists().folders().selectFolder(folders.folderAt(folders.index(0, 0, root)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstComicRow() >= 0; }));
+    const QModelIndex target = folders.index(1, 0, root);
+    const QString targetTitle = target.data().toString();
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(firstComicRow()));
+    ASSERT_NE(comic, nullptr);
+    const qint64 id = comic->uniqueID();
+
+    mainwindow::DropAssigner& assigner = parts.commands->drops().assigner();
+    const auto dropOn = [&](const QModelIndex& folder, const QMimeData* data) {
+        // A drop reaches the folder the drag entered.
+        const QPoint at = panel->visualRect(folder).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &drop);
+    };
+    // The dragged rows are forgotten when the tree is rebuilt: a drop of that drag changes
+    // nothing.
+    std::unique_ptr<QMimeData> stale = assigner.beginDrag({comic});
+    lists().reloadOutlineView();
+    EXPECT_TRUE(assigner.draggedItems().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    panel->expandAll();
+    dropOn(folders.index(1, 0, folders.index(0, 0)), stale.get());
+    EXPECT_FALSE(parts.commands->drops().lastDrop().has_value());
+
+    std::unique_ptr<QMimeData> data = assigner.beginDrag({comic});
+    dropOn(folders.index(1, 0, folders.index(0, 0)), data.get());
+    ASSERT_TRUE(parts.commands->drops().lastDrop().has_value());
+    EXPECT_EQ(parts.commands->drops().lastDrop()->assigned, 1);
+    EXPECT_TRUE(parts.commands->drops().lastDrop()->saved);
+    EXPECT_FALSE(session.context()->hasChanges());
+
+    session.closeDocument();
+    document::PackageError error;
+    ASSERT_TRUE(session.openDocument(packagePath, &error));
+    QTest::qWait(20);
+    for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* storedComic = dynamic_cast<model::CBComic*>(stored);
+        if (storedComic && storedComic->uniqueID() == id) {
+            EXPECT_TRUE(storedComic->valueForKeyPath(u"Series.DisplayName"_s)
+                            .toString()
+                            .contains(targetTitle.section(u" ("_s, 0, 0)))
+                << targetTitle.toStdString();
+        }
+    }
+}
+
+TEST_F(DocumentWindowTest, AnImageDroppedOnTheDetailsPageBecomesTheShownComicsCover)
+{
+    openExample();
+    window()->show();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->currentCollectible() == comic; }));
+    const QString picture = dir.filePath(u"dropped.png"_s);
+    QImage image(40, 60, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(picture)});
+    QWidget* page = parts.details->pane().detailsView().widget();
+    const auto drop = [&] {
+        const QPoint at = page->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &dropped);
+    };
+
+    // Without a stored choice the popover asks; "Link" keeps the file where it lies.
+    drop();
+    mainwindow::CoverDropPopover* popover = parts.coverDrops->popover();
+    ASSERT_NE(popover, nullptr);
+    QTest::mouseClick(popover->linkButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->FrontCover(), picture);
+    EXPECT_FALSE(session.context()->hasChanges());
+
+    // A stored choice acts at once: a copy goes into the package's image folder.
+    defaults.setValue(QString::fromLatin1(mainwindow::kPreferencesDroppingCoverImage), 1);
+    drop();
+    EXPECT_NE(comic->FrontCover(), picture);
+    EXPECT_TRUE(comic->frontCoverImageLocation().startsWith(packagePath))
+        << comic->frontCoverImageLocation().toStdString();
+    EXPECT_FALSE(session.context()->hasChanges());
+}
+
+TEST_F(DocumentWindowTest, ADuplicateIsSelectedOnceTheListIsRebuilt)
+{
+    openExample();
+    const int row = firstComicRow();
+    selectRow(row);
+    auto* original = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    const int before = listModel().rowCount();
+    QAction* duplicate = menuItem(u"Edit"_s, u"Duplicate Comic"_s);
+    ASSERT_NE(duplicate, nullptr);
+    duplicate->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == before + 1; }));
+    QTest::qWait(20);
+    const model::ObjectList selected = lists().selection().selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    auto* copy = dynamic_cast<model::CBComic*>(selected.front());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(copy->Title(), original->Title());
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)

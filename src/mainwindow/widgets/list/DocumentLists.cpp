@@ -168,6 +168,14 @@ void DocumentLists::folderSelected(const model::ObjectList& rows)
     m_statusLine->updateBottomTextField();
 }
 
+void DocumentLists::selectObjects(const model::ObjectList& objects)
+{
+    if (m_keptSelection)
+        m_keptSelection = SelectionController::Snapshot{objects, {}};
+    else
+        m_selection->setSelectedObjects(objects);
+}
+
 void DocumentLists::rowClicked(int row)
 {
     const int whenDoubleClick =

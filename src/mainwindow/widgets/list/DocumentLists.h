@@ -93,6 +93,9 @@ public:
     // Builds the columns, then the folder tree; the restore step follows on the event loop.
     void start(bool twoPanelLayout);
     void setTwoPanelLayout(bool twoPanel);
+    // Selects the objects' rows; while the tree is being rebuilt, once the list is filled again
+    // (instead of what was selected before the rebuild).
+    void selectObjects(const model::ObjectList& objects);
     // Prints the whole list.
     void print(QPrinter& printer);
 

@@ -1,0 +1,63 @@
+#include "app/EditWindowSettings.h"
+
+#include "document/UserDefaults.h"
+#include "foundation/UrlOpener.h"
+#include "mainwindow/drop/CoverDrop.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CoverFiles.h"
+
+namespace cv::app
+{
+
+namespace
+{
+
+QStringList textList(const QVariantList& values)
+{
+    QStringList texts;
+    for (const QVariant& value : values)
+        texts.append(value.toString());
+    return texts;
+}
+
+} // namespace
+
+CBComicEditWindow::Settings comicEditSettings(document::UserDefaults& defaults,
+                                              const QString& imageFolder, UrlOpener& opener)
+{
+    CBComicEditWindow::Settings settings;
+    settings.read.ratingChangesRead =
+        defaults.boolValue(QStringLiteral("kPreferencesRatingChangesReadSeenIt"));
+    settings.read.readChangesDate =
+        defaults.boolValue(QStringLiteral("kPreferencesReadItSeenItChangesDate"));
+    settings.sortWords = textList(defaults.arrayValue(QString(model::kPreferencesTitleSort)));
+    settings.capitalization.method =
+        defaults.intValue(QStringLiteral("kPreferencesCapitalizationMethod"));
+    settings.capitalization.exceptions =
+        textList(defaults.arrayValue(QStringLiteral("kPreferencesCapitalizationExceptions")));
+    const QString dropKey = QLatin1String(mainwindow::kPreferencesDroppingCoverImage);
+    settings.dropSetting = defaults.intValue(dropKey);
+    settings.saveImageIn = defaults.intValue(QString(model::kPreferencesSaveImageIn));
+    settings.imageFolder = imageFolder;
+    settings.storeDropSetting = [&defaults, dropKey](int choice) {
+        defaults.setValue(dropKey, choice);
+    };
+    settings.openUrl = [&opener](const QUrl& url) { opener.openUrl(url); };
+    return settings;
+}
+
+SettingsReadingEditSheet::SettingsReadingEditSheet(MakeSheet make)
+    : m_make(std::move(make))
+{
+}
+
+void SettingsReadingEditSheet::open(const std::vector<model::CBCollectible*>& items,
+                                    const std::vector<model::CBCollectible*>& selected)
+{
+    // A running edit keeps its sheet, which refuses a second window.
+    if (!m_sheet || !m_sheet->window())
+        m_sheet = m_make();
+    m_sheet->open(items, selected);
+}
+
+} // namespace cv::app

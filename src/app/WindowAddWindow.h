@@ -1,0 +1,113 @@
+#pragma once
+
+#include "document/BarcodeIntake.h"
+#include "document/BarcodeRouter.h"
+#include "document/OnlineItemAdder.h"
+#include "document/OwnedBarcodeLookup.h"
+#include "foundation/QtScheduler.h"
+#include "online/CBAddController.h"
+#include "online/CBSearchResult.h"
+#include "online/DocumentAddTarget.h"
+#include "online/OnlineEnvironment.h"
+#include "online/OnlineSettings.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace cv
+{
+class AddWindowHost;
+class Alerts;
+class CBApplicationDelegate;
+class CBTemplateManager;
+class UrlOpener;
+} // namespace cv
+
+namespace cv::model
+{
+class Context;
+class NotificationCenter;
+} // namespace cv::model
+
+namespace cv::mainwindow
+{
+class DocumentLists;
+}
+
+namespace cv::app
+{
+
+// The add window of one document window: the "Add Comics" command runs it, and scanned barcodes
+// reach it through the barcode intake (a code of an owned comic finds it in the list instead).
+// What a run added is saved when the window closes and the lists show it.
+class WindowAddWindow final : public QObject,
+                              private document::BarcodeRouter,
+                              private document::OwnedBarcodeLookup
+{
+    Q_OBJECT
+public:
+    struct Services {
+        model::Context& context;
+        const CBApplicationDelegate& metadata;
+        document::UserDefaults& defaults;
+        model::NotificationCenter& notifications;
+        Alerts& alerts;
+        UrlOpener& urlOpener;
+        mainwindow::DocumentLists& lists;
+        QWidget* mainWindow;
+        QString supportFolder;
+        // The current preview variant of the results.
+        const CBTemplateManager& templates;
+        // Writes the database's changes; a failure is shown to the user.
+        std::function<void()> save;
+        // Whether the document's edit window is open, and hands it scanned codes.
+        std::function<bool()> isEditWindowOpen;
+        std::function<void(const QStringList&)> sendToEditWindow;
+    };
+
+    explicit WindowAddWindow(Services services, QObject* parent = nullptr);
+    ~WindowAddWindow() override;
+
+    // Runs the add window modally; once it closes, the document is saved and the lists reload.
+    void run();
+    // The online database's network and settings, which the link window shares.
+    OnlineEnvironment& environment() { return m_environment; }
+    // Where scanned codes enter.
+    document::BarcodeIntake& barcodes() { return m_intake; }
+    // The window's host; made on first use.
+    AddWindowHost& host();
+
+    // The collection's series titles, sorted, each once.
+    QStringList ownSeriesTitles() const;
+
+private:
+    void prepareWindow();
+    bool isModalWindowRunning() const override;
+    bool isEditWindowOpen() const override;
+    void sendToEditWindow(const QStringList& barcodes) override;
+    bool isLoanManagerOpen() const override { return false; }
+    void sendToLoanManager(const QStringList&) override {}
+    void sendToAddWindow(const QStringList& barcodes) override;
+    void runAddWindow() override { run(); }
+    void beep() override;
+
+    bool ownsItemWithBarcode(const QString& barcode) const override;
+    void showOwnedItem(const QString& barcode) override;
+
+    Services m_services;
+    QNetworkAccessManager m_network;
+    FixedOnlineSettings m_settings;
+    OnlineEnvironment m_environment;
+    SearchResultServices m_searchServices;
+    document::OnlineItemAdder m_adder;
+    DocumentAddTarget m_target;
+    CBAddController m_pipeline;
+    std::unique_ptr<AddWindowHost> m_host;
+    QtScheduler m_scheduler;
+    document::BarcodeIntake m_intake; // last: its timer is cancelled before the rest goes
+};
+
+} // namespace cv::app
