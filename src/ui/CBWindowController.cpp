@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace cv
 {
@@ -125,8 +128,16 @@ void CBWindowController::placeCentred(QWidget* window, const QWidget* onto, int 
                              ? window->frameGeometry().width()
                              : window->width() + (main.width() - onto->width());
     // qRound rounds halves away from zero.
-    const int x = main.x() + qRound((main.width() - ownWidth) * 0.5);
-    window->move(x, main.y() + lower);
+    int x = main.x() + qRound((main.width() - ownWidth) * 0.5);
+    int y = main.y() + lower;
+    // A window wider than the main one must not start beyond the screen's left or top edge,
+    // where its title and first controls could not be reached.
+    if (const QScreen* screen = onto->screen()) {
+        const QRect room = screen->availableGeometry();
+        x = std::max(room.left(), x);
+        y = std::max(room.top(), y);
+    }
+    window->move(x, y);
 }
 
 QRect CBWindowController::outerFrame(const QWidget* window)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +210,18 @@ TEST_F(CentringTest, OddDifferenceRoundsHalfAwayFromZero)
     dialog.resize(inner({301, 200})); // (800 - 301) / 2 = 249.5
     dialog.centerOnMainWindow();
     EXPECT_EQ(dialog.x(), 100 + 250);
+}
+
+// Centred on a narrower main window near the screen's edge, a wide window would start left of
+// the screen; it keeps its left edge on the screen instead.
+TEST_F(CentringTest, AWideWindowStaysOnTheScreen)
+{
+    main.move(0, 0);
+    CBWindowController dialog(&main);
+    dialog.resize(inner({1290, 600}));
+    dialog.centerOnMainWindow();
+    EXPECT_EQ(dialog.x(), main.screen()->availableGeometry().left());
+    EXPECT_GE(dialog.y(), main.screen()->availableGeometry().top());
 }
 
 TEST_F(CentringTest, WindowIsCentredOnTheController)
