@@ -598,3 +598,76 @@ TEST(LayoutWindowLists, TheWindowShowsTheDatabaseAndKeepsSlotsForTheOtherViews)
 }
 
 } // namespace cv::mainwindow::test
+
+namespace cv::mainwindow::test
+{
+
+TEST(DocumentLists, TwoPanelListShowsTheFolderTreeAndReopensWhatTheUserOpened)
+{
+    ComicStoreFixture store(12);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    documentPreferences.addMissing({});
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    DocumentLists lists({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return kByPublisherAndSeries; }});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(lists.folderPanel());
+    layout->addWidget(lists.listPane(), 1);
+    window.resize(800, 900);
+    window.show();
+    lists.start(true);
+    QApplication::processEvents();
+
+    // Publisher rows open to their series, series rows to their comics, each a step further in.
+    ItemListView& view = *lists.listView();
+    const ItemListModel& model = lists.list().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(view.rootIsDecorated());
+    view.expand(model.index(0, 0));
+    const QModelIndex series = model.index(0, 0, model.index(0, 0));
+    ASSERT_NE(ItemListModel::folderOf(model.objectAt(series)), nullptr);
+    view.expand(series);
+    QApplication::processEvents();
+    const QModelIndex comic = model.index(0, 0, series);
+    ASSERT_TRUE(comic.isValid());
+    EXPECT_EQ(ItemListModel::folderOf(model.objectAt(comic)), nullptr);
+    const QRect publisherRect = view.visualRect(model.index(0, 0));
+    const QRect seriesRect = view.visualRect(series);
+    const QRect comicRect = view.visualRect(comic);
+    EXPECT_TRUE(view.viewport()->rect().contains(comicRect.center()));
+    EXPECT_LT(publisherRect.left(), seriesRect.left());
+    EXPECT_LT(seriesRect.left(), comicRect.left());
+    EXPECT_EQ(view.indexAt(comicRect.center()).row(), comic.row());
+
+    // Another folder and back: the rows the user opened open again, the others stay closed.
+    CBFolder* root = lists.folders().root();
+    lists.folders().selectFolder(root->childFolders()[1].get());
+    QApplication::processEvents();
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0)));
+    lists.folders().selectFolder(root);
+    QApplication::processEvents();
+    const QModelIndex publisher = model.index(0, 0);
+    EXPECT_TRUE(view.isExpanded(publisher));
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0, publisher)));
+    EXPECT_FALSE(view.isExpanded(model.index(1, 0)));
+
+    // Closing a row forgets it for the next return.
+    view.collapse(model.index(0, 0, publisher));
+    lists.folders().selectFolder(root->childFolders()[0].get());
+    lists.folders().selectFolder(root);
+    QApplication::processEvents();
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0)));
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0, model.index(0, 0))));
+
+    // A flat list has no branch room.
+    lists.setTwoPanelLayout(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.rootIsDecorated());
+}
+
+} // namespace cv::mainwindow::test
