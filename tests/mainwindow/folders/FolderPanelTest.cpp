@@ -26,6 +26,7 @@
 #include "ui/SearchOutlineRoles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -668,6 +669,39 @@ TEST(DocumentLists, TwoPanelListShowsTheFolderTreeAndReopensWhatTheUserOpened)
     lists.setTwoPanelLayout(false);
     QApplication::processEvents();
     EXPECT_FALSE(view.rootIsDecorated());
+}
+
+// Saves what a user sees of the two-panel list: run with CV_SCREENSHOT_DIR set (and, under a
+// real display, CV_SCREENSHOT_HOLD_MS to keep the window up for a screen grab).
+TEST(LayoutWindowLists, TwoPanelScreenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
+    ComicStoreFixture store(12);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    LayoutSizes sizes;
+    CBLayoutWindowController window(defaults, sizes);
+    window.setUp(true);
+    window.bindDocument({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return kByPublisherAndSeries; }});
+    window.setWindowTitle(QStringLiteral("Comic_data"));
+    window.resize(1200, 700);
+    window.show();
+    window.switchLayout(5);
+    QApplication::processEvents();
+    ItemListView& view = *window.lists()->listView();
+    const ItemListModel& model = window.lists()->list().model();
+    view.expand(model.index(0, 0));
+    view.expand(model.index(1, 0, model.index(0, 0)));
+    QTest::qWait(200);
+    ASSERT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("twopanel-list.png"))));
+    QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));
 }
 
 } // namespace cv::mainwindow::test
