@@ -130,7 +130,7 @@ void WindowDetails::selectionChanged()
     mainwindow::DocumentLists& lists = *m_window.lists();
     const QModelIndexList rows = lists.listView()->selectionModel()->selectedRows();
     model::Reflectable* object =
-        rows.isEmpty() ? nullptr : lists.list().model().objectAt(rows.last().row());
+        rows.isEmpty() ? nullptr : lists.list().model().objectAt(rows.last());
     showDetailsFor(object);
 }
 

@@ -71,54 +71,56 @@ CBTableView::CBTableView(QWidget* parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 }
 
-CBTableView::KeyContext CBTableView::keyContext() const
+CBTableView::KeyContext CBTableView::keyContext(const QWidget& view, const CBTableViewHost& host,
+                                                int editingListMode)
 {
     KeyContext context;
-    context.inMainWindow = m_host.mainWindow && window() == m_host.mainWindow.data();
-    context.editingListMode = m_editingListMode != 0;
-    context.isCurrentSearchTable = ask(m_host.isCurrentSearchTable);
-    context.isSearchQueueCurrent = context.isCurrentSearchTable && ask(m_host.isSearchQueueCurrent);
+    context.inMainWindow = host.mainWindow && view.window() == host.mainWindow.data();
+    context.editingListMode = editingListMode != 0;
+    context.isCurrentSearchTable = ask(host.isCurrentSearchTable);
+    context.isSearchQueueCurrent = context.isCurrentSearchTable && ask(host.isSearchQueueCurrent);
     return context;
 }
 
 void CBTableView::keyPressEvent(QKeyEvent* event)
 {
-    const KeyAction action = keyAction(keyContext(), event->key(), event->modifiers());
+    const KeyAction action =
+        keyAction(keyContext(*this, m_host, m_editingListMode), event->key(), event->modifiers());
     if (action == KeyAction::PassOn) {
         QTableView::keyPressEvent(event);
         return;
     }
     event->accept();
-    perform(action);
+    perform(*this, m_host, action);
 }
 
-void CBTableView::perform(KeyAction action)
+void CBTableView::perform(QWidget& view, const CBTableViewHost& host, KeyAction action)
 {
     switch (action) {
     case KeyAction::PassOn:
     case KeyAction::Swallow:
         break;
     case KeyAction::CancelEditing:
-        if (QWidget* focus = window()->focusWidget())
+        if (QWidget* focus = view.window()->focusWidget())
             focus->clearFocus();
-        call(m_host.cancelEditingPopup);
+        call(host.cancelEditingPopup);
         break;
     case KeyAction::CommitEditingPopup:
-        call(m_host.commitEditingPopup);
+        call(host.commitEditingPopup);
         break;
     case KeyAction::EditSelected:
-        call(m_host.editSelectedItems);
+        call(host.editSelectedItems);
         break;
     case KeyAction::FocusQuickSearch:
         CBDebugger::addDebug(QStringLiteral("cmd + F"));
-        call(m_host.focusQuickSearch);
+        call(host.focusQuickSearch);
         break;
     case KeyAction::SelectRandom:
         CBDebugger::addDebug(QStringLiteral("cmd + R"));
-        call(m_host.selectRandom);
+        call(host.selectRandom);
         break;
     case KeyAction::RemoveSearch:
-        call(m_host.removeSelectedSearch);
+        call(host.removeSelectedSearch);
         break;
     }
 }

@@ -52,6 +52,11 @@ public:
     };
     // What a key does; Qt's key codes, with Backspace as the Delete key.
     static KeyAction keyAction(const KeyContext& context, int key, Qt::KeyboardModifiers modifiers);
+    // The same keys for another kind of view (the item list is a tree): the context of a view
+    // with its host, and what an action does there.
+    static KeyContext keyContext(const QWidget& view, const CBTableViewHost& host,
+                                 int editingListMode);
+    static void perform(QWidget& view, const CBTableViewHost& host, KeyAction action);
 
     enum class Command { Delete, SelectAll, Other };
 
@@ -77,8 +82,6 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    KeyContext keyContext() const;
-    void perform(KeyAction action);
     void selectRowUnder(const QPoint& viewportPos);
 
     CBTableViewHost m_host;

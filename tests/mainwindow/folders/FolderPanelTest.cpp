@@ -26,6 +26,7 @@
 #include "ui/SearchOutlineRoles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -595,6 +596,112 @@ TEST(LayoutWindowLists, TheWindowShowsTheDatabaseAndKeepsSlotsForTheOtherViews)
     EXPECT_TRUE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
     window.switchLayout(0);
     EXPECT_FALSE(dynamic_cast<CBFolder*>(lists->list().model().objectAt(0)));
+}
+
+} // namespace cv::mainwindow::test
+
+namespace cv::mainwindow::test
+{
+
+TEST(DocumentLists, TwoPanelListShowsTheFolderTreeAndReopensWhatTheUserOpened)
+{
+    ComicStoreFixture store(12);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    documentPreferences.addMissing({});
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    DocumentLists lists({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return kByPublisherAndSeries; }});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(lists.folderPanel());
+    layout->addWidget(lists.listPane(), 1);
+    window.resize(800, 900);
+    window.show();
+    lists.start(true);
+    QApplication::processEvents();
+
+    // Publisher rows open to their series, series rows to their comics, each a step further in.
+    ItemListView& view = *lists.listView();
+    const ItemListModel& model = lists.list().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(view.rootIsDecorated());
+    view.expand(model.index(0, 0));
+    const QModelIndex series = model.index(0, 0, model.index(0, 0));
+    ASSERT_NE(ItemListModel::folderOf(model.objectAt(series)), nullptr);
+    view.expand(series);
+    QApplication::processEvents();
+    const QModelIndex comic = model.index(0, 0, series);
+    ASSERT_TRUE(comic.isValid());
+    EXPECT_EQ(ItemListModel::folderOf(model.objectAt(comic)), nullptr);
+    const QRect publisherRect = view.visualRect(model.index(0, 0));
+    const QRect seriesRect = view.visualRect(series);
+    const QRect comicRect = view.visualRect(comic);
+    EXPECT_TRUE(view.viewport()->rect().contains(comicRect.center()));
+    EXPECT_LT(publisherRect.left(), seriesRect.left());
+    EXPECT_LT(seriesRect.left(), comicRect.left());
+    EXPECT_EQ(view.indexAt(comicRect.center()).row(), comic.row());
+
+    // Another folder and back: the rows the user opened open again, the others stay closed.
+    CBFolder* root = lists.folders().root();
+    lists.folders().selectFolder(root->childFolders()[1].get());
+    QApplication::processEvents();
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0)));
+    lists.folders().selectFolder(root);
+    QApplication::processEvents();
+    const QModelIndex publisher = model.index(0, 0);
+    EXPECT_TRUE(view.isExpanded(publisher));
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0, publisher)));
+    EXPECT_FALSE(view.isExpanded(model.index(1, 0)));
+
+    // Closing a row forgets it for the next return.
+    view.collapse(model.index(0, 0, publisher));
+    lists.folders().selectFolder(root->childFolders()[0].get());
+    lists.folders().selectFolder(root);
+    QApplication::processEvents();
+    EXPECT_TRUE(view.isExpanded(model.index(0, 0)));
+    EXPECT_FALSE(view.isExpanded(model.index(0, 0, model.index(0, 0))));
+
+    // A flat list has no branch room.
+    lists.setTwoPanelLayout(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(view.rootIsDecorated());
+}
+
+// Saves what a user sees of the two-panel list: run with CV_SCREENSHOT_DIR set (and, under a
+// real display, CV_SCREENSHOT_HOLD_MS to keep the window up for a screen grab).
+TEST(LayoutWindowLists, TwoPanelScreenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
+    ComicStoreFixture store(12);
+    document::UserDefaults defaults{QString()};
+    document::DocumentPreferences documentPreferences;
+    document::PreferenceStores preferences{defaults, documentPreferences};
+    folders::test::MapPreferenceStore setPreferences;
+    model::NotificationCenter notifications;
+    LayoutSizes sizes;
+    CBLayoutWindowController window(defaults, sizes);
+    window.setUp(true);
+    window.bindDocument({*store.context, preferences, setPreferences, store.registry, defaults,
+                         notifications, QStringLiteral("Comic_data"),
+                         [] { return kByPublisherAndSeries; }});
+    window.setWindowTitle(QStringLiteral("Comic_data"));
+    window.resize(1200, 700);
+    window.show();
+    window.switchLayout(5);
+    QApplication::processEvents();
+    ItemListView& view = *window.lists()->listView();
+    const ItemListModel& model = window.lists()->list().model();
+    view.expand(model.index(0, 0));
+    view.expand(model.index(1, 0, model.index(0, 0)));
+    QTest::qWait(200);
+    ASSERT_TRUE(window.grab().save(QDir(folder).filePath(QStringLiteral("twopanel-list.png"))));
+    QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));
 }
 
 } // namespace cv::mainwindow::test

@@ -149,7 +149,7 @@ TEST(ItemListModel, ComputesOnlyTheRowsAViewShows)
     view.show();
     QApplication::processEvents();
     view.grab();
-    const int perScreen = view.viewport()->height() / view.verticalHeader()->defaultSectionSize();
+    const int perScreen = view.viewport()->height() / view.uniformRowHeight();
     const qsizetype firstScreen = controller.model().computedRowCount();
     EXPECT_GT(firstScreen, 0);
     EXPECT_LE(firstScreen, 3 * (perScreen + 1));

@@ -96,6 +96,12 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_statusLine->updateBottomTextField(); });
     connect(m_listView, &ItemListView::rowClicked, this, &DocumentLists::rowClicked);
+    connect(m_listView, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        m_selection->expansionMemory().rowExpanded(m_list->model(), index);
+    });
+    connect(m_listView, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        m_selection->expansionMemory().rowCollapsed(m_list->model(), index);
+    });
     connect(&m_list->model(), &ItemListModel::itemEdited, this, &DocumentLists::itemsEdited);
     // A header click keeps the folder panel's scroll position for the next rebuild.
     m_listView->setVisibleRectSource([this] {
@@ -162,6 +168,7 @@ void DocumentLists::folderSelected(const model::ObjectList& rows)
     const SelectionController::Snapshot kept =
         m_keptSelection ? *std::exchange(m_keptSelection, std::nullopt) : m_selection->snapshot();
     m_list->setRows(rows);
+    m_selection->expandCurrentFolders([this](const QModelIndex& row) { m_listView->expand(row); });
     m_selection->restore(kept);
     if (m_listView->selectionModel()->selectedRows().isEmpty())
         m_selection->selectItemByIdx(0);

@@ -1,39 +1,43 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 
+#include "folders/CBFolder.h"
 #include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/widgets/MainCellDelegate.h"
 #include "mainwindow/widgets/PaddedTextDelegate.h"
 #include "mainwindow/widgets/RatingDelegate.h"
 #include "mainwindow/widgets/list/ListIcons.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace cv::mainwindow
 {
 
 ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
-    : CBTableView(parent)
+    : QTreeView(parent)
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("listTableView"));
+    // One row height for every row: the view measures the first row only, so a long list
+    // computes the rows it shows and no others. Set before the model, whose
+    // rows would otherwise all be measured by the first layout.
+    setUniformRowHeights(true);
     setModel(&controller.model());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // A double click opens the edit window, never an editor in the cell.
+    // A double click opens the edit window, never an editor in the cell nor a folder row.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setShowGrid(false);
+    setExpandsOnDoubleClick(false);
+    setAllColumnsShowFocus(true);
     setAlternatingRowColors(true);
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
-    // One row height for every row: the view never measures rows.
-    QHeaderView* rows = verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 6);
-
-    QHeaderView* header = horizontalHeader();
+    QHeaderView* header = this->header();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -56,16 +60,62 @@ ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
     });
     connect(&controller.model(), &QAbstractItemModel::modelReset, this,
             &ItemListView::applyColumns);
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { emit rowClicked(index.row()); });
+    connect(&controller.model(), &QAbstractItemModel::modelReset, this,
+            &ItemListView::updateRootDecoration);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        // The click report acts on the list's own rows, never on the rows inside a folder.
+        if (!index.parent().isValid())
+            emit rowClicked(index.row());
+    });
     applyColumns();
+    updateRootDecoration();
+}
+
+int ItemListView::uniformRowHeight() const
+{
+    const QModelIndex first = model()->index(0, 0);
+    return first.isValid() ? rowHeight(first) : fontMetrics().height() + 6;
+}
+
+void ItemListView::updateRootDecoration()
+{
+    // Only folder rows open: a list of items needs no room for the branch arrows.
+    const ItemListModel& model = m_controller.model();
+    setRootIsDecorated(model.rowCount() > 0 &&
+                       dynamic_cast<const CBFolder*>(model.objectAt(0)) != nullptr);
+}
+
+void ItemListView::keyPressEvent(QKeyEvent* event)
+{
+    const CBTableView::KeyAction action =
+        CBTableView::keyAction(CBTableView::keyContext(*this, m_host, m_editingListMode),
+                               event->key(), event->modifiers());
+    if (action == CBTableView::KeyAction::PassOn) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    CBTableView::perform(*this, m_host, action);
+}
+
+bool ItemListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+        // A right click inside a multiple selection acts on all of it; elsewhere on its row.
+        const QModelIndex index = indexAt(static_cast<QContextMenuEvent*>(event)->pos());
+        if (index.isValid() && !selectionModel()->isRowSelected(index.row(), index.parent()))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    }
+    return QTreeView::viewportEvent(event);
 }
 
 void ItemListView::applyColumns()
 {
     m_applying = true;
     const std::vector<ListColumn>& columns = m_controller.model().columns();
-    QHeaderView* header = horizontalHeader();
+    QHeaderView* header = this->header();
     for (int i = 0; i < int(columns.size()); ++i) {
         const ListColumn& column = columns[size_t(i)];
         // The columns are the model's order: a section moved by hand goes back in place.
@@ -104,7 +154,7 @@ QStringList ItemListView::visualKeys() const
 {
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     QStringList keys;
-    const QHeaderView* header = horizontalHeader();
+    const QHeaderView* header = this->header();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (logical >= 0 && logical < int(columns.size()))
@@ -121,7 +171,7 @@ void ItemListView::sectionMoved(int, int oldVisual, int newVisual)
     before.move(newVisual, oldVisual);
     if (!m_controller.canMoveColumn(before, oldVisual, newVisual)) {
         m_applying = true;
-        horizontalHeader()->moveSection(newVisual, oldVisual);
+        header()->moveSection(newVisual, oldVisual);
         m_applying = false;
         return;
     }

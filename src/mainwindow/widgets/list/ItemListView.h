@@ -4,6 +4,7 @@
 #include "ui/CBTableView.h"
 
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -12,16 +13,28 @@ namespace cv::mainwindow
 
 class ItemListController;
 
-// The item list: rows of one fixed height and no widgets per row, each column painted by the
-// delegate of its cell kind. Header clicks sort through the controller; moved and resized
-// columns are written back to the column set (resizes once the dragging pauses).
-class ItemListView final : public CBTableView
+// The item list: rows of one height and no widgets per row, each column painted by the delegate
+// of its cell kind. It is a tree so that the folder rows of the two-panel layouts open onto
+// their sub-folders or items; the flat lists are trees without children. Header clicks sort
+// through the controller; moved and resized columns are written back to the column set
+// (resizes once the dragging pauses). The keys are those of the other list tables.
+class ItemListView final : public QTreeView
 {
     Q_OBJECT
 public:
     static constexpr int kResizeSaveDelayMs = 200;
 
     explicit ItemListView(ItemListController& controller, QWidget* parent = nullptr);
+
+    QHeaderView* horizontalHeader() const { return header(); }
+    // The height every row has.
+    int uniformRowHeight() const;
+
+    void setHost(CBTableViewHost host) { m_host = std::move(host); }
+    const CBTableViewHost& host() const { return m_host; }
+    // Set while the list is edited in place.
+    int editingListMode() const { return m_editingListMode; }
+    void setEditingListMode(int mode) { m_editingListMode = mode; }
 
     // What a header click stores as the folder panel's visible rectangle.
     void setVisibleRectSource(std::function<QString()> source)
@@ -35,15 +48,22 @@ public:
     RatingClickGate& ratingGate() { return m_gate; }
 
 signals:
-    // A click on a row (the click report).
+    // A click on a top-level row (the click report).
     void rowClicked(int row);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    void updateRootDecoration();
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void saveWidths();
     QStringList visualKeys() const;
 
     ItemListController& m_controller;
+    CBTableViewHost m_host;
+    int m_editingListMode = 0;
     RatingClickGate m_gate;
     QTimer m_resizeSave;
     std::function<QString()> m_visibleRect;
