@@ -21,9 +21,11 @@
 #include "mainwindow/menus/FolderSetMenus.h"
 #include "mainwindow/menus/MenuActionNames.h"
 #include "mainwindow/menus/MenuCommands.h"
+#include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/CollectionStatusMenuFiller.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/DocumentCommandRouting.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
@@ -121,6 +123,10 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     rebuildFolderSetMenus();
 
     mainwindow::DocumentLists& lists = *window.lists();
+    QMenu* statusMenu = window.viewMenu()->addMenu(tr("Collection Status"));
+    mainwindow::fillCollectionStatusMenu(statusMenu, *m_registry,
+                                         lists.statusLine().collectionStatusGroup());
+    mainwindow::bindCollectionStatusMenu(statusMenu, *m_registry, lists.statusLine());
     connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowCommands::selectionChanged);
     connect(&lists, &mainwindow::DocumentLists::itemsEdited, this, &WindowCommands::saveChanges);

@@ -33,6 +33,7 @@
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
 #include "mainwindow/list/SelectionController.h"
+#include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/covers/AlphabetBar.h"
 #include "mainwindow/widgets/covers/CoverFlowView.h"
 #include "mainwindow/widgets/covers/CoverPanes.h"
@@ -412,6 +413,25 @@ TEST_F(DocumentWindowTest, LinkRunsTheLinkWindowOverTheSelectedComics)
     EXPECT_EQ(parts.commands->onlineWindows().lastLinkResult(), 0) << "closed as cancelled";
     EXPECT_EQ(parts.commands->unbuiltWindows().requests(), 0);
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// View > Collection Status narrows the list to a group of statuses and ticks the chosen group.
+TEST_F(DocumentWindowTest, TheCollectionStatusMenuSetsTheListsFilter)
+{
+    openExample();
+    QMenu* statusMenu = nullptr;
+    for (QAction* item : window()->viewMenu()->actions())
+        if (item->menu() && item->text() == u"Collection Status"_s)
+            statusMenu = item->menu();
+    ASSERT_NE(statusMenu, nullptr);
+    QAction* wanted = nullptr;
+    for (QAction* item : statusMenu->actions())
+        if (item->text() == u"Wanted and On Order"_s)
+            wanted = item;
+    ASSERT_NE(wanted, nullptr);
+    wanted->trigger();
+    EXPECT_EQ(lists().statusLine().collectionStatusGroup(), 2);
+    EXPECT_TRUE(wanted->isChecked());
 }
 
 TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
