@@ -72,13 +72,15 @@ QWidget* DetailsPane::makeStatisticsTab()
     m_statisticsTitle->setAlignment(Qt::AlignCenter);
 
     m_pie = new PieChartView(tab);
-    m_pie->setMinimumSize(280, 280);
+    // Small minimums: the pane shares its splitter with the item list, and a tall minimum here
+    // would leave the list a few rows whatever the divider's stored place.
+    m_pie->setMinimumSize(160, 160);
     m_bars = new BarChartView;
     m_barScroll = new QScrollArea(tab);
     m_barScroll->setFrameShape(QFrame::NoFrame);
     m_barScroll->setWidgetResizable(false);
     m_barScroll->setWidget(m_bars);
-    m_barScroll->setMinimumHeight(240);
+    m_barScroll->setMinimumHeight(120);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addWidget(m_statisticsTitle);
