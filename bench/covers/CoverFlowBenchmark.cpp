@@ -3,7 +3,8 @@
 // and thumbnail): the longest stall of a 5-ms heartbeat timer while the cover flow steps one
 // cover every 20 ms, jumps to the end and back; the same while the thumbnails are wheel-scrolled
 // from top to bottom, a page a notch; and the share of covers found in memory. The heartbeat
-// first beats alone for a while, to show how much of a stall is the machine's.
+// first beats alone for a while, and a loop that only reads the clock runs, to show how much of a
+// stall is the machine's; the rate of stalls over 50 ms tells the views' own from the machine's.
 
 #include "mainwindow/covers/CoverCache.h"
 #include "mainwindow/covers/ShelfBoards.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,8 @@ constexpr int kSteps = 750;
 constexpr int kStepMs = 20;
 constexpr int kHeartbeatMs = 5;
 constexpr int kWheelMs = 8;
+// The figure the views are held to: no stall of the event loop longer than this.
+constexpr qint64 kStallBudgetNs = 50'000'000;
 
 void print(const char* name, double value, const char* unit)
 {
@@ -110,106 +114,147 @@ qint64 threadCpuNanoseconds()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Times its own painting, to tell slow frames from other stalls.
-class TimedCoverFlowView : public cv::CoverFlowView
-{
-public:
-    qint64 longestPaint = 0;
-    qint64 paints = 0;
-    qint64 paintTotal = 0;
-    qint64 longestPaintCpu = 0;
+// The wall and processor time of each paint, to tell slow frames from other stalls.
+struct PaintTimes {
+    qint64 longest = 0;
+    qint64 longestCpu = 0;
+    qint64 count = 0;
+    qint64 total = 0;
+    std::vector<qint64> cpu;
 
-protected:
-    void paintEvent(QPaintEvent* event) override
+    template <typename Paint>
+    void time(Paint&& paint)
     {
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuBefore = threadCpuNanoseconds();
-        cv::CoverFlowView::paintEvent(event);
+        paint();
         const qint64 spent = timer.nsecsElapsed();
-        longestPaintCpu = std::max(longestPaintCpu, threadCpuNanoseconds() - cpuBefore);
-        longestPaint = std::max(longestPaint, spent);
-        paintTotal += spent;
-        ++paints;
+        cpu.push_back(threadCpuNanoseconds() - cpuBefore);
+        longestCpu = std::max(longestCpu, cpu.back());
+        longest = std::max(longest, spent);
+        total += spent;
+        ++count;
     }
-};
-
-// Times its own painting, as the cover flow's does.
-class TimedThumbnailView : public cv::ThumbnailView
-{
-public:
-    qint64 longestPaint = 0;
-    qint64 longestPaintCpu = 0;
-    qint64 paints = 0;
-    qint64 paintTotal = 0;
-    std::vector<qint64> paintCpu;
-
+    void reset() { *this = PaintTimes(); }
+    double meanMs() const { return double(total) / 1e6 / double(std::max<qint64>(1, count)); }
     // The CPU time of the paint at `share` of all paints in order of cost (0.99: 99 % cost less).
-    double paintCpuMs(double share) const
+    double cpuMs(double share) const
     {
-        if (paintCpu.empty())
+        if (cpu.empty())
             return 0;
-        std::vector<qint64> sorted = paintCpu;
+        std::vector<qint64> sorted = cpu;
         std::sort(sorted.begin(), sorted.end());
         return double(sorted[size_t(share * double(sorted.size() - 1))]) / 1e6;
     }
+};
+
+class TimedCoverFlowView : public cv::CoverFlowView
+{
+public:
+    PaintTimes times;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 cpuBefore = threadCpuNanoseconds();
-        cv::ThumbnailView::paintEvent(event);
-        const qint64 spent = timer.nsecsElapsed();
-        paintCpu.push_back(threadCpuNanoseconds() - cpuBefore);
-        longestPaintCpu = std::max(longestPaintCpu, paintCpu.back());
-        longestPaint = std::max(longestPaint, spent);
-        paintTotal += spent;
-        ++paints;
+        times.time([&] { cv::CoverFlowView::paintEvent(event); });
     }
 };
 
-// The longest gap between beats of a 5-ms timer, from start() on.
+class TimedThumbnailView : public cv::ThumbnailView
+{
+public:
+    PaintTimes times;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        times.time([&] { cv::ThumbnailView::paintEvent(event); });
+    }
+};
+
+// The longest gap between beats of a 5-ms timer, from start() on, and how often a gap went over
+// the stall budget. The rate is what tells the views' stalls from the machine's: a run whose
+// over-budget gaps come no more often than the idle loop's adds none of its own.
 class Heartbeat
 {
 public:
     Heartbeat()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestGap = std::max(m_longestGap, now - m_lastBeat);
-            m_lastBeat = now;
-            const qint64 cpu = threadCpuNanoseconds();
-            m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
-            m_lastCpu = cpu;
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
     }
     void start()
     {
         m_clock.start();
         m_lastBeat = 0;
         m_longestGap = 0;
+        m_overBudget = 0;
         m_lastCpu = threadCpuNanoseconds();
         m_longestCpu = 0;
         m_timer.start(kHeartbeatMs);
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        m_timer.stop();
+        m_runNs = m_clock.nsecsElapsed();
+    }
     // The stall beyond the beat itself, in milliseconds.
     double maxStallMs() const { return double(m_longestGap) / 1e6 - kHeartbeatMs; }
+    // Gaps whose stall beyond the beat went over the budget, per minute of the run.
+    double overBudgetPerMinute() const
+    {
+        return m_runNs > 0 ? double(m_overBudget) * 60e9 / double(m_runNs) : 0;
+    }
     // The most work the GUI thread did between two beats, in milliseconds of its CPU time: the
     // stall that is the program's own, whatever else the machine is busy with.
     double maxWorkMs() const { return double(m_longestCpu) / 1e6; }
+    // Called with each new longest gap, to name what was going on then.
+    std::function<void()> onLongestGap;
 
 private:
+    void beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 gap = now - m_lastBeat;
+        if (gap - kHeartbeatMs * 1'000'000LL > kStallBudgetNs)
+            ++m_overBudget;
+        if (gap > m_longestGap) {
+            m_longestGap = gap;
+            if (onLongestGap)
+                onLongestGap();
+        }
+        m_lastBeat = now;
+        const qint64 cpu = threadCpuNanoseconds();
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+        m_lastCpu = cpu;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_lastBeat = 0;
     qint64 m_longestGap = 0;
+    qint64 m_overBudget = 0;
+    qint64 m_runNs = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestCpu = 0;
 };
+
+// The longest time a loop that only reads the clock goes without getting to read it, over
+// `seconds`: no event loop, no allocation, no system call but the clock's. Whatever this shows is
+// the machine holding the thread up, and no view can stall less than it.
+double busyLoopLongestGapMs(int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    for (qint64 now = 0; now < seconds * 1'000'000'000LL; now = clock.nsecsElapsed()) {
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    return double(longest) / 1e6;
+}
 
 // Lays the thumbnails out over every comic, then wheel-scrolls them from top to bottom, one
 // page a notch (the most a notch may scroll), while the heartbeat beats.
@@ -259,8 +304,7 @@ void runThumbnailScroll(QApplication& app, QAbstractItemModel& model, const QStr
         ++wheels;
     });
     Heartbeat beat;
-    view.longestPaint = view.longestPaintCpu = view.paints = view.paintTotal = 0;
-    view.paintCpu.clear();
+    view.times.reset();
     QElapsedTimer scrollClock;
     scrollClock.start();
     beat.start();
@@ -271,19 +315,19 @@ void runThumbnailScroll(QApplication& app, QAbstractItemModel& model, const QStr
     const auto& stats = cache.stats();
     const double lookups = double(stats.memoryHits + stats.memoryMisses);
     print("thumb_scroll_max_stall", beat.maxStallMs(), "ms");
+    print("thumb_scroll_stalls_over_50ms", beat.overBudgetPerMinute(), "per minute");
     print("thumb_scroll_max_work_cpu", beat.maxWorkMs(), "ms");
     print("thumb_scroll_time", double(scrollClock.nsecsElapsed()) / 1e9, "s");
     print("thumb_scroll_notches", wheels, "events");
     print("thumb_scroll_reached_end", bar->value() == bar->maximum() ? 1 : 0, "bool");
     print("thumb_layout_time", layoutMs, "ms");
     print("thumb_layout_max_stall", layoutBeat.maxStallMs(), "ms");
-    print("thumb_longest_paint", double(view.longestPaint) / 1e6, "ms");
-    print("thumb_longest_paint_cpu", double(view.longestPaintCpu) / 1e6, "ms");
+    print("thumb_longest_paint", double(view.times.longest) / 1e6, "ms");
+    print("thumb_longest_paint_cpu", double(view.times.longestCpu) / 1e6, "ms");
     // On a machine busy with other work the longest figures catch the thread being held up,
     // which even an empty loop shows; the 99th percentile is the view's own cost.
-    print("thumb_paint_p99_cpu", view.paintCpuMs(0.99), "ms");
-    print("thumb_mean_paint",
-          double(view.paintTotal) / 1e6 / double(std::max<qint64>(1, view.paints)), "ms");
+    print("thumb_paint_p99_cpu", view.times.cpuMs(0.99), "ms");
+    print("thumb_mean_paint", view.times.meanMs(), "ms");
     print("thumb_cache_hit_rate", lookups > 0 ? 100.0 * double(stats.memoryHits) / lookups : 0,
           "%");
     print("thumb_covers_decoded", double(stats.decodes), "covers");
@@ -311,6 +355,8 @@ int main(int argc, char** argv)
         app.exec();
         idle.stop();
         print("idle_heartbeat_max_stall", idle.maxStallMs(), "ms");
+        print("idle_heartbeat_stalls_over_50ms", idle.overBudgetPerMinute(), "per minute");
+        print("machine_busy_loop_longest_gap", busyLoopLongestGapMs(5), "ms");
     }
 
     cv::CoverCache cache(thumbnails.path());
@@ -321,22 +367,10 @@ int main(int argc, char** argv)
     flow.resize(900, 420);
     flow.show();
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastBeat = 0;
-    qint64 longestGap = 0;
     int steps = 0;
     int worstStep = -1;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (now - lastBeat > longestGap) {
-            longestGap = now - lastBeat;
-            worstStep = steps;
-        }
-        lastBeat = now;
-    });
+    Heartbeat heartbeat;
+    heartbeat.onLongestGap = [&] { worstStep = steps; };
 
     QTimer stepper;
     stepper.setTimerType(Qt::PreciseTimer);
@@ -360,8 +394,9 @@ int main(int argc, char** argv)
         for (int i = 0; i < 20; ++i)
             flow.repaint();
         restPaint = double(threadCpuNanoseconds() - before) / 20 / 1e6;
-        lastBeat = clock.nsecsElapsed();
-        heartbeat.start(kHeartbeatMs);
+        // The stepping's own paints from here on; the first frames above warmed the caches.
+        flow.times.reset();
+        heartbeat.start();
         stepper.start(kStepMs);
     });
     app.exec();
@@ -371,14 +406,15 @@ int main(int argc, char** argv)
 
     const auto& stats = cache.stats();
     const double lookups = double(stats.memoryHits + stats.memoryMisses);
-    print("coverflow_max_stall", double(longestGap) / 1e6 - kHeartbeatMs, "ms");
+    print("coverflow_max_stall", heartbeat.maxStallMs(), "ms");
+    print("coverflow_stalls_over_50ms", heartbeat.overBudgetPerMinute(), "per minute");
     print("coverflow_steps", steps, "steps");
     print("coverflow_worst_step", worstStep, "step");
-    print("coverflow_longest_paint", double(flow.longestPaint) / 1e6, "ms");
-    print("coverflow_longest_paint_cpu", double(flow.longestPaintCpu) / 1e6, "ms");
+    print("coverflow_longest_paint", double(flow.times.longest) / 1e6, "ms");
+    print("coverflow_longest_paint_cpu", double(flow.times.longestCpu) / 1e6, "ms");
+    print("coverflow_paint_p99_cpu", flow.times.cpuMs(0.99), "ms");
     print("coverflow_rest_paint_cpu", restPaint, "ms");
-    print("coverflow_mean_paint",
-          double(flow.paintTotal) / 1e6 / double(std::max<qint64>(1, flow.paints)), "ms");
+    print("coverflow_mean_paint", flow.times.meanMs(), "ms");
     print("cover_cache_hit_rate", lookups > 0 ? 100.0 * double(stats.memoryHits) / lookups : 0,
           "%");
     print("covers_decoded", double(stats.decodes), "covers");
