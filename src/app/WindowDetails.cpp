@@ -136,8 +136,7 @@ void WindowDetails::selectionChanged()
 
 void WindowDetails::showDetailsOf(const QModelIndex& index)
 {
-    showDetailsFor(index.isValid() ? m_window.lists()->list().model().objectAt(index.row())
-                                   : nullptr);
+    showDetailsFor(index.isValid() ? m_window.lists()->list().model().objectAt(index) : nullptr);
 }
 
 void WindowDetails::showDetailsFor(model::Reflectable* object)

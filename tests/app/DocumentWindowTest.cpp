@@ -563,6 +563,43 @@ TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
     }
 }
 
+// A cover view asks for the details of the cover chosen; when it stands in a folder row's
+// expansion, the page is that comic's, not the one at the same row number at the top.
+TEST_F(DocumentWindowTest, ACoverInsideAFolderRowShowsItsOwnDetails)
+{
+    CBFolderGroupSet bySeries;
+    bySeries.setFolderSetName(u"Series"_s);
+    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
+    QList<CBFolderGroupSet> sets{bySeries};
+    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    openExample();
+    for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
+        if (item->text() == u"Series"_s)
+            item->trigger();
+    mainwindow::FolderTreeModel& folders = lists().folders().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    // The two-panel layout lists the chosen folder's sub-folders as rows that open.
+    lists().setTwoPanelLayout(true);
+    lists().folders().selectFolder(folders.folderAt(folders.index(0, 0)));
+
+    QModelIndex child;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int row = 0; row < listModel().rowCount() && !child.isValid(); ++row) {
+            const QModelIndex folderRow = listModel().index(row, 0);
+            // A second child, so that its row number differs from the folder row's own.
+            if (row != 1 && listModel().rowCount(folderRow) > 1)
+                child = listModel().index(1, 0, folderRow);
+        }
+        return child.isValid();
+    }));
+    auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(child));
+    ASSERT_NE(comic, nullptr);
+    ASSERT_NE(listModel().objectAt(child.row()), comic);
+
+    parts.details->showDetailsOf(child);
+    EXPECT_EQ(parts.details->currentCollectible(), comic);
+}
+
 TEST_F(DocumentWindowTest, AnImageDroppedOnTheDetailsPageBecomesTheShownComicsCover)
 {
     openExample();
