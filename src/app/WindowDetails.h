@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowStatistics.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/DetailsLinkHandler.h"
 #include "foundation/QtScheduler.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QModelIndex;
 class QTabBar;
@@ -42,10 +44,10 @@ namespace cv::app
 {
 
 // The detail area of a document window: the selected item's details page, rendered with the
-// chosen view template, and the statistics of the chosen folder, under a Details/Statistics tab
-// bar. The page follows the list's selection (a story shows its comic's page); links go through
-// the link policy, and only opening web or mail addresses and the item's own files is carried
-// out here. Made once the window's lists are bound; the window keeps it as a document part.
+// chosen view template, and the statistics of one field, under a Details/Statistics tab bar. The
+// page follows the list's selection (a story shows its comic's page); links go through the link
+// policy, and only opening web or mail addresses and the item's own files is carried out here. Made
+// once the window's lists are bound; the window keeps it as a document part.
 class WindowDetails final : public QObject, private DetailsLinkHandler
 {
     Q_OBJECT
@@ -68,6 +70,9 @@ public:
 
     DetailsPane& pane() const { return *m_pane; }
     QTabBar* tabBar() const { return m_tabs; }
+    WindowStatistics& statistics() const { return *m_statistics; }
+    // The statistics are the face shown.
+    bool showsStatistics() const;
     const CBTemplateManager& templates() const { return m_templates; }
     // The link window's previews choose their variant here.
     CBTemplateManager& templates() { return m_templates; }
@@ -86,7 +91,7 @@ private:
     void selectionChanged();
     void showDetailsFor(model::Reflectable* object);
     DetailsSubject subjectFor(model::Reflectable* object);
-    void showStatistics(const CBFolder* folder);
+    void makeStatistics();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
@@ -95,6 +100,7 @@ private:
     QPointer<QWidget> m_container;
     DetailsPane* m_pane = nullptr;
     QTabBar* m_tabs = nullptr;
+    std::unique_ptr<WindowStatistics> m_statistics;
     model::CBCollectible* m_current = nullptr;
 };
 
