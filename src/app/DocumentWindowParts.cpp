@@ -70,10 +70,11 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
 
     WindowCommands* commands = parts.commands;
     // Added after the commands and the details, it goes before them.
-    parts.setMenus = new WindowSetMenus(window, {commands->windowMenus(), commands->registry(),
-                                                 services.preferences, services.registry,
-                                                 details->statistics(), details->tabBar(),
-                                                 [commands] { return commands->selection(); }});
+    parts.setMenus =
+        new WindowSetMenus(window, {commands->windowMenus(), commands->registry(),
+                                    services.preferences, services.registry, details->statistics(),
+                                    details->tabBar(), [commands] { return commands->selection(); },
+                                    [commands] { commands->rebuildFolderSetMenus(); }});
     window.addDocumentPart(parts.setMenus);
     parts.coverDrops =
         new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,

@@ -7,6 +7,7 @@
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/FieldSelectionDialog.h"
+#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/menus/MenuActionNames.h"
@@ -87,6 +88,9 @@ WindowSetMenus::WindowSetMenus(mainwindow::CBLayoutWindowController& window, Ser
         connect(m_services.detailTabs, &QTabBar::currentChanged, this,
                 &WindowSetMenus::showStatisticsButton);
     showStatisticsButton();
+    // Queued: the choice may come from a click on one of the items about to be rebuilt.
+    connect(&window.lists()->folders(), &mainwindow::FolderPanelController::folderSelected, this,
+            &WindowSetMenus::folderSelectionChanged, Qt::QueuedConnection);
 }
 
 WindowSetMenus::~WindowSetMenus()
@@ -167,6 +171,16 @@ void WindowSetMenus::showStatisticsButton()
     const bool statistics = m_services.detailTabs &&
                             m_services.detailTabs->currentIndex() == DetailsPane::StatisticsTab;
     m_services.menus.statisticsFolderButton()->setVisible(statistics);
+}
+
+void WindowSetMenus::folderSelectionChanged()
+{
+    // A click ticks or unticks its own item; once the grouping's folders are chosen again every
+    // set menu shows what is stored.
+    if (m_services.rebuildFolderSetMenus)
+        m_services.rebuildFolderSetMenus();
+    updateCustomColumnFieldsMenu();
+    updateCustomSortMenu();
 }
 
 void WindowSetMenus::rebuildColumns(bool reapplyStoredSort)

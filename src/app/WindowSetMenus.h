@@ -52,6 +52,8 @@ public:
         QTabBar* detailTabs = nullptr;
         // The item list's selection, for the statistics pull-down's validation.
         std::function<document::SelectionSnapshot()> selection;
+        // Rebuilds the folder-set menus from the stored sets.
+        std::function<void()> rebuildFolderSetMenus;
     };
 
     // Every reference must outlive this object.
@@ -75,6 +77,7 @@ private:
     void statisticsFolderButtonDidClick(const QAction* item);
     void updateStatisticsTitle();
     void showStatisticsButton();
+    void folderSelectionChanged();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;

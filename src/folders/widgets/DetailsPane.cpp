@@ -149,4 +149,9 @@ void DetailsPane::setStatistics(const QString& title, const StatisticsCharts& ch
     m_bars->setSegments(asValues(charts.barValues), charts.barTexts);
 }
 
+QString DetailsPane::statisticsTitle() const
+{
+    return m_statisticsTitle->text();
+}
+
 } // namespace cv
