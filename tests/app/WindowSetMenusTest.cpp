@@ -16,8 +16,10 @@
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
 #include "folders/CBTableColumnSet.h"
+#include "folders/ChartGeometry.h"
 #include "folders/PieGeometry.h"
 #include "folders/SetPreferenceKeys.h"
+#include "folders/widgets/BarChartView.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/PieChartView.h"
 #include "mainwindow/frame/LayoutSizes.h"
@@ -358,8 +360,11 @@ TEST_F(WindowSetMenusTest, TheStatisticsPullDownChoosesTheChartedField)
     EXPECT_FALSE(button->isHidden());
     EXPECT_EQ(titles(button),
               (QStringList{u"Main"_s, u"Personal"_s, u"Creators"_s, u"User Defined"_s}));
-    // Without grouping the default field is charted.
+    // Without grouping the default field is charted, in charts tall enough to draw.
     EXPECT_EQ(pane.statisticsTitle(), u"Comics by Series"_s);
+    QTest::qWait(20);
+    EXPECT_FALSE(chartDrawsNothing(pane.pieChart()->height())) << pane.pieChart()->height();
+    EXPECT_FALSE(chartDrawsNothing(pane.barChart()->height())) << pane.barChart()->height();
     EXPECT_EQ(button->text(), u"Series"_s);
     const auto pieNames = [&pane] {
         QStringList names;
