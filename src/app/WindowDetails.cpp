@@ -142,6 +142,12 @@ void WindowDetails::showDetailsOf(const QModelIndex& index)
                                    : nullptr);
 }
 
+void WindowDetails::requestTab(int tab)
+{
+    if (!m_tabKept)
+        m_tabs->setCurrentIndex(tab);
+}
+
 void WindowDetails::showDetailsFor(model::Reflectable* object)
 {
     auto* item = dynamic_cast<model::CBItem*>(object);

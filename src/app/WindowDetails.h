@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QModelIndex;
 class QTabBar;
@@ -83,6 +84,27 @@ public:
     void refresh();
     // Shows the details of the list's row `index` (a cover view asked).
     void showDetailsOf(const QModelIndex& index);
+    // A view asks for the Details (0) or Statistics (1) face; ignored while a KeptTab lives.
+    void requestTab(int tab);
+
+    // While one lives, the detail area keeps its face: the list selects its rows again after a
+    // rebuild, which is not the user choosing an item.
+    class KeptTab
+    {
+    public:
+        explicit KeptTab(WindowDetails& details)
+            : m_details(details)
+            , m_wasKept(std::exchange(details.m_tabKept, true))
+        {
+        }
+        ~KeptTab() { m_details.m_tabKept = m_wasKept; }
+        KeptTab(const KeptTab&) = delete;
+        KeptTab& operator=(const KeptTab&) = delete;
+
+    private:
+        WindowDetails& m_details;
+        bool m_wasKept;
+    };
 
 private:
     LinkContext linkContext() const override;
@@ -101,6 +123,7 @@ private:
     DetailsPane* m_pane = nullptr;
     QTabBar* m_tabs = nullptr;
     std::unique_ptr<WindowStatistics> m_statistics;
+    bool m_tabKept = false;
     model::CBCollectible* m_current = nullptr;
 };
 

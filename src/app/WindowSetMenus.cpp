@@ -1,5 +1,6 @@
 #include "app/WindowSetMenus.h"
 
+#include "app/WindowDetails.h"
 #include "app/WindowStatistics.h"
 #include "folders/CBFieldSelection.h"
 #include "folders/CBTableColumnSet.h"
@@ -80,13 +81,12 @@ WindowSetMenus::WindowSetMenus(mainwindow::CBLayoutWindowController& window, Ser
         const document::SelectionSnapshot selection =
             m_services.selection ? m_services.selection() : document::SelectionSnapshot();
         return mainwindow::ContextMenuSelection{selection, selection, false,
-                                                m_services.statistics.statisticsKey()};
+                                                m_services.details.statistics().statisticsKey()};
     });
-    connect(&m_services.statistics, &WindowStatistics::charted, this,
+    connect(&m_services.details.statistics(), &WindowStatistics::charted, this,
             &WindowSetMenus::updateStatisticsTitle);
-    if (m_services.detailTabs)
-        connect(m_services.detailTabs, &QTabBar::currentChanged, this,
-                &WindowSetMenus::showStatisticsButton);
+    connect(m_services.details.tabBar(), &QTabBar::currentChanged, this,
+            &WindowSetMenus::showStatisticsButton);
     showStatisticsButton();
     // Queued: the choice may come from a click on one of the items about to be rebuilt.
     connect(&window.lists()->folders(), &mainwindow::FolderPanelController::folderSelected, this,
@@ -160,7 +160,7 @@ void WindowSetMenus::updateStatisticsMenu()
 
 void WindowSetMenus::updateStatisticsTitle()
 {
-    const QString& field = m_services.statistics.fieldTitle();
+    const QString& field = m_services.details.statistics().fieldTitle();
     m_services.menus.statisticsFolderButton()->setText(field.isEmpty() ? tr("Statistics") : field);
 }
 
@@ -168,9 +168,7 @@ void WindowSetMenus::showStatisticsButton()
 {
     // The pull-down chooses what the Statistics tab charts; with the details showing it has
     // nothing to act on.
-    const bool statistics = m_services.detailTabs &&
-                            m_services.detailTabs->currentIndex() == DetailsPane::StatisticsTab;
-    m_services.menus.statisticsFolderButton()->setVisible(statistics);
+    m_services.menus.statisticsFolderButton()->setVisible(m_services.details.showsStatistics());
 }
 
 void WindowSetMenus::folderSelectionChanged()
@@ -186,7 +184,9 @@ void WindowSetMenus::folderSelectionChanged()
 void WindowSetMenus::rebuildColumns(bool reapplyStoredSort)
 {
     mainwindow::DocumentLists& lists = *m_window.lists();
-    // New columns reset the list, which would lose the selection.
+    // New columns reset the list, which would lose the selection; selecting it again is no
+    // choice of the user's, so the detail area stays as it is.
+    const WindowDetails::KeptTab keptTab(m_services.details);
     const mainwindow::SelectionController::Snapshot kept = lists.selection().snapshot();
     if (reapplyStoredSort)
         lists.list().addColumnsToListTable(lists.countersShown());
@@ -222,7 +222,8 @@ void WindowSetMenus::showSortFieldEditor()
 
 void WindowSetMenus::statisticsFolderButtonDidClick(const QAction* item)
 {
-    m_services.statistics.updateStatisticsWithFolderKey(m_services.menus.statisticsKeyFor(item));
+    m_services.details.statistics().updateStatisticsWithFolderKey(
+        m_services.menus.statisticsKeyFor(item));
 }
 
 } // namespace cv::app

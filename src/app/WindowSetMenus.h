@@ -9,7 +9,6 @@
 #include <memory>
 
 class QAction;
-class QTabBar;
 
 namespace cv
 {
@@ -28,7 +27,7 @@ class WindowMenus;
 namespace cv::app
 {
 
-class WindowStatistics;
+class WindowDetails;
 
 // The column-set, sort-set and statistics pull-downs of a document window's status line: each
 // lists what is stored (or, for the statistics, what can be charted), ticks the current choice
@@ -47,9 +46,8 @@ public:
         // The application preferences, where the current sets are stored.
         PreferenceStore& preferences;
         const CBApplicationDelegate& fields;
-        WindowStatistics& statistics;
-        // The detail area's Details/Statistics tabs.
-        QTabBar* detailTabs = nullptr;
+        // The detail area, whose statistics the statistics pull-down chooses.
+        WindowDetails& details;
         // The item list's selection, for the statistics pull-down's validation.
         std::function<document::SelectionSnapshot()> selection;
         // Rebuilds the folder-set menus from the stored sets.

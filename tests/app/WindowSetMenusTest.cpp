@@ -266,12 +266,15 @@ TEST_F(WindowSetMenusTest, AColumnSetChangesTheListsColumnsAndIsKeptForTheNextOp
     ASSERT_NE(item(button, u"Narrow"_s), nullptr);
     lists().selection().selectItemByIdx(3);
     model::Reflectable* selected = listModel().objectAt(3);
+    parts.details->tabBar()->setCurrentIndex(DetailsPane::StatisticsTab);
 
     item(button, u"Narrow"_s)->trigger();
     EXPECT_EQ(headers(), (QStringList{u"Title"_s, u"Series"_s}));
     EXPECT_EQ(stored(SetPreferenceKeys::kCurrentColumnSet), narrow);
     // New columns reset the list; the selection stays.
     EXPECT_EQ(lists().selection().snapshot().items, model::ObjectList{selected});
+    // Selecting the same comic again is not choosing one: the statistics stay.
+    EXPECT_TRUE(parts.details->showsStatistics());
     QTest::qWait(20);
     EXPECT_EQ(ticked(button), QStringList{u"Narrow"_s});
     EXPECT_EQ(button->text(), u"Narrow"_s);
