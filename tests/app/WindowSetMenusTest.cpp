@@ -9,6 +9,7 @@
 #include "app/DocumentWindows.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/WindowCommands.h"
+#include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowStatistics.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
@@ -22,10 +23,16 @@
 #include "folders/widgets/BarChartView.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/PieChartView.h"
+#include "mainwindow/ItemListRoles.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
+#include "mainwindow/widgets/covers/AlphabetBar.h"
+#include "mainwindow/widgets/covers/CoverFlowView.h"
+#include "mainwindow/widgets/covers/CoverPanes.h"
+#include "mainwindow/widgets/covers/ShelfView.h"
+#include "mainwindow/widgets/covers/ThumbnailView.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -270,7 +277,8 @@ TEST_F(WindowSetMenusTest, AColumnSetChangesTheListsColumnsAndIsKeptForTheNextOp
 
     item(button, u"Narrow"_s)->trigger();
     EXPECT_EQ(headers(), (QStringList{u"Title"_s, u"Series"_s}));
-    EXPECT_EQ(stored(SetPreferenceKeys::kCurrentColumnSet), narrow);
+    // The choice is view state: it goes to the user defaults, not to the database.
+    EXPECT_EQ(defaults.stringValue(QString(SetPreferenceKeys::kCurrentColumnSet)), narrow);
     // New columns reset the list; the selection stays.
     EXPECT_EQ(lists().selection().snapshot().items, model::ObjectList{selected});
     // Selecting the same comic again is not choosing one: the statistics stay.
@@ -322,6 +330,12 @@ TEST_F(WindowSetMenusTest, ASortSetOrdersTheListAndIsKeptForTheNextOpening)
         const QStringList texts = columnTexts(c.column);
         EXPECT_TRUE(sortedCaseless(texts, c.ascending)) << texts.join(u" | ").toStdString();
         EXPECT_FALSE(sortedCaseless(texts, !c.ascending));
+        // The cover views show the list's order.
+        const QAbstractItemModel* covers = parts.covers->panes().thumbnails()->model();
+        ASSERT_EQ(covers->rowCount(), listModel().rowCount());
+        const QString firstCover = covers->index(0, 0).data(mainwindow::CoverPathRole).toString();
+        EXPECT_FALSE(firstCover.isEmpty());
+        EXPECT_EQ(firstCover, listModel().index(0, 0).data(mainwindow::CoverPathRole).toString());
         QTest::qWait(20);
         EXPECT_EQ(ticked(button), QStringList{QString::fromLatin1(c.set)});
         EXPECT_EQ(button->text(), QString::fromLatin1(c.set));
