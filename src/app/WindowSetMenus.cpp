@@ -91,6 +91,9 @@ WindowSetMenus::WindowSetMenus(mainwindow::CBLayoutWindowController& window, Ser
     // Queued: the choice may come from a click on one of the items about to be rebuilt.
     connect(&window.lists()->folders(), &mainwindow::FolderPanelController::folderSelected, this,
             &WindowSetMenus::folderSelectionChanged, Qt::QueuedConnection);
+    // A header click sorts by its column and leaves no sort-field set current.
+    connect(&window.lists()->list(), &mainwindow::ItemListController::sortIndicatorChanged, this,
+            &WindowSetMenus::updateCustomSortMenu, Qt::QueuedConnection);
 }
 
 WindowSetMenus::~WindowSetMenus()

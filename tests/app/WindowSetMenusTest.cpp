@@ -341,6 +341,12 @@ TEST_F(WindowSetMenusTest, ASortSetOrdersTheListAndIsKeptForTheNextOpening)
         EXPECT_EQ(button->text(), QString::fromLatin1(c.set));
     }
 
+    // A header click sorts by its column: no set is current any more.
+    lists().list().headerClicked(listModel().columnOfKey(u"Issue"_s), QString());
+    QTest::qWait(20);
+    EXPECT_TRUE(ticked(button).isEmpty());
+    EXPECT_EQ(button->text(), u"Sort"_s);
+
     item(button, u"B"_s)->trigger();
     EXPECT_EQ(stored(SetPreferenceKeys::kCurrentSortFieldSet), down);
     reopen();
