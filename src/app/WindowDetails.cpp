@@ -93,7 +93,7 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
     m_tabs->setDocumentMode(true);
     connect(m_tabs, &QTabBar::currentChanged, m_pane, [this](int tab) {
         m_pane->setTab(DetailsPane::Tab(tab));
-        if (showsStatistics())
+        if (showsStatistics() && m_statistics)
             m_statistics->buildStatistics();
     });
 
