@@ -7,6 +7,7 @@
 #include "app/WindowCommands.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
+#include "app/WindowSetMenus.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "folders/FolderGroupSetStore.h"
@@ -57,7 +58,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     QObject::connect(&parts.covers->panes(), &CoverPanes::detailsRequested, details,
                      &WindowDetails::showDetailsOf);
     QObject::connect(&parts.covers->panes(), &CoverPanes::detailTabRequested, details,
-                     [details](int tab) { details->tabBar()->setCurrentIndex(tab); });
+                     &WindowDetails::requestTab);
 
     parts.commands = new WindowCommands(
         window, {services.document, services.defaults, services.notifications, services.preferences,
@@ -68,6 +69,12 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(parts.commands);
 
     WindowCommands* commands = parts.commands;
+    // Added after the commands and the details, it goes before them.
+    parts.setMenus = new WindowSetMenus(
+        window, {commands->windowMenus(), commands->registry(), services.preferences,
+                 services.registry, *details, [commands] { return commands->selection(); },
+                 [commands] { commands->rebuildFolderSetMenus(); }});
+    window.addDocumentPart(parts.setMenus);
     parts.coverDrops =
         new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,
                               {[details] { return details->currentCollectible(); },

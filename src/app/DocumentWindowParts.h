@@ -34,6 +34,7 @@ class DetailsCoverDrops;
 class WindowCommands;
 class WindowCoverViews;
 class WindowDetails;
+class WindowSetMenus;
 
 // What the covers, the details and the commands of a document window use. Every reference must
 // outlive the window's parts.
@@ -58,6 +59,7 @@ struct DocumentWindowParts {
     WindowDetails* details = nullptr;
     WindowCommands* commands = nullptr;
     DetailsCoverDrops* coverDrops = nullptr;
+    WindowSetMenus* setMenus = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

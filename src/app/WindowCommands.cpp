@@ -92,7 +92,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     window.viewMenu()->addSeparator();
     window.viewMenu()->addMenu(m_windowMenus->foldersMenu());
     // The folder-set pull-down leads the status line; the column, sort and statistics pull-downs
-    // wait until their menus are filled.
+    // stay hidden until the window's set menus place them after it (WindowSetMenus).
     window.statusBar()->insertWidget(0, m_windowMenus->folderGroupingButton());
     for (QWidget* button : {static_cast<QWidget*>(m_windowMenus->columnFieldsButton()),
                             static_cast<QWidget*>(m_windowMenus->sortColumnButton()),
@@ -147,6 +147,9 @@ WindowCommands::~WindowCommands()
         delete menu;
     delete m_windowMenus->foldersMenu();
     delete m_windowMenus->folderGroupingButton();
+    delete m_windowMenus->columnFieldsButton();
+    delete m_windowMenus->sortColumnButton();
+    delete m_windowMenus->statisticsFolderButton();
     delete m_toolbar.data();
 }
 

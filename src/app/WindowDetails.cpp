@@ -91,8 +91,11 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
     m_tabs->addTab(tr("Statistics"));
     m_tabs->setExpanding(false);
     m_tabs->setDocumentMode(true);
-    connect(m_tabs, &QTabBar::currentChanged, m_pane,
-            [this](int tab) { m_pane->setTab(DetailsPane::Tab(tab)); });
+    connect(m_tabs, &QTabBar::currentChanged, m_pane, [this](int tab) {
+        m_pane->setTab(DetailsPane::Tab(tab));
+        if (showsStatistics() && m_statistics)
+            m_statistics->buildStatistics();
+    });
 
     m_container = new QWidget;
     m_container->setObjectName(QStringLiteral("detailArea"));
@@ -106,8 +109,7 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
     mainwindow::DocumentLists& lists = *window.lists();
     connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowDetails::selectionChanged);
-    connect(&lists.folders(), &mainwindow::FolderPanelController::folderSelected, this,
-            [this](CBFolder* folder, const model::ObjectList&) { showStatistics(folder); });
+    makeStatistics();
     connect(&lists.folders(), &mainwindow::FolderPanelController::treeAboutToBeRebuilt, this,
             [this] { m_current = nullptr; });
     selectionChanged();
@@ -137,6 +139,12 @@ void WindowDetails::selectionChanged()
 void WindowDetails::showDetailsOf(const QModelIndex& index)
 {
     showDetailsFor(index.isValid() ? m_window.lists()->list().model().objectAt(index) : nullptr);
+}
+
+void WindowDetails::requestTab(int tab)
+{
+    if (!m_tabKept)
+        m_tabs->setCurrentIndex(tab);
 }
 
 void WindowDetails::showDetailsFor(model::Reflectable* object)
@@ -170,22 +178,27 @@ DetailsSubject WindowDetails::subjectFor(model::Reflectable* object)
         }};
 }
 
-void WindowDetails::showStatistics(const CBFolder* folder)
+void WindowDetails::makeStatistics()
 {
-    if (!folder)
-        return;
-    std::vector<StatisticsEntry> entries;
-    QString field;
-    for (const auto& child : folder->childFolders()) {
-        entries.push_back(
-            {child->folderDisplayName(), child->folderCount(), child->folderSortName()});
-        if (field.isEmpty())
-            field = child->folderMetadata().displayName;
-    }
-    if (field.isEmpty())
-        field = folder->folderMetadata().displayName;
-    m_pane->setStatistics(statisticsGraphTitle(tr("Comics"), field),
-                          statisticsChartsFor(entries, 0));
+    mainwindow::FolderPanelController& folders = m_window.lists()->folders();
+    m_statistics = std::make_unique<WindowStatistics>(
+        WindowStatistics::Services{m_services.context, m_services.registry,
+                                   m_window.lists()->folderEnvironment(),
+                                   [&folders] {
+                                       const CBFolder* root = folders.root();
+                                       return root ? root->folderStructure() : QStringList();
+                                   }},
+        *m_pane);
+    // A rebuilt tree may group by other fields or filter other items: the chart follows it.
+    connect(&folders, &mainwindow::FolderPanelController::treeRebuilt, this, [this] {
+        if (showsStatistics())
+            m_statistics->buildStatistics();
+    });
+}
+
+bool WindowDetails::showsStatistics() const
+{
+    return m_tabs->currentIndex() == DetailsPane::StatisticsTab;
 }
 
 LinkContext WindowDetails::linkContext() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowStatistics.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/DetailsLinkHandler.h"
 #include "foundation/QtScheduler.h"
@@ -8,6 +9,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QModelIndex;
 class QTabBar;
@@ -42,10 +45,10 @@ namespace cv::app
 {
 
 // The detail area of a document window: the selected item's details page, rendered with the
-// chosen view template, and the statistics of the chosen folder, under a Details/Statistics tab
-// bar. The page follows the list's selection (a story shows its comic's page); links go through
-// the link policy, and only opening web or mail addresses and the item's own files is carried
-// out here. Made once the window's lists are bound; the window keeps it as a document part.
+// chosen view template, and the statistics of one field, under a Details/Statistics tab bar. The
+// page follows the list's selection (a story shows its comic's page); links go through the link
+// policy, and only opening web or mail addresses and the item's own files is carried out here. Made
+// once the window's lists are bound; the window keeps it as a document part.
 class WindowDetails final : public QObject, private DetailsLinkHandler
 {
     Q_OBJECT
@@ -68,6 +71,9 @@ public:
 
     DetailsPane& pane() const { return *m_pane; }
     QTabBar* tabBar() const { return m_tabs; }
+    WindowStatistics& statistics() const { return *m_statistics; }
+    // The statistics are the face shown.
+    bool showsStatistics() const;
     const CBTemplateManager& templates() const { return m_templates; }
     // The link window's previews choose their variant here.
     CBTemplateManager& templates() { return m_templates; }
@@ -78,6 +84,27 @@ public:
     void refresh();
     // Shows the details of the list's row `index` (a cover view asked).
     void showDetailsOf(const QModelIndex& index);
+    // A view asks for the Details (0) or Statistics (1) face; ignored while a KeptTab lives.
+    void requestTab(int tab);
+
+    // While one lives, the detail area keeps its face: the list selects its rows again after a
+    // rebuild, which is not the user choosing an item.
+    class KeptTab
+    {
+    public:
+        explicit KeptTab(WindowDetails& details)
+            : m_details(details)
+            , m_wasKept(std::exchange(details.m_tabKept, true))
+        {
+        }
+        ~KeptTab() { m_details.m_tabKept = m_wasKept; }
+        KeptTab(const KeptTab&) = delete;
+        KeptTab& operator=(const KeptTab&) = delete;
+
+    private:
+        WindowDetails& m_details;
+        bool m_wasKept;
+    };
 
 private:
     LinkContext linkContext() const override;
@@ -86,7 +113,7 @@ private:
     void selectionChanged();
     void showDetailsFor(model::Reflectable* object);
     DetailsSubject subjectFor(model::Reflectable* object);
-    void showStatistics(const CBFolder* folder);
+    void makeStatistics();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
@@ -95,6 +122,8 @@ private:
     QPointer<QWidget> m_container;
     DetailsPane* m_pane = nullptr;
     QTabBar* m_tabs = nullptr;
+    std::unique_ptr<WindowStatistics> m_statistics;
+    bool m_tabKept = false;
     model::CBCollectible* m_current = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "folders/CBTemplateItem.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"
+#include "folders/ChartGeometry.h"
 #include "folders/EmptyDetailsPage.h"
 #include "folders/SearchTermMarker.h"
 #include "folders/widgets/BarChartView.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -56,36 +58,50 @@ DetailsPane::~DetailsPane()
 QWidget* DetailsPane::makeStatisticsTab()
 {
     // The charts draw white on the dark backdrop they are made for.
-    auto* tab = new QWidget;
-    tab->setAutoFillBackground(true);
-    QPalette dark = tab->palette();
+    QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x22, 0x26, 0x2e));
     dark.setColor(QPalette::WindowText, Qt::white);
     dark.setColor(QPalette::Base, QColor(0x22, 0x26, 0x2e));
-    tab->setPalette(dark);
+    auto* content = new QWidget;
+    content->setPalette(dark);
+    content->setAutoFillBackground(true);
 
-    m_statisticsTitle = new QLabel(tab);
+    m_statisticsTitle = new QLabel(content);
     QFont titleFont = m_statisticsTitle->font();
     titleFont.setPointSize(14);
     titleFont.setBold(true);
     m_statisticsTitle->setFont(titleFont);
     m_statisticsTitle->setAlignment(Qt::AlignCenter);
 
-    m_pie = new PieChartView(tab);
-    // Small minimums: the pane shares its splitter with the item list, and a tall minimum here
-    // would leave the list a few rows whatever the divider's stored place.
-    m_pie->setMinimumSize(160, 160);
+    // A chart lower than its minimum draws nothing, so each is given that height; side by side,
+    // both fit in the same height.
+    m_pie = new PieChartView(content);
+    m_pie->setMinimumSize(160, int(kChartMinimumHeight));
     m_bars = new BarChartView;
-    m_barScroll = new QScrollArea(tab);
+    m_barScroll = new QScrollArea(content);
     m_barScroll->setFrameShape(QFrame::NoFrame);
     m_barScroll->setWidgetResizable(false);
     m_barScroll->setWidget(m_bars);
-    m_barScroll->setMinimumHeight(120);
+    m_barScroll->setMinimumHeight(int(kChartMinimumHeight) +
+                                  m_barScroll->horizontalScrollBar()->sizeHint().height());
 
-    auto* layout = new QVBoxLayout(tab);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(m_pie, 1);
+    charts->addWidget(m_barScroll, 2);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_statisticsTitle);
-    layout->addWidget(m_pie, 1);
-    layout->addWidget(m_barScroll, 1);
+    layout->addLayout(charts, 1);
+
+    // The pane shares its splitter with the item list: a pane lower than the charts scrolls
+    // rather than ask the list for room, whatever the divider's stored place.
+    auto* tab = new QScrollArea;
+    tab->setFrameShape(QFrame::NoFrame);
+    tab->setWidgetResizable(true);
+    tab->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tab->setPalette(dark);
+    tab->setBackgroundRole(QPalette::Window);
+    tab->setWidget(content);
     return tab;
 }
 
@@ -147,6 +163,11 @@ void DetailsPane::setStatistics(const QString& title, const StatisticsCharts& ch
     else
         m_pie->setSegments({}, {});
     m_bars->setSegments(asValues(charts.barValues), charts.barTexts);
+}
+
+QString DetailsPane::statisticsTitle() const
+{
+    return m_statisticsTitle->text();
 }
 
 } // namespace cv

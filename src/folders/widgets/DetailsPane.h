@@ -63,6 +63,7 @@ public:
 
     // The statistics tab's title and charts.
     void setStatistics(const QString& title, const StatisticsCharts& charts);
+    QString statisticsTitle() const;
 
     void setTab(Tab tab) { setCurrentIndex(tab); }
 

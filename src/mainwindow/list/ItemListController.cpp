@@ -48,14 +48,20 @@ CBTableColumnSet ItemListController::loadOrCreateColumnSet()
 
 void ItemListController::addColumnsToListTable(bool countersShown)
 {
+    rebuildColumns(countersShown);
+    if (std::optional<std::vector<SortField>> sort = m_sorting.applyPrefsSorting())
+        m_model.setSort(std::move(*sort));
+    showSortIndicator();
+}
+
+void ItemListController::rebuildColumns(bool countersShown)
+{
     m_columnSet = loadOrCreateColumnSet();
     m_model.setColumns(ListColumns::build(
         m_columnSet->columns(),
         [this](const QString& key) { return m_registry.tableColumnMetadataForKey(key); },
         [this](const CBTableColumn& column) { return column.displayName(&m_registry); },
         countersShown));
-    if (std::optional<std::vector<SortField>> sort = m_sorting.applyPrefsSorting())
-        m_model.setSort(std::move(*sort));
     showSortIndicator();
 }
 

@@ -38,6 +38,9 @@ public:
     // Builds the columns of the current column set (a new "Default" set when none is stored)
     // and applies the stored sort.
     void addColumnsToListTable(bool countersShown);
+    // Builds the columns of the current column set again, keeping the list's present sort (a
+    // sort-field set chosen in this run stays in force and stored).
+    void rebuildColumns(bool countersShown);
     // A click on the header of the model's column; `visibleRect` is the folder panel's.
     void headerClicked(int column, const QString& visibleRect);
     // A sort-field set was chosen or edited.

@@ -45,4 +45,16 @@ MenuSpec sortSetEntries(QList<CBTableColumnSet> sets, const QString& currentUuid
                       MenuActionNames::kShowSortFieldEditor);
 }
 
+QString setButtonTitle(const QList<CBTableColumnSet>& sets, const QString& currentUuid,
+                       const QString& fallback)
+{
+    if (currentUuid.isEmpty())
+        return fallback;
+    for (const CBTableColumnSet& set : sets) {
+        if (set.UUID() == currentUuid)
+            return set.columnSetName().isEmpty() ? fallback : set.columnSetName();
+    }
+    return fallback;
+}
+
 } // namespace cv::mainwindow

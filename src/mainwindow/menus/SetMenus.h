@@ -17,4 +17,9 @@ MenuSpec columnSetEntries(const QList<CBTableColumnSet>& sets, const QString& cu
 // small letters), the current one ticked, then a separator and "Choose Sort Fields...".
 MenuSpec sortSetEntries(QList<CBTableColumnSet> sets, const QString& currentUuid);
 
+// A set pull-down's title: the name of the current set among `sets`, or `fallback` when none of
+// them is current or the current one has no name.
+QString setButtonTitle(const QList<CBTableColumnSet>& sets, const QString& currentUuid,
+                       const QString& fallback);
+
 } // namespace cv::mainwindow

@@ -165,6 +165,25 @@ TEST(SetMenus, SortSetsAreSortedByNameAndColumnSetsKeepTheirOrder)
     EXPECT_EQ(columnMenu.first().represented.toString(), u"9"_s);
 }
 
+TEST(SetMenus, AButtonIsTitledWithTheCurrentSetsName)
+{
+    const QList<CBTableColumnSet> sets{columnSet(u"Wide"_s, u"9"_s), columnSet(QString(), u"4"_s)};
+    const struct {
+        const char* name;
+        QString current;
+        QString title;
+    } cases[] = {
+        {"current set", u"9"_s, u"Wide"_s},
+        {"current set without a name", u"4"_s, u"Columns"_s},
+        {"no current set", QString(), u"Columns"_s},
+        {"current set no longer stored", u"7"_s, u"Columns"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(setButtonTitle(sets, c.current, u"Columns"_s), c.title);
+    }
+}
+
 // The user-defined fields of an open database, as a fixed list.
 class FixedFields : public UserDefinedFieldSource
 {

@@ -140,6 +140,11 @@ DocumentLists::~DocumentLists()
     m_list->model().setRows({});
 }
 
+FolderEnvironment& DocumentLists::folderEnvironment() const
+{
+    return *m_environment;
+}
+
 bool DocumentLists::countersShown() const
 {
     return m_binding.defaults.intValue(QLatin1String(kPreferencesCounterInTreeFolders)) != 0;

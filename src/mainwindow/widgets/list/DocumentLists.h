@@ -20,6 +20,7 @@ class QPrinter;
 namespace cv
 {
 class CBApplicationDelegate;
+class FolderEnvironment;
 class PreferenceStore;
 class QtScheduler;
 } // namespace cv
@@ -87,6 +88,10 @@ public:
     PathBar* pathBar() const { return m_pathBar; }
     SelectionController& selection() { return *m_selection; }
     StatusLineController& statusLine() { return *m_statusLine; }
+    // What the folder trees of this window read: the statistics group the same items.
+    FolderEnvironment& folderEnvironment() const;
+    // The list shows the folder rows' counters.
+    bool countersShown() const;
 
     // The document window the list's keys act in (Return, Escape, Ctrl+F, Ctrl+R).
     void setMainWindow(QWidget* window);
@@ -121,7 +126,6 @@ signals:
 private:
     void folderSelected(const model::ObjectList& rows);
     void rowClicked(int row);
-    bool countersShown() const;
 
     DocumentListsBinding m_binding;
     std::unique_ptr<DocumentFolderEnvironment> m_environment;
