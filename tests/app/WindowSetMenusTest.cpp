@@ -283,8 +283,7 @@ TEST_F(WindowSetMenusTest, AColumnSetChangesTheListsColumnsAndIsKeptForTheNextOp
     EXPECT_EQ(lists().selection().snapshot().items, model::ObjectList{selected});
     // Selecting the same comic again is not choosing one: the statistics stay.
     EXPECT_TRUE(parts.details->showsStatistics());
-    QTest::qWait(20);
-    EXPECT_EQ(ticked(button), QStringList{u"Narrow"_s});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked(button) == QStringList{u"Narrow"_s}; }));
     EXPECT_EQ(button->text(), u"Narrow"_s);
 
     reopen();
@@ -336,15 +335,14 @@ TEST_F(WindowSetMenusTest, ASortSetOrdersTheListAndIsKeptForTheNextOpening)
         const QString firstCover = covers->index(0, 0).data(mainwindow::CoverPathRole).toString();
         EXPECT_FALSE(firstCover.isEmpty());
         EXPECT_EQ(firstCover, listModel().index(0, 0).data(mainwindow::CoverPathRole).toString());
-        QTest::qWait(20);
-        EXPECT_EQ(ticked(button), QStringList{QString::fromLatin1(c.set)});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return ticked(button) == QStringList{QString::fromLatin1(c.set)}; }));
         EXPECT_EQ(button->text(), QString::fromLatin1(c.set));
     }
 
     // A header click sorts by its column: no set is current any more.
     lists().list().headerClicked(listModel().columnOfKey(u"Issue"_s), QString());
-    QTest::qWait(20);
-    EXPECT_TRUE(ticked(button).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked(button).isEmpty(); }));
     EXPECT_EQ(button->text(), u"Sort"_s);
 
     item(button, u"B"_s)->trigger();
@@ -385,7 +383,7 @@ TEST_F(WindowSetMenusTest, TheStatisticsPullDownChoosesTheChartedField)
               (QStringList{u"Main"_s, u"Personal"_s, u"Creators"_s, u"User Defined"_s}));
     // Without grouping the default field is charted, in charts tall enough to draw.
     EXPECT_EQ(pane.statisticsTitle(), u"Comics by Series"_s);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !chartDrawsNothing(pane.pieChart()->height()); }));
     EXPECT_FALSE(chartDrawsNothing(pane.pieChart()->height())) << pane.pieChart()->height();
     EXPECT_FALSE(chartDrawsNothing(pane.barChart()->height())) << pane.barChart()->height();
     EXPECT_EQ(button->text(), u"Series"_s);
@@ -429,9 +427,9 @@ TEST_F(WindowSetMenusTest, NoFoldersStoresZeroAndHidesTheFolderPanel)
     item(button, u"No Folders"_s)->trigger();
     EXPECT_EQ(stored(QLatin1StringView("kPreferencesCurrentFolderSet_0")), u"0"_s);
     EXPECT_FALSE(window()->shouldAutoShowFolders());
-    QTest::qWait(20);
+    // The menu is rebuilt once the folder tree has been chosen again, on a later turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked(button) == QStringList{u"No Folders"_s}; }));
     EXPECT_EQ(button->text(), u"No Folders"_s);
-    EXPECT_EQ(ticked(button), QStringList{u"No Folders"_s});
 }
 
 } // namespace
