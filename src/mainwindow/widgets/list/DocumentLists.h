@@ -87,6 +87,7 @@ public:
     PathBar* pathBar() const { return m_pathBar; }
     SelectionController& selection() { return *m_selection; }
     StatusLineController& statusLine() { return *m_statusLine; }
+    DocumentFolderEnvironment& folderEnvironment() { return *m_environment; }
 
     // The document window the list's keys act in (Return, Escape, Ctrl+F, Ctrl+R).
     void setMainWindow(QWidget* window);
