@@ -14,6 +14,7 @@
 #include "document/CBComicDocument.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
+#include "folders/CBFolder.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
 #include "folders/SetPreferenceKeys.h"
@@ -316,6 +317,34 @@ TEST_F(AlphabetBarWindowTest, AChosenLetterStaysWhenAnotherFolderIsChosen)
     }
     click(0);
     EXPECT_EQ(folders.rowCount(folders.index(0, 0)), 4);
+}
+
+TEST_F(AlphabetBarWindowTest, InTheTwoPanelLayoutsTheListsFolderRowsHoldOnlyTheLettersItems)
+{
+    groupBySeries();
+    defaults.setValue(QString::fromLatin1(kFieldKey), u"Title"_s);
+    openExample();
+    window()->switchLayout(5);
+    waitForList();
+    ASSERT_TRUE(window()->is2Layout());
+    ASSERT_EQ(listModel().rowCount(), 4) << "one row per series";
+
+    click('T');
+    ASSERT_EQ(listModel().rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const auto* folder = dynamic_cast<const CBFolder*>(listModel().objectAt(row));
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->folderCount(), 1);
+    }
+    // The cover views show the folder rows with their comics.
+    parts.covers->showItemView(1);
+    const FlatItemsProxy& flat = parts.covers->panes().flatItems();
+    QSet<QString> covered;
+    for (int row = 0; row < flat.rowCount(); ++row)
+        if (auto* comic =
+                dynamic_cast<model::CBComic*>(listModel().objectAt(flat.sourceIndex(row))))
+            covered.insert(comic->Title());
+    EXPECT_EQ(text(covered), text(titles({"Terra Incognita", "Three Hands"})));
 }
 
 TEST_F(AlphabetBarWindowTest, ByTheFieldsOwnFoldersALetterKeepsTheFoldersBeginningWithIt)
