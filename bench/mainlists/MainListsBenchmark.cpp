@@ -5,6 +5,9 @@
 // painted: the folder's items handed to the list, sorted by the stored header sort (titles),
 // and the visible rows computed and drawn.
 // header_sort: a click on the "Series" header until the first screen is painted again.
+// alphabet_no_field, alphabet_all, alphabet_letter: the folder tree rebuilt and the first screen
+// painted, with no first-letter field, then with "All" and with "S" chosen in the alphabet bar
+// over the titles' first letters.
 
 #include "ComicGenerator.h"
 
@@ -13,12 +16,14 @@
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
 #include "folders/PreferenceStore.h"
+#include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListKeys.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
@@ -65,6 +70,30 @@ public:
             values.remove(key);
     }
     QHash<QString, QVariant> values;
+};
+
+// The comics read their settings (the alphabet bar's field) from the user defaults.
+class DefaultsEnvironment final : public model::ModelEnvironment
+{
+public:
+    DefaultsEnvironment(const document::UserDefaults& defaults,
+                        model::NotificationCenter& notifications)
+        : m_defaults(defaults)
+        , m_notifications(notifications)
+    {
+    }
+    QString imageFolder() const override { return {}; }
+    model::UndoSink* undoSink() const override { return nullptr; }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::uint32_t random(std::uint32_t bound) override { return bound / 2; }
+    QLocale locale() const override { return QLocale(); }
+    QVariant userDefault(const QString& key) const override { return m_defaults.value(key); }
+    void setPreference(const QString&, const QVariant&) override {}
+    model::NotificationCenter& notificationCenter() const override { return m_notifications; }
+
+private:
+    const document::UserDefaults& m_defaults;
+    model::NotificationCenter& m_notifications;
 };
 
 double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
@@ -174,5 +203,20 @@ int main(int argc, char** argv)
                        paint();
                    }),
           "ms");
+
+    DefaultsEnvironment environment(defaults, notifications);
+    context.setEnvironment(&environment);
+    const auto reloadWith = [&](int letter) {
+        lists.folderEnvironment().setAlphabetSelection(letter);
+        lists.reloadOutlineView();
+        QApplication::processEvents();
+        paint();
+    };
+    print("alphabet_no_field", medianMs([] {}, [&] { reloadWith(0); }), "ms");
+    defaults.setValue(QStringLiteral("kPreferencesFirstLetterField"), QStringLiteral("Title"));
+    print("alphabet_all", medianMs([] {}, [&] { reloadWith(0); }), "ms");
+    print("alphabet_letter", medianMs([] {}, [&] { reloadWith('S'); }), "ms");
+    print("alphabet_letter_rows", double(list.model().rowCount()), "rows");
+    context.setEnvironment(nullptr);
     return 0;
 }

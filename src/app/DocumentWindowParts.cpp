@@ -1,6 +1,7 @@
 #include "app/DocumentWindowParts.h"
 
 #include "app/DetailsCoverDrops.h"
+#include "app/WindowAlphabetBar.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
 
@@ -46,6 +47,8 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
 
     parts.covers = new WindowCoverViews(window, services.preferences, services.thumbnailFolder);
     window.addDocumentPart(parts.covers);
+    window.addDocumentPart(new WindowAlphabetBar(window, *parts.covers->panes().alphabetBar(),
+                                                 registry, services.defaults));
 
     UrlOpener& opener = services.urlOpener;
     parts.details = new WindowDetails(window,

@@ -44,7 +44,6 @@ WindowCoverViews::WindowCoverViews(mainwindow::CBLayoutWindowController& window,
     // Folder rows (the two-panel layouts) have no details page.
     m_panes->setCollectibleTest(
         [](const QModelIndex& index) { return !index.data(mainwindow::CoverPathRole).isNull(); });
-    m_panes->setFirstLetterRole(mainwindow::FirstLetterRole);
     m_panes->addViewsTo(*window.itemViews());
     window.setTopBar(m_panes->alphabetBar());
     connect(m_panes.get(), &CoverPanes::editRequested, &lists,

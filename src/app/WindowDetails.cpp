@@ -9,6 +9,7 @@
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "foundation/CBDebugger.h"
+#include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"

@@ -3,6 +3,8 @@
 #include "document/UserDefaults.h"
 #include "folders/PreferenceStore.h"
 #include "foundation/CBDebugger.h"
+#include "mainwindow/covers/AlphabetModel.h"
+#include "model/entities/CBCollectible.h"
 #include "model/entities/ValueTransformers.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -48,15 +50,64 @@ model::Predicate DocumentFolderEnvironment::searchPredicateForString(const QStri
                                    {needle, needle});
 }
 
+namespace
+{
+
+QString firstLettersOf(const model::Reflectable& item, const CBApplicationDelegate& registry)
+{
+    const auto* collectible = dynamic_cast<const model::CBCollectible*>(&item);
+    return collectible ? collectible->dynamicFirstLetter(registry) : QString();
+}
+
+} // namespace
+
+model::Predicate DocumentFolderEnvironment::alphabetBarPredicate() const
+{
+    const int selection = m_alphabetSelection;
+    if (selection <= AlphabetModel::kAll)
+        return {};
+    // The first letters come from the field the user chose, which only the registry can read, so
+    // the test is code rather than predicate text; it keeps what the bar's own rule keeps.
+    const CBApplicationDelegate& registry = m_registry;
+    return model::Predicate::fromTest(
+        QStringLiteral("dynamicFirstLetter of alphabet bar label \"%1\"")
+            .arg(QChar(char16_t(selection))),
+        [&registry, selection](const model::Reflectable& item) {
+            return AlphabetModel::matchesSelection(selection, firstLettersOf(item, registry));
+        });
+}
+
 void DocumentFolderEnvironment::setAlphabetBarCollectibles(const model::ObjectList& items)
 {
-    m_alphabetBarItems = items.size();
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const model::Reflectable* item : items)
+        texts.append(item ? firstLettersOf(*item, m_registry) : QString());
+    m_alphabetBarFirstLetters = std::move(texts);
+    if (m_alphabetBarListener)
+        m_alphabetBarListener(m_alphabetBarFirstLetters);
+}
+
+void DocumentFolderEnvironment::setAlphabetBarListener(FirstLettersListener listener)
+{
+    m_alphabetBarListener = std::move(listener);
 }
 
 model::Predicate DocumentFolderEnvironment::folderFirstLetterPredicate(const QString& letter) const
 {
     if (letter.isEmpty())
         return {};
+    // "#" gathers every name that does not begin with a letter a to z, as the bar's "#" does for
+    // items; the quotation mark and "0-9" are the first-letter folders' own groups.
+    if (letter == QLatin1String("#"))
+        return model::Predicate::parse(u"folderSortName MATCHES %@",
+                                       {model::Value(QStringLiteral("[^a-zA-Z].*"))});
+    if (letter == QLatin1String("\""))
+        return model::Predicate::parse(u"folderSortName MATCHES %@",
+                                       {model::Value(QStringLiteral("[^a-zA-Z0-9].*"))});
+    if (letter == QLatin1String("0-9"))
+        return model::Predicate::parse(u"folderSortName MATCHES %@",
+                                       {model::Value(QStringLiteral("[0-9].*"))});
     return model::Predicate::parse(u"folderSortName BEGINSWITH[c] %@", {model::Value(letter)});
 }
 

@@ -2,6 +2,10 @@
 
 #include "folders/FolderEnvironment.h"
 
+#include <QStringList>
+
+#include <functional>
+
 namespace cv
 {
 class CBApplicationDelegate;
@@ -17,8 +21,9 @@ namespace cv::mainwindow
 {
 
 // What the folder tree asks of the open document window: the registry's folder rows, the
-// document's preferences and the user defaults. The document window has no alphabet selection
-// of its own here; the alphabet bar's items are handed on through a callback when one is set.
+// document's preferences, the user defaults and the alphabet bar's letter. The window sets the
+// letter the user chose; the first letters of the items the tree fetched are kept for the bar and
+// handed on to it through a callback when one is set.
 class DocumentFolderEnvironment final : public FolderEnvironment
 {
 public:
@@ -32,25 +37,36 @@ public:
     QVariant applicationPreference(const QString& key) const override;
     QVariant userDefault(const QString& key) const override;
     model::Predicate searchPredicateForString(const QString& text) const override;
-    model::Predicate alphabetBarPredicate() const override { return {}; }
+    model::Predicate alphabetBarPredicate() const override;
     void setAlphabetBarCollectibles(const model::ObjectList& items) override;
     model::Predicate folderFirstLetterPredicate(const QString& letter) const override;
     QString fieldMetaKeyForFirstLetter() const override;
     QString firstLetterFieldMetaKey() const override;
-    int currentAlphabetSelection() const override { return 0; }
+    int currentAlphabetSelection() const override { return m_alphabetSelection; }
     QString documentFileName() const override { return m_documentFileName; }
     std::optional<QString> transformValue(const QString& transformerClass,
                                           const model::Value& value) const override;
     void addDebug(const QString& line) const override;
 
-    qsizetype alphabetBarItemCount() const { return m_alphabetBarItems; }
+    // The alphabet bar's choice: 0 for all items, '#' or a capital letter's character code. The
+    // caller rebuilds the folder tree afterwards.
+    void setAlphabetSelection(int selection) { m_alphabetSelection = selection; }
+
+    // The first letters ("S;B" for two values) of the items last handed to the bar, one text per
+    // item; empty texts for items without any.
+    const QStringList& alphabetBarFirstLetters() const { return m_alphabetBarFirstLetters; }
+    // Called with those texts whenever the tree hands the bar new items; none to stop.
+    using FirstLettersListener = std::function<void(const QStringList&)>;
+    void setAlphabetBarListener(FirstLettersListener listener);
 
 private:
     const CBApplicationDelegate& m_registry;
     const PreferenceStore& m_preferences;
     const document::UserDefaults& m_defaults;
     QString m_documentFileName;
-    qsizetype m_alphabetBarItems = 0;
+    int m_alphabetSelection = 0;
+    QStringList m_alphabetBarFirstLetters;
+    FirstLettersListener m_alphabetBarListener;
 };
 
 } // namespace cv::mainwindow

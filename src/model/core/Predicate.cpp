@@ -189,6 +189,8 @@ bool evaluateNode(const Node& n, const Reflectable& object)
         return false;
     case Node::Kind::Not:
         return !evaluateNode(*n.children.front(), object);
+    case Node::Kind::Test:
+        return n.test && n.test(object);
     case Node::Kind::Comparison:
         break;
     }
@@ -234,6 +236,15 @@ Predicate Predicate::equals(QStringView keyPath, const Value& value)
     n->op = Op::Eq;
     n->rhs = Expr::constant(value);
     detail::prepareComparison(*n);
+    return Predicate(n);
+}
+
+Predicate Predicate::fromTest(QString description, Test test)
+{
+    auto n = std::make_shared<Node>();
+    n->kind = Node::Kind::Test;
+    n->test = std::move(test);
+    n->testDescription = std::move(description);
     return Predicate(n);
 }
 

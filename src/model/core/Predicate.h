@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -38,6 +39,11 @@ public:
     static Predicate andPredicate(const QList<Predicate>& predicates);
     static Predicate orPredicate(const QList<Predicate>& predicates);
     static Predicate notPredicate(const Predicate& predicate);
+    // A test the language cannot state, such as one that needs the field registry to read an
+    // object's value. `description` stands for it in `toString()`. The store cannot run it, so
+    // a fetch with it filters in memory.
+    using Test = std::function<bool(const Reflectable&)>;
+    static Predicate fromTest(QString description, Test test);
 
     bool isEmpty() const { return !m_root && m_error.isEmpty(); }
     bool isValid() const { return m_error.isEmpty(); }

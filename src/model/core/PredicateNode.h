@@ -89,7 +89,7 @@ private:
 } // namespace detail
 
 struct Predicate::Node {
-    enum class Kind : std::uint8_t { True, False, And, Or, Not, Comparison };
+    enum class Kind : std::uint8_t { True, False, And, Or, Not, Comparison, Test };
     Kind kind = Kind::True;
     std::vector<std::shared_ptr<const Node>> children;
 
@@ -105,6 +105,10 @@ struct Predicate::Node {
     // Precomputed from a constant right-hand side.
     QString foldedConstant;
     std::optional<QRegularExpression> regex;
+
+    // Tests given as code.
+    Predicate::Test test;
+    QString testDescription;
 };
 
 namespace detail

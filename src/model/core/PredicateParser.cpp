@@ -597,6 +597,8 @@ QString describe(const Node& n)
         return parts.join(n.kind == Node::Kind::And ? QLatin1String(" AND ")
                                                     : QLatin1String(" OR "));
     }
+    case Node::Kind::Test:
+        return n.testDescription;
     case Node::Kind::Comparison:
         break;
     }

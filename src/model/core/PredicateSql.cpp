@@ -286,6 +286,8 @@ bool translate(const Node& n, const ClassInfo& entity, const ClassRegistry& clas
     }
     case Node::Kind::Comparison:
         return comparison(n, entity, classes, alias, out);
+    case Node::Kind::Test:
+        return false;
     }
     return false;
 }

@@ -225,3 +225,28 @@ TEST(Predicate, BuildersCompose)
     EXPECT_TRUE(Predicate().evaluate(*lib.third));
     EXPECT_FALSE(Predicate::orPredicate({Predicate::parse(u"(")}).isValid());
 }
+
+// A test given as code answers for itself inside the language's own connectives, describes
+// itself, and leaves the whole predicate to memory rather than SQL.
+TEST(Predicate, ATestGivenAsCodeComposes)
+{
+    Library lib;
+    const Predicate titled =
+        Predicate::fromTest(QStringLiteral("has a title"), [](const cv::model::Reflectable& item) {
+            return !item.valueForKey(u"Title").toString().isEmpty();
+        });
+    EXPECT_TRUE(titled.isValid());
+    EXPECT_FALSE(titled.isEmpty());
+    EXPECT_TRUE(titled.evaluate(*lib.first));
+    EXPECT_FALSE(titled.evaluate(*lib.third));
+
+    const Predicate both = Predicate::andPredicate(
+        {titled, Predicate::notPredicate(Predicate::equals(u"TAVID", QStringLiteral("0")))});
+    EXPECT_TRUE(both.evaluate(*lib.first));
+    EXPECT_FALSE(both.evaluate(*lib.second));
+    EXPECT_FALSE(both.evaluate(*lib.third));
+    EXPECT_EQ(both.toString(), QStringLiteral("has a title AND NOT TAVID == \"0\""));
+    EXPECT_FALSE(both.equalityLookup().has_value());
+    EXPECT_FALSE(
+        both.toSql(FxComic::staticClassInfo(), fixtureClasses(), QStringLiteral("c")).has_value());
+}

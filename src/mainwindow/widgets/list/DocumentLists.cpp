@@ -140,7 +140,7 @@ DocumentLists::~DocumentLists()
     m_list->model().setRows({});
 }
 
-FolderEnvironment& DocumentLists::folderEnvironment() const
+DocumentFolderEnvironment& DocumentLists::folderEnvironment() const
 {
     return *m_environment;
 }

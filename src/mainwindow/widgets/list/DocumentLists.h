@@ -88,8 +88,9 @@ public:
     PathBar* pathBar() const { return m_pathBar; }
     SelectionController& selection() { return *m_selection; }
     StatusLineController& statusLine() { return *m_statusLine; }
-    // What the folder trees of this window read: the statistics group the same items.
-    FolderEnvironment& folderEnvironment() const;
+    // What the folder trees of this window read: the statistics group the same items, and the
+    // alphabet bar's choice narrows them.
+    DocumentFolderEnvironment& folderEnvironment() const;
     // The list shows the folder rows' counters.
     bool countersShown() const;
 
