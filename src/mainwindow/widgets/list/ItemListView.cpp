@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 
 #include "folders/CBFolder.h"
+#include "mainwindow/editing/EditInListCommit.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/widgets/MainCellDelegate.h"
@@ -121,24 +122,7 @@ void ItemListView::applyColumns()
         // The columns are the model's order: a section moved by hand goes back in place.
         if (header->visualIndex(i) != i)
             header->moveSection(header->visualIndex(i), i);
-        QAbstractItemDelegate* old = itemDelegateForColumn(i);
-        QAbstractItemDelegate* delegate = nullptr;
-        switch (column.cell) {
-        case ListColumn::Cell::Main:
-            delegate = new MainCellDelegate(listIconLookup(), this);
-            break;
-        case ListColumn::Cell::Rating: {
-            auto* rating = new RatingDelegate(this);
-            rating->useGate(*this, m_gate);
-            delegate = rating;
-            break;
-        }
-        default:
-            delegate = new PaddedTextDelegate(this);
-            break;
-        }
-        setItemDelegateForColumn(i, delegate);
-        delete old;
+        applyDelegate(i, column);
         if (column.fixedWidth()) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
             header->resizeSection(i, int(column.row.minWidth));
@@ -148,6 +132,59 @@ void ItemListView::applyColumns()
         }
     }
     m_applying = false;
+}
+
+void ItemListView::applyDelegate(int section, const ListColumn& column)
+{
+    QAbstractItemDelegate* old = itemDelegateForColumn(section);
+    const bool edits = editsInPlace(column);
+    // Leaving the mode or rebuilding the columns makes the list's own delegate anew; a column
+    // that keeps the edit delegate keeps it.
+    if (edits && old == m_editDelegate)
+        return;
+    setItemDelegateForColumn(section, edits ? m_editDelegate.data() : makeDelegate(column));
+    // The edit delegate is shared by the columns and outlives the mode.
+    if (old != m_editDelegate)
+        delete old;
+}
+
+QAbstractItemDelegate* ItemListView::makeDelegate(const ListColumn& column)
+{
+    switch (column.cell) {
+    case ListColumn::Cell::Main:
+        return new MainCellDelegate(listIconLookup(), this);
+    case ListColumn::Cell::Rating: {
+        auto* rating = new RatingDelegate(this);
+        rating->useGate(*this, m_gate);
+        return rating;
+    }
+    default:
+        return new PaddedTextDelegate(this);
+    }
+}
+
+bool ItemListView::editsInPlace(const ListColumn& column) const
+{
+    return m_editingListMode != 0 && m_editDelegate &&
+           EditInListCommit::gate(true, column.row, column.header) != GateAnswer::Refuse;
+}
+
+void ItemListView::setEditingListMode(int mode)
+{
+    if (mode == m_editingListMode)
+        return;
+    m_editingListMode = mode;
+    m_controller.model().setCellsEditable(mode != 0);
+    // A double click or a click on a selected cell edits it; outside the mode a double click
+    // opens the edit window instead.
+    setEditTriggers(mode != 0
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                              QAbstractItemView::EditKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    for (int i = 0; i < int(columns.size()); ++i)
+        applyDelegate(i, columns[size_t(i)]);
+    viewport()->update();
 }
 
 QStringList ItemListView::visualKeys() const
