@@ -40,7 +40,7 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
 
     toggle.setCheckable(true);
     toggle.setChecked(false);
-    toggle.setText(EditInListMode::buttonTitle(false));
+    setToggleTitle(false);
     connect(&toggle, &QAction::triggered, this, [this](bool checked) { setOn(checked); });
     connect(m_mode.get(), &EditInListMode::modeChanged, this, &EditInListController::modeChanged);
     connect(m_delegate.get(), &EditInListDelegate::popupRequested, this,
@@ -92,10 +92,19 @@ void EditInListController::modeChanged(bool on)
 {
     if (ItemListView* view = m_lists.listView())
         view->setEditingListMode(on ? 1 : 0);
-    if (m_toggle) {
+    if (m_toggle)
         m_toggle->setChecked(on);
-        m_toggle->setText(EditInListMode::buttonTitle(on));
-    }
+    setToggleTitle(on);
+}
+
+void EditInListController::setToggleTitle(bool on)
+{
+    if (!m_toggle)
+        return;
+    // A button would show the text without its trailing dots.
+    const QString title = EditInListMode::buttonTitle(on);
+    m_toggle->setText(title);
+    m_toggle->setIconText(title);
 }
 
 EditTarget EditInListController::target(const QModelIndex& index) const

@@ -59,6 +59,7 @@ private:
     void openPopup(const QModelIndex& index, GateAnswer kind);
     void rowEdited(const QModelIndex& index);
     void modeChanged(bool on);
+    void setToggleTitle(bool on);
 
     DocumentLists& m_lists;
     QPointer<QAction> m_toggle;

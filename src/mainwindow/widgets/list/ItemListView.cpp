@@ -99,6 +99,20 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
     CBTableView::perform(*this, m_host, action);
 }
 
+bool ItemListView::focusNextPrevChild(bool next)
+{
+    // In edit-in-list mode Tab cancels the open popup, as Escape does; otherwise it moves on.
+    const CBTableView::KeyAction action =
+        m_editingListMode != 0
+            ? CBTableView::keyAction(CBTableView::keyContext(*this, m_host, m_editingListMode),
+                                     next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier)
+            : CBTableView::KeyAction::PassOn;
+    if (action != CBTableView::KeyAction::CancelEditing)
+        return QTreeView::focusNextPrevChild(next);
+    CBTableView::perform(*this, m_host, action);
+    return true;
+}
+
 bool ItemListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu &&
