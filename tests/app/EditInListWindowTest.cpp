@@ -7,6 +7,7 @@
 #include "app/DocumentWindows.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/WindowCommands.h"
+#include "app/WindowDetails.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
@@ -14,6 +15,9 @@
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBCheckboxTablePopupController.h"
 #include "editing/widgets/CBComicEditSheet.h"
+#include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/DetailsView.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
@@ -252,10 +256,22 @@ TEST_F(EditInListWindowTest, ADoubleClickEditsACellOnlyInTheMode)
     ASSERT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 2; }));
 
     toggle()->trigger();
+    selectRows({0});
     doubleClick(cell(0, u"Title"_s));
-    EXPECT_NE(editorAt(cell(0, u"Title"_s)), nullptr);
+    QLineEdit* editor = editorAt(cell(0, u"Title"_s));
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr)
         << "the edit window stays closed";
+
+    // The details pane shows the comic as the list edited it.
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Shown In The Details"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const auto* browser =
+        dynamic_cast<TextBrowserDetailsView*>(&parts.details->pane().detailsView());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [browser] { return browser->toPlainText().contains(u"Shown In The Details"_s); }, 3000));
 }
 
 TEST_F(EditInListWindowTest, ReturnStoresOnTheEditedRowEscapeRestoresLeavingSavesAndSorts)
@@ -366,6 +382,19 @@ TEST_F(EditInListWindowTest, AGenreCellOpensItsPopupAndTheListsKeysCancelOrCommi
 
     toggle()->trigger();
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+TEST_F(EditInListWindowTest, ClosingTheWindowInTheModeKeepsWhatWasTyped)
+{
+    toggle()->trigger();
+    selectRows({0});
+    QLineEdit* editor = openEditor(cell(0, u"Title"_s));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"Typed Before Closing"_s);
+    reopen();
+    EXPECT_NE(comicTitled(u"Typed Before Closing"_s), nullptr);
+    EXPECT_FALSE(editing().isOn());
 }
 
 } // namespace

@@ -27,8 +27,9 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
         m_commit, [this](const QModelIndex& index) { return target(index); });
     m_runner = std::make_unique<EditInListPopupRunner>(m_popupLogic, window);
     ItemListController& list = lists.list();
+    m_save = std::move(services.save);
     EditInListMode::Services modeServices;
-    modeServices.save = std::move(services.save);
+    modeServices.save = [this] { return !m_save || m_save(); };
     modeServices.reload = [&lists] { lists.reloadOutlineView(); };
     // The list sorts through its controller; the header's indicator only shows that order.
     modeServices.keepOrder = [&list] {
@@ -37,6 +38,8 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
     m_mode = std::make_unique<EditInListMode>(view, *view.horizontalHeader(), *m_delegate,
                                               std::move(modeServices));
     view.setEditInListDelegate(m_delegate.get());
+    m_delegate->setCellLook(
+        [&view](const QModelIndex& index) { return view.listDelegate(index.column()); });
 
     toggle.setCheckable(true);
     toggle.setChecked(false);
@@ -62,7 +65,14 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
 EditInListController::~EditInListController()
 {
     m_runner->cancelCurrentEditingPopup();
-    // The list outlives this: it goes back to its own delegates, without a save.
+    // The window goes with the mode on: what was typed is stored and saved, as leaving the mode
+    // would; the list, which goes too, is not reloaded.
+    if (isOn()) {
+        m_delegate->finishEditing();
+        if (m_save)
+            m_save();
+    }
+    // The list outlives this: it goes back to its own delegates.
     if (ItemListView* view = m_lists.listView()) {
         view->setEditingListMode(0);
         view->setEditInListDelegate(nullptr);

@@ -40,6 +40,7 @@ public:
     };
 
     // `lists`, `window` and `toggle` must outlive the controller; `toggle` becomes checkable.
+    // Going while the mode is on saves what was edited, without reloading the list.
     EditInListController(DocumentLists& lists, QWidget& window, QAction& toggle, Services services,
                          QObject* parent = nullptr);
     ~EditInListController() override;
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<EditInListDelegate> m_delegate;
     std::unique_ptr<EditInListPopupRunner> m_runner;
     std::unique_ptr<EditInListMode> m_mode;
+    std::function<bool()> m_save;
     // The row whose popup is open.
     QPersistentModelIndex m_popupRow;
 };

@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace cv::mainwindow
 {
 
@@ -131,11 +133,17 @@ void ItemListView::applyColumns()
     m_applying = true;
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     QHeaderView* header = this->header();
+    const QList<QAbstractItemDelegate*> old = std::exchange(m_ownDelegates, {});
+    for (int i = int(columns.size()); i < old.size(); ++i)
+        setItemDelegateForColumn(i, nullptr);
     for (int i = 0; i < int(columns.size()); ++i) {
         const ListColumn& column = columns[size_t(i)];
         // The columns are the model's order: a section moved by hand goes back in place.
         if (header->visualIndex(i) != i)
             header->moveSection(header->visualIndex(i), i);
+        // The list's own delegates stay while the edit delegate stands in for them: they
+        // still draw the cells the mode leaves alone.
+        m_ownDelegates.push_back(makeDelegate(column));
         applyDelegate(i, column);
         if (column.fixedWidth()) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
@@ -145,21 +153,19 @@ void ItemListView::applyColumns()
             header->resizeSection(i, column.width > 0 ? int(column.width) : 150);
         }
     }
+    qDeleteAll(old);
     m_applying = false;
 }
 
 void ItemListView::applyDelegate(int section, const ListColumn& column)
 {
-    QAbstractItemDelegate* old = itemDelegateForColumn(section);
-    const bool edits = editsInPlace(column);
-    // Leaving the mode or rebuilding the columns makes the list's own delegate anew; a column
-    // that keeps the edit delegate keeps it.
-    if (edits && old == m_editDelegate)
-        return;
-    setItemDelegateForColumn(section, edits ? m_editDelegate.data() : makeDelegate(column));
-    // The edit delegate is shared by the columns and outlives the mode.
-    if (old != m_editDelegate)
-        delete old;
+    QAbstractItemDelegate* own = m_ownDelegates.value(section);
+    setItemDelegateForColumn(section, editsInPlace(column) ? m_editDelegate.data() : own);
+}
+
+QAbstractItemDelegate* ItemListView::listDelegate(int section) const
+{
+    return m_ownDelegates.value(section);
 }
 
 QAbstractItemDelegate* ItemListView::makeDelegate(const ListColumn& column)

@@ -40,6 +40,8 @@ public:
     void setEditingListMode(int mode);
     // The delegate of the editable columns in edit-in-list mode; not owned.
     void setEditInListDelegate(QAbstractItemDelegate* delegate) { m_editDelegate = delegate; }
+    // The list's own delegate of a column, also while the edit delegate stands in for it.
+    QAbstractItemDelegate* listDelegate(int section) const;
 
     // What a header click stores as the folder panel's visible rectangle.
     void setVisibleRectSource(std::function<QString()> source)
@@ -75,6 +77,7 @@ private:
     CBTableViewHost m_host;
     int m_editingListMode = 0;
     QPointer<QAbstractItemDelegate> m_editDelegate;
+    QList<QAbstractItemDelegate*> m_ownDelegates; // children of the view, one per column
     RatingClickGate m_gate;
     QTimer m_resizeSave;
     std::function<QString()> m_visibleRect;
