@@ -37,11 +37,14 @@
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -395,6 +398,30 @@ TEST_F(EditInListWindowTest, ClosingTheWindowInTheModeKeepsWhatWasTyped)
     reopen();
     EXPECT_NE(comicTitled(u"Typed Before Closing"_s), nullptr);
     EXPECT_FALSE(editing().isOn());
+}
+
+// The window in edit mode with a genre cell's popup open, as a user sees it: run under a real
+// display with CV_SCREENSHOT_DIR set.
+TEST_F(EditInListWindowTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set or no real display";
+    window()->move(0, 0);
+    addGenreColumn();
+    toggle()->trigger();
+    selectRows({1});
+    const QModelIndex genres = cell(1, u"Genres"_s);
+    view().scrollTo(genres);
+    QTest::qWait(300);
+    QCursor::setPos(view().viewport()->mapToGlobal(view().visualRect(genres).center()));
+    QTest::qWait(100);
+    view().edit(genres);
+    QTest::qWait(400);
+    ASSERT_TRUE(editing().popups().isPopupOpen());
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder +
+                                                         u"/edit-in-list-window-popup.png"_s);
+    editing().popups().cancelCurrentEditingPopup();
 }
 
 } // namespace
