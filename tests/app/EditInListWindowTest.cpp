@@ -51,6 +51,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cv::app
 {
 namespace
@@ -321,12 +323,20 @@ TEST_F(EditInListWindowTest, ReturnStoresOnTheEditedRowEscapeRestoresLeavingSave
     QTest::keyClicks(editor, u"Left Open"_s);
     view().header()->sectionClicked(listModel().columnOfKey(u"Publisher"_s));
     ASSERT_NE(lists().list().sortState().header, sortBefore.header);
+    model::ObjectList selected = lists().selection().selectedItems();
+    std::ranges::sort(selected);
     toggle()->trigger();
     EXPECT_EQ(third->Title(), u"Left Open"_s);
     EXPECT_EQ(lists().list().sortState().header, sortBefore.header);
     EXPECT_EQ(lists().list().sortState().ascending, sortBefore.ascending);
     EXPECT_EQ(view().header()->sortIndicatorSection(), listModel().columnOfKey(sortBefore.header));
     EXPECT_FALSE(session.context()->hasChanges());
+    // The list is reloaded with the same comics selected.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 2; }));
+    QTest::qWait(20);
+    model::ObjectList after = lists().selection().selectedItems();
+    std::ranges::sort(after);
+    EXPECT_EQ(after, selected);
 
     reopen();
     EXPECT_NE(comicTitled(u"Typed In The List"_s), nullptr);
