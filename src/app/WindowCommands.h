@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QUndoStack>
 
-class QToolButton;
-
 #include <functional>
 #include <memory>
+
+class QToolButton;
 
 namespace cv
 {

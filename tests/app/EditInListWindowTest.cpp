@@ -233,6 +233,16 @@ TEST_F(EditInListWindowTest, TheButtonSwapsTheEditableColumnsDelegatesAndBack)
         EXPECT_EQ(editDelegateAt(QString::fromUtf16(c.key)), c.edited)
             << QString::fromUtf16(c.key).toStdString();
     EXPECT_NE(view().editTriggers(), QAbstractItemView::NoEditTriggers);
+    // A double click opens an editor in the edited columns only (the rating takes clicks).
+    selectRows({0});
+    for (const auto& c : cases) {
+        const QModelIndex index = cell(0, QString::fromUtf16(c.key));
+        doubleClick(index);
+        EXPECT_EQ(view().indexWidget(index) != nullptr, c.edited)
+            << QString::fromUtf16(c.key).toStdString();
+        if (QLineEdit* editor = editorAt(index))
+            QTest::keyClick(editor, Qt::Key_Escape);
+    }
     // A rebuild of the list's columns keeps the mode's delegates.
     listModel().setColumns(listModel().columns());
     EXPECT_TRUE(editDelegateAt(u"Title"_s));

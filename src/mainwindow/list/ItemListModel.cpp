@@ -61,6 +61,7 @@ void ItemListModel::setColumns(std::vector<ListColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
+    m_editableColumns.clear();
     dropCache();
     endResetModel();
 }
@@ -484,8 +485,9 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
                                    : Qt::ItemIsSelectable;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsEnabled;
     // The rating takes clicks on the row's cell; other cells are edited in edit-in-list mode.
-    if (m_cellsEditable || (index.column() < columnCount() &&
-                            m_columns[size_t(index.column())].cell == ListColumn::Cell::Rating))
+    const auto column = size_t(index.column());
+    if ((column < m_columns.size() && m_columns[column].cell == ListColumn::Cell::Rating) ||
+        (column < m_editableColumns.size() && m_editableColumns[column]))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -65,10 +65,9 @@ public:
 
     void setTransformerSettings(const model::TransformerSettings& settings);
 
-    // While the list is edited in place every cell of an item row may open an editor; the view's
-    // delegates decide which cell really does.
-    void setCellsEditable(bool editable) { m_cellsEditable = editable; }
-    bool cellsEditable() const { return m_cellsEditable; }
+    // While the list is edited in place the item cells of these columns (by position) open
+    // editors; new columns start with none.
+    void setEditableColumns(std::vector<bool> editable) { m_editableColumns = std::move(editable); }
     // The row's item was changed elsewhere: its texts are read again.
     void rowObjectChanged(const QModelIndex& index);
 
@@ -145,7 +144,7 @@ private:
     // Ties order by UniqueID; compiled once, as the sort reads it from every row.
     model::KeyPath m_uniqueIdPath;
     const model::ValueTransformer* m_statusIcon = nullptr;
-    bool m_cellsEditable = false;
+    std::vector<bool> m_editableColumns;
     mutable std::vector<std::optional<RowCells>> m_cache;
     mutable qsizetype m_computedRows = 0;
     mutable QHash<const model::Reflectable*, int> m_rowOf;

@@ -144,7 +144,6 @@ void ItemListView::applyColumns()
         // The list's own delegates stay while the edit delegate stands in for them: they
         // still draw the cells the mode leaves alone.
         m_ownDelegates.push_back(makeDelegate(column));
-        applyDelegate(i, column);
         if (column.fixedWidth()) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
             header->resizeSection(i, int(column.row.minWidth));
@@ -153,14 +152,22 @@ void ItemListView::applyColumns()
             header->resizeSection(i, column.width > 0 ? int(column.width) : 150);
         }
     }
+    applyEditDelegates();
     qDeleteAll(old);
     m_applying = false;
 }
 
-void ItemListView::applyDelegate(int section, const ListColumn& column)
+void ItemListView::applyEditDelegates()
 {
-    QAbstractItemDelegate* own = m_ownDelegates.value(section);
-    setItemDelegateForColumn(section, editsInPlace(column) ? m_editDelegate.data() : own);
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    std::vector<bool> editable;
+    editable.reserve(columns.size());
+    for (int i = 0; i < int(columns.size()); ++i) {
+        editable.push_back(editsInPlace(columns[size_t(i)]));
+        setItemDelegateForColumn(i,
+                                 editable.back() ? m_editDelegate.data() : m_ownDelegates.value(i));
+    }
+    m_controller.model().setEditableColumns(std::move(editable));
 }
 
 QAbstractItemDelegate* ItemListView::listDelegate(int section) const
@@ -194,16 +201,13 @@ void ItemListView::setEditingListMode(int mode)
     if (mode == m_editingListMode)
         return;
     m_editingListMode = mode;
-    m_controller.model().setCellsEditable(mode != 0);
     // A double click or a click on a selected cell edits it; outside the mode a double click
     // opens the edit window instead.
     setEditTriggers(mode != 0
                         ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                               QAbstractItemView::EditKeyPressed
                         : QAbstractItemView::NoEditTriggers);
-    const std::vector<ListColumn>& columns = m_controller.model().columns();
-    for (int i = 0; i < int(columns.size()); ++i)
-        applyDelegate(i, columns[size_t(i)]);
+    applyEditDelegates();
     viewport()->update();
 }
 

@@ -69,7 +69,8 @@ private:
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void saveWidths();
     QStringList visualKeys() const;
-    void applyDelegate(int section, const ListColumn& column);
+    // Each column's delegate for the mode: the edit delegate where the user edits the column.
+    void applyEditDelegates();
     QAbstractItemDelegate* makeDelegate(const ListColumn& column);
     bool editsInPlace(const ListColumn& column) const;
 
