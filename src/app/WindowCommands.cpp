@@ -22,6 +22,7 @@
 #include "mainwindow/menus/MenuActionNames.h"
 #include "mainwindow/menus/MenuCommands.h"
 #include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/widgets/editing/EditInListController.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -33,6 +34,7 @@
 #include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "registry/CBApplicationDelegate.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -112,6 +114,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
     makeAddWindow();
+    makeEditInList();
     m_drops = new ListFolderDrops(
         *window.lists(), m_services.registry,
         [this] {
@@ -142,6 +145,8 @@ WindowCommands::~WindowCommands()
     // window's searches end before the menus go.
     m_addWindow.reset();
     m_editSheet.reset();
+    m_editInList.reset();
+    delete m_editInListButton.data();
     // The menus and the toolbar show the registry's actions; they leave the window with it.
     for (QMenu* menu : m_menuBar->menus())
         delete menu;
@@ -167,6 +172,7 @@ void WindowCommands::selectCommandedItems()
 void WindowCommands::makeEditSheet()
 {
     m_editSheet = std::make_unique<SettingsReadingEditSheet>([this] {
+        leaveEditInList();
         CBEditItemWindow::Host host;
         host.metadata = &m_services.registry;
         host.saveDocument = [this] { saveChanges(); };
@@ -199,7 +205,10 @@ void WindowCommands::makeAddWindow()
         }});
     // The toolbar's "Add Comics" and the Online menu's first item run the add window.
     const QString name = QStringLiteral("addAutomatically");
-    m_registry->setHandler(name, [this](QAction*) { m_addWindow->run(); });
+    m_registry->setHandler(name, [this](QAction*) {
+        leaveEditInList();
+        m_addWindow->run();
+    });
     if (QMenu* online = m_menuBar->menus().value(1)) {
         // The menu item opens a window: its title says so, unlike the toolbar button's.
         auto* add = new QAction(tr("Add Comics..."), online);
@@ -207,6 +216,40 @@ void WindowCommands::makeAddWindow()
         online->insertAction(online->actions().value(0), add);
         online->insertSeparator(online->actions().value(1));
     }
+}
+
+void WindowCommands::makeEditInList()
+{
+    model::Context* context = m_services.document.context();
+    if (!context)
+        return;
+    QAction* toggle =
+        m_registry->action(QLatin1String(mainwindow::MenuActionNames::kToggleEditModeButton));
+    m_editInList = std::make_unique<mainwindow::EditInListController>(
+        *m_window.lists(), m_window, *toggle,
+        mainwindow::EditInListController::Services{
+            *context,
+            [this](const QString& role) { return m_services.registry.roleIDForRole(role); },
+            [this, context] {
+                saveChanges();
+                return !context->hasChanges();
+            }});
+    // The details pane shows the edited item as it is now.
+    connect(m_editInList.get(), &mainwindow::EditInListController::itemEdited, this, [this] {
+        if (m_services.details.refreshDetails)
+            m_services.details.refreshDetails();
+    });
+    m_editInListButton = new QToolButton;
+    m_editInListButton->setObjectName(QStringLiteral("editInListButton"));
+    m_editInListButton->setDefaultAction(toggle);
+    m_editInListButton->setAutoRaise(true);
+    m_window.statusBar()->addPermanentWidget(m_editInListButton);
+}
+
+void WindowCommands::leaveEditInList()
+{
+    if (m_editInList)
+        m_editInList->setOn(false);
 }
 
 void WindowCommands::routeWindowCommands()

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QToolButton;
+
 namespace cv
 {
 class Alerts;
@@ -38,6 +40,7 @@ namespace cv::mainwindow
 {
 class ActionRegistry;
 class CBLayoutWindowController;
+class EditInListController;
 class MainMenuBar;
 class MenuCommands;
 class WindowMenus;
@@ -84,6 +87,7 @@ public:
     WindowAddWindow& addWindow() const { return *m_addWindow; }
     const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
     ListFolderDrops& drops() const { return *m_drops; }
+    mainwindow::EditInListController& editInList() const { return *m_editInList; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;
@@ -98,6 +102,10 @@ private:
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();
     void makeAddWindow();
+    // The list's "Edit in List" button and the mode it switches.
+    void makeEditInList();
+    // The edit and add windows work on saved items: the list leaves edit-in-list mode first.
+    void leaveEditInList();
     void selectionChanged();
 
     mainwindow::CBLayoutWindowController& m_window;
@@ -121,6 +129,8 @@ private:
     std::unique_ptr<mainwindow::MainMenuBar> m_menuBar;
     std::unique_ptr<mainwindow::WindowMenus> m_windowMenus;
     QPointer<mainwindow::MainToolbar> m_toolbar;
+    std::unique_ptr<mainwindow::EditInListController> m_editInList;
+    QPointer<QToolButton> m_editInListButton;
 };
 
 } // namespace cv::app

@@ -80,6 +80,18 @@ void ItemListController::sortFieldDidChange()
     showSortIndicator();
 }
 
+ItemListController::SortState ItemListController::sortState() const
+{
+    return {m_model.sort(), m_sorting.sortedHeader(), m_sorting.ascending()};
+}
+
+void ItemListController::restoreSort(const SortState& state)
+{
+    m_sorting.restoreHeader(state.header, state.ascending);
+    m_model.setSort(state.fields);
+    showSortIndicator();
+}
+
 void ItemListController::showSortIndicator()
 {
     const int column = m_model.columnOfKey(m_sorting.sortedHeader());

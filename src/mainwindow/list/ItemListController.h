@@ -53,6 +53,15 @@ public:
     // The user's widths: stored in the set.
     void columnsResized(const QList<CBTableColumnSet::TableViewColumn>& widths);
 
+    // The order the list shows, to give back later (as leaving edit-in-list mode does).
+    struct SortState {
+        std::vector<SortField> fields;
+        QString header;
+        bool ascending = true;
+    };
+    SortState sortState() const;
+    void restoreSort(const SortState& state);
+
     void setRows(const model::ObjectList& rows) { m_model.setRows(rows); }
     // The model column the list is sorted by (-1: none) and the direction.
     int sortedColumn() const { return m_model.columnOfKey(m_sorting.sortedHeader()); }

@@ -61,6 +61,7 @@ void ItemListModel::setColumns(std::vector<ListColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
+    m_editableColumns.clear();
     dropCache();
     endResetModel();
 }
@@ -484,10 +485,19 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
                                    : Qt::ItemIsSelectable;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsEnabled;
     // The rating takes clicks on the row's cell; other cells are edited in edit-in-list mode.
-    if (index.column() < columnCount() &&
-        m_columns[size_t(index.column())].cell == ListColumn::Cell::Rating)
+    const auto column = size_t(index.column());
+    if ((column < m_columns.size() && m_columns[column].cell == ListColumn::Cell::Rating) ||
+        (column < m_editableColumns.size() && m_editableColumns[column]))
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+void ItemListModel::rowObjectChanged(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != this || !objectAt(index))
+        return;
+    (*levelOf(branchOf(index)).cache)[size_t(index.row())].reset();
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
 }
 
 bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -65,6 +65,12 @@ public:
 
     void setTransformerSettings(const model::TransformerSettings& settings);
 
+    // While the list is edited in place the item cells of these columns (by position) open
+    // editors; new columns start with none.
+    void setEditableColumns(std::vector<bool> editable) { m_editableColumns = std::move(editable); }
+    // The row's item was changed elsewhere: its texts are read again.
+    void rowObjectChanged(const QModelIndex& index);
+
     // How many rows had their texts computed since the rows were last set.
     qsizetype computedRowCount() const { return m_computedRows; }
 
@@ -138,6 +144,7 @@ private:
     // Ties order by UniqueID; compiled once, as the sort reads it from every row.
     model::KeyPath m_uniqueIdPath;
     const model::ValueTransformer* m_statusIcon = nullptr;
+    std::vector<bool> m_editableColumns;
     mutable std::vector<std::optional<RowCells>> m_cache;
     mutable qsizetype m_computedRows = 0;
     mutable QHash<const model::Reflectable*, int> m_rowOf;

@@ -42,6 +42,13 @@ public:
     // The header the list shows sorted, and its direction; empty when none.
     const QString& sortedHeader() const { return m_header; }
     bool ascending() const { return m_ascending; }
+    // Shows `header` sorted in that direction again, as before a header click; nothing is
+    // stored.
+    void restoreHeader(const QString& header, bool ascending)
+    {
+        m_header = header;
+        m_ascending = ascending;
+    }
 
 private:
     QString stored(const char* key) const;

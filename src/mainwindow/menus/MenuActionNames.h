@@ -38,6 +38,9 @@ inline constexpr char kTableMenuMoveToCollection[] = "tableMenuMoveToCollection"
 inline constexpr char kTableMenuSelectAll[] = "tableMenuSelectAll";
 inline constexpr char kTableMenuUploadCover[] = "tableMenuUploadCover";
 
+// The list's button that switches edit-in-list mode on and off.
+inline constexpr char kToggleEditModeButton[] = "toggleEditModeButton";
+
 // The toolbar's "Edit Multiple" item, which the window hands on to the document.
 inline constexpr char kEditSelectedRootItems[] = "editSelectedRootItems";
 

@@ -153,14 +153,43 @@ bool EditInListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+QAbstractItemDelegate* EditInListDelegate::lookOf(const QModelIndex& index) const
+{
+    QAbstractItemDelegate* look = m_look ? m_look(index) : nullptr;
+    return look != this ? look : nullptr;
+}
+
+void EditInListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
+{
+    QAbstractItemDelegate* look = lookOf(index);
+    if (look && (!m_modeOn || cellColour(index) == EditColour::Normal))
+        look->paint(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize EditInListDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    if (QAbstractItemDelegate* look = lookOf(index))
+        return look->sizeHint(option, index);
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
+EditColour EditInListDelegate::cellColour(const QModelIndex& index) const
+{
+    const EditTarget target = m_resolve(index);
+    return m_commit.colour(m_modeOn, target.column, target.rowObject);
+}
+
 void EditInListDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!m_modeOn)
         return;
-    const EditTarget target = m_resolve(index);
-    switch (m_commit.colour(m_modeOn, target.column, target.rowObject)) {
+    switch (cellColour(index)) {
     case EditColour::Normal:
         break;
     case EditColour::Gray:

@@ -40,6 +40,11 @@ public:
     EditInListDelegate(const EditInListCommit& commit, TargetResolver resolver,
                        QObject* parent = nullptr);
 
+    // The list's own delegate of a cell: it draws and sizes the cells the mode does not colour,
+    // so the list keeps its look while it is edited.
+    using CellLook = std::function<QAbstractItemDelegate*(const QModelIndex&)>;
+    void setCellLook(CellLook look) { m_look = std::move(look); }
+
     bool isModeOn() const { return m_modeOn; }
     void setModeOn(bool on) { m_modeOn = on; }
 
@@ -55,6 +60,9 @@ public:
                       const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A click on a check-box cell toggles the item's value in edit mode.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
@@ -68,8 +76,12 @@ protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
 
 private:
+    QAbstractItemDelegate* lookOf(const QModelIndex& index) const;
+    EditColour cellColour(const QModelIndex& index) const;
+
     const EditInListCommit& m_commit;
     TargetResolver m_resolve;
+    CellLook m_look;
     bool m_modeOn = false;
     mutable QPointer<QWidget> m_openEditor;
 };

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 
+#include <utility>
+
 namespace cv::mainwindow
 {
 
@@ -34,6 +36,7 @@ void EditInListMode::setOn(bool on)
             m_sortSection = m_header->sortIndicatorSection();
             m_sortOrder = m_header->sortIndicatorOrder();
         }
+        m_restoreOrder = m_services.keepOrder ? m_services.keepOrder() : nullptr;
         emit modeChanged(true);
         return;
     }
@@ -41,7 +44,9 @@ void EditInListMode::setOn(bool on)
     m_delegate.finishEditing();
     m_on = false;
     m_delegate.setModeOn(false);
-    if (m_header && m_sortSection >= 0)
+    if (m_restoreOrder)
+        std::exchange(m_restoreOrder, nullptr)();
+    else if (m_header && m_sortSection >= 0)
         m_header->setSortIndicator(m_sortSection, m_sortOrder);
     if (m_services.save)
         m_services.save();

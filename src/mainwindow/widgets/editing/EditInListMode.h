@@ -23,6 +23,9 @@ public:
     struct Services {
         std::function<bool()> save;
         std::function<void()> reload;
+        // For a list whose order is not the header's indicator alone: called on entering, it
+        // answers what gives that order back on leaving.
+        std::function<std::function<void()>()> keepOrder;
     };
 
     EditInListMode(QAbstractItemView& view, QHeaderView& header, EditInListDelegate& delegate,
@@ -44,6 +47,7 @@ private:
     bool m_on = false;
     int m_sortSection = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::function<void()> m_restoreOrder;
 };
 
 } // namespace cv::mainwindow

@@ -109,8 +109,11 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
         return m_folderView->visibleRectText();
     });
 
-    connect(m_listView, &QAbstractItemView::doubleClicked, this,
-            &DocumentLists::editSelectedItemsRequested);
+    // While the list is edited in place a double click edits the cell instead.
+    connect(m_listView, &QAbstractItemView::doubleClicked, this, [this] {
+        if (m_listView->editingListMode() == 0)
+            emit editSelectedItemsRequested();
+    });
     CBTableViewHost host;
     host.editSelectedItems = [this] { emit editSelectedItemsRequested(); };
     host.focusQuickSearch = [this] {

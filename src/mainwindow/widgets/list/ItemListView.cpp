@@ -1,6 +1,7 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 
 #include "folders/CBFolder.h"
+#include "mainwindow/editing/EditInListCommit.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/widgets/MainCellDelegate.h"
@@ -12,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace cv::mainwindow
 {
@@ -98,6 +101,20 @@ void ItemListView::keyPressEvent(QKeyEvent* event)
     CBTableView::perform(*this, m_host, action);
 }
 
+bool ItemListView::focusNextPrevChild(bool next)
+{
+    // In edit-in-list mode Tab cancels the open popup, as Escape does; otherwise it moves on.
+    const CBTableView::KeyAction action =
+        m_editingListMode != 0
+            ? CBTableView::keyAction(CBTableView::keyContext(*this, m_host, m_editingListMode),
+                                     next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier)
+            : CBTableView::KeyAction::PassOn;
+    if (action != CBTableView::KeyAction::CancelEditing)
+        return QTreeView::focusNextPrevChild(next);
+    CBTableView::perform(*this, m_host, action);
+    return true;
+}
+
 bool ItemListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ContextMenu &&
@@ -116,29 +133,17 @@ void ItemListView::applyColumns()
     m_applying = true;
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     QHeaderView* header = this->header();
+    const QList<QAbstractItemDelegate*> old = std::exchange(m_ownDelegates, {});
+    for (int i = int(columns.size()); i < old.size(); ++i)
+        setItemDelegateForColumn(i, nullptr);
     for (int i = 0; i < int(columns.size()); ++i) {
         const ListColumn& column = columns[size_t(i)];
         // The columns are the model's order: a section moved by hand goes back in place.
         if (header->visualIndex(i) != i)
             header->moveSection(header->visualIndex(i), i);
-        QAbstractItemDelegate* old = itemDelegateForColumn(i);
-        QAbstractItemDelegate* delegate = nullptr;
-        switch (column.cell) {
-        case ListColumn::Cell::Main:
-            delegate = new MainCellDelegate(listIconLookup(), this);
-            break;
-        case ListColumn::Cell::Rating: {
-            auto* rating = new RatingDelegate(this);
-            rating->useGate(*this, m_gate);
-            delegate = rating;
-            break;
-        }
-        default:
-            delegate = new PaddedTextDelegate(this);
-            break;
-        }
-        setItemDelegateForColumn(i, delegate);
-        delete old;
+        // The list's own delegates stay while the edit delegate stands in for them: they
+        // still draw the cells the mode leaves alone.
+        m_ownDelegates.push_back(makeDelegate(column));
         if (column.fixedWidth()) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
             header->resizeSection(i, int(column.row.minWidth));
@@ -147,7 +152,63 @@ void ItemListView::applyColumns()
             header->resizeSection(i, column.width > 0 ? int(column.width) : 150);
         }
     }
+    applyEditDelegates();
+    qDeleteAll(old);
     m_applying = false;
+}
+
+void ItemListView::applyEditDelegates()
+{
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    std::vector<bool> editable;
+    editable.reserve(columns.size());
+    for (int i = 0; i < int(columns.size()); ++i) {
+        editable.push_back(editsInPlace(columns[size_t(i)]));
+        setItemDelegateForColumn(i,
+                                 editable.back() ? m_editDelegate.data() : m_ownDelegates.value(i));
+    }
+    m_controller.model().setEditableColumns(std::move(editable));
+}
+
+QAbstractItemDelegate* ItemListView::listDelegate(int section) const
+{
+    return m_ownDelegates.value(section);
+}
+
+QAbstractItemDelegate* ItemListView::makeDelegate(const ListColumn& column)
+{
+    switch (column.cell) {
+    case ListColumn::Cell::Main:
+        return new MainCellDelegate(listIconLookup(), this);
+    case ListColumn::Cell::Rating: {
+        auto* rating = new RatingDelegate(this);
+        rating->useGate(*this, m_gate);
+        return rating;
+    }
+    default:
+        return new PaddedTextDelegate(this);
+    }
+}
+
+bool ItemListView::editsInPlace(const ListColumn& column) const
+{
+    return m_editingListMode != 0 && m_editDelegate &&
+           EditInListCommit::gate(true, column.row, column.header) != GateAnswer::Refuse;
+}
+
+void ItemListView::setEditingListMode(int mode)
+{
+    if (mode == m_editingListMode)
+        return;
+    m_editingListMode = mode;
+    // A double click or a click on a selected cell edits it; outside the mode a double click
+    // opens the edit window instead.
+    setEditTriggers(mode != 0
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                              QAbstractItemView::EditKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+    applyEditDelegates();
+    viewport()->update();
 }
 
 QStringList ItemListView::visualKeys() const

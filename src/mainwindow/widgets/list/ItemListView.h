@@ -3,6 +3,7 @@
 #include "mainwindow/RatingClickGate.h"
 #include "ui/CBTableView.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 
@@ -12,6 +13,7 @@ namespace cv::mainwindow
 {
 
 class ItemListController;
+struct ListColumn;
 
 // The item list: rows of one height and no widgets per row, each column painted by the delegate
 // of its cell kind. It is a tree so that the folder rows of the two-panel layouts open onto
@@ -32,9 +34,14 @@ public:
 
     void setHost(CBTableViewHost host) { m_host = std::move(host); }
     const CBTableViewHost& host() const { return m_host; }
-    // Set while the list is edited in place.
+    // Set while the list is edited in place: the columns a user may edit take the edit
+    // delegate and cells open editors; otherwise the list's own delegates and no editing.
     int editingListMode() const { return m_editingListMode; }
-    void setEditingListMode(int mode) { m_editingListMode = mode; }
+    void setEditingListMode(int mode);
+    // The delegate of the editable columns in edit-in-list mode; not owned.
+    void setEditInListDelegate(QAbstractItemDelegate* delegate) { m_editDelegate = delegate; }
+    // The list's own delegate of a column, also while the edit delegate stands in for it.
+    QAbstractItemDelegate* listDelegate(int section) const;
 
     // What a header click stores as the folder panel's visible rectangle.
     void setVisibleRectSource(std::function<QString()> source)
@@ -53,6 +60,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab reaches a tree as focus navigation, not as a key press.
+    bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -60,10 +69,16 @@ private:
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void saveWidths();
     QStringList visualKeys() const;
+    // Each column's delegate for the mode: the edit delegate where the user edits the column.
+    void applyEditDelegates();
+    QAbstractItemDelegate* makeDelegate(const ListColumn& column);
+    bool editsInPlace(const ListColumn& column) const;
 
     ItemListController& m_controller;
     CBTableViewHost m_host;
     int m_editingListMode = 0;
+    QPointer<QAbstractItemDelegate> m_editDelegate;
+    QList<QAbstractItemDelegate*> m_ownDelegates; // children of the view, one per column
     RatingClickGate m_gate;
     QTimer m_resizeSave;
     std::function<QString()> m_visibleRect;
