@@ -75,6 +75,8 @@ QToolButton* WindowMenus::makePullDown(const QString& objectName, const QString&
     button->setText(title);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::InstantPopup);
+    // The style draws the pull-down arrow over the end of the title unless room is kept for it.
+    button->setStyleSheet(QStringLiteral("QToolButton { padding-right: 12px; }"));
     auto* menu = new QMenu(button);
     // The first item is the pull-down's own title and stays through every rebuild.
     QAction* titleItem = menu->addAction(title);
