@@ -422,6 +422,8 @@ void CBEditItemWindow::moveBy(int step)
 {
     // The half-typed field first, so that its text is saved with the item it was typed for.
     commitEdits();
+    QPushButton* pressed = step > 0 ? m_next : m_previous;
+    const bool hadFocus = pressed->hasFocus();
     m_previous->setEnabled(false);
     m_next->setEnabled(false);
     const bool moved = m_session.moveBy(step);
@@ -437,6 +439,15 @@ void CBEditItemWindow::moveBy(int step)
     if (m_session.isEditing() && !m_itemsPrepared)
         beginView();
     updateButtons();
+    // Disabling the pressed button passed its focus on to Cancel, where Return would throw the
+    // next item's edit away; the focus goes back to the button, or at the end of the list to
+    // the title.
+    if (hadFocus) {
+        if (pressed->isEnabled())
+            pressed->setFocus();
+        else
+            m_titleField->setFocus();
+    }
 }
 
 } // namespace cv

@@ -258,6 +258,12 @@ TEST_F(PreviousNextTest, EachStepShowsOnlyTheComicReachedInEveryTab)
         expectShows(*window, kSamples[step.shown]);
         EXPECT_EQ(window->previousButton()->isEnabled(), step.previous);
         EXPECT_EQ(window->nextButton()->isEnabled(), step.next);
+        if (step.step != 0) {
+            QPushButton* pressed = step.step > 0 ? window->nextButton() : window->previousButton();
+            EXPECT_TRUE(pressed->isEnabled() ? pressed->hasFocus()
+                                             : window->titleField()->hasFocus())
+                << "Return after a step must not reach Cancel";
+        }
     }
     EXPECT_EQ(saves, 4) << "every step saves the document";
     EXPECT_EQ(followed.size(), 4) << "the main list follows every step";
