@@ -176,6 +176,10 @@ void WindowCommands::makeEditSheet()
         CBEditItemWindow::Host host;
         host.metadata = &m_services.registry;
         host.saveDocument = [this] { saveChanges(); };
+        host.followSelection = [this](const CBEditItemWindow::Items& items) {
+            model::ObjectList objects(items.begin(), items.end());
+            m_window.lists()->selectObjects(objects);
+        };
         return std::make_unique<CBComicEditSheet>(
             &m_window, *m_services.document.context(), m_editUndo, m_services.alerts, host,
             comicEditSettings(m_services.defaults, m_services.document.package().imagesPath(),

@@ -131,7 +131,10 @@ bool EditSession::moveBy(int step)
         m_hooks.saveDocument();
     end();
     const std::optional<QList<EditedItem>> next = m_hooks.selectNeighbour(step);
-    return next && begin(*next);
+    // A selection that did not move after all keeps the edit on the same item: the window must
+    // never be left open with no edit for OK or Cancel to end.
+    const QList<EditedItem> items = next && !next->isEmpty() ? *next : m_items;
+    return begin(items) && next && !next->isEmpty();
 }
 
 } // namespace cv

@@ -67,7 +67,8 @@ public:
     // (or, after a manual add, lets the hook remove the item) and ends.
     CancelOutcome cancel();
     // Previous (-1) and Next (+1) in single edit: saves the current item and the database, ends,
-    // moves the selection and begins again on the new item.
+    // moves the selection and begins again on the new item. When the selection does not move,
+    // the edit begins again on the same item and the answer is false.
     bool moveBy(int step);
 
     // Undoes the newest step of the stack; an open group is closed first, so that the undo takes

@@ -16,6 +16,7 @@
 #include "document/MenuValidation.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
+#include "editing/PersonTableModel.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "folders/CBFolderGroupSet.h"
@@ -325,6 +326,56 @@ TEST_F(DocumentWindowTest, TheListOpensTheComicEditWindowAndOkSavesAndReloads)
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(DocumentWindowTest, NextAndPreviousStepThroughTheListsComicsAndTheListFollows)
+{
+    openExample();
+    window()->show();
+    const int row = firstComicRow();
+    ASSERT_GE(row, 0);
+    ASSERT_LT(row + 1, listModel().rowCount());
+    auto* first = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+    auto* second = dynamic_cast<model::CBComic*>(listModel().objectAt(row + 1));
+    ASSERT_NE(second, nullptr);
+    const QString secondTitle = second->Title();
+    selectRow(row);
+    lists().listView()->setFocus();
+    QTest::keyClick(lists().listView(), Qt::Key_Return);
+    CBComicEditWindow* edit = parts.commands->editSheet().sheet()->window();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->nextButton()->isEnabled());
+
+    edit->titleField()->setText(u"Renamed before Next"_s);
+    QTest::mouseClick(edit->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(edit->selectedCollectibles(), CBEditItemWindow::Items{second});
+    EXPECT_EQ(edit->titleField()->text(), secondTitle);
+    EXPECT_EQ(edit->creditsModel()->rowCount(), int(second->Creators().size()));
+    EXPECT_TRUE(edit->previousButton()->isEnabled());
+    EXPECT_EQ(first->Title(), u"Renamed before Next"_s);
+    EXPECT_FALSE(session.context()->hasChanges()) << "Next saved the database";
+    EXPECT_EQ(lists().selection().selectedItems(), model::ObjectList{second})
+        << "the list follows the edited comic";
+
+    // Cancel takes back what was typed for the comic shown, never what Next saved.
+    edit->titleField()->setText(u"Typed, then cancelled"_s);
+    QTest::mouseClick(edit->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr);
+    EXPECT_EQ(second->Title(), secondTitle);
+    EXPECT_EQ(first->Title(), u"Renamed before Next"_s);
+
+    // The list's last comic has no Next.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+    const int last = listModel().rowCount() - 1;
+    ASSERT_NE(dynamic_cast<model::CBComic*>(listModel().objectAt(last)), nullptr);
+    selectRow(last);
+    lists().listView()->setFocus();
+    QTest::keyClick(lists().listView(), Qt::Key_Return);
+    edit = parts.commands->editSheet().sheet()->window();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->nextButton()->isEnabled());
+    EXPECT_TRUE(edit->previousButton()->isEnabled());
+    QTest::mouseClick(edit->cancelButton(), Qt::LeftButton);
 }
 
 // Closes the add window once it runs modally; counts the runs seen.

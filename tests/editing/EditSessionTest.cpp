@@ -276,6 +276,22 @@ TEST_F(EditSessionTest, NextSavesTheItemAndBeginsOnTheNeighbour)
     EXPECT_EQ(stack.count(), 2) << "one undo group per item edited";
 }
 
+TEST_F(EditSessionTest, ASelectionThatDoesNotMoveKeepsTheEditOnTheSameItem)
+{
+    QStringList saved;
+    EditSession::Hooks hooks;
+    hooks.saveDocument = [&] { saved.append(QStringLiteral("saved")); };
+    hooks.canSelectNeighbour = [](int) { return true; };
+    hooks.selectNeighbour = [](int) { return std::optional<QList<EditedItem>>(); };
+    EditSession& edit = session(hooks);
+    ASSERT_TRUE(edit.begin({item("Only")}));
+    EXPECT_FALSE(edit.moveBy(+1));
+    EXPECT_EQ(saved.size(), 1);
+    EXPECT_TRUE(edit.isEditing()) << "OK and Cancel still have an edit to end";
+    EXPECT_EQ(edit.items().first().undoString, "Only");
+    EXPECT_TRUE(edit.commit());
+}
+
 TEST_F(EditSessionTest, PreviousAndNextAreNotOfferedInMultipleEdit)
 {
     EditSession::Hooks hooks;

@@ -1,6 +1,9 @@
 #include "editing/widgets/CBComicEditSheet.h"
 
+#include "editing/EditNeighbours.h"
 #include "model/entities/CBComic.h"
+
+#include <memory>
 
 namespace cv
 {
@@ -26,7 +29,33 @@ CBComicEditSheet::~CBComicEditSheet()
     delete m_window.data();
 }
 
-void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& /*items*/,
+CBEditItemWindow::Host
+CBComicEditSheet::hostSteppingThrough(const std::vector<model::CBCollectible*>& items,
+                                      const QList<model::CBComic*>& edited) const
+{
+    CBEditItemWindow::Host host = m_host;
+    // Previous and Next step through the comics of the list, in its order, one comic at a time.
+    QList<model::CBCollectible*> listed;
+    for (model::CBCollectible* item : items) {
+        if (dynamic_cast<model::CBComic*>(item))
+            listed.append(item);
+    }
+    auto neighbours =
+        std::make_shared<EditNeighbours>(listed, edited.size() == 1 ? edited.first() : nullptr);
+    host.canSelectNeighbour = [neighbours](int step) { return neighbours->canMove(step); };
+    host.selectNeighbour = [neighbours](int step) -> std::optional<CBEditItemWindow::Items> {
+        if (model::CBCollectible* next = neighbours->move(step)) {
+            // As for the comics the edit was opened on: the window shows the texts the comic
+            // derives from its related records.
+            next->loadTransients();
+            return CBEditItemWindow::Items{next};
+        }
+        return std::nullopt;
+    };
+    return host;
+}
+
+void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& items,
                             const std::vector<model::CBCollectible*>& selected)
 {
     QList<model::CBComic*> comics;
@@ -42,8 +71,8 @@ void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& /*items*/,
             m_ended(CBWindowController::kCancelled);
         return;
     }
-    m_window = new CBComicEditWindow(comics, m_context, m_undoStack, m_alerts, m_host, m_settings,
-                                     m_mainWindow);
+    m_window = new CBComicEditWindow(comics, m_context, m_undoStack, m_alerts,
+                                     hostSteppingThrough(items, comics), m_settings, m_mainWindow);
     m_window->beginSheet(m_mainWindow, [this](int code) {
         // The window deletes itself later; the next edit must not wait for that.
         m_window = nullptr;

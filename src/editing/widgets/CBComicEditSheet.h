@@ -23,7 +23,8 @@ class ObjectContext;
 // The document's edit sheet as the comic edit window: each open() makes a window for the
 // selected comics, runs it as a sheet over the main window and tells the document how it ended.
 // Items that are no comics are not edited; with none left the sheet ends at once as cancelled,
-// so the document never waits for a window that did not open.
+// so the document never waits for a window that did not open. One comic edited alone steps
+// through the comics the document lists with Previous and Next.
 class CBComicEditSheet : public document::EditSheet
 {
 public:
@@ -43,6 +44,10 @@ public:
     CBComicEditWindow* window() const { return m_window; }
 
 private:
+    // The window's host for one edit: the sheet's, with Previous and Next over `items`.
+    CBEditItemWindow::Host hostSteppingThrough(const std::vector<model::CBCollectible*>& items,
+                                               const QList<model::CBComic*>& edited) const;
+
     QWidget* m_mainWindow;
     model::ObjectContext& m_context;
     QUndoStack& m_undoStack;

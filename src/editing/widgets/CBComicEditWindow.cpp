@@ -79,7 +79,6 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
                                      QUndoStack& undoStack, Alerts& alerts, Host host,
                                      Settings settings, QWidget* parent)
     : CBEditItemWindow(collectibles(comics), undoStack, alerts, std::move(host), parent)
-    , m_comics(std::move(comics))
     , m_context(context)
     , m_settings(std::move(settings))
     , m_covers(m_settings.imageFolder, kWellTags, m_settings.temporaryRoot)
@@ -532,21 +531,33 @@ void CBComicEditWindow::setReadDate(const ComicEditRules::ReadDate& date)
         qobject_cast<QComboBox*>(control(keys[i]))->setCurrentText(texts[i]);
 }
 
-bool CBComicEditWindow::prepareItemForBeginEdit()
+QList<model::CBComic*> CBComicEditWindow::comics() const
 {
-    if (!CBEditItemWindow::prepareItemForBeginEdit())
-        return false;
+    QList<model::CBComic*> result;
+    for (model::CBCollectible* item : selectedCollectibles()) {
+        if (auto* comic = dynamic_cast<model::CBComic*>(item))
+            result.append(comic);
+    }
+    return result;
+}
+
+void CBComicEditWindow::beginView()
+{
+    CBEditItemWindow::beginView();
+    // Everything below is made anew for the comics edited now, so that after Previous or Next
+    // no list, table or proxy still shows or writes to the comic edited before.
+    const QList<model::CBComic*> edited = comics();
     const bool single = isEditingSingleItem();
-    if (single && !m_comics.isEmpty())
-        m_stories = std::make_unique<StoryListEditor>(*m_comics.first(), m_context, undoStack());
+    if (single && !edited.isEmpty())
+        m_stories = std::make_unique<StoryListEditor>(*edited.first(), m_context, undoStack());
     refreshStories();
     const int storiesIndex = tabView()->indexOf(m_storiesTab);
     tabView()->setTabVisible(storiesIndex, single);
-    model::CBComic* owner = single && !m_comics.isEmpty() ? m_comics.first() : nullptr;
+    model::CBComic* owner = single && !edited.isEmpty() ? edited.first() : nullptr;
     m_credits->setOwner(owner);
     m_characters->setOwner(owner);
     model::ObjectList items;
-    for (model::CBComic* comic : std::as_const(m_comics))
+    for (model::CBComic* comic : edited)
         items.append(comic);
     for (ProxyRows* rows : {m_onlineLinkRows.get(), m_localLinkRows.get()}) {
         if (owner)
@@ -564,16 +575,17 @@ bool CBComicEditWindow::prepareItemForBeginEdit()
     // Links are edited for one item only.
     tabView()->setTabVisible(tabView()->indexOf(m_linksTab), single);
     m_clearId->setEnabled(single);
-    return true;
 }
 
-bool CBComicEditWindow::prepareItemForEndEdit()
+void CBComicEditWindow::endView()
 {
-    const bool ended = CBEditItemWindow::prepareItemForEndEdit();
+    // A trade paperback add started for this comic must not turn its issues into stories of
+    // the next one.
+    m_tradePaperbackAddPending = false;
     m_stories.reset();
     endPickLists();
     endLists();
-    return ended;
+    CBEditItemWindow::endView();
 }
 
 void CBComicEditWindow::endLists()
@@ -597,13 +609,9 @@ void CBComicEditWindow::endPickLists()
 void CBComicEditWindow::cancelWindow()
 {
     CBEditItemWindow::cancelWindow();
-    if (isGoingToEnd()) {
-        // The pictures dropped during this edit are of no use any more.
+    // The pictures dropped during this edit are of no use any more.
+    if (isGoingToEnd())
         m_covers.discardTemporaryFiles();
-        m_stories.reset();
-        endPickLists();
-        endLists();
-    }
 }
 
 void CBComicEditWindow::loadViewFromItem()
@@ -628,13 +636,13 @@ void CBComicEditWindow::loadItemFromView()
         for (CBPersonListEditor* list : {m_credits, m_characters}) {
             if (!list->table()->isClearMultipleValuesSet())
                 continue;
-            for (model::CBComic* comic : std::as_const(m_comics))
+            for (model::CBComic* comic : comics())
                 list->removeAll(*comic);
         }
     }
     // Several items: the genre and tag choices reach every item now, on OK only.
     model::ObjectList items;
-    for (model::CBComic* comic : std::as_const(m_comics))
+    for (model::CBComic* comic : comics())
         items.append(comic);
     for (PickListChecks* checks : {m_genres.get(), m_tags.get()}) {
         if (checks)

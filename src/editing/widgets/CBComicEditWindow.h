@@ -74,9 +74,6 @@ public:
                       QWidget* parent = nullptr);
     ~CBComicEditWindow() override;
 
-    bool prepareItemForBeginEdit() override;
-    bool prepareItemForEndEdit() override;
-
     // Scanned codes while the window is open: the last one becomes every item's ISBN.
     void processBarcodes(const QStringList& codes);
     // The sort title from the title field.
@@ -141,6 +138,8 @@ public slots:
     void cancelWindow() override;
 
 protected:
+    void beginView() override;
+    void endView() override;
     void loadViewFromItem() override;
     void loadItemFromView() override;
 
@@ -165,8 +164,8 @@ private:
     void refreshStories();
     void setReadDate(const ComicEditRules::ReadDate& date);
     void setReadBoxOn();
-
-    QList<model::CBComic*> m_comics;
+    // The comics edited now; Previous and Next change them.
+    QList<model::CBComic*> comics() const;
     model::ObjectContext& m_context;
     Settings m_settings;
     CoverWells m_covers;

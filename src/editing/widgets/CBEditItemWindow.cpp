@@ -59,7 +59,7 @@ EditSession::Hooks CBEditItemWindow::sessionHooks()
     };
     hooks.canSelectNeighbour = m_host.canSelectNeighbour;
     hooks.selectNeighbour = [this](int step) -> std::optional<QList<EditedItem>> {
-        endItems();
+        endView();
         const std::optional<Items> next =
             m_host.selectNeighbour ? m_host.selectNeighbour(step) : std::nullopt;
         if (!next || next->isEmpty())
@@ -300,21 +300,19 @@ void CBEditItemWindow::endItems()
         item->prepareItemForEndEdit();
 }
 
+QString CBEditItemWindow::editScreenTitle() const
+{
+    QStringList names;
+    for (const model::CBCollectible* item : m_items)
+        names.append(item->undoString());
+    return EditViewPresenter::windowTitle(m_host.collectibleName, names);
+}
+
 bool CBEditItemWindow::prepareItemForBeginEdit()
 {
-    const QList<EditedItem> items = editedItems();
-    QStringList names;
-    for (const EditedItem& item : items)
-        names.append(item.undoString);
-    const QString title = EditViewPresenter::windowTitle(m_host.collectibleName, names);
-    if (!m_session.begin(items, title))
+    if (!m_session.begin(editedItems(), editScreenTitle()))
         return false;
-    setWindowTitle(title);
-    beginItems();
-    updateForMode();
-    loadViewFromItem();
-    m_loadedEntries = entries();
-    updateButtons();
+    beginView();
     return true;
 }
 
@@ -322,8 +320,23 @@ bool CBEditItemWindow::prepareItemForEndEdit()
 {
     if (!m_session.isEditing())
         return false;
-    endItems();
+    endView();
     return m_session.end();
+}
+
+void CBEditItemWindow::beginView()
+{
+    setWindowTitle(editScreenTitle());
+    beginItems();
+    updateForMode();
+    loadViewFromItem();
+    m_loadedEntries = entries();
+    updateButtons();
+}
+
+void CBEditItemWindow::endView()
+{
+    endItems();
 }
 
 void CBEditItemWindow::updateForMode()
@@ -382,7 +395,7 @@ void CBEditItemWindow::commitWindow()
     commitEdits();
     if (!m_session.commit())
         return;
-    endItems();
+    endView();
     CBWindowController::commitWindow();
 }
 
@@ -390,7 +403,7 @@ void CBEditItemWindow::cancelWindow()
 {
     if (m_session.cancel() == EditSession::CancelOutcome::KeptEditing)
         return;
-    endItems();
+    endView();
     CBWindowController::cancelWindow();
 }
 
@@ -407,19 +420,34 @@ void CBEditItemWindow::closeEvent(QCloseEvent* event)
 
 void CBEditItemWindow::moveBy(int step)
 {
+    // The half-typed field first, so that its text is saved with the item it was typed for.
     commitEdits();
+    QPushButton* pressed = step > 0 ? m_next : m_previous;
+    const bool hadFocus = pressed->hasFocus();
     m_previous->setEnabled(false);
     m_next->setEnabled(false);
-    if (m_session.moveBy(step)) {
-        const QList<EditedItem> items = editedItems();
-        setWindowTitle(
-            EditViewPresenter::windowTitle(m_host.collectibleName, {items.first().undoString}));
-        beginItems();
-        updateForMode();
-        loadViewFromItem();
-        m_loadedEntries = entries();
+    const bool moved = m_session.moveBy(step);
+    if (moved) {
+        // The item saved by the step is no longer the one added a moment ago: Cancel of the
+        // next item must take back only that item's edit, never remove the saved one.
+        m_session.setAddedManually(false);
+        if (m_host.followSelection)
+            m_host.followSelection(m_items);
     }
+    // The session has begun again, on the neighbour or, when the selection stayed, on the same
+    // item; the view follows it either way.
+    if (m_session.isEditing() && !m_itemsPrepared)
+        beginView();
     updateButtons();
+    // Disabling the pressed button passed its focus on to Cancel, where Return would throw the
+    // next item's edit away; the focus goes back to the button, or at the end of the list to
+    // the title.
+    if (hadFocus) {
+        if (pressed->isEnabled())
+            pressed->setFocus();
+        else
+            m_titleField->setFocus();
+    }
 }
 
 } // namespace cv

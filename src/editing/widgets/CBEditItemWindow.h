@@ -49,6 +49,8 @@ public:
         std::function<bool(int step)> canSelectNeighbour;
         // Moves the document's edited selection; answers the items then edited.
         std::function<std::optional<Items>(int step)> selectNeighbour;
+        // After Previous or Next: the main window's item list shows the items now edited.
+        std::function<void(const Items& items)> followSelection;
     };
 
     CBEditItemWindow(Items items, QUndoStack& undoStack, Alerts& alerts, Host host,
@@ -92,6 +94,12 @@ public slots:
     void editPreviousItem() { moveBy(-1); }
 
 protected:
+    // The view takes up the edited items once their edit has begun: the first item and every
+    // item reached by Previous or Next. A product window that shows more than the fields (lists,
+    // tables) sets them up here for exactly the items now edited.
+    virtual void beginView();
+    // The view lets go of the edited items before the edit ends or moves to another item.
+    virtual void endView();
     // Shows the items' values in every field.
     virtual void loadViewFromItem();
     // Writes every field into the items.
@@ -130,6 +138,8 @@ private:
     void moveBy(int step);
     void updateForMode();
     void updateButtons();
+    // "Editing Comic: <name>", "Editing multiple items" or "Add Comic" for the edited items.
+    QString editScreenTitle() const;
 
     Items m_items;
     Host m_host;
