@@ -4,6 +4,7 @@
 #include "model/core/Reflectable.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
 
 #include <QMimeData>
@@ -186,10 +187,12 @@ DropAssigner::Outcome DropAssigner::assignUserDefined(Reflectable& item, Reflect
     const model::CBUserDefinedValue* old =
         owned->userDefinedValues().getUserDefinedValueForMetaKey(field->metaKey);
     const QString oldText = old ? old->stringValue() : QString();
+    const bool addsToList = field->fieldType == UserDefinedFieldType::CheckboxList;
+    // The list would keep a value it holds twice, and show it twice.
+    if (addsToList && old && old->getUserDefinedLookupItems().contains(lookup))
+        return Outcome::Assigned;
     const QString text =
-        (!oldText.isEmpty() && field->fieldType == UserDefinedFieldType::CheckboxList)
-            ? QStringLiteral("%1;%2").arg(oldText, name)
-            : name;
+        (!oldText.isEmpty() && addsToList) ? QStringLiteral("%1;%2").arg(oldText, name) : name;
     owned->userDefinedValues().addUserDefinedValue(Value(text), *field);
     lookup->addItemsObject(dynamic_cast<model::Object*>(&item));
     return Outcome::Assigned;
