@@ -2,6 +2,7 @@
 
 #include "folders/CBFolder.h"
 #include "model/core/Reflectable.h"
+#include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/CBUserDefinedValue.h"
@@ -164,7 +165,7 @@ DropAssigner::Outcome DropAssigner::assignOne(Reflectable& item, const CBFolder&
 
 DropAssigner::Outcome DropAssigner::clearUserDefined(Reflectable& item, const QString& path) const
 {
-    auto* owned = dynamic_cast<model::CBItem*>(&item);
+    auto* owned = dynamic_cast<model::CBCollectible*>(&item);
     if (!owned)
         return Outcome::Skipped;
     const QString metaKey = QString(path).remove(UserDefinedKeys::ItemsPrefix);
@@ -175,7 +176,9 @@ DropAssigner::Outcome DropAssigner::clearUserDefined(Reflectable& item, const QS
 
 DropAssigner::Outcome DropAssigner::assignUserDefined(Reflectable& item, Reflectable& value) const
 {
-    auto* owned = dynamic_cast<model::CBItem*>(&item);
+    // Pick-list values, persons and the like dragged as folder rows hold no values of the
+    // collection's fields.
+    auto* owned = dynamic_cast<model::CBCollectible*>(&item);
     auto* lookup = dynamic_cast<model::CBUserDefinedLookupItem*>(&value);
     if (!owned || !lookup || !m_services.findField)
         return Outcome::Skipped;
