@@ -1,6 +1,7 @@
 #include "app/DocumentWindowParts.h"
 
 #include "app/DetailsCoverDrops.h"
+#include "app/OpenDocumentFields.h"
 #include "app/WindowAlphabetBar.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
@@ -38,6 +39,9 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     if (!context)
         return parts;
     PreferenceStore& preferences = services.preferences;
+    // Before the lists: the folder structure names user-defined fields too. A window child, it
+    // goes after the lists and the parts that look fields up.
+    new OpenDocumentFields(services.registry, services.document, &window);
     const CBApplicationDelegate& registry = services.registry;
     window.bindDocument(mainwindow::DocumentListsBinding{
         *context, stores, preferences, registry, services.defaults, services.notifications,

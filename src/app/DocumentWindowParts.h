@@ -44,7 +44,8 @@ struct DocumentWindowServices {
     model::NotificationCenter& notifications;
     // The application preferences through the open document.
     PreferenceStore& preferences;
-    const CBApplicationDelegate& registry;
+    // The window's lifetime also sets which database's user-defined fields it answers for.
+    CBApplicationDelegate& registry;
     Alerts& alerts;
     UrlOpener& urlOpener;
     // The application's details templates.

@@ -20,14 +20,13 @@ namespace cv::app
 {
 
 ListFolderDrops::ListFolderDrops(mainwindow::DocumentLists& lists,
-                                 const CBApplicationDelegate& registry, std::function<bool()> save,
-                                 QObject* parent)
+                                 const CBApplicationDelegate& registry,
+                                 decltype(mainwindow::DropServices::findField) findField,
+                                 std::function<bool()> save, QObject* parent)
     : QObject(parent)
     , m_lists(lists)
     , m_assigner({[&registry](const QString& key) { return registry.folderMetadataForKey(key); },
-                  {},
-                  std::move(save),
-                  [&lists] { lists.reloadOutlineView(); }})
+                  std::move(findField), std::move(save), [&lists] { lists.reloadOutlineView(); }})
 {
     lists.listView()->viewport()->installEventFilter(this);
     lists.folderPanel()->viewport()->installEventFilter(this);

@@ -31,8 +31,10 @@ class ListFolderDrops final : public QObject
 {
     Q_OBJECT
 public:
-    // `lists` must outlive this; `save` writes the database and answers whether it could.
+    // `lists` must outlive this; `findField` answers the open database's user-defined field of a
+    // meta key; `save` writes the database and answers whether it could.
     ListFolderDrops(mainwindow::DocumentLists& lists, const CBApplicationDelegate& registry,
+                    decltype(mainwindow::DropServices::findField) findField,
                     std::function<bool()> save, QObject* parent = nullptr);
 
     mainwindow::DropAssigner& assigner() { return m_assigner; }

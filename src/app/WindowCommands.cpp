@@ -117,6 +117,9 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     makeEditInList();
     m_drops = new ListFolderDrops(
         *window.lists(), m_services.registry,
+        [this](const QString& metaKey) {
+            return m_services.document.userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+        },
         [this] {
             saveChanges();
             const model::Context* context = m_services.document.context();

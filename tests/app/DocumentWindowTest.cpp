@@ -50,7 +50,11 @@
 #include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBUserDefinedField.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
+#include "model/store/Store.h"
 #include "online/AddWindowPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
@@ -80,6 +84,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace cv::app
 {
@@ -611,6 +617,137 @@ TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
                             .contains(targetTitle.section(u" ("_s, 0, 0)))
                 << targetTitle.toStdString();
         }
+    }
+}
+
+// Counts the writes of the open store.
+class StoreSaves final : public model::StoreObserver
+{
+public:
+    void storeDidSave(std::shared_ptr<const model::SaveSummary>) override { ++count; }
+    int count = 0;
+};
+
+// Folders of a user-defined pick list or checkbox list take dropped comics: the pick list's value
+// is replaced, the checkbox list's is added to, its "[None]" folder clears it. Each drop writes
+// the database once and the values are there after reopening. The cases run in turn on the same
+// two comics.
+TEST_F(DocumentWindowTest, ComicsDroppedOnAUserDefinedFieldsFolderTakeItsValue)
+{
+    openExample();
+    window()->show();
+    model::Context& context = *session.context();
+    UserDefinedFieldRegistry& fields = session.document()->userDefinedFields();
+    const QString shelf = model::CBUserDefinedField::generateMetaKey(context);
+    model::UserDefinedFields::addUserDefinedField(
+        fields, shelf, u"Shelf"_s, UserDefinedFieldType::PickList, u"1"_s, 0, context);
+    const QString moods = model::CBUserDefinedField::generateMetaKey(context);
+    model::UserDefinedFields::addUserDefinedField(
+        fields, moods, u"Moods"_s, UserDefinedFieldType::CheckboxList, u"1"_s, 1, context);
+    std::vector<model::CBComic*> comics;
+    for (model::Reflectable* stored : context.fetch({u"Comic"_s}).objects)
+        if (auto* comic = dynamic_cast<model::CBComic*>(stored))
+            comics.push_back(comic);
+    ASSERT_GE(comics.size(), 3u);
+    const auto setValue = [&](model::CBComic* comic, const QString& metaKey, const QString& text) {
+        comic->userDefinedValues().addUserDefinedValue(
+            model::Value(text), *fields.findUserDefinedFieldByMetaKey(metaKey));
+    };
+    // The folders list the values some comic holds; the third comic holds the drop targets.
+    setValue(comics[0], shelf, u"Box A"_s);
+    setValue(comics[0], moods, u"Calm"_s);
+    setValue(comics[2], shelf, u"Box B"_s);
+    setValue(comics[2], moods, u"Bright"_s);
+    document::PackageError error;
+    ASSERT_TRUE(session.saveDocument(&error)) << error.message.toStdString();
+    const std::vector<qint64> dragged{comics[0]->uniqueID(), comics[1]->uniqueID()};
+
+    // The dragged comics' values of a field, read from the open database.
+    const auto valuesOf = [&](const QString& metaKey) {
+        std::vector<std::string> texts;
+        for (qint64 id : dragged)
+            for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects) {
+                auto* comic = dynamic_cast<model::CBComic*>(stored);
+                if (!comic || comic->uniqueID() != id)
+                    continue;
+                const model::CBUserDefinedValue* value =
+                    comic->userDefinedValues().getUserDefinedValueForMetaKey(metaKey);
+                texts.push_back(value ? value->stringValue().toStdString() : std::string());
+            }
+        return texts;
+    };
+
+    struct Case {
+        QString field;
+        QString metaKey;
+        QString folder;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {u"Shelf"_s, shelf, u"Box B"_s, {"Box B", "Box B"}},
+        {u"Moods"_s, moods, u"Bright"_s, {"Bright;Calm", "Bright"}},
+        // A value the comic holds already is not added twice.
+        {u"Moods"_s, moods, u"Calm"_s, {"Bright;Calm", "Bright;Calm"}},
+        {u"Moods"_s, moods, u"[None]"_s, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        CBFolderGroupSet byField;
+        byField.setFolderSetName(c.field);
+        byField.setSelectedFolders({CBFolderGroup::folderGroupWithKey(c.field, &registry)});
+        QList<CBFolderGroupSet> sets{byField};
+        ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+        parts.commands->rebuildFolderSetMenus();
+        QAction* setItem = nullptr;
+        for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
+            if (item->text() == c.field)
+                setItem = item;
+        ASSERT_NE(setItem, nullptr);
+        setItem->trigger();
+
+        auto* panel = lists().folderPanel();
+        mainwindow::FolderTreeModel& folders = lists().folders().model();
+        const auto target = [&] {
+            const QModelIndex root = folders.index(0, 0);
+            for (int row = 0; row < folders.rowCount(root); ++row) {
+                const QModelIndex folder = folders.index(row, 0, root);
+                if (folder.data().toString().section(u" ("_s, 0, 0) == c.folder)
+                    return folder;
+            }
+            return QModelIndex();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target().isValid(); }));
+        panel->expandAll();
+
+        std::vector<model::Reflectable*> rows;
+        for (qint64 id : dragged)
+            for (model::Reflectable* stored : session.context()->fetch({u"Comic"_s}).objects)
+                if (auto* comic = dynamic_cast<model::CBComic*>(stored);
+                    comic && comic->uniqueID() == id)
+                    rows.push_back(comic);
+        StoreSaves saves;
+        session.context()->store().addObserver(&saves);
+        std::unique_ptr<QMimeData> data = parts.commands->drops().assigner().beginDrag(rows);
+        const QPoint at = panel->visualRect(target()).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->viewport(), &drop);
+        session.context()->store().removeObserver(&saves);
+
+        const std::optional<mainwindow::DropAssigner::Result>& result =
+            parts.commands->drops().lastDrop();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->assigned, 2);
+        EXPECT_TRUE(result->saved);
+        EXPECT_EQ(saves.count, 1);
+        EXPECT_FALSE(session.context()->hasChanges());
+        EXPECT_EQ(valuesOf(c.metaKey), c.values);
+
+        session.closeDocument();
+        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
+        QTest::qWait(20);
+        EXPECT_EQ(valuesOf(c.metaKey), c.values);
     }
 }
 

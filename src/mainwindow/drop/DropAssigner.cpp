@@ -2,8 +2,10 @@
 
 #include "folders/CBFolder.h"
 #include "model/core/Reflectable.h"
+#include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
 
 #include <QMimeData>
@@ -163,7 +165,7 @@ DropAssigner::Outcome DropAssigner::assignOne(Reflectable& item, const CBFolder&
 
 DropAssigner::Outcome DropAssigner::clearUserDefined(Reflectable& item, const QString& path) const
 {
-    auto* owned = dynamic_cast<model::CBItem*>(&item);
+    auto* owned = dynamic_cast<model::CBCollectible*>(&item);
     if (!owned)
         return Outcome::Skipped;
     const QString metaKey = QString(path).remove(UserDefinedKeys::ItemsPrefix);
@@ -174,7 +176,9 @@ DropAssigner::Outcome DropAssigner::clearUserDefined(Reflectable& item, const QS
 
 DropAssigner::Outcome DropAssigner::assignUserDefined(Reflectable& item, Reflectable& value) const
 {
-    auto* owned = dynamic_cast<model::CBItem*>(&item);
+    // Pick-list values, persons and the like dragged as folder rows hold no values of the
+    // collection's fields.
+    auto* owned = dynamic_cast<model::CBCollectible*>(&item);
     auto* lookup = dynamic_cast<model::CBUserDefinedLookupItem*>(&value);
     if (!owned || !lookup || !m_services.findField)
         return Outcome::Skipped;
@@ -186,10 +190,12 @@ DropAssigner::Outcome DropAssigner::assignUserDefined(Reflectable& item, Reflect
     const model::CBUserDefinedValue* old =
         owned->userDefinedValues().getUserDefinedValueForMetaKey(field->metaKey);
     const QString oldText = old ? old->stringValue() : QString();
+    const bool addsToList = field->fieldType == UserDefinedFieldType::CheckboxList;
+    // The list would keep a value it holds twice, and show it twice.
+    if (addsToList && old && old->getUserDefinedLookupItems().contains(lookup))
+        return Outcome::Assigned;
     const QString text =
-        (!oldText.isEmpty() && field->fieldType == UserDefinedFieldType::CheckboxList)
-            ? QStringLiteral("%1;%2").arg(oldText, name)
-            : name;
+        (!oldText.isEmpty() && addsToList) ? QStringLiteral("%1;%2").arg(oldText, name) : name;
     owned->userDefinedValues().addUserDefinedValue(Value(text), *field);
     lookup->addItemsObject(dynamic_cast<model::Object*>(&item));
     return Outcome::Assigned;

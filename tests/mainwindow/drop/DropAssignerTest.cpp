@@ -283,10 +283,15 @@ TEST_F(DropAssignerTest, CheckboxListFoldersAppendTheValueWithASemicolon)
                           return environment.userFields.findUserDefinedFieldByMetaKey(key);
                       },
                       [this] { return saveDocument(nullptr); }, [this] { ++rebuilds; }});
-    auto data = drop.beginDrag(rows({calm, plain}));
+    // A folder row dragged along stands for its value, here a genre: only comics take a value.
+    auto* genre = dynamic_cast<model::CBItem*>(value(u"Genre"_s, u"Horror"_s));
+    ASSERT_NE(genre, nullptr);
+    auto data = drop.beginDrag({calm, genre, plain});
     const auto result = drop.drop(data.get(), *bright, nullptr);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->assigned, 2);
+    EXPECT_EQ(result->skipped, 1);
+    EXPECT_EQ(genre->userDefinedValues().getUserDefinedValueForMetaKey(metaKey), nullptr);
     auto text = [&](model::CBComic* comic) {
         const auto* value = comic->userDefinedValues().getUserDefinedValueForMetaKey(metaKey);
         return value ? value->stringValue() : QString();
