@@ -2,7 +2,7 @@
 // a chosen label narrows the folders, the list, the cover views and the status line; "All", the
 // field menu and hiding the bar lift the restriction.
 
-#include "AppTestSupport.h"
+#include "DocumentWindowFixture.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -59,44 +59,16 @@ using namespace Qt::StringLiterals;
 constexpr char kFieldKey[] = "kPreferencesFirstLetterField";
 constexpr char kHideKey[] = "kPreferencesHideAlphabetBar";
 
-FileCommands idleFileCommands()
-{
-    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
-}
-
 // One open example database in a document window bound as the application binds it; a few
 // comics are retitled so that their titles begin with a digit, an accented letter, or hold two
 // values.
-class AlphabetBarWindowTest : public ::testing::Test
+class AlphabetBarWindowTest : public DocumentWindowFixture
 {
 protected:
-    AlphabetBarWindowTest()
-    {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener, QString(),
-                                        home.path() + u"/covers"_s, false},
-                                       *stores);
-        });
-    }
-    ~AlphabetBarWindowTest() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-
     // The example with "Wound Up", "Escapement" and "Midnight Chime" renamed.
     void openExample()
     {
-        QString problem;
-        ASSERT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
-            << problem.toStdString();
+        writeExample();
         openPackage();
         const QHash<QString, QString> renamed{{u"Wound Up"_s, u"1;Salt Flats"_s},
                                               {u"Escapement"_s, u"Élan Vital"_s},
@@ -109,16 +81,6 @@ protected:
         QString error;
         ASSERT_TRUE(session.context()->save(&error)) << error.toStdString();
         reload();
-    }
-
-    void openPackage()
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
     }
 
     // Folders by series, before the database opens.
@@ -146,9 +108,6 @@ protected:
         QApplication::processEvents();
     }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
     AlphabetBar& bar() const { return *parts.covers->panes().alphabetBar(); }
 
     void click(int tag)
@@ -190,21 +149,6 @@ protected:
                 return item;
         return nullptr;
     }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
-    QString packagePath = dir.filePath(u"Example.vdxp"_s);
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 // A set of titles as one sorted line, for readable failures.

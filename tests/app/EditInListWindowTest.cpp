@@ -1,7 +1,7 @@
 // Editing in the document window's item list, as the application binds it on the example
 // database: the "Edit in List" button, the cell editors and popups, and what is saved.
 
-#include "AppTestSupport.h"
+#include "DocumentWindowFixture.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -61,11 +61,6 @@ namespace
 using namespace Qt::StringLiterals;
 using mainwindow::EditInListDelegate;
 
-FileCommands idleFileCommands()
-{
-    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
-}
-
 QStringList namesOf(const model::Value& value)
 {
     QStringList names;
@@ -77,54 +72,17 @@ QStringList namesOf(const model::Value& value)
 
 // The example database open in its window, with the window's parts bound as the application
 // binds them.
-class EditInListWindowTest : public ::testing::Test
+class EditInListWindowTest : public DocumentWindowFixture
 {
 protected:
     EditInListWindowTest()
     {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + u"/covers"_s, false},
-                                       *stores);
-        });
-        QString problem;
-        EXPECT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
-            << problem.toStdString();
-        open();
-    }
-    ~EditInListWindowTest() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-
-    void open()
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 2; }));
+        writeExample();
+        openPackage(2);
         QTest::qWait(20);
     }
-    void reopen()
-    {
-        session.closeDocument();
-        open();
-    }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
     mainwindow::ItemListView& view() const { return *lists().listView(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
     mainwindow::EditInListController& editing() const { return parts.commands->editInList(); }
     QAction* toggle() const
     {
@@ -183,21 +141,6 @@ protected:
             registry.tableColumnMetadataForKey(u"Genres"_s), u"Genre"_s, 120, false));
         listModel().setColumns(std::move(columns));
     }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
-    QString packagePath = dir.filePath(u"Example.vdxp"_s);
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 TEST_F(EditInListWindowTest, TheButtonSwapsTheEditableColumnsDelegatesAndBack)
@@ -348,7 +291,7 @@ TEST_F(EditInListWindowTest, ReturnStoresOnTheEditedRowEscapeRestoresLeavingSave
     std::ranges::sort(after);
     EXPECT_EQ(after, selected);
 
-    reopen();
+    reopen(2);
     EXPECT_NE(comicTitled(u"Typed In The List"_s), nullptr);
     EXPECT_NE(comicTitled(u"Left Open"_s), nullptr);
     EXPECT_NE(comicTitled(firstTitle), nullptr);
@@ -415,7 +358,7 @@ TEST_F(EditInListWindowTest, ClosingTheWindowInTheModeKeepsWhatWasTyped)
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, u"Typed Before Closing"_s);
-    reopen();
+    reopen(2);
     EXPECT_NE(comicTitled(u"Typed Before Closing"_s), nullptr);
     EXPECT_FALSE(editing().isOn());
 }

@@ -3,7 +3,7 @@
 // changes and keeps for the next opening.
 
 #include "app/WindowSetMenus.h"
-#include "AppTestSupport.h"
+#include "DocumentWindowFixture.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -67,11 +67,6 @@ namespace
 
 using namespace Qt::StringLiterals;
 
-FileCommands idleFileCommands()
-{
-    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
-}
-
 // A stored set of the main list: columns, or sort fields with their directions.
 struct SetField {
     QString key;
@@ -80,56 +75,15 @@ struct SetField {
 
 // The example database open in its window, bound as the application binds it; closing and
 // opening it again keeps the user defaults, as a second run of the program would.
-class WindowSetMenusTest : public ::testing::Test
+class WindowSetMenusTest : public DocumentWindowFixture
 {
 protected:
-    WindowSetMenusTest()
-    {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + u"/covers"_s, false},
-                                       *stores);
-        });
-    }
-    ~WindowSetMenusTest() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-
     void openExample()
     {
-        QString problem;
-        ASSERT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
-            << problem.toStdString();
-        open();
-    }
-    void open()
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
-        QTest::qWait(50);
-        ASSERT_GT(listModel().rowCount(), 0);
-    }
-    void reopen()
-    {
-        session.closeDocument();
-        open();
+        writeExample();
+        openPackage();
     }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
     mainwindow::WindowMenus& menus() const { return parts.commands->windowMenus(); }
 
     QString storeSet(CBTableColumnSet::Kind kind, const QString& name,
@@ -201,21 +155,6 @@ protected:
     {
         return preferences.applicationPreferenceForKey(QString(key)).toString();
     }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
-    QString packagePath = dir.filePath(u"Example.vdxp"_s);
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 // Runs `answer` on the modal dialog the next command opens, then closes it with `button`.

@@ -1,0 +1,113 @@
+#pragma once
+
+// The application's services around one open database, bound to its document window the way the
+// application binds them (the details in a text browser, as there is no display). Closing and
+// opening the database again keeps the user defaults, as a second run of the program would.
+
+#include "AppTestSupport.h"
+#include "app/DocumentSession.h"
+#include "app/DocumentWindowParts.h"
+#include "app/DocumentWindows.h"
+#include "app/FileMenu.h"
+#include "app/SessionPreferenceStore.h"
+#include "app/exampledb/ExampleDatabaseWriter.h"
+#include "document/BundleInfo.h"
+#include "document/PackageError.h"
+#include "document/PreferenceStores.h"
+#include "document/UserDefaults.h"
+#include "mainwindow/frame/LayoutSizes.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "model/core/NotificationCenter.h"
+#include "registry/CBComicApplicationDelegate.h"
+#include "support/ui/RecordingUrlOpener.h"
+#include "support/ui/ScriptedAlerts.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cv::app
+{
+
+class DocumentWindowFixture : public ::testing::Test
+{
+protected:
+    DocumentWindowFixture()
+    {
+        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
+        registry.init();
+        CBApplicationDelegate::setShared(&registry);
+        registry.awakeFromNib();
+        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
+            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
+            parts = bindDocumentWindow(window,
+                                       {*session.document(), defaults, notifications, preferences,
+                                        registry, alerts, urlOpener,
+                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
+                                        home.path() + QStringLiteral("/covers"), false},
+                                       *stores);
+        });
+    }
+    ~DocumentWindowFixture() override
+    {
+        session.closeDocument();
+        CBApplicationDelegate::setShared(nullptr);
+    }
+
+    // Writes the example database to `packagePath`.
+    void writeExample()
+    {
+        QString problem;
+        ASSERT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
+            << problem.toStdString();
+    }
+    // Opens `packagePath` in a shown window and waits until the list holds more than `minRows`.
+    void openPackage(int minRows = 0)
+    {
+        document::PackageError error;
+        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
+        window()->resize(1400, 900);
+        window()->show();
+        // The folder tree is built and its first folder chosen on the next turns.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > minRows; }));
+    }
+    void reopen(int minRows = 0)
+    {
+        session.closeDocument();
+        openPackage(minRows);
+    }
+
+    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
+    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
+    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
+
+    static FileCommands idleFileCommands()
+    {
+        // The File menu's commands do nothing here.
+        return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {},
+                [] {}, [] {}};
+    }
+
+    test::FreshHome home;
+    QTemporaryDir dir;
+    QString packagePath = dir.filePath(QStringLiteral("Example.vdxp"));
+    document::UserDefaults defaults{QString()};
+    model::NotificationCenter notifications;
+    CBComicApplicationDelegate registry;
+    mainwindow::LayoutSizes sizes;
+    test::ScriptedAlerts alerts;
+    test::RecordingUrlOpener urlOpener;
+    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
+    DocumentSession session{notifications, defaults, windows};
+    SessionPreferenceStore preferences{defaults, session};
+    std::unique_ptr<document::PreferenceStores> stores;
+    DocumentWindowParts parts;
+};
+
+} // namespace cv::app
