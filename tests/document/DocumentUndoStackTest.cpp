@@ -13,6 +13,7 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBLoan.h"
+#include "model/proxies/ProxyUndoGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,11 @@ TEST_F(DocumentUndoStackTest, TheContextRecordsOnlyWhileRegistrationIsOn)
     undo().beginGroup();
     DocumentHarness::addComic(*document->context(), u"Unrecorded"_s);
     undo().endGroup();
+    {
+        // The group a drop or a multiple edit opens through the model.
+        model::ProxyUndoGroup proxyGroup(document->context(), u"Drop"_s);
+        comic->setValueForKey(u"Title", u"Dropped"_s);
+    }
     EXPECT_EQ(stack().count(), 0);
 
     group([&] { comic->setValueForKey(u"Title", u"Recorded"_s); });
