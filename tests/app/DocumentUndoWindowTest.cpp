@@ -3,15 +3,20 @@
 // record nothing, and a cancelled edit cannot come back by a redo.
 
 #include "AppTestSupport.h"
+#include "app/DocumentAdapters.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
+#include "app/EditWindowSettings.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/WindowCommands.h"
 #include "app/WindowDetails.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "document/ItemEditing.h"
+#include "document/MainWindowPort.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -26,6 +31,7 @@
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBItem.h"
 #include "model/entities/CBLoan.h"
 #include "model/store/Context.h"
 #include "registry/CBComicApplicationDelegate.h"
@@ -53,6 +59,21 @@ FileCommands idleFileCommands()
 {
     return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
 }
+
+// The window's side of an edit, showing one item: the one being added.
+class AddedItemWindow final : public document::MainWindowPort
+{
+public:
+    std::vector<model::Object*> selectedObjects() const override { return {item}; }
+    std::vector<model::CBCollectible*> listedItems() const override { return {item}; }
+    model::CBCollectible* currentSelectedCollectible() const override { return item; }
+    void reloadOutlineView() override {}
+    void refreshDetails() override {}
+    void selectFirstRow() override {}
+    void selectAfterRemoval(int) override {}
+
+    model::CBCollectible* item = nullptr;
+};
 
 class DocumentUndoWindowTest : public ::testing::Test
 {
@@ -291,6 +312,65 @@ TEST_F(DocumentUndoWindowTest, TheEditWindowWorksOnTheDatabasesHistory)
         reopen();
         ASSERT_NE(storedComic(id), nullptr);
         EXPECT_EQ(storedComic(id)->Title(), c.ok ? u"Typed in the edit window"_s : before);
+    }
+}
+
+// A manual add opens one group before the item is made; the edit window's own group nests in it,
+// so Cancel takes the new item away together with what was typed for it, and OK keeps both.
+// The window offers no "Add Manually" command yet: the add's document half and the real edit
+// window on the database's history are joined here as the window joins them for an edit.
+TEST_F(DocumentUndoWindowTest, ACancelledManualAddStoresNothing)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const QString typed = u"Added by hand"_s;
+    for (const Case& c : {Case{"cancel", false}, Case{"ok", true}}) {
+        SCOPED_TRACE(c.name);
+        const qsizetype comics = context().fetch({u"Comic"_s}).objects.size();
+        document::DocumentUndoStack& undo = session.document()->undoStack();
+        ComicDocumentPort port(*session.document(), defaults, notifications);
+        AddedItemWindow shown;
+        std::unique_ptr<document::ItemEditing> editing;
+        SettingsReadingEditSheet sheet([&] {
+            CBEditItemWindow::Host host;
+            host.metadata = &registry;
+            return std::make_unique<CBComicEditSheet>(
+                window(), context(), undo.stack(), alerts, host,
+                comicEditSettings(defaults, session.document()->package().imagesPath(), urlOpener),
+                [&](int code) {
+                    undo.dropRedoSteps();
+                    editing->didEndEditSheet(code);
+                });
+        });
+        editing = std::make_unique<document::ItemEditing>(port, shown, sheet);
+
+        editing->beginManualAdd();
+        auto* item = dynamic_cast<model::CBCollectible*>(
+            model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+        ASSERT_NE(item, nullptr);
+        item->autoSetUniqueID();
+        shown.item = item;
+        ASSERT_TRUE(editing->editSelectedRootItems());
+        CBComicEditWindow* edit = sheet.sheet()->window();
+        ASSERT_NE(edit, nullptr);
+        edit->setAddedManually(true);
+        auto* title = qobject_cast<CBClearableTextField*>(edit->control(u"Title"_s));
+        ASSERT_NE(title, nullptr);
+        title->setText(typed);
+        QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(sheet.sheet()->window(), nullptr);
+        EXPECT_FALSE(undo.isRegistrationEnabled());
+        EXPECT_EQ(history().count(), 0);
+        EXPECT_FALSE(context().hasChanges());
+
+        reopen();
+        qsizetype titled = 0;
+        for (model::Reflectable* object : context().fetch({u"Comic"_s}).objects)
+            titled += object->valueForKey(u"Title").toString() == typed ? 1 : 0;
+        EXPECT_EQ(context().fetch({u"Comic"_s}).objects.size(), comics + (c.ok ? 1 : 0));
+        EXPECT_EQ(titled, c.ok ? 1 : 0);
     }
 }
 
