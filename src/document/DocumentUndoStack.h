@@ -41,11 +41,12 @@ public:
 private:
     void forgetLastGroup();
 
-    QUndoStack m_stack;
-    UndoStackSink m_sink{m_stack};
-    // The action the last outermost group became, and where it stands on the stack.
+    // The action the last outermost group became, and where it stands on the stack. Declared
+    // first: the stack's own clear on destruction still reports its index.
     const QUndoCommand* m_lastGroup = nullptr;
     int m_lastGroupIndex = -1;
+    QUndoStack m_stack;
+    UndoStackSink m_sink{m_stack};
 };
 
 } // namespace cv::document
