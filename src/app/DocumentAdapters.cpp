@@ -18,11 +18,6 @@
 namespace cv::app
 {
 
-void NoDocumentUndo::undoLastGroup()
-{
-    CV_DEBUG(QStringLiteral("No undo stack: the last group stays as it is"));
-}
-
 ComicDocumentPort::ComicDocumentPort(document::CBComicDocument& document,
                                      document::UserDefaults& defaults,
                                      model::NotificationCenter& notifications)
@@ -30,6 +25,11 @@ ComicDocumentPort::ComicDocumentPort(document::CBComicDocument& document,
     , m_defaults(defaults)
     , m_notifications(notifications)
 {
+}
+
+document::DocumentUndo& ComicDocumentPort::undo()
+{
+    return m_document.undoStack();
 }
 
 model::Context& ComicDocumentPort::context()

@@ -19,18 +19,6 @@ class DocumentLists;
 namespace cv::app
 {
 
-// The open document has no undo stack yet: the item commands' groups record nothing, and an
-// "undo the last group" (a cancelled edit) has nothing to take back.
-class NoDocumentUndo final : public document::DocumentUndo
-{
-public:
-    void setRegistrationEnabled(bool) override {}
-    void beginGroup() override {}
-    void endGroup() override {}
-    void undoLastGroup() override;
-    void removeAllActions() override {}
-};
-
 // The item commands' view of the open database.
 class ComicDocumentPort final : public document::DocumentPort
 {
@@ -42,7 +30,7 @@ public:
     model::Context& context() override;
     document::DocumentPreferences& preferences() override;
     document::UserDefaults& defaults() override { return m_defaults; }
-    document::DocumentUndo& undo() override { return m_undo; }
+    document::DocumentUndo& undo() override;
     model::NotificationCenter& notifications() override { return m_notifications; }
     QString packagePath() const override;
     bool saveDocument(document::PackageError* error) override;
@@ -56,7 +44,6 @@ private:
     document::CBComicDocument& m_document;
     document::UserDefaults& m_defaults;
     model::NotificationCenter& m_notifications;
-    NoDocumentUndo m_undo;
     std::vector<model::CBCollectible*> m_toSelect;
 };
 

@@ -183,12 +183,16 @@ void WindowCommands::makeEditSheet()
             model::ObjectList objects(items.begin(), items.end());
             m_window.lists()->selectObjects(objects);
         };
+        // The edit is a group of the database's own history, so that a manual add and what is
+        // typed for the new item go back as one when the edit is cancelled.
+        document::DocumentUndoStack& undo = m_services.document.undoStack();
         return std::make_unique<CBComicEditSheet>(
-            &m_window, *m_services.document.context(), m_editUndo, m_services.alerts, host,
+            &m_window, *m_services.document.context(), undo.stack(), m_services.alerts, host,
             comicEditSettings(m_services.defaults, m_services.document.package().imagesPath(),
                               m_services.urlOpener),
-            [this](int code) {
-                m_editUndo.clear();
+            [this, &undo](int code) {
+                // A cancelled edit has been undone already; it must not come back by a redo.
+                undo.dropRedoSteps();
                 m_commands->editing().didEndEditSheet(code);
             });
     });

@@ -13,7 +13,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -113,8 +112,6 @@ private:
     ComicDocumentPort m_documentPort;
     ListWindowPort m_windowPort;
     UnbuiltCommandWindows m_unbuilt;
-    // The edit window's own steps; the document keeps no undo history of its own yet.
-    QUndoStack m_editUndo;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
     std::unique_ptr<OnlineCommandWindows> m_onlineWindows;

@@ -251,11 +251,12 @@ void CBDocument::recordOpen()
 
 void CBDocument::attachContext()
 {
+    m_undo.discard();
     m_environment = std::make_unique<DocumentEnvironment>(m_package->imagesPath(), m_stores,
                                                           m_services.notifications, m_userFields,
-                                                          m_services.clock);
+                                                          m_undo.sink(), m_services.clock);
     m_context = std::make_unique<model::Context>(*m_store, documentSchemaMapping(),
-                                                 model::Context::Role::Main);
+                                                 model::Context::Role::Main, &m_undo.sink());
     m_context->setEnvironment(m_environment.get());
 }
 
@@ -374,6 +375,8 @@ void CBDocument::finishClose()
     m_deferredClose.cancel();
     waitForBackupPass();
     m_preferences.savePreferencesToFile();
+    // The steps replay through the context; none may be left to reach it once it is gone.
+    m_undo.discard();
     m_context.reset();
     m_store.reset();
     m_state = State::Closed;

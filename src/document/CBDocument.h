@@ -3,6 +3,7 @@
 #include "document/Backups.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
+#include "document/DocumentUndoStack.h"
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"
 #include "foundation/Scheduler.h"
@@ -116,6 +117,8 @@ public:
     DocumentPreferences& documentPreferences() { return m_preferences; }
     PreferenceStores& preferences() { return m_stores; }
     model::Context* context() const { return m_context.get(); }
+    // The undo history of the open database; empty once it has closed.
+    DocumentUndoStack& undoStack() { return m_undo; }
     model::Store* store() const { return m_store.get(); }
     UserDefinedFieldRegistry& userDefinedFields() { return m_userFields; }
 
@@ -178,6 +181,8 @@ private:
     DocumentPreferences m_preferences;
     PreferenceStores m_stores;
     UserDefinedFieldRegistry m_userFields;
+    // Outlives the context; its steps are discarded before the context goes.
+    DocumentUndoStack m_undo;
     std::unique_ptr<DocumentEnvironment> m_environment;
     std::unique_ptr<model::Store> m_store;
     std::unique_ptr<model::Context> m_context;

@@ -9,11 +9,13 @@ namespace cv::document
 
 DocumentEnvironment::DocumentEnvironment(QString imageFolder, PreferenceStores& stores,
                                          model::NotificationCenter& notifications,
-                                         UserDefinedFieldRegistry& userFields, Clock clock)
+                                         UserDefinedFieldRegistry& userFields,
+                                         model::UndoSink& undo, Clock clock)
     : m_imageFolder(std::move(imageFolder))
     , m_stores(stores)
     , m_notifications(notifications)
     , m_userFields(userFields)
+    , m_undo(undo)
     , m_clock(std::move(clock))
 {
 }

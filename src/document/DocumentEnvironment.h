@@ -10,7 +10,7 @@ namespace cv::document
 class PreferenceStores;
 
 // What the stored objects of an open database ask of it: its image folder, its settings (the
-// database's first, then the user defaults), the clock and the notifications.
+// database's first, then the user defaults), its undo history, the clock and the notifications.
 class DocumentEnvironment final : public model::ModelEnvironment
 {
 public:
@@ -18,10 +18,10 @@ public:
 
     DocumentEnvironment(QString imageFolder, PreferenceStores& stores,
                         model::NotificationCenter& notifications,
-                        UserDefinedFieldRegistry& userFields, Clock clock);
+                        UserDefinedFieldRegistry& userFields, model::UndoSink& undo, Clock clock);
 
     QString imageFolder() const override { return m_imageFolder; }
-    model::UndoSink* undoSink() const override { return nullptr; }
+    model::UndoSink* undoSink() const override { return &m_undo; }
     QDateTime now() const override;
     std::uint32_t random(std::uint32_t bound) override;
     QLocale locale() const override { return QLocale(); }
@@ -35,6 +35,7 @@ private:
     PreferenceStores& m_stores;
     model::NotificationCenter& m_notifications;
     UserDefinedFieldRegistry& m_userFields;
+    model::UndoSink& m_undo;
     Clock m_clock;
 };
 

@@ -3,7 +3,7 @@
 // A real store whose main context records its undo steps on a QUndoStack, as the open database
 // does, with comics to edit.
 
-#include "editing/UndoStackSink.h"
+#include "document/UndoStackSink.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/EntityRegistry.h"
@@ -57,11 +57,11 @@ public:
     {
     public:
         model::UndoSink* undoSink() const override { return sink; }
-        UndoStackSink* sink = nullptr;
+        document::UndoStackSink* sink = nullptr;
     };
 
     QUndoStack stack;
-    UndoStackSink sink{stack};
+    document::UndoStackSink sink{stack};
     Environment environment;
 
 private:

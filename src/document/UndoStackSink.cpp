@@ -1,8 +1,8 @@
-#include "editing/UndoStackSink.h"
+#include "document/UndoStackSink.h"
 
 #include <QUndoCommand>
 
-namespace cv
+namespace cv::document
 {
 namespace
 {
@@ -41,19 +41,26 @@ UndoStackSink::UndoStackSink(QUndoStack& stack)
 
 void UndoStackSink::beginGroup()
 {
-    if (!m_stack)
+    const bool opens = isRegistrationEnabled();
+    m_groups.push_back(opens);
+    if (!opens)
         return;
     m_stack->beginMacro(m_actionName);
-    ++m_depth;
+    ++m_openMacros;
 }
 
 void UndoStackSink::endGroup()
 {
     // A close without an open group is ignored, as the document's undo manager does.
-    if (!m_stack || m_depth == 0)
+    if (m_groups.empty())
         return;
-    --m_depth;
-    m_stack->endMacro();
+    const bool opened = m_groups.back();
+    m_groups.pop_back();
+    if (!opened)
+        return;
+    --m_openMacros;
+    if (m_stack)
+        m_stack->endMacro();
 }
 
 void UndoStackSink::setActionName(const QString& name)
@@ -69,8 +76,16 @@ void UndoStackSink::record(model::UndoStep step, model::UndoReplayer& replayer)
 
 void UndoStackSink::clear()
 {
-    if (m_stack && m_depth == 0)
+    if (m_stack && m_openMacros == 0)
         m_stack->clear();
 }
 
-} // namespace cv
+void UndoStackSink::discard()
+{
+    m_groups.clear();
+    m_openMacros = 0;
+    if (m_stack)
+        m_stack->clear();
+}
+
+} // namespace cv::document
