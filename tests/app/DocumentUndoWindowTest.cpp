@@ -2,7 +2,7 @@
 // cancels (this build has none, so every run cancels) leaves the store as it was, ordinary edits
 // record nothing, and a cancelled edit cannot come back by a redo.
 
-#include "AppTestSupport.h"
+#include "DocumentWindowFixture.h"
 #include "app/DocumentAdapters.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
@@ -55,11 +55,6 @@ namespace
 
 using namespace Qt::StringLiterals;
 
-FileCommands idleFileCommands()
-{
-    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
-}
-
 // The window's side of an edit, showing one item: the one being added.
 class AddedItemWindow final : public document::MainWindowPort
 {
@@ -75,53 +70,16 @@ public:
     model::CBCollectible* item = nullptr;
 };
 
-class DocumentUndoWindowTest : public ::testing::Test
+class DocumentUndoWindowTest : public DocumentWindowFixture
 {
 protected:
     DocumentUndoWindowTest()
     {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + u"/covers"_s, false},
-                                       *stores);
-        });
-        QString problem;
-        EXPECT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
-            << problem.toStdString();
-        open();
-    }
-    ~DocumentUndoWindowTest() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-
-    void open()
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 2; }));
+        writeExample();
+        openPackage(2);
         QTest::qWait(20);
     }
-    void reopen()
-    {
-        session.closeDocument();
-        open();
-    }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
     model::Context& context() const { return *session.context(); }
     QUndoStack& history() const { return session.document()->undoStack().stack(); }
 
@@ -188,21 +146,6 @@ protected:
         EXPECT_FALSE(context().hasChanges());
         return loan->uniqueID();
     }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
-    QString packagePath = dir.filePath(u"Example.vdxp"_s);
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
     int selectedRow = -1;
 };
 
@@ -226,7 +169,7 @@ TEST_F(DocumentUndoWindowTest, ACancelledLoanEditorLeavesTheComicAsItWas)
         const qint64 id = comic->uniqueID();
         if (c.lentBefore) {
             lendOutside(comic);
-            reopen();
+            reopen(2);
             comic = selectFirstComic(id);
             ASSERT_NE(comic, nullptr);
         }
@@ -241,7 +184,7 @@ TEST_F(DocumentUndoWindowTest, ACancelledLoanEditorLeavesTheComicAsItWas)
         EXPECT_FALSE(context().hasChanges());
         EXPECT_EQ(history().count(), 0) << "a cancelled editor leaves no undo or redo step";
 
-        reopen();
+        reopen(2);
         model::CBComic* stored = storedComic(id);
         ASSERT_NE(stored, nullptr);
         EXPECT_EQ(lastLoanOf(stored), lastLoan);
@@ -274,7 +217,7 @@ TEST_F(DocumentUndoWindowTest, OrdinaryChangesRecordNothingAndSurviveACancelledF
     EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 3);
     EXPECT_EQ(history().count(), 0);
 
-    reopen();
+    reopen(2);
     ASSERT_NE(storedComic(id), nullptr);
     EXPECT_EQ(storedComic(id)->valueForKey(u"MyRating").toInt(), 3);
 }
@@ -309,7 +252,7 @@ TEST_F(DocumentUndoWindowTest, TheEditWindowWorksOnTheDatabasesHistory)
         EXPECT_FALSE(history().canRedo());
         EXPECT_FALSE(context().hasChanges());
 
-        reopen();
+        reopen(2);
         ASSERT_NE(storedComic(id), nullptr);
         EXPECT_EQ(storedComic(id)->Title(), c.ok ? u"Typed in the edit window"_s : before);
     }
@@ -365,7 +308,7 @@ TEST_F(DocumentUndoWindowTest, ACancelledManualAddStoresNothing)
         EXPECT_EQ(history().count(), 0);
         EXPECT_FALSE(context().hasChanges());
 
-        reopen();
+        reopen(2);
         qsizetype titled = 0;
         for (model::Reflectable* object : context().fetch({u"Comic"_s}).objects)
             titled += object->valueForKey(u"Title").toString() == typed ? 1 : 0;

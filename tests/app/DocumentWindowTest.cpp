@@ -1,7 +1,7 @@
 // The document window as the application fills it for an open database: cover views, details
 // pane, menus and toolbar, and the saving of changes, on the example database.
 
-#include "AppTestSupport.h"
+#include "DocumentWindowFixture.h"
 #include "app/DetailsCoverDrops.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
@@ -94,55 +94,15 @@ namespace
 
 using namespace Qt::StringLiterals;
 
-// The File menu's commands do nothing here.
-FileCommands idleFileCommands()
-{
-    return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {}, [] {}, [] {}};
-}
-
-// The application's services around one open example database, bound to its window the way the
-// application binds them (the details in a text browser, as there is no display).
-class DocumentWindowTest : public ::testing::Test
+// The example database open in its window.
+class DocumentWindowTest : public DocumentWindowFixture
 {
 protected:
-    DocumentWindowTest()
-    {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + u"/covers"_s, false},
-                                       *stores);
-        });
-    }
-    ~DocumentWindowTest() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-
     void openExample()
     {
-        QString problem;
-        ASSERT_TRUE(exampledb::writeExampleDatabase(packagePath, &problem))
-            << problem.toStdString();
-        document::PackageError error;
-        ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        // The folder tree is built and its first folder chosen on the next turns.
-        QTest::qWait(50);
-        ASSERT_GT(listModel().rowCount(), 0);
+        writeExample();
+        openPackage();
     }
-
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
 
     // The first list row that holds a comic.
     int firstComicRow() const
@@ -173,21 +133,6 @@ protected:
         }
         return nullptr;
     }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
-    QString packagePath = dir.filePath(u"Example.vdxp"_s);
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 TEST_F(DocumentWindowTest, CoverViewsShowTheListsItemsAndFollowItsSelection)
