@@ -86,12 +86,8 @@ protected:
     // Folders by series, before the database opens.
     void groupBySeries()
     {
-        CBFolderGroupSet bySeries;
-        bySeries.setFolderSetName(u"Series"_s);
-        bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
-        QList<CBFolderGroupSet> sets{bySeries};
-        ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
-        preferences.setApplicationPreference(sets.first().UUID(),
+        const CBFolderGroupSet bySeries = storeFolderSet(u"Series"_s, {u"Series"_s});
+        preferences.setApplicationPreference(bySeries.UUID(),
                                              SetPreferenceKeys::currentFolderSetKey(0));
     }
 

@@ -15,6 +15,9 @@
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
+#include "folders/CBFolderGroup.h"
+#include "folders/CBFolderGroupSet.h"
+#include "folders/FolderGroupSetStore.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
@@ -81,6 +84,21 @@ protected:
     {
         session.closeDocument();
         openPackage(minRows);
+    }
+
+    // Stores one folder set grouping by `keys` as the folder-set editor stores it, and answers it
+    // as stored (with its identity).
+    CBFolderGroupSet storeFolderSet(const QString& name, const QStringList& keys)
+    {
+        CBFolderGroupSet set;
+        set.setFolderSetName(name);
+        QList<CBFolderGroup> groups;
+        for (const QString& key : keys)
+            groups.append(CBFolderGroup::folderGroupWithKey(key, &registry));
+        set.setSelectedFolders(groups);
+        QList<CBFolderGroupSet> sets{set};
+        EXPECT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+        return sets.first();
     }
 
     mainwindow::CBLayoutWindowController* window() const { return windows.window(); }

@@ -443,12 +443,8 @@ TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
     ASSERT_NE(folders, nullptr);
     EXPECT_TRUE(window()->viewMenu()->actions().contains(folders->menuAction()));
     // A set as the folder-set editor stores it.
-    CBFolderGroupSet bySeries;
-    bySeries.setFolderSetName(u"Publisher and Series"_s);
-    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Publisher"_s, &registry),
-                                 CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
-    QList<CBFolderGroupSet> sets{bySeries};
-    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    const QList<CBFolderGroupSet> sets{
+        storeFolderSet(u"Publisher and Series"_s, {u"Publisher"_s, u"Series"_s})};
     parts.commands->rebuildFolderSetMenus();
 
     // "No Folders" ends the grouping; a stored set brings it back.
@@ -495,11 +491,7 @@ TEST_F(DocumentWindowTest, TheViewMenuChoosesTheFolderGrouping)
 
 TEST_F(DocumentWindowTest, ComicsDroppedOnASeriesFolderJoinThatSeries)
 {
-    CBFolderGroupSet bySeries;
-    bySeries.setFolderSetName(u"Series"_s);
-    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
-    QList<CBFolderGroupSet> sets{bySeries};
-    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    storeFolderSet(u"Series"_s, {u"Series"_s});
     openExample();
     window()->show();
     auto setItem = [&] {
@@ -637,11 +629,7 @@ TEST_F(DocumentWindowTest, ComicsDroppedOnAUserDefinedFieldsFolderTakeItsValue)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
-        CBFolderGroupSet byField;
-        byField.setFolderSetName(c.field);
-        byField.setSelectedFolders({CBFolderGroup::folderGroupWithKey(c.field, &registry)});
-        QList<CBFolderGroupSet> sets{byField};
-        ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+        storeFolderSet(c.field, {c.field});
         parts.commands->rebuildFolderSetMenus();
         QAction* setItem = nullptr;
         for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
@@ -700,11 +688,7 @@ TEST_F(DocumentWindowTest, ComicsDroppedOnAUserDefinedFieldsFolderTakeItsValue)
 // expansion, the page is that comic's, not the one at the same row number at the top.
 TEST_F(DocumentWindowTest, ACoverInsideAFolderRowShowsItsOwnDetails)
 {
-    CBFolderGroupSet bySeries;
-    bySeries.setFolderSetName(u"Series"_s);
-    bySeries.setSelectedFolders({CBFolderGroup::folderGroupWithKey(u"Series"_s, &registry)});
-    QList<CBFolderGroupSet> sets{bySeries};
-    ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+    storeFolderSet(u"Series"_s, {u"Series"_s});
     openExample();
     for (QAction* item : parts.commands->windowMenus().foldersMenu()->actions())
         if (item->text() == u"Series"_s)
