@@ -110,6 +110,11 @@ void ListWindowPort::reloadOutlineView()
     m_lists.reloadOutlineView();
 }
 
+void ListWindowPort::clearSelection()
+{
+    m_lists.listView()->selectionModel()->clearSelection();
+}
+
 void ListWindowPort::refreshDetails()
 {
     if (m_hooks.refreshDetails)

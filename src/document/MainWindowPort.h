@@ -27,6 +27,9 @@ public:
     virtual model::CBCollectible* currentSelectedCollectible() const = 0;
 
     virtual void reloadOutlineView() = 0;
+    // No row stays selected: an item about to go must not be the selection the next reload
+    // reads.
+    virtual void clearSelection() {}
     virtual void refreshDetails() = 0;
     // Before removing: the list's first row becomes the selection, so no removed row stays it.
     virtual void selectFirstRow() = 0;
