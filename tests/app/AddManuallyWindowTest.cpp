@@ -19,8 +19,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QUndoStack>
 
 #include <functional>
@@ -202,6 +204,23 @@ TEST_F(AddManuallyWindowTest, TheExampleDatabaseAsksBeforeAdding)
         EXPECT_FALSE(context().hasChanges());
     }
     EXPECT_TRUE(alerts.scriptUsedUp());
+}
+
+TEST_F(AddManuallyWindowTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set or no real display";
+    writeExample();
+    openPackage(2);
+    window()->move(0, 0);
+    clickToolbarButton();
+    CBComicEditWindow* edit = waitForEditWindow();
+    ASSERT_NE(edit, nullptr);
+    typeTitle(*edit, u"Added by hand"_s);
+    QTest::qWait(400);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/add-manually-window.png"_s);
+    QTest::mouseClick(edit->cancelButton(), Qt::LeftButton);
 }
 
 } // namespace
