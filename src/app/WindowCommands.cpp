@@ -28,8 +28,8 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
-#include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/CollectionStatusMenuFiller.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/DocumentCommandRouting.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
@@ -237,16 +237,15 @@ void WindowCommands::makeAddWindow()
 
 void WindowCommands::makeManualAdd()
 {
+    // The new database replaces this window: it is made once the question's command returned.
+    auto newDatabase = [make = m_services.newDatabase] {
+        if (make)
+            QTimer::singleShot(0, QCoreApplication::instance(), make);
+    };
     m_manualAdd = std::make_unique<document::ManualAdd>(
         m_documentPort, m_windowPort, m_commands->editing(), m_services.alerts,
         &m_services.registry,
-        document::ManualAdd::Options{ExampleDatabase::examplePath(), [this] {
-                                         // The new database replaces this window: it is made
-                                         // once the question's command has returned.
-                                         if (auto make = m_services.newDatabase)
-                                             QTimer::singleShot(0, QCoreApplication::instance(),
-                                                                std::move(make));
-                                     }});
+        document::ManualAdd::Options{ExampleDatabase::examplePath(), std::move(newDatabase)});
     const QString name = QStringLiteral("addManually");
     m_registry->setHandler(name, [this](QAction*) {
         leaveEditInList();
