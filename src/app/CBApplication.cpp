@@ -184,7 +184,8 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     app::bindDocumentWindow(window,
                             {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
                              s.alerts, s.urlOpener, templateFolder(),
-                             CoverCache::defaultThumbnailFolder(), detailsInWebEngine()},
+                             CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
+                             [this] { newDocument(); }},
                             *s.documentStores);
 }
 

@@ -4,6 +4,7 @@
 #include "document/DatabasePackage.h"
 #include "foundation/CBDebugger.h"
 #include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -92,9 +93,17 @@ std::vector<model::Object*> ListWindowPort::selectedObjects() const
 
 std::vector<model::CBCollectible*> ListWindowPort::listedItems() const
 {
+    // The level of the last selected row: the top rows, or, in the two-panel layouts, the rows
+    // inside the folder row that holds it; its folder rows are not items.
+    QModelIndexList selected = m_lists.listView()->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    const QModelIndex level = selected.isEmpty() ? QModelIndex() : selected.constLast().parent();
+    const mainwindow::ItemListModel& model = m_lists.list().model();
     std::vector<model::CBCollectible*> items;
-    for (model::Reflectable* row : m_lists.list().model().rows()) {
-        if (auto* item = dynamic_cast<model::CBCollectible*>(row))
+    const int count = model.rowCount(level);
+    for (int row = 0; row < count; ++row) {
+        if (auto* item =
+                dynamic_cast<model::CBCollectible*>(model.objectAt(model.index(row, 0, level))))
             items.push_back(item);
     }
     return items;
@@ -108,6 +117,11 @@ model::CBCollectible* ListWindowPort::currentSelectedCollectible() const
 void ListWindowPort::reloadOutlineView()
 {
     m_lists.reloadOutlineView();
+}
+
+void ListWindowPort::clearSelection()
+{
+    m_lists.listView()->selectionModel()->clearSelection();
 }
 
 void ListWindowPort::refreshDetails()

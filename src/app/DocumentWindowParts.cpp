@@ -72,7 +72,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                  services.registry, services.alerts, services.urlOpener,
                  ListWindowPort::Hooks{[details] { return details->currentCollectible(); },
                                        [details] { details->refresh(); }},
-                 details->templates()});
+                 details->templates(), services.newDatabase});
     window.addDocumentPart(parts.commands);
 
     WindowCommands* commands = parts.commands;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace cv
 {
 class Alerts;
@@ -52,6 +54,8 @@ struct DocumentWindowServices {
     QString templateFolder;
     QString thumbnailFolder;
     bool detailsInWebEngine = true;
+    // The application's command that makes a new database.
+    std::function<void()> newDatabase = {};
 };
 
 // The parts made for one window; the window owns them.

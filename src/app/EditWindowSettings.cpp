@@ -60,4 +60,10 @@ void SettingsReadingEditSheet::open(const std::vector<model::CBCollectible*>& it
     m_sheet->open(items, selected);
 }
 
+void SettingsReadingEditSheet::setIsAddedManually(bool added)
+{
+    if (m_sheet)
+        m_sheet->setIsAddedManually(added);
+}
+
 } // namespace cv::app

@@ -38,6 +38,7 @@ public:
 
     void open(const std::vector<model::CBCollectible*>& items,
               const std::vector<model::CBCollectible*>& selected) override;
+    void setIsAddedManually(bool added) override;
 
     // The sheet of the last edit; nullptr before the first.
     CBComicEditSheet* sheet() const { return m_sheet.get(); }

@@ -1,11 +1,13 @@
 #include "app/WindowCommands.h"
 
 #include "app/EditWindowSettings.h"
+#include "app/ExampleDatabase.h"
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentCommands.h"
 #include "document/ItemEditing.h"
+#include "document/ManualAdd.h"
 #include "document/MenuValidation.h"
 #include "document/PackageError.h"
 #include "document/SelectionRows.h"
@@ -43,6 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace cv::app
@@ -114,6 +117,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
     makeAddWindow();
+    makeManualAdd();
     makeEditInList();
     m_drops = new ListFolderDrops(
         *window.lists(), m_services.registry,
@@ -179,6 +183,7 @@ void WindowCommands::makeEditSheet()
         CBEditItemWindow::Host host;
         host.metadata = &m_services.registry;
         host.saveDocument = [this] { saveChanges(); };
+        host.keepAddedItem = [this] { m_commands->editing().keepManualAdd(); };
         host.followSelection = [this](const CBEditItemWindow::Items& items) {
             model::ObjectList objects(items.begin(), items.end());
             m_window.lists()->selectObjects(objects);
@@ -194,6 +199,7 @@ void WindowCommands::makeEditSheet()
                 // A cancelled edit has been undone already; it must not come back by a redo.
                 undo.dropRedoSteps();
                 m_commands->editing().didEndEditSheet(code);
+                selectCommandedItems();
             });
     });
 }
@@ -226,6 +232,35 @@ void WindowCommands::makeAddWindow()
         m_registry->bind(add, name);
         online->insertAction(online->actions().value(0), add);
         online->insertSeparator(online->actions().value(1));
+    }
+}
+
+void WindowCommands::makeManualAdd()
+{
+    // The new database replaces this window: it is made once the question's command returned.
+    auto newDatabase = [make = m_services.newDatabase] {
+        if (make)
+            QTimer::singleShot(0, QCoreApplication::instance(), make);
+    };
+    m_manualAdd = std::make_unique<document::ManualAdd>(
+        m_documentPort, m_windowPort, m_commands->editing(), m_services.alerts,
+        &m_services.registry,
+        document::ManualAdd::Options{ExampleDatabase::examplePath(), std::move(newDatabase)});
+    const QString name = QStringLiteral("addManually");
+    m_registry->setHandler(name, [this](QAction*) {
+        leaveEditInList();
+        if (!m_manualAdd->addRootItem())
+            return;
+        selectCommandedItems();
+        // The edit window opens once the click or the menu that asked for it is done.
+        QMetaObject::invokeMethod(
+            this, [this] { m_manualAdd->addItemManually(); }, Qt::QueuedConnection);
+    });
+    if (QMenu* edit = m_menuBar->menus().value(0)) {
+        auto* add = new QAction(tr("Add Comic Manually..."), edit);
+        m_registry->bind(add, name);
+        edit->insertAction(edit->actions().value(0), add);
+        edit->insertSeparator(edit->actions().value(1));
     }
 }
 

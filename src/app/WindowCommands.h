@@ -32,6 +32,7 @@ namespace cv::document
 {
 class CBComicDocument;
 class DocumentCommands;
+class ManualAdd;
 struct SelectionSnapshot;
 } // namespace cv::document
 
@@ -52,7 +53,8 @@ namespace cv::app
 // and the View menu's folder sets, all enabled by the item list's selection, with the item
 // commands carried out on the open database. The document saves after every command and after
 // each change made in the list itself (a rating click); the items a command made are selected.
-// The edit command opens the comic edit window, "Add Comics" and scanned codes the add window,
+// The edit command opens the comic edit window, "Add Manually" a new comic in it, "Add Comics"
+// and scanned codes the add window,
 // the link command the link window, and list rows dragged onto a folder take its value; the
 // windows this build lacks are reached through UnbuiltCommandWindows. Made once the window's
 // lists are bound; the window keeps it as a document part.
@@ -72,6 +74,8 @@ public:
         ListWindowPort::Hooks details;
         // The details' templates, which the link window's previews use.
         CBTemplateManager& templates;
+        // The application's command that makes a new database; empty where there is none.
+        std::function<void()> newDatabase = {};
     };
 
     WindowCommands(mainwindow::CBLayoutWindowController& window, Services services);
@@ -101,6 +105,8 @@ private:
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();
     void makeAddWindow();
+    // "Add Manually": the toolbar button and the Edit menu's item.
+    void makeManualAdd();
     // The list's "Edit in List" button and the mode it switches.
     void makeEditInList();
     // The edit and add windows work on saved items: the list leaves edit-in-list mode first.
@@ -121,6 +127,7 @@ private:
     mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;
     std::unique_ptr<document::CloudMenuTitle> m_cloudTitle;
     std::unique_ptr<document::DocumentCommands> m_commands;
+    std::unique_ptr<document::ManualAdd> m_manualAdd;
     std::unique_ptr<mainwindow::MenuCommands> m_menuCommands;
     mainwindow::ActionRegistry* m_registry = nullptr;
     std::unique_ptr<mainwindow::MainMenuBar> m_menuBar;

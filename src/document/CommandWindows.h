@@ -30,6 +30,9 @@ public:
     // `items` are the items the window can step through; `selected` the ones it edits.
     virtual void open(const std::vector<model::CBCollectible*>& items,
                       const std::vector<model::CBCollectible*>& selected) = 0;
+    // The open window edits an item made by the manual add a moment before: its Cancel takes
+    // the item away rather than only the edit.
+    virtual void setIsAddedManually(bool added) {}
 };
 
 // The update, link and update-settings windows of the online database.

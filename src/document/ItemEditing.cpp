@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace cv::document
 {
@@ -70,20 +71,51 @@ bool ItemEditing::editSelectedRootItems()
     return true;
 }
 
+bool ItemEditing::editAddedItem(model::CBCollectible* item)
+{
+    if (m_editing || !item)
+        return false;
+    item->loadTransients();
+    m_editing = true;
+    m_addedItem = item;
+    m_document.undo().setRegistrationEnabled(true);
+    m_sheet.open({item}, {item});
+    // A sheet that could not show the item has ended the edit already.
+    if (m_editing)
+        m_sheet.setIsAddedManually(true);
+    return true;
+}
+
+void ItemEditing::keepManualAdd()
+{
+    if (!m_didAddBeforeEdit)
+        return;
+    m_didAddBeforeEdit = false;
+    m_addedItem = nullptr;
+    m_document.undo().endGroup();
+}
+
 void ItemEditing::didEndEditSheet(int returnCode)
 {
     DocumentUndo& undo = m_document.undo();
     const bool added = m_didAddBeforeEdit;
+    model::CBCollectible* const addedItem = std::exchange(m_addedItem, nullptr);
     if (added) {
         m_didAddBeforeEdit = false;
         undo.endGroup();
     }
     // The edit window has already reverted its own changes on Cancel; what is left to undo is
     // the manual add that came before it.
-    if (returnCode != 0)
+    if (returnCode != 0) {
         undo.removeAllActions();
-    else if (added)
+    } else if (added) {
+        // The new item's row lets go of it first: the save below frees the item for good.
+        m_window.clearSelection();
         undo.undoLastGroup();
+    }
+    // The kept new item stays the selection once the list has been reloaded.
+    if (returnCode != 0 && addedItem)
+        m_document.appendToSelect(addedItem);
 
     PackageError error;
     if (!m_document.saveDocument(&error))

@@ -29,6 +29,12 @@ public:
     // opens while an edit runs, without a selection or when the last selected row cannot be
     // edited. True when the window opened.
     bool editSelectedRootItems();
+    // The manual add's edit: the window opens on the new item alone, marked as added by hand,
+    // so it steps to no other item. False while an edit runs.
+    bool editAddedItem(model::CBCollectible* item);
+    // The window has moved on from the new item and saved it: the add is kept, and a later
+    // Cancel takes back only the edit of the item shown then.
+    void keepManualAdd();
 
     // The edit window's end: non-zero for OK, 0 for Cancel.
     void didEndEditSheet(int returnCode);
@@ -41,6 +47,8 @@ private:
     EditSheet& m_sheet;
     bool m_editing = false;
     bool m_didAddBeforeEdit = false;
+    // The item of the manual add being edited; selected again when OK keeps it.
+    model::CBCollectible* m_addedItem = nullptr;
 };
 
 } // namespace cv::document

@@ -20,13 +20,17 @@ public:
     // The objects of the item list's selected rows in selection order: items, and sections of
     // trade paperbacks; folder rows are left out.
     virtual std::vector<model::Object*> selectedObjects() const = 0;
-    // The items of the list at the level of its last selected row (the whole list, or that row's
-    // folder): the ones the edit window can step through.
+    // The items of the list at the level of its last selected row (the whole list, or the rows
+    // inside the folder row that holds it), in the order shown: the ones the edit window can step
+    // through.
     virtual std::vector<model::CBCollectible*> listedItems() const = 0;
     // The item the details view shows; nullptr when none.
     virtual model::CBCollectible* currentSelectedCollectible() const = 0;
 
     virtual void reloadOutlineView() = 0;
+    // No row stays selected: an item about to go must not be the selection the next reload
+    // reads.
+    virtual void clearSelection() {}
     virtual void refreshDetails() = 0;
     // Before removing: the list's first row becomes the selection, so no removed row stays it.
     virtual void selectFirstRow() = 0;

@@ -131,10 +131,17 @@ bool EditSession::moveBy(int step)
         m_hooks.saveDocument();
     end();
     const std::optional<QList<EditedItem>> next = m_hooks.selectNeighbour(step);
+    const bool moved = next && !next->isEmpty();
+    if (moved && m_addedManually) {
+        // The added item is saved and no longer edited: its add is over before the next item's
+        // edit begins, so a later Cancel takes back only that edit and never the saved item.
+        m_addedManually = false;
+        if (m_hooks.keepAddedItem)
+            m_hooks.keepAddedItem();
+    }
     // A selection that did not move after all keeps the edit on the same item: the window must
     // never be left open with no edit for OK or Cancel to end.
-    const QList<EditedItem> items = next && !next->isEmpty() ? *next : m_items;
-    return begin(items) && next && !next->isEmpty();
+    return begin(moved ? *next : m_items) && moved;
 }
 
 } // namespace cv

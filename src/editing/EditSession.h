@@ -35,6 +35,8 @@ public:
         std::function<void()> saveDocument;
         // Cancel of a manual add: removes the added item and gives its index number back.
         std::function<void()> removeAddedItem;
+        // Previous or Next has saved the manually added item and moved on: the add is kept.
+        std::function<void()> keepAddedItem;
         // Whether the selection can move by step (-1 previous, +1 next).
         std::function<bool(int step)> canSelectNeighbour;
         // Moves the selection by step; answers the items then edited, nothing when it cannot move.

@@ -173,6 +173,47 @@ TEST_F(EditSessionTest, CancelAfterAManualAddRemovesTheItemAndGivesTheNumberBack
     EXPECT_FALSE(edit.isAddedManually());
 }
 
+// Next saves the added item and moves on: the add is over then, so a later Cancel takes back only
+// the neighbour's edit and never the item Next saved.
+TEST_F(EditSessionTest, CancelAfterNextFromAManualAddKeepsTheSavedItem)
+{
+    // The document's group around the new item, closed by the document when the add is kept.
+    stack.beginMacro("Add");
+    store.set("New comic", 1);
+    int position = 0;
+    int kept = 0;
+    int removals = 0;
+    EditSession::Hooks hooks;
+    hooks.saveView = [&] { store.set(position == 0 ? "New comic title" : "Neighbour title", 2); };
+    hooks.keepAddedItem = [&] {
+        ++kept;
+        stack.endMacro();
+    };
+    hooks.removeAddedItem = [&] { ++removals; };
+    hooks.canSelectNeighbour = [&](int step) { return position + step == 1; };
+    hooks.selectNeighbour = [&](int step) -> std::optional<QList<EditedItem>> {
+        position += step;
+        return QList<EditedItem>{item("Neighbour")};
+    };
+    EditSession& edit = session(hooks);
+    edit.setAddedManually(true);
+    ASSERT_TRUE(edit.begin({item({})}));
+
+    ASSERT_TRUE(edit.moveBy(+1));
+    EXPECT_EQ(kept, 1);
+    EXPECT_FALSE(edit.isAddedManually());
+    store.set("Typed for the neighbour", 3);
+    EXPECT_EQ(edit.cancel(), EditSession::CancelOutcome::Cancelled);
+
+    EXPECT_EQ(removals, 0);
+    EXPECT_EQ(kept, 1);
+    const QMap<QString, int> values = store.values();
+    EXPECT_EQ(values.value("New comic"), 1) << "the item Next saved stays";
+    EXPECT_EQ(values.value("New comic title"), 2);
+    EXPECT_FALSE(values.contains("Typed for the neighbour"));
+    EXPECT_EQ(stack.index(), 1) << "only the neighbour's edit was undone";
+}
+
 struct ConfirmCase {
     const char* name;
     bool confirmSetting;

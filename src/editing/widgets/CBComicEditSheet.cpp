@@ -81,4 +81,10 @@ void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& items,
     });
 }
 
+void CBComicEditSheet::setIsAddedManually(bool added)
+{
+    if (m_window)
+        m_window->setAddedManually(added);
+}
+
 } // namespace cv

@@ -39,6 +39,7 @@ public:
 
     void open(const std::vector<model::CBCollectible*>& items,
               const std::vector<model::CBCollectible*>& selected) override;
+    void setIsAddedManually(bool added) override;
 
     // The window of the edit that runs; nullptr between edits.
     CBComicEditWindow* window() const { return m_window; }

@@ -57,6 +57,7 @@ EditSession::Hooks CBEditItemWindow::sessionHooks()
         if (m_host.removeAddedItem)
             m_host.removeAddedItem();
     };
+    hooks.keepAddedItem = m_host.keepAddedItem;
     hooks.canSelectNeighbour = m_host.canSelectNeighbour;
     hooks.selectNeighbour = [this](int step) -> std::optional<QList<EditedItem>> {
         endView();
@@ -427,13 +428,8 @@ void CBEditItemWindow::moveBy(int step)
     m_previous->setEnabled(false);
     m_next->setEnabled(false);
     const bool moved = m_session.moveBy(step);
-    if (moved) {
-        // The item saved by the step is no longer the one added a moment ago: Cancel of the
-        // next item must take back only that item's edit, never remove the saved one.
-        m_session.setAddedManually(false);
-        if (m_host.followSelection)
-            m_host.followSelection(m_items);
-    }
+    if (moved && m_host.followSelection)
+        m_host.followSelection(m_items);
     // The session has begun again, on the neighbour or, when the selection stayed, on the same
     // item; the view follows it either way.
     if (m_session.isEditing() && !m_itemsPrepared)

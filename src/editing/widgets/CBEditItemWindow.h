@@ -46,6 +46,8 @@ public:
         std::function<void()> saveDocument;
         // Cancel of a manual add: takes the new item out again.
         std::function<void()> removeAddedItem;
+        // Previous or Next has saved the manually added item and moved on from it.
+        std::function<void()> keepAddedItem;
         std::function<bool(int step)> canSelectNeighbour;
         // Moves the document's edited selection; answers the items then edited.
         std::function<std::optional<Items>(int step)> selectNeighbour;
