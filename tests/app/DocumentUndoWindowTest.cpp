@@ -260,8 +260,8 @@ TEST_F(DocumentUndoWindowTest, TheEditWindowWorksOnTheDatabasesHistory)
 
 // A manual add opens one group before the item is made; the edit window's own group nests in it,
 // so Cancel takes the new item away together with what was typed for it, and OK keeps both.
-// The window offers no "Add Manually" command yet: the add's document half and the real edit
-// window on the database's history are joined here as the window joins them for an edit.
+// The add's document half and the real edit window are joined here by hand, so that the history
+// itself can be looked at; AddManuallyWindowTest runs the same through the window's command.
 TEST_F(DocumentUndoWindowTest, ACancelledManualAddStoresNothing)
 {
     struct Case {
