@@ -119,6 +119,11 @@ void ListWindowPort::reloadOutlineView()
     m_lists.reloadOutlineView();
 }
 
+void ListWindowPort::showAlone(model::CBCollectible* item)
+{
+    m_lists.showAlone(model::ObjectList{item});
+}
+
 void ListWindowPort::clearSelection()
 {
     m_lists.listView()->selectionModel()->clearSelection();

@@ -64,6 +64,7 @@ public:
     std::vector<model::CBCollectible*> listedItems() const override;
     model::CBCollectible* currentSelectedCollectible() const override;
     void reloadOutlineView() override;
+    void showAlone(model::CBCollectible* item) override;
     void clearSelection() override;
     void refreshDetails() override;
     void selectFirstRow() override;

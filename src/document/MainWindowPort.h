@@ -28,6 +28,9 @@ public:
     virtual model::CBCollectible* currentSelectedCollectible() const = 0;
 
     virtual void reloadOutlineView() = 0;
+    // Until the next reload the list shows this item alone, selected: an item being made is seen
+    // while it is edited, whatever folder is chosen.
+    virtual void showAlone(model::CBCollectible* /*item*/) {}
     // No row stays selected: an item about to go must not be the selection the next reload
     // reads.
     virtual void clearSelection() {}

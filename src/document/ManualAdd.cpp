@@ -100,7 +100,8 @@ model::CBCollectible* ManualAdd::addCollectible()
     comic->autoSetUniqueID();
     if (m_metadata)
         comic->setFieldDefaults(*m_metadata);
-    m_window.reloadOutlineView();
+    // The chosen folder may not hold the new comic; the end of the edit rebuilds the folders.
+    m_window.showAlone(comic);
     m_document.appendToSelect(comic);
     return comic;
 }

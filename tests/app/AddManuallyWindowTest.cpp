@@ -10,6 +10,10 @@
 #include "document/DocumentUndoStack.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditSheet.h"
+#include "folders/CBFolder.h"
+#include "folders/SetPreferenceKeys.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/core/ModelEnvironment.h"
@@ -59,6 +63,15 @@ protected:
             if (listModel().objectAt(row) == item)
                 return true;
         return false;
+    }
+
+    QStringList listedTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < listModel().rowCount(); ++row)
+            titles.append(listModel().objectAt(row)->valueForKey(u"Title").toString());
+        titles.sort();
+        return titles;
     }
 
     void clickToolbarButton()
@@ -161,6 +174,62 @@ TEST_F(AddManuallyWindowTest, OkStoresTheNewComicAndCancelLeavesNothing)
         EXPECT_EQ(storedComics(), comics + (c.ok ? 1 : 0));
         EXPECT_EQ(comicsTitled(typed), c.ok ? 1 : 0);
         EXPECT_EQ(nextIndex(), c.ok ? number + 1 : number);
+    }
+}
+
+// The list shows the new comic alone and selected while it is edited, even when the chosen folder
+// cannot hold it; the end of the edit gives the folder its own rows back.
+TEST_F(AddManuallyWindowTest, TheListShowsTheNewComicAloneWhileItIsEdited)
+{
+    const CBFolderGroupSet bySeries = storeFolderSet(u"Series"_s, {u"Series"_s});
+    preferences.setApplicationPreference(bySeries.UUID(),
+                                         SetPreferenceKeys::currentFolderSetKey(0));
+    writeExample();
+    openPackage(0);
+    mainwindow::FolderTreeModel& folders = lists().folders().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+
+    struct Case {
+        const char* name;
+        bool seriesFolder; // else the whole collection, which holds every comic
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{"series folder, Cancel", true, false}, Case{"series folder, OK", true, true},
+          Case{"whole collection, OK", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const QModelIndex root = folders.index(0, 0);
+        lists().folders().selectFolder(
+            folders.folderAt(c.seriesFolder ? folders.index(0, 0, root) : root));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 0; }));
+        const QStringList folderRows = listedTitles();
+        const qsizetype comics = storedComics();
+
+        clickToolbarButton();
+        CBComicEditWindow* edit = waitForEditWindow();
+        ASSERT_NE(edit, nullptr);
+        model::CBCollectible* added = edit->selectedCollectibles().value(0);
+        ASSERT_NE(added, nullptr);
+        ASSERT_EQ(listModel().rowCount(), 1);
+        EXPECT_EQ(listModel().objectAt(0), added);
+        EXPECT_EQ(lists().selection().selectedItems(), model::ObjectList{added});
+
+        const QString typed = u"Added by hand (%1)"_s.arg(QString::fromLatin1(c.name));
+        typeTitle(*edit, typed);
+        QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
+        QStringList expected = folderRows;
+        if (c.ok && !c.seriesFolder) {
+            expected.append(typed);
+            expected.sort();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listedTitles() == expected; }, 2000))
+            << listedTitles().join(u" | ").toStdString();
+        if (c.ok && !c.seriesFolder) {
+            EXPECT_EQ(lists().selection().selectedItems(), model::ObjectList{added});
+        }
+        EXPECT_EQ(storedComics(), comics + (c.ok ? 1 : 0));
+        EXPECT_EQ(comicsTitled(typed), c.ok ? 1 : 0);
+        EXPECT_FALSE(context().hasChanges());
     }
 }
 

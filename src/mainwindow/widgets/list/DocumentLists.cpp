@@ -175,7 +175,7 @@ void DocumentLists::folderSelected(const model::ObjectList& rows)
     emit imagesNeedReload();
     const SelectionController::Snapshot kept =
         m_keptSelection ? *std::exchange(m_keptSelection, std::nullopt) : m_selection->snapshot();
-    m_list->setRows(rows);
+    m_list->setRows(m_shownAlone ? *m_shownAlone : rows);
     m_selection->expandCurrentFolders([this](const QModelIndex& row) { m_listView->expand(row); });
     m_selection->restore(kept);
     if (m_listView->selectionModel()->selectedRows().isEmpty())
@@ -189,6 +189,21 @@ void DocumentLists::selectObjects(const model::ObjectList& objects)
         m_keptSelection = SelectionController::Snapshot{objects, {}};
     else
         m_selection->setSelectedObjects(objects);
+}
+
+void DocumentLists::showAlone(const model::ObjectList& objects)
+{
+    m_shownAlone = objects;
+    // A rebuild already on its way still ends with these rows, selected.
+    if (m_keptSelection) {
+        m_keptSelection = SelectionController::Snapshot{objects, {}};
+        return;
+    }
+    m_collectiblesForImages.reset();
+    emit imagesNeedReload();
+    m_list->setRows(objects);
+    m_selection->setSelectedObjects(objects);
+    m_statusLine->updateBottomTextField();
 }
 
 void DocumentLists::rowClicked(int row)
@@ -244,6 +259,7 @@ QString DocumentLists::collectiblesNoun() const
 
 void DocumentLists::reloadOutlineView()
 {
+    m_shownAlone.reset();
     m_folders->reloadOutlineView();
 }
 

@@ -102,6 +102,9 @@ public:
     // Selects the objects' rows; while the tree is being rebuilt, once the list is filled again
     // (instead of what was selected before the rebuild).
     void selectObjects(const model::ObjectList& objects);
+    // Until the next reload the list's rows are just these objects, all selected, whatever
+    // folder is chosen (an item being made and edited).
+    void showAlone(const model::ObjectList& objects);
     // Prints the whole list.
     void print(QPrinter& printer);
 
@@ -148,6 +151,8 @@ private:
     std::optional<model::ObjectList> m_collectiblesForImages;
     // The list's selection while the folder tree is rebuilt.
     std::optional<SelectionController::Snapshot> m_keptSelection;
+    // The rows shown in place of the chosen folder's until the next reload.
+    std::optional<model::ObjectList> m_shownAlone;
 };
 
 } // namespace cv::mainwindow
