@@ -286,6 +286,11 @@ TEST_F(WindowSetMenusTest, ASortSetOrdersTheListAndIsKeptForTheNextOpening)
 
     item(button, u"B"_s)->trigger();
     EXPECT_EQ(stored(SetPreferenceKeys::kCurrentSortFieldSet), down);
+    // Moving a column rebuilds the columns: the chosen set stays, for this run and the next.
+    const QStringList headersBefore = headers();
+    lists().listView()->header()->moveSection(2, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return headers() != headersBefore; }));
+    EXPECT_TRUE(sortedCaseless(columnTexts(u"Title"_s), false));
     reopen();
     EXPECT_TRUE(sortedCaseless(columnTexts(u"Title"_s), false));
     EXPECT_EQ(ticked(menus().sortColumnButton()), QStringList{u"B"_s});
