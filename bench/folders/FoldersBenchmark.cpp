@@ -10,6 +10,8 @@
 #include "model/store/Store.h"
 #include "registry/CBComicApplicationDelegate.h"
 
+#include "MedianTime.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -156,17 +158,7 @@ void generate(Store& store, const SchemaMapping& mapping)
 // Milliseconds, the median of the runs; `prepare` runs untimed before each.
 double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int run = 0; run <= Runs; ++run) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        if (run > 0) // the first run warms up
-            times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return cv::bench::medianMs(Runs, prepare, work);
 }
 
 } // namespace
