@@ -169,7 +169,8 @@ CBApplication::CBApplication(int& argc, char** argv)
 
     s.lifecycle->setupDefaults();
     s.registry.awakeFromNib();
-    setDefaultFont(QFont(font().family(), 13));
+    // The desktop's own font and size, as the list font until the user chooses another.
+    setDefaultFont(font());
 }
 
 void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& window)

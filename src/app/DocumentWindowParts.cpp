@@ -10,6 +10,7 @@
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
+#include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "folders/FolderGroupSetStore.h"
@@ -91,6 +92,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                                 },
                                 [details] { details->refresh(); }}},
                               details);
+    addSettingsParts(window, services, parts);
     return parts;
 }
 

@@ -36,6 +36,7 @@ class DetailsCoverDrops;
 class WindowCommands;
 class WindowCoverViews;
 class WindowDetails;
+class WindowPreferences;
 class WindowSetMenus;
 
 // What the covers, the details and the commands of a document window use. Every reference must
@@ -65,6 +66,7 @@ struct DocumentWindowParts {
     WindowCommands* commands = nullptr;
     DetailsCoverDrops* coverDrops = nullptr;
     WindowSetMenus* setMenus = nullptr;
+    WindowPreferences* preferences = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

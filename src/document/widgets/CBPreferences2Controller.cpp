@@ -153,6 +153,11 @@ void CBPreferences2Controller::buildScreen(const PrefPage& page)
     QWidget* screen = builder.build(
         PrefRecords::recordsForPage(m_currentScreen, PrefRecords::comicItemNoun()), m_screen);
     screen->setObjectName(QStringLiteral("page%1").arg(m_currentScreen));
+    if (m_services.pageExtras) {
+        auto* layout = qobject_cast<QVBoxLayout*>(screen->layout());
+        if (QWidget* extra = m_services.pageExtras(page.idNumber, screen); extra && layout)
+            layout->insertWidget(layout->count() - 1, extra); // above the closing stretch
+    }
     m_screen->setWidget(screen);
 }
 

@@ -37,6 +37,9 @@ struct PrefWindowServices {
     // Companion windows by the records' action names ("openAddUpdateSettings:"); a button
     // whose action has none here is shown disabled.
     QHash<QString, std::function<void()>> actions;
+    // Settings of this installation that a page shows below its records (the online database's
+    // addresses on the online page); null for a page without any.
+    std::function<QWidget*(int pageId, QWidget* parent)> pageExtras;
 
     // The chosen folder through `chooser`, or QFileDialog when it is unset.
     static QString chooseFolderWith(const FolderChooser& chooser, QWidget* parent,

@@ -51,6 +51,8 @@ CBFieldDefaults::CBFieldDefaults(FieldDefaultsEditor& editor, QWidget* parent)
     auto* switches = new QVBoxLayout;
     for (const FieldDefaultField& field : m_editor.fields()) {
         QWidget* control = makeControl(field);
+        if (control)
+            control->setObjectName(field.defaultsKey);
         m_controls.insert(field.defaultsKey, control);
         if (field.kind == Kind::TodaySwitch)
             switches->addWidget(control);

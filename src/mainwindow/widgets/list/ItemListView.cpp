@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace cv::mainwindow
@@ -57,9 +58,14 @@ ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
     m_resizeSave.setSingleShot(true);
     m_resizeSave.setInterval(kResizeSaveDelayMs);
     connect(&m_resizeSave, &QTimer::timeout, this, &ItemListView::saveWidths);
-    connect(header, &QHeaderView::sectionResized, this, [this] {
-        if (!m_applying)
-            m_resizeSave.start();
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
+        if (m_applying)
+            return;
+        // A column the user sized keeps that width when rows arrive.
+        const std::vector<ListColumn>& columns = m_controller.model().columns();
+        if (logical >= 0 && logical < int(columns.size()))
+            m_awaitingFit.remove(columns[size_t(logical)].key);
+        m_resizeSave.start();
     });
     connect(&controller.model(), &QAbstractItemModel::modelReset, this,
             &ItemListView::applyColumns);
@@ -133,6 +139,14 @@ void ItemListView::applyColumns()
     m_applying = true;
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     QHeaderView* header = this->header();
+    QStringList keys;
+    for (const ListColumn& column : columns)
+        keys.push_back(column.key);
+    // Another folder resets the rows, not the columns: the widths stay as the user left them.
+    const bool columnsChanged = keys != m_laidOutKeys;
+    if (columnsChanged)
+        m_awaitingFit.clear();
+    const bool hasRows = m_controller.model().rowCount() > 0;
     const QList<QAbstractItemDelegate*> old = std::exchange(m_ownDelegates, {});
     for (int i = int(columns.size()); i < old.size(); ++i)
         setItemDelegateForColumn(i, nullptr);
@@ -146,15 +160,59 @@ void ItemListView::applyColumns()
         m_ownDelegates.push_back(makeDelegate(column));
         if (column.fixedWidth()) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
-            header->resizeSection(i, int(column.row.minWidth));
+            if (columnsChanged)
+                header->resizeSection(i, int(column.row.minWidth));
         } else {
             header->setSectionResizeMode(i, QHeaderView::Interactive);
-            header->resizeSection(i, column.width > 0 ? int(column.width) : 150);
+            if (columnsChanged && column.width > 0) {
+                header->resizeSection(i, int(column.width));
+            } else if (columnsChanged || (hasRows && m_awaitingFit.contains(column.key))) {
+                header->resizeSection(i, fittedWidth(i));
+                if (hasRows)
+                    m_awaitingFit.remove(column.key);
+                else
+                    m_awaitingFit.insert(column.key);
+            }
         }
     }
+    m_laidOutKeys = keys;
     applyEditDelegates();
     qDeleteAll(old);
     m_applying = false;
+}
+
+int ItemListView::fittedWidth(int section) const
+{
+    // Room for the cell's padding and, in the header, the sort indicator.
+    constexpr int kCellPadding = 16;
+    constexpr int kHeaderPadding = 28;
+    constexpr int kMainCellIcons = 48;
+    constexpr int kMinimumWidth = 40;
+    constexpr int kMaximumWidth = 400;
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    if (section < 0 || section >= int(columns.size()))
+        return kMinimumWidth;
+    const ListColumn& column = columns[size_t(section)];
+    const QAbstractItemModel* model = this->model();
+    const QString title = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    int width = header()->fontMetrics().horizontalAdvance(title) + kHeaderPadding;
+    // A bounded sample: the rows the list shows first, which it computes anyway; a list of
+    // 100,000 rows is never measured row by row.
+    const QFontMetrics metrics = fontMetrics();
+    const int shown = viewport()->height() / std::max(1, metrics.height() + 2) + 1;
+    const int rows =
+        std::min(model->rowCount(), std::clamp(shown, kFitMinimumRows, kFitSampleRows));
+    const int extra = kCellPadding + (column.cell == ListColumn::Cell::Main ? kMainCellIcons : 0);
+    for (int row = 0; row < rows; ++row) {
+        const QString text = model->index(row, section).data(Qt::DisplayRole).toString();
+        width = std::max(width, metrics.horizontalAdvance(text) + extra);
+        if (width >= kMaximumWidth)
+            break;
+    }
+    const int lowest = column.row.minWidth > 0 ? int(column.row.minWidth) : kMinimumWidth;
+    const int highest =
+        column.row.maxWidth > 0 ? std::max(lowest, int(column.row.maxWidth)) : kMaximumWidth;
+    return std::clamp(width, lowest, highest);
 }
 
 void ItemListView::applyEditDelegates()

@@ -4,6 +4,7 @@
 #include "ui/CBTableView.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QTreeView>
 
@@ -50,8 +51,16 @@ public:
     }
     // Whether the folder count column is built.
     void setCountersShown(bool shown) { m_countersShown = shown; }
-    // Re-applies delegates and widths after the controller rebuilt its columns.
+    // Re-applies delegates after the model was reset, and widths when its columns changed: a
+    // column whose set stores no width is fitted to its header and a sample of its rows. Rows
+    // that merely change (another folder) keep the widths the user gave the columns.
     void applyColumns();
+    // The width that fits the header and the first rows of column `section` (as many as the
+    // list shows, at least `kFitMinimumRows`, at most `kFitSampleRows`), within the column's
+    // limits.
+    int fittedWidth(int section) const;
+    static constexpr int kFitMinimumRows = 20;
+    static constexpr int kFitSampleRows = 60;
     RatingClickGate& ratingGate() { return m_gate; }
 
 signals:
@@ -84,6 +93,11 @@ private:
     std::function<QString()> m_visibleRect;
     bool m_countersShown = false;
     bool m_applying = false;
+    // The column keys the header's widths were last set for.
+    QStringList m_laidOutKeys;
+    // Columns without a stored width that were laid out while the list had no rows: they are
+    // fitted once rows arrive, unless the user sized them first.
+    QSet<QString> m_awaitingFit;
 };
 
 } // namespace cv::mainwindow

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace cv::document
+{
+class UserDefaults;
+}
+
+namespace cv::app
+{
+
+// Keeps the document window's size and place between runs: restored when the window is set up
+// for a database, stored when the window is closed or hidden and when it goes. A stored place
+// that no screen shows any more is not used. The window keeps it as a document part.
+class WindowGeometry final : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr char kGeometryKey[] = "kPreferencesDocumentWindowGeometry";
+
+    WindowGeometry(QWidget& window, document::UserDefaults& defaults);
+    ~WindowGeometry() override;
+
+    void store();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void restore();
+
+    QWidget& m_window;
+    document::UserDefaults& m_defaults;
+};
+
+} // namespace cv::app

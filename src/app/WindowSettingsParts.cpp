@@ -1,0 +1,52 @@
+#include "app/WindowSettingsParts.h"
+
+#include "app/DocumentWindowParts.h"
+#include "app/WindowCommands.h"
+#include "app/WindowDetails.h"
+#include "app/WindowGeometry.h"
+#include "app/WindowListFont.h"
+#include "app/WindowOlderSetEditors.h"
+#include "app/WindowPreferences.h"
+#include "app/WindowSetMenus.h"
+#include "app/WindowTemplateMenu.h"
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+
+#include <QMenu>
+
+namespace cv::app
+{
+
+void addSettingsParts(mainwindow::CBLayoutWindowController& window,
+                      const DocumentWindowServices& services, DocumentWindowParts& parts)
+{
+    WindowCommands* commands = parts.commands;
+    WindowDetails* details = parts.details;
+    WindowSetMenus* setMenus = parts.setMenus;
+    if (!commands || !details || !setMenus)
+        return;
+    mainwindow::ActionRegistry& actions = commands->registry();
+    const auto refreshDetails = [details] { details->refresh(); };
+
+    parts.preferences = new WindowPreferences(
+        window, {services.document, services.defaults, services.registry, services.alerts,
+                 services.urlOpener, actions, commands->menuBar().menus().value(0), refreshDetails,
+                 [setMenus] { setMenus->updateStatisticsMenu(); }});
+    window.addDocumentPart(parts.preferences);
+
+    QMenu* view = window.viewMenu();
+    window.addDocumentPart(
+        new WindowTemplateMenu(view, details->templates(), services.defaults, refreshDetails));
+    window.addDocumentPart(new WindowOlderSetEditors(
+        window,
+        {services.preferences, services.registry, actions, view, services.document.package().path(),
+         [commands] { commands->saveChanges(); }, [commands] { commands->rebuildFolderSetMenus(); },
+         [setMenus] { setMenus->updateCustomColumnFieldsMenu(); },
+         [setMenus] { setMenus->updateCustomSortMenu(); }}));
+    window.addDocumentPart(new WindowListFont(window, services.defaults, actions, view));
+    window.addDocumentPart(new WindowGeometry(window, services.defaults));
+}
+
+} // namespace cv::app
