@@ -13,6 +13,9 @@ WindowGeometry::WindowGeometry(QWidget& window, document::UserDefaults& defaults
     , m_defaults(defaults)
 {
     restore();
+    m_storeLater.setSingleShot(true);
+    m_storeLater.setInterval(kStoreDelayMs);
+    connect(&m_storeLater, &QTimer::timeout, this, &WindowGeometry::store);
     m_window.installEventFilter(this);
 }
 
@@ -39,15 +42,27 @@ void WindowGeometry::restore()
 
 void WindowGeometry::store()
 {
+    m_storeLater.stop();
     m_defaults.setValue(QLatin1String(kGeometryKey),
                         QString::fromLatin1(m_window.saveGeometry().toBase64()));
 }
 
 bool WindowGeometry::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_window && m_window.isVisible() &&
-        (event->type() == QEvent::Close || event->type() == QEvent::Hide))
+    if (watched != &m_window || !m_window.isVisible())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        m_storeLater.start();
+        break;
+    case QEvent::Close:
+    case QEvent::Hide:
         store();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -264,6 +265,27 @@ TEST_F(PreferencesWindowTest, FolderCountersShowWhenThePreferencesClose)
     EXPECT_GT(firstChildBadge().toInt(), 0);
 }
 
+// The online page's button opens the add and update settings over the preferences.
+TEST_F(PreferencesWindowTest, TheOnlinePageOpensTheDownloadSettings)
+{
+    openExample();
+    QString opened;
+    ASSERT_TRUE(withPreferencesByKey([&](CBPreferences2Controller& prefs) {
+        prefs.selectPage(30);
+        auto* button = prefs.pageArea()->findChild<QPushButton*>(u"openAddUpdateSettings:"_s);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTimer::singleShot(0, [&] {
+            if (auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = sheet->metaObject()->className();
+                sheet->reject();
+            }
+        });
+        button->click();
+    }));
+    EXPECT_EQ(opened, u"cv::CBAddUpdateWindowController"_s);
+}
+
 // The online page opens on its own command, the way the add window's settings reach it.
 TEST_F(PreferencesWindowTest, ThePageCommandsOpenTheirPage)
 {
@@ -414,11 +436,14 @@ TEST_F(PreferencesWindowTest, TheListFontIsReadBackAtOpen)
 TEST_F(PreferencesWindowTest, TheWindowKeepsItsSizeBetweenRuns)
 {
     openExample();
+    const QString key = QLatin1String(WindowGeometry::kGeometryKey);
+    defaults.remove(key);
     window()->resize(1010, 640);
-    QTest::qWait(10);
+    // Stored once the resizing pauses, so a run that ends abruptly keeps it too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !defaults.stringValue(key).isEmpty(); },
+                                WindowGeometry::kStoreDelayMs + 1000));
     const QSize left = window()->size();
     session.closeDocument();
-    EXPECT_FALSE(defaults.stringValue(QLatin1String(WindowGeometry::kGeometryKey)).isEmpty());
 
     document::PackageError error;
     ASSERT_TRUE(session.openDocument(packagePath, &error));
