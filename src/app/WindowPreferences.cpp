@@ -194,6 +194,9 @@ void WindowPreferences::showPreferences(int page)
     AddUpdateSettings addUpdateSettings(defaults);
     document::PrefWindowServices services(defaults, &indexNumbers);
     services.openUrl = [this](const QUrl& url) { return m_services.urlOpener.openUrl(url); };
+    // New versions are announced on the maker's site, where the Help menu's Web Site goes.
+    services.downloadPage =
+        QUrl(defaults.stringValue(QLatin1String(OnlineSettingsKeys::kMakerSite)));
     services.pageExtras = [&defaults](int pageId, QWidget* parent) -> QWidget* {
         return pageId == document::PrefPages::kOnlineSearch ? onlineDatabaseBox(defaults, parent)
                                                             : nullptr;
