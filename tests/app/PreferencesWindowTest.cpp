@@ -468,6 +468,7 @@ TEST_F(PreferencesWindowTest, FirstColumnWidthsFitTheirContent)
         EXPECT_LE(header->sectionSize(section), 400) << title.toStdString();
     }
     EXPECT_GT(QSet<int>(widths.begin(), widths.end()).size(), 1) << "not one width for all";
+    EXPECT_GE(widths.first(), 100);
 
     header->resizeSection(1, 233);
     QTest::qWait(mainwindow::ItemListView::kResizeSaveDelayMs + 50);

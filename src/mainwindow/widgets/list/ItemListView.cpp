@@ -188,6 +188,7 @@ int ItemListView::fittedWidth(int section) const
     constexpr int kHeaderPadding = 28;
     constexpr int kMainCellIcons = 48;
     constexpr int kMinimumWidth = 40;
+    constexpr int kMinimumFirstWidth = 100;
     constexpr int kMaximumWidth = 400;
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     if (section < 0 || section >= int(columns.size()))
@@ -209,7 +210,9 @@ int ItemListView::fittedWidth(int section) const
         if (width >= kMaximumWidth)
             break;
     }
-    const int lowest = column.row.minWidth > 0 ? int(column.row.minWidth) : kMinimumWidth;
+    // The first column, which names the row, is never narrower than 100 points.
+    const int lowest = std::max(column.row.minWidth > 0 ? int(column.row.minWidth) : kMinimumWidth,
+                                section == 0 ? kMinimumFirstWidth : 0);
     const int highest =
         column.row.maxWidth > 0 ? std::max(lowest, int(column.row.maxWidth)) : kMaximumWidth;
     return std::clamp(width, lowest, highest);
