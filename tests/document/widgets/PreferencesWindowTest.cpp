@@ -118,6 +118,39 @@ TEST_F(PreferencesWindow, OpensWithTheExpandedOutlineOnBehaviour)
     EXPECT_NE(window.pageArea()->findChild<QCheckBox*>(u"kPreferencesShowPreviewArt"_s), nullptr);
 }
 
+// Settings of the installation shown below a page's records: on their page only, made afresh
+// each time the page is built.
+TEST_F(PreferencesWindow, PageExtrasShowBelowTheirPageOnly)
+{
+    PrefWindowServices s = services();
+    int made = 0;
+    s.pageExtras = [&made](int pageId, QWidget* parent) -> QWidget* {
+        if (pageId != 30)
+            return nullptr;
+        ++made;
+        auto* extra = new QLabel(u"extra"_s, parent);
+        extra->setObjectName(u"extra"_s);
+        return extra;
+    };
+    CBPreferences2Controller window(s);
+    window.resize(900, 680);
+    window.show();
+    EXPECT_EQ(window.pageArea()->findChild<QLabel*>(u"extra"_s), nullptr);
+    ASSERT_TRUE(window.selectPage(30));
+    auto* extra = window.pageArea()->findChild<QLabel*>(u"extra"_s);
+    ASSERT_NE(extra, nullptr);
+    QApplication::processEvents();
+    // Below the page's last record, the Quick Fill check box.
+    auto* quickFill = child<QCheckBox>(window.pageArea(), u"kPreferencesQuickFillHidePopup"_s);
+    ASSERT_NE(quickFill, nullptr);
+    EXPECT_GT(extra->mapTo(window.pageArea(), QPoint()).y(),
+              quickFill->mapTo(window.pageArea(), QPoint()).y());
+    ASSERT_TRUE(window.selectPage(10));
+    EXPECT_EQ(window.pageArea()->findChild<QLabel*>(u"extra"_s), nullptr);
+    ASSERT_TRUE(window.selectPage(30));
+    EXPECT_EQ(made, 2);
+}
+
 TEST_F(PreferencesWindow, SortingPageHasFourBoxesAndTwoFourWayRadioGroups)
 {
     CBPreferences2Controller window(services());
