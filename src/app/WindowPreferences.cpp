@@ -1,11 +1,9 @@
 #include "app/WindowPreferences.h"
 
-#include "app/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/IndexNumberProperties.h"
 #include "document/PrefPages.h"
 #include "document/UserDefaults.h"
-#include "document/WebPages.h"
 #include "document/widgets/CBPreferences2Controller.h"
 #include "editing/FieldDefaultsEditor.h"
 #include "editing/FieldNameList.h"
