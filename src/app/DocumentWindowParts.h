@@ -34,6 +34,7 @@ namespace cv::app
 
 class DetailsCoverDrops;
 class WindowCommands;
+class WindowContextMenus;
 class WindowCoverViews;
 class WindowDetails;
 class WindowSetMenus;
@@ -65,6 +66,7 @@ struct DocumentWindowParts {
     WindowCommands* commands = nullptr;
     DetailsCoverDrops* coverDrops = nullptr;
     WindowSetMenus* setMenus = nullptr;
+    WindowContextMenus* contextMenus = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

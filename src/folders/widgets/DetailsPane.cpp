@@ -10,6 +10,8 @@
 #include "folders/widgets/DetailsView.h"
 #include "folders/widgets/PieChartView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,9 +90,26 @@ QWidget* DetailsPane::makeStatisticsTab()
     auto* charts = new QHBoxLayout;
     charts->addWidget(m_pie, 1);
     charts->addWidget(m_barScroll, 2);
+    m_lockField = new QCheckBox(tr("Lock Field"), content);
+    m_lockField->setObjectName(QStringLiteral("lockStatisticsButton"));
+    m_lockField->setToolTip(tr("Keep charting this field when the folders are grouped anew"));
+    m_lockDetail = new QCheckBox(tr("Keep Statistics"), content);
+    m_lockDetail->setObjectName(QStringLiteral("autoSwitchStatisticsButton"));
+    m_lockDetail->setToolTip(tr("Keep the statistics showing when a folder or a comic is chosen"));
+    m_order = new QComboBox(content);
+    m_order->setObjectName(QStringLiteral("statisticsOrderButton"));
+    m_order->addItems({tr("By Count"), tr("By Name")});
+    m_order->setToolTip(tr("Order the values by their count, largest first, or by name"));
+    auto* options = new QHBoxLayout;
+    options->addWidget(m_lockField);
+    options->addWidget(m_lockDetail);
+    options->addStretch(1);
+    options->addWidget(m_order);
+
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_statisticsTitle);
+    layout->addLayout(options);
     layout->addLayout(charts, 1);
 
     // The pane shares its splitter with the item list: a pane lower than the charts scrolls
