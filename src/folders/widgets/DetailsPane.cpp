@@ -100,16 +100,23 @@ QWidget* DetailsPane::makeStatisticsTab()
     m_order->setObjectName(QStringLiteral("statisticsOrderButton"));
     m_order->addItems({tr("By Count"), tr("By Name")});
     m_order->setToolTip(tr("Order the values by their count, largest first, or by name"));
-    auto* options = new QHBoxLayout;
-    options->addWidget(m_lockField);
-    options->addWidget(m_lockDetail);
-    options->addStretch(1);
-    options->addWidget(m_order);
+    // The options share the title's line, so that the charts keep the height they need to
+    // draw at the window's first size; the check boxes keep light boxes on the dark backdrop.
+    for (QCheckBox* box : {m_lockField, m_lockDetail}) {
+        QPalette boxes = box->palette();
+        boxes.setColor(QPalette::Base, Qt::white);
+        boxes.setColor(QPalette::Text, Qt::black);
+        box->setPalette(boxes);
+    }
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(m_lockField);
+    heading->addWidget(m_lockDetail);
+    heading->addWidget(m_statisticsTitle, 1);
+    heading->addWidget(m_order);
 
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(m_statisticsTitle);
-    layout->addLayout(options);
+    layout->addLayout(heading);
     layout->addLayout(charts, 1);
 
     // The pane shares its splitter with the item list: a pane lower than the charts scrolls
