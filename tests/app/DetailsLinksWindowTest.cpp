@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -141,6 +142,39 @@ TEST_F(DetailsLinksWindowTest, TheRatingLinkOpensThePopupWhoseChoiceIsStoredAndS
     QTest::keyClick(popup, Qt::Key_Right);
     QTest::keyClick(popup, Qt::Key_Escape);
     EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 3);
+}
+
+TEST_F(DetailsLinksWindowTest, OnlyARatingAboveZeroStampsTheReadDate)
+{
+    defaults.setValue(u"kPreferencesRatingChangesReadSeenIt"_s, true);
+    defaults.setValue(u"kPreferencesReadItSeenItChangesDate"_s, true);
+    openExample();
+    model::CBComic* comic = showRow(2);
+    comic->setValueForKey(u"ReadIt", model::Value(false));
+    comic->setValueForKey(u"ReadYear", model::Value(QString()));
+    comic->setValueForKey(u"MyRating", model::Value(qint64(4)));
+
+    // Cleared to no rating: nothing was read, so no date is stamped.
+    ASSERT_TRUE(clickLink(u"http://editrating.html/"_s));
+    ASSERT_NE(details().ratingPopup(), nullptr);
+    const int pages = details().pane().pagesShown();
+    QTest::keyClick(details().ratingPopup(), Qt::Key_0);
+    QTest::keyClick(details().ratingPopup(), Qt::Key_Return);
+    EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 0);
+    EXPECT_FALSE(comic->valueForKey(u"ReadIt").toBool());
+    EXPECT_TRUE(comic->valueForKey(u"ReadYear").toString().isEmpty());
+
+    // Once the list and the page are shown again, the link opens a new popup.
+    waitForPageAfter(pages);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details().ratingPopup() == nullptr; }));
+    ASSERT_TRUE(clickLink(u"http://editrating.html/"_s));
+    ASSERT_NE(details().ratingPopup(), nullptr);
+    QTest::keyClick(details().ratingPopup(), Qt::Key_6);
+    QTest::keyClick(details().ratingPopup(), Qt::Key_Return);
+    EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 6);
+    EXPECT_TRUE(comic->valueForKey(u"ReadIt").toBool());
+    EXPECT_EQ(comic->valueForKey(u"ReadYear").toString(),
+              QString::number(QDate::currentDate().year()));
 }
 
 TEST_F(DetailsLinksWindowTest, TheReadLinkTogglesTheComicsReadStateInTheStore)
