@@ -87,7 +87,7 @@ void RatingPopup::paintEvent(QPaintEvent* event)
     for (int star = 0; star < kMaxRating; ++star) {
         const QRect cell(stars.left() + star * kStarWidth, stars.top(), kStarWidth, kStarWidth);
         const bool on = star < m_rating;
-        painter.setPen(on ? QColor(0xe0, 0xa0, 0x10) : palette().color(QPalette::Mid));
+        painter.setPen(on ? QColor(0xe0, 0xa0, 0x10) : QColor(0x8a, 0x8a, 0x8a));
         painter.drawText(cell, Qt::AlignCenter,
                          on ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
     }
