@@ -300,20 +300,24 @@ void WindowDetails::editRating()
     // A second click on the link commits what the open popup shows before it opens again.
     if (m_ratingPopup)
         m_ratingPopup->close();
+    m_ratingPopup.clear();
     model::CBCollectible* item = m_current;
     if (!item)
         return;
     auto* popup = new RatingPopup(int(item->valueForKey(u"MyRating").toInt()), m_pane->window());
     m_ratingPopup = popup;
     // The rating goes to the item shown now, and only while it is still the one shown.
-    connect(popup, &RatingPopup::committed, this,
-            [this, item](int rating) { commitRating(item, rating); });
+    connect(popup, &RatingPopup::committed, this, [this, item](int rating) {
+        m_ratingPopup.clear();
+        commitRating(item, rating);
+    });
     popup->popupAt(QCursor::pos());
 }
 
 void WindowDetails::commitRating(model::CBCollectible* item, int rating)
 {
-    if (!item || item != m_current)
+    // A popup closed without a change, or for an item no longer shown, changes nothing.
+    if (!item || item != m_current || item->valueForKey(u"MyRating").toInt() == rating)
         return;
     if (rating == 0)
         CV_DEBUG(QStringLiteral("hier zou het dus foutgaan"));
