@@ -58,18 +58,18 @@
         </xsl:if>
     </xsl:template>
 
-    <!-- Ratings run from 0 to 5 stars. -->
+    <!-- Ratings run from 0 to 10 stars, as in the item list. -->
     <xsl:template name="stars">
         <xsl:param name="rating"/>
         <xsl:variable name="whole" select="floor(number(concat('0', $rating)))"/>
         <xsl:variable name="shown">
             <xsl:choose>
-                <xsl:when test="$whole &gt; 5">5</xsl:when>
+                <xsl:when test="$whole &gt; 10">10</xsl:when>
                 <xsl:otherwise><xsl:value-of select="$whole"/></xsl:otherwise>
             </xsl:choose>
         </xsl:variable>
-        <span class="stars-on"><xsl:value-of select="substring('&#9733;&#9733;&#9733;&#9733;&#9733;', 1, $shown)"/></span>
-        <span class="stars-off"><xsl:value-of select="substring('&#9734;&#9734;&#9734;&#9734;&#9734;', 1, 5 - $shown)"/></span>
+        <span class="stars-on"><xsl:value-of select="substring('&#9733;&#9733;&#9733;&#9733;&#9733;&#9733;&#9733;&#9733;&#9733;&#9733;', 1, $shown)"/></span>
+        <span class="stars-off"><xsl:value-of select="substring('&#9734;&#9734;&#9734;&#9734;&#9734;&#9734;&#9734;&#9734;&#9734;&#9734;', 1, 10 - $shown)"/></span>
     </xsl:template>
 
 </xsl:stylesheet>

@@ -1,12 +1,14 @@
 #include "app/DocumentWindowParts.h"
 
 #include "app/DetailsCoverDrops.h"
+#include "app/FolderSortButton.h"
 #include "app/OpenDocumentFields.h"
 #include "app/WindowAlphabetBar.h"
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
 
 #include "app/WindowCommands.h"
+#include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
@@ -22,6 +24,7 @@
 #include "mainwindow/widgets/covers/ThumbnailView.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/store/Context.h"
 
@@ -50,7 +53,8 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
             return FolderGroupSetStore::currentFolderStructure(preferences, &registry);
         }});
 
-    parts.covers = new WindowCoverViews(window, services.preferences, services.thumbnailFolder);
+    parts.covers = new WindowCoverViews(window, services.preferences, services.defaults,
+                                        services.thumbnailFolder);
     window.addDocumentPart(parts.covers);
     window.addDocumentPart(new WindowAlphabetBar(window, *parts.covers->panes().alphabetBar(),
                                                  registry, services.defaults));
@@ -77,12 +81,21 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(parts.commands);
 
     WindowCommands* commands = parts.commands;
+    // The pane's links and context menu run the window's commands by name.
+    details->setCommands(
+        {[commands](const QString& name) { commands->registry().dispatch(name, nullptr); },
+         [commands] { commands->saveChanges(); }});
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,
-                 services.registry, *details, [commands] { return commands->selection(); },
-                 [commands] { commands->rebuildFolderSetMenus(); }});
+                 services.registry, *details, [commands] { commands->rebuildFolderSetMenus(); }});
     window.addDocumentPart(parts.setMenus);
+    // The context menus validate with the statistics' field and the covers' selection.
+    parts.contextMenus =
+        new WindowContextMenus(window, {*commands, *parts.covers, *details, services.preferences,
+                                        services.registry, services.alerts});
+    window.addDocumentPart(parts.contextMenus);
+    window.addDocumentPart(new FolderSortButton(window, services.defaults));
     parts.coverDrops =
         new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,
                               {[details] { return details->currentCollectible(); },

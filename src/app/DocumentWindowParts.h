@@ -34,6 +34,7 @@ namespace cv::app
 
 class DetailsCoverDrops;
 class WindowCommands;
+class WindowContextMenus;
 class WindowCoverViews;
 class WindowDetails;
 class WindowPreferences;
@@ -67,6 +68,7 @@ struct DocumentWindowParts {
     DetailsCoverDrops* coverDrops = nullptr;
     WindowSetMenus* setMenus = nullptr;
     WindowPreferences* preferences = nullptr;
+    WindowContextMenus* contextMenus = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

@@ -19,6 +19,7 @@
 #include "foundation/Alerts.h"
 #include "foundation/AppFolders.h"
 #include "foundation/ProductNames.h"
+#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/menus/FolderSetMenus.h"
 #include "mainwindow/menus/MenuActionNames.h"
@@ -356,8 +357,11 @@ void WindowCommands::rebuildFolderSetMenus()
                                                    kFolderTree),
         FolderGroupSetStore::currentFolderStructure(m_services.preferences, &m_services.registry,
                                                     kFolderTree)};
-    m_windowMenus->updateCustomFoldersMenu(sets, grouping, mainwindow::FolderMenuRow::item(),
-                                           tr("Comic"));
+    // The folder panel's menu offers the pick-list items of the panel's folder.
+    m_windowMenus->updateCustomFoldersMenu(
+        sets, grouping,
+        mainwindow::folderMenuRowOf(m_window.lists()->folders().currentSelectedFolder()),
+        tr("Comic"));
 }
 
 document::SelectionSnapshot WindowCommands::selection() const

@@ -1,12 +1,18 @@
 #include "app/WindowDetails.h"
 
+#include "app/DetailsContextMenu.h"
+#include "app/RatingPopup.h"
+
+#include "document/MenuValidation.h"
 #include "document/TemplateTexts.h"
 #include "document/UserDefaults.h"
+#include "editing/widgets/CBImagePopupController.h"
 #include "folders/CBFolder.h"
 #include "folders/CBTemplateItem.h"
 #include "folders/CBTemplateSubItem.h"
 #include "folders/TemplateKeys.h"
 #include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/DetailsView.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "foundation/CBDebugger.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
@@ -25,10 +31,15 @@
 #include "folders/widgets/WebEngineDetailsView.h"
 #endif
 
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QDate>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cv::app
 {
@@ -107,6 +118,24 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
     layout->addWidget(m_pane, 1);
     window.setDetailView(m_container);
 
+    // The page view's own entries give way to the pane's.
+    m_contextMenu = new DetailsContextMenu(
+        m_templates, m_services.defaults,
+        {[this] { refresh(); },
+         [this] {
+             if (m_commands.dispatch)
+                 m_commands.dispatch(QLatin1String(document::MenuActions::kSearchImages));
+         }},
+        this);
+    QWidget* page = m_pane->detailsView().widget();
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this, [this, page](const QPoint& at) {
+        // A scrolling view reports the position in its viewport.
+        const auto* scrolling = qobject_cast<QAbstractScrollArea*>(page);
+        popupContextMenu(scrolling ? scrolling->viewport()->mapToGlobal(at)
+                                   : page->mapToGlobal(at));
+    });
+
     mainwindow::DocumentLists& lists = *window.lists();
     connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowDetails::selectionChanged);
@@ -118,8 +147,24 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
 
 WindowDetails::~WindowDetails()
 {
+    // An open popup would commit to an item of a database that is going away.
+    if (m_ratingPopup) {
+        m_ratingPopup->disconnect(this);
+        delete m_ratingPopup.data();
+    }
+    delete m_imagePopup.data();
     // The pane holds on to the scheduler and the templates kept here.
     delete m_container.data();
+}
+
+RatingPopup* WindowDetails::ratingPopup() const
+{
+    return m_ratingPopup.data();
+}
+
+void WindowDetails::popupContextMenu(const QPoint& globalPos)
+{
+    m_contextMenu->popup(globalPos);
 }
 
 void WindowDetails::refresh()
@@ -144,7 +189,8 @@ void WindowDetails::showDetailsOf(const QModelIndex& index)
 
 void WindowDetails::requestTab(int tab)
 {
-    if (!m_tabKept)
+    // With "Keep Statistics" on, choosing a folder or an item leaves the face as it is.
+    if (!m_tabKept && !(m_statistics && m_statistics->keepsStatistics()))
         m_tabs->setCurrentIndex(tab);
 }
 
@@ -188,12 +234,13 @@ void WindowDetails::makeStatistics()
                                    [&folders] {
                                        const CBFolder* root = folders.root();
                                        return root ? root->folderStructure() : QStringList();
-                                   }},
+                                   },
+                                   m_services.defaults},
         *m_pane);
     // A rebuilt tree may group by other fields or filter other items: the chart follows it.
     connect(&folders, &mainwindow::FolderPanelController::treeRebuilt, this, [this] {
         if (showsStatistics())
-            m_statistics->buildStatistics();
+            m_statistics->rebuildAfterReload();
     });
 }
 
@@ -227,12 +274,102 @@ void WindowDetails::performLinkAction(const LinkDecision& decision)
                                    ? QUrl(decision.target)
                                    : QUrl::fromLocalFile(decision.target));
         return;
+    case LinkDecision::Action::SearchCover:
+        // The window's command of that name, as the Online menu's item runs it.
+        if (m_commands.dispatch)
+            m_commands.dispatch(QLatin1String(document::MenuActions::kSearchImages));
+        return;
+    case LinkDecision::Action::EditRating:
+        editRating();
+        return;
+    case LinkDecision::Action::ShowImage:
+        showImage(decision.target);
+        return;
+    case LinkDecision::Action::ToggleRead:
+        toggleRead();
+        return;
     default:
-        // The cover search, the rating and image popups and the read toggle belong to windows
-        // this program does not have yet.
         CV_DEBUG(QStringLiteral("Details link not carried out: %1").arg(decision.target));
         return;
     }
+}
+
+void WindowDetails::editRating()
+{
+    CV_DEBUG(QStringLiteral("Needs to display edit rating dialog"));
+    // A second click on the link commits what the open popup shows before it opens again.
+    if (m_ratingPopup)
+        m_ratingPopup->close();
+    m_ratingPopup.clear();
+    model::CBCollectible* item = m_current;
+    if (!item)
+        return;
+    auto* popup = new RatingPopup(int(item->valueForKey(u"MyRating").toInt()), m_pane->window());
+    m_ratingPopup = popup;
+    // The rating goes to the item shown now, and only while it is still the one shown.
+    connect(popup, &RatingPopup::committed, this, [this, item](int rating) {
+        m_ratingPopup.clear();
+        commitRating(item, rating);
+    });
+    popup->popupAt(QCursor::pos());
+}
+
+void WindowDetails::commitRating(model::CBCollectible* item, int rating)
+{
+    // A popup closed without a change, or for an item no longer shown, changes nothing.
+    if (!item || item != m_current || item->valueForKey(u"MyRating").toInt() == rating)
+        return;
+    if (rating == 0)
+        CV_DEBUG(QStringLiteral("hier zou het dus foutgaan"));
+    item->setValueForKey(u"MyRating", model::Value(qint64(std::max(rating, 0))));
+    if (m_services.defaults.boolValue(QStringLiteral("kPreferencesRatingChangesReadSeenIt")) &&
+        rating != 0) {
+        // A rated comic has been read; the date is stamped only when it is marked read here.
+        item->setValueForKey(u"ReadIt", model::Value(true));
+        if (m_services.defaults.boolValue(QStringLiteral("kPreferencesReadItSeenItChangesDate"))) {
+            const QDate today = QDate::currentDate();
+            item->setValueForKey(u"ReadYear", model::Value(QString::number(today.year())));
+            item->setValueForKey(u"ReadMonth", model::Value(QString::number(today.month())));
+            item->setValueForKey(u"ReadDay", model::Value(QString::number(today.day())));
+        }
+    }
+    itemChanged();
+}
+
+void WindowDetails::toggleRead()
+{
+    auto* comic = dynamic_cast<model::CBComic*>(m_current);
+    if (!comic)
+        return;
+    const bool read = comic->valueForKey(u"ReadIt").toBool();
+    const qint64 times = comic->valueForKey(u"ReadTimes").toInt();
+    comic->setValueForKey(u"ReadTimes", model::Value(qint64(times <= 0 ? 1 : 0)));
+    comic->setValueForKey(u"ReadIt", model::Value(!read));
+    itemChanged();
+}
+
+void WindowDetails::showImage(const QString& source)
+{
+    if (source.isEmpty())
+        return;
+    auto* popup = qobject_cast<CBImagePopupController*>(m_imagePopup.data());
+    if (!popup) {
+        popup = new CBImagePopupController(m_pane->window());
+        popup->setObjectName(QStringLiteral("detailsImagePopup"));
+        m_imagePopup = popup;
+    }
+    popup->showImage(source);
+    popup->show();
+    popup->raise();
+}
+
+void WindowDetails::itemChanged()
+{
+    if (m_commands.save)
+        m_commands.save();
+    // The list's columns and folders show the new value; the list keeps its selection.
+    m_window.lists()->reloadOutlineView();
+    refresh();
 }
 
 } // namespace cv::app

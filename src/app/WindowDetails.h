@@ -13,6 +13,7 @@
 #include <utility>
 
 class QModelIndex;
+class QPoint;
 class QTabBar;
 
 namespace cv
@@ -44,11 +45,16 @@ class CBLayoutWindowController;
 namespace cv::app
 {
 
+class DetailsContextMenu;
+class RatingPopup;
+
 // The detail area of a document window: the selected item's details page, rendered with the
 // chosen view template, and the statistics of one field, under a Details/Statistics tab bar. The
 // page follows the list's selection (a story shows its comic's page); links go through the link
-// policy, and only opening web or mail addresses and the item's own files is carried out here. Made
-// once the window's lists are bound; the window keeps it as a document part.
+// policy and are carried out here: the rating popup, the read toggle and the image popup change
+// or show the item, the cover search runs the window's command of that name, web, mail and the
+// item's own files open outside. The pane's context menu chooses the view template. Made once the
+// window's lists are bound; the window keeps it as a document part.
 class WindowDetails final : public QObject, private DetailsLinkHandler
 {
     Q_OBJECT
@@ -87,6 +93,23 @@ public:
     // A view asks for the Details (0) or Statistics (1) face; ignored while a KeptTab lives.
     void requestTab(int tab);
 
+    // What the links and the context menu reach of the window's commands, set once they exist.
+    struct Commands {
+        // Runs the window's command of that name (the cover search: "searchImages").
+        std::function<void(const QString& name)> dispatch;
+        // Writes the database's changes.
+        std::function<void()> save;
+    };
+    void setCommands(Commands commands) { m_commands = std::move(commands); }
+
+    // The pane's context menu, opened at `globalPos` without waiting.
+    void popupContextMenu(const QPoint& globalPos);
+    DetailsContextMenu& contextMenu() const { return *m_contextMenu; }
+    // The rating popup while it is open; null otherwise.
+    RatingPopup* ratingPopup() const;
+    // The image popup last opened; null before the first.
+    QWidget* imagePopup() const { return m_imagePopup; }
+
     // While one lives, the detail area keeps its face: the list selects its rows again after a
     // rebuild, which is not the user choosing an item.
     class KeptTab
@@ -111,6 +134,13 @@ private:
     void performLinkAction(const LinkDecision& decision) override;
 
     void selectionChanged();
+    // The rating popup for the shown item; an open one is committed first.
+    void editRating();
+    void commitRating(model::CBCollectible* item, int rating);
+    void toggleRead();
+    void showImage(const QString& source);
+    // After the item changed: saved, the list rebuilt and the page shown again.
+    void itemChanged();
     void showDetailsFor(model::Reflectable* object);
     DetailsSubject subjectFor(model::Reflectable* object);
     void makeStatistics();
@@ -125,6 +155,10 @@ private:
     std::unique_ptr<WindowStatistics> m_statistics;
     bool m_tabKept = false;
     model::CBCollectible* m_current = nullptr;
+    Commands m_commands;
+    DetailsContextMenu* m_contextMenu = nullptr;
+    QPointer<RatingPopup> m_ratingPopup;
+    QPointer<QWidget> m_imagePopup;
 };
 
 } // namespace cv::app

@@ -77,12 +77,6 @@ WindowSetMenus::WindowSetMenus(mainwindow::CBLayoutWindowController& window, Ser
     updateCustomSortMenu();
     updateStatisticsMenu();
 
-    m_services.menus.setSelectionSource([this] {
-        const document::SelectionSnapshot selection =
-            m_services.selection ? m_services.selection() : document::SelectionSnapshot();
-        return mainwindow::ContextMenuSelection{selection, selection, false,
-                                                m_services.details.statistics().statisticsKey()};
-    });
     connect(&m_services.details.statistics(), &WindowStatistics::charted, this,
             &WindowSetMenus::updateStatisticsTitle);
     connect(m_services.details.tabBar(), &QTabBar::currentChanged, this,
@@ -101,7 +95,6 @@ WindowSetMenus::~WindowSetMenus()
     // The registry outlives this object: its commands must not reach it any more.
     for (const char* name : kHandledCommands)
         m_services.registry.setHandler(QLatin1String(name), {});
-    m_services.menus.setSelectionSource({});
 }
 
 void WindowSetMenus::routeCommands()

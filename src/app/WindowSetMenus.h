@@ -48,8 +48,6 @@ public:
         const CBApplicationDelegate& fields;
         // The detail area, whose statistics the statistics pull-down chooses.
         WindowDetails& details;
-        // The item list's selection, for the statistics pull-down's validation.
-        std::function<document::SelectionSnapshot()> selection;
         // Rebuilds the folder-set menus from the stored sets.
         std::function<void()> rebuildFolderSetMenus;
     };

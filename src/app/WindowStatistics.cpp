@@ -1,5 +1,6 @@
 #include "app/WindowStatistics.h"
 
+#include "document/UserDefaults.h"
 #include "folders/CBFolder.h"
 #include "folders/FolderEnvironment.h"
 #include "folders/Statistics.h"
@@ -7,6 +8,8 @@
 #include "registry/CBApplicationDelegate.h"
 #include "registry/UserDefinedFieldSource.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QScopedValueRollback>
 
 #include <memory>
@@ -18,6 +21,9 @@ namespace cv::app
 
 namespace
 {
+
+constexpr char kLockStatisticsView[] = "kPreferencesLockStatisticsView";
+constexpr char kAutoSwitchStatisticsView[] = "kPreferencesAutoSwitchStatisticsView";
 
 // The folder panel's environment as a statistics tree sees it: the same filters, but its items
 // are not handed to the alphabet bar, which follows the panel's tree alone.
@@ -102,6 +108,64 @@ WindowStatistics::WindowStatistics(Services services, DetailsPane& pane)
     : m_services(std::move(services))
     , m_pane(pane)
 {
+    // The setters leave an unchanged value alone, so a stored false keeps the buttons as made.
+    m_pane.lockStatisticsButton()->setChecked(m_lockStatisticsView);
+    m_pane.autoSwitchStatisticsButton()->setChecked(!m_autoSwitchStatisticsView);
+    const document::UserDefaults& defaults = m_services.defaults;
+    setLockStatisticsView(defaults.boolValue(QLatin1String(kLockStatisticsView)));
+    if (defaults.contains(QLatin1String(kAutoSwitchStatisticsView)))
+        setAutoSwitchStatisticsView(defaults.boolValue(QLatin1String(kAutoSwitchStatisticsView)));
+    connectButtons();
+}
+
+void WindowStatistics::connectButtons()
+{
+    connect(m_pane.lockStatisticsButton(), &QCheckBox::toggled, this,
+            &WindowStatistics::setLockStatisticsView);
+    connect(m_pane.autoSwitchStatisticsButton(), &QCheckBox::toggled, this,
+            [this](bool on) { setAutoSwitchStatisticsView(!on); });
+    connect(m_pane.statisticsOrderButton(), &QComboBox::currentIndexChanged, this,
+            &WindowStatistics::setStatisticsGraphSort);
+}
+
+void WindowStatistics::setLockStatisticsView(bool lock)
+{
+    if (lock == m_lockStatisticsView)
+        return;
+    m_lockStatisticsView = lock;
+    m_pane.lockStatisticsButton()->setChecked(lock);
+    m_services.defaults.setValue(QLatin1String(kLockStatisticsView), lock);
+}
+
+void WindowStatistics::setAutoSwitchStatisticsView(bool autoSwitch)
+{
+    if (autoSwitch == m_autoSwitchStatisticsView)
+        return;
+    m_autoSwitchStatisticsView = autoSwitch;
+    m_pane.autoSwitchStatisticsButton()->setChecked(!autoSwitch);
+    m_services.defaults.setValue(QLatin1String(kAutoSwitchStatisticsView), autoSwitch);
+}
+
+bool WindowStatistics::keepsStatistics() const
+{
+    return m_pane.autoSwitchStatisticsButton()->isChecked();
+}
+
+void WindowStatistics::setStatisticsGraphSort(int sort)
+{
+    if (sort == m_statisticsGraphSort)
+        return;
+    m_statisticsGraphSort = sort;
+    m_pane.statisticsOrderButton()->setCurrentIndex(sort == 0 ? 0 : 1);
+    if (!m_statisticsKey.isEmpty() && !m_computing)
+        chart(m_statisticsKey);
+}
+
+void WindowStatistics::rebuildAfterReload()
+{
+    if (m_lockStatisticsView && !m_statisticsKey.isEmpty())
+        return;
+    buildStatistics();
 }
 
 void WindowStatistics::buildStatistics()
@@ -125,8 +189,9 @@ void WindowStatistics::updateStatisticsWithFolderKey(const QString& field)
     if (m_computing)
         return;
     const CBApplicationDelegate& registry = m_services.registry;
-    const StatisticsField resolved = resolveStatisticsField(
-        field, false, m_statisticsKey, registry.defaultStatisticsFolderKey(), lookupsOf(registry));
+    const StatisticsField resolved =
+        resolveStatisticsField(field, m_lockStatisticsView, m_statisticsKey,
+                               registry.defaultStatisticsFolderKey(), lookupsOf(registry));
     m_statisticsKey = resolved.key;
     m_fieldTitle = resolved.title;
     chart(resolved.key);
@@ -144,7 +209,7 @@ void WindowStatistics::chart(const QString& folderKey)
         entries.push_back(
             {child->folderDisplayName(), child->folderCount(), child->folderSortName()});
     m_pane.setStatistics(statisticsGraphTitle(m_services.registry.collectiblesName(), m_fieldTitle),
-                         statisticsChartsFor(entries, 0));
+                         statisticsChartsFor(entries, m_statisticsGraphSort));
     emit charted();
 }
 

@@ -10,6 +10,8 @@
 #include "folders/widgets/DetailsView.h"
 #include "folders/widgets/PieChartView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,9 +90,33 @@ QWidget* DetailsPane::makeStatisticsTab()
     auto* charts = new QHBoxLayout;
     charts->addWidget(m_pie, 1);
     charts->addWidget(m_barScroll, 2);
+    m_lockField = new QCheckBox(tr("Lock Field"), content);
+    m_lockField->setObjectName(QStringLiteral("lockStatisticsButton"));
+    m_lockField->setToolTip(tr("Keep charting this field when the folders are grouped anew"));
+    m_lockDetail = new QCheckBox(tr("Keep Statistics"), content);
+    m_lockDetail->setObjectName(QStringLiteral("autoSwitchStatisticsButton"));
+    m_lockDetail->setToolTip(tr("Keep the statistics showing when a folder or a comic is chosen"));
+    m_order = new QComboBox(content);
+    m_order->setObjectName(QStringLiteral("statisticsOrderButton"));
+    m_order->addItems({tr("By Count"), tr("By Name")});
+    m_order->setToolTip(tr("Order the values by their count, largest first, or by name"));
+    // The options share the title's line, so that the charts keep the height they need to
+    // draw at the window's first size; the check boxes keep light boxes on the dark backdrop.
+    for (QCheckBox* box : {m_lockField, m_lockDetail}) {
+        QPalette boxes = box->palette();
+        boxes.setColor(QPalette::Base, Qt::white);
+        boxes.setColor(QPalette::Text, Qt::black);
+        box->setPalette(boxes);
+    }
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(m_lockField);
+    heading->addWidget(m_lockDetail);
+    heading->addWidget(m_statisticsTitle, 1);
+    heading->addWidget(m_order);
+
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(m_statisticsTitle);
+    layout->addLayout(heading);
     layout->addLayout(charts, 1);
 
     // The pane shares its splitter with the item list: a pane lower than the charts scrolls

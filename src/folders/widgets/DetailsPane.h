@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QScrollArea;
 
@@ -53,6 +55,11 @@ public:
     DetailsView& detailsView() const { return *m_view; }
     PieChartView* pieChart() const { return m_pie; }
     BarChartView* barChart() const { return m_bars; }
+    // The statistics tab's options: the charted field kept whatever is chosen, the statistics
+    // kept showing when a folder or an item is chosen, and the order (0 by count, 1 by name).
+    QCheckBox* lockStatisticsButton() const { return m_lockField; }
+    QCheckBox* autoSwitchStatisticsButton() const { return m_lockDetail; }
+    QComboBox* statisticsOrderButton() const { return m_order; }
 
     // Shows the subject's page once no other request came for 0.3 s.
     void showDetailsFor(DetailsSubject subject);
@@ -89,6 +96,9 @@ private:
     ScheduledTask m_pending;
     QString m_searchTerm;
     QLabel* m_statisticsTitle = nullptr;
+    QCheckBox* m_lockField = nullptr;
+    QCheckBox* m_lockDetail = nullptr;
+    QComboBox* m_order = nullptr;
     PieChartView* m_pie = nullptr;
     BarChartView* m_bars = nullptr;
     QScrollArea* m_barScroll = nullptr;

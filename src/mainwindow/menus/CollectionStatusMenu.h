@@ -22,4 +22,8 @@ enum CollectionStatusGroup : int {
 // carries ticks nothing.
 MenuSpec collectionStatusMenu(int activeGroup);
 
+// The menu's title of a filter that hides comics; empty for "All Comics" and for a value no item
+// carries (which filters nothing).
+QString collectionStatusFilterTitle(int group);
+
 } // namespace cv::mainwindow

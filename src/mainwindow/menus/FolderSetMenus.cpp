@@ -1,5 +1,6 @@
 #include "mainwindow/menus/FolderSetMenus.h"
 
+#include "folders/CBFolder.h"
 #include "mainwindow/menus/MenuActionNames.h"
 
 namespace cv::mainwindow
@@ -77,6 +78,13 @@ MenuSpec folderPanelMenu(const FolderMenuRow& row, const FolderGrouping& groupin
     }
     menu.append(MenuEntry::submenuOf(QStringLiteral("Folders"), folderSets));
     return menu;
+}
+
+FolderMenuRow folderMenuRowOf(const CBFolder* folder, int row)
+{
+    if (!folder)
+        return {};
+    return FolderMenuRow::folder(folder->folderLevel(), folder->parentFolder() != nullptr, row);
 }
 
 ListMenuFolderPlan listMenuFolderPlan(const FolderMenuRow& row, const QStringList& structure)

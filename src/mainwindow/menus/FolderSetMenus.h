@@ -9,6 +9,11 @@
 
 #include <optional>
 
+namespace cv
+{
+class CBFolder;
+}
+
 namespace cv::mainwindow
 {
 
@@ -43,6 +48,10 @@ struct FolderMenuRow {
         return {Kind::Folder, hasParent, level, row};
     }
 };
+
+// The row of `folder` as the folder menus see it (`row` its row in the view, -1 when unknown); a
+// null folder is no row at all.
+FolderMenuRow folderMenuRowOf(const CBFolder* folder, int row = -1);
 
 // "Edit %1" and "Manage %1 List" for a folder of `level`, with the folder key of that level as
 // title word and represented object; none when the level lies outside the grouping.

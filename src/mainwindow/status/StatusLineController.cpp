@@ -1,6 +1,7 @@
 #include "mainwindow/status/StatusLineController.h"
 
 #include "document/PreferenceStores.h"
+#include "mainwindow/menus/CollectionStatusMenu.h"
 #include "mainwindow/status/StatusLineKeys.h"
 #include "mainwindow/status/StatusLineSource.h"
 #include "model/core/NotificationCenter.h"
@@ -48,11 +49,15 @@ StatusLineController::~StatusLineController() = default;
 void StatusLineController::updateBottomTextField()
 {
     // One multi-argument arg(), so that a marker inside the noun is never filled in turn.
-    const QString text =
-        QStringLiteral("Total: %1 %2      Selected: %3 of %4")
-            .arg(QString::number(m_source.totalItemCount()), m_source.collectiblesNoun(),
-                 QString::number(m_source.selectedItemCount()),
-                 QString::number(m_source.shownItemCount()));
+    QString text = QStringLiteral("Total: %1 %2      Selected: %3 of %4")
+                       .arg(QString::number(m_source.totalItemCount()), m_source.collectiblesNoun(),
+                            QString::number(m_source.selectedItemCount()),
+                            QString::number(m_source.shownItemCount()));
+    // The totals count only what the collection-status filter lets through: the line says so,
+    // or an empty list would look like an empty collection.
+    const QString filter = collectionStatusFilterTitle(m_collectionStatusGroup);
+    if (!filter.isEmpty())
+        text += QStringLiteral("      Showing only: %1").arg(filter);
     if (text == m_statusText)
         return;
     m_statusText = text;

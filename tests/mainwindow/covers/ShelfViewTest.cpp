@@ -6,6 +6,7 @@
 #include "mainwindow/widgets/covers/ShelfView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QPainter>
 #include <QSignalSpy>
@@ -135,9 +136,13 @@ TEST_F(ShelfFixture, ClicksSelectEditAndAskForTheMenu)
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, third);
     EXPECT_EQ(edits.count(), 1);
 
-    QTest::mouseClick(view.viewport(), Qt::RightButton, {},
-                      view.visualRect(model.index(5, 0)).center());
+    // A right click, as the window system delivers it: the press, then the context-menu event.
+    const QPoint sixth = view.visualRect(model.index(5, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, sixth);
     EXPECT_EQ(view.selectedRows(), QList<int>{5});
+    EXPECT_EQ(menus.count(), 0) << "the press alone opens no menu";
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, sixth, view.viewport()->mapToGlobal(sixth));
+    QApplication::sendEvent(view.viewport(), &menu);
     EXPECT_EQ(menus.count(), 1);
 
     const int before = selections.count();

@@ -9,6 +9,7 @@
 #include "mainwindow/widgets/covers/ThumbnailView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -262,8 +263,11 @@ TEST_F(ThumbFixture, RightClickSelectsTheCoverThenAsksForTheListMenu)
     QObject::connect(&view, &ThumbnailView::listMenuRequested, &view,
                      [&] { selectionAtMenu.append(view.selectedRows()); });
     QSignalSpy userSelections(&view, &ThumbnailView::rowsSelected);
+    // A right click, as the window system delivers it: the press, then the context-menu event.
     const auto rightClick = [&view](QPoint at) {
         QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &menu);
     };
 
     rightClick(view.visualRect(model.index(5, 0)).center());

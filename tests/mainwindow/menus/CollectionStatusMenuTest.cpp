@@ -96,4 +96,24 @@ TEST(CollectionStatusMenu, ChoosingAnItemSetsTheFilterAndTheTicksFollowIt)
     EXPECT_EQ(tickedTags(menu), QList<int>{1});
 }
 
+TEST(CollectionStatusMenu, TheStatusLineNamesOnlyFiltersThatHideComics)
+{
+    const struct {
+        int group;
+        const char* title;
+    } cases[] = {{0, ""},
+                 {1, "In Collection and For Sale"},
+                 {2, "Wanted and On Order"},
+                 {10, "Not In Collection"},
+                 {12, "In Collection"},
+                 {14, "On Order"},
+                 // Values no item carries filter nothing, so they are not named.
+                 {5, ""},
+                 {9, ""},
+                 {15, ""},
+                 {-1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(collectionStatusFilterTitle(c.group), QString::fromLatin1(c.title)) << c.group;
+}
+
 } // namespace cv::mainwindow::test

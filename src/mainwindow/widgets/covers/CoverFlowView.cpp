@@ -3,6 +3,7 @@
 #include "mainwindow/widgets/covers/PaintBands.h"
 
 #include <QAbstractItemModel>
+#include <QContextMenuEvent>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -422,6 +423,17 @@ void CoverFlowView::mouseDoubleClickEvent(QMouseEvent* event)
     const int row = rowAt(event->position());
     if (row >= 0 && row == m_current)
         emit activated(row);
+}
+
+void CoverFlowView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const int row = rowAt(QPointF(event->pos()));
+        if (row >= 0)
+            setCurrentIndex(row);
+    }
+    event->accept();
+    emit menuRequested(event->globalPos());
 }
 
 } // namespace cv

@@ -49,6 +49,9 @@ signals:
     void currentIndexChanged(int row);
     // Double click on the current cover, or Return.
     void activated(int row);
+    // A right click (which first makes the clicked cover current) or the menu key: the list's
+    // context menu should open at `globalPos` for the current cover.
+    void menuRequested(const QPoint& globalPos);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +59,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Placement {

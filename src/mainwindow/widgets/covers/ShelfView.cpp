@@ -3,6 +3,7 @@
 #include "mainwindow/covers/ShelfBoards.h"
 #include "mainwindow/widgets/covers/CardDelegate.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 #include <utility>
@@ -16,7 +17,6 @@ ShelfView::ShelfView(mainwindow::IconLookup lookup, QWidget* parent)
 {
     setItemDelegate(m_delegate);
     setSpacing(8);
-    setContextMenuPolicy(Qt::PreventContextMenu);
     QPalette backdrop = viewport()->palette();
     backdrop.setBrush(QPalette::Base, QBrush(QPixmap::fromImage(ShelfBoards::cardShelfBackdrop())));
     viewport()->setPalette(backdrop);
@@ -31,13 +31,26 @@ void ShelfView::mousePressEvent(QMouseEvent* event)
         CoverListView::mousePressEvent(event);
         return;
     }
-    const QModelIndex index = indexAt(event->position().toPoint());
+    // The context-menu event that follows the press opens the menu.
+    selectForMenu(event->position().toPoint());
+    event->accept();
+}
+
+void ShelfView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse)
+        selectForMenu(event->pos());
+    event->accept();
+    emit menuRequested(event->globalPos());
+}
+
+void ShelfView::selectForMenu(const QPoint& at)
+{
+    const QModelIndex index = indexAt(at);
     if (!index.isValid())
         clearSelection();
     else if (!selectionModel()->isSelected(index))
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    event->accept();
-    emit menuRequested(event->globalPosition().toPoint());
 }
 
 void ShelfView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -28,8 +28,11 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Selects the card at `at` (viewport coordinates) for the menu about to open.
+    void selectForMenu(const QPoint& at);
     CardDelegate* m_delegate;
 };
 

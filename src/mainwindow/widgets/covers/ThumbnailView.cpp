@@ -3,6 +3,7 @@
 #include "mainwindow/widgets/covers/PaintBands.h"
 #include "mainwindow/widgets/covers/ThumbDelegate.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,8 +22,8 @@ ThumbnailView::ThumbnailView(QWidget* parent)
     setSpacing(0);
     // The board is painted under everything; the viewport need not clear itself first.
     viewport()->setAutoFillBackground(false);
-    // Right clicks are handled as presses (see mousePressEvent), never as a second event.
-    setContextMenuPolicy(Qt::PreventContextMenu);
+    // A right press selects the cover; the context-menu event after it opens the menu.
+    setContextMenuPolicy(Qt::DefaultContextMenu);
     applyScale();
 }
 
@@ -106,16 +107,28 @@ void ThumbnailView::mousePressEvent(QMouseEvent* event)
         CoverListView::mousePressEvent(event);
         return;
     }
+    // The context-menu event that follows the press opens the menu.
+    selectForMenu(event->position().toPoint());
+    event->accept();
+}
+
+void ThumbnailView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse)
+        selectForMenu(event->pos());
+    event->accept();
+    emit listMenuRequested(event->globalPos());
+}
+
+void ThumbnailView::selectForMenu(const QPoint& at)
+{
     // As a left press would, except that a cover already among the selection keeps the
     // selection whole: the menu then acts on all of it.
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid()) {
+    const QModelIndex index = indexAt(at);
+    if (!index.isValid())
         clearSelection();
-    } else if (!selectionModel()->isSelected(index)) {
+    else if (!selectionModel()->isSelected(index))
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    event->accept();
-    emit listMenuRequested(event->globalPosition().toPoint());
 }
 
 void ThumbnailView::keyPressEvent(QKeyEvent* event)

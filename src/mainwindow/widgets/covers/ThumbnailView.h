@@ -46,8 +46,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Selects the cover at `at` (viewport coordinates) for the menu about to open.
+    void selectForMenu(const QPoint& at);
     void applyScale();
     void rebuildTile();
 

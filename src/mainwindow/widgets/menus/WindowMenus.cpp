@@ -27,10 +27,11 @@ const QList<TableMenuCommand>& tableMenuCommands()
         {names::kTableMenuLinkItems, "Link to Online Database..."},
         {names::kTableMenuUnlinkItems, "Unlink"},
         {names::kTableMenuFindCover, "Find Cover..."},
+        {names::kTableMenuUploadCover, "Upload Cover..."},
         {names::kTableMenuMoveToWish, "Move to Wish List"},
         {names::kTableMenuMoveToCollection, "Move to Collection"},
         {names::kTableMenuSelectAll, "Select All"},
-        {names::kTableMenuUploadCover, "Upload Cover..."},
+        {names::kTableMenuSelectRandom, "Select Random"},
     };
     return commands;
 }
