@@ -2,6 +2,7 @@
 
 #include "editing/PickListChecks.h"
 
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,12 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     connect(m_list, &QListWidget::itemChanged, this, &CBPickListChecksView::itemChanged);
     connect(m_add, &QPushButton::clicked, this, &CBPickListChecksView::addTyped);
     connect(m_newValue, &QLineEdit::returnPressed, this, &CBPickListChecksView::addTyped);
+    // The field completes from the values listed above it: a couple of letters find the genre.
+    auto* typing = new QCompleter(m_list->model(), m_newValue);
+    typing->setCaseSensitivity(Qt::CaseInsensitive);
+    typing->setFilterMode(Qt::MatchContains);
+    typing->setCompletionMode(QCompleter::PopupCompletion);
+    m_newValue->setCompleter(typing);
 }
 
 void CBPickListChecksView::setChecks(PickListChecks* checks, bool editingMultiple)
