@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace cv
@@ -47,6 +48,7 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     , m_list(new QListWidget(this))
     , m_newValue(new QLineEdit(this))
     , m_add(new QPushButton(tr("Add"), this))
+    , m_names(new QStringListModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +62,7 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     connect(m_add, &QPushButton::clicked, this, &CBPickListChecksView::addTyped);
     connect(m_newValue, &QLineEdit::returnPressed, this, &CBPickListChecksView::addTyped);
     // The field completes from the values listed above it: a couple of letters find the genre.
-    auto* typing = new QCompleter(m_list->model(), m_newValue);
+    auto* typing = new QCompleter(m_names, m_newValue);
     typing->setCaseSensitivity(Qt::CaseInsensitive);
     typing->setFilterMode(Qt::MatchContains);
     typing->setCompletionMode(QCompleter::PopupCompletion);
@@ -79,6 +81,12 @@ void CBPickListChecksView::reload()
 {
     const QScopedValueRollback loading(m_loading, true);
     m_list->clear();
+    QStringList names;
+    if (m_checks) {
+        for (const auto& proxy : m_checks->proxies())
+            names.append(proxy->DisplayName());
+    }
+    m_names->setStringList(names);
     if (!m_checks)
         return;
     for (const auto& proxy : m_checks->proxies()) {
