@@ -279,9 +279,13 @@ QList<EditedItem> CBEditItemWindow::editedItems() const
 {
     QList<EditedItem> result;
     for (model::CBCollectible* item : m_items) {
-        // A field typed into counts as a change of every item it would be written to.
-        result.append(
-            {item->undoString(), [this, item] { return item->hasBeenChanged() || viewChanged(); }});
+        // A field typed into counts as a change of every item it would be written to. An item
+        // added just before (not saved yet) reads as changed from the start: only what the
+        // edit does to it counts, which its undo group sees.
+        const bool newItem = item->isInserted();
+        result.append({item->undoString(), [this, item, newItem] {
+                           return (!newItem && item->hasBeenChanged()) || viewChanged();
+                       }});
     }
     return result;
 }
