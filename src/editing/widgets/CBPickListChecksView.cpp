@@ -2,6 +2,7 @@
 
 #include "editing/PickListChecks.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,12 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     typing->setFilterMode(Qt::MatchContains);
     typing->setCompletionMode(QCompleter::PopupCompletion);
     m_newValue->setCompleter(typing);
+    // A value picked from the list is the one added, whatever Return did to the field first.
+    connect(typing, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& name) {
+                m_newValue->setText(name);
+                addTyped();
+            });
 }
 
 void CBPickListChecksView::setChecks(PickListChecks* checks, bool editingMultiple)
@@ -109,7 +116,9 @@ void CBPickListChecksView::itemChanged(QListWidgetItem* item)
 
 void CBPickListChecksView::addTyped()
 {
-    if (!m_checks)
+    // Return while the list is open chooses from the list: the letters typed so far are not a
+    // value of their own.
+    if (!m_checks || m_newValue->completer()->popup()->isVisible())
         return;
     const QString name = m_newValue->text();
     if (m_checks->addValue(name)) {
