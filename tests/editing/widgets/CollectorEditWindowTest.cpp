@@ -185,11 +185,13 @@ TEST_F(CollectorEditWindowTest, TheRoleCellOffersEveryRoleAndKeepsTheOneTyped)
         {1, "Artst", u"Cover Artist"_s, 12}, // names no role: the role stays
         {0, "Editor In Chief", u"Editor In Chief"_s, 20},
     };
+    EXPECT_FALSE(window->isSomethingUpdated());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         typeRole(*window, c.row, QString::fromLatin1(c.typed));
         EXPECT_EQ(roleShown(*window, c.row), c.shown);
     }
+    EXPECT_TRUE(window->isSomethingUpdated()) << "a changed role is a change Cancel asks about";
     QTest::mouseClick(window->okButton(), Qt::LeftButton);
     QList<qint64> roles;
     for (model::Reflectable* credit : comic->valueForKey(u"Creators").toObjects())
