@@ -17,6 +17,7 @@
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
+#include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/entities/CBComic.h"
@@ -261,6 +262,40 @@ TEST_F(EditWindowJourneyTest, AddManuallyWithRolesPickListsAndAQuestionOnCancelT
         EXPECT_EQ(shelfOf(*each, shelfKey), u"Long box 3"_s);
     }
     EXPECT_NE(stored[0]->uniqueID(), stored[1]->uniqueID());
+}
+
+// The question on Cancel follows the user's setting as the preferences store it, read when the
+// edit window opens.
+TEST_F(EditWindowJourneyTest, TheCancelQuestionFollowsTheUsersSetting)
+{
+    writeExample();
+    openPackage(2);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, confirm);
+        // The list is rebuilt after an edit ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 2; }));
+        int row = 0;
+        while (row < listModel().rowCount() &&
+               !dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
+            ++row;
+        ASSERT_LT(row, listModel().rowCount());
+        auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+        const QString title = comic->Title();
+        lists().selection().selectItemByIdx(row);
+        clickToolbarButton(u"Edit"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+        CBComicEditWindow* edit = editWindow();
+        edit->titleField()->setFocus();
+        QTest::keyClicks(edit->titleField(), u" (typed)"_s);
+        const qsizetype asked = alerts.asked().size();
+        if (confirm)
+            alerts.answerNext(1); // Yes: discard
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(alerts.asked().size(), asked + (confirm ? 1 : 0));
+        EXPECT_EQ(editWindow(), nullptr);
+        EXPECT_EQ(comic->Title(), title) << "the typed change is discarded";
+    }
 }
 
 } // namespace

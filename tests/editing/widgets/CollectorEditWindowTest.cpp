@@ -89,8 +89,8 @@ protected:
 
     model::Object* value(const QString& entity, const QString& name)
     {
-        return model::CBItem::objectWithEntityNameAndProperty(entity, u"DisplayName"_s,
-                                                              Value(name), store.main());
+        return model::CBItem::objectWithEntityNameAndProperty(entity, u"DisplayName"_s, Value(name),
+                                                              store.main());
     }
     CBComic* comicWithCredits(const QList<std::pair<QString, qint64>>& credits)
     {
@@ -391,7 +391,10 @@ TEST_F(CollectorEditWindowTest, ThePersonEditorOpensFromTheEditColumnAndTheChara
     EXPECT_EQ(peter->valueForKey(u"Alias").toString(), u"Spider-Man"_s);
 
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(store.main().fetch({u"CreditPerson"_s}).objects.front()->valueForKey(u"DisplayName")
+    EXPECT_EQ(store.main()
+                  .fetch({u"CreditPerson"_s})
+                  .objects.front()
+                  ->valueForKey(u"DisplayName")
                   .toString(),
               u"Stan Lee"_s)
         << "the window's Cancel takes the rename back";
@@ -428,8 +431,7 @@ TEST_F(CollectorEditWindowTest, TheStoryPanelButtonsAndUserDefinedFieldsAct)
 
     panel->setCover(picture());
     EXPECT_FALSE(panel->coverWell()->image().isNull());
-    QTest::mouseClick(panel->findChild<QPushButton*>(u"clearStoryCoverButton"_s),
-                      Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"clearStoryCoverButton"_s), Qt::LeftButton);
     EXPECT_TRUE(panel->coverWell()->image().isNull());
     panel->setCover(picture());
 
