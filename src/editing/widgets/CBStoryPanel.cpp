@@ -224,8 +224,10 @@ void CBStoryPanel::saveUserDefinedFields()
         return;
     QMap<QString, QString> values;
     for (auto it = m_userDefined.cbegin(); it != m_userDefined.cend(); ++it) {
+        // An unticked box is no value: a story that never had one gets none, one that had one
+        // loses it.
         if (auto* box = qobject_cast<QCheckBox*>(it.value()))
-            values.insert(it.key(), box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            values.insert(it.key(), box->isChecked() ? QStringLiteral("1") : QString());
         else if (auto* line = qobject_cast<QLineEdit*>(it.value()))
             values.insert(it.key(), line->text());
     }
