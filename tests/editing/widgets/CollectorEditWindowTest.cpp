@@ -327,7 +327,15 @@ TEST_F(CollectorEditWindowTest, UnreadableNumbersAndDatesAreRefusedAndTheOldValu
 TEST_F(CollectorEditWindowTest, CancelAndEscapeAskBeforeDiscardingChanges)
 {
     settings.confirmOnCancel = true;
-    CBComic* comic = store.comic(u"Kept"_s);
+    // A comic with a credit, a character, a genre and a story: opening it changes nothing.
+    CBComic* comic = comicWithCredits({{u"Stan Lee"_s, 1}});
+    comic->setTitle(u"Kept"_s);
+    comic->addCharacter(value(u"CharacterPerson"_s, u"Peter Parker"_s));
+    comic->setValueForKey(u"Genres", Value(model::ObjectList{value(u"Genre"_s, u"Humor"_s)}));
+    auto* story = model::CBItem::newObjectWithEntityName(u"ComicStory"_s, store.main());
+    story->setValueForKey(u"Comic", Value(static_cast<model::Reflectable*>(comic)));
+    store.main().save();
+    store.stack.clear();
     auto untouched = open({comic});
     QTest::mouseClick(untouched->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(alerts.asked().isEmpty()) << "nothing changed, nothing asked";
