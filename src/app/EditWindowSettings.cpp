@@ -30,6 +30,7 @@ CBComicEditWindow::Settings comicEditSettings(document::UserDefaults& defaults,
         defaults.boolValue(QStringLiteral("kPreferencesRatingChangesReadSeenIt"));
     settings.read.readChangesDate =
         defaults.boolValue(QStringLiteral("kPreferencesReadItSeenItChangesDate"));
+    settings.confirmOnCancel = defaults.boolValue(QStringLiteral("kPreferencesConfirmOnCancel"));
     settings.sortWords = textList(defaults.arrayValue(QString(model::kPreferencesTitleSort)));
     settings.capitalization.method =
         defaults.intValue(QStringLiteral("kPreferencesCapitalizationMethod"));

@@ -4,6 +4,7 @@
 #include "document/MainWindowPort.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "model/xml/SearchText.h"
 
 #include <QDebug>
 
@@ -25,6 +26,8 @@ model::CBCollectible* ItemDuplication::duplicateItem()
         model::CBItem::duplicate(*current, m_document.context()));
     if (!copy)
         return nullptr;
+    // The copy is found by its own search text, built from what it now holds.
+    model::SearchText::update(*copy);
     PackageError error;
     if (!m_document.saveDocument(&error))
         qWarning().noquote() << "Duplicating an item: the save failed:" << error.message;

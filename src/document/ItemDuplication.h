@@ -12,7 +12,8 @@ class DocumentPort;
 class MainWindowPort;
 
 // The Duplicate command: a copy of the item the details view shows, with its own UniqueID and
-// NimboraHash, saved and selected at the list's reload.
+// NimboraHash, the original's owner, tags and user-defined values and its own search text, saved
+// and selected at the list's reload.
 class ItemDuplication
 {
 public:

@@ -27,6 +27,7 @@ bool EditSession::begin(const QList<EditedItem>& items, const QString& actionNam
         return false;
     m_undoStack->beginMacro(actionName);
     m_groupOpen = true;
+    m_group = newestOpenGroup(*m_undoStack);
     m_items = items;
     m_itemPrepared = true;
     return true;
@@ -46,6 +47,7 @@ void EditSession::closeGroup()
     if (!m_groupOpen)
         return;
     m_groupOpen = false;
+    m_group = nullptr;
     if (m_undoStack)
         m_undoStack->endMacro();
 }
@@ -70,8 +72,22 @@ bool EditSession::commit()
     return true;
 }
 
+const QUndoCommand* EditSession::newestOpenGroup(const QUndoStack& stack)
+{
+    // The group just begun is the newest command, or the newest step of the group that encloses
+    // it (a manual add opens one around the new item): it has no steps yet.
+    const QUndoCommand* group = stack.count() > 0 ? stack.command(stack.count() - 1) : nullptr;
+    while (group && group->childCount() > 0)
+        group = group->child(group->childCount() - 1);
+    return group;
+}
+
 bool EditSession::isSomethingUpdated() const
 {
+    // Whatever the edit changed in the database (a credit, a story, a link) is a step of its
+    // group, even for an item that is new and so never reads as changed.
+    if (m_groupOpen && m_group && m_group->childCount() > 0)
+        return true;
     for (const EditedItem& item : m_items) {
         if (item.hasChanges && item.hasChanges())
             return true;

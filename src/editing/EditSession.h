@@ -93,11 +93,13 @@ public:
     bool canDoNextItem() const { return canMove(+1); }
     bool canDoPrevItem() const { return canMove(-1); }
 
-    // Whether any edited item holds unsaved changes.
+    // Whether the edit changed anything: a step recorded in its group, or an edited item that
+    // reports unsaved changes.
     bool isSomethingUpdated() const;
 
 private:
     bool canMove(int step) const;
+    static const QUndoCommand* newestOpenGroup(const QUndoStack& stack);
     void closeGroup();
     bool confirmDiscard();
 
@@ -108,6 +110,8 @@ private:
     bool m_itemPrepared = false;
     bool m_goingToEnd = false;
     bool m_groupOpen = false;
+    // The group of this edit while it is open; its steps are the edit's changes.
+    const QUndoCommand* m_group = nullptr;
     bool m_confirmOnCancel = false;
     bool m_addedManually = false;
 };

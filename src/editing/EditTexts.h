@@ -19,6 +19,10 @@ inline QString no()
 {
     return QStringLiteral("No");
 }
+inline QString ok()
+{
+    return QStringLiteral("OK");
+}
 inline QString yes()
 {
     return QStringLiteral("Yes");
@@ -51,6 +55,20 @@ inline QStringList multipleEditHints()
     return {QStringLiteral("Enter a value to apply it to ALL items."),
             QStringLiteral("Leave fields empty to keep current values."),
             QStringLiteral("Use delete on an empty field to clear values.")};
+}
+
+// A number or date field whose text cannot be read: the edit stays open and nothing is saved.
+inline QString unreadableTitle()
+{
+    return QStringLiteral("Invalid Value");
+}
+inline QString unreadableNumber(const QString& text)
+{
+    return QStringLiteral("\u201c%1\u201d is not a number.").arg(text);
+}
+inline QString unreadableInformative(const QString& fieldLabel)
+{
+    return QStringLiteral("%1 keeps its value. Type a number, or empty the field.").arg(fieldLabel);
 }
 
 inline QString titleCannotBeEmpty()

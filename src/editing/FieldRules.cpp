@@ -3,6 +3,8 @@
 #include "editing/EditTexts.h"
 #include "editing/EditViewPresenter.h"
 
+#include <algorithm>
+
 namespace cv::FieldRules
 {
 namespace
@@ -94,6 +96,27 @@ FieldShown load(const FieldRow& row, const QList<model::Value>& values)
         return {values.first().toString(), {}, std::nullopt, 0};
     }
     return {};
+}
+
+bool isReadable(const FieldRow& row, const FieldEntry& entry)
+{
+    const QString text = entry.text.trimmed();
+    if (text.isEmpty() || entry.clearAll)
+        return true;
+    switch (row.save) {
+    case SaveRule::Int: {
+        bool ok = false;
+        static_cast<void>(text.toLongLong(&ok));
+        return ok;
+    }
+    case SaveRule::Price:
+        return entry.number.has_value();
+    case SaveRule::Date:
+        return std::all_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    default:
+        return true;
+    }
 }
 
 ValueTransfer::Decision save(const FieldRow& row, const FieldEntry& entry, bool editingMultiple)

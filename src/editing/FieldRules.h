@@ -91,6 +91,11 @@ FieldShown load(const FieldRow& row, const QList<model::Value>& values);
 // What the row writes into the edited items, nothing when they keep their values.
 ValueTransfer::Decision save(const FieldRow& row, const FieldEntry& entry, bool editingMultiple);
 
+// Whether the control's text can be read for the row: a number for number rows, a whole number
+// for date parts. A blank text always can (it stands for no value, or keeps the items' values).
+// A text that cannot be read must not be saved: it would replace the stored value with 0 or none.
+bool isReadable(const FieldRow& row, const FieldEntry& entry);
+
 // The state a check box shows for the items' values: on, off or mixed (-1).
 int checkStateOf(const QList<model::Value>& values);
 

@@ -1,5 +1,7 @@
 #include "editing/FieldTable.h"
 
+#include <QHash>
+
 namespace cv::FieldTable
 {
 namespace
@@ -54,13 +56,71 @@ Entry shown(const char* key, const char* label)
             Tab::Details};
 }
 
+// The field-name row whose label (the user's own, from the Field Names window) names a field's
+// control; fields without one (the month and day parts of the dates) keep the table's label.
+QString fieldIDFor(const QString& key)
+{
+    static const QHash<QString, QString> ids{
+        {QStringLiteral("TitleSort"), QStringLiteral("108")},
+        {QStringLiteral("SubTitle"), QStringLiteral("109")},
+        {QStringLiteral("IssueExtension"), QStringLiteral("103")},
+        {QStringLiteral("IssueNumber"), QStringLiteral("102")},
+        {QStringLiteral("NumberOfPages"), QStringLiteral("116")},
+        {QStringLiteral("CoverPrice"), QStringLiteral("117")},
+        {QStringLiteral("ISBN"), QStringLiteral("114")},
+        {QStringLiteral("seriesString"), QStringLiteral("101")},
+        {QStringLiteral("editionString"), QStringLiteral("104")},
+        {QStringLiteral("crossoverString"), QStringLiteral("105")},
+        {QStringLiteral("storyArcString"), QStringLiteral("106")},
+        {QStringLiteral("publisherString"), QStringLiteral("110")},
+        {QStringLiteral("imprintString"), QStringLiteral("111")},
+        {QStringLiteral("formatString"), QStringLiteral("115")},
+        {QStringLiteral("colorString"), QStringLiteral("118")},
+        {QStringLiteral("ReleaseYear"), QStringLiteral("911")},
+        {QStringLiteral("PublicationYear"), QStringLiteral("907")},
+        {QStringLiteral("seriesGroupString"), QStringLiteral("126")},
+        {QStringLiteral("countryString"), QStringLiteral("129")},
+        {QStringLiteral("printedbyString"), QStringLiteral("127")},
+        {QStringLiteral("languageString"), QStringLiteral("130")},
+        {QStringLiteral("ageString"), QStringLiteral("128")},
+        {QStringLiteral("ReadYear"), QStringLiteral("910")},
+        {QStringLiteral("PurchaseYear"), QStringLiteral("909")},
+        {QStringLiteral("PurchasePrice"), QStringLiteral("134")},
+        {QStringLiteral("CurrentValue"), QStringLiteral("137")},
+        {QStringLiteral("ReadIt"), QStringLiteral("140")},
+        {QStringLiteral("ReadTimes"), QStringLiteral("141")},
+        {QStringLiteral("Rare"), QStringLiteral("138")},
+        {QStringLiteral("IsTPB"), QStringLiteral("157")},
+        {QStringLiteral("ownerString"), QStringLiteral("131")},
+        {QStringLiteral("locationString"), QStringLiteral("132")},
+        {QStringLiteral("storeString"), QStringLiteral("135")},
+        {QStringLiteral("conditionString"), QStringLiteral("136")},
+        {QStringLiteral("Notes"), QStringLiteral("152")},
+        {QStringLiteral("Plot"), QStringLiteral("151")},
+        {QStringLiteral("tavID"), QStringLiteral("124")},
+        {QStringLiteral("lastEditDateString"), QStringLiteral("125")},
+        {QStringLiteral("Index"), QStringLiteral("121")},
+        {QStringLiteral("CollectionStatus"), QStringLiteral("120")},
+        {QStringLiteral("MyRating"), QStringLiteral("123")},
+        {QStringLiteral("Quantity"), QStringLiteral("122")},
+    };
+    return ids.value(key);
+}
+
+QList<Entry> withFieldIDs(QList<Entry> entries)
+{
+    for (Entry& entry : entries)
+        entry.fieldID = fieldIDFor(entry.row.key);
+    return entries;
+}
+
 } // namespace
 
 const QList<Entry>& comic()
 {
     // Collection status of several items starts at -1, which is none of the statuses 0 to 4;
     // the rating at -1, "not touched".
-    static const QList<Entry> table{
+    static const QList<Entry> table = withFieldIDs({
         {{QStringLiteral("CollectionStatus"), C::StatusChoice, L::Local, S::Status, -1},
          QStringLiteral("Status:"),
          Tab::Personal},
@@ -115,7 +175,7 @@ const QList<Entry>& comic()
         view("Plot", "Plot:"),
         shown("tavID", "Online ID:"),
         shown("lastEditDateString", "Last Modified:"),
-    };
+    });
     return table;
 }
 

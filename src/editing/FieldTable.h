@@ -17,6 +17,8 @@ struct Entry {
     FieldRow row;
     QString label;
     Tab tab = Tab::Main;
+    // The field-name row ("101" the series) whose label the control shows; empty for none.
+    QString fieldID = {};
 };
 
 // Every fixed field of a comic except the title (which the base window owns), in the order in

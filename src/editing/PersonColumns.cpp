@@ -98,14 +98,10 @@ QStringList PersonCellCompletion::candidates(const QString& partial) const
 {
     using PersonColumns::EditType;
     switch (m_column.editType) {
-    case EditType::FixedList: {
-        QStringList names;
-        for (const QString& name : m_fixedList) {
-            if (name.contains(partial, Qt::CaseInsensitive))
-                names.append(name);
-        }
-        return names;
-    }
+    case EditType::FixedList:
+        // A fixed list is short and offered whole: the cell opens showing its current value,
+        // and narrowing the list to that value would leave nothing else to choose.
+        return m_fixedList;
     case EditType::PickList:
     case EditType::PickListFiltered: {
         // Only entities the store has are asked; any other list is empty, not an error.
@@ -130,6 +126,13 @@ QStringList PersonCellCompletion::candidates(const QString& partial) const
 QStringList PersonCellCompletion::completions(const QString& partial) const
 {
     QStringList names = candidates(partial);
+    if (m_column.editType == PersonColumns::EditType::FixedList) {
+        // The list keeps its own order (the roles by number); the text typed in full first.
+        const qsizetype exact = names.indexOf(partial);
+        if (exact > 0)
+            names.move(exact, 0);
+        return names;
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::sort(names.begin(), names.end(),

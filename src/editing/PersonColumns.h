@@ -67,8 +67,8 @@ std::optional<QString> cellWrite(const Column& column, const QString& typed);
 
 // The completions of a person-table cell: for pick-list columns the display names of the
 // entity's objects containing the typed text (ignoring case), sorted, an exact match first; for
-// the fixed list the given names, likewise; nothing for other columns and for an entity the
-// store does not have.
+// the fixed list (the roles) every name in list order, the text typed in full first; nothing for
+// other columns and for an entity the store does not have.
 class PersonCellCompletion final : public CompletionSource
 {
 public:

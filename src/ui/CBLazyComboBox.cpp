@@ -23,8 +23,12 @@ CBLazyComboBox::CBLazyComboBox(model::NotificationCenter& notifications, QWidget
     lineEdit()->installEventFilter(this);
     installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CBLazyComboBox::typed);
-    // Runs after the box's own handling, which makes the first item added current.
+    // Runs after the box's own handling, which makes the first item added current, or, when
+    // the list is emptied for the next keystroke's matches, empties the line edit with the
+    // current item: either would replace what the user is typing.
     connect(model(), &QAbstractItemModel::rowsInserted, this, &CBLazyComboBox::keepTypedText);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, &CBLazyComboBox::keepTypedText);
+    connect(model(), &QAbstractItemModel::modelReset, this, &CBLazyComboBox::keepTypedText);
 }
 
 void CBLazyComboBox::keepTypedText()

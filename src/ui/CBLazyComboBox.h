@@ -19,7 +19,7 @@ class NotificationCenter;
 // - focus taken away otherwise (a click elsewhere): the list and the text are cleared, and
 //   nothing is posted.
 // Escape is swallowed, so that it cannot cancel the window around the box. Items the window
-// adds while the user types never replace the typed text.
+// adds or takes away while the user types never replace the typed text.
 class CBLazyComboBox : public QComboBox
 {
     Q_OBJECT

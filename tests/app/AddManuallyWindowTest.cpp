@@ -160,6 +160,9 @@ TEST_F(AddManuallyWindowTest, OkStoresTheNewComicAndCancelLeavesNothing)
         EXPECT_FALSE(edit->nextButton()->isEnabled());
 
         typeTitle(*edit, typed);
+        // The user's setting asks before what was typed is thrown away; Yes discards it.
+        if (!c.ok)
+            alerts.answerNext(1);
         QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
         EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr);
         EXPECT_FALSE(context().hasChanges());
@@ -216,6 +219,9 @@ TEST_F(AddManuallyWindowTest, TheListShowsTheNewComicAloneWhileItIsEdited)
 
         const QString typed = u"Added by hand (%1)"_s.arg(QString::fromLatin1(c.name));
         typeTitle(*edit, typed);
+        // The user's setting asks before what was typed is thrown away; Yes discards it.
+        if (!c.ok)
+            alerts.answerNext(1);
         QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
         QStringList expected = folderRows;
         if (c.ok && !c.seriesFolder) {
@@ -289,6 +295,7 @@ TEST_F(AddManuallyWindowTest, Screenshot)
     typeTitle(*edit, u"Added by hand"_s);
     QTest::qWait(400);
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + u"/add-manually-window.png"_s);
+    alerts.answerNext(1);
     QTest::mouseClick(edit->cancelButton(), Qt::LeftButton);
 }
 

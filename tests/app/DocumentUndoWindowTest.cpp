@@ -246,6 +246,9 @@ TEST_F(DocumentUndoWindowTest, TheEditWindowWorksOnTheDatabasesHistory)
         auto* title = qobject_cast<CBClearableTextField*>(edit->control(u"Title"_s));
         ASSERT_NE(title, nullptr);
         title->setText(u"Typed in the edit window"_s);
+        // The user's setting asks before what was typed is thrown away; Yes discards it.
+        if (!c.ok)
+            alerts.answerNext(1);
         QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
         EXPECT_EQ(sheet->window(), nullptr);
         EXPECT_EQ(history().count(), 0);
@@ -302,6 +305,9 @@ TEST_F(DocumentUndoWindowTest, ACancelledManualAddStoresNothing)
         auto* title = qobject_cast<CBClearableTextField*>(edit->control(u"Title"_s));
         ASSERT_NE(title, nullptr);
         title->setText(typed);
+        // The user's setting asks before what was typed is thrown away; Yes discards it.
+        if (!c.ok)
+            alerts.answerNext(1);
         QTest::mouseClick(c.ok ? edit->okButton() : edit->cancelButton(), Qt::LeftButton);
         EXPECT_EQ(sheet.sheet()->window(), nullptr);
         EXPECT_FALSE(undo.isRegistrationEnabled());

@@ -310,6 +310,7 @@ TEST_F(DocumentWindowTest, NextAndPreviousStepThroughTheListsComicsAndTheListFol
 
     // Cancel takes back what was typed for the comic shown, never what Next saved.
     edit->titleField()->setText(u"Typed, then cancelled"_s);
+    alerts.answerNext(1); // the user's setting asks; Yes discards
     QTest::mouseClick(edit->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(parts.commands->editSheet().sheet()->window(), nullptr);
     EXPECT_EQ(second->Title(), secondTitle);

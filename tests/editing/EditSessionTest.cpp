@@ -7,6 +7,8 @@
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace cv
@@ -239,7 +241,10 @@ TEST_P(CancelConfirmationTest, AsksWhenAnyEditedItemChanged)
     for (bool changed : c.changed)
         items.append(item(QStringLiteral("item"), changed));
     ASSERT_TRUE(edit.begin(items));
-    store.set("Title", 2);
+    // A step recorded in the edit is a change of its own (see below): only an edit that changed
+    // something records one.
+    if (std::find(c.changed.begin(), c.changed.end(), true) != c.changed.end())
+        store.set("Title", 2);
 
     EXPECT_EQ(edit.cancel(), c.outcome);
     ASSERT_EQ(alerts.asked().size(), qsizetype(c.answers.size()));
@@ -276,6 +281,24 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmCase{
             "SettingOffNeverAsks", false, {true, true}, {}, EditSession::CancelOutcome::Cancelled}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A new item reads as changed before the edit does anything, so its window reports only what is
+// typed; a credit or story added in the edit is a step of the edit's group, and that is asked
+// about too.
+TEST_F(EditSessionTest, AStepRecordedInTheEditIsAChangeToAskAbout)
+{
+    store.set("Title", 1);
+    EditSession& edit = session();
+    edit.setConfirmOnCancel(true);
+    ASSERT_TRUE(edit.begin({item("New", false)}));
+    EXPECT_FALSE(edit.isSomethingUpdated());
+    store.set("Title", 2);
+    EXPECT_TRUE(edit.isSomethingUpdated());
+    alerts.answerNext(1);
+    EXPECT_EQ(edit.cancel(), EditSession::CancelOutcome::Cancelled);
+    EXPECT_EQ(alerts.asked().size(), 1);
+    EXPECT_EQ(store.values().value("Title"), 1);
+}
 
 TEST_F(EditSessionTest, NoThenYesCancelsOnTheSecondTry)
 {

@@ -58,7 +58,12 @@ TEST(PersonCellCompletionTest, MatchesSortedWithTheExactNameFirst)
 
     const PersonCellCompletion roles(PersonColumns::column(u"Role"_s), nullptr,
                                      {u"Writer"_s, u"Artist"_s, u"Cover Artist"_s});
-    EXPECT_EQ(roles.completions(u"artist"_s), (QStringList{u"Artist"_s, u"Cover Artist"_s}));
+    // The role cell opens on its current role: every role stays on offer, that one first.
+    EXPECT_EQ(roles.completions(u"Writer"_s),
+              (QStringList{u"Writer"_s, u"Artist"_s, u"Cover Artist"_s}));
+    EXPECT_EQ(roles.completions(u"Artist"_s),
+              (QStringList{u"Artist"_s, u"Writer"_s, u"Cover Artist"_s}));
+    EXPECT_EQ(roles.completions(u""_s).size(), 3);
     const PersonCellCompletion text(PersonColumns::column(u"FirstName"_s), &store.main());
     EXPECT_TRUE(text.completions(u"st"_s).isEmpty());
 }

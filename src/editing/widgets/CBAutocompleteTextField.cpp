@@ -105,8 +105,15 @@ void CBAutocompleteTextField::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLineEdit::keyPressEvent(event);
-    if (m_filter && !event->text().isEmpty() && AutocompleteRules::reopensList(key))
+    if (event->text().isEmpty() || !AutocompleteRules::reopensList(key))
+        return;
+    if (m_filter) {
         showCompletions();
+    } else {
+        // Typing over the list closes it: what was typed, not the candidate the list showed
+        // highlighted when it opened, is what Return then takes.
+        m_completer->popup()->hide();
+    }
 }
 
 void CBAutocompleteTextField::endEditing()

@@ -2,6 +2,7 @@
 
 #include "editing/widgets/ClearableLook.h"
 
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -15,6 +16,27 @@ CBClearableComboBox::CBClearableComboBox(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CBClearableComboBox::onTextEdited);
+}
+
+void CBClearableComboBox::setPickListValues(const QStringList& values)
+{
+    const QString text = lineEdit()->text();
+    const QString placeholder = lineEdit()->placeholderText();
+    {
+        const QSignalBlocker blocker(this);
+        clear();
+        addItems(values);
+        setCurrentIndex(-1);
+    }
+    lineEdit()->setText(text);
+    lineEdit()->setPlaceholderText(placeholder);
+    if (!completer() || completer()->completionMode() != QCompleter::PopupCompletion) {
+        auto* typing = new QCompleter(model(), this);
+        typing->setCaseSensitivity(Qt::CaseInsensitive);
+        typing->setFilterMode(Qt::MatchContains);
+        typing->setCompletionMode(QCompleter::PopupCompletion);
+        setCompleter(typing);
+    }
 }
 
 void CBClearableComboBox::setIsEditingMultipleValues(bool multiple)

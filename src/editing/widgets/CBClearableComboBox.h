@@ -22,6 +22,10 @@ public:
     bool isClearMultipleValuesSet() const { return m_state.isClearAll(); }
     void resetClearableObject();
 
+    // The pick list's values: the drop-down offers them, and typing shows those that contain
+    // the typed text (ignoring case) to choose from. The text shown stays as it is.
+    void setPickListValues(const QStringList& values);
+
     FieldInput fieldInput() const { return {currentText(), isClearMultipleValuesSet(), true}; }
 
 protected:

@@ -4,6 +4,7 @@
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
 #include "editing/PickListChecks.h"
+#include "editing/PickListValues.h"
 #include "editing/ProxyRows.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTableView.h"
@@ -89,6 +90,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
                                                   QStringLiteral("LocalLinks"),
                                                   QStringLiteral("LocalLink")))
 {
+    setConfirmOnCancel(m_settings.confirmOnCancel);
     buildFields();
     buildCoversTab();
     buildStoriesTab();
@@ -96,6 +98,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildLinksTab();
     buildGenresTab();
     wireConveniences();
+    resolveFieldNames();
     resize(720, 640);
 }
 
@@ -180,6 +183,7 @@ void CBComicEditWindow::buildCoversTab()
         delegate.didCutData = cleared;
         delegate.didDeleteData = cleared;
         well->setDelegate(std::move(delegate));
+        m_wellTitles.insert(tag, title);
         grid->addWidget(title, 0, column);
         grid->addWidget(well, 1, column);
         grid->addWidget(caption, 2, column);
@@ -276,11 +280,13 @@ void CBComicEditWindow::buildCreditsTab()
                                        notifications(), roles, m_creditsTab);
     m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, m_context,
                                           notifications(), roles, m_creditsTab);
-    // The edit column of a row opens its person in the pick-list manager.
+    // The edit column of a row opens its person in the pick-list manager where the program
+    // has one, else in the person editor of the list.
     for (CBPersonListEditor* list : {m_credits, m_characters}) {
+        if (!m_settings.openPickList)
+            continue;
         list->setEditLookup([this](int tag, const QString& displayName) {
-            const auto button = ComicLists::pickListButton(tag);
-            if (button && m_settings.openPickList)
+            if (const auto button = ComicLists::pickListButton(tag))
                 m_settings.openPickList(button->listName, displayName);
         });
     }
@@ -541,8 +547,51 @@ QList<model::CBComic*> CBComicEditWindow::comics() const
     return result;
 }
 
+void CBComicEditWindow::resolveFieldNames()
+{
+    const CBApplicationDelegate* metadata = hostMetadata();
+    if (!metadata)
+        return;
+    const auto userLabel = [metadata](const QString& fieldID) {
+        return fieldID.isEmpty() ? QString() : metadata->fieldNameMetadataForKey(fieldID).fieldName;
+    };
+    const auto relabel = [](QLabel* label, const QString& name, bool colon) {
+        if (label && !name.isEmpty())
+            label->setText(colon ? name + u':' : name);
+    };
+    relabel(labelOf(QStringLiteral("Title")), userLabel(QStringLiteral("107")), true);
+    for (const FieldTable::Entry& entry : FieldTable::comic())
+        relabel(labelOf(entry.row.key), userLabel(entry.fieldID), entry.label.endsWith(u':'));
+    // The wells are named by the cover fields.
+    const QHash<int, QString> wellFields{{CoverWells::Front, QStringLiteral("147")},
+                                         {CoverWells::Back, QStringLiteral("148")},
+                                         {CoverWells::PreviewArt, QStringLiteral("149")},
+                                         {CoverWells::Backdrop, QStringLiteral("150")}};
+    for (auto it = m_wellTitles.cbegin(); it != m_wellTitles.cend(); ++it)
+        relabel(it.value(), userLabel(wellFields.value(it.key())), false);
+}
+
+void CBComicEditWindow::fillPickLists()
+{
+    const CBApplicationDelegate* metadata = hostMetadata();
+    if (!metadata)
+        return;
+    for (const FieldTable::Entry& entry : FieldTable::comic()) {
+        if (entry.row.control != FieldControl::ComboBox || entry.row.save != SaveRule::Text)
+            continue;
+        auto* box = qobject_cast<CBClearableComboBox*>(control(entry.row.key));
+        const QString entity =
+            PickListValues::entityForKey(*metadata, QStringLiteral("CBComic"), entry.row.key);
+        if (box && !entity.isEmpty())
+            box->setPickListValues(PickListValues::displayNames(m_context, entity));
+    }
+}
+
 void CBComicEditWindow::beginView()
 {
+    // The values as the store holds them now: a value typed into the previous item is offered
+    // for the next one.
+    fillPickLists();
     CBEditItemWindow::beginView();
     // Everything below is made anew for the comics edited now, so that after Previous or Next
     // no list, table or proxy still shows or writes to the comic edited before.
@@ -774,13 +823,13 @@ void CBComicEditWindow::editStory()
 {
     if (!m_stories || !m_stories->canAlterStory() || m_storyPanel)
         return;
-    m_storyPanel = new CBStoryPanel(*m_stories,
-                                    {m_settings.dropSetting, m_settings.saveImageIn,
-                                     m_settings.imageFolder, m_settings.temporaryRoot},
-                                    this,
-                                    {&m_context, &notifications(),
-                                     hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
-                                     hostMetadata(), m_settings.capitalization});
+    m_storyPanel = new CBStoryPanel(
+        *m_stories,
+        {m_settings.dropSetting, m_settings.saveImageIn, m_settings.imageFolder,
+         m_settings.temporaryRoot},
+        this,
+        {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
+         hostMetadata(), m_settings.capitalization, m_settings.sortWords});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

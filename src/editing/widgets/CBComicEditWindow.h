@@ -57,6 +57,8 @@ public:
         QString temporaryRoot;                         // fresh pictures; the system's unless given
         std::function<void(int)> storeDropSetting;     // "don't ask again"
         std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // "kPreferencesConfirmOnCancel": Cancel asks before it discards changes.
+        bool confirmOnCancel = false;
         // Opens the pick-list manager on a list with a name preselected.
         std::function<void(const QString& list, const QString& preselected)> openPickList;
         // The cover image search for a well: answers the chosen picture's file.
@@ -145,6 +147,10 @@ protected:
 
 private:
     void buildFields();
+    // The pick-list fields offer the values the store holds.
+    void fillPickLists();
+    // The fields and image wells show the user's own field labels.
+    void resolveFieldNames();
     void buildCoversTab();
     void buildStoriesTab();
     void buildCreditsTab();
@@ -174,6 +180,7 @@ private:
     bool m_loading = false;
     QHash<int, CBImageView*> m_wells;
     QHash<int, QLabel*> m_captions;
+    QHash<int, QLabel*> m_wellTitles;
     CBDropActionPopup* m_dropPopup = nullptr;
     QTableWidget* m_storiesTable = nullptr;
     QWidget* m_storiesTab = nullptr;

@@ -8,6 +8,7 @@
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/EditModeWalk.h"
+#include "foundation/Alerts.h"
 #include "model/entities/CBCollectible.h"
 
 #include <QCheckBox>
@@ -278,9 +279,13 @@ QList<EditedItem> CBEditItemWindow::editedItems() const
 {
     QList<EditedItem> result;
     for (model::CBCollectible* item : m_items) {
-        // A field typed into counts as a change of every item it would be written to.
-        result.append(
-            {item->undoString(), [this, item] { return item->hasBeenChanged() || viewChanged(); }});
+        // A field typed into counts as a change of every item it would be written to. An item
+        // added just before (not saved yet) reads as changed from the start: only what the
+        // edit does to it counts, which its undo group sees.
+        const bool newItem = item->isInserted();
+        result.append({item->undoString(), [this, item, newItem] {
+                           return (!newItem && item->hasBeenChanged()) || viewChanged();
+                       }});
     }
     return result;
 }
@@ -390,10 +395,57 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
     }
 }
 
+QLabel* CBEditItemWindow::labelOf(const QString& key) const
+{
+    QWidget* control = m_controls.value(key);
+    if (!control)
+        return nullptr;
+    for (QFormLayout* form : m_content->findChildren<QFormLayout*>()) {
+        if (auto* label = qobject_cast<QLabel*>(form->labelForField(control)))
+            return label;
+    }
+    return nullptr;
+}
+
+QString CBEditItemWindow::fieldLabel(const QString& key) const
+{
+    const QLabel* label = labelOf(key);
+    return label ? label->text().remove(u':').trimmed() : key;
+}
+
+bool CBEditItemWindow::fieldsReadable()
+{
+    for (const Field& field : std::as_const(m_fields)) {
+        const FieldEntry entry = entryOf(field);
+        if (FieldRules::isReadable(field.row, entry))
+            continue;
+        // Saving would put 0 or nothing in place of the stored value: the user says what was
+        // meant, and until then the edit stays open and the items keep their values.
+        m_alerts.ask({AlertStyle::Warning,
+                      EditTexts::unreadableTitle(),
+                      EditTexts::unreadableNumber(entry.text.trimmed()),
+                      EditTexts::unreadableInformative(fieldLabel(field.row.key)),
+                      {EditTexts::ok()},
+                      0,
+                      0});
+        for (QWidget* page = field.control->parentWidget(); page; page = page->parentWidget()) {
+            if (const int index = m_tabs->indexOf(page); index >= 0) {
+                m_tabs->setCurrentIndex(index);
+                break;
+            }
+        }
+        field.control->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void CBEditItemWindow::commitWindow()
 {
     // The half-typed field first, so that its text is what the items get.
     commitEdits();
+    if (!m_session.isGoingToEnd() && m_session.isEditing() && !fieldsReadable())
+        return;
     if (!m_session.commit())
         return;
     endView();
@@ -423,6 +475,8 @@ void CBEditItemWindow::moveBy(int step)
 {
     // The half-typed field first, so that its text is saved with the item it was typed for.
     commitEdits();
+    if (m_session.isEditing() && !fieldsReadable())
+        return;
     QPushButton* pressed = step > 0 ? m_next : m_previous;
     const bool hadFocus = pressed->hasFocus();
     m_previous->setEnabled(false);

@@ -78,6 +78,9 @@ public:
     QWidget* addField(const FieldRow& row, const QString& label, QFormLayout* form = nullptr);
     QWidget* control(const QString& key) const { return m_controls.value(key); }
 
+    // The label the form shows beside the control of `key` ("Title" for the title).
+    QLabel* labelOf(const QString& key) const;
+
     // Adds a tab named `title` with a form of its own; answers the form.
     QFormLayout* addFormTab(const QString& title, const QString& identifier);
 
@@ -127,6 +130,11 @@ private:
     };
 
     EditSession::Hooks sessionHooks();
+    // False, after telling the user and showing the field, when a number or date field holds
+    // text that cannot be read.
+    bool fieldsReadable();
+    // The label the form shows beside the control of `key`, without its colon.
+    QString fieldLabel(const QString& key) const;
     void buildLayout();
     QWidget* makeControl(const FieldRow& row);
     void showField(const Field& field, const FieldShown& shown);

@@ -3,6 +3,8 @@
 #include "editing/PersonTableModel.h"
 #include "editing/widgets/CBAutocompleteTextField.h"
 
+#include <QLineEdit>
+
 namespace cv
 {
 
@@ -45,6 +47,25 @@ QWidget* CBPersonCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
     auto* field = new CBAutocompleteTextField(type == EditType::PickListFiltered, parent);
     field->setCompletionSource(sourceFor(index.column()));
     return field;
+}
+
+void CBPersonCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const
+{
+    if (m_model.columnAt(index.column()).editType != PersonColumns::EditType::FixedList) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    const auto* field = qobject_cast<const QLineEdit*>(editor);
+    if (!field)
+        return;
+    const QString typed = field->text().trimmed();
+    for (const QString& name : m_fixedList) {
+        if (name.compare(typed, Qt::CaseInsensitive) == 0) {
+            model->setData(index, name, Qt::EditRole);
+            return;
+        }
+    }
 }
 
 } // namespace cv

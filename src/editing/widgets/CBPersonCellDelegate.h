@@ -29,6 +29,10 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // A fixed-list cell (the role) takes only a name of its list, in the list's spelling;
+    // anything else leaves the cell as it was.
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
 
     // The completions the cell of `column` offers for `typed`.
     QStringList completions(int column, const QString& typed) const;

@@ -5,6 +5,7 @@
 #include "editing/ProxyRows.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
+#include "editing/widgets/CBPersonEditor.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBBaseBookCollectible.h"
@@ -59,6 +60,10 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
         QString(tableName).replace(QStringLiteral("Table"), QStringLiteral("ComboBox")));
     m_add = new QPushButton(credits ? tr("Add Writer") : tr("Add Character"), this);
     connect(m_add, &QPushButton::clicked, this, &CBPersonListEditor::add);
+    m_edit = new QPushButton(credits ? tr("Edit Creator...") : tr("Edit Character..."), this);
+    m_edit->setObjectName(credits ? QStringLiteral("editCreatorButton")
+                                  : QStringLiteral("editCharacterButton"));
+    connect(m_edit, &QPushButton::clicked, this, [this] { editRow(selectedRow()); });
 
     m_model = new PersonTableModel(credits ? PersonColumns::creditColumnKeys()
                                            : PersonColumns::characterColumnKeys(),
@@ -89,14 +94,18 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     });
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_table->setColumnWidth(column, m_model->columnAt(column).maxWidth <= 20 ? 24 : 110);
-    connect(m_table, &CBEditableTableView::buttonCellClicked, this,
-            [this](const QModelIndex& index) {
-                const PersonColumns::Column column = m_model->columnAt(index.column());
-                if (m_editLookup && index.row() < m_model->rows().size())
-                    m_editLookup(
-                        column.buttonTag,
-                        m_model->rows().at(index.row())->valueForKey(u"DisplayName").toString());
-            });
+    connect(
+        m_table, &CBEditableTableView::buttonCellClicked, this, [this](const QModelIndex& index) {
+            const PersonColumns::Column column = m_model->columnAt(index.column());
+            if (index.row() >= m_model->rows().size())
+                return;
+            if (!m_editLookup) {
+                editRow(index.row());
+                return;
+            }
+            m_editLookup(column.buttonTag,
+                         m_model->rows().at(index.row())->valueForKey(u"DisplayName").toString());
+        });
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == m_model->removeColumn())
             removeRow(index.row());
@@ -106,6 +115,7 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     entry->addWidget(new QLabel(credits ? tr("Creator:") : tr("Character:"), this));
     entry->addWidget(m_box, 1);
     entry->addWidget(m_add);
+    entry->addWidget(m_edit);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(entry);
@@ -191,6 +201,32 @@ void CBPersonListEditor::add()
     m_table->setFocus();
     m_table->setCurrentIndex(detail);
     m_table->edit(detail);
+}
+
+int CBPersonListEditor::selectedRow() const
+{
+    const QModelIndex current = m_table->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+CBPersonEditor* CBPersonListEditor::editRow(int row)
+{
+    model::CBProxyItem* proxy = m_rows->at(row);
+    if (!proxy || proxy->managedItems().isEmpty())
+        return nullptr;
+    const QString personKey = m_kind == Kind::Credits ? QStringLiteral("CreditPerson")
+                                                      : QStringLiteral("CharacterPerson");
+    auto* person = dynamic_cast<model::Object*>(
+        proxy->managedItems().first()->valueForKey(personKey).toObject());
+    if (!person)
+        return nullptr;
+    auto* editor = new CBPersonEditor(*person, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setWindowModality(Qt::WindowModal);
+    // The rows read the person's names: a renamed person shows its new name.
+    connect(editor, &QDialog::finished, this, [this](int) { reload(); });
+    editor->open();
+    return editor;
 }
 
 void CBPersonListEditor::removeRow(int row)

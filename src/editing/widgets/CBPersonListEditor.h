@@ -18,6 +18,7 @@ namespace cv
 class CBApplicationDelegate;
 class CBEditableTableView;
 class CBLazyComboBox;
+class CBPersonEditor;
 class LazyPersonList;
 class PersonTableModel;
 class ProxyRows;
@@ -60,10 +61,17 @@ public:
     void add();
     // Deletes the record of `row`; the others are renumbered from 0.
     void removeRow(int row);
+    // Opens the person of `row` in the person editor (window-modal; the table shows the changes
+    // when it closes). nullptr when the row has no person.
+    CBPersonEditor* editRow(int row);
+    // The row chosen in the table; -1 with none.
+    int selectedRow() const;
+    QPushButton* editButton() const { return m_edit; }
     // Deletes every record of `owner` (the clear gesture of multiple edit).
     void removeAll(model::Object& owner);
     // Opens the pick-list manager on the list of a pick-list button's tag with a person's name
-    // preselected; the edit-button column of a row asks for it.
+    // preselected; the edit-button column of a row asks for it. Without one, that column opens
+    // the row's person in the person editor.
     using EditLookup = std::function<void(int tag, const QString& displayName)>;
     void setEditLookup(EditLookup lookup) { m_editLookup = std::move(lookup); }
 
@@ -87,6 +95,7 @@ private:
     std::vector<model::ObserverHandle> m_observers;
     CBLazyComboBox* m_box = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_edit = nullptr;
     CBEditableTableView* m_table = nullptr;
     PersonTableModel* m_model = nullptr;
 };

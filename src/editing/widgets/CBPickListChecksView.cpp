@@ -2,12 +2,15 @@
 
 #include "editing/PickListChecks.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace cv
@@ -46,6 +49,7 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     , m_list(new QListWidget(this))
     , m_newValue(new QLineEdit(this))
     , m_add(new QPushButton(tr("Add"), this))
+    , m_names(new QStringListModel(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +62,18 @@ CBPickListChecksView::CBPickListChecksView(const QString& title, QWidget* parent
     connect(m_list, &QListWidget::itemChanged, this, &CBPickListChecksView::itemChanged);
     connect(m_add, &QPushButton::clicked, this, &CBPickListChecksView::addTyped);
     connect(m_newValue, &QLineEdit::returnPressed, this, &CBPickListChecksView::addTyped);
+    // The field completes from the values listed above it: a couple of letters find the genre.
+    auto* typing = new QCompleter(m_names, m_newValue);
+    typing->setCaseSensitivity(Qt::CaseInsensitive);
+    typing->setFilterMode(Qt::MatchContains);
+    typing->setCompletionMode(QCompleter::PopupCompletion);
+    m_newValue->setCompleter(typing);
+    // A value picked from the list is the one added, whatever Return did to the field first.
+    connect(typing, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& name) {
+                m_newValue->setText(name);
+                addTyped();
+            });
 }
 
 void CBPickListChecksView::setChecks(PickListChecks* checks, bool editingMultiple)
@@ -72,6 +88,12 @@ void CBPickListChecksView::reload()
 {
     const QScopedValueRollback loading(m_loading, true);
     m_list->clear();
+    QStringList names;
+    if (m_checks) {
+        for (const auto& proxy : m_checks->proxies())
+            names.append(proxy->DisplayName());
+    }
+    m_names->setStringList(names);
     if (!m_checks)
         return;
     for (const auto& proxy : m_checks->proxies()) {
@@ -94,7 +116,9 @@ void CBPickListChecksView::itemChanged(QListWidgetItem* item)
 
 void CBPickListChecksView::addTyped()
 {
-    if (!m_checks)
+    // Return while the list is open chooses from the list: the letters typed so far are not a
+    // value of their own.
+    if (!m_checks || m_newValue->completer()->popup()->isVisible())
         return;
     const QString name = m_newValue->text();
     if (m_checks->addValue(name)) {

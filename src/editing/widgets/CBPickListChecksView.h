@@ -6,6 +6,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class QStringListModel;
 
 namespace cv
 {
@@ -38,6 +39,8 @@ private:
     QListWidget* m_list = nullptr;
     QLineEdit* m_newValue = nullptr;
     QPushButton* m_add = nullptr;
+    // The values' names, which the field completes from.
+    QStringListModel* m_names = nullptr;
 };
 
 } // namespace cv

@@ -1,13 +1,19 @@
 #include "editing/widgets/CBStoryPanel.h"
 
+#include "editing/PickListValues.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/CBPersonListEditor.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBComicStory.h"
+#include "registry/UserDefinedFieldRegistry.h"
 #include "ui/CBImageView.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,8 +66,13 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     connect(capitalize, &QPushButton::clicked, this, &CBStoryPanel::capitalizeTitle);
     titleRow->addWidget(capitalize);
     form->addRow(tr("Title:"), titleRow);
-    form->addRow(tr("Sort Title:"),
-                 addControl(QStringLiteral("TitleSort"), new CBClearableTextField(main)));
+    auto* sortRow = new QHBoxLayout;
+    sortRow->addWidget(addControl(QStringLiteral("TitleSort"), new CBClearableTextField(main)), 1);
+    auto* makeSort = new QPushButton(tr("Make Sort Title"), main);
+    makeSort->setObjectName(QStringLiteral("makeStoryTitleSortButton"));
+    connect(makeSort, &QPushButton::clicked, this, &CBStoryPanel::makeSortTitle);
+    sortRow->addWidget(makeSort);
+    form->addRow(tr("Sort Title:"), sortRow);
     form->addRow(tr("Subtitle:"),
                  addControl(QStringLiteral("SubTitle"), new CBClearableTextField(main)));
     form->addRow(tr("Series:"),
@@ -103,6 +114,17 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     auto* coverBox = new QVBoxLayout;
     coverBox->addWidget(m_coverWell);
     coverBox->addWidget(m_cover);
+    auto* coverButtons = new QHBoxLayout;
+    auto* browse = new QPushButton(tr("Browse..."), main);
+    browse->setObjectName(QStringLiteral("browseStoryCoverButton"));
+    connect(browse, &QPushButton::clicked, this, &CBStoryPanel::browseForCover);
+    auto* clear = new QPushButton(tr("Clear"), main);
+    clear->setObjectName(QStringLiteral("clearStoryCoverButton"));
+    connect(clear, &QPushButton::clicked, this, &CBStoryPanel::clearCover);
+    coverButtons->addWidget(browse);
+    coverButtons->addWidget(clear);
+    coverButtons->addStretch(1);
+    coverBox->addLayout(coverButtons);
     form->addRow(tr("Cover:"), coverBox);
     tabs->addTab(main, tr("Story"));
 
@@ -114,6 +136,8 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
                       addControl(QStringLiteral("Notes"), new CBClearableTextView(notes)));
     tabs->addTab(notes, tr("Plot and Notes"));
     buildPeopleTab(*tabs);
+    buildUserDefinedTab(*tabs);
+    fillPickLists();
 
     m_previous = new QPushButton(tr("Previous"), this);
     m_next = new QPushButton(tr("Next"), this);
@@ -153,6 +177,100 @@ void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
     layout->addWidget(m_credits, 3);
     layout->addWidget(m_characters, 2);
     tabs.addTab(people, tr("Credits"));
+}
+
+void CBStoryPanel::buildUserDefinedTab(QTabWidget& tabs)
+{
+    model::ModelEnvironment* env = m_setup.context ? m_setup.context->environment() : nullptr;
+    const UserDefinedFieldRegistry* registry = env ? env->userDefinedFields() : nullptr;
+    if (!registry)
+        return;
+    const auto fields = registry->getUDFFieldsForTableViewType(UserDefinedListType::Sections);
+    if (fields.empty())
+        return;
+    auto* page = new QWidget(&tabs);
+    page->setObjectName(QStringLiteral("storyUdfTab"));
+    auto* form = new QFormLayout(page);
+    for (const UserDefinedFieldDefinition& field : fields) {
+        QWidget* control = nullptr;
+        if (field.fieldType == UserDefinedFieldType::Checkbox)
+            control = new QCheckBox(page);
+        else
+            control = new QLineEdit(page);
+        control->setObjectName(field.metaKey);
+        form->addRow(field.fieldName + u':', control);
+        m_userDefined.insert(field.metaKey, control);
+    }
+    tabs.addTab(page, tr("User Defined"));
+}
+
+void CBStoryPanel::loadUserDefinedFields()
+{
+    const StoryBuffer* buffer = m_stories.selected();
+    for (auto it = m_userDefined.cbegin(); it != m_userDefined.cend(); ++it) {
+        const QString text =
+            buffer ? buffer->userDefinedValue(it.key()).value_or(QString()) : QString();
+        if (auto* box = qobject_cast<QCheckBox*>(it.value()))
+            box->setChecked(text.toInt() != 0);
+        else if (auto* line = qobject_cast<QLineEdit*>(it.value()))
+            line->setText(text);
+    }
+}
+
+void CBStoryPanel::saveUserDefinedFields()
+{
+    StoryBuffer* buffer = m_stories.selected();
+    if (!buffer || m_userDefined.isEmpty())
+        return;
+    QMap<QString, QString> values;
+    for (auto it = m_userDefined.cbegin(); it != m_userDefined.cend(); ++it) {
+        // An unticked box is no value: a story that never had one gets none, one that had one
+        // loses it.
+        if (auto* box = qobject_cast<QCheckBox*>(it.value()))
+            values.insert(it.key(), box->isChecked() ? QStringLiteral("1") : QString());
+        else if (auto* line = qobject_cast<QLineEdit*>(it.value()))
+            values.insert(it.key(), line->text());
+    }
+    buffer->addUserDefinedValues(values);
+}
+
+void CBStoryPanel::fillPickLists()
+{
+    if (!m_setup.context || !m_setup.metadata)
+        return;
+    for (const QString& key : kPickKeys) {
+        const QString entity =
+            PickListValues::entityForKey(*m_setup.metadata, QStringLiteral("CBComicStory"), key);
+        if (auto* box = qobject_cast<CBClearableComboBox*>(m_controls.value(key)))
+            box->setPickListValues(PickListValues::displayNames(*m_setup.context, entity));
+    }
+}
+
+void CBStoryPanel::makeSortTitle()
+{
+    const auto* title = qobject_cast<QLineEdit*>(m_controls.value(QStringLiteral("Title")));
+    if (const auto sorted = ComicEditRules::sortTitle(title->text(), m_setup.sortWords))
+        qobject_cast<QLineEdit*>(m_controls.value(QStringLiteral("TitleSort")))->setText(*sorted);
+}
+
+void CBStoryPanel::browseForCover()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Choose a Picture"), QString(),
+                                                      tr("Pictures (*.jpg *.jpeg *.png)"));
+    if (!file.isEmpty())
+        setCover(file);
+}
+
+void CBStoryPanel::setCover(const QString& path)
+{
+    m_covers.setCover(kStoryWellTag, path);
+    showCover();
+}
+
+void CBStoryPanel::clearCover()
+{
+    m_covers.clearCover(kStoryWellTag);
+    showCover();
 }
 
 void CBStoryPanel::capitalizeTitle()
@@ -207,6 +325,7 @@ void CBStoryPanel::loadView()
         if (list)
             list->setOwner(story);
     }
+    loadUserDefinedFields();
     updateButtons();
 }
 
@@ -269,6 +388,7 @@ void CBStoryPanel::commitWindow()
 {
     commitEdits();
     saveCover();
+    saveUserDefinedFields();
     leavePeople(true);
     m_stories.commitPanel(panelValues());
     CBWindowController::commitWindow();
@@ -298,6 +418,7 @@ void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
     saveCover();
+    saveUserDefinedFields();
     leavePeople(true);
     m_stories.editPreviousStory(panelValues());
     loadView();
@@ -307,6 +428,7 @@ void CBStoryPanel::editNextStory()
 {
     commitEdits();
     saveCover();
+    saveUserDefinedFields();
     leavePeople(true);
     m_stories.editNextStory(panelValues());
     loadView();

@@ -36,6 +36,8 @@ struct StoryPanelSetup {
     const CBApplicationDelegate* metadata = nullptr;
     // The story title's capitalise button.
     ComicEditRules::Capitalization capitalization;
+    // "kPreferencesTitleSort": the words the sort title leaves off the front.
+    QStringList sortWords;
 };
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
@@ -75,10 +77,22 @@ public:
     // The selected story's credits and characters; nullptr without a context.
     CBPersonListEditor* credits() const { return m_credits; }
     CBPersonListEditor* characters() const { return m_characters; }
+    // The control of the story's user-defined field `metaKey`; nullptr when the field is not
+    // on the section list.
+    QWidget* userDefinedControl(const QString& metaKey) const
+    {
+        return m_userDefined.value(metaKey);
+    }
 
 public slots:
     // The story title recapitalised by the settings' method.
     void capitalizeTitle();
+    // The sort title made from the story title.
+    void makeSortTitle();
+    // The cover well's buttons: a picture file chosen with a file chooser, or no cover.
+    void browseForCover();
+    void setCover(const QString& path);
+    void clearCover();
     void commitWindow() override;
     void cancelWindow() override;
     void editPreviousStory();
@@ -89,6 +103,11 @@ protected:
 
 private:
     QWidget* addControl(const QString& key, QWidget* control);
+    // The story's user-defined fields, one control per field of the section list.
+    void buildUserDefinedTab(QTabWidget& tabs);
+    void loadUserDefinedFields();
+    void saveUserDefinedFields();
+    void fillPickLists();
     void updateButtons();
     void buildPeopleTab(QTabWidget& tabs);
     // The selected story's typed names become persons; the tables let the story go.
@@ -111,6 +130,8 @@ private:
     Setup m_setup;
     CBPersonListEditor* m_credits = nullptr;
     CBPersonListEditor* m_characters = nullptr;
+    // The user-defined fields' controls by meta key (line edits and check boxes).
+    QHash<QString, QWidget*> m_userDefined;
 };
 
 } // namespace cv

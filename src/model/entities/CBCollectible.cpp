@@ -23,6 +23,7 @@
 #include "model/entities/ImageFile.h"
 #include "registry/AbstractMethodError.h"
 #include "registry/CBApplicationDelegate.h"
+#include "registry/UserDefinedFieldRegistry.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -779,7 +780,22 @@ void CBCollectible::setFieldDefaults(const CBApplicationDelegate& metadata)
         if (value)
             perform(row.setter, {Value(static_cast<Reflectable*>(value))});
     }
+    applyUserDefinedDefaults();
     loadTransients();
+}
+
+void CBCollectible::applyUserDefinedDefaults()
+{
+    const ModelEnvironment* env = environment();
+    const UserDefinedFieldRegistry* registry = env ? env->userDefinedFields() : nullptr;
+    if (!registry)
+        return;
+    const auto fields = registry->userDefinedFields();
+    for (const UserDefinedFieldDefinition& field : *fields) {
+        if (field.defaultValue.isEmpty() || userDefinedValues().getUserDefinedValueForField(field))
+            continue;
+        userDefinedValues().addUserDefinedValueFromString(field.defaultValue, field);
+    }
 }
 
 void CBCollectible::setCurrentDateToField(const QString& prefix)
@@ -1150,15 +1166,41 @@ void CBCollectible::didDuplicateFrom(const CBItem& source)
     if (item->m_index > 0)
         autoSetIncrementedIndex();
     setNimboraHash(CBString::UUID());
-    const auto files = coverFiles();
-    if (!files)
-        return;
-    for (const QString& key : coverKeys()) {
-        const QString value = item->valueForKey(key).toString();
-        if (value.isEmpty())
+    if (const auto files = coverFiles()) {
+        for (const QString& key : coverKeys()) {
+            const QString value = item->valueForKey(key).toString();
+            if (value.isEmpty())
+                continue;
+            if (const QString copy = files->duplicateCover(value); !copy.isNull())
+                setValueForKey(key, Value(copy));
+        }
+    }
+    // The owner and the tags are shared with the original, not copied.
+    setValueForKey(u"Owner", item->valueForKey(u"Owner"));
+    ObjectSet tags;
+    for (Reflectable* tag : item->valueForKey(u"Tags").toObjects()) {
+        if (auto* object = dynamic_cast<Object*>(tag))
+            tags.insert(object);
+    }
+    setToMany(*propertyNamed(u"Tags"), tags);
+    duplicateUserDefinedValues(*item);
+}
+
+void CBCollectible::duplicateUserDefinedValues(const CBCollectible& source)
+{
+    // The stored text came over with the attributes, but this item had read its own (empty)
+    // values when it was made: it reads the copied text again, and then takes every value whose
+    // field still exists through its own list, so the values are its own from the first save on.
+    loadFromUDFXML();
+    userDefinedValues().invalidate();
+    for (const auto& value : source.userDefinedValues().getUserDefinedValues()) {
+        const std::optional<UserDefinedFieldDefinition> field = value->field();
+        if (!field)
             continue;
-        if (const QString copy = files->duplicateCover(value); !copy.isNull())
-            setValueForKey(key, Value(copy));
+        userDefinedValues().addUserDefinedValue(field->fieldType == UserDefinedFieldType::Date
+                                                    ? Value(value->strValue())
+                                                    : value->getValue(),
+                                                *field);
     }
 }
 

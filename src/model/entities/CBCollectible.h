@@ -146,6 +146,10 @@ public:
     void setScaledImageSize(qint64 size);
     void loadFromUDFXML() override;
     void setUDFXML(bool withSections = false) override;
+    // A duplicate's own copy of the source's user-defined values (fields that still exist).
+    void duplicateUserDefinedValues(const CBCollectible& source);
+    // A new item gets the default value of every user-defined field it has no value for.
+    void applyUserDefinedDefaults();
     QString storedUserDefinedValuesText() override;
     // The item's "Stories", for the product's items that have sections.
     QList<CBItem*> userDefinedSections() const override;
