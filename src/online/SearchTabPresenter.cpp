@@ -119,12 +119,16 @@ void SearchTabPresenter::onSearchFinished(CBSearch* finished, int returnCode)
 void SearchTabPresenter::takeReply(CBSearchComic& search, int returnCode)
 {
     if (returnCode != SearchDone) {
-        didFailReply(search, returnCode);
+        failReply(search, returnCode, failureStatus(search, returnCode));
         return;
     }
     const std::optional<int> count = parseReply(search);
-    if (!count)
+    if (!count) {
+        // An answer that is not a search reply is a failure the user must see, not a search
+        // that goes on processing.
+        failReply(search, SearchServerError, u"Search failed: the reply could not be read"_s);
         return;
+    }
     const QString status = QueueModel::resultStatusText(*count, search.errorMessage());
     search.setSearchStatus(status);
     m_queue.setSearchStatus(&search, status);
@@ -138,6 +142,20 @@ void SearchTabPresenter::takeReply(CBSearchComic& search, int returnCode)
         expand(*rows.front());
     }
     didShowReply(search);
+}
+
+void SearchTabPresenter::failReply(CBSearchComic& search, int returnCode, const QString& status)
+{
+    didFailReply(search, returnCode);
+    search.setSearchStatus(status);
+    m_queue.setSearchStatus(&search, status);
+}
+
+QString SearchTabPresenter::failureStatus(const CBSearch& search, int returnCode)
+{
+    if (returnCode == SearchCancelled || search.failureText().isEmpty())
+        return errorText(returnCode);
+    return u"Search failed: %1"_s.arg(search.failureText());
 }
 
 void SearchTabPresenter::didFailReply(CBSearchComic& search, int returnCode)

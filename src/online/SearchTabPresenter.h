@@ -95,6 +95,8 @@ public:
 
     // The error row text of a failed query.
     static QString errorText(int returnCode);
+    // The status text of a failed query: what failed, as the query saw it.
+    static QString failureStatus(const CBSearch& search, int returnCode);
 
 signals:
     void shownRowsChanged();
@@ -131,6 +133,8 @@ private:
     void start(CBSearchComic& search);
     void onSearchFinished(CBSearch* search, int returnCode);
     void takeReply(CBSearchComic& search, int returnCode);
+    // Shows the failure rows and ends the query's progress text with `status`.
+    void failReply(CBSearchComic& search, int returnCode, const QString& status);
     // Parses the query's reply into its rows; answers the status count of all parsed rows, or
     // nothing when the reply gave no rows.
     std::optional<int> parseReply(CBSearchComic& search);
