@@ -11,6 +11,7 @@
 #include "online/PullListPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/MissingBarcodePanel.h"
+#include "online/widgets/PreviewTemplateChoice.h"
 #include "online/widgets/SearchTabPage.h"
 
 #include <QAction>
@@ -67,12 +68,13 @@ AddWindow::AddWindow(AddWindowPresenter& presenter, document::UserDefaults& defa
     connect(&pipeline, &CBAddController::runDidStart, this, &AddWindow::showProgress);
     connect(&pipeline, &CBAddController::runDidEnd, this, [this] {
         m_progressBar->hide();
-        m_progressLabel->setText(
-            tr("%n comic(s) added", nullptr, m_presenter.pipeline().addedCount()));
+        // The progress text ends with what the run did, and why it stopped when it did.
+        m_progressLabel->setText(m_presenter.pipeline().summaryText());
         for (SearchTabPage* page : m_pages)
             page->updateButtons();
     });
     connect(&m_presenter, &AddWindowPresenter::currentTabChanged, this, &AddWindow::showTab);
+    connect(&m_presenter, &AddWindowPresenter::closeRequested, this, &AddWindow::accept);
     showTab(m_presenter.currentTab());
 }
 
@@ -145,6 +147,18 @@ void AddWindow::setPreviewTemplate(const CBTemplateSubItem* variant)
     const CBTemplateItem& style = *variant->parent();
     setPreviewTemplate(
         ResultPreview::Template{style.basePath(), style.xslFile(), variant->cssFile()});
+}
+
+void AddWindow::setTemplates(CBTemplateManager& templates)
+{
+    for (SearchTabPage* page : m_pages) {
+        page->setTemplates(&templates, &m_defaults);
+        connect(
+            page, &SearchTabPage::previewTemplateChosen, this,
+            [this](const CBTemplateSubItem* variant) { setPreviewTemplate(variant); },
+            Qt::UniqueConnection);
+    }
+    setPreviewTemplate(currentPreviewTemplate(templates));
 }
 
 void AddWindow::showTab(int index)

@@ -15,6 +15,11 @@
 #include "ui/BadgeDelegate.h"
 #include "ui/CBOutlineView.h"
 
+#include "document/UserDefaults.h"
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateManager.h"
+#include "folders/CBTemplateSubItem.h"
+#include "folders/TemplateKeys.h"
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -180,6 +185,9 @@ void SearchTabPage::connectTab()
         updateButtons();
     });
     connect(m_outline->header(), &QHeaderView::sectionClicked, this, &SearchTabPage::sortByColumn);
+    m_preview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { previewMenu()->exec(m_preview->mapToGlobal(at)); });
     connect(m_outline, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (const std::unique_ptr<QMenu> menu = outlineMenu(m_outline->indexAt(at)))
             menu->exec(m_outline->viewport()->mapToGlobal(at));
@@ -216,6 +224,57 @@ void SearchTabPage::connectTab()
         m_queueView->scrollToBottom();
         updateButtons();
     });
+}
+
+std::unique_ptr<QMenu> SearchTabPage::previewMenu()
+{
+    auto menu = std::make_unique<QMenu>(m_preview);
+    if (m_templates && m_defaults) {
+        const auto entries = m_templates->templatesMenuWithType(
+            QString::fromLatin1(TemplateKeys::kTypePreview),
+            m_defaults->stringValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplate)),
+            m_defaults->stringValue(
+                QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplateVariant)));
+        for (const TemplateMenuEntry& entry : entries) {
+            QMenu* sub = menu->addMenu(entry.title);
+            for (const TemplateMenuEntry::Variant& variant : entry.variants) {
+                QAction* action = sub->addAction(variant.title);
+                action->setCheckable(true);
+                action->setChecked(variant.checked);
+                const CBTemplateSubItem* chosen = variant.variant;
+                connect(action, &QAction::triggered, this, [this, chosen] {
+                    if (chosen)
+                        chooseTemplate(*chosen);
+                });
+            }
+        }
+        if (!entries.empty())
+            menu->addSeparator();
+    }
+    QAction* findCover =
+        menu->addAction(tr("Find Cover Image"), this, &SearchTabPage::findCoverForSelected);
+    findCover->setEnabled(m_tab.selectedResult() != nullptr);
+    return menu;
+}
+
+void SearchTabPage::chooseTemplate(const CBTemplateSubItem& variant)
+{
+    m_templates->setPreviewTemplate(&variant);
+    if (const CBTemplateItem* parent = variant.parent()) {
+        m_defaults->setValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplate),
+                             parent->defaultDescription());
+        m_template =
+            ResultPreview::Template{parent->basePath(), parent->xslFile(), variant.cssFile()};
+    }
+    m_defaults->setValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplateVariant),
+                         variant.defaultDescription());
+    emit previewTemplateChosen(&variant);
+    showPreview(m_tab.selectedResult());
+}
+
+void SearchTabPage::findCoverForSelected()
+{
+    searchCover(m_tab.selectedResult());
 }
 
 void SearchTabPage::searchCover(CBSearchResult* row)

@@ -23,11 +23,18 @@ namespace cv
 
 class CBOutlineView;
 class CBSearchResult;
+class CBTemplateManager;
+class CBTemplateSubItem;
 class PullListPresenter;
 class SearchTabPresenter;
 class OnlineEnvironment;
 class PreviewLinkHandler;
 class PreviewView;
+
+namespace document
+{
+class UserDefaults;
+}
 
 // One page of the add window: the entry line with its button, the queue beside the result
 // outline and the preview, the status line and the add buttons. It shows its tab's state and
@@ -74,12 +81,26 @@ public:
     // The pull list the outline's menu adds series to and removes them from; none hides the
     // menu. It must outlive the page.
     void setPullList(PullListPresenter* pullList) { m_pullList = pullList; }
+    // The preview's context menu: the preview templates (when a template registry is set) and
+    // "Find Cover Image" for the selected row. Not owned; must outlive the page.
+    void setTemplates(CBTemplateManager* templates, document::UserDefaults* defaults)
+    {
+        m_templates = templates;
+        m_defaults = defaults;
+    }
+    std::unique_ptr<QMenu> previewMenu();
+    // The cover image search for the selected row; nothing without one.
+    void findCoverForSelected();
+    // Styles the preview with the variant, stores it as the user's choice and redraws.
+    void chooseTemplate(const CBTemplateSubItem& variant);
     // The outline's context menu for a row, owned by the caller; null when the row offers none
     // (only series rows can be followed).
     std::unique_ptr<QMenu> outlineMenu(const QModelIndex& index);
 
 signals:
     void entrySubmitted(const QString& text);
+    // The user chose a preview template on this page; the other pages follow.
+    void previewTemplateChosen(const cv::CBTemplateSubItem* variant);
     void addCheckedRequested();
     void addSelectedRequested();
     void addAsPaperbackRequested();
@@ -107,6 +128,8 @@ private:
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
+    CBTemplateManager* m_templates = nullptr;
+    document::UserDefaults* m_defaults = nullptr;
     QLabel* m_status = nullptr;
     std::optional<ResultPreview::Template> m_template;
     OnlineEnvironment& m_environment;
