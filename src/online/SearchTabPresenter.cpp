@@ -6,6 +6,7 @@
 #include "online/ComicReplyParser.h"
 #include "online/OnlineTexts.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -53,9 +54,66 @@ void SearchTabPresenter::searchAll()
     if (m_passRunning)
         return;
     m_passRunning = true;
+    m_passOnly.clear();
     m_passNoResults = 0;
     m_lastNoResult.clear();
     serveNext();
+}
+
+void SearchTabPresenter::searchSelected(const QList<int>& rows)
+{
+    if (m_passRunning || rows.isEmpty())
+        return;
+    m_passOnly.clear();
+    for (int row : rows) {
+        if (CBSearchComic* search = m_queue.searchAt(row))
+            m_passOnly.append(search);
+    }
+    if (m_passOnly.isEmpty())
+        return;
+    m_passRunning = true;
+    m_passNoResults = 0;
+    m_lastNoResult.clear();
+    serveNext();
+}
+
+void SearchTabPresenter::removeSearches(const QList<int>& rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    for (int row : sorted) {
+        CBSearchComic* search = m_queue.searchAt(row);
+        if (!search)
+            continue;
+        const bool running = search == m_running.data();
+        if (running)
+            cancel();
+        forgetRows(search);
+        if (m_shown == search)
+            m_shown.clear();
+        m_queue.take(row);
+        if (running) {
+            // Its end notice goes with it.
+            m_running.clear();
+            emit searchingChanged(false);
+            emit passEnded();
+        }
+    }
+    emit shownRowsChanged();
+}
+
+void SearchTabPresenter::resetSearches(const QList<int>& rows)
+{
+    for (int row : rows) {
+        CBSearchComic* search = m_queue.searchAt(row);
+        if (!search || search == m_running.data())
+            continue;
+        forgetRows(search);
+        search->resetQueueSearch();
+        m_queue.setSearchStatus(search, search->searchStatus());
+    }
+    removeAddedSearches();
+    emit shownRowsChanged();
 }
 
 void SearchTabPresenter::searchRow(int row)
@@ -73,6 +131,7 @@ void SearchTabPresenter::searchRow(int row)
 void SearchTabPresenter::cancel()
 {
     m_passRunning = false;
+    m_passOnly.clear();
     if (m_running)
         m_running->cancelSearching();
 }
@@ -83,11 +142,13 @@ void SearchTabPresenter::serveNext()
         return;
     for (int row = 0; row < m_queue.count(); ++row) {
         CBSearchComic* search = m_queue.searchAt(row);
-        if (!search->isSearched()) {
+        const bool inPass = m_passOnly.isEmpty() || m_passOnly.contains(search);
+        if (inPass && !search->isSearched()) {
             start(*search);
             return;
         }
     }
+    m_passOnly.clear();
     endPass();
 }
 

@@ -44,6 +44,13 @@ public:
     void searchRow(int row);
     // Stops the running query and the pass.
     void cancel();
+    // A pass over the given queue rows only, in queue order; rows already searched are skipped.
+    void searchSelected(const QList<int>& rows);
+    // Takes the given queries out of the queue (a running one is cancelled first), with their
+    // rows.
+    void removeSearches(const QList<int>& rows);
+    // The given queries become "Not Searched" without rows; added ones then leave the queue.
+    void resetSearches(const QList<int>& rows);
     bool isSearching() const { return m_running != nullptr; }
     bool isPassRunning() const { return m_passRunning; }
 
@@ -152,6 +159,8 @@ private:
     QPointer<CBSearchComic> m_shown;
     CBSearchResult* m_selected = nullptr;
     bool m_passRunning = false;
+    // The queries a search-selected pass serves; empty for a pass over the whole queue.
+    QList<QPointer<CBSearchComic>> m_passOnly;
     int m_passNoResults = 0;
     QPointer<CBSearchComic> m_lastNoResult;
 };

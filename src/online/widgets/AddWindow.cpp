@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QToolBar>
@@ -105,6 +106,10 @@ void AddWindow::buildPages()
         // The list tabs hold one query of their own; only the search tabs show their queue.
         page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());
+        page->queueToggle()->setVisible(index <= AddWindowPresenter::BarcodeTab);
+        if (index == AddWindowPresenter::BarcodeTab)
+            connect(page, &SearchTabPage::queueVisibilityChanged, this,
+                    [this](bool visible) { m_presenter.setQueueVisible(visible); });
         m_stack->addWidget(page);
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,

@@ -29,9 +29,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -136,6 +139,11 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_paperback = new QPushButton(tr("Add as Paperback"), this);
     m_addChecked = new QPushButton(tr("Add Checked"), this);
     m_addChecked->setDefault(true);
+    // Collapses or opens the queue pane; checked while it is open.
+    m_queueToggle = new QPushButton(tr("Queue"), this);
+    m_queueToggle->setCheckable(true);
+    m_queueToggle->setChecked(true);
+    buttons->addWidget(m_queueToggle);
     buttons->addWidget(m_searchAll);
     buttons->addWidget(m_status, 1);
     buttons->addWidget(m_addSelected);
@@ -149,9 +157,56 @@ void SearchTabPage::buildLayout(const Setup& setup)
         else
             m_tab.searchAll();
     });
+    connect(m_queueToggle, &QPushButton::toggled, this, [this](bool open) {
+        setQueueVisible(open);
+        emit queueVisibilityChanged(open);
+    });
     connect(m_addChecked, &QPushButton::clicked, this, &SearchTabPage::addCheckedRequested);
     connect(m_addSelected, &QPushButton::clicked, this, &SearchTabPage::addSelectedRequested);
     connect(m_paperback, &QPushButton::clicked, this, &SearchTabPage::addAsPaperbackRequested);
+
+    // The queue's own commands: its context menu, and Delete in the queue table.
+    m_queueView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_queueView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        queueMenu()->exec(m_queueView->viewport()->mapToGlobal(at));
+    });
+    auto* remove = new QShortcut(QKeySequence::Delete, m_queueView);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this,
+            [this] { m_tab.removeSearches(queueSelection()); });
+}
+
+QList<int> SearchTabPage::queueSelection() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_queueView->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::unique_ptr<QMenu> SearchTabPage::queueMenu()
+{
+    auto menu = std::make_unique<QMenu>(m_queueView);
+    const QList<int> rows = queueSelection();
+    QAction* search =
+        menu->addAction(tr("Search Selected"), this, [this, rows] { m_tab.searchSelected(rows); });
+    search->setEnabled(!rows.isEmpty() && !m_tab.isPassRunning());
+    QAction* reset =
+        menu->addAction(tr("Reset"), this, [this, rows] { m_tab.resetSearches(rows); });
+    reset->setEnabled(!rows.isEmpty());
+    QAction* resetAll = menu->addAction(tr("Reset All"), this, [this] {
+        QList<int> all;
+        for (int row = 0; row < m_tab.queue().count(); ++row)
+            all.append(row);
+        m_tab.resetSearches(all);
+    });
+    resetAll->setEnabled(m_tab.queue().count() > 0);
+    menu->addSeparator();
+    QAction* remove =
+        menu->addAction(tr("Remove"), this, [this, rows] { m_tab.removeSearches(rows); });
+    remove->setEnabled(!rows.isEmpty());
+    return menu;
 }
 
 void SearchTabPage::connectTab()
@@ -345,6 +400,8 @@ std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)
 void SearchTabPage::setQueueVisible(bool visible)
 {
     m_queueView->setVisible(visible);
+    const QSignalBlocker blocker(m_queueToggle);
+    m_queueToggle->setChecked(visible);
 }
 
 bool SearchTabPage::isQueueVisible() const

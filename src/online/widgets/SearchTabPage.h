@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -64,6 +65,7 @@ public:
     PreviewLinkHandler* previewLinks() const { return m_linkHandler; }
     QSplitter* queueSplitter() const { return m_queueSplitter; }
     QPushButton* searchAllButton() const { return m_searchAll; }
+    QPushButton* queueToggle() const { return m_queueToggle; }
     QPushButton* addSelectedButton() const { return m_addSelected; }
     QPushButton* addCheckedButton() const { return m_addChecked; }
     QPushButton* paperbackButton() const { return m_paperback; }
@@ -89,6 +91,10 @@ public:
         m_defaults = defaults;
     }
     std::unique_ptr<QMenu> previewMenu();
+    // The queue table's context menu: search, reset or remove the selected queries, reset all.
+    std::unique_ptr<QMenu> queueMenu();
+    // The queue rows the user selected, in order.
+    QList<int> queueSelection() const;
     // The cover image search for the selected row; nothing without one.
     void findCoverForSelected();
     // Styles the preview with the variant, stores it as the user's choice and redraws.
@@ -101,6 +107,8 @@ signals:
     void entrySubmitted(const QString& text);
     // The user chose a preview template on this page; the other pages follow.
     void previewTemplateChosen(const cv::CBTemplateSubItem* variant);
+    // The user opened or collapsed the queue pane with its toggle.
+    void queueVisibilityChanged(bool visible);
     void addCheckedRequested();
     void addSelectedRequested();
     void addAsPaperbackRequested();
@@ -125,6 +133,7 @@ private:
     PreviewView* m_preview = nullptr;
     QSplitter* m_queueSplitter = nullptr;
     QPushButton* m_searchAll = nullptr;
+    QPushButton* m_queueToggle = nullptr;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
