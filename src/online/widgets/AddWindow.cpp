@@ -116,6 +116,9 @@ void AddWindow::buildPages()
                 [this, index](const QString& text) { submitEntry(index, text); });
         connect(page, &SearchTabPage::addCheckedRequested, this,
                 [this] { m_presenter.addChecked(); });
+        // A template chosen on one page styles the previews of all of them.
+        connect(page, &SearchTabPage::previewTemplateChosen, this,
+                [this](const CBTemplateSubItem* variant) { setPreviewTemplate(variant); });
         connect(page, &SearchTabPage::addAsPaperbackRequested, this,
                 [this] { m_presenter.addChecked(); });
         connect(page, &SearchTabPage::addSelectedRequested, this,
@@ -156,13 +159,8 @@ void AddWindow::setPreviewTemplate(const CBTemplateSubItem* variant)
 
 void AddWindow::setTemplates(CBTemplateManager& templates)
 {
-    for (SearchTabPage* page : m_pages) {
+    for (SearchTabPage* page : m_pages)
         page->setTemplates(&templates, &m_defaults);
-        connect(
-            page, &SearchTabPage::previewTemplateChosen, this,
-            [this](const CBTemplateSubItem* variant) { setPreviewTemplate(variant); },
-            Qt::UniqueConnection);
-    }
     setPreviewTemplate(currentPreviewTemplate(templates));
 }
 
