@@ -7,6 +7,7 @@
 #include "model/entities/CBLookupItem.h"
 #include "model/store/Context.h"
 #include "online/AddWindowPresenter.h"
+#include "online/OwnedSeries.h"
 #include "online/ReleaseListPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
@@ -65,14 +66,11 @@ void WindowAddWindow::prepareWindow()
     AddWindowPresenter& presenter = m_host->presenter();
     const QStringList own = ownSeriesTitles();
     presenter.titleTab().setOwnSeriesTitles(own);
-    // Daily updates list only the series the collection holds, matched by title as the user
-    // reads it.
+    // Daily updates list only the series the collection holds, matched by online id.
     if (auto* daily = dynamic_cast<ReleaseListPresenter*>(
             &presenter.tab(AddWindowPresenter::DailyUpdatesTab)))
-        daily->setOwnedSeriesFilter([own](const CBSearchResult& row) {
-            return own.contains(row.detail(row.titleKey()), Qt::CaseInsensitive);
-        });
-    m_host->window().setPreviewTemplate(m_services.templates.previewTemplate());
+        daily->setOwnedSeriesIDs(ownedSeriesIDs(m_services.context));
+    m_host->window().setTemplates(m_services.templates);
 }
 
 void WindowAddWindow::run()

@@ -60,7 +60,7 @@ public:
         QWidget* mainWindow;
         QString supportFolder;
         // The current preview variant of the results.
-        const CBTemplateManager& templates;
+        CBTemplateManager& templates;
         // Writes the database's changes; a failure is shown to the user.
         std::function<void()> save;
         // Whether the document's edit window is open, and hands it scanned codes.

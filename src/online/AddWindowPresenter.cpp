@@ -1,5 +1,6 @@
 #include "online/AddWindowPresenter.h"
 
+#include "document/UserDefaults.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
 #include "online/PullListPresenter.h"
@@ -31,6 +32,30 @@ AddWindowPresenter::AddWindowPresenter(const SearchResultServices& services,
     for (const auto& tab : m_tabs)
         tab->restoreQueue(m_supportFolder, services.environment);
     m_queueVisible = !QueuePanePreference::takeCollapseRequest(m_defaults);
+    // Only a run that went to its end (not a cancelled one) tidies up and moves on.
+    connect(&m_pipeline, &CBAddController::addScreenFinishedAdding, this,
+            &AddWindowPresenter::runDidFinish);
+}
+
+void AddWindowPresenter::runDidFinish()
+{
+    SearchTabPresenter& shown = current();
+    shown.removeAddedSearches();
+    // The queue pane is the tab's "search all" view: hidden, the user added from one query.
+    const bool searchAllHidden = !(m_currentTab <= BarcodeTab && m_queueVisible);
+    const bool openSetting =
+        m_defaults.integerValue(QStringLiteral("kSearchPreferencesAutomaticallyOpenEditScreen")) ==
+        1;
+    const bool closeSetting =
+        m_defaults.integerValue(QStringLiteral("kSearchPreferencesAutomaticallyCloseScreen")) == 1;
+    const bool added = m_pipeline.addedCount() > 0;
+    const bool openEditWindow =
+        added && !m_pipeline.doNotOpenEditScreen() && searchAllHidden && openSetting;
+    const bool closeWindow = !m_pipeline.doNotCloseScreen() && !searchAllHidden &&
+                             shown.queue().count() == 0 && closeSetting && !openSetting;
+    emit runFinished(openEditWindow);
+    if (closeWindow)
+        emit closeRequested();
 }
 
 AddWindowPresenter::~AddWindowPresenter()

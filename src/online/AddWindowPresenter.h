@@ -77,9 +77,16 @@ public:
 
 signals:
     void currentTabChanged(int index);
+    // An add run went to its end: its added queries have left the queue. The document selects
+    // the added comics and, with `openEditWindow` (the search settings ask for it and the run
+    // added from one query), opens them in the edit window.
+    void runFinished(bool openEditWindow);
+    // The search settings ask the window to close after a run that emptied its queue.
+    void closeRequested();
 
 private:
     int startAdding(int handedOver);
+    void runDidFinish();
 
     const SearchResultServices& m_services;
     CBAddController& m_pipeline;

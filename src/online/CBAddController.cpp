@@ -92,6 +92,8 @@ void CBAddController::startAdding()
     m_running = true;
     m_itemProcessed = 0;
     m_addedCount = 0;
+    m_skippedCount = 0;
+    m_stopReason.clear();
     m_totalAdds = static_cast<int>(m_queue.size());
     emit progressChanged();
     emit runDidStart();
@@ -152,8 +154,21 @@ void CBAddController::addCurrentResult()
     connect(result, &CBSearchResult::fetchDidFinish, this, &CBAddController::onFetchFinished,
             Qt::UniqueConnection);
 
+    if (result->holdsIssues()) {
+        // A series whose issues are already here becomes no item and needs no query: its issues
+        // join the queue at once.
+        ++m_itemProcessed;
+        result->queueIssues(*this);
+        if (!addNext())
+            finishRun();
+        return;
+    }
     if (result->fetchResultWithDelegates()) {
         CBSearch* search = result->theSearch();
+        // The server cannot be reached: the query says so once, and the run ends before the
+        // next result would say it again.
+        connect(search, &CBSearch::connectionDidFail, this, &CBAddController::stopAfterFailure,
+                Qt::UniqueConnection);
         if (isIssueListType(search->queryType())) {
             // The series row itself becomes no item; its issues are queued when they arrive.
             ++m_itemProcessed;
@@ -176,11 +191,14 @@ void CBAddController::onFetchFinished(CBSearchResult* result, int returnCode)
         return;
     const CBSearch* search = result->theSearch();
     if (search && isIssueListType(search->queryType())) {
-        if (result->children().empty()) {
-            --m_itemProcessed; // counted when it started; skipCurrent() counts it again
-            skipCurrent(returnCode == SearchDone ? u"No issues found"_s
-                                                 : detailsFailureText(returnCode));
-        }
+        // Still the current result: none of its issues took the run on (the fetch failed, found
+        // none, or found only issues already queued), so the run goes on from here.
+        --m_itemProcessed; // counted when it started; skipCurrent() counts it again
+        if (returnCode != SearchDone)
+            skipCurrent(detailsFailureText(returnCode));
+        else
+            skipCurrent(result->children().empty() ? u"No issues found"_s
+                                                   : u"No new issues to add"_s);
         return;
     }
     if (returnCode != SearchDone || result->detailXML().isEmpty() || !result->fetchCovers())
@@ -222,6 +240,8 @@ void CBAddController::skipCurrent(const QString& reason)
                              ? static_cast<float>(m_itemProcessed) / static_cast<float>(m_totalAdds)
                              : 1.0f;
     setOneItemValue(reason);
+    ++m_skippedCount;
+    m_lastSkipReason = reason;
     if (result) {
         result->removeLocalCovers();
         result->setDidAdd(false);
@@ -245,6 +265,17 @@ void CBAddController::finishRun()
     emit addScreenFinishedAdding();
 }
 
+void CBAddController::stopAfterFailure(CBSearch* search)
+{
+    if (!m_running || m_shouldStop)
+        return;
+    m_stopReason = search && !search->failureText().isEmpty()
+                       ? search->failureText()
+                       : u"The online database could not be reached."_s;
+    setOneItemValue(m_stopReason);
+    cancel();
+}
+
 void CBAddController::cancel()
 {
     if (!m_running)
@@ -262,12 +293,24 @@ void CBAddController::cancel()
         if (CBSearch* search = result->theSearch())
             search->cancelSearching();
         result->removeLocalCovers();
+        // Not added: the user may queue it again.
+        result->setDidAdd(false);
     }
     forgetCurrent();
     m_running = false;
     // What was added before the cancel is kept and saved.
     m_target.finishAdding();
     emit runDidEnd();
+}
+
+QString CBAddController::summaryText() const
+{
+    QString text = m_addedCount == 1 ? u"1 comic added"_s : u"%1 comics added"_s.arg(m_addedCount);
+    if (m_skippedCount > 0)
+        text += u", %1 left out (%2)"_s.arg(m_skippedCount).arg(m_lastSkipReason);
+    if (!m_stopReason.isEmpty())
+        text += u"; adding stopped: %1"_s.arg(m_stopReason);
+    return text;
 }
 
 void CBAddController::setOneItemValue(const QString& value)

@@ -26,8 +26,11 @@ class NotificationCenter;
 // them instead. At the end of a run the document saves and "CBAddScreenFinishedAdding" is posted
 // once.
 //
-// A result whose details cannot be fetched (connection failure, time-out, server error, a reply
-// that is not XML) is skipped with a status line and the run goes on, so it can never stall.
+// A series row whose issues are already loaded hands them over without a query. A result whose
+// details or issues cannot be fetched (time-out, server error, a reply that is not XML, a list
+// without issues) is skipped with a status line and the run goes on, so it can never stall. A
+// connection failure ends the run at once: the query shows its one alert, and no later result
+// tries again.
 // After cancel() nothing more is added, also when images of the current result still arrive,
 // and every temporary image file of the run is removed.
 //
@@ -64,6 +67,16 @@ public:
     int totalAdds() const { return m_totalAdds; }
     int itemProcessed() const { return m_itemProcessed; }
     int addedCount() const { return m_addedCount; }
+    // Results of the last run left out because their fetch failed or found nothing to add, and
+    // why the last of them was.
+    int skippedCount() const { return m_skippedCount; }
+    QString lastSkipReason() const { return m_lastSkipReason; }
+    // Why the last run stopped before its end (the server could not be reached); empty when it
+    // ran to its end or the user cancelled it.
+    QString stopReason() const { return m_stopReason; }
+    // The run's outcome in one line for the status line: how many were added, left out, and
+    // why it stopped.
+    QString summaryText() const;
 
     float oneItemProgress() const { return m_oneItemProgress; }
     float allItemsProgress() const { return m_allItemsProgress; }
@@ -94,6 +107,7 @@ private:
     void queueAddCurrentResult();
     void addCurrentResult();
     void onFetchFinished(CBSearchResult* result, int returnCode);
+    void stopAfterFailure(CBSearch* search);
     void skipCurrent(const QString& reason);
     void finishRun();
     void setAllItemsValue(const QString& value);
@@ -111,6 +125,9 @@ private:
     int m_totalAdds = 0;
     int m_itemProcessed = 0;
     int m_addedCount = 0;
+    int m_skippedCount = 0;
+    QString m_lastSkipReason;
+    QString m_stopReason;
     bool m_shouldStop = false;
     bool m_running = false;
     bool m_doNotOpenEditScreen = false;

@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace cv
 {
 
@@ -149,9 +151,13 @@ void CBSearch::cancelSearching()
 
 void CBSearch::onConnectionFinished(const QByteArray& data, TransportError error)
 {
+    QUrl url;
+    QString networkError;
     if (CBURLConnection* connection = m_urlConnection) {
         m_urlConnection = nullptr;
         m_lastHttpStatus = connection->httpStatus();
+        url = connection->url();
+        networkError = connection->errorString();
         connection->disconnect(this);
         connection->deleteLater();
     }
@@ -162,12 +168,13 @@ void CBSearch::onConnectionFinished(const QByteArray& data, TransportError error
 
     bool connectionFailure = false;
     const int code = readReply(data, error, &connectionFailure);
+    m_failureText = describeFailure(url, error, networkError, code);
     if (connectionFailure) {
         // The alert is modal: the owner may drop the query meanwhile.
         const QPointer<CBSearch> self(this);
         emit connectionDidFail(this);
         if (self)
-            showConnectionAlert(m_environment);
+            showConnectionAlert(m_environment, m_failureText);
         if (!self)
             return;
     }
@@ -199,6 +206,34 @@ int CBSearch::readReply(const QByteArray& data, TransportError error, bool* conn
         return SearchFailed;
     }
     return SearchDone;
+}
+
+QString CBSearch::describeFailure(const QUrl& url, TransportError error,
+                                  const QString& networkError, int returnCode)
+{
+    if (returnCode == SearchDone)
+        return {};
+    const QString server = url.host().isEmpty() ? QStringLiteral("The online database")
+                           : url.port() > 0     ? u"%1:%2"_s.arg(url.host()).arg(url.port())
+                                                : url.host();
+    switch (error) {
+    case TransportError::InvalidAddress:
+        return url.isEmpty() || url.host().isEmpty()
+                   ? QStringLiteral("No address is set for the online database.")
+                   : QStringLiteral("The address of the online database is not a web address.");
+    case TransportError::ConnectionFailed:
+        return networkError.isEmpty() ? u"%1 could not be reached."_s.arg(server)
+                                      : u"%1 could not be reached: %2."_s.arg(server, networkError);
+    case TransportError::TimedOut:
+        return u"%1 did not answer in time."_s.arg(server);
+    case TransportError::TooLarge:
+        return u"%1 sent a reply that is too large."_s.arg(server);
+    case TransportError::None:
+        break;
+    }
+    return returnCode == SearchServerError
+               ? u"%1 sent a reply that could not be read."_s.arg(server)
+               : u"%1 sent an empty reply."_s.arg(server);
 }
 
 void CBSearch::queueFinish(int returnCode)
@@ -234,6 +269,7 @@ int CBSearch::startSearchingSynchronously()
     m_isExactMatch = false;
     bool connectionFailure = false;
     const int code = readReply(data, error, &connectionFailure);
+    m_failureText = describeFailure(url, error, connection.errorString(), code);
     return code;
 }
 

@@ -104,6 +104,10 @@ public:
     void setIsDecoded(bool decoded) { m_isDecoded = decoded; }
     // The HTTP status of the last reply; 0 when none arrived.
     int lastHttpStatus() const { return m_lastHttpStatus; }
+    // What went wrong with the last request, in words for the user ("No address is set for the
+    // online database.", "127.0.0.1:8080 did not answer: Connection refused."); empty after a
+    // request that was answered.
+    QString failureText() const { return m_failureText; }
 
     // The transport of the running request; null while idle.
     CBURLConnection* urlConnection() const { return m_urlConnection; }
@@ -127,6 +131,9 @@ private:
     // Takes in the bytes of a finished request and answers its result code; sets whether the
     // failure was a connection failure.
     int readReply(const QByteArray& data, TransportError error, bool* connectionFailure);
+    // The user's words for a failed exchange with `url`; empty for an answered one.
+    static QString describeFailure(const QUrl& url, TransportError error,
+                                   const QString& networkError, int returnCode);
     void queueFinish(int returnCode);
 
     OnlineEnvironment& m_environment;
@@ -135,6 +142,7 @@ private:
     QString m_resultXML;
     QString m_searchStatus;
     QString m_errorMessage;
+    QString m_failureText;
     int m_lastHttpStatus = 0;
     bool m_isSearching = false;
     bool m_isSearched = false;

@@ -182,6 +182,15 @@ bool CBSearchResult::fetchResultWithDelegates()
     return true;
 }
 
+void CBSearchResult::queueIssues(CBSearchResultSearchDelegate& delegate) const
+{
+    // Rows without a check box (messages, the show-all row) are commands, never comics.
+    for (const auto& child : m_children) {
+        if (!child->shouldHideCheckBox() && !child->isLoadingCell())
+            delegate.addToQueue(*child);
+    }
+}
+
 void CBSearchResult::searchDidFinish(CBSearch& search, int returnCode)
 {
     m_isLoaded = true;
@@ -195,7 +204,8 @@ void CBSearchResult::searchDidFinish(CBSearch& search, int returnCode)
 
 void CBSearchResult::removeLocalCovers()
 {
-    for (QString* path : {&m_localFrontCover, &m_localBackCover, &m_localPreviewArt}) {
+    for (QString* path :
+         {&m_localFrontCover, &m_localBackCover, &m_localPreviewArt, &m_localSeriesBackdrop}) {
         if (!path->isEmpty())
             QFile::remove(*path);
         path->clear();

@@ -132,6 +132,10 @@ public:
     // an issue with details starts its image chain; one without fetches its details for the
     // search delegate's progress delegate. False when nothing could start.
     virtual bool fetchResultWithDelegates();
+    // A series row whose issues are already here: an add takes them without a query.
+    bool holdsIssues() const { return !m_isLeaf && !m_children.empty(); }
+    // Hands every issue row (not the message and show-all rows) to the delegate's queue.
+    void queueIssues(CBSearchResultSearchDelegate& delegate) const;
 
     // --- Images -------------------------------------------------------------------------------
     // Starts the asynchronous image chain of an add: the chosen images are downloaded one at a
@@ -149,6 +153,9 @@ public:
     QString remoteFrontCover() const { return m_remoteFrontCover; }
     QString remoteBackCover() const { return m_remoteBackCover; }
     QString remotePreviewArt() const { return m_remotePreviewArt; }
+    // The series' backdrop, taken with an add when the backdrop setting asks for it.
+    QString localSeriesBackdrop() const { return m_localSeriesBackdrop; }
+    QString remoteSeriesBackdrop() const { return m_remoteSeriesBackdrop; }
     // Removes the temporary image files the node still holds.
     void removeLocalCovers();
 
@@ -181,6 +188,8 @@ protected:
     QString m_remoteFrontCover;
     QString m_remoteBackCover;
     QString m_remotePreviewArt;
+    QString m_localSeriesBackdrop;
+    QString m_remoteSeriesBackdrop;
 
 private:
     void pushDown(CheckState state);

@@ -211,15 +211,31 @@ std::unique_ptr<CBSearch> CBSearchResultComic::fetchResultSearch() const
 
 bool CBSearchResultComic::fetchResultWithDelegates()
 {
-    const bool unexpandedSeries = !isLoaded() && (queryType() == ComicQuerySeriesSearch ||
-                                                  queryType() == ComicQueryDailyUpdates);
-    if (!unexpandedSeries)
+    if (!isSeriesRow())
         return CBSearchResult::fetchResultWithDelegates();
+    // A series row without issues (unexpanded, or its last fetch failed) fetches its issue
+    // list; once fetched, its type is that of the list, which must not turn it into a details
+    // query without an issue.
+    const int type = queryType();
+    int listType = -1;
+    if (type == ComicQuerySeriesSearch || type == ComicQueryIssueList ||
+        type == ComicQueryExactSeries)
+        listType = ComicQuerySeriesSearch;
+    else if (type == ComicQueryDailyUpdates || type == ComicQuerySeriesUpdates)
+        listType = ComicQueryDailyUpdates;
+    if (listType < 0)
+        return false; // a new-releases series came with its issues or has none
+    setQueryType(listType);
     std::unique_ptr<CBSearch> search = fetchResultSearch();
     if (!search)
         return false;
     startSearch(std::move(search));
     return true;
+}
+
+bool CBSearchResultComic::isSeriesRow() const
+{
+    return !isLeaf() && (hasChildren() || loadingChild() || !children().empty());
 }
 
 void CBSearchResultComic::retrySearch()
@@ -277,11 +293,7 @@ void CBSearchResultComic::takeIssueList(CBSearch& search, int returnCode)
     if (CBSearchResult* placeholder = loadingChild())
         placeholder->setLoadingFailed(false);
     if (CBSearchResultSearchDelegate* delegate = searchDelegate()) {
-        // Rows without a check box (the show-all row) are commands, never comics.
-        for (const auto& child : children()) {
-            if (!child->shouldHideCheckBox())
-                delegate->addToQueue(*child);
-        }
+        queueIssues(*delegate);
         delegate->addNext();
     } else {
         redraw();
@@ -343,6 +355,9 @@ QList<CoverDownloadJob> CBSearchResultComic::coversToAdd(const QString& detailXM
         add(2, "coverback");
     if (takes("kSearchPreferencesDownloadPreviewArt"))
         add(3, "previewart");
+    // The series' backdrop, never the item's own "backdrop" element.
+    if (takes("kSearchPreferencesDownloadBackdrop"))
+        add(kSeriesBackdropCover, "mainsection/series/backdrop");
     return jobs;
 }
 
@@ -358,6 +373,8 @@ bool CBSearchResultComic::fetchCovers()
             m_remoteBackCover = job.address;
         else if (job.coverType == 3)
             m_remotePreviewArt = job.address;
+        else if (job.coverType == kSeriesBackdropCover)
+            m_remoteSeriesBackdrop = job.address;
     }
     if (!m_covers) {
         m_covers = new CoverDownloadQueue(services().environment, this);
@@ -384,7 +401,8 @@ bool CBSearchResultComic::fetchCovers()
     for (const CoverDownloadJob& job : jobs) {
         const QString& local = job.coverType == 1   ? m_localFrontCover
                                : job.coverType == 2 ? m_localBackCover
-                                                    : m_localPreviewArt;
+                               : job.coverType == 3 ? m_localPreviewArt
+                                                    : m_localSeriesBackdrop;
         if (local.isEmpty())
             pending.append(job);
     }
@@ -409,6 +427,8 @@ void CBSearchResultComic::onCoverFinished(int coverType, const QString& filePath
         m_localBackCover = filePath;
     else if (coverType == 3)
         m_localPreviewArt = filePath;
+    else if (coverType == kSeriesBackdropCover)
+        m_localSeriesBackdrop = filePath;
 }
 
 } // namespace cv

@@ -56,12 +56,16 @@ public:
                                                const document::UserDefaults& defaults);
 
     static constexpr char kItemXPath[] = "comicinfo/comiclist/comic";
+    // The cover type of the series backdrop in the image chain.
+    static constexpr int kSeriesBackdropCover = 8;
 
 protected:
     bool runParseOperation(const QString& selector) override;
     void searchDidFinish(CBSearch& search, int returnCode) override;
 
 private:
+    // A row that stands for a series (with issues, or a placeholder for them), not an issue.
+    bool isSeriesRow() const;
     void parseIdentifier();
     void parseTitle();
     void parseCredits();

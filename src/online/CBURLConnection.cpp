@@ -171,6 +171,8 @@ void CBURLConnection::onFinished()
         finish(TransportError::None);
         return;
     }
+    if (m_reply->error() != QNetworkReply::NoError)
+        m_errorString = m_reply->errorString();
     finish(m_reply->error() == QNetworkReply::NoError ? TransportError::None
                                                       : TransportError::ConnectionFailed);
 }

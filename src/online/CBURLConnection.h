@@ -55,6 +55,9 @@ public:
     QUrl url() const { return m_url; }
     // The HTTP status of the reply; 0 before a response or when none came.
     int httpStatus() const { return m_httpStatus; }
+    // What the network said when the exchange failed to connect ("Connection refused"); empty
+    // otherwise.
+    QString errorString() const { return m_errorString; }
 
 signals:
     void didReceiveResponse(int httpStatus);
@@ -80,6 +83,7 @@ private:
     QTimer m_timer;
     QByteArray m_data;
     TransportError m_abandonReason = TransportError::None;
+    QString m_errorString;
     int m_httpStatus = 0;
     bool m_running = true;
 };

@@ -12,13 +12,25 @@
 namespace cv
 {
 
-void showConnectionAlert(const OnlineEnvironment& environment)
+void showConnectionAlert(const OnlineEnvironment& environment, const QString& failure)
 {
     AlertQuestion question;
     question.style = AlertStyle::Warning;
     question.message = QStringLiteral("Internet Connection Error");
-    question.informativeText = QStringLiteral(
+    const QString hint = QStringLiteral(
         "Can't connect to the internet. Maybe a firewall is blocking this program's access?");
+    // What the request met comes first; the firewall is only one cause among several, and none
+    // at all when no address is set.
+    if (failure.isEmpty())
+        question.informativeText = hint;
+    else if (environment.settings().queryHost().trimmed().isEmpty())
+        question.informativeText =
+            failure + QStringLiteral(" Set the online database's address in the preferences.");
+    else
+        question.informativeText =
+            failure + QStringLiteral(" Check the online database's address in the preferences "
+                                     "and the network connection; a firewall may also block "
+                                     "this program's access.");
     question.buttons = {QStringLiteral("Check our trouble shooting guide here"),
                         QStringLiteral("OK")};
     question.defaultButton = 0;

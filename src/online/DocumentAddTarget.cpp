@@ -26,7 +26,8 @@ bool DocumentAddTarget::addRootItemWithResultMain(CBSearchResult& result)
     // add type names the fields an add reads; read as their own type they would fill nothing.
     row.queryType =
         result.queryType() == ComicQueryMatchDetails ? ComicQueryDetailsForAdd : result.queryType();
-    row.covers = {result.localFrontCover(), result.localBackCover(), result.localPreviewArt(), {}};
+    row.covers = {result.localFrontCover(), result.localBackCover(), result.localPreviewArt(),
+                  result.localSeriesBackdrop()};
     // The adder takes the files over (or removes them) whatever it decides.
     result.setExistsInDatabase(true);
     const auto outcome = m_adder.addRootItemWithResult(row);

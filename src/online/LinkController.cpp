@@ -175,6 +175,9 @@ QString LinkController::statusColumnText(int row) const
     const Entry& entry = entryAt(row);
     if (!entry.search->isSearched())
         return u"Not searched yet"_s;
+    // A failed search found nothing: its one row is the failure message, not a match.
+    if (!entry.failure.isEmpty())
+        return entry.failure;
     const auto count = static_cast<qsizetype>(entry.results.size());
     if (!entry.hasList || count == 0)
         return u"0 matches"_s;
@@ -398,10 +401,15 @@ std::unique_ptr<CBSearchResult> LinkController::messageEntry(int returnCode) con
 void LinkController::takeReply(Entry& entry, int returnCode)
 {
     CBSearchComic& search = *entry.search;
+    entry.failure.clear();
     if (returnCode != SearchDone) {
         forgetResults(entry);
         entry.results.push_back(messageEntry(returnCode));
         entry.hasList = true;
+        entry.failure = returnCode == SearchCancelled || search.failureText().isEmpty()
+                            ? failureText(returnCode)
+                            : u"Search failed: %1"_s.arg(search.failureText());
+        search.setSearchStatus(entry.failure);
         setStatus(u"Search failed"_s);
         return;
     }

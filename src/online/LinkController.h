@@ -39,6 +39,8 @@ public:
         std::unique_ptr<CBSearchComic> search;
         CBSearchResult::Children results;
         bool hasList = false;
+        // Why the last search of the entry failed; empty after one that was answered.
+        QString failure;
     };
 
     // Buttons as the window shows them.

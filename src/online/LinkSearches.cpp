@@ -35,6 +35,8 @@ std::unique_ptr<CBSearchComic> makeLinkSearch(OnlineEnvironment& environment,
 {
     auto search = std::make_unique<CBSearchComic>(environment);
     search->setQueryType(ComicQueryMatch);
+    // The match endpoint answers in the language asked for; an empty one is no language at all.
+    search->setLanguage(QStringLiteral("en"));
     if (const auto* section = dynamic_cast<const model::CBComicStory*>(target.section)) {
         setSeries(*search, section->Series());
         search->setIssueNumber(numberText(section->IssueNumber()));

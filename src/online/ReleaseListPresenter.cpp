@@ -108,6 +108,17 @@ int ReleaseListPresenter::resultCount(const CBSearchResult& row) const
     return ok ? issues : 1;
 }
 
+void ReleaseListPresenter::setOwnedSeriesIDs(QSet<qint64> seriesIDs)
+{
+    setOwnedSeriesFilter([ids = std::move(seriesIDs)](const CBSearchResult& row) {
+        // A series row's online id is its series id.
+        const QString text = row.tavID().isEmpty() ? row.detail(u"seriesID"_s) : row.tavID();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        return ok && id > 0 && ids.contains(id);
+    });
+}
+
 bool ReleaseListPresenter::keepsRow(const CBSearchResult& row) const
 {
     return m_kind != Kind::DailyUpdates || !m_owned || m_owned(row);
@@ -130,7 +141,7 @@ void ReleaseListPresenter::didShowReply(CBSearchComic& search)
 void ReleaseListPresenter::didFailReply(CBSearchComic& search, int returnCode)
 {
     // The last good answer stays in sight and stored; the status says why nothing new came.
-    const QString status = errorText(returnCode);
+    const QString status = failureStatus(search, returnCode);
     search.setSearchStatus(status);
     queue().setSearchStatus(&search, status);
     const QVariantMap stored = m_defaults.value(lastResultsKey()).toMap();

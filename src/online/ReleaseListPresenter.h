@@ -3,6 +3,8 @@
 #include "online/SearchTabPresenter.h"
 
 #include <QDateTime>
+#include <QSet>
+
 #include <functional>
 #include <optional>
 
@@ -48,6 +50,10 @@ public:
     {
         m_owned = std::move(owned);
     }
+    // The same by the online ids of the collection's series: a row is kept when its online id,
+    // read as a number, is one of them. Titles are not compared: two series may share a title,
+    // and a series may be renamed on either side.
+    void setOwnedSeriesIDs(QSet<qint64> seriesIDs);
 
     // The stored answer's saved form: {"$class", "queryType", "resultXML"}.
     static QVariantMap encodeAnswer(int queryType, const QString& resultXML);

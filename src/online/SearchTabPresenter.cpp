@@ -6,6 +6,7 @@
 #include "online/ComicReplyParser.h"
 #include "online/OnlineTexts.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -53,9 +54,66 @@ void SearchTabPresenter::searchAll()
     if (m_passRunning)
         return;
     m_passRunning = true;
+    m_passOnly.clear();
     m_passNoResults = 0;
     m_lastNoResult.clear();
     serveNext();
+}
+
+void SearchTabPresenter::searchSelected(const QList<int>& rows)
+{
+    if (m_passRunning || rows.isEmpty())
+        return;
+    m_passOnly.clear();
+    for (int row : rows) {
+        if (CBSearchComic* search = m_queue.searchAt(row))
+            m_passOnly.append(search);
+    }
+    if (m_passOnly.isEmpty())
+        return;
+    m_passRunning = true;
+    m_passNoResults = 0;
+    m_lastNoResult.clear();
+    serveNext();
+}
+
+void SearchTabPresenter::removeSearches(const QList<int>& rows)
+{
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    for (int row : sorted) {
+        CBSearchComic* search = m_queue.searchAt(row);
+        if (!search)
+            continue;
+        const bool running = search == m_running.data();
+        if (running)
+            cancel();
+        forgetRows(search);
+        if (m_shown == search)
+            m_shown.clear();
+        m_queue.take(row);
+        if (running) {
+            // Its end notice goes with it.
+            m_running.clear();
+            emit searchingChanged(false);
+            emit passEnded();
+        }
+    }
+    emit shownRowsChanged();
+}
+
+void SearchTabPresenter::resetSearches(const QList<int>& rows)
+{
+    for (int row : rows) {
+        CBSearchComic* search = m_queue.searchAt(row);
+        if (!search || search == m_running.data())
+            continue;
+        forgetRows(search);
+        search->resetQueueSearch();
+        m_queue.setSearchStatus(search, search->searchStatus());
+    }
+    removeAddedSearches();
+    emit shownRowsChanged();
 }
 
 void SearchTabPresenter::searchRow(int row)
@@ -73,6 +131,7 @@ void SearchTabPresenter::searchRow(int row)
 void SearchTabPresenter::cancel()
 {
     m_passRunning = false;
+    m_passOnly.clear();
     if (m_running)
         m_running->cancelSearching();
 }
@@ -83,11 +142,13 @@ void SearchTabPresenter::serveNext()
         return;
     for (int row = 0; row < m_queue.count(); ++row) {
         CBSearchComic* search = m_queue.searchAt(row);
-        if (!search->isSearched()) {
+        const bool inPass = m_passOnly.isEmpty() || m_passOnly.contains(search);
+        if (inPass && !search->isSearched()) {
             start(*search);
             return;
         }
     }
+    m_passOnly.clear();
     endPass();
 }
 
@@ -119,12 +180,16 @@ void SearchTabPresenter::onSearchFinished(CBSearch* finished, int returnCode)
 void SearchTabPresenter::takeReply(CBSearchComic& search, int returnCode)
 {
     if (returnCode != SearchDone) {
-        didFailReply(search, returnCode);
+        failReply(search, returnCode, failureStatus(search, returnCode));
         return;
     }
     const std::optional<int> count = parseReply(search);
-    if (!count)
+    if (!count) {
+        // An answer that is not a search reply is a failure the user must see, not a search
+        // that goes on processing.
+        failReply(search, SearchServerError, u"Search failed: the reply could not be read"_s);
         return;
+    }
     const QString status = QueueModel::resultStatusText(*count, search.errorMessage());
     search.setSearchStatus(status);
     m_queue.setSearchStatus(&search, status);
@@ -138,6 +203,20 @@ void SearchTabPresenter::takeReply(CBSearchComic& search, int returnCode)
         expand(*rows.front());
     }
     didShowReply(search);
+}
+
+void SearchTabPresenter::failReply(CBSearchComic& search, int returnCode, const QString& status)
+{
+    didFailReply(search, returnCode);
+    search.setSearchStatus(status);
+    m_queue.setSearchStatus(&search, status);
+}
+
+QString SearchTabPresenter::failureStatus(const CBSearch& search, int returnCode)
+{
+    if (returnCode == SearchCancelled || search.failureText().isEmpty())
+        return errorText(returnCode);
+    return u"Search failed: %1"_s.arg(search.failureText());
 }
 
 void SearchTabPresenter::didFailReply(CBSearchComic& search, int returnCode)

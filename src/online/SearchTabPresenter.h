@@ -44,6 +44,13 @@ public:
     void searchRow(int row);
     // Stops the running query and the pass.
     void cancel();
+    // A pass over the given queue rows only, in queue order; rows already searched are skipped.
+    void searchSelected(const QList<int>& rows);
+    // Takes the given queries out of the queue (a running one is cancelled first), with their
+    // rows.
+    void removeSearches(const QList<int>& rows);
+    // The given queries become "Not Searched" without rows; added ones then leave the queue.
+    void resetSearches(const QList<int>& rows);
     bool isSearching() const { return m_running != nullptr; }
     bool isPassRunning() const { return m_passRunning; }
 
@@ -95,6 +102,8 @@ public:
 
     // The error row text of a failed query.
     static QString errorText(int returnCode);
+    // The status text of a failed query: what failed, as the query saw it.
+    static QString failureStatus(const CBSearch& search, int returnCode);
 
 signals:
     void shownRowsChanged();
@@ -131,6 +140,8 @@ private:
     void start(CBSearchComic& search);
     void onSearchFinished(CBSearch* search, int returnCode);
     void takeReply(CBSearchComic& search, int returnCode);
+    // Shows the failure rows and ends the query's progress text with `status`.
+    void failReply(CBSearchComic& search, int returnCode, const QString& status);
     // Parses the query's reply into its rows; answers the status count of all parsed rows, or
     // nothing when the reply gave no rows.
     std::optional<int> parseReply(CBSearchComic& search);
@@ -148,6 +159,8 @@ private:
     QPointer<CBSearchComic> m_shown;
     CBSearchResult* m_selected = nullptr;
     bool m_passRunning = false;
+    // The queries a search-selected pass serves; empty for a pass over the whole queue.
+    QList<QPointer<CBSearchComic>> m_passOnly;
     int m_passNoResults = 0;
     QPointer<CBSearchComic> m_lastNoResult;
 };

@@ -110,9 +110,11 @@ QString SubmitController::requestText(const SubmitItem& item)
 
 bool SubmitController::isSubmissionID(const QString& reply)
 {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s"));
-    return !reply.isEmpty() && reply.compare(QLatin1String("error"), Qt::CaseInsensitive) != 0 &&
-           !reply.contains(whiteSpace);
+    static const QRegularExpression idShape(QStringLiteral("^[0-9]{1,20}$"));
+    if (!idShape.match(reply).hasMatch())
+        return false;
+    // "0" and its like name no submission.
+    return reply.contains(QRegularExpression(QStringLiteral("[1-9]")));
 }
 
 QSize SubmitController::coverSize(const QSize& size)
@@ -198,6 +200,7 @@ void SubmitController::submitCollectibles()
     m_progressCount = 0;
     m_submissionIDs.clear();
     m_failed.clear();
+    m_failedUploads.clear();
     setProgress(0, QStringLiteral("Start submitting"));
     submitNext();
 }
@@ -310,8 +313,8 @@ void SubmitController::onSubmitted(int index, const QByteArray& data, TransportE
     m_currentID = reply;
     m_uploads.clear();
     const SubmitItem& item = m_items.at(index);
-    for (const Upload& upload :
-         {Upload{item.frontCoverImageLocation, 0}, Upload{item.backCoverImageLocation, 1}}) {
+    for (const Upload& upload : {Upload{item.frontCoverImageLocation, 0, index},
+                                 Upload{item.backCoverImageLocation, 1, index}}) {
         if (!upload.path.isEmpty() && QFileInfo(upload.path).isFile())
             m_uploads.append(upload);
     }
@@ -344,22 +347,52 @@ void SubmitController::uploadNext()
         CBURLConnection* connection =
             post(address(kUploadPath), "multipart/form-data; boundary=" + kBoundary, body, timeout);
         connect(connection, &CBURLConnection::didFinishLoadingData, this,
-                [this, connection](const QByteArray& data, TransportError error) {
+                [this, connection, upload](const QByteArray& data, TransportError error) {
+                    const int status = connection->httpStatus();
                     connection->deleteLater();
-                    onUploaded(data, error);
+                    onUploaded(upload, data, error, status);
                 });
         return;
     }
     submitNext();
 }
 
-void SubmitController::onUploaded(const QByteArray& data, TransportError error)
+void SubmitController::onUploaded(const Upload& upload, const QByteArray& data,
+                                  TransportError error, int httpStatus)
 {
+    const QString reply = QString::fromUtf8(data.left(200)).trimmed();
     if (error == TransportError::None)
-        writeConsoleLine(QString::fromUtf8(data.left(200)) + QLatin1Char('\n'));
+        writeConsoleLine(reply + QLatin1Char('\n'));
     else
         writeConsoleLine(QStringLiteral("Cover upload failed"));
+    // The service answers an accepted upload with a success status; a refusal, an error status
+    // or no answer at all leaves the cover unsent, and the user must hear so.
+    if (error == TransportError::TimedOut)
+        failUpload(upload, failureText(Failure::TimedOut));
+    else if (error != TransportError::None)
+        failUpload(upload, failureText(Failure::ConnectionFailed));
+    else if (httpStatus < kFirstSuccessStatus || httpStatus > kLastSuccessStatus)
+        failUpload(upload, failureText(Failure::HttpError));
+    else if (reply.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)
+        failUpload(upload, failureText(Failure::Refused));
     uploadNext();
+}
+
+void SubmitController::failUpload(const Upload& upload, const QString& reason)
+{
+    m_failedUploads.append({m_items.at(upload.itemIndex).outlineTitle, upload.imageCount, reason});
+}
+
+QStringList SubmitController::failedUploadLines() const
+{
+    QStringList lines;
+    for (const FailedUpload& upload : m_failedUploads)
+        lines.append(
+            QStringLiteral("%1: the %2 cover was not uploaded, %3.")
+                .arg(upload.title,
+                     upload.imageCount == 0 ? QStringLiteral("front") : QStringLiteral("back"),
+                     upload.reason));
+    return lines;
 }
 
 void SubmitController::submissionFinished()
@@ -371,7 +404,17 @@ void SubmitController::submissionFinished()
 
     AlertQuestion alert;
     alert.buttons = {QStringLiteral("OK")};
-    if (failed == 0) {
+    const QStringList coverLines = failedUploadLines();
+    if (failed == 0 && !coverLines.isEmpty()) {
+        alert.style = AlertStyle::Warning;
+        alert.message = QStringLiteral("Covers Not Uploaded");
+        QStringList lines{QStringLiteral("%1 item%2 submitted; %3 of their covers could not be "
+                                         "uploaded.")
+                              .arg(started)
+                              .arg(started == 1 ? QString() : QStringLiteral("s"))
+                              .arg(coverLines.size())};
+        alert.informativeText = (lines + coverLines).join(QLatin1Char('\n'));
+    } else if (failed == 0) {
         alert.message = QStringLiteral("Items Submitted");
         alert.informativeText = QStringLiteral("%1 item%2 submitted successfully.")
                                     .arg(started)
@@ -387,6 +430,7 @@ void SubmitController::submissionFinished()
                               .arg(failed)};
         for (const FailedItem& item : m_failed)
             lines.append(QStringLiteral("%1: %2.").arg(item.title, failureText(item.failure)));
+        lines += coverLines;
         alert.informativeText = lines.join(QLatin1Char('\n'));
     }
 

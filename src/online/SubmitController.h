@@ -44,6 +44,12 @@ public:
         QString title;
         Failure failure;
     };
+    // A cover of an accepted submission that did not reach the service.
+    struct FailedUpload {
+        QString title;
+        int imageCount; // 0 front cover, 1 back cover
+        QString reason;
+    };
 
     static constexpr int kSubmitProtocolVersion = 120;
     static constexpr int kMaxCoverSide = 750;
@@ -70,13 +76,16 @@ public:
     QString progressMessage() const { return m_progressMessage; }
     QStringList submissionIDs() const { return m_submissionIDs; }
     QList<FailedItem> failedItems() const { return m_failed; }
+    QList<FailedUpload> failedUploads() const { return m_failedUploads; }
 
     // The identity of this run's group of submissions, made on first use.
     QString getGroupID();
 
     // The submission text before scrambling; a null text when the item has no XML.
     QString requestText(const SubmitItem& item);
-    // Whether a trimmed reply is a submission id: one word, not "error".
+    // Whether a trimmed reply is a submission id: a whole number above 0 of at most 20 digits.
+    // Anything else ("error", "ok", a message, an encoded blob) is not, and no cover is
+    // uploaded under it.
     static bool isSubmissionID(const QString& reply);
     // The picture as it is uploaded: at most 750 pixels on its longer side, JPEG at quality 90;
     // empty when it cannot be encoded.
@@ -97,14 +106,19 @@ private:
     struct Upload {
         QString path;
         int imageCount;
+        int itemIndex;
     };
 
     void submitNext();
     void submitCollectible(int index);
     void onSubmitted(int index, const QByteArray& data, TransportError error, int httpStatus);
     void uploadNext();
-    void onUploaded(const QByteArray& data, TransportError error);
+    void onUploaded(const Upload& upload, const QByteArray& data, TransportError error,
+                    int httpStatus);
+    void failUpload(const Upload& upload, const QString& reason);
     void submissionFinished();
+    // One line per cover that did not reach the service.
+    QStringList failedUploadLines() const;
     void fail(int index, Failure failure);
     void setProgress(int value, const QString& message);
     QString address(const QString& path) const;
@@ -117,6 +131,7 @@ private:
     QString m_groupID;
     QStringList m_submissionIDs;
     QList<FailedItem> m_failed;
+    QList<FailedUpload> m_failedUploads;
     QList<Upload> m_uploads;
     QString m_currentID;
     QPointer<CBURLConnection> m_connection;

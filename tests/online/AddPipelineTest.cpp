@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -31,13 +32,14 @@ public:
         bool hasDetails = false;
         bool frontPresent = false;
         bool backPresent = false;
+        bool seriesBackdropPresent = false;
     };
 
     bool addRootItemWithResultMain(CBSearchResult& result) override
     {
-        added.append({result.tavID(), !result.detailXML().isEmpty(),
-                      QFile::exists(result.localFrontCover()),
-                      QFile::exists(result.localBackCover())});
+        added.append(
+            {result.tavID(), !result.detailXML().isEmpty(), QFile::exists(result.localFrontCover()),
+             QFile::exists(result.localBackCover()), QFile::exists(result.localSeriesBackdrop())});
         return accept;
     }
     void performOperationsAfterAdd() override { ++afterAdd; }
@@ -246,6 +248,177 @@ TEST_F(AddPipelineTest, CancelDuringTheCoversAddsNothingMoreAndLeavesNoFiles)
     EXPECT_EQ(finishedNotices, 0);
     EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
     EXPECT_FALSE(issues[1]->didAdd()); // may be queued again
+}
+
+// The series' backdrop comes with an add only when the backdrop setting asks for it.
+TEST_F(AddPipelineTest, TheSeriesBackdropFollowsTheBackdropSetting)
+{
+    server.setReply(u"/details.php"_s,
+                    u"<comicinfo><comiclist><comic><bpcomicid>5001</bpcomicid><mainsection>"
+                    "<series><displayname>Night Owl</displayname>"
+                    "<backdrop>%1/images/series-100.png</backdrop></series></mainsection>"
+                    "<coverfront>%1/images/5001-front.png</coverfront>"
+                    "<backdrop>%1/images/item-own.png</backdrop>"
+                    "</comic></comiclist></comicinfo>"_s.arg(server.baseUrl()));
+    for (const int setting : {0, 1}) {
+        defaults.setValue(u"kSearchPreferencesDownloadBackdrop"_s, setting);
+        server.clearRequests();
+        target.added.clear();
+        loadIssues();
+        controller.addToQueue(*issues[0]);
+        ASSERT_TRUE(runToEnd()) << setting;
+        ASSERT_EQ(target.added.size(), 1) << setting;
+        EXPECT_TRUE(target.added[0].frontPresent) << setting;
+        EXPECT_EQ(target.added[0].seriesBackdropPresent, setting == 1);
+        EXPECT_EQ(requestsTo(u"/images/series-100.png"_s), setting);
+        EXPECT_EQ(requestsTo(u"/images/item-own.png"_s), 0);
+    }
+    EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
+}
+
+// Scanned codes come back as series rows that already hold their issues: checked, they hand
+// their issues over without asking for the list again.
+TEST_F(AddPipelineTest, ASeriesWithItsIssuesLoadedNeedsNoIssueListQuery)
+{
+    const QString exact = server.fixtureReply([] {
+        test::FakeOnlineRequest request;
+        request.path = u"/searchseries.php"_s;
+        request.items = commonItems()
+                        << QString() << u"en"_s << QString() << u"76194130012300111"_s;
+        return request;
+    }());
+    ASSERT_FALSE(exact.isEmpty());
+    auto rows =
+        ComicReplyParser::parseXMLSearchSeries(services, exact, nullptr, ComicQuerySeriesSearch);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(rows.front()->isLoaded());
+    rows.front()->setIsChecked(CBSearchResult::Checked);
+    controller.addToQueue(*rows.front());
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(target.added.size(), 1);
+    EXPECT_EQ(target.added[0].onlineId, u"5001"_s);
+    // One details query for the issue; no issue list.
+    EXPECT_EQ(requestsTo(u"/details.php"_s), 1);
+    for (const test::FakeOnlineRequest& request : server.requests()) {
+        if (request.path == u"/details.php"_s) {
+            EXPECT_EQ(request.items.value(9), u"5001"_s) << "an issue list was asked for";
+        }
+    }
+}
+
+// Whatever an issue-list fetch meets, the run moves on to the next result and ends; a series
+// whose list failed before is asked for its list again, never for details of no issue.
+TEST_F(AddPipelineTest, AFailedIssueListSkipsTheSeriesAndTheRunGoesOn)
+{
+    struct Case {
+        const char* name;
+        test::FakeFaultRule fault;
+        int timeoutMs;
+        QString status;
+    };
+    const QList<Case> cases = {
+        {"garbage",
+         {test::FakeFault::Garbage, 0, u"/details.php"_s, 1},
+         5000,
+         u"Request failed (Server error)"_s},
+        {"time-out",
+         {test::FakeFault::None, 3000, u"/details.php"_s, 1},
+         300,
+         u"Request timed out"_s},
+        {"not XML", {test::FakeFault::NotXml, 0, u"/details.php"_s, 1}, 5000, u"No issues found"_s},
+    };
+    for (const Case& c : cases) {
+        target.added.clear();
+        server.clearFaults();
+        server.clearRequests();
+        server.addFault(c.fault);
+        setTimeoutMs(c.timeoutMs);
+        auto rows = ComicReplyParser::parseXMLSearchSeries(services, server.fixtureReply([] {
+            test::FakeOnlineRequest request;
+            request.path = u"/searchseries.php"_s;
+            request.items = commonItems() << u"night"_s;
+            return request;
+        }()),
+                                                           nullptr, ComicQuerySeriesSearch);
+        ASSERT_EQ(rows.size(), 2u) << c.name;
+        loadIssues();
+        controller.addToQueue(*rows[0]);   // its list fails
+        controller.addToQueue(*issues[1]); // the run goes on to this one
+        QSignalSpy skipped(&controller, &CBAddController::resultSkipped);
+        ASSERT_TRUE(runToEnd()) << c.name;
+        ASSERT_EQ(skipped.size(), 1) << c.name;
+        EXPECT_EQ(skipped.first().at(1).toString(), c.status) << c.name;
+        ASSERT_EQ(target.added.size(), 1) << c.name;
+        EXPECT_EQ(target.added[0].onlineId, u"5002"_s) << c.name;
+        EXPECT_TRUE(alerts.shown.isEmpty()) << c.name;
+        EXPECT_EQ(controller.summaryText(), u"1 comic added, 1 left out (%1)"_s.arg(c.status));
+
+        // Added again, the failed series asks for its issue list once more.
+        setTimeoutMs(5000);
+        server.clearRequests();
+        target.added.clear();
+        controller.addToQueue(*rows[0]);
+        ASSERT_TRUE(runToEnd()) << c.name;
+        EXPECT_EQ(target.added.size(), 3) << c.name;
+        ASSERT_FALSE(server.requests().isEmpty());
+        EXPECT_EQ(server.requests().first().items.mid(8), QStringList({u"100"_s, u""_s, u"en"_s}))
+            << c.name;
+    }
+    QTest::qWait(3100); // the delayed answer of the time-out case
+    EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
+}
+
+// A connection failure ends the run with the query's one alert, not one per queued result.
+TEST_F(AddPipelineTest, AConnectionFailureEndsTheRunWithOneAlert)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString said;
+    } cases[] = {
+        {"dropped",
+         // Every time: the network layer sends a dropped GET once more.
+         [&] {
+             server.addFault({test::FakeFault::Drop, 0, u"/details.php"_s});
+         },
+         u"could not be reached"_s},
+        {"server down",
+         [&] {
+             QTcpServer closed;
+             closed.listen(QHostAddress::LocalHost);
+             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+         },
+         u"could not be reached"_s},
+        {"no address", [&] { settings.queryHostValue.clear(); },
+         u"No address is set for the online database."_s},
+    };
+    for (const auto& c : cases) {
+        loadIssues();
+        settings.queryHostValue = server.baseUrl();
+        server.clearFaults();
+        alerts.shown.clear();
+        target.added.clear();
+        for (const auto& issue : issues)
+            controller.addToQueue(*issue);
+        c.arrange();
+        ASSERT_TRUE(runToEnd()) << c.name;
+        EXPECT_TRUE(target.added.isEmpty()) << c.name;
+        EXPECT_FALSE(controller.isRunning()) << c.name;
+        ASSERT_EQ(alerts.shown.size(), 1) << c.name;
+        EXPECT_EQ(alerts.shown.first().message, u"Internet Connection Error"_s) << c.name;
+        EXPECT_TRUE(alerts.shown.first().informativeText.contains(c.said))
+            << alerts.shown.first().informativeText.toStdString();
+        EXPECT_TRUE(controller.summaryText().startsWith(u"0 comics added; adding stopped: "_s))
+            << controller.summaryText().toStdString();
+        EXPECT_TRUE(controller.summaryText().contains(c.said))
+            << controller.summaryText().toStdString();
+        // No later result is tried.
+        QTest::qWait(100);
+        EXPECT_EQ(alerts.shown.size(), 1) << c.name;
+        for (const auto& issue : issues)
+            EXPECT_FALSE(issue->didAdd()) << c.name;
+    }
+    EXPECT_TRUE(filesInTemporaryFolder().isEmpty());
 }
 
 } // namespace

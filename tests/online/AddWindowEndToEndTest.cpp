@@ -189,15 +189,23 @@ TEST_F(AddWindowEndToEndTest, ScansAreSearchedOneByOneAddedAndTheQueueOutlivesTh
     }
     EXPECT_EQ(searched, (QStringList{kCode1, kCode2, kCode3}));
 
-    // The last reply is shown; the add takes the checked issues of every searched query.
+    // The last reply is shown; the add takes the checked issues of every searched query. The
+    // user unchecks the third code's issue, so its query is not added.
+    window->barcodeTab().showQuery(2);
+    ASSERT_EQ(window->barcodeTab().shownResults().size(), 1u);
+    for (const auto& issue : window->barcodeTab().shownResults().front()->children())
+        issue->setIsChecked(CBSearchResult::Unchecked);
     bool quickFilled = false;
     window->setQuickFill([&] { return quickFilled = true; });
     QSignalSpy ended(controller.get(), &CBAddController::runDidEnd);
-    EXPECT_EQ(window->addChecked(), 3);
+    EXPECT_EQ(window->addChecked(), 2);
     EXPECT_TRUE(quickFilled);
     ASSERT_TRUE(ended.wait(20000));
     const std::vector<model::CBComic*> added = comics();
-    ASSERT_EQ(added.size(), 3u);
+    ASSERT_EQ(added.size(), 2u);
+    // The added queries have left the queue; the one not added stays.
+    ASSERT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.searchAt(0)->barcode(), kCode3);
     for (const model::CBComic* comic : added) {
         const QString front = comic->valueForKey(u"FrontCover").toString();
         EXPECT_FALSE(front.isEmpty());
@@ -213,8 +221,8 @@ TEST_F(AddWindowEndToEndTest, ScansAreSearchedOneByOneAddedAndTheQueueOutlivesTh
     window.reset();
     const int requestsBefore = static_cast<int>(server.requests().size());
     AddWindowPresenter& reopened = addWindow();
-    ASSERT_EQ(reopened.barcodeTab().queue().count(), 3);
-    EXPECT_EQ(reopened.barcodeTab().queue().searchAt(2)->barcode(), kCode3);
+    ASSERT_EQ(reopened.barcodeTab().queue().count(), 1);
+    EXPECT_EQ(reopened.barcodeTab().queue().searchAt(0)->barcode(), kCode3);
     // A searched query shows its stored reply again without asking the server.
     reopened.barcodeTab().showQuery(0);
     EXPECT_EQ(reopened.barcodeTab().shownResults().size(), 1u);

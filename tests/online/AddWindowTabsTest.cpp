@@ -11,6 +11,7 @@
 #include "online/TitleTabPresenter.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +158,58 @@ TEST_F(AddWindowTabsTest, AFailedQueryShowsOneErrorRowWithoutACheckBox)
         EXPECT_FALSE(row.data(Qt::CheckStateRole).isValid()) << c.text.toStdString();
         EXPECT_FALSE(tab.results().flags(row) & Qt::ItemIsUserCheckable);
         server.clearRequests();
+    }
+}
+
+// A search that failed ends its progress text with what failed; none stays "Processing...".
+TEST_F(AddWindowTabsTest, AFailedSearchEndsItsStatusWithWhatFailed)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString status;
+        int alerts;
+    };
+    const QList<Case> cases{
+        {"server down",
+         [&] {
+             QTcpServer closed;
+             closed.listen(QHostAddress::LocalHost);
+             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+         },
+         u"Search failed: 127.0.0.1:"_s, 1},
+        {"no address", [&] { settings.queryHostValue.clear(); },
+         u"Search failed: No address is set for the online database."_s, 1},
+        {"garbage", [&] { server.addFault({test::FakeFault::Garbage}); },
+         u"Search failed: 127.0.0.1:"_s, 0},
+        {"not XML", [&] { server.addFault({test::FakeFault::NotXml}); },
+         u"Search failed: the reply could not be read"_s, 0},
+        {"time-out",
+         [&] {
+             server.addFault({test::FakeFault::None, 2000});
+             setTimeoutMs(200);
+         },
+         u"Search failed: 127.0.0.1:"_s, 0},
+    };
+    TitleTabPresenter& tab = window->titleTab();
+    for (const Case& c : cases) {
+        server.clearFaults();
+        settings.queryHostValue = server.baseUrl();
+        setTimeoutMs(10000);
+        alerts.shown.clear();
+        tab.queue().clear();
+        c.arrange();
+        tab.queueTitle(u"Night Owl"_s);
+        ASSERT_TRUE(runPass(tab)) << c.name;
+        const QString status = tab.queue().searchAt(0)->searchStatus();
+        EXPECT_TRUE(status.startsWith(c.status)) << c.name << ": " << status.toStdString();
+        EXPECT_EQ(tab.queue().index(0, 0).data().toString().isEmpty(), false) << c.name;
+        EXPECT_EQ(alerts.shown.size(), c.alerts) << c.name;
+        if (c.alerts == 1 && !alerts.shown.isEmpty()) {
+            // The alert says what the request met before it mentions a firewall.
+            EXPECT_FALSE(alerts.shown.first().informativeText.startsWith(u"Can't connect"_s))
+                << c.name;
+        }
     }
 }
 

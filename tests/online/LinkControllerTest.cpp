@@ -185,6 +185,29 @@ TEST_F(LinkControllerTest, StatusColumnTexts)
     EXPECT_FALSE(controller.noneRowCheckable());
 }
 
+// A failed match search says it failed, and why, in its status column; its one message row is
+// no match. The query asks in the language every query asks in.
+TEST_F(LinkControllerTest, AFailedSearchIsNoMatchAndTheMatchQueryNamesItsLanguage)
+{
+    queue(addComic(u"Night Owl"_s, 1));
+    queue(addComic(u"Night Owl"_s, 2));
+    server.addFault({test::FakeFault::Garbage, 0, u"/searchmatch.php"_s, 1});
+    controller.autoSelectSearch();
+    ASSERT_TRUE(settle());
+    controller.searchAll();
+    ASSERT_TRUE(settle());
+    const QStringList column = statusColumn();
+    ASSERT_EQ(column.size(), 2);
+    EXPECT_TRUE(column[0].startsWith(u"Search failed: 127.0.0.1:"_s)) << column[0].toStdString();
+    EXPECT_FALSE(column[0].contains(u"matches found"_s));
+    EXPECT_EQ(column[1], u"1 match found and auto-selected"_s);
+    for (const test::FakeOnlineRequest& request : server.requests()) {
+        if (request.path == u"/searchmatch.php"_s) {
+            EXPECT_EQ(request.items.value(13), u"en"_s);
+        }
+    }
+}
+
 TEST_F(LinkControllerTest, ResultRowsFollowTheRadioRule)
 {
     server.setReply(u"/searchmatch.php"_s, kTwoMatches);

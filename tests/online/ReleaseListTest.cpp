@@ -86,8 +86,10 @@ TEST_F(ReleaseListTest, NewReleasesAreStoredWithTheirDateAndAFailureKeepsBoth)
     auto failing = make(ReleaseListPresenter::Kind::NewReleases);
     ASSERT_TRUE(refreshAndWait(*failing));
     EXPECT_EQ(failing->shownResults().size(), 2u);
-    EXPECT_EQ(failing->queue().searchAt(0)->searchStatus(),
-              u"Search failed (No internet connection?)"_s);
+    // The status ends the search and says what failed.
+    const QString status = failing->queue().searchAt(0)->searchStatus();
+    EXPECT_TRUE(status.startsWith(u"Search failed: 127.0.0.1:"_s)) << status.toStdString();
+    EXPECT_TRUE(status.contains(u"could not be reached"_s)) << status.toStdString();
     EXPECT_EQ(defaults.value(u"kNewReleasesLastCheck"_s).toDateTime(), earlier);
     EXPECT_EQ(defaults.value(u"kNewReleasesLastResults"_s).toMap(), stored);
     server.clearFaults();
@@ -145,6 +147,26 @@ TEST_F(ReleaseListTest, ThePullListKeepsASeriesOnceAndAsksAgainOnEveryExpansion)
     }
     EXPECT_TRUE(pullList.removeSeries(u"100"_s));
     EXPECT_TRUE(pullList.seriesIDs().isEmpty());
+}
+
+// Daily updates keep the series the collection holds by online id: a series of the same title
+// with another id is not the user's, and a renamed one still is.
+TEST_F(ReleaseListTest, DailyUpdatesMatchOwnedSeriesByOnlineId)
+{
+    defaults.setValue(u"kDailyUpdateLastCheck"_s, fixedNow().addDays(-3));
+    server.setReply(u"/dailyupdates.php"_s,
+                    u"<data><match><series_id>100</series_id><title>Night Owl</title>"
+                    "<issue_count>3</issue_count></match><match><series_id>300</series_id>"
+                    "<title>Night Owl</title><issue_count>1</issue_count></match>"
+                    "<match><series_id>200</series_id><title>Harbour Lights (2021)</title>"
+                    "<issue_count>2</issue_count></match></data>"_s);
+    auto list = make(ReleaseListPresenter::Kind::DailyUpdates);
+    list->setOwnedSeriesIDs({100, 200});
+    ASSERT_TRUE(refreshAndWait(*list));
+    QStringList shown;
+    for (const auto& row : list->shownResults())
+        shown << row->detail(u"seriesID"_s);
+    EXPECT_EQ(shown, (QStringList{u"100"_s, u"200"_s}));
 }
 
 } // namespace

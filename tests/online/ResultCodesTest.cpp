@@ -95,7 +95,8 @@ TEST_F(ResultCodesTest, ErrorStatusWithBodyIsAReply)
 
 TEST_F(ResultCodesTest, RefusedPortFailsWithConnectionAlertAndHelpPage)
 {
-    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    const quint16 port = closedPort();
+    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(port);
     auto search = barcodeSearch();
     QSignalSpy failed(search.get(), &CBSearch::connectionDidFail);
     QSignalSpy finished(search.get(), &CBSearch::searchDidFinish);
@@ -113,9 +114,12 @@ TEST_F(ResultCodesTest, RefusedPortFailsWithConnectionAlertAndHelpPage)
     ASSERT_EQ(alerts.shown.size(), 1);
     const AlertQuestion& alert = alerts.shown.first();
     EXPECT_EQ(alert.message, QStringLiteral("Internet Connection Error"));
+    // What the request met comes first, then what to check.
     EXPECT_EQ(alert.informativeText,
-              QStringLiteral("Can't connect to the internet. Maybe a firewall is blocking this "
-                             "program's access?"));
+              QStringLiteral("127.0.0.1:%1 could not be reached: Connection refused. Check the "
+                             "online database's address in the preferences and the network "
+                             "connection; a firewall may also block this program's access.")
+                  .arg(port));
     EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("Check our trouble shooting guide here"),
                                           QStringLiteral("OK")}));
     ASSERT_EQ(opener.opened().size(), 1);

@@ -279,6 +279,88 @@ TEST_F(SubmitTest, OnlySupportedExistingCoversAreUploaded)
               QStringLiteral("3 items submitted successfully."));
 }
 
+TEST_F(SubmitTest, OnlyANumberIsASubmissionId)
+{
+    // Replies a service in trouble gives: none may carry covers under it.
+    const struct {
+        QByteArray reply;
+        bool isID;
+    } cases[] = {{"7002", true},
+                 {" 7003\r\n", true},
+                 {"ok", false},
+                 {"OK", false},
+                 {"QUJDREVGR0hJSktMTU5PUA==", false},
+                 {"0", false},
+                 {"000", false},
+                 {"7002a", false},
+                 {"-7", false},
+                 {"123456789012345678901", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SubmitController::isSubmissionID(QString::fromUtf8(c.reply).trimmed()), c.isID)
+            << c.reply.constData();
+    }
+
+    // Through the transport: "ok" and a blob count as failures and upload nothing.
+    const QString front = writeImage(QStringLiteral("cover.jpg"), {60, 90}, "JPEG");
+    server.queuePlainReply(kSubmitPath, "ok");
+    server.queuePlainReply(kSubmitPath, "QUJDREVGR0hJSktMTU5PUA==\n");
+    SubmitController controller(environment);
+    controller.setCollectibles(
+        {item(QStringLiteral("A"), front), item(QStringLiteral("B"), front)});
+    ASSERT_TRUE(runToEnd(controller));
+    EXPECT_TRUE(controller.submissionIDs().isEmpty());
+    EXPECT_TRUE(requestsTo(kUploadPath).isEmpty());
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.first().message, QStringLiteral("Items Not Submitted"));
+}
+
+TEST_F(SubmitTest, AFailedCoverUploadIsReportedAsFailed)
+{
+    const struct {
+        const char* name;
+        FakeFaultRule fault;
+        QByteArray plainReply;
+        const char* reason;
+    } cases[] = {
+        {"server error",
+         {FakeFault::Http500, 0, kUploadPath, 1},
+         {},
+         "the online database reported a server error"},
+        // Every time: the network layer may send a dropped request once more.
+        {"dropped",
+         {FakeFault::Drop, 0, kUploadPath},
+         {},
+         "the online database could not be reached"},
+        {"refused", {}, "error", "the online database refused it"},
+    };
+    const QString front = writeImage(QStringLiteral("front.jpg"), {60, 90}, "JPEG");
+    for (const auto& c : cases) {
+        server.clearFaults();
+        alerts.shown.clear();
+        if (c.fault.fault != FakeFault::None)
+            server.addFault(c.fault);
+        if (!c.plainReply.isEmpty())
+            server.queuePlainReply(kUploadPath, c.plainReply);
+        SubmitController controller(environment);
+        controller.setCollectibles({item(QStringLiteral("Night Owl 1"), front)});
+        ASSERT_TRUE(runToEnd(controller)) << c.name;
+        // The submission itself went through; its cover did not.
+        EXPECT_EQ(controller.submissionIDs().size(), 1) << c.name;
+        ASSERT_EQ(controller.failedUploads().size(), 1) << c.name;
+        EXPECT_EQ(controller.failedUploads().first().imageCount, 0) << c.name;
+        ASSERT_EQ(alerts.shown.size(), 1) << c.name;
+        const AlertQuestion& alert = alerts.shown.first();
+        EXPECT_EQ(alert.message, QStringLiteral("Covers Not Uploaded")) << c.name;
+        EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("successfully"))) << c.name;
+        EXPECT_EQ(alert.informativeText.split(QLatin1Char('\n')),
+                  QStringList({QStringLiteral("1 item submitted; 1 of their covers could not be "
+                                              "uploaded."),
+                               QStringLiteral("Night Owl 1: the front cover was not uploaded, %1.")
+                                   .arg(QLatin1String(c.reason))}))
+            << c.name;
+    }
+}
+
 TEST_F(SubmitTest, LogHoldsTheBodySizeNotTheBody)
 {
     CapturedConsole console;

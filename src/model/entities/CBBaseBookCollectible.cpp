@@ -676,9 +676,29 @@ void CBBaseBookCollectible::parseSeries(const XmlNode& element)
             QStringLiteral("Series"), QStringLiteral("DisplayName"), Value(name), *context());
     if (!series)
         return;
-    if (idNode)
-        series->setValueForKey(u"TavID", Value(tavID));
+    if (auto* found = dynamic_cast<CBSeries*>(series))
+        updateSeriesFromElement(*found, element);
     setSeries(dynamic_cast<CBSeries*>(series));
+}
+
+void CBBaseBookCollectible::updateSeriesFromElement(CBSeries& series, const XmlNode& element)
+{
+    // Every element the reply carries is taken; one it leaves out keeps the stored value.
+    if (const XmlNode id = element.selectLast(QStringLiteral("bpseriesid")))
+        series.setValueForKey(u"TavID", Value(Value(decodedText(id)).toInt()));
+    if (const XmlNode lastName = element.selectLast(QStringLiteral("lastname")))
+        series.setName(decodedText(lastName));
+    if (const XmlNode the = element.selectLast(QStringLiteral("the")))
+        series.setThe(decodedText(the));
+    series.updateSortName();
+    if (const XmlNode frequency = element.selectLast(QStringLiteral("frequency"))) {
+        if (CBItem* value = objectWithEntityNameAndProperty(
+                QStringLiteral("Frequency"), QStringLiteral("DisplayName"),
+                Value(decodedText(frequency)), *context()))
+            series.setValueForKey(u"Frequency", Value(static_cast<Reflectable*>(value)));
+    }
+    if (const XmlNode count = element.selectLast(QStringLiteral("issuecount")))
+        series.setValueForKey(u"NumIssues", Value(Value(decodedText(count)).toInt()));
 }
 
 namespace

@@ -98,6 +98,9 @@ public:
     virtual void parseCredit(const XmlNode& element, const CBApplicationDelegate& metadata);
     // Found by the online id only when it reads as a number above 0, else by name.
     void parseSeries(const XmlNode& element);
+    // Takes the series' online id, last name, article (and with them its sort name), frequency
+    // and issue count from a series element of a reply.
+    void updateSeriesFromElement(CBSeries& series, const XmlNode& element);
     // One "link" element: a web address joins the web links, any other type the local ones.
     // Without the override flag an item that has web links takes none.
     void parseLink(const XmlNode& element);

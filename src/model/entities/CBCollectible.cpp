@@ -1223,22 +1223,22 @@ QString CBCollectible::generateSearchField() const
     throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearchField]"));
 }
 
-QString CBCollectible::getImageKeywords() const
+ImageSearchKeywords CBCollectible::getImageKeywords() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageKeywords]"));
 }
 
-QString CBCollectible::getAdditionalKeywords() const
+ImageSearchKeywords CBCollectible::getAdditionalKeywords() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible getAdditionalKeywords]"));
 }
 
-QVariantMap CBCollectible::getImageParams() const
+ImageSearchParams CBCollectible::getImageParams() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible getImageParams]"));
 }
 
-QVariantMap CBCollectible::getNotificationParams() const
+ImageSearchParams CBCollectible::getNotificationParams() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible getNotificationParams]"));
 }

@@ -2,6 +2,7 @@
 
 #include "model/entities/CBItem.h"
 #include "model/entities/CoverFiles.h"
+#include "model/entities/ImageSearchTerms.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -177,10 +178,10 @@ public:
     // --- Left to the product: each raises AbstractMethodError at this level ------------------
     virtual QString generateSearch() const;
     virtual QString generateSearchField() const;
-    virtual QString getImageKeywords() const;
-    virtual QString getAdditionalKeywords() const;
-    virtual QVariantMap getImageParams() const;
-    virtual QVariantMap getNotificationParams() const;
+    virtual ImageSearchKeywords getImageKeywords() const;
+    virtual ImageSearchKeywords getAdditionalKeywords() const;
+    virtual ImageSearchParams getImageParams() const;
+    virtual ImageSearchParams getNotificationParams() const;
     virtual QString getBarcode() const;
     virtual void setBarcode(const QString& barcode);
     // Appends the item's full XML (the text submitted to the online database too).

@@ -1,5 +1,6 @@
 #include "model/entities/CBComic.h"
 
+#include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
 #include "foundation/CBTAvUtils.h"
 #include "foundation/EscapedStrings.h"
@@ -16,6 +17,9 @@
 #include "model/entities/CoverNames.h"
 #include "model/entities/FieldUpdateDecision.h"
 #include "model/entities/RankedRecords.h"
+#include "model/xml/CloudItemXml.h"
+#include "model/xml/ComicImageSearchTerms.h"
+#include "model/xml/ItemXmlWriter.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QRegularExpression>
@@ -619,6 +623,58 @@ QString CBComic::filesWithTypeID(qint64 typeID) const
             urls << url.toString();
     }
     return urls.join(QStringLiteral("; "));
+}
+
+ImageSearchKeywords CBComic::getImageKeywords() const
+{
+    return ComicImageSearchTerms::keywords(*this);
+}
+
+ImageSearchKeywords CBComic::getAdditionalKeywords() const
+{
+    return ComicImageSearchTerms::additionalKeywords();
+}
+
+ImageSearchParams CBComic::getImageParams() const
+{
+    return ComicImageSearchTerms::params(*this);
+}
+
+ImageSearchParams CBComic::getNotificationParams() const
+{
+    return ComicImageSearchTerms::notificationParams(*this);
+}
+
+void CBComic::exportXMLToString(QString& xml) const
+{
+    const CBApplicationDelegate* metadata = CBApplicationDelegate::shared();
+    if (!metadata) {
+        // Without the tables no field could be named; an empty element would pass for a comic.
+        CV_DEBUG(QStringLiteral("No field tables: the comic's XML is not written"));
+        return;
+    }
+    ItemXmlWriter::forEnvironment(*metadata, environment()).exportXMLToString(*this, xml);
+}
+
+void CBComic::exportNimboraXMLToString(QString& xml) const
+{
+    const CBApplicationDelegate* metadata = CBApplicationDelegate::shared();
+    if (!metadata) {
+        CV_DEBUG(QStringLiteral("No field tables: the comic's cloud XML is not written"));
+        return;
+    }
+    const ItemXmlWriter writer = ItemXmlWriter::forEnvironment(*metadata, environment());
+    CloudItemXml(writer.elements()).exportNimboraXMLToString(*this, xml);
+}
+
+QString CBComic::itemXPath() const
+{
+    return CloudItemXml::itemXPath();
+}
+
+void CBComic::updateConflictWithSyncItemWithXML(const QString& xml)
+{
+    CloudItemXml::updateConflictWithSyncItemWithXML(*this, xml.toUtf8());
 }
 
 QString CBComic::generateSearchField() const

@@ -87,6 +87,19 @@ public:
     QString otherFiles() const { return filesWithTypeID(0); }
     QString generateSearchField() const override;
 
+    // --- The collectible's product operations, answered by the writers of the item XML ------
+    // The query that finds the comic online is made by the online client (it needs the
+    // network); here there is no query text, and nothing to abort on.
+    QString generateSearch() const override { return {}; }
+    ImageSearchKeywords getImageKeywords() const override;
+    ImageSearchKeywords getAdditionalKeywords() const override;
+    ImageSearchParams getImageParams() const override;
+    ImageSearchParams getNotificationParams() const override;
+    void exportXMLToString(QString& xml) const override;
+    void exportNimboraXMLToString(QString& xml) const override;
+    QString itemXPath() const override;
+    void updateConflictWithSyncItemWithXML(const QString& xml) override;
+
     // --- Issue runs and the paperback merge -----------------------------------------------------
     // Adds the issue's entry to the owned or wanted list by the item's collection status.
     static void determineHaveOrWant(const CBCollectible& item, QStringList& have,

@@ -11,6 +11,7 @@
 #include "online/PullListPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/MissingBarcodePanel.h"
+#include "online/widgets/PreviewTemplateChoice.h"
 #include "online/widgets/SearchTabPage.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QToolBar>
@@ -67,12 +69,13 @@ AddWindow::AddWindow(AddWindowPresenter& presenter, document::UserDefaults& defa
     connect(&pipeline, &CBAddController::runDidStart, this, &AddWindow::showProgress);
     connect(&pipeline, &CBAddController::runDidEnd, this, [this] {
         m_progressBar->hide();
-        m_progressLabel->setText(
-            tr("%n comic(s) added", nullptr, m_presenter.pipeline().addedCount()));
+        // The progress text ends with what the run did, and why it stopped when it did.
+        m_progressLabel->setText(m_presenter.pipeline().summaryText());
         for (SearchTabPage* page : m_pages)
             page->updateButtons();
     });
     connect(&m_presenter, &AddWindowPresenter::currentTabChanged, this, &AddWindow::showTab);
+    connect(&m_presenter, &AddWindowPresenter::closeRequested, this, &AddWindow::accept);
     showTab(m_presenter.currentTab());
 }
 
@@ -103,12 +106,19 @@ void AddWindow::buildPages()
         // The list tabs hold one query of their own; only the search tabs show their queue.
         page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());
+        page->queueToggle()->setVisible(index <= AddWindowPresenter::BarcodeTab);
+        if (index == AddWindowPresenter::BarcodeTab)
+            connect(page, &SearchTabPage::queueVisibilityChanged, this,
+                    [this](bool visible) { m_presenter.setQueueVisible(visible); });
         m_stack->addWidget(page);
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,
                 [this, index](const QString& text) { submitEntry(index, text); });
         connect(page, &SearchTabPage::addCheckedRequested, this,
                 [this] { m_presenter.addChecked(); });
+        // A template chosen on one page styles the previews of all of them.
+        connect(page, &SearchTabPage::previewTemplateChosen, this,
+                [this](const CBTemplateSubItem* variant) { setPreviewTemplate(variant); });
         connect(page, &SearchTabPage::addAsPaperbackRequested, this,
                 [this] { m_presenter.addChecked(); });
         connect(page, &SearchTabPage::addSelectedRequested, this,
@@ -145,6 +155,13 @@ void AddWindow::setPreviewTemplate(const CBTemplateSubItem* variant)
     const CBTemplateItem& style = *variant->parent();
     setPreviewTemplate(
         ResultPreview::Template{style.basePath(), style.xslFile(), variant->cssFile()});
+}
+
+void AddWindow::setTemplates(CBTemplateManager& templates)
+{
+    for (SearchTabPage* page : m_pages)
+        page->setTemplates(&templates, &m_defaults);
+    setPreviewTemplate(currentPreviewTemplate(templates));
 }
 
 void AddWindow::showTab(int index)

@@ -16,6 +16,7 @@ namespace cv
 
 class AddWindowPresenter;
 class CBSearchComic;
+class CBTemplateManager;
 class CBTemplateSubItem;
 class SearchTabPage;
 
@@ -51,6 +52,10 @@ public:
     void setPreviewTemplate(const ResultPreview::Template& style);
     // The registry's current preview variant; none leaves the plain preview.
     void setPreviewTemplate(const CBTemplateSubItem* variant);
+    // The template registry the previews are styled from and their context menus offer: its
+    // preview variant (or the first installed one when the stored choice is not installed)
+    // styles every page. Not owned; must outlive the window.
+    void setTemplates(CBTemplateManager& templates);
 
 protected:
     void done(int result) override;

@@ -18,6 +18,7 @@
 #include "online/widgets/LinkPreviewPages.h"
 #include "online/widgets/LinkTableModels.h"
 #include "online/widgets/PreviewImagePopup.h"
+#include "online/widgets/PreviewTemplateChoice.h"
 #include "ui/CBLinkLabel.h"
 
 #include <QDialogButtonBox>
@@ -371,7 +372,7 @@ void LinkWindow::queueSelectionChanged()
 
 void LinkWindow::showPage(DetailsView& view, const QByteArray& pageXml, int& counter)
 {
-    const CBTemplateSubItem* variant = m_templates.previewTemplate();
+    const CBTemplateSubItem* variant = currentPreviewTemplate(m_templates);
     if (!variant || !variant->parent())
         return;
     const RenderResult rendered = DetailsRenderer().render(pageXml);
@@ -383,7 +384,7 @@ void LinkWindow::showPage(DetailsView& view, const QByteArray& pageXml, int& cou
 
 void LinkWindow::showLocalPreview()
 {
-    const CBTemplateSubItem* variant = m_templates.previewTemplate();
+    const CBTemplateSubItem* variant = currentPreviewTemplate(m_templates);
     const LinkController::Entry* entry = m_controller.selectedEntry();
     if (!variant || !entry)
         return;
@@ -393,7 +394,7 @@ void LinkWindow::showLocalPreview()
 
 void LinkWindow::showResultPreview()
 {
-    const CBTemplateSubItem* variant = m_templates.previewTemplate();
+    const CBTemplateSubItem* variant = currentPreviewTemplate(m_templates);
     if (!variant || !variant->parent())
         return;
     const CBSearchResult* result = m_controller.selectedResult();

@@ -15,6 +15,11 @@
 #include "ui/BadgeDelegate.h"
 #include "ui/CBOutlineView.h"
 
+#include "document/UserDefaults.h"
+#include "folders/CBTemplateItem.h"
+#include "folders/CBTemplateManager.h"
+#include "folders/CBTemplateSubItem.h"
+#include "folders/TemplateKeys.h"
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,9 +29,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -131,6 +139,11 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_paperback = new QPushButton(tr("Add as Paperback"), this);
     m_addChecked = new QPushButton(tr("Add Checked"), this);
     m_addChecked->setDefault(true);
+    // Collapses or opens the queue pane; checked while it is open.
+    m_queueToggle = new QPushButton(tr("Queue"), this);
+    m_queueToggle->setCheckable(true);
+    m_queueToggle->setChecked(true);
+    buttons->addWidget(m_queueToggle);
     buttons->addWidget(m_searchAll);
     buttons->addWidget(m_status, 1);
     buttons->addWidget(m_addSelected);
@@ -144,9 +157,56 @@ void SearchTabPage::buildLayout(const Setup& setup)
         else
             m_tab.searchAll();
     });
+    connect(m_queueToggle, &QPushButton::toggled, this, [this](bool open) {
+        setQueueVisible(open);
+        emit queueVisibilityChanged(open);
+    });
     connect(m_addChecked, &QPushButton::clicked, this, &SearchTabPage::addCheckedRequested);
     connect(m_addSelected, &QPushButton::clicked, this, &SearchTabPage::addSelectedRequested);
     connect(m_paperback, &QPushButton::clicked, this, &SearchTabPage::addAsPaperbackRequested);
+
+    // The queue's own commands: its context menu, and Delete in the queue table.
+    m_queueView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_queueView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        queueMenu()->exec(m_queueView->viewport()->mapToGlobal(at));
+    });
+    auto* remove = new QShortcut(QKeySequence::Delete, m_queueView);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this,
+            [this] { m_tab.removeSearches(queueSelection()); });
+}
+
+QList<int> SearchTabPage::queueSelection() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : m_queueView->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::unique_ptr<QMenu> SearchTabPage::queueMenu()
+{
+    auto menu = std::make_unique<QMenu>(m_queueView);
+    const QList<int> rows = queueSelection();
+    QAction* search =
+        menu->addAction(tr("Search Selected"), this, [this, rows] { m_tab.searchSelected(rows); });
+    search->setEnabled(!rows.isEmpty() && !m_tab.isPassRunning());
+    QAction* reset =
+        menu->addAction(tr("Reset"), this, [this, rows] { m_tab.resetSearches(rows); });
+    reset->setEnabled(!rows.isEmpty());
+    QAction* resetAll = menu->addAction(tr("Reset All"), this, [this] {
+        QList<int> all;
+        for (int row = 0; row < m_tab.queue().count(); ++row)
+            all.append(row);
+        m_tab.resetSearches(all);
+    });
+    resetAll->setEnabled(m_tab.queue().count() > 0);
+    menu->addSeparator();
+    QAction* remove =
+        menu->addAction(tr("Remove"), this, [this, rows] { m_tab.removeSearches(rows); });
+    remove->setEnabled(!rows.isEmpty());
+    return menu;
 }
 
 void SearchTabPage::connectTab()
@@ -180,6 +240,9 @@ void SearchTabPage::connectTab()
         updateButtons();
     });
     connect(m_outline->header(), &QHeaderView::sectionClicked, this, &SearchTabPage::sortByColumn);
+    m_preview->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_preview, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { previewMenu()->exec(m_preview->mapToGlobal(at)); });
     connect(m_outline, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (const std::unique_ptr<QMenu> menu = outlineMenu(m_outline->indexAt(at)))
             menu->exec(m_outline->viewport()->mapToGlobal(at));
@@ -216,6 +279,57 @@ void SearchTabPage::connectTab()
         m_queueView->scrollToBottom();
         updateButtons();
     });
+}
+
+std::unique_ptr<QMenu> SearchTabPage::previewMenu()
+{
+    auto menu = std::make_unique<QMenu>(m_preview);
+    if (m_templates && m_defaults) {
+        const auto entries = m_templates->templatesMenuWithType(
+            QString::fromLatin1(TemplateKeys::kTypePreview),
+            m_defaults->stringValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplate)),
+            m_defaults->stringValue(
+                QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplateVariant)));
+        for (const TemplateMenuEntry& entry : entries) {
+            QMenu* sub = menu->addMenu(entry.title);
+            for (const TemplateMenuEntry::Variant& variant : entry.variants) {
+                QAction* action = sub->addAction(variant.title);
+                action->setCheckable(true);
+                action->setChecked(variant.checked);
+                const CBTemplateSubItem* chosen = variant.variant;
+                connect(action, &QAction::triggered, this, [this, chosen] {
+                    if (chosen)
+                        chooseTemplate(*chosen);
+                });
+            }
+        }
+        if (!entries.empty())
+            menu->addSeparator();
+    }
+    QAction* findCover =
+        menu->addAction(tr("Find Cover Image"), this, &SearchTabPage::findCoverForSelected);
+    findCover->setEnabled(m_tab.selectedResult() != nullptr);
+    return menu;
+}
+
+void SearchTabPage::chooseTemplate(const CBTemplateSubItem& variant)
+{
+    m_templates->setPreviewTemplate(&variant);
+    if (const CBTemplateItem* parent = variant.parent()) {
+        m_defaults->setValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplate),
+                             parent->defaultDescription());
+        m_template =
+            ResultPreview::Template{parent->basePath(), parent->xslFile(), variant.cssFile()};
+    }
+    m_defaults->setValue(QString::fromLatin1(TemplateKeys::kDefaultPreviewTemplateVariant),
+                         variant.defaultDescription());
+    emit previewTemplateChosen(&variant);
+    showPreview(m_tab.selectedResult());
+}
+
+void SearchTabPage::findCoverForSelected()
+{
+    searchCover(m_tab.selectedResult());
 }
 
 void SearchTabPage::searchCover(CBSearchResult* row)
@@ -286,6 +400,8 @@ std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)
 void SearchTabPage::setQueueVisible(bool visible)
 {
     m_queueView->setVisible(visible);
+    const QSignalBlocker blocker(m_queueToggle);
+    m_queueToggle->setChecked(visible);
 }
 
 bool SearchTabPage::isQueueVisible() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -23,11 +24,18 @@ namespace cv
 
 class CBOutlineView;
 class CBSearchResult;
+class CBTemplateManager;
+class CBTemplateSubItem;
 class PullListPresenter;
 class SearchTabPresenter;
 class OnlineEnvironment;
 class PreviewLinkHandler;
 class PreviewView;
+
+namespace document
+{
+class UserDefaults;
+}
 
 // One page of the add window: the entry line with its button, the queue beside the result
 // outline and the preview, the status line and the add buttons. It shows its tab's state and
@@ -57,6 +65,7 @@ public:
     PreviewLinkHandler* previewLinks() const { return m_linkHandler; }
     QSplitter* queueSplitter() const { return m_queueSplitter; }
     QPushButton* searchAllButton() const { return m_searchAll; }
+    QPushButton* queueToggle() const { return m_queueToggle; }
     QPushButton* addSelectedButton() const { return m_addSelected; }
     QPushButton* addCheckedButton() const { return m_addChecked; }
     QPushButton* paperbackButton() const { return m_paperback; }
@@ -74,12 +83,32 @@ public:
     // The pull list the outline's menu adds series to and removes them from; none hides the
     // menu. It must outlive the page.
     void setPullList(PullListPresenter* pullList) { m_pullList = pullList; }
+    // The preview's context menu: the preview templates (when a template registry is set) and
+    // "Find Cover Image" for the selected row. Not owned; must outlive the page.
+    void setTemplates(CBTemplateManager* templates, document::UserDefaults* defaults)
+    {
+        m_templates = templates;
+        m_defaults = defaults;
+    }
+    std::unique_ptr<QMenu> previewMenu();
+    // The queue table's context menu: search, reset or remove the selected queries, reset all.
+    std::unique_ptr<QMenu> queueMenu();
+    // The queue rows the user selected, in order.
+    QList<int> queueSelection() const;
+    // The cover image search for the selected row; nothing without one.
+    void findCoverForSelected();
+    // Styles the preview with the variant, stores it as the user's choice and redraws.
+    void chooseTemplate(const CBTemplateSubItem& variant);
     // The outline's context menu for a row, owned by the caller; null when the row offers none
     // (only series rows can be followed).
     std::unique_ptr<QMenu> outlineMenu(const QModelIndex& index);
 
 signals:
     void entrySubmitted(const QString& text);
+    // The user chose a preview template on this page; the other pages follow.
+    void previewTemplateChosen(const cv::CBTemplateSubItem* variant);
+    // The user opened or collapsed the queue pane with its toggle.
+    void queueVisibilityChanged(bool visible);
     void addCheckedRequested();
     void addSelectedRequested();
     void addAsPaperbackRequested();
@@ -104,9 +133,12 @@ private:
     PreviewView* m_preview = nullptr;
     QSplitter* m_queueSplitter = nullptr;
     QPushButton* m_searchAll = nullptr;
+    QPushButton* m_queueToggle = nullptr;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
+    CBTemplateManager* m_templates = nullptr;
+    document::UserDefaults* m_defaults = nullptr;
     QLabel* m_status = nullptr;
     std::optional<ResultPreview::Template> m_template;
     OnlineEnvironment& m_environment;

@@ -139,13 +139,23 @@ TEST_F(CBCollectibleTest, ListComparisonFollowsTheSortSetting)
     }
 }
 
-TEST_F(CBCollectibleTest, WhatOnlyTheProductAnswersRaises)
+// The comic answers what the collectible leaves to the product (the xml tests check the
+// answers), so no caller can reach an abstract version and abort.
+TEST_F(CBCollectibleTest, WhatOnlyTheProductAnswersTheComicAnswers)
 {
     CBComic* comic = newComic();
+    const CBCollectible& item = *comic;
     QString xml;
-    EXPECT_THROW(comic->generateSearch(), cv::AbstractMethodError);
-    EXPECT_THROW(comic->exportXMLToString(xml), cv::AbstractMethodError);
-    EXPECT_THROW(comic->getCloudV2XML(), cv::AbstractMethodError);
+    EXPECT_NO_THROW(item.generateSearch());
+    EXPECT_NO_THROW(item.exportXMLToString(xml));
+    EXPECT_NO_THROW(item.submitXMLToString(xml));
+    EXPECT_NO_THROW(item.getCloudV2XML());
+    EXPECT_NO_THROW(item.itemXPath());
+    EXPECT_NO_THROW(item.getImageKeywords());
+    EXPECT_NO_THROW(item.getAdditionalKeywords());
+    EXPECT_NO_THROW(item.getImageParams());
+    EXPECT_NO_THROW(item.getNotificationParams());
+    EXPECT_NO_THROW(comic->updateConflictWithSyncItemWithXML(QStringLiteral("<comic/>")));
     // The barcode belongs to the book layer: it is the ISBN.
     comic->setBarcode(QStringLiteral("978"));
     EXPECT_EQ(comic->getBarcode(), QStringLiteral("978"));

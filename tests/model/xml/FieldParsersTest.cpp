@@ -225,6 +225,45 @@ TEST_F(FieldParsersTest, SeriesIsFoundByIdOnlyAboveZero)
     EXPECT_EQ(comic->valueForKey(u"Series").toObject(), linked);
 }
 
+// Everything a reply says of the series is kept, on an add and on an update alike; what it
+// leaves out keeps the stored value.
+TEST_F(FieldParsersTest, SeriesKeepsItsNameArticleFrequencyAndIssueCount)
+{
+    const QByteArray full = "<mainsection><series><displayname>The Night Owl</displayname>"
+                            "<bpseriesid>321</bpseriesid><lastname>Night Owl</lastname>"
+                            "<the>The</the><frequency>Monthly</frequency>"
+                            "<issuecount>42</issuecount></series></mainsection>";
+    for (const int type : {kAdding, kUpdating, kImport}) {
+        SCOPED_TRACE(type);
+        CBComic* comic = newComic();
+        load(*comic, full, type, true);
+        const auto* series = dynamic_cast<const CBSeries*>(comic->Series());
+        ASSERT_NE(series, nullptr);
+        EXPECT_EQ(series->DisplayName(), u"The Night Owl"_s);
+        EXPECT_EQ(series->TavID(), 321);
+        EXPECT_EQ(series->Name(), u"Night Owl"_s);
+        EXPECT_EQ(series->The(), u"The"_s);
+        EXPECT_EQ(series->SortName(), u"Night Owl, The"_s);
+        ASSERT_NE(series->Frequency(), nullptr);
+        EXPECT_EQ(text(*comic, u"Series.Frequency.DisplayName"_s), u"Monthly"_s);
+        EXPECT_EQ(series->NumIssues(), 42);
+    }
+    EXPECT_EQ(countOf(u"Series"_s), 1);
+    EXPECT_EQ(countOf(u"Frequency"_s), 1);
+
+    // A later reply with the id alone changes the id's series and nothing else of it.
+    CBComic* comic = newComic();
+    load(*comic,
+         "<mainsection><series><displayname>The Night Owl</displayname>"
+         "<bpseriesid>321</bpseriesid></series></mainsection>",
+         kAdding, true);
+    const auto* series = dynamic_cast<const CBSeries*>(comic->Series());
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->Name(), u"Night Owl"_s);
+    EXPECT_EQ(series->NumIssues(), 42);
+    EXPECT_EQ(text(*comic, u"Series.Frequency.DisplayName"_s), u"Monthly"_s);
+}
+
 // Percent-escaped UTF-8 paths, as the item XML writer emits them, come back whole.
 TEST_F(FieldParsersTest, CoverPathsArePercentDecoded)
 {

@@ -4,6 +4,10 @@
 
 #include "online/ResultFixture.h"
 
+#include "online/widgets/PreviewView.h"
+
+#include "folders/CBTemplateManager.h"
+
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
@@ -28,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -187,6 +192,66 @@ TEST_F(AddWindowScreenshots, MissingBarcodeReportAndSortedTitlesWithTheirMenu)
     menu->popup(outline.viewport()->mapToGlobal(row.center()));
     shoot(u"addwin-sorted-with-menu"_s);
     menu->close();
+}
+
+// A search whose server is down ends with what failed, an add run whose connection drops ends
+// with what it added and why it stopped, and the preview's menu offers the templates of a fresh
+// install (whose stored choice does not ship) and "Find Cover Image".
+TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
+{
+    NullTarget target;
+    CBAddController pipeline(target, alerts);
+    document::UserDefaults userDefaults{QString()};
+    QTemporaryDir support;
+    CBTemplateManager templates(QStringLiteral(CV_RESOURCES_DIR "/Templates"),
+                                TemplateSettings{{}, {}, u"Tarnel Compact"_s, u"Light"_s, {}});
+    templates.refreshTemplates();
+    AddWindowPresenter presenter(services, pipeline, defaults, support.path());
+    AddWindow window(presenter, userDefaults);
+    window.setTemplates(templates);
+    window.move(20, 20);
+    window.show();
+    window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+    SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+
+    const QString serverUrl = settings.queryHostValue;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+    }
+    page.entry()->setText(u"Night Owl"_s);
+    page.entryButton()->click();
+    QSignalSpy failedPass(&presenter.titleTab(), &SearchTabPresenter::passEnded);
+    page.searchAllButton()->click();
+    ASSERT_TRUE(failedPass.wait(15000));
+    shoot(u"addwin-search-failed"_s);
+
+    settings.queryHostValue = serverUrl;
+    presenter.titleTab().queue().clear();
+    page.entry()->setText(u"Night"_s);
+    page.entryButton()->click();
+    QSignalSpy pass(&presenter.titleTab(), &SearchTabPresenter::passEnded);
+    page.searchAllButton()->click();
+    ASSERT_TRUE(pass.wait(15000));
+    ResultTreeModel& results = presenter.titleTab().results();
+    for (int row = 0; row < results.rowCount(); ++row)
+        results.setData(results.index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    // The second series' list meets a dropped connection.
+    server.addFault({test::FakeFault::None, 0, u"/details.php"_s, 1});
+    server.addFault({test::FakeFault::Drop, 0, u"/details.php"_s});
+    QSignalSpy ended(&pipeline, &CBAddController::runDidEnd);
+    page.addCheckedButton()->click();
+    ASSERT_TRUE(ended.wait(15000));
+    shoot(u"addwin-add-stopped"_s);
+    server.clearFaults();
+
+    const std::unique_ptr<QMenu> menu = page.previewMenu();
+    QTimer::singleShot(800, menu.get(), [&] {
+        shoot(u"addwin-preview-menu"_s);
+        menu->close();
+    });
+    menu->exec(page.preview()->mapToGlobal(QPoint(40, 40)));
 }
 
 } // namespace

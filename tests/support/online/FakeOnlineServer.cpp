@@ -264,6 +264,10 @@ void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const 
             answer.body = kGarbage;
         } else if (rule.fault == FakeFault::Http500) {
             answer.status = 500;
+        } else if (rule.fault == FakeFault::NotXml) {
+            answer.status = 200;
+            answer.body = FakeOnlineProtocol::scrambledReply(
+                QStringLiteral("Service temporarily unavailable, please try again later."));
         }
     }
     if (rule.delayMs > 0) {

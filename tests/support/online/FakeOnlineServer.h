@@ -47,6 +47,7 @@ enum class FakeFault {
     EmptyBody, // status 200, no bytes
     Garbage,   // status 200, a body that is not scrambled text
     Http500,   // status 500 with the normal, valid body
+    NotXml,    // status 200, a properly scrambled reply whose text is not XML
 };
 
 struct FakeFaultRule {
