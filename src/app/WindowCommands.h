@@ -5,6 +5,7 @@
 #include "app/ListFolderDrops.h"
 #include "app/OnlineCommandWindows.h"
 #include "app/WindowAddWindow.h"
+#include "app/WindowOnlineCommands.h"
 #include "document/CloudMenuTitle.h"
 #include "document/WebPages.h"
 #include "foundation/InMemorySecretStore.h"
@@ -112,6 +113,9 @@ private:
     // The edit and add windows work on saved items: the list leaves edit-in-list mode first.
     void leaveEditInList();
     void selectionChanged();
+    // The online item windows and commands (cover search and upload, update, submission,
+    // paperbacks) with what they act on.
+    WindowOnlineCommands::Services onlineCommandServices();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
@@ -120,6 +124,7 @@ private:
     UnbuiltCommandWindows m_unbuilt;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
+    std::unique_ptr<OnlineItemWindows> m_onlineItems;
     std::unique_ptr<OnlineCommandWindows> m_onlineWindows;
     QPointer<ListFolderDrops> m_drops;
     InMemorySecretStore m_secrets;

@@ -72,6 +72,11 @@ public:
 
     // The comics added since the list was last taken, in the order of adding.
     std::vector<model::CBComic*> takeLastCollectiblesToSelect();
+    // The same list without taking it.
+    const std::vector<model::CBComic*>& lastCollectiblesToSelect() const
+    {
+        return m_lastCollectiblesToSelect;
+    }
     bool isInserting() const { return m_inserting; }
     int addCount() const { return m_addCount; }
 

@@ -103,6 +103,12 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     auto* coverBox = new QVBoxLayout;
     coverBox->addWidget(m_coverWell);
     coverBox->addWidget(m_cover);
+    if (m_settings.findCover) {
+        auto* find = new QPushButton(tr("Find..."), main);
+        find->setObjectName(QStringLiteral("findStoryCoverButton"));
+        connect(find, &QPushButton::clicked, this, &CBStoryPanel::findStoryCover);
+        coverBox->addWidget(find);
+    }
     form->addRow(tr("Cover:"), coverBox);
     tabs->addTab(main, tr("Story"));
 
@@ -310,6 +316,17 @@ void CBStoryPanel::editNextStory()
     leavePeople(true);
     m_stories.editNextStory(panelValues());
     loadView();
+}
+
+void CBStoryPanel::findStoryCover()
+{
+    StoryBuffer* buffer = m_stories.selected();
+    if (!m_settings.findCover || !buffer)
+        return;
+    if (const std::optional<QString> file = m_settings.findCover(buffer->story())) {
+        m_covers.setCover(kStoryWellTag, *file);
+        showCover();
+    }
 }
 
 } // namespace cv

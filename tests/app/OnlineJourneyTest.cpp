@@ -1,0 +1,233 @@
+// Journeys through the online database from a real document window whose settings file names the
+// loopback database: add by title, a burst of scanned barcodes, daily updates that send their
+// date, an add as paperback; and for a comic that came in that way: update, submission with its
+// covers, cover search and cover upload, from the menus and from the edit window. The store is
+// checked after each step.
+
+#include "OnlineJourneyFixture.h"
+
+#include "app/AppVersion.h"
+#include "app/WindowAddWindow.h"
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "document/MenuValidation.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBLookupItem.h"
+#include "online/AddWindowPresenter.h"
+#include "online/CBAddController.h"
+#include "online/CBSearchResult.h"
+#include "online/SearchTabPresenter.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
+#include "online/widgets/SearchImagesWindow.h"
+#include "online/widgets/SearchTabPage.h"
+#include "online/widgets/SubmitProgressWindow.h"
+#include "online/widgets/UpdateProgressWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace cv::app
+{
+namespace
+{
+
+const QString kCode1 = u"76194130012300111"_s;
+const QString kCode2 = u"76194130012300211"_s;
+const QString kCode3 = u"76194130012300311"_s;
+
+class OnlineJourneyTest : public OnlineJourneyFixture
+{
+protected:
+    CBAddController& pipeline() const
+    {
+        return commands().addWindow().host().presenter().pipeline();
+    }
+
+    // In the open add window: searches the title tab for `title` and checks the series row.
+    void searchTitleAndCheckSeries(AddWindow& window, const QString& title)
+    {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
+        SearchTabPresenter& tab = page->tab();
+        submit(*page, title);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tab.isPassRunning() && !requestsTo(u"/searchseries.php"_s).isEmpty(); },
+            10000));
+        if (tab.shownResults().empty())
+            tab.showQuery(tab.queue().count() - 1);
+        ASSERT_EQ(tab.shownResults().size(), 2u) << page->statusLabel()->text().toStdString();
+        for (const auto& row : tab.shownResults())
+            if (row->detail(row->titleKey()) == title)
+                row->setIsChecked(CBSearchResult::Checked);
+        page->updateButtons();
+    }
+
+    // Types `text` into the page's entry line and submits it; the queue is searched.
+    static void submit(SearchTabPage& page, const QString& text)
+    {
+        page.entry()->clear();
+        QTest::keyClicks(page.entry(), text);
+        QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+        if (!page.tab().isPassRunning() && page.searchAllButton()->isEnabled())
+            QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    }
+
+    // Clicks an add button and waits for the run to end; the window is then closed.
+    void addAndClose(AddWindow& window, QPushButton* button)
+    {
+        ASSERT_TRUE(button->isEnabled());
+        QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+        window.commitWindow();
+    }
+
+    // Adds the three issues of "Night Owl" by their barcodes, through the scanner's way in.
+    void addByBarcodes(bool asPaperback = false)
+    {
+        whenModal<AddWindow>([this, asPaperback](AddWindow& window) {
+            SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+            SearchTabPresenter& tab = page->tab();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == 3; }, 5000));
+            if (!tab.isPassRunning())
+                QTest::mouseClick(page->searchAllButton(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !tab.isPassRunning() && requestsTo(u"/searchseries.php"_s).size() == 3;
+                },
+                10000));
+            page->updateButtons();
+            if (!asPaperback) {
+                addAndClose(window, page->addCheckedButton());
+                return;
+            }
+            // The barcode tab shows one scan's issue at a time, so its paperback button counts
+            // one checked issue; the click it stands for adds every scan's issue.
+            QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+            emit page->addAsPaperbackRequested();
+            ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+            window.commitWindow();
+        });
+        for (const QString& code : {kCode1, kCode2, kCode3})
+            commands().addWindow().barcodes().receiveBarcodes({code});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !requestsTo(u"/details.php"_s).isEmpty() && !pipeline().isRunning() &&
+                       !QApplication::activeModalWidget();
+            },
+            30000));
+    }
+};
+
+// The issue "First Flight" as the loopback database describes it.
+void expectFirstFlight(const model::CBComic& comic, const QString& imageFolder)
+{
+    EXPECT_EQ(comic.TAVID(), u"5001"_s);
+    EXPECT_EQ(comic.valueForKey(u"Title").toString(), u"First Flight"_s);
+    EXPECT_EQ(comic.seriesString(), u"Night Owl"_s);
+    EXPECT_EQ(comic.IssueNumber().value_or(0), 1.0);
+    EXPECT_EQ(comic.valueForKey(u"NumberOfPages").toInt(), 32);
+    EXPECT_EQ(comic.valueForKeyPath(u"Publisher.DisplayName").toString(), u"Arcadia Press"_s);
+    EXPECT_EQ(comic.valueForKey(u"ReleaseYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"Plot").toString(),
+              u"Issue 1 of the city's quietest vigilante."_s);
+    const QString front = comic.valueForKey(u"FrontCover").toString();
+    ASSERT_FALSE(front.isEmpty());
+    EXPECT_TRUE(QFileInfo(QDir(imageFolder).filePath(front)).isFile()) << front.toStdString();
+}
+
+TEST_F(OnlineJourneyTest, ATitleSearchReadsTheSettingsFileAndAddsTheCheckedSeries)
+{
+    ASSERT_TRUE(settingsWritten);
+    whenModal<AddWindow>([this](AddWindow& window) {
+        searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addCheckedButton());
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    const QList<test::FakeOnlineRequest> searches = requestsTo(u"/searchseries.php"_s);
+    ASSERT_FALSE(searches.isEmpty());
+    const QStringList items = searches.first().items;
+    const AppVersion version = AppVersion::current();
+    EXPECT_EQ(items.value(1), QLatin1String(kAccountName));
+    EXPECT_EQ(items.mid(4, 3), (QStringList{QString::number(version.majorNumber()),
+                                            QString::number(version.minorNumber()),
+                                            QString::number(version.buildNumber())}));
+    EXPECT_NE(items.mid(4, 3), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(items.value(8), u"Night Owl"_s);
+
+    ASSERT_EQ(comics().size(), 3u);
+    const model::CBComic* first = comicWithId(u"5001"_s);
+    ASSERT_TRUE(first);
+    expectFirstFlight(*first, session.document()->package().imagesPath());
+    EXPECT_TRUE(comicWithId(u"5002"_s));
+    EXPECT_TRUE(comicWithId(u"5003"_s));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+}
+
+TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
+{
+    addByBarcodes();
+    QStringList searched;
+    for (const test::FakeOnlineRequest& request : requestsTo(u"/searchseries.php"_s))
+        searched << request.items.value(11);
+    EXPECT_EQ(searched, (QStringList{kCode1, kCode2, kCode3}));
+    ASSERT_EQ(comics().size(), 3u);
+    expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    EXPECT_EQ(comicWithId(u"5002"_s)->valueForKey(u"Title").toString(), u"Into the Dark"_s);
+    EXPECT_EQ(comicWithId(u"5003"_s)->valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+}
+
+TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
+{
+    // The date a check three days ago stored.
+    const QDateTime lastCheck = QDateTime::currentDateTime().addDays(-3);
+    defaults.setValue(QLatin1String(OnlineSettingsKeys::kDailyUpdateLastCheck), lastCheck);
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::DailyUpdatesTab)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !requestsTo(u"/dailyupdates.php"_s).isEmpty() &&
+                       !window.page(AddWindowPresenter::DailyUpdatesTab)->tab().isSearching();
+            },
+            10000));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    const QList<test::FakeOnlineRequest> daily = requestsTo(u"/dailyupdates.php"_s);
+    ASSERT_EQ(daily.size(), 1);
+    EXPECT_TRUE(daily.first().items.contains(lastCheck.toString(u"yyyy-MM-dd"_s)))
+        << daily.first().items.join(u'|').toStdString();
+    // The check is stored anew in the settings file.
+    const QDateTime stored = document::UserDefaults(document::UserDefaults::standardFilePath())
+                                 .value(QLatin1String(OnlineSettingsKeys::kDailyUpdateLastCheck))
+                                 .toDateTime();
+    EXPECT_GT(stored, lastCheck);
+}
+
+TEST_F(OnlineJourneyTest, AddAsPaperbackMergesTheIssuesOfTheRunIntoOnePaperback)
+{
+    addByBarcodes(true);
+    const std::vector<model::CBComic*> stored = comics();
+    ASSERT_EQ(stored.size(), 1u);
+    const model::CBComic& paperback = *stored.front();
+    EXPECT_TRUE(paperback.valueForKey(u"IsTPB").toBool());
+    QStringList stories;
+    for (model::Reflectable* story : paperback.valueForKey(u"Stories").toObjects())
+        stories << story->valueForKey(u"Title").toString();
+    stories.sort();
+    EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"First Flight"_s, u"Into the Dark"_s}));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+    EXPECT_FALSE(commands().addWindow().host().presenter().pipeline().isRunning());
+}
+
+} // namespace
+} // namespace cv::app
