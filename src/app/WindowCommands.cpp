@@ -71,11 +71,14 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
     makeEditSheet();
     m_onlineItems = std::make_unique<OnlineItemWindows>(OnlineItemWindows::Services{
-        [this] { return m_addWindow ? &m_addWindow->environment() : nullptr; },
-        m_services.registry, m_services.defaults, m_services.alerts, m_services.urlOpener,
-        &m_window, [this] { saveChanges(); },
+        [this] { return m_addWindow ? &m_addWindow->environment() : nullptr; }, m_services.registry,
+        m_services.defaults, m_services.alerts, m_services.urlOpener, &m_window,
+        [this] { saveChanges(); },
         [this] {
+            // The list shows the changed items as they are now, still selected.
+            const std::vector<model::Object*> selected = m_windowPort.selectedObjects();
             m_window.lists()->reloadOutlineView();
+            m_window.lists()->selectObjects(model::ObjectList(selected.begin(), selected.end()));
             if (m_services.details.refreshDetails)
                 m_services.details.refreshDetails();
         }});

@@ -30,6 +30,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,9 +103,23 @@ protected:
     WindowCommands& commands() const { return *parts.commands; }
     model::Context& context() const { return *session.context(); }
 
-    // Triggers the window's action as its menu item does; false when it is disabled.
+    // Chooses the menu bar's item bound to `name` as the user does once the window has handled
+    // what is pending: its menu is opened (which validates its items) and the item triggered;
+    // false when there is none or it is disabled.
     bool trigger(const QString& name) const
     {
+        QTest::qWait(50);
+        for (QMenu* menu : window()->menuBar()->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions()) {
+                if (mainwindow::ActionRegistry::nameOf(action) != name)
+                    continue;
+                if (!action->isEnabled())
+                    return false;
+                action->trigger();
+                return true;
+            }
+        }
         QAction* action = commands().registry().find(name);
         if (!action || !action->isEnabled())
             return false;
@@ -154,8 +170,10 @@ protected:
         return found;
     }
 
+    // Selects the comic in the list, once the list shows what the last save stored.
     void select(model::CBComic* comic)
     {
+        QTest::qWait(50);
         lists().selectObjects({comic});
         QCoreApplication::processEvents();
     }

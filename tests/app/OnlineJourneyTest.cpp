@@ -11,6 +11,9 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/MenuValidation.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBLookupItem.h"
 #include "online/AddWindowPresenter.h"
@@ -24,6 +27,8 @@
 #include "online/widgets/SubmitProgressWindow.h"
 #include "online/widgets/UpdateProgressWindow.h"
 
+#include "document/SelectionRows.h"
+#include "mainwindow/widgets/list/ItemListView.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -127,6 +132,12 @@ protected:
     }
 };
 
+QByteArray fileBytes(const QString& folder, const QString& name)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The issue "First Flight" as the loopback database describes it.
 void expectFirstFlight(const model::CBComic& comic, const QString& imageFolder)
 {
@@ -227,6 +238,111 @@ TEST_F(OnlineJourneyTest, AddAsPaperbackMergesTheIssuesOfTheRunIntoOnePaperback)
     EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"First Flight"_s, u"Into the Dark"_s}));
     EXPECT_TRUE(alerts.asked().isEmpty());
     EXPECT_FALSE(commands().addWindow().host().presenter().pipeline().isRunning());
+}
+
+TEST_F(OnlineJourneyTest, AScannedComicIsUpdatedSubmittedGetsAFoundCoverAndUploadsIt)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    const QString images = session.document()->package().imagesPath();
+    // The plot was cleared by hand.
+    comic->setValueForKey(u"Plot", model::Value(QString()));
+    commands().saveChanges();
+    select(comic);
+
+    // Online > Update: the details are asked for and fill the empty plot.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().message, u"1 item updated successfully."_s);
+    EXPECT_EQ(comic->valueForKey(u"Plot").toString(),
+              u"Issue 1 of the city's quietest vigilante."_s);
+    expectFirstFlight(*comic, images);
+    EXPECT_FALSE(context().hasChanges());
+
+    // Online > Submit: the comic goes with both its covers.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kSubmitToOstrel)));
+    ASSERT_EQ(requestsTo(u"/xml/comics/submit.php"_s).size(), 1);
+    EXPECT_FALSE(requestsTo(u"/xml/comics/submit.php"_s).first().submissionText.isNull());
+    const QList<test::FakeOnlineRequest> uploads = requestsTo(u"/xml/comics/uploadfile.php"_s);
+    ASSERT_EQ(uploads.size(), 2);
+    for (const test::FakeOnlineRequest& upload : uploads) {
+        bool hasJpeg = false;
+        for (const test::FakeFormPart& part : upload.formParts)
+            hasJpeg |= !part.fileName.isNull() && part.data.startsWith("\xff\xd8");
+        EXPECT_TRUE(hasJpeg);
+    }
+    EXPECT_EQ(alerts.asked().last().informativeText, u"1 item submitted successfully."_s);
+
+    // Online > Find Cover Image: the picture used becomes the front cover.
+    const QByteArray oldFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(use);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kSearchImages)));
+    const QList<test::FakeOnlineRequest> coverSearches = requestsTo(u"/findcover_v2.php"_s);
+    ASSERT_EQ(coverSearches.size(), 1);
+    EXPECT_TRUE(coverSearches.first().joinedText.contains(u"night owl"_s, Qt::CaseInsensitive));
+    const QByteArray newFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    EXPECT_FALSE(newFront.isEmpty());
+    EXPECT_NE(newFront, oldFront);
+    EXPECT_FALSE(context().hasChanges());
+
+    // Online > Upload Cover Image: the front cover goes up under a new submission.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUploadCoverSelectedItem)));
+    EXPECT_EQ(alerts.asked().last().message, u"Cover Upload to TAV Cloud"_s);
+    EXPECT_EQ(alerts.asked().last().informativeText, u"Cover uploaded successfully."_s);
+    EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), 3);
+    EXPECT_TRUE(alerts.scriptUsedUp());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowsOnlineButtonsUpdateAndFindACover)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CBComicEditSheet* sheet = commands().editSheet().sheet();
+            return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+        },
+        5000));
+    const qsizetype detailsBefore = requestsTo(u"/details.php"_s).size();
+    alerts.answerNext(0);
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"updateButton"_s), Qt::LeftButton);
+    EXPECT_EQ(requestsTo(u"/details.php"_s).size(), detailsBefore + 1);
+    EXPECT_EQ(requestsTo(u"/details.php"_s).last().items.contains(u"5002"_s), true);
+
+    // The front cover well's Find… takes the picture chosen; OK stores it.
+    const QString images = session.document()->package().imagesPath();
+    const QByteArray oldFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    QPushButton* find = nullptr;
+    for (QPushButton* button :
+         edit->findChild<QWidget*>(u"tabCovers"_s)->findChildren<QPushButton*>())
+        if (!find && button->text() == u"Find..."_s)
+            find = button;
+    ASSERT_TRUE(find);
+    QTest::mouseClick(find, Qt::LeftButton);
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+    const QByteArray newFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    EXPECT_FALSE(newFront.isEmpty());
+    EXPECT_NE(newFront, oldFront);
+    EXPECT_FALSE(context().hasChanges());
 }
 
 } // namespace
