@@ -56,9 +56,10 @@ namespace cv::app
 // each change made in the list itself (a rating click); the items a command made are selected.
 // The edit command opens the comic edit window, "Add Manually" a new comic in it, "Add Comics"
 // and scanned codes the add window,
-// the link command the link window, and list rows dragged onto a folder take its value; the
-// windows this build lacks are reached through UnbuiltCommandWindows. Made once the window's
-// lists are bound; the window keeps it as a document part.
+// the link command the link window, the update, submission and cover commands the online item
+// windows, and list rows dragged onto a folder take its value; the loan editor, which this build
+// lacks, is reached through UnbuiltCommandWindows. Made once the window's lists are bound; the
+// window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
