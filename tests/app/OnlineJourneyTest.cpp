@@ -22,6 +22,7 @@
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/LinkWindow.h"
 #include "online/widgets/SearchImagesWindow.h"
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/SubmitProgressWindow.h"
@@ -343,6 +344,63 @@ TEST_F(OnlineJourneyTest, TheEditWindowsOnlineButtonsUpdateAndFindACover)
     EXPECT_FALSE(newFront.isEmpty());
     EXPECT_NE(newFront, oldFront);
     EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, AnUnlinkedComicIsLinkedToItsMatch)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUnlinkItems)));
+    EXPECT_EQ(comic->TAVID(), u"0"_s);
+    select(comic);
+
+    whenModal<LinkWindow>([](LinkWindow& window) {
+        auto* link = window.findChild<QPushButton*>(u"linkButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->isEnabled(); }, 10000));
+        QTest::mouseClick(link, Qt::LeftButton);
+        // Everything is linked: the window closes by itself.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+        if (window.isVisible())
+            window.reject();
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kLinkItems)));
+    ASSERT_EQ(requestsTo(u"/searchmatch.php"_s).size(), 1);
+    const QStringList items = requestsTo(u"/searchmatch.php"_s).first().items;
+    EXPECT_TRUE(items.contains(u"Night Owl"_s)) << items.join(u'|').toStdString();
+    EXPECT_EQ(comic->TAVID(), u"5002"_s);
+    EXPECT_EQ(comic->valueForKey(u"Title").toString(), u"Into the Dark"_s);
+    EXPECT_EQ(comic->seriesString(), u"Night Owl"_s);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowSubmitsTheEditedComic)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5003"_s);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CBComicEditSheet* sheet = commands().editSheet().sheet();
+            return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+        },
+        5000));
+    alerts.answerNext(0);
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"submitButton"_s), Qt::LeftButton);
+    const QList<test::FakeOnlineRequest> submitted = requestsTo(u"/xml/comics/submit.php"_s);
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_TRUE(submitted.first().submissionText.contains(u"<bpcomicid>5003</bpcomicid>"_s));
+    // Each cover the comic holds is uploaded (the add took the back cover only as its setting
+    // says).
+    const int covers = int(!comic->frontCoverImageLocation().isEmpty()) +
+                       int(!comic->backCoverImageLocation().isEmpty());
+    EXPECT_GE(covers, 1);
+    EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), covers);
+    EXPECT_EQ(alerts.asked().last().informativeText, u"1 item submitted successfully."_s);
+    edit->cancelWindow();
 }
 
 } // namespace
