@@ -13,6 +13,7 @@
 #include "document/MenuValidation.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBStoryPanel.h"
 #include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBLookupItem.h"
@@ -27,6 +28,7 @@
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/SubmitProgressWindow.h"
 #include "online/widgets/UpdateProgressWindow.h"
+#include <QTableWidget>
 
 #include "document/SelectionRows.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -97,19 +99,40 @@ protected:
     }
 
     // Adds the three issues of "Night Owl" by their barcodes, through the scanner's way in.
-    void addByBarcodes(bool asPaperback = false)
+    // Searches the `count` codes queued on the barcode tab.
+    void searchQueuedCodes(SearchTabPage& page, qsizetype count)
     {
-        whenModal<AddWindow>([this, asPaperback](AddWindow& window) {
+        SearchTabPresenter& tab = page.tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == count; }, 5000));
+        const qsizetype before = requestsTo(u"/searchseries.php"_s).size();
+        if (!tab.isPassRunning())
+            QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !tab.isPassRunning() &&
+                       requestsTo(u"/searchseries.php"_s).size() >= before + count;
+            },
+            10000));
+    }
+
+    // The edit window the last edit command opened, once it shows.
+    CBComicEditWindow* openedEditWindow() const
+    {
+        CBComicEditWindow* edit = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                const CBComicEditSheet* sheet = commands().editSheet().sheet();
+                return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+            },
+            5000);
+        return edit;
+    }
+
+    void addByBarcodes(bool asPaperback = false, QStringList codes = {kCode1, kCode2, kCode3})
+    {
+        whenModal<AddWindow>([this, asPaperback, codes](AddWindow& window) {
             SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
-            SearchTabPresenter& tab = page->tab();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == 3; }, 5000));
-            if (!tab.isPassRunning())
-                QTest::mouseClick(page->searchAllButton(), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return !tab.isPassRunning() && requestsTo(u"/searchseries.php"_s).size() == 3;
-                },
-                10000));
+            searchQueuedCodes(*page, codes.size());
             page->updateButtons();
             if (!asPaperback) {
                 addAndClose(window, page->addCheckedButton());
@@ -122,7 +145,7 @@ protected:
             ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
             window.commitWindow();
         });
-        for (const QString& code : {kCode1, kCode2, kCode3})
+        for (const QString& code : codes)
             commands().addWindow().barcodes().receiveBarcodes({code});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -401,6 +424,109 @@ TEST_F(OnlineJourneyTest, TheEditWindowSubmitsTheEditedComic)
     EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), covers);
     EXPECT_EQ(alerts.asked().last().informativeText, u"1 item submitted successfully."_s);
     edit->cancelWindow();
+}
+
+TEST_F(OnlineJourneyTest, TheListsMergeIntoAPaperbackAsksAndOffersAnUpdate)
+{
+    addByBarcodes();
+    QTest::qWait(50);
+    lists().selectObjects({comicWithId(u"5001"_s), comicWithId(u"5002"_s)});
+    QCoreApplication::processEvents();
+    alerts.answerNext(0); // merge
+    alerts.answerNext(1); // no update now
+    commands().registry().dispatch(u"tableMenuMergeIntoTPB"_s, nullptr);
+    ASSERT_EQ(alerts.asked().size(), 2);
+    EXPECT_EQ(alerts.asked().first().message,
+              u"You are merging 2 issues into a new TPB which will remove the original issues "
+              "from your local database. Continue?"_s);
+    EXPECT_EQ(alerts.asked().last().message,
+              u"Would you like to update the new TPB from Ostrel?"_s);
+    ASSERT_EQ(comics().size(), 2u);
+    EXPECT_TRUE(comicWithId(u"5003"_s));
+    EXPECT_FALSE(comicWithId(u"5001"_s));
+    model::CBComic* paperback = nullptr;
+    for (model::CBComic* comic : comics())
+        if (comic->valueForKey(u"IsTPB").toBool())
+            paperback = comic;
+    ASSERT_TRUE(paperback);
+    EXPECT_EQ(paperback->valueForKey(u"Stories").toObjects().size(), 2);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowAddsIssuesFoundOnlineAsStoriesOfItsPaperback)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = openedEditWindow();
+    ASSERT_TRUE(edit);
+
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+        EXPECT_TRUE(page->paperbackButton()->isHidden());
+        page->tab().queue().clear();
+        for (const QString& code : {kCode2, kCode3})
+            submit(*page, code);
+        searchQueuedCodes(*page, 2);
+        page->updateButtons();
+        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        // The window closes by itself once the issues are added.
+    });
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"addTPBIssuesButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(qobject_cast<AddWindow*>(QApplication::activeModalWidget()));
+    EXPECT_EQ(edit->storiesTable()->rowCount(), 2);
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(comics().size(), 1u);
+    EXPECT_EQ(comics().front(), comic);
+    EXPECT_TRUE(comic->valueForKey(u"IsTPB").toBool());
+    QStringList stories;
+    for (model::Reflectable* story : comic->valueForKey(u"Stories").toObjects())
+        stories << story->valueForKey(u"Title").toString();
+    stories.sort();
+    EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"Into the Dark"_s}));
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheStoryPanelFindsAStoryCover)
+{
+    addByBarcodes(true);
+    ASSERT_EQ(comics().size(), 1u);
+    model::CBComic* paperback = comics().front();
+    select(paperback);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = openedEditWindow();
+    ASSERT_TRUE(edit);
+    edit->storiesTable()->selectRow(0);
+    edit->editStory();
+    CBStoryPanel* panel = edit->storyPanel();
+    ASSERT_TRUE(panel);
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"findStoryCoverButton"_s), Qt::LeftButton);
+    const QList<test::FakeOnlineRequest> searched = requestsTo(u"/findcover_v2.php"_s);
+    ASSERT_EQ(searched.size(), 1);
+    // A story's search tells the service nothing when a picture is used.
+    EXPECT_TRUE(requestsTo(u"/find-cover-notify.php"_s).isEmpty());
+    panel->commitWindow();
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+
+    bool storyHasCover = false;
+    for (model::Reflectable* story : paperback->valueForKey(u"Stories").toObjects()) {
+        const QString cover = story->valueForKey(u"FrontCover").toString();
+        storyHasCover |= !cover.isEmpty() &&
+                         !fileBytes(session.document()->package().imagesPath(), cover).isEmpty();
+    }
+    EXPECT_TRUE(storyHasCover);
+    EXPECT_FALSE(context().hasChanges());
 }
 
 } // namespace
