@@ -324,6 +324,15 @@ TEST_F(OnlineJourneyTest, AScannedComicIsUpdatedSubmittedGetsAFoundCoverAndUploa
     EXPECT_EQ(alerts.asked().last().informativeText, u"Cover uploaded successfully."_s);
     EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), 3);
     EXPECT_TRUE(alerts.scriptUsedUp());
+
+    // The list's context menu reaches the same search; Cancel leaves the cover as it was.
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        QTest::mouseClick(window.findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);
+    });
+    commands().registry().dispatch(u"tableMenuFindCover"_s, nullptr);
+    EXPECT_EQ(requestsTo(u"/findcover_v2.php"_s).size(), 2);
+    EXPECT_EQ(fileBytes(images, comic->valueForKey(u"FrontCover").toString()), newFront);
+    EXPECT_FALSE(context().hasChanges());
 }
 
 TEST_F(OnlineJourneyTest, TheEditWindowsOnlineButtonsUpdateAndFindACover)
