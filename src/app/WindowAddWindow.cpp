@@ -2,6 +2,7 @@
 
 #include "app/AppVersion.h"
 
+#include "document/TPBMerge.h"
 #include "folders/CBTemplateManager.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "model/entities/CBCollectible.h"
@@ -14,7 +15,6 @@
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
 #include "online/widgets/SearchTabPage.h"
-#include "document/TPBMerge.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -92,7 +92,7 @@ void WindowAddWindow::prepareWindow()
     }
 }
 
-void WindowAddWindow::setPaperbackRun(document::AddAsTPBRun* run, std::function<void()> mergeRun)
+void WindowAddWindow::setPaperbackRun(document::AddAsTPBRun* run, std::function<bool()> mergeRun)
 {
     m_paperbackRun = run;
     m_mergeRun = std::move(mergeRun);
@@ -121,8 +121,9 @@ void WindowAddWindow::runEnded(const std::vector<model::CBComic*>& added)
         return;
     for (model::CBComic* comic : added)
         m_paperbackRun->noteAdded(comic);
-    if (m_mergeRun)
-        m_mergeRun();
+    // The merged comics are gone: what the run selects afterwards is the paperback.
+    if (m_mergeRun && m_mergeRun())
+        m_adder.forgetCollectibles(added);
 }
 
 std::vector<model::CBComic*> WindowAddWindow::runForPaperbackIssues()

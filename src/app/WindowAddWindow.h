@@ -98,8 +98,8 @@ public:
 
     // The add-as-paperback option: the window's paperback button switches it on and adds the
     // checked issues; at the end of the run the comics it added are noted in `run` and
-    // `mergeRun` merges them. `run` must outlive this.
-    void setPaperbackRun(document::AddAsTPBRun* run, std::function<void()> mergeRun);
+    // `mergeRun` merges them, answering whether it did. `run` must outlive this.
+    void setPaperbackRun(document::AddAsTPBRun* run, std::function<bool()> mergeRun);
     // The add window for the edit window's paperback, without the paperback button: it closes
     // once a run added issues and answers those comics (none when it closed without adding).
     std::vector<model::CBComic*> runForPaperbackIssues();
@@ -132,7 +132,7 @@ private:
     std::unique_ptr<AddWindowHost> m_host;
     QtScheduler m_scheduler;
     document::AddAsTPBRun* m_paperbackRun = nullptr;
-    std::function<void()> m_mergeRun;
+    std::function<bool()> m_mergeRun;
     // While the edit window's paperback add runs: the issues its runs added.
     std::optional<std::vector<model::CBComic*>> m_issuesForEditWindow;
     document::BarcodeIntake m_intake; // last: its timer is cancelled before the rest goes

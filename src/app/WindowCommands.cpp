@@ -237,7 +237,8 @@ void WindowCommands::makeAddWindow()
         }});
     // The add window's paperback option merges the comics of its run.
     m_addWindow->setPaperbackRun(&m_commands->addAsTPBRun(), [this] {
-        m_commands->addAsTPBRun().finishRun(m_commands->tpbMerge(), m_documentPort);
+        return m_commands->addAsTPBRun().finishRun(m_commands->tpbMerge(), m_documentPort) !=
+               nullptr;
     });
     // The toolbar's "Add Comics" and the Online menu's first item run the add window.
     const QString name = QStringLiteral("addAutomatically");

@@ -77,6 +77,9 @@ public:
     {
         return m_lastCollectiblesToSelect;
     }
+    // Takes comics that are gone (merged into a paperback) out of that list, so that nothing
+    // selects them afterwards.
+    void forgetCollectibles(const std::vector<model::CBComic*>& gone);
     bool isInserting() const { return m_inserting; }
     int addCount() const { return m_addCount; }
 
