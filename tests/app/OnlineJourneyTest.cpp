@@ -248,6 +248,35 @@ TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
     EXPECT_GT(stored, lastCheck);
 }
 
+TEST_F(OnlineJourneyTest, ANewReleaseIsAdded)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::NewReleasesTab);
+        SearchTabPresenter& tab = page->tab();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !requestsTo(u"/newreleases.php"_s).isEmpty() && !tab.isSearching(); },
+            10000));
+        CBSearchResult* release = nullptr;
+        for (const auto& series : tab.shownResults())
+            for (const auto& issue : series->children())
+                if (issue->tavID() == u"5003"_s)
+                    release = issue.get();
+        ASSERT_TRUE(release);
+        release->setIsChecked(CBSearchResult::Checked);
+        page->updateButtons();
+        addAndClose(window, page->addCheckedButton());
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(comics().size(), 1u);
+    const model::CBComic& comic = *comics().front();
+    EXPECT_EQ(comic.TAVID(), u"5003"_s);
+    EXPECT_EQ(comic.valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+    EXPECT_EQ(comic.seriesString(), u"Night Owl"_s);
+    EXPECT_EQ(comic.IssueNumber().value_or(0), 3.0);
+    EXPECT_FALSE(comic.valueForKey(u"FrontCover").toString().isEmpty());
+}
+
 TEST_F(OnlineJourneyTest, AddAsPaperbackMergesTheIssuesOfTheRunIntoOnePaperback)
 {
     addByBarcodes(true);
