@@ -24,6 +24,8 @@
 #include "online/widgets/UpdateProgressWindow.h"
 
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +38,15 @@ namespace
 
 constexpr char kAutoStartSearchImages[] = "kPreferencesAutoStartSearchImages";
 const QString kUploadTitle = u"Cover Upload to TAV Cloud"_s;
+const QString kUploadPath = u"/xml/comics/uploadfile.php"_s;
+
+// A reason as a sentence of its own.
+QString sentence(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text + u'.';
+}
 
 // A cover upload reports through its caller's own alert: the submission it rides on says nothing
 // and opens no page.
@@ -225,15 +236,33 @@ bool OnlineItemWindows::uploadCover(model::CBCollectible& item, const QString& f
     controller.setCollectibles({submitItem(*comic, m_services.metadata, frontCover, {})});
     QEventLoop loop;
     QObject::connect(&controller, &SubmitController::finished, &loop, &QEventLoop::quit);
+    // The upload's own answer decides: an accepted submission whose picture did not arrive is no
+    // uploaded cover.
+    int uploaded = 0;
+    bool uploadFailed = false;
+    QObject::connect(
+        &online->network(), &QNetworkAccessManager::finished, &loop, [&](QNetworkReply* reply) {
+            if (!reply->url().path().endsWith(kUploadPath))
+                return;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() == QNetworkReply::NoError && status < 400)
+                ++uploaded;
+            else
+                uploadFailed = true;
+        });
     controller.submitCollectibles();
     if (controller.isRunning())
         loop.exec();
     if (!controller.failedItems().isEmpty()) {
-        error = SubmitController::failureText(controller.failedItems().first().failure);
+        error = sentence(SubmitController::failureText(controller.failedItems().first().failure));
         return false;
     }
     if (controller.submissionIDs().isEmpty()) {
         error = u"The online database did not accept the comic."_s;
+        return false;
+    }
+    if (uploadFailed || uploaded == 0) {
+        error = u"The picture did not reach the online database."_s;
         return false;
     }
     return true;

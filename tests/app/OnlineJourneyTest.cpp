@@ -567,5 +567,35 @@ TEST_F(OnlineJourneyTest, TheStoryPanelFindsAStoryCover)
     EXPECT_FALSE(context().hasChanges());
 }
 
+TEST_F(OnlineJourneyTest, AFailedCoverUploadSaysWhatFailed)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    struct Case {
+        const char* name;
+        test::FakeFaultRule fault;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"database down", {test::FakeFault::Drop}, u"The online database could not be reached."_s},
+        {"upload refused",
+         {test::FakeFault::Http500, 0, u"/xml/comics/uploadfile.php"_s},
+         u"The picture did not reach the online database."_s},
+    };
+    for (const Case& c : cases) {
+        server.clearFaults();
+        server.addFault(c.fault);
+        alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUploadCoverSelectedItem)))
+            << c.name;
+        EXPECT_EQ(alerts.asked().last().informativeText,
+                  u"Error while uploading cover. "_s + c.reason)
+            << c.name;
+    }
+    EXPECT_FALSE(context().hasChanges());
+}
+
 } // namespace
 } // namespace cv::app
