@@ -119,13 +119,13 @@ protected:
     CBComicEditWindow* openedEditWindow() const
     {
         CBComicEditWindow* edit = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 const CBComicEditSheet* sheet = commands().editSheet().sheet();
                 return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
             },
             5000);
-        return edit;
+        return shown ? edit : nullptr;
     }
 
     void addByBarcodes(bool asPaperback = false, QStringList codes = {kCode1, kCode2, kCode3})
