@@ -78,9 +78,9 @@ private:
 };
 
 // The windows of other parts of the program that the document window does not reach yet (the
-// update, update-settings and submission windows, the loan editor): each request is written to
-// the debug log and nothing else happens, so the commands that need them leave the database as
-// it was.
+// loan editor; the online windows are OnlineCommandWindows' now): each request is written to the
+// debug log and nothing else happens, so the commands that need them leave the database as it
+// was.
 class UnbuiltCommandWindows final : public document::EditSheet,
                                     public document::OnlineWindows,
                                     public document::LoanEditor

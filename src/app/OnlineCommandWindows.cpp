@@ -3,10 +3,10 @@
 namespace cv::app
 {
 
-OnlineCommandWindows::OnlineCommandWindows(LinkServices linkServices,
-                                           document::OnlineWindows& unbuilt, QWidget* parent)
+OnlineCommandWindows::OnlineCommandWindows(LinkServices linkServices, OnlineItemWindows& items,
+                                           QWidget* parent)
     : m_linkServices(std::move(linkServices))
-    , m_unbuilt(unbuilt)
+    , m_items(items)
     , m_parent(parent)
 {
 }

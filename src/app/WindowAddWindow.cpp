@@ -1,5 +1,8 @@
 #include "app/WindowAddWindow.h"
 
+#include "app/AppVersion.h"
+
+#include "document/TPBMerge.h"
 #include "folders/CBTemplateManager.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "model/entities/CBCollectible.h"
@@ -12,9 +15,11 @@
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/SearchTabPage.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace cv::app
 {
@@ -22,13 +27,17 @@ namespace cv::app
 WindowAddWindow::WindowAddWindow(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_settings(m_services.defaults, AppVersion::current().appVersion())
     , m_environment(m_network, m_settings, m_services.alerts, m_services.urlOpener)
     , m_searchServices{m_environment, m_services.metadata, m_services.defaults}
     , m_adder(m_services.context, m_services.metadata, m_services.alerts)
     , m_target(m_adder)
-    , m_pipeline(m_target, m_services.alerts, &m_services.notifications)
+    , m_runTarget(m_target, m_adder)
+    , m_pipeline(m_runTarget, m_services.alerts, &m_services.notifications)
     , m_intake(m_scheduler, m_services.defaults, *this, *this)
 {
+    m_runTarget.setRunEnded(
+        [this](const std::vector<model::CBComic*>& added) { runEnded(added); });
 }
 
 WindowAddWindow::~WindowAddWindow()
@@ -71,6 +80,69 @@ void WindowAddWindow::prepareWindow()
             &presenter.tab(AddWindowPresenter::DailyUpdatesTab)))
         daily->setOwnedSeriesIDs(ownedSeriesIDs(m_services.context));
     m_host->window().setTemplates(m_services.templates);
+    // The paperback button switches the option on before the checked issues are added.
+    AddWindow& window = m_host->window();
+    for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
+        SearchTabPage* page = window.page(index);
+        QObject::disconnect(page, &SearchTabPage::addAsPaperbackRequested, &window, nullptr);
+        connect(page, &SearchTabPage::addAsPaperbackRequested, this,
+                &WindowAddWindow::addAsPaperback);
+    }
+}
+
+void WindowAddWindow::setPaperbackRun(document::AddAsTPBRun* run, std::function<bool()> mergeRun)
+{
+    m_paperbackRun = run;
+    m_mergeRun = std::move(mergeRun);
+}
+
+void WindowAddWindow::addAsPaperback()
+{
+    if (m_paperbackRun && !m_issuesForEditWindow)
+        m_paperbackRun->setAddAsTPB(true);
+    host().presenter().addChecked();
+}
+
+void WindowAddWindow::runEnded(const std::vector<model::CBComic*>& added)
+{
+    if (m_issuesForEditWindow) {
+        m_issuesForEditWindow->insert(m_issuesForEditWindow->end(), added.begin(), added.end());
+        // The issues become stories of the edited comic once the window has closed.
+        if (!added.empty() && m_host)
+            QMetaObject::invokeMethod(
+                &m_host->window(),
+                [window = &m_host->window()] { window->commitWindow(); },
+                Qt::QueuedConnection);
+        return;
+    }
+    if (!m_paperbackRun || !m_paperbackRun->addAsTPB())
+        return;
+    for (model::CBComic* comic : added)
+        m_paperbackRun->noteAdded(comic);
+    // The merged comics are gone: what the run selects afterwards is the paperback.
+    if (m_mergeRun && m_mergeRun())
+        m_adder.forgetCollectibles(added);
+}
+
+std::vector<model::CBComic*> WindowAddWindow::runForPaperbackIssues()
+{
+    if (host().isOpen())
+        return {};
+    AddWindow& window = host().window();
+    std::vector<bool> hidden;
+    for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
+        QPushButton* button = window.page(index)->paperbackButton();
+        hidden.push_back(button->isHidden());
+        button->setHidden(true);
+    }
+    m_issuesForEditWindow.emplace();
+    host().runAddWindow();
+    std::vector<model::CBComic*> added = std::move(*m_issuesForEditWindow);
+    m_issuesForEditWindow.reset();
+    for (int index = 0; index < AddWindowPresenter::TabCount; ++index)
+        window.page(index)->paperbackButton()->setHidden(hidden[static_cast<size_t>(index)]);
+    m_services.lists.reloadOutlineView();
+    return added;
 }
 
 void WindowAddWindow::run()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AddRunTarget.h"
+#include "app/UserOnlineSettings.h"
 #include "document/BarcodeIntake.h"
 #include "document/BarcodeRouter.h"
 #include "document/OnlineItemAdder.h"
@@ -9,13 +11,14 @@
 #include "online/CBSearchResult.h"
 #include "online/DocumentAddTarget.h"
 #include "online/OnlineEnvironment.h"
-#include "online/OnlineSettings.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace cv
 {
@@ -35,6 +38,16 @@ class NotificationCenter;
 namespace cv::mainwindow
 {
 class DocumentLists;
+}
+
+namespace cv::model
+{
+class CBComic;
+}
+
+namespace cv::document
+{
+class AddAsTPBRun;
 }
 
 namespace cv::app
@@ -83,8 +96,18 @@ public:
     // The collection's series titles, sorted, each once.
     QStringList ownSeriesTitles() const;
 
+    // The add-as-paperback option: the window's paperback button switches it on and adds the
+    // checked issues; at the end of the run the comics it added are noted in `run` and
+    // `mergeRun` merges them, answering whether it did. `run` must outlive this.
+    void setPaperbackRun(document::AddAsTPBRun* run, std::function<bool()> mergeRun);
+    // The add window for the edit window's paperback, without the paperback button: it closes
+    // once a run added issues and answers those comics (none when it closed without adding).
+    std::vector<model::CBComic*> runForPaperbackIssues();
+
 private:
     void prepareWindow();
+    void addAsPaperback();
+    void runEnded(const std::vector<model::CBComic*>& added);
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;
     void sendToEditWindow(const QStringList& barcodes) override;
@@ -99,14 +122,19 @@ private:
 
     Services m_services;
     QNetworkAccessManager m_network;
-    FixedOnlineSettings m_settings;
+    UserOnlineSettings m_settings;
     OnlineEnvironment m_environment;
     SearchResultServices m_searchServices;
     document::OnlineItemAdder m_adder;
     DocumentAddTarget m_target;
+    AddRunTarget m_runTarget;
     CBAddController m_pipeline;
     std::unique_ptr<AddWindowHost> m_host;
     QtScheduler m_scheduler;
+    document::AddAsTPBRun* m_paperbackRun = nullptr;
+    std::function<bool()> m_mergeRun;
+    // While the edit window's paperback add runs: the issues its runs added.
+    std::optional<std::vector<model::CBComic*>> m_issuesForEditWindow;
     document::BarcodeIntake m_intake; // last: its timer is cancelled before the rest goes
 };
 

@@ -71,6 +71,18 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
 {
     m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
     makeEditSheet();
+    m_onlineItems = std::make_unique<OnlineItemWindows>(OnlineItemWindows::Services{
+        [this] { return m_addWindow ? &m_addWindow->environment() : nullptr; }, m_services.registry,
+        m_services.defaults, m_services.alerts, m_services.urlOpener, &m_window,
+        [this] { saveChanges(); },
+        [this] {
+            // The list shows the changed items as they are now, still selected.
+            const std::vector<model::Object*> selected = m_windowPort.selectedObjects();
+            m_window.lists()->reloadOutlineView();
+            m_window.lists()->selectObjects(model::ObjectList(selected.begin(), selected.end()));
+            if (m_services.details.refreshDetails)
+                m_services.details.refreshDetails();
+        }});
     m_onlineWindows = std::make_unique<OnlineCommandWindows>(
         [this]() -> std::optional<LinkWindowServices> {
             model::Context* context = m_services.document.context();
@@ -80,7 +92,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                                       m_services.defaults,        *context,
                                       m_services.templates,       m_services.urlOpener};
         },
-        m_unbuilt, &m_window);
+        *m_onlineItems, &m_window);
     m_commands = std::make_unique<document::DocumentCommands>(
         m_documentPort, m_windowPort, m_services.alerts,
         document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_unbuilt},
@@ -118,6 +130,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                      document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
     routeWindowCommands();
     makeAddWindow();
+    WindowOnlineCommands::route(onlineCommandServices());
     makeManualAdd();
     makeEditInList();
     m_drops = new ListFolderDrops(
@@ -192,10 +205,12 @@ void WindowCommands::makeEditSheet()
         // The edit is a group of the database's own history, so that a manual add and what is
         // typed for the new item go back as one when the edit is cancelled.
         document::DocumentUndoStack& undo = m_services.document.undoStack();
+        CBComicEditWindow::Settings settings = comicEditSettings(
+            m_services.defaults, m_services.document.package().imagesPath(), m_services.urlOpener);
+        WindowOnlineCommands::addEditHooks(settings, onlineCommandServices());
         return std::make_unique<CBComicEditSheet>(
             &m_window, *m_services.document.context(), undo.stack(), m_services.alerts, host,
-            comicEditSettings(m_services.defaults, m_services.document.package().imagesPath(),
-                              m_services.urlOpener),
+            std::move(settings),
             [this, &undo](int code) {
                 // A cancelled edit has been undone already; it must not come back by a redo.
                 undo.dropRedoSteps();
@@ -221,6 +236,11 @@ void WindowCommands::makeAddWindow()
             if (CBComicEditWindow* window = editWindow())
                 window->processBarcodes(codes);
         }});
+    // The add window's paperback option merges the comics of its run.
+    m_addWindow->setPaperbackRun(&m_commands->addAsTPBRun(), [this] {
+        return m_commands->addAsTPBRun().finishRun(m_commands->tpbMerge(), m_documentPort) !=
+               nullptr;
+    });
     // The toolbar's "Add Comics" and the Online menu's first item run the add window.
     const QString name = QStringLiteral("addAutomatically");
     m_registry->setHandler(name, [this](QAction*) {
@@ -362,6 +382,15 @@ void WindowCommands::rebuildFolderSetMenus()
         sets, grouping,
         mainwindow::folderMenuRowOf(m_window.lists()->folders().currentSelectedFolder()),
         tr("Comic"));
+}
+
+WindowOnlineCommands::Services WindowCommands::onlineCommandServices()
+{
+    return {*m_registry, *m_commands,    m_windowPort, *m_onlineItems,
+            *m_addWindow, [this] {
+                saveChanges();
+                selectCommandedItems();
+            }};
 }
 
 document::SelectionSnapshot WindowCommands::selection() const

@@ -5,6 +5,7 @@
 #include "app/ListFolderDrops.h"
 #include "app/OnlineCommandWindows.h"
 #include "app/WindowAddWindow.h"
+#include "app/WindowOnlineCommands.h"
 #include "document/CloudMenuTitle.h"
 #include "document/WebPages.h"
 #include "foundation/InMemorySecretStore.h"
@@ -55,9 +56,10 @@ namespace cv::app
 // each change made in the list itself (a rating click); the items a command made are selected.
 // The edit command opens the comic edit window, "Add Manually" a new comic in it, "Add Comics"
 // and scanned codes the add window,
-// the link command the link window, and list rows dragged onto a folder take its value; the
-// windows this build lacks are reached through UnbuiltCommandWindows. Made once the window's
-// lists are bound; the window keeps it as a document part.
+// the link command the link window, the update, submission and cover commands the online item
+// windows, and list rows dragged onto a folder take its value; the loan editor, which this build
+// lacks, is reached through UnbuiltCommandWindows. Made once the window's lists are bound; the
+// window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
@@ -112,6 +114,9 @@ private:
     // The edit and add windows work on saved items: the list leaves edit-in-list mode first.
     void leaveEditInList();
     void selectionChanged();
+    // The online item windows and commands (cover search and upload, update, submission,
+    // paperbacks) with what they act on.
+    WindowOnlineCommands::Services onlineCommandServices();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
@@ -120,6 +125,7 @@ private:
     UnbuiltCommandWindows m_unbuilt;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
+    std::unique_ptr<OnlineItemWindows> m_onlineItems;
     std::unique_ptr<OnlineCommandWindows> m_onlineWindows;
     QPointer<ListFolderDrops> m_drops;
     InMemorySecretStore m_secrets;

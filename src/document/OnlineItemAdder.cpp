@@ -175,6 +175,13 @@ bool OnlineItemAdder::finishAdding(QString* error)
     return m_context.save(error);
 }
 
+void OnlineItemAdder::forgetCollectibles(const std::vector<model::CBComic*>& gone)
+{
+    std::erase_if(m_lastCollectiblesToSelect, [&gone](const model::CBComic* comic) {
+        return std::find(gone.begin(), gone.end(), comic) != gone.end();
+    });
+}
+
 std::vector<model::CBComic*> OnlineItemAdder::takeLastCollectiblesToSelect()
 {
     return std::exchange(m_lastCollectiblesToSelect, {});

@@ -72,6 +72,14 @@ public:
 
     // The comics added since the list was last taken, in the order of adding.
     std::vector<model::CBComic*> takeLastCollectiblesToSelect();
+    // The same list without taking it.
+    const std::vector<model::CBComic*>& lastCollectiblesToSelect() const
+    {
+        return m_lastCollectiblesToSelect;
+    }
+    // Takes comics that are gone (merged into a paperback) out of that list, so that nothing
+    // selects them afterwards.
+    void forgetCollectibles(const std::vector<model::CBComic*>& gone);
     bool isInserting() const { return m_inserting; }
     int addCount() const { return m_addCount; }
 

@@ -83,6 +83,9 @@ model::CBComic* TPBMerge::mergeIntoTPB(const std::vector<model::CBComic*>& given
     if (m_metadata)
         paperback->setFieldDefaults(*m_metadata);
 
+    // The list must not hold the merged comics as selected rows once they are gone: its next
+    // look at the selection would read deleted objects.
+    m_window.clearSelection();
     DeletedItemsRecord record(m_document);
     for (model::CBComic* comic : comics) {
         record.recordDeletion(comic->NimboraHash());

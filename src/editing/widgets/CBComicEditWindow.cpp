@@ -98,6 +98,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildLinksTab();
     buildGenresTab();
     wireConveniences();
+    buildOnlineButtons();
     resolveFieldNames();
     resize(720, 640);
 }
@@ -826,7 +827,7 @@ void CBComicEditWindow::editStory()
     m_storyPanel = new CBStoryPanel(
         *m_stories,
         {m_settings.dropSetting, m_settings.saveImageIn, m_settings.imageFolder,
-         m_settings.temporaryRoot},
+         m_settings.temporaryRoot, m_settings.findStoryCover},
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
          hostMetadata(), m_settings.capitalization, m_settings.sortWords});
@@ -909,6 +910,56 @@ void CBComicEditWindow::addScreenFinished(const QList<model::CBComic*>& added)
         tpb->setCheckState(Qt::Checked);
     }
     refreshStories();
+}
+
+void CBComicEditWindow::buildOnlineButtons()
+{
+    const auto button = [this](const QString& title, const char* name, auto slot) {
+        auto* made = new QPushButton(title, this);
+        made->setObjectName(QLatin1String(name));
+        connect(made, &QPushButton::clicked, this, slot);
+        return made;
+    };
+    QPushButton* update = button(tr("Update"), "updateButton", &CBComicEditWindow::updateItem);
+    // Several items are updated from the list's command, one at a time from here.
+    update->setEnabled(isEditingSingleItem());
+    auto* row = new QHBoxLayout;
+    row->addWidget(update);
+    row->addWidget(
+        button(tr("Submit to Ostrel"), "submitButton", &CBComicEditWindow::submitComicToOstrel));
+    row->addStretch(1);
+    mainForm()->addRow(QString(), row);
+    if (m_storiesTab && m_storiesTab->layout())
+        m_storiesTab->layout()->addWidget(
+            button(tr("Add Issues..."), "addTPBIssuesButton", &CBComicEditWindow::addTPBIssues));
+}
+
+void CBComicEditWindow::updateItem()
+{
+    if (!m_settings.updateItems || isGoingToEnd())
+        return;
+    // What was typed goes into the items first, so the update fills in around it and the view
+    // then shows the updated items.
+    loadItemFromView();
+    m_settings.updateItems(comics());
+    loadViewFromItem();
+}
+
+void CBComicEditWindow::submitComicToOstrel()
+{
+    if (!m_settings.submitItems || isGoingToEnd())
+        return;
+    loadItemFromView();
+    m_settings.submitItems(comics());
+}
+
+void CBComicEditWindow::addTPBIssues()
+{
+    if (!m_settings.addPaperbackIssues || !isEditingSingleItem() || isGoingToEnd())
+        return;
+    beginTradePaperbackAdd();
+    const QList<model::CBComic*> added = m_settings.addPaperbackIssues();
+    addScreenFinished(added);
 }
 
 } // namespace cv

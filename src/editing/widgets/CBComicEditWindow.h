@@ -35,6 +35,7 @@ class CBDropActionPopup;
 namespace model
 {
 class CBComic;
+class CBComicStory;
 class CBProxyItem;
 class NotificationCenter;
 class Object;
@@ -69,6 +70,15 @@ public:
         std::function<bool(model::CBCollectible& item, QString& error)> uploadCover;
         // Opens a web address or a file with the desktop.
         std::function<void(const QUrl& url)> openUrl;
+        // The online database's update window for the comics given (those linked, and the
+        // linked sections of paperbacks).
+        std::function<void(const QList<model::CBComic*>& comics)> updateItems;
+        // The submission window for the comics given.
+        std::function<void(const QList<model::CBComic*>& comics)> submitItems;
+        // The add window for issues of a paperback: answers the comics its run added.
+        std::function<QList<model::CBComic*>()> addPaperbackIssues;
+        // The cover image search for a story: answers the chosen picture's file.
+        std::function<std::optional<QString>(const model::CBComicStory& story)> findStoryCover;
     };
 
     CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
@@ -84,6 +94,11 @@ public:
     void capitalizeTitle();
     // Unlinks the edited items from the online database.
     void clearTavID();
+    // The online buttons: updates the linked edited comics from the online database, submits
+    // the edited comics to it, and adds issues found online as stories of this paperback.
+    void updateItem();
+    void submitComicToOstrel();
+    void addTPBIssues();
 
     // Trade paperback: the add run this window starts; its report of the items it made turns
     // exactly them into stories of this comic.
@@ -165,6 +180,7 @@ private:
     void refreshCredits();
     model::NotificationCenter& notifications();
     void wireConveniences();
+    void buildOnlineButtons();
     void showWell(int tag);
     bool fileDropped(const QString& path, CBImageView& view);
     void refreshStories();

@@ -123,6 +123,12 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     connect(clear, &QPushButton::clicked, this, &CBStoryPanel::clearCover);
     coverButtons->addWidget(browse);
     coverButtons->addWidget(clear);
+    if (m_settings.findCover) {
+        auto* find = new QPushButton(tr("Find..."), main);
+        find->setObjectName(QStringLiteral("findStoryCoverButton"));
+        connect(find, &QPushButton::clicked, this, &CBStoryPanel::findStoryCover);
+        coverButtons->addWidget(find);
+    }
     coverButtons->addStretch(1);
     coverBox->addLayout(coverButtons);
     form->addRow(tr("Cover:"), coverBox);
@@ -432,6 +438,17 @@ void CBStoryPanel::editNextStory()
     leavePeople(true);
     m_stories.editNextStory(panelValues());
     loadView();
+}
+
+void CBStoryPanel::findStoryCover()
+{
+    StoryBuffer* buffer = m_stories.selected();
+    if (!m_settings.findCover || !buffer)
+        return;
+    if (const std::optional<QString> file = m_settings.findCover(buffer->story())) {
+        m_covers.setCover(kStoryWellTag, *file);
+        showCover();
+    }
 }
 
 } // namespace cv

@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -22,6 +25,7 @@ class CBPersonListEditor;
 
 namespace model
 {
+class CBComicStory;
 class NotificationCenter;
 class ObjectContext;
 } // namespace model
@@ -53,6 +57,8 @@ public:
         int saveImageIn = 0; // 1: every chosen file is copied into the image folder
         QString imageFolder;
         QString temporaryRoot;
+        // The cover image search for a story: the chosen picture's file. None: no Find button.
+        std::function<std::optional<QString>(const model::CBComicStory& story)> findCover;
     };
     static constexpr int kStoryWellTag = 9;
     using Setup = StoryPanelSetup;
@@ -97,6 +103,8 @@ public slots:
     void cancelWindow() override;
     void editPreviousStory();
     void editNextStory();
+    // Searches the web for the selected story's cover; the picture chosen becomes its cover.
+    void findStoryCover();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,601 @@
+// Journeys through the online database from a real document window whose settings file names the
+// loopback database: add by title, a burst of scanned barcodes, daily updates that send their
+// date, an add as paperback; and for a comic that came in that way: update, submission with its
+// covers, cover search and cover upload, from the menus and from the edit window. The store is
+// checked after each step.
+
+#include "OnlineJourneyFixture.h"
+
+#include "app/AppVersion.h"
+#include "app/WindowAddWindow.h"
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "document/MenuValidation.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBStoryPanel.h"
+#include "model/core/Value.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBLookupItem.h"
+#include "online/AddWindowPresenter.h"
+#include "online/CBAddController.h"
+#include "online/CBSearchResult.h"
+#include "online/SearchTabPresenter.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/AddWindowHost.h"
+#include "online/widgets/LinkWindow.h"
+#include "online/widgets/SearchImagesWindow.h"
+#include "online/widgets/SearchTabPage.h"
+#include "online/widgets/SubmitProgressWindow.h"
+#include "online/widgets/UpdateProgressWindow.h"
+#include <QTableWidget>
+
+#include "document/SelectionRows.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace cv::app
+{
+namespace
+{
+
+const QString kCode1 = u"76194130012300111"_s;
+const QString kCode2 = u"76194130012300211"_s;
+const QString kCode3 = u"76194130012300311"_s;
+
+class OnlineJourneyTest : public OnlineJourneyFixture
+{
+protected:
+    CBAddController& pipeline() const
+    {
+        return commands().addWindow().host().presenter().pipeline();
+    }
+
+    // In the open add window: searches the title tab for `title` and checks the series row.
+    void searchTitleAndCheckSeries(AddWindow& window, const QString& title)
+    {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
+        SearchTabPresenter& tab = page->tab();
+        submit(*page, title);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !tab.isPassRunning() && !requestsTo(u"/searchseries.php"_s).isEmpty(); },
+            10000));
+        if (tab.shownResults().empty())
+            tab.showQuery(tab.queue().count() - 1);
+        ASSERT_EQ(tab.shownResults().size(), 2u) << page->statusLabel()->text().toStdString();
+        for (const auto& row : tab.shownResults())
+            if (row->detail(row->titleKey()) == title)
+                row->setIsChecked(CBSearchResult::Checked);
+        page->updateButtons();
+    }
+
+    // Types `text` into the page's entry line and submits it; the queue is searched.
+    static void submit(SearchTabPage& page, const QString& text)
+    {
+        page.entry()->clear();
+        QTest::keyClicks(page.entry(), text);
+        QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+        if (!page.tab().isPassRunning() && page.searchAllButton()->isEnabled())
+            QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    }
+
+    // Clicks an add button and waits for the run to end; the window is then closed.
+    void addAndClose(AddWindow& window, QPushButton* button)
+    {
+        ASSERT_TRUE(button->isEnabled());
+        QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+        window.commitWindow();
+    }
+
+    // Adds the three issues of "Night Owl" by their barcodes, through the scanner's way in.
+    // Searches the `count` codes queued on the barcode tab.
+    void searchQueuedCodes(SearchTabPage& page, qsizetype count)
+    {
+        SearchTabPresenter& tab = page.tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == count; }, 5000));
+        const qsizetype before = requestsTo(u"/searchseries.php"_s).size();
+        if (!tab.isPassRunning())
+            QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !tab.isPassRunning() &&
+                       requestsTo(u"/searchseries.php"_s).size() >= before + count;
+            },
+            10000));
+    }
+
+    // The edit window the last edit command opened, once it shows.
+    CBComicEditWindow* openedEditWindow() const
+    {
+        CBComicEditWindow* edit = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const CBComicEditSheet* sheet = commands().editSheet().sheet();
+                return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+            },
+            5000);
+        return shown ? edit : nullptr;
+    }
+
+    void addByBarcodes(bool asPaperback = false, QStringList codes = {kCode1, kCode2, kCode3})
+    {
+        whenModal<AddWindow>([this, asPaperback, codes](AddWindow& window) {
+            SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+            searchQueuedCodes(*page, codes.size());
+            page->updateButtons();
+            if (!asPaperback) {
+                addAndClose(window, page->addCheckedButton());
+                return;
+            }
+            // The barcode tab shows one scan's issue at a time, so its paperback button counts
+            // one checked issue; the click it stands for adds every scan's issue.
+            QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+            emit page->addAsPaperbackRequested();
+            ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+            window.commitWindow();
+        });
+        for (const QString& code : codes)
+            commands().addWindow().barcodes().receiveBarcodes({code});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !requestsTo(u"/details.php"_s).isEmpty() && !pipeline().isRunning() &&
+                       !QApplication::activeModalWidget();
+            },
+            30000));
+    }
+};
+
+QByteArray fileBytes(const QString& folder, const QString& name)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The issue "First Flight" as the loopback database describes it.
+void expectFirstFlight(const model::CBComic& comic, const QString& imageFolder)
+{
+    EXPECT_EQ(comic.TAVID(), u"5001"_s);
+    EXPECT_EQ(comic.valueForKey(u"Title").toString(), u"First Flight"_s);
+    EXPECT_EQ(comic.seriesString(), u"Night Owl"_s);
+    EXPECT_EQ(comic.IssueNumber().value_or(0), 1.0);
+    EXPECT_EQ(comic.valueForKey(u"NumberOfPages").toInt(), 32);
+    EXPECT_EQ(comic.valueForKeyPath(u"Publisher.DisplayName").toString(), u"Arcadia Press"_s);
+    EXPECT_EQ(comic.valueForKey(u"ReleaseYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"Plot").toString(),
+              u"Issue 1 of the city's quietest vigilante."_s);
+    const QString front = comic.valueForKey(u"FrontCover").toString();
+    ASSERT_FALSE(front.isEmpty());
+    EXPECT_TRUE(QFileInfo(QDir(imageFolder).filePath(front)).isFile()) << front.toStdString();
+}
+
+TEST_F(OnlineJourneyTest, ATitleSearchReadsTheSettingsFileAndAddsTheCheckedSeries)
+{
+    ASSERT_TRUE(settingsWritten);
+    whenModal<AddWindow>([this](AddWindow& window) {
+        searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addCheckedButton());
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    const QList<test::FakeOnlineRequest> searches = requestsTo(u"/searchseries.php"_s);
+    ASSERT_FALSE(searches.isEmpty());
+    const QStringList items = searches.first().items;
+    const AppVersion version = AppVersion::current();
+    EXPECT_EQ(items.value(1), QLatin1String(kAccountName));
+    EXPECT_EQ(items.mid(4, 3), (QStringList{QString::number(version.majorNumber()),
+                                            QString::number(version.minorNumber()),
+                                            QString::number(version.buildNumber())}));
+    EXPECT_NE(items.mid(4, 3), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    EXPECT_EQ(items.value(8), u"Night Owl"_s);
+
+    ASSERT_EQ(comics().size(), 3u);
+    const model::CBComic* first = comicWithId(u"5001"_s);
+    ASSERT_TRUE(first);
+    expectFirstFlight(*first, session.document()->package().imagesPath());
+    EXPECT_TRUE(comicWithId(u"5002"_s));
+    EXPECT_TRUE(comicWithId(u"5003"_s));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+}
+
+TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
+{
+    addByBarcodes();
+    QStringList searched;
+    for (const test::FakeOnlineRequest& request : requestsTo(u"/searchseries.php"_s))
+        searched << request.items.value(11);
+    EXPECT_EQ(searched, (QStringList{kCode1, kCode2, kCode3}));
+    ASSERT_EQ(comics().size(), 3u);
+    expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    EXPECT_EQ(comicWithId(u"5002"_s)->valueForKey(u"Title").toString(), u"Into the Dark"_s);
+    EXPECT_EQ(comicWithId(u"5003"_s)->valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+}
+
+TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
+{
+    // The date a check three days ago stored.
+    const QDateTime lastCheck = QDateTime::currentDateTime().addDays(-3);
+    defaults.setValue(QLatin1String(OnlineSettingsKeys::kDailyUpdateLastCheck), lastCheck);
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::DailyUpdatesTab)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !requestsTo(u"/dailyupdates.php"_s).isEmpty() &&
+                       !window.page(AddWindowPresenter::DailyUpdatesTab)->tab().isSearching();
+            },
+            10000));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    const QList<test::FakeOnlineRequest> daily = requestsTo(u"/dailyupdates.php"_s);
+    ASSERT_EQ(daily.size(), 1);
+    EXPECT_TRUE(daily.first().items.contains(lastCheck.toString(u"yyyy-MM-dd"_s)))
+        << daily.first().items.join(u'|').toStdString();
+    // The check is stored anew in the settings file.
+    const QDateTime stored = document::UserDefaults(document::UserDefaults::standardFilePath())
+                                 .value(QLatin1String(OnlineSettingsKeys::kDailyUpdateLastCheck))
+                                 .toDateTime();
+    EXPECT_GT(stored, lastCheck);
+}
+
+TEST_F(OnlineJourneyTest, ANewReleaseIsAdded)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::NewReleasesTab);
+        SearchTabPresenter& tab = page->tab();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !requestsTo(u"/newreleases.php"_s).isEmpty() && !tab.isSearching(); },
+            10000));
+        CBSearchResult* release = nullptr;
+        for (const auto& series : tab.shownResults())
+            for (const auto& issue : series->children())
+                if (issue->tavID() == u"5003"_s)
+                    release = issue.get();
+        ASSERT_TRUE(release);
+        release->setIsChecked(CBSearchResult::Checked);
+        page->updateButtons();
+        addAndClose(window, page->addCheckedButton());
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(comics().size(), 1u);
+    const model::CBComic& comic = *comics().front();
+    EXPECT_EQ(comic.TAVID(), u"5003"_s);
+    EXPECT_EQ(comic.valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+    EXPECT_EQ(comic.seriesString(), u"Night Owl"_s);
+    EXPECT_EQ(comic.IssueNumber().value_or(0), 3.0);
+    EXPECT_FALSE(comic.valueForKey(u"FrontCover").toString().isEmpty());
+}
+
+TEST_F(OnlineJourneyTest, AddAsPaperbackMergesTheIssuesOfTheRunIntoOnePaperback)
+{
+    addByBarcodes(true);
+    const std::vector<model::CBComic*> stored = comics();
+    ASSERT_EQ(stored.size(), 1u);
+    const model::CBComic& paperback = *stored.front();
+    EXPECT_TRUE(paperback.valueForKey(u"IsTPB").toBool());
+    QStringList stories;
+    for (model::Reflectable* story : paperback.valueForKey(u"Stories").toObjects())
+        stories << story->valueForKey(u"Title").toString();
+    stories.sort();
+    EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"First Flight"_s, u"Into the Dark"_s}));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+    EXPECT_FALSE(commands().addWindow().host().presenter().pipeline().isRunning());
+}
+
+TEST_F(OnlineJourneyTest, AScannedComicIsUpdatedSubmittedGetsAFoundCoverAndUploadsIt)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    const QString images = session.document()->package().imagesPath();
+    // The plot was cleared by hand.
+    comic->setValueForKey(u"Plot", model::Value(QString()));
+    commands().saveChanges();
+    select(comic);
+
+    // Online > Update: the details are asked for and fill the empty plot.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().message, u"1 item updated successfully."_s);
+    EXPECT_EQ(comic->valueForKey(u"Plot").toString(),
+              u"Issue 1 of the city's quietest vigilante."_s);
+    expectFirstFlight(*comic, images);
+    EXPECT_FALSE(context().hasChanges());
+
+    // Online > Submit: the comic goes with both its covers.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kSubmitToOstrel)));
+    ASSERT_EQ(requestsTo(u"/xml/comics/submit.php"_s).size(), 1);
+    EXPECT_FALSE(requestsTo(u"/xml/comics/submit.php"_s).first().submissionText.isNull());
+    const QList<test::FakeOnlineRequest> uploads = requestsTo(u"/xml/comics/uploadfile.php"_s);
+    ASSERT_EQ(uploads.size(), 2);
+    for (const test::FakeOnlineRequest& upload : uploads) {
+        bool hasJpeg = false;
+        for (const test::FakeFormPart& part : upload.formParts)
+            hasJpeg |= !part.fileName.isNull() && part.data.startsWith("\xff\xd8");
+        EXPECT_TRUE(hasJpeg);
+    }
+    EXPECT_EQ(alerts.asked().last().informativeText, u"1 item submitted successfully."_s);
+
+    // Online > Find Cover Image: the picture used becomes the front cover.
+    const QByteArray oldFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(use);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kSearchImages)));
+    const QList<test::FakeOnlineRequest> coverSearches = requestsTo(u"/findcover_v2.php"_s);
+    ASSERT_EQ(coverSearches.size(), 1);
+    EXPECT_TRUE(coverSearches.first().joinedText.contains(u"night owl"_s, Qt::CaseInsensitive));
+    const QByteArray newFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    EXPECT_FALSE(newFront.isEmpty());
+    EXPECT_NE(newFront, oldFront);
+    EXPECT_FALSE(context().hasChanges());
+
+    // Online > Upload Cover Image: the front cover goes up under a new submission.
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUploadCoverSelectedItem)));
+    EXPECT_EQ(alerts.asked().last().message, u"Cover Upload to TAV Cloud"_s);
+    EXPECT_EQ(alerts.asked().last().informativeText, u"Cover uploaded successfully."_s);
+    EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), 3);
+    EXPECT_TRUE(alerts.scriptUsedUp());
+
+    // The list's context menu reaches the same search; Cancel leaves the cover as it was.
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        QTest::mouseClick(window.findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);
+    });
+    commands().registry().dispatch(u"tableMenuFindCover"_s, nullptr);
+    EXPECT_EQ(requestsTo(u"/findcover_v2.php"_s).size(), 2);
+    EXPECT_EQ(fileBytes(images, comic->valueForKey(u"FrontCover").toString()), newFront);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowsOnlineButtonsUpdateAndFindACover)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CBComicEditSheet* sheet = commands().editSheet().sheet();
+            return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+        },
+        5000));
+    const qsizetype detailsBefore = requestsTo(u"/details.php"_s).size();
+    alerts.answerNext(0);
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"updateButton"_s), Qt::LeftButton);
+    EXPECT_EQ(requestsTo(u"/details.php"_s).size(), detailsBefore + 1);
+    EXPECT_EQ(requestsTo(u"/details.php"_s).last().items.contains(u"5002"_s), true);
+
+    // The front cover well's Find… takes the picture chosen; OK stores it.
+    const QString images = session.document()->package().imagesPath();
+    const QByteArray oldFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    QPushButton* find = nullptr;
+    for (QPushButton* button :
+         edit->findChild<QWidget*>(u"tabCovers"_s)->findChildren<QPushButton*>())
+        if (!find && button->text() == u"Find..."_s)
+            find = button;
+    ASSERT_TRUE(find);
+    QTest::mouseClick(find, Qt::LeftButton);
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+    const QByteArray newFront = fileBytes(images, comic->valueForKey(u"FrontCover").toString());
+    EXPECT_FALSE(newFront.isEmpty());
+    EXPECT_NE(newFront, oldFront);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, AnUnlinkedComicIsLinkedToItsMatch)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUnlinkItems)));
+    EXPECT_EQ(comic->TAVID(), u"0"_s);
+    select(comic);
+
+    whenModal<LinkWindow>([](LinkWindow& window) {
+        auto* link = window.findChild<QPushButton*>(u"linkButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->isEnabled(); }, 10000));
+        QTest::mouseClick(link, Qt::LeftButton);
+        // Everything is linked: the window closes by itself.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+        if (window.isVisible())
+            window.reject();
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kLinkItems)));
+    ASSERT_EQ(requestsTo(u"/searchmatch.php"_s).size(), 1);
+    const QStringList items = requestsTo(u"/searchmatch.php"_s).first().items;
+    EXPECT_TRUE(items.contains(u"Night Owl"_s)) << items.join(u'|').toStdString();
+    EXPECT_EQ(comic->TAVID(), u"5002"_s);
+    EXPECT_EQ(comic->valueForKey(u"Title").toString(), u"Into the Dark"_s);
+    EXPECT_EQ(comic->seriesString(), u"Night Owl"_s);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowSubmitsTheEditedComic)
+{
+    addByBarcodes();
+    model::CBComic* comic = comicWithId(u"5003"_s);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CBComicEditSheet* sheet = commands().editSheet().sheet();
+            return (edit = sheet ? sheet->window() : nullptr) && edit->isVisible();
+        },
+        5000));
+    alerts.answerNext(0);
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"submitButton"_s), Qt::LeftButton);
+    const QList<test::FakeOnlineRequest> submitted = requestsTo(u"/xml/comics/submit.php"_s);
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_TRUE(submitted.first().submissionText.contains(u"<bpcomicid>5003</bpcomicid>"_s));
+    // Each cover the comic holds is uploaded (the add took the back cover only as its setting
+    // says).
+    const int covers = int(!comic->frontCoverImageLocation().isEmpty()) +
+                       int(!comic->backCoverImageLocation().isEmpty());
+    EXPECT_GE(covers, 1);
+    EXPECT_EQ(requestsTo(u"/xml/comics/uploadfile.php"_s).size(), covers);
+    EXPECT_EQ(alerts.asked().last().informativeText, u"1 item submitted successfully."_s);
+    edit->cancelWindow();
+}
+
+TEST_F(OnlineJourneyTest, TheListsMergeIntoAPaperbackAsksAndOffersAnUpdate)
+{
+    addByBarcodes();
+    QTest::qWait(50);
+    lists().selectObjects({comicWithId(u"5001"_s), comicWithId(u"5002"_s)});
+    QCoreApplication::processEvents();
+    alerts.answerNext(0); // merge
+    alerts.answerNext(1); // no update now
+    commands().registry().dispatch(u"tableMenuMergeIntoTPB"_s, nullptr);
+    ASSERT_EQ(alerts.asked().size(), 2);
+    EXPECT_EQ(alerts.asked().first().message,
+              u"You are merging 2 issues into a new TPB which will remove the original issues "
+              "from your local database. Continue?"_s);
+    EXPECT_EQ(alerts.asked().last().message,
+              u"Would you like to update the new TPB from Ostrel?"_s);
+    ASSERT_EQ(comics().size(), 2u);
+    EXPECT_TRUE(comicWithId(u"5003"_s));
+    EXPECT_FALSE(comicWithId(u"5001"_s));
+    model::CBComic* paperback = nullptr;
+    for (model::CBComic* comic : comics())
+        if (comic->valueForKey(u"IsTPB").toBool())
+            paperback = comic;
+    ASSERT_TRUE(paperback);
+    EXPECT_EQ(paperback->valueForKey(u"Stories").toObjects().size(), 2);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheEditWindowAddsIssuesFoundOnlineAsStoriesOfItsPaperback)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = openedEditWindow();
+    ASSERT_TRUE(edit);
+
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+        EXPECT_TRUE(page->paperbackButton()->isHidden());
+        page->tab().queue().clear();
+        for (const QString& code : {kCode2, kCode3})
+            submit(*page, code);
+        searchQueuedCodes(*page, 2);
+        page->updateButtons();
+        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        // The window closes by itself once the issues are added.
+    });
+    QTest::mouseClick(edit->findChild<QPushButton*>(u"addTPBIssuesButton"_s), Qt::LeftButton);
+    EXPECT_FALSE(qobject_cast<AddWindow*>(QApplication::activeModalWidget()));
+    EXPECT_EQ(edit->storiesTable()->rowCount(), 2);
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(comics().size(), 1u);
+    EXPECT_EQ(comics().front(), comic);
+    EXPECT_TRUE(comic->valueForKey(u"IsTPB").toBool());
+    QStringList stories;
+    for (model::Reflectable* story : comic->valueForKey(u"Stories").toObjects())
+        stories << story->valueForKey(u"Title").toString();
+    stories.sort();
+    EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"Into the Dark"_s}));
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, TheStoryPanelFindsAStoryCover)
+{
+    addByBarcodes(true);
+    ASSERT_EQ(comics().size(), 1u);
+    model::CBComic* paperback = comics().front();
+    select(paperback);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kEditItem)));
+    CBComicEditWindow* edit = openedEditWindow();
+    ASSERT_TRUE(edit);
+    edit->storiesTable()->selectRow(0);
+    edit->editStory();
+    CBStoryPanel* panel = edit->storyPanel();
+    ASSERT_TRUE(panel);
+    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+        auto* use = window.findChild<QPushButton*>(u"useButton"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return use->isEnabled(); }, 10000));
+        QTest::mouseClick(use, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(u"findStoryCoverButton"_s), Qt::LeftButton);
+    const QList<test::FakeOnlineRequest> searched = requestsTo(u"/findcover_v2.php"_s);
+    ASSERT_EQ(searched.size(), 1);
+    // A story's search tells the service nothing when a picture is used.
+    EXPECT_TRUE(requestsTo(u"/find-cover-notify.php"_s).isEmpty());
+    panel->commitWindow();
+    edit->commitWindow();
+    QCoreApplication::processEvents();
+
+    bool storyHasCover = false;
+    for (model::Reflectable* story : paperback->valueForKey(u"Stories").toObjects()) {
+        const QString cover = story->valueForKey(u"FrontCover").toString();
+        storyHasCover |= !cover.isEmpty() &&
+                         !fileBytes(session.document()->package().imagesPath(), cover).isEmpty();
+    }
+    EXPECT_TRUE(storyHasCover);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(OnlineJourneyTest, AFailedCoverUploadSaysWhatFailed)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    struct Case {
+        const char* name;
+        test::FakeFaultRule fault;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"database down", {test::FakeFault::Drop}, u"The online database could not be reached."_s},
+        {"upload refused",
+         {test::FakeFault::Http500, 0, u"/xml/comics/uploadfile.php"_s},
+         u"The picture did not reach the online database."_s},
+    };
+    for (const Case& c : cases) {
+        server.clearFaults();
+        server.addFault(c.fault);
+        alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUploadCoverSelectedItem)))
+            << c.name;
+        EXPECT_EQ(alerts.asked().last().informativeText,
+                  u"Error while uploading cover. "_s + c.reason)
+            << c.name;
+    }
+    EXPECT_FALSE(context().hasChanges());
+}
+
+} // namespace
+} // namespace cv::app
