@@ -76,6 +76,11 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(parts.commands);
 
     WindowCommands* commands = parts.commands;
+    parts.databaseCommands = new WindowDatabaseCommands(
+        window, *commands, *details,
+        {services.document, services.defaults, services.notifications, services.preferences,
+         services.registry, services.alerts, services.application});
+    window.addDocumentPart(parts.databaseCommands);
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

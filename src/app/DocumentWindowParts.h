@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowDatabaseCommands.h"
+
 #include <QString>
 
 #include <functional>
@@ -56,6 +58,8 @@ struct DocumentWindowServices {
     bool detailsInWebEngine = true;
     // The application's command that makes a new database.
     std::function<void()> newDatabase = {};
+    // Save a Copy As, the backups' restore and the text sizes.
+    ApplicationCommands application = {};
 };
 
 // The parts made for one window; the window owns them.
@@ -65,6 +69,7 @@ struct DocumentWindowParts {
     WindowCommands* commands = nullptr;
     DetailsCoverDrops* coverDrops = nullptr;
     WindowSetMenus* setMenus = nullptr;
+    WindowDatabaseCommands* databaseCommands = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status
