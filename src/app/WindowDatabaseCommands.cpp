@@ -215,8 +215,9 @@ void WindowDatabaseCommands::addBackupsMenu()
     // After Save a Copy As: the two ways a database leaves copies of itself.
     database->insertMenu(database->actions().value(database->actions().indexOf(saveAs) + 1),
                          m_backupsMenu);
+    // Filled as it opens, from the index as the last pass left it; never while the window
+    // loads, which would wait for the pass that opening started.
     connect(m_backupsMenu, &QMenu::aboutToShow, this, &WindowDatabaseCommands::fillBackupsMenu);
-    fillBackupsMenu();
 }
 
 void WindowDatabaseCommands::fillBackupsMenu()
