@@ -198,7 +198,9 @@ ApplicationCommands CBApplication::applicationCommands()
             [&session](const document::BackupMenuEntry& entry, document::PackageError* error) {
                 return session.restoreBackup(entry, error);
             },
-            [this] { return defaultFont(); }, [this](const QFont& font) { setDefaultFont(font); }};
+            {},
+            [this] { return defaultFont(); },
+            [this](const QFont& font) { setDefaultFont(font); }};
 }
 
 CBApplication::~CBApplication()

@@ -76,6 +76,27 @@ private:
     const CBApplicationDelegate& m_registry;
 };
 
+// The save panel the application gives, else the file dialog over the window.
+class ApplicationSavePanel final : public document::SavePanel
+{
+public:
+    ApplicationSavePanel(ApplicationCommands commands, QWidget* window)
+        : m_commands(std::move(commands))
+        , m_dialog(window)
+    {
+    }
+    QString chooseSavePath(const QString& title, const QString& folder, const QString& name,
+                           const QString& extension) override
+    {
+        return m_commands.chooseSavePath ? m_commands.chooseSavePath(title, folder, name, extension)
+                                         : m_dialog.chooseSavePath(title, folder, name, extension);
+    }
+
+private:
+    ApplicationCommands m_commands;
+    document::FileDialogSavePanel m_dialog;
+};
+
 // Opens the copy Save As made in place of the open database.
 class ApplicationOpening final : public document::DocumentOpening
 {
@@ -341,7 +362,7 @@ void WindowDatabaseCommands::saveDocumentAs()
         if (!parent)
             return; // the database closed before the command could run
         ComicDocumentPort port(doc, defaults, notifications);
-        document::FileDialogSavePanel panel(parent);
+        ApplicationSavePanel panel(application, parent);
         ApplicationOpening opening(application);
         document::SaveAsCommand(port, panel, opening, alerts).saveDocumentAs();
     });

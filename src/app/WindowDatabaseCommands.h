@@ -47,6 +47,10 @@ struct ApplicationCommands {
     // Restores the open database from one of its backups and opens it again.
     std::function<bool(const document::BackupMenuEntry& entry, document::PackageError* error)>
         restoreBackup;
+    // Asks where a copy goes: the chosen path, or empty when cancelled. Empty: the file dialog.
+    std::function<QString(const QString& title, const QString& folder, const QString& name,
+                          const QString& extension)>
+        chooseSavePath;
     // The list and details font, and the application's way of making a font the current one.
     std::function<QFont()> listFont;
     std::function<void(const QFont&)> setListFont;

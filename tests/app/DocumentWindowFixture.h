@@ -117,6 +117,9 @@ protected:
                 [this](const document::BackupMenuEntry& entry, document::PackageError* error) {
                     return session.restoreBackup(entry, error);
                 },
+                [this](const QString&, const QString&, const QString&, const QString&) {
+                    return savePanelAnswer;
+                },
                 [this] { return listFont; }, [this](const QFont& font) { listFont = font; }};
     }
 
@@ -150,6 +153,8 @@ protected:
     test::ScriptedAlerts alerts;
     test::RecordingUrlOpener urlOpener;
     QFont listFont{QApplication::font().family(), 13};
+    // What the save panel answers (empty: cancelled).
+    QString savePanelAnswer;
     FileCommands fileHooks;
     DocumentWindows windows{defaults, sizes, forwardingFileCommands(), [] { return true; }};
     DocumentSession session{notifications, defaults, windows};
