@@ -186,8 +186,22 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                             {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
                              s.alerts, s.urlOpener, templateFolder(),
                              CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
-                             [this] { newDocument(); }},
+                             [this] { newDocument(); }, applicationCommands()},
                             *s.documentStores);
+}
+
+ApplicationCommands CBApplication::applicationCommands()
+{
+    DocumentSession& session = *m_services->session;
+    return {[&session](const QString& path, document::PackageError* error) {
+                return session.openDocument(path, error);
+            },
+            [&session](const document::BackupMenuEntry& entry, document::PackageError* error) {
+                return session.restoreBackup(entry, error);
+            },
+            {},
+            [this] { return defaultFont(); },
+            [this](const QFont& font) { setDefaultFont(font); }};
 }
 
 CBApplication::~CBApplication()

@@ -2,6 +2,7 @@
 
 #include "app/AppVersion.h"
 #include "app/RowHeights.h"
+#include "app/WindowDatabaseCommands.h"
 
 #include <QApplication>
 #include <QFont>
@@ -77,6 +78,8 @@ signals:
 private:
     // Gives a new document window the open database's lists.
     void bindDocumentWindow(mainwindow::CBLayoutWindowController& window);
+    // What the window's database commands ask of the application.
+    ApplicationCommands applicationCommands();
     struct Services;
 
     void newDocument();

@@ -85,6 +85,11 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     details->setCommands(
         {[commands](const QString& name) { commands->registry().dispatch(name, nullptr); },
          [commands] { commands->saveChanges(); }});
+    parts.databaseCommands = new WindowDatabaseCommands(
+        window, *commands, *details,
+        {services.document, services.defaults, services.notifications, services.preferences,
+         services.registry, services.alerts, services.application});
+    window.addDocumentPart(parts.databaseCommands);
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

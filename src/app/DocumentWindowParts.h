@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowDatabaseCommands.h"
+
 #include <QString>
 
 #include <functional>
@@ -58,6 +60,8 @@ struct DocumentWindowServices {
     bool detailsInWebEngine = true;
     // The application's command that makes a new database.
     std::function<void()> newDatabase = {};
+    // Save a Copy As, the backups' restore and the text sizes.
+    ApplicationCommands application = {};
 };
 
 // The parts made for one window; the window owns them.
@@ -69,6 +73,7 @@ struct DocumentWindowParts {
     WindowSetMenus* setMenus = nullptr;
     WindowPreferences* preferences = nullptr;
     WindowContextMenus* contextMenus = nullptr;
+    WindowDatabaseCommands* databaseCommands = nullptr;
 };
 
 // Fills a new document window for the open database: its lists (folders, item list, status

@@ -2,6 +2,7 @@
 
 #include "app/EditWindowSettings.h"
 #include "app/ExampleDatabase.h"
+#include "app/WindowDatabaseCommands.h"
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
@@ -127,7 +128,8 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
         selectCommandedItems();
     });
     routeWebCommands(*m_registry, m_webPages, *m_cloudTitle,
-                     document::WebPages::Version::fromText(QCoreApplication::applicationVersion()));
+                     document::WebPages::Version::fromText(QCoreApplication::applicationVersion()),
+                     [this](const QString& siteKey) { tellNoWebAddress(m_services.alerts, siteKey); });
     routeWindowCommands();
     makeAddWindow();
     WindowOnlineCommands::route(onlineCommandServices());

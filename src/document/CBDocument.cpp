@@ -166,7 +166,8 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         m_newGuid = CBString::UUID();
 
     const bool backups = automaticallyBackup(m_services.defaults);
-    if (backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool())
+    if (backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool() &&
+        !newestBackupHoldsStore(settingsFrom(stored)))
         startBackupPass(stored);
     // No migration step may run before the store has been copied as it is now.
     const bool storeMigrates = storeNeedsSteps(m_package->storePath(), migrations.latestVersion());
@@ -445,6 +446,30 @@ Backups::CountItems CBDocument::itemCounter() const
     return [entity = itemEntity()](const QString& storeFile) {
         return countItemsIn(storeFile, documentSchemaMapping(), entity);
     };
+}
+
+bool CBDocument::newestBackupHoldsStore(const BackupPassSettings& settings)
+{
+    const std::vector<BackupRecord> records = m_services.backups.records(
+        settings.indexPath, settings.displayName, settings.databaseGuid, settings.now);
+    if (records.empty())
+        return false;
+    const BackupRecord& newest = records.back();
+    const QString folder = newest.folder.isEmpty() ? settings.folder : newest.folder;
+    const QDateTime made =
+        QDateTime::fromString(newest.date, QString::fromLatin1(BackupIndex::kDateFormat));
+    if (!made.isValid() || !QFileInfo(QDir(folder).filePath(newest.filename)).isFile())
+        return false;
+    // The store and the journal beside it: a change may still wait in the journal. The copy's
+    // time has whole seconds, so a change in the same second as the copy counts as later.
+    QDateTime changed;
+    const QString store = m_package->storePath();
+    for (const QString& file : {store, store + QStringLiteral("-wal")}) {
+        const QFileInfo info(file);
+        if (info.exists() && (!changed.isValid() || info.lastModified() > changed))
+            changed = info.lastModified();
+    }
+    return changed.isValid() && changed < made;
 }
 
 void CBDocument::startBackupPass(const QVariantMap& storedPreferences)

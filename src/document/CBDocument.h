@@ -168,6 +168,9 @@ private:
     QDateTime now() const;
     BackupPassSettings settingsFrom(const QVariantMap& documentValues);
     void startBackupPass(const QVariantMap& storedPreferences);
+    // Whether the newest copy of this database is still there and was made after the store last
+    // changed: opening an unchanged database again then makes no copy.
+    bool newestBackupHoldsStore(const BackupPassSettings& settings);
     Backups::CountItems itemCounter() const;
     void recordOpen();
     void attachContext();

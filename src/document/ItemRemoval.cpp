@@ -1,5 +1,7 @@
 #include "document/ItemRemoval.h"
 
+#include <algorithm>
+
 #include "document/DeletedItemsRecord.h"
 #include "document/DocumentPort.h"
 #include "document/MainWindowPort.h"
@@ -65,6 +67,13 @@ int ItemRemoval::removeSelectedRootItems()
         return 0;
 
     m_window.selectFirstRow();
+    // The first row may be one of the items going: the list must hold none of them selected
+    // while it is rebuilt, or it reads the deleted objects.
+    for (model::CBCollectible* selected : collectiblesAmong(m_window.selectedObjects()))
+        if (std::find(items.begin(), items.end(), selected) != items.end()) {
+            m_window.clearSelection();
+            break;
+        }
     DeletedItemsRecord record(m_document);
     for (model::CBCollectible* item : items) {
         record.recordDeletion(item->NimboraHash());

@@ -57,6 +57,9 @@ public:
     // The online database's issue-report page with `query` escaped; the flag does not change it.
     bool reportToOstrelWithQueryString(const QString& query, bool isMissing) const;
 
+    // The base address the setting `siteKey` holds; empty when it is not set or not usable.
+    QUrl siteAddress(const char* siteKey) const { return addressOnSite(site(siteKey), QString()); }
+
     // `path` (without a leading "/", may hold a query) on the site `base`; an empty address when
     // `base` is empty or not an http or https address with a host.
     static QUrl addressOnSite(const QString& base, const QString& path);

@@ -28,6 +28,7 @@
 #include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,7 +54,8 @@ protected:
                                        {*session.document(), defaults, notifications, preferences,
                                         registry, alerts, urlOpener,
                                         QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + QStringLiteral("/covers"), false},
+                                        home.path() + QStringLiteral("/covers"), false, {},
+                                        applicationCommands()},
                                        *stores);
         });
     }
@@ -105,11 +107,40 @@ protected:
     mainwindow::DocumentLists& lists() const { return *window()->lists(); }
     mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
 
-    static FileCommands idleFileCommands()
+    // The database commands' view of the application: this session, and a list font kept here
+    // as the application object keeps its own.
+    ApplicationCommands applicationCommands()
     {
-        // The File menu's commands do nothing here.
-        return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {},
-                [] {}, [] {}};
+        return {[this](const QString& path, document::PackageError* error) {
+                    return session.openDocument(path, error);
+                },
+                [this](const document::BackupMenuEntry& entry, document::PackageError* error) {
+                    return session.restoreBackup(entry, error);
+                },
+                [this](const QString&, const QString&, const QString&, const QString&) {
+                    return savePanelAnswer;
+                },
+                [this] { return listFont; }, [this](const QFont& font) { listFont = font; }};
+    }
+
+    // The File menu's commands run what a test puts in `fileHooks`, and nothing where it puts
+    // nothing.
+    FileCommands forwardingFileCommands()
+    {
+        const auto run = [](const std::function<void()>& hook) {
+            if (hook)
+                hook();
+        };
+        return {[this, run] { run(fileHooks.newDocument); },
+                [this, run] { run(fileHooks.openDocument); },
+                [this](const QString& path) {
+                    if (fileHooks.openRecent)
+                        fileHooks.openRecent(path);
+                },
+                [this] { return fileHooks.recentPaths ? fileHooks.recentPaths() : QStringList(); },
+                [this, run] { run(fileHooks.clearRecent); },
+                [this, run] { run(fileHooks.closeDocument); },
+                [this, run] { run(fileHooks.quit); }};
     }
 
     test::FreshHome home;
@@ -121,7 +152,11 @@ protected:
     mainwindow::LayoutSizes sizes;
     test::ScriptedAlerts alerts;
     test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
+    QFont listFont{QApplication::font().family(), 13};
+    // What the save panel answers (empty: cancelled).
+    QString savePanelAnswer;
+    FileCommands fileHooks;
+    DocumentWindows windows{defaults, sizes, forwardingFileCommands(), [] { return true; }};
     DocumentSession session{notifications, defaults, windows};
     SessionPreferenceStore preferences{defaults, session};
     std::unique_ptr<document::PreferenceStores> stores;

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,9 @@ TEST(StartWindowTest, OffersTheFileCommandsAndQuitsWhenClosed)
               (QStringList{QStringLiteral("A"), QStringLiteral("Clear Menu")}));
     recentMenu->actions().first()->trigger();
     file->actions().first()->trigger();
+    // The commands run once the menu's event has been handled, in the order chosen.
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }));
     EXPECT_EQ(ran, (QStringList{QStringLiteral("/data/A.vdxp"), QStringLiteral("new")}));
 
     QSignalSpy quit(&window, &StartWindow::quitRequested);

@@ -69,7 +69,8 @@ QList<MainMenu> mainMenuLayout(const QString& itemName, const QString& itemsName
          help(QStringLiteral("Syncing with TAV Cloud"), Commands::kShowHelpManula, 54),
          help(QStringLiteral("Keyboard Shortcuts"), Commands::kShowHelp, 35), separator,
          item(QStringLiteral("Web Site"), Commands::kWebsite),
-         item(QStringLiteral("Support"), Commands::kSupport)}};
+         item(QStringLiteral("Support"), Commands::kSupport), separator,
+         item(QStringLiteral("About %1 Vardex").arg(itemName), Commands::kOrderFrontStandardAboutPanel)}};
     return {edit, online, database, helpMenu};
 }
 

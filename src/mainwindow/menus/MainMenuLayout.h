@@ -31,6 +31,8 @@ inline constexpr char kShowHelp[] = "showHelp";
 inline constexpr char kShowHelpManula[] = "showHelpManula";
 inline constexpr char kWebsite[] = "website";
 inline constexpr char kSupport[] = "support";
+inline constexpr char kOrderFrontStandardAboutPanel[] = "orderFrontStandardAboutPanel";
+inline constexpr char kPrintCollection[] = "printCollection";
 } // namespace MainMenuCommands
 
 // One menu of the menu bar.

@@ -62,9 +62,19 @@ QString toolbarItemLabel(const QString& identifier)
 
 QString toolbarActionName(const QString& identifier)
 {
-    return identifier == ToolbarItems::kEditMultiple
-               ? QString::fromLatin1(MenuActionNames::kEditSelectedRootItems)
-               : identifier;
+    // The items that stand for a main menu command send that command's name, so one handler
+    // serves both places.
+    static const QHash<QString, QString> commands{
+        {QString(ToolbarItems::kEditMultiple),
+         QString::fromLatin1(MenuActionNames::kEditSelectedRootItems)},
+        {QStringLiteral("sortFieldEditor"), QStringLiteral("showSortFieldEditor")},
+        {QStringLiteral("toolbarPrintItem"), QStringLiteral("printCollection")},
+        {QStringLiteral("editList"), QStringLiteral("editItemLookupLists")},
+        {QStringLiteral("loanManager"), QStringLiteral("manageLoans")},
+        {QStringLiteral("nimboraSync"), QStringLiteral("syncWithNimbora")},
+        {QStringLiteral("myTAVCloud"), QStringLiteral("openNimboraSite")},
+    };
+    return commands.value(identifier, identifier);
 }
 
 QStringList defaultToolbarIdentifiers()

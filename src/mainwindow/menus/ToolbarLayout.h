@@ -40,8 +40,9 @@ private:
 // The name under which the palette and the toolbar show an item.
 QString toolbarItemLabel(const QString& identifier);
 
-// The command a toolbar item sends: its identifier, except for "Edit Multiple", which the window
-// hands on to the document's edit of several items.
+// The command a toolbar item sends: the main menu command it stands for ("sortFieldEditor" sends
+// "showSortFieldEditor", "toolbarPrintItem" "printCollection", "Edit Multiple" the document's edit
+// of several items), else its identifier.
 QString toolbarActionName(const QString& identifier);
 
 // The toolbar a new user sees.

@@ -23,9 +23,11 @@ void routeDocumentCommands(ActionRegistry& registry, document::DocumentCommands&
 
 // Makes the help and web items open their pages: the manual page or topic of the item's tag, the
 // maker's home and support pages, and the cloud page for the account `cloudTitle` found. `pages`
-// and `cloudTitle` must outlive the registry's use of them.
+// and `cloudTitle` must outlive the registry's use of them. `noAddress`, when given, is told the
+// setting of a site that has no usable address when an item could open nothing for that reason.
 void routeWebCommands(ActionRegistry& registry, const document::WebPages& pages,
                       const document::CloudMenuTitle& cloudTitle,
-                      document::WebPages::Version version);
+                      document::WebPages::Version version,
+                      std::function<void(const QString& siteKey)> noAddress = {});
 
 } // namespace cv::mainwindow

@@ -1,0 +1,587 @@
+// The inventory of the document window's commands: one row per item of every menu of the menu
+// bar and every toolbar item, each chosen through its real QAction over the example database and
+// over a new one, with what must follow: the window that opens (closed again from a timer), the
+// question asked, or the change in the store, the list, the selection, the status line or the
+// window. The table must name every item the window offers, and nothing it does not.
+//
+// The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
+// pick-list manager, loans' editor, user-defined field definitions, scanners, import and export,
+// mobile export), marked Unbuilt with the part they wait for. Rows marked AfterMerge are wired on
+// other branches at the time of writing; their comment says what they must do once merged, so the
+// row can be turned into a real expectation.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "app/WindowCoverViews.h"
+#include "app/WindowDatabaseCommands.h"
+#include "document/CBComicDocument.h"
+#include "document/DocumentUndoStack.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "mainwindow/covers/ToolbarItems.h"
+#include "mainwindow/menus/ToolbarLayout.h"
+#include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/widgets/covers/AlphabetBar.h"
+#include "mainwindow/widgets/covers/CoverFlowView.h"
+#include "mainwindow/widgets/covers/CoverPanes.h"
+#include "mainwindow/widgets/covers/ShelfView.h"
+#include "mainwindow/widgets/covers/ThumbnailView.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "mainwindow/widgets/menus/MainToolbar.h"
+#include "mainwindow/widgets/menus/MenuFiller.h"
+#include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
+#include <tuple>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+// What must follow when an item is chosen.
+enum class Follows {
+    Modal,       // a modal window of the class named in `what` opens
+    Asks,        // the question titled `what` is asked (answered with `answer`)
+    Store,       // the stored comics change
+    Selection,   // the list's selection changes
+    Status,      // the collection-status filter changes
+    Layout,      // the window's layout changes
+    NoFolders,   // the folder panel groups by nothing
+    FolderPanel, // the folder panel's showing is switched
+    ItemView,    // the item view (list, thumbnails, cover flow, shelf) changes
+    Font,        // the list's font changes
+    AlphabetBar, // the alphabet bar shows or hides
+    EditWindow,  // the edit window opens on the selection (cancelled again)
+    Web,         // the page opens, or the user is told that its site has no address
+    FileCommand, // the application's File command named in `what` runs
+    Backups,     // the Backups menu's entry asks, then restores
+    SaveAs,      // the save panel asks where; the copy is opened in place of the database
+    History,     // Undo or Redo moves the database's history
+    Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
+    AfterMerge,  // wired on another branch: `what` says what it must do
+};
+
+struct Row {
+    const char* path; // the menu titles without mnemonics, "Database/Database Totals..."; the
+                      // toolbar's items under "Toolbar/<identifier>"
+    Follows follows;
+    const char* what = "";
+    int answer = 0;           // the button chosen when a question is asked
+    bool many = false;        // chosen with every comic selected rather than the first
+    bool needsComics = false; // over a database without comics it has nothing to do
+};
+
+const std::vector<Row>& inventory()
+{
+    static const std::vector<Row> rows = {
+        // File
+        {"File/New Collection…", Follows::FileCommand, "new"},
+        {"File/Open Collection…", Follows::FileCommand, "open"},
+        {"File/Open Recent/Clear Menu", Follows::FileCommand, "clear recent"},
+        {"File/Print List...", Follows::Modal, "QPrintDialog"},
+        {"File/Close", Follows::FileCommand, "close"},
+        {"File/Quit", Follows::FileCommand, "quit"},
+        // Edit
+        {"Edit/Undo", Follows::History},
+        {"Edit/Redo", Follows::History},
+        {"Edit/Add Comic Manually...", Follows::EditWindow},
+        {"Edit/Edit Comic...", Follows::EditWindow},
+        {"Edit/Edit Multiple Comics...", Follows::EditWindow, "", 0, true},
+        {"Edit/Duplicate Comic", Follows::Store},
+        {"Edit/Remove Comics...", Follows::Asks, "Confirm delete", 1},
+        {"Edit/Select All", Follows::Selection},
+        {"Edit/Lend Comic...", Follows::Unbuilt, "the loans' editor"},
+        {"Edit/Return Comic", Follows::Unbuilt, "the loans' editor"},
+        {"Edit/Larger Text", Follows::Font},
+        {"Edit/Smaller Text", Follows::Font},
+        {"Edit/Default Text Size", Follows::Font},
+        // View
+        {"View/Layout/Folders Left, Details Below Items", Follows::Layout},
+        {"View/Layout/Folders Above Items, Details Right", Follows::Layout},
+        {"View/Layout/Three Columns", Follows::Layout},
+        {"View/Layout/Three Rows", Follows::Layout},
+        {"View/Layout/Folders Beside Items, Details Below", Follows::Layout},
+        {"View/Layout/Items Beside Details", Follows::Layout},
+        {"View/Layout/Items Above Details", Follows::Layout},
+        {"View/Layout/Next Layout", Follows::Layout},
+        {"View/as List", Follows::ItemView},
+        {"View/as Thumbnails", Follows::ItemView},
+        {"View/as Cover Flow", Follows::ItemView},
+        {"View/as Shelf", Follows::ItemView},
+        {"View/Hide Alphabet Bar", Follows::AlphabetBar},
+        {"View/Folders/No Folders", Follows::NoFolders},
+        {"View/Folders/Select Folder Fields", Follows::Modal, "cv::FieldSelectionDialog"},
+        {"View/Collection Status/All Comics", Follows::Status},
+        {"View/Collection Status/In Collection and For Sale", Follows::Status},
+        {"View/Collection Status/Wanted and On Order", Follows::Status},
+        {"View/Collection Status/Not In Collection", Follows::Status},
+        {"View/Collection Status/Wanted", Follows::Status},
+        {"View/Collection Status/In Collection", Follows::Status},
+        {"View/Collection Status/For Sale", Follows::Status},
+        {"View/Collection Status/On Order", Follows::Status},
+        // Online
+        {"Online/Add Comics...", Follows::Modal, "QDialog"},
+        {"Online/Update from Ostrel...", Follows::AfterMerge,
+         "onlinewire: opens the update window for the selected comics"},
+        {"Online/Link with Ostrel...", Follows::Modal, "QDialog", 0, true},
+        {"Online/Unlink from Ostrel", Follows::Store, "", 0, true},
+        {"Online/Link All Comics...", Follows::Modal, "QDialog", 0, false, true},
+        {"Online/Find Cover Image...", Follows::AfterMerge,
+         "onlinewire: opens the cover search for the selected comic"},
+        {"Online/Upload Cover Image", Follows::AfterMerge,
+         "onlinewire: uploads the selected comic's cover"},
+        {"Online/Submit to Ostrel...", Follows::AfterMerge,
+         "onlinewire: opens the submission window for the selected comics"},
+        {"Online/Report Error...", Follows::AfterMerge,
+         "onlinewire: opens the report page of the linked comic"},
+        {"Online/Report Missing Comic...", Follows::AfterMerge,
+         "onlinewire: opens the report page for an unlinked comic"},
+        {"Online/Sync with TAV Cloud...", Follows::Unbuilt, "cloud sync"},
+        {"Online/What is TAV Cloud?", Follows::Web},
+        // Database
+        {"Database/Database Totals...", Follows::Modal, "cv::document::CBDatabaseTotals"},
+        {"Database/Edit Pick Lists...", Follows::Unbuilt, "the pick-list manager"},
+        {"Database/User Defined Fields...", Follows::Unbuilt, "user-defined field definitions"},
+        {"Database/Loan Manager...", Follows::Unbuilt, "the loans' editor"},
+        {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
+        {"Database/Re-number Comics...", Follows::Modal, "cv::FieldSelectionDialog"},
+        {"Database/Rebuild Search Texts", Follows::Asks, "Regenerating Search Strings", 1},
+        {"Database/Remove Unused Images", Follows::Unbuilt, "file maintenance (import/export)"},
+        {"Database/Save a Copy As...", Follows::SaveAs},
+        {"Database/Backups/*", Follows::Backups},
+        // Help
+        {"Help/Comic Vardex Manual", Follows::Web},
+        {"Help/Syncing with TAV Cloud", Follows::Web},
+        {"Help/Keyboard Shortcuts", Follows::Web},
+        {"Help/Web Site", Follows::Web},
+        {"Help/Support", Follows::Web},
+        {"Help/About Comic Vardex", Follows::Modal, "cv::CBAboutWindowController"},
+        // The toolbar's palette, by identifier.
+        {"Toolbar/addAutomatically", Follows::Modal, "QDialog"},
+        {"Toolbar/addManually", Follows::EditWindow},
+        {"Toolbar/removeItem", Follows::Asks, "Confirm delete", 1},
+        {"Toolbar/editItem", Follows::EditWindow},
+        {"Toolbar/editMultiple", Follows::EditWindow, "", 0, true},
+        {"Toolbar/viewFolders", Follows::FolderPanel},
+        {"Toolbar/editList", Follows::Unbuilt, "the pick-list manager"},
+        {"Toolbar/TAVSkarp", Follows::Unbuilt, "the phone scanner link (scanners)"},
+        {"Toolbar/quickSearch", Follows::AfterMerge,
+         "qsearch: the field filters the list by the comics' search texts"},
+        {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},
+        {"Toolbar/nimboraSync", Follows::Unbuilt, "cloud sync"},
+        {"Toolbar/cloudSyncStatus", Follows::Unbuilt, "cloud sync"},
+        {"Toolbar/myTAVCloud", Follows::Web},
+        {"Toolbar/customizeToolbar", Follows::Modal, "QDialog"},
+        {"Toolbar/loanManager", Follows::Unbuilt, "the loans' editor"},
+        {"Toolbar/loanItem", Follows::Unbuilt, "the loans' editor"},
+        {"Toolbar/returnItem", Follows::Unbuilt, "the loans' editor"},
+        {"Toolbar/toolbarPrintItem", Follows::Modal, "QPrintDialog"},
+        // The context menus of the item list, the cover views and the folder panel are added
+        // here by the branch that builds them: one row per item, "List menu/<title>" and so on.
+    };
+    return rows;
+}
+
+QString plain(QString title)
+{
+    return title.remove(u'&');
+}
+
+// What the window shows and stores before and after a command.
+struct Snapshot {
+    qsizetype comics = 0;
+    QStringList stored; // number, title and index of every comic
+    int selected = 0;
+    int statusGroup = 0;
+    int layout = 0;
+    int itemView = 0;
+    double fontSize = 0;
+    bool alphabetBar = false;
+    bool foldersShown = false;
+    bool autoShowFolders = false;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+// One test per row and database, each with its own settings: what one command stores (a filter,
+// a layout) must not decide what the next finds.
+class CommandInventoryTest : public DocumentWindowFixture,
+                             public ::testing::WithParamInterface<std::tuple<size_t, bool>>
+{
+protected:
+    bool newDatabase() const { return m_newDatabase; }
+    void setNewDatabase(bool value) { m_newDatabase = value; }
+
+    void SetUp() override
+    {
+        fileHooks.newDocument = [this] { ran.append(u"new"_s); };
+        fileHooks.openDocument = [this] { ran.append(u"open"_s); };
+        fileHooks.openRecent = [this](const QString&) { ran.append(u"open recent"_s); };
+        fileHooks.clearRecent = [this] { ran.append(u"clear recent"_s); };
+        fileHooks.closeDocument = [this] { ran.append(u"close"_s); };
+        fileHooks.quit = [this] { ran.append(u"quit"_s); };
+        fileHooks.recentPaths = [] { return QStringList{u"/nowhere/Other.vdxp"_s}; };
+        // Every item of the palette on the toolbar.
+        QStringList palette;
+        for (QLatin1String identifier : ToolbarItems::allowedIdentifiers())
+            palette.append(identifier);
+        defaults.setValue(u"kPreferencesToolbarIdentifiers"_s, palette);
+    }
+
+    void openFresh(bool many = false)
+    {
+        if (session.hasOpenDocument())
+            session.closeDocument();
+        if (newDatabase()) {
+            const QString path = dir.filePath(u"New %1.vdxp"_s.arg(++m_fresh));
+            document::PackageError error;
+            ASSERT_TRUE(session.createDocument(path, &error)) << error.message.toStdString();
+            window()->resize(1400, 900);
+            window()->show();
+            QTest::qWait(50);
+        } else {
+            QDir(packagePath).removeRecursively();
+            writeExample();
+            openPackage(1);
+            if (many)
+                lists().listView()->selectAll();
+            else
+                selectFirstComic();
+        }
+        parts.commands->toolbar().reload();
+    }
+
+    void selectFirstComic()
+    {
+        mainwindow::ItemListView* view = lists().listView();
+        for (int row = 0; row < listModel().rowCount(); ++row)
+            if (dynamic_cast<model::CBCollectible*>(listModel().objectAt(row))) {
+                view->selectionModel()->select(listModel().index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+                return;
+            }
+    }
+
+    Snapshot snapshot() const
+    {
+        Snapshot s;
+        model::FetchRequest request;
+        request.entityName = u"Comic"_s;
+        for (model::Object* object : session.context()->fetch(request).objects)
+            if (auto* comic = dynamic_cast<model::CBCollectible*>(object))
+                s.stored.append(u"%1:%2:%3:%4"_s.arg(comic->uniqueID())
+                                    .arg(comic->valueForKey(u"Title").toString())
+                                    .arg(comic->Index())
+                                    .arg(comic->valueForKey(u"TAVID").toString()));
+        s.stored.sort();
+        s.comics = s.stored.size();
+        s.selected = int(lists().listView()->selectionModel()->selectedRows().size());
+        s.statusGroup = lists().statusLine().collectionStatusGroup();
+        s.layout = window()->layout();
+        s.itemView = parts.covers->currentItemView();
+        s.fontSize = lists().listView()->font().pointSizeF();
+        s.alphabetBar = parts.covers->panes().alphabetBar()->isVisible();
+        s.foldersShown = lists().folderPanel() && lists().folderPanel()->isVisible();
+        s.autoShowFolders = window()->shouldAutoShowFolders();
+        return s;
+    }
+
+    // The items of the window, by path.
+    std::map<QString, QAction*> items() const
+    {
+        std::map<QString, QAction*> found;
+        const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
+                                                                     const QString& path) {
+            emit menu->aboutToShow();
+            for (QAction* item : menu->actions()) {
+                if (item->isSeparator())
+                    continue;
+                if (QMenu* sub = item->menu()) {
+                    walk(sub, path + u'/' + plain(item->text()));
+                    continue;
+                }
+                // The recent databases and the backups are the user's own entries.
+                const QString name = path + u'/' + plain(item->text());
+                if (path == u"File/Open Recent" && name != u"File/Open Recent/Clear Menu")
+                    found[path + u"/*"_s] = item;
+                else if (path == u"Database/Backups")
+                    found[path + u"/*"_s] = item;
+                else
+                    found[name] = item;
+            }
+        };
+        for (QAction* entry : window()->menuBar()->actions())
+            if (entry->menu())
+                walk(entry->menu(), plain(entry->text()));
+        for (QAction* item : parts.commands->toolbar().actions()) {
+            const QString name = mainwindow::ActionRegistry::nameOf(item);
+            for (QLatin1String identifier : ToolbarItems::allowedIdentifiers())
+                if (mainwindow::toolbarActionName(identifier) == name && !name.isEmpty())
+                    found[u"Toolbar/"_s + identifier] = item;
+        }
+        // The search field and the sync status are widgets or indicators, not commands.
+        found.emplace(u"Toolbar/quickSearch"_s, nullptr);
+        return found;
+    }
+
+    void run(const Row& row);
+
+    QStringList ran;
+
+    int m_fresh = 0;
+    bool m_newDatabase = false;
+};
+
+void CommandInventoryTest::run(const Row& row)
+{
+    openFresh(row.many);
+    const QString path = QString::fromUtf8(row.path);
+    const std::map<QString, QAction*> found = items();
+    const auto it = found.find(path);
+    ASSERT_NE(it, found.end()) << "the window has no item " << row.path;
+    // Some commands rebuild the menu that holds their item.
+    const QPointer<QAction> item = it->second;
+    const QString what = QString::fromUtf8(row.what);
+
+    if (row.follows == Follows::History) {
+        // A step of a flow that offers undo, as lending records.
+        document::DocumentUndoStack& history = session.document()->undoStack();
+        auto comics = session.context()->fetch({u"Comic"_s}).objects;
+        if (comics.empty()) {
+            EXPECT_FALSE(item->isEnabled());
+            return;
+        }
+        history.setRegistrationEnabled(true);
+        history.beginGroup();
+        comics.front()->setValueForKey(u"Title", u"Step"_s);
+        history.endGroup();
+        history.setRegistrationEnabled(false);
+        if (path.endsWith(u"Redo"))
+            history.stack().undo();
+    }
+    if (row.follows == Follows::Backups)
+        session.document()->waitForBackupPass();
+    if (path.contains(u"Unlink") && !newDatabase()) {
+        // A comic linked to the online database, for Unlink to act on.
+        auto comics = session.context()->fetch({u"Comic"_s}).objects;
+        ASSERT_FALSE(comics.empty());
+        comics.front()->setValueForKey(u"TAVID", u"123"_s);
+        ASSERT_TRUE(session.saveDocument(nullptr));
+        parts.commands->menuBar().validate();
+    }
+    if (row.needsComics && newDatabase()) {
+        const Snapshot before = snapshot();
+        item->trigger();
+        QTest::qWait(100);
+        EXPECT_EQ(snapshot().stored, before.stored);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << row.path;
+        return;
+    }
+
+    const Snapshot before = snapshot();
+    const int asked = int(alerts.asked().size());
+    const qsizetype opened = urlOpener.opened().size();
+    // Windows are answered only where a row expects one, or where none may open; the edit
+    // window, which some rows open, is left to them.
+    QString modalClass;
+    bool matched = false;
+    std::unique_ptr<test::ModalAnswer> modal;
+    if (row.follows == Follows::Modal || row.follows == Follows::Unbuilt ||
+        row.follows == Follows::AfterMerge)
+        modal = test::onNextModal(
+            [&](QWidget& shown) {
+                modalClass = QString::fromLatin1(shown.metaObject()->className());
+                matched = shown.inherits(row.what);
+                if (auto* dialog = qobject_cast<QDialog*>(&shown))
+                    dialog->reject();
+                else
+                    shown.close();
+            },
+            row.follows == Follows::Modal ? 10000 : 1000);
+    const auto modalRan = [&] { return modal && modal->ran(); };
+    const QString copyPath = dir.filePath(u"Copy %1.vdxp"_s.arg(m_fresh));
+    savePanelAnswer = row.follows == Follows::SaveAs ? copyPath : QString();
+
+    if (!item) {
+        // A widget, not a command.
+        EXPECT_EQ(row.follows, Follows::AfterMerge);
+        return;
+    }
+    if (!item->isEnabled()) {
+        // Only items that need a comic may be off, and only where there is none to select (or,
+        // for the parts not built yet or wired elsewhere, none that suits them: a lent comic).
+        EXPECT_TRUE(newDatabase() || row.follows == Follows::History ||
+                    row.follows == Follows::Unbuilt || row.follows == Follows::AfterMerge)
+            << row.path << " is disabled over the example database";
+        return;
+    }
+    if (row.follows == Follows::Asks || row.follows == Follows::Backups ||
+        row.follows == Follows::Web)
+        alerts.answerNext(row.follows == Follows::Backups ? 1 : row.answer);
+    // What a command wired elsewhere, or a window on closing, asks is not known here: its second
+    // button, twice.
+    if (row.follows == Follows::AfterMerge || row.follows == Follows::Modal)
+        for (int question = 0; question < 2; ++question)
+            alerts.answerNext(1);
+    const int tag = mainwindow::menuItemTag(item);
+    item->trigger();
+    QTest::qWait(row.follows == Follows::Modal ? 0 : 100);
+    if (row.follows == Follows::Modal)
+        EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
+    if (row.follows == Follows::SaveAs)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session.openDocumentPath() == copyPath; }))
+            << row.path;
+    const Snapshot after = session.hasOpenDocument() && window() ? snapshot() : before;
+
+    switch (row.follows) {
+    case Follows::Modal:
+        EXPECT_TRUE(modalRan()) << row.path << " opened no window";
+        EXPECT_TRUE(matched) << row.path << " opened " << modalClass.toStdString();
+        break;
+    case Follows::Asks:
+        ASSERT_GT(alerts.asked().size(), asked) << row.path << " asked nothing";
+        EXPECT_TRUE(alerts.asked().at(asked).title.contains(what) ||
+                    alerts.asked().at(asked).message.contains(what))
+            << row.path << " asked " << alerts.asked().at(asked).title.toStdString();
+        break;
+    case Follows::Store:
+        EXPECT_NE(after.stored, before.stored) << row.path << " changed no comic";
+        break;
+    case Follows::Selection:
+        EXPECT_TRUE(after.selected != before.selected || listModel().rowCount() <= 1) << row.path;
+        break;
+    case Follows::Status:
+        EXPECT_EQ(after.statusGroup, tag) << row.path;
+        EXPECT_TRUE(!item || item->isChecked() || !item->isCheckable()) << row.path;
+        break;
+    case Follows::Layout:
+        EXPECT_TRUE(after.layout != before.layout || after.foldersShown != before.foldersShown ||
+                    (item && item->isChecked()))
+            << row.path << " changed no layout";
+        break;
+    case Follows::FolderPanel:
+        EXPECT_NE(after.autoShowFolders, before.autoShowFolders) << row.path;
+        break;
+    case Follows::NoFolders:
+        EXPECT_TRUE(FolderGroupSetStore::currentFolderStructure(preferences, &registry).isEmpty());
+        break;
+    case Follows::ItemView:
+        EXPECT_TRUE(after.itemView != before.itemView || (item && item->isChecked())) << row.path;
+        break;
+    case Follows::Font:
+        EXPECT_TRUE(after.fontSize != before.fontSize || after.fontSize == 13.0) << row.path;
+        break;
+    case Follows::AlphabetBar:
+        EXPECT_NE(after.alphabetBar, before.alphabetBar) << row.path;
+        break;
+    case Follows::EditWindow: {
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        const bool opened = QTest::qWaitFor([&] { return sheet && sheet->window(); }, 3000) ||
+                            QTest::qWaitFor(
+                                [&] {
+                                    sheet = parts.commands->editSheet().sheet();
+                                    return sheet && sheet->window();
+                                },
+                                3000);
+        ASSERT_TRUE(opened) << row.path << " opened no edit window";
+        QTest::mouseClick(sheet->window()->cancelButton(), Qt::LeftButton);
+        break;
+    }
+    case Follows::Web:
+        EXPECT_TRUE(urlOpener.opened().size() > opened ||
+                    (alerts.asked().size() > asked &&
+                     alerts.asked().at(asked).title == u"No Web Address"_s))
+            << row.path << " opened nothing and said nothing";
+        break;
+    case Follows::FileCommand:
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ran.contains(what); }, 1000)) << row.path;
+        break;
+    case Follows::Backups:
+        ASSERT_GT(alerts.asked().size(), asked) << row.path;
+        EXPECT_EQ(alerts.asked().at(asked).title, u"Restore Backup"_s);
+        EXPECT_EQ(after.stored, before.stored); // answered Cancel
+        break;
+    case Follows::History:
+        EXPECT_NE(after.stored, before.stored) << row.path;
+        EXPECT_FALSE(session.context()->hasChanges());
+        break;
+    case Follows::Unbuilt:
+        EXPECT_EQ(after.stored, before.stored) << row.path << " (waits for " << row.what << ")";
+        EXPECT_FALSE(modalRan()) << row.path << " opened " << modalClass.toStdString();
+        break;
+    case Follows::SaveAs:
+        EXPECT_EQ(snapshot().stored, before.stored);
+        break;
+    case Follows::AfterMerge:
+        break;
+    }
+}
+
+TEST_P(CommandInventoryTest, DoesWhatItsRowSays)
+{
+    const auto [index, newOne] = GetParam();
+    setNewDatabase(newOne);
+    const Row& row = inventory().at(index);
+    run(row);
+    // Every question the row expected was asked.
+    if (row.follows != Follows::AfterMerge && row.follows != Follows::Modal)
+        EXPECT_TRUE(alerts.scriptUsedUp()) << row.path;
+}
+
+std::string rowName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)
+{
+    std::string name = inventory().at(std::get<0>(info.param)).path;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name + (std::get<1>(info.param) ? "_New" : "_Example");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandInventoryTest,
+                         ::testing::Combine(::testing::Range(size_t(0), inventory().size()),
+                                            ::testing::Bool()),
+                         rowName);
+
+class CommandInventoryNamesTest : public CommandInventoryTest
+{
+};
+
+TEST_F(CommandInventoryNamesTest, TheTableNamesEveryItemOfTheWindow)
+{
+    std::set<QString> listed;
+    for (const Row& row : inventory())
+        listed.insert(QString::fromUtf8(row.path));
+    for (bool newOne : {false, true}) {
+        SCOPED_TRACE(newOne ? "new database" : "example database");
+        setNewDatabase(newOne);
+        openFresh();
+        for (const auto& [path, item] : items()) {
+            if (path == u"File/Open Recent/*")
+                continue; // the user's recent databases: each opens like File > Open Collection
+            EXPECT_TRUE(listed.count(path)) << "no row for " << path.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace cv::app
