@@ -30,8 +30,8 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
-#include "mainwindow/widgets/menus/CollectionStatusMenuFiller.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/CollectionStatusMenuFiller.h"
 #include "mainwindow/widgets/menus/DocumentCommandRouting.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
@@ -127,10 +127,12 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
         saveChanges();
         selectCommandedItems();
     });
-    routeWebCommands(*m_registry, m_webPages, *m_cloudTitle,
-                     document::WebPages::Version::fromText(QCoreApplication::applicationVersion()),
-                     [this](const QString& siteKey) { tellNoWebAddress(m_services.alerts, siteKey); });
+    routeWebCommands(
+        *m_registry, m_webPages, *m_cloudTitle,
+        document::WebPages::Version::fromText(QCoreApplication::applicationVersion()),
+        [this](const QString& siteKey) { tellNoWebAddress(m_services.alerts, siteKey); });
     routeWindowCommands();
+    routeReportCommands();
     makeAddWindow();
     WindowOnlineCommands::route(onlineCommandServices());
     makeManualAdd();
@@ -210,15 +212,15 @@ void WindowCommands::makeEditSheet()
         CBComicEditWindow::Settings settings = comicEditSettings(
             m_services.defaults, m_services.document.package().imagesPath(), m_services.urlOpener);
         WindowOnlineCommands::addEditHooks(settings, onlineCommandServices());
-        return std::make_unique<CBComicEditSheet>(
-            &m_window, *m_services.document.context(), undo.stack(), m_services.alerts, host,
-            std::move(settings),
-            [this, &undo](int code) {
-                // A cancelled edit has been undone already; it must not come back by a redo.
-                undo.dropRedoSteps();
-                m_commands->editing().didEndEditSheet(code);
-                selectCommandedItems();
-            });
+        return std::make_unique<CBComicEditSheet>(&m_window, *m_services.document.context(),
+                                                  undo.stack(), m_services.alerts, host,
+                                                  std::move(settings), [this, &undo](int code) {
+                                                      // A cancelled edit has been undone already;
+                                                      // it must not come back by a redo.
+                                                      undo.dropRedoSteps();
+                                                      m_commands->editing().didEndEditSheet(code);
+                                                      selectCommandedItems();
+                                                  });
     });
 }
 
@@ -370,6 +372,26 @@ void WindowCommands::routeWindowCommands()
                            [this](QAction*) { m_menuCommands->showEditFolderGrouping(); });
 }
 
+void WindowCommands::routeReportCommands()
+{
+    // A linked comic is reported by its online id; a missing one has none to give.
+    const auto report = [this](bool missing) {
+        QString onlineId;
+        if (const model::CBCollectible* item = m_windowPort.currentSelectedCollectible();
+            item && !missing)
+            onlineId = item->valueForKey(u"TAVID").toString();
+        const bool opened = m_webPages.reportToOstrelWithQueryString(
+            QStringLiteral("comic=%1&guid=").arg(onlineId), missing);
+        const char* siteKey = document::WebSiteKeys::kReportSite;
+        if (!opened && m_webPages.siteAddress(siteKey).isEmpty())
+            tellNoWebAddress(m_services.alerts, QLatin1String(siteKey));
+    };
+    m_registry->setHandler(QLatin1String(document::MenuActions::kReportErrorToOstrel),
+                           [report](QAction*) { report(false); });
+    m_registry->setHandler(QLatin1String(document::MenuActions::kReportMissingMovie),
+                           [report](QAction*) { report(true); });
+}
+
 void WindowCommands::rebuildFolderSetMenus()
 {
     const QList<CBFolderGroupSet> sets = FolderGroupSetStore::folderGroupSets(
@@ -388,8 +410,7 @@ void WindowCommands::rebuildFolderSetMenus()
 
 WindowOnlineCommands::Services WindowCommands::onlineCommandServices()
 {
-    return {*m_registry, *m_commands,    m_windowPort, *m_onlineItems,
-            *m_addWindow, [this] {
+    return {*m_registry, *m_commands, m_windowPort, *m_onlineItems, *m_addWindow, [this] {
                 saveChanges();
                 selectCommandedItems();
             }};

@@ -103,6 +103,8 @@ public:
 
 private:
     void routeWindowCommands();
+    // The Online menu's report items: the online database's report page in the browser.
+    void routeReportCommands();
     void makeEditSheet();
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();

@@ -6,19 +6,20 @@
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
 // pick-list manager, loans' editor, user-defined field definitions, scanners, import and export,
-// mobile export), marked Unbuilt with the part they wait for. Rows marked AfterMerge are wired on
-// other branches at the time of writing; their comment says what they must do once merged, so the
-// row can be turned into a real expectation.
+// mobile export), marked Unbuilt with the part they wait for. The online commands run with no
+// address of the online database set, so they end in the window or the message that says so.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
+#include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "folders/TemplateKeys.h"
 #include "mainwindow/covers/ToolbarItems.h"
 #include "mainwindow/menus/ToolbarLayout.h"
 #include "mainwindow/status/StatusLineController.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
@@ -77,6 +79,8 @@ enum class Follows {
     Backups,     // the Backups menu's entry asks, then restores
     SaveAs,      // the save panel asks where; the copy is opened in place of the database
     History,     // Undo or Redo moves the database's history
+    Online,      // an online window opens, or the user is told why it cannot (no address here)
+    Template,    // the details template chosen is stored and shown
     Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
     AfterMerge,  // wired on another branch: `what` says what it must do
 };
@@ -115,6 +119,9 @@ const std::vector<Row>& inventory()
         {"Edit/Larger Text", Follows::Font},
         {"Edit/Smaller Text", Follows::Font},
         {"Edit/Default Text Size", Follows::Font},
+        {"Edit/Field Names...", Follows::Modal, "cv::CBFieldNamesController"},
+        {"Edit/Field Defaults...", Follows::Modal, "cv::CBFieldDefaults"},
+        {"Edit/Preferences...", Follows::Modal, "cv::document::CBPreferences2Controller"},
         // View
         {"View/Layout/Folders Left, Details Below Items", Follows::Layout},
         {"View/Layout/Folders Above Items, Details Right", Follows::Layout},
@@ -129,6 +136,11 @@ const std::vector<Row>& inventory()
         {"View/as Cover Flow", Follows::ItemView},
         {"View/as Shelf", Follows::ItemView},
         {"View/Hide Alphabet Bar", Follows::AlphabetBar},
+        {"View/Details Template/*", Follows::Template},
+        {"View/List Font...", Follows::Modal, "QFontDialog"},
+        {"View/Older Set Editors/Column Sets...", Follows::Modal, "QDialog"},
+        {"View/Older Set Editors/Sort-Field Sets...", Follows::Modal, "QDialog"},
+        {"View/Older Set Editors/Folder Sets...", Follows::Modal, "QDialog"},
         {"View/Folders/No Folders", Follows::NoFolders},
         {"View/Folders/Select Folder Fields", Follows::Modal, "cv::FieldSelectionDialog"},
         {"View/Collection Status/All Comics", Follows::Status},
@@ -141,21 +153,15 @@ const std::vector<Row>& inventory()
         {"View/Collection Status/On Order", Follows::Status},
         // Online
         {"Online/Add Comics...", Follows::Modal, "QDialog"},
-        {"Online/Update from Ostrel...", Follows::AfterMerge,
-         "onlinewire: opens the update window for the selected comics"},
+        {"Online/Update from Ostrel...", Follows::Online},
         {"Online/Link with Ostrel...", Follows::Modal, "QDialog", 0, true},
         {"Online/Unlink from Ostrel", Follows::Store, "", 0, true},
         {"Online/Link All Comics...", Follows::Modal, "QDialog", 0, false, true},
-        {"Online/Find Cover Image...", Follows::AfterMerge,
-         "onlinewire: opens the cover search for the selected comic"},
-        {"Online/Upload Cover Image", Follows::AfterMerge,
-         "onlinewire: uploads the selected comic's cover"},
-        {"Online/Submit to Ostrel...", Follows::AfterMerge,
-         "onlinewire: opens the submission window for the selected comics"},
-        {"Online/Report Error...", Follows::AfterMerge,
-         "onlinewire: opens the report page of the linked comic"},
-        {"Online/Report Missing Comic...", Follows::AfterMerge,
-         "onlinewire: opens the report page for an unlinked comic"},
+        {"Online/Find Cover Image...", Follows::Online},
+        {"Online/Upload Cover Image", Follows::Online},
+        {"Online/Submit to Ostrel...", Follows::Online},
+        {"Online/Report Error...", Follows::Web},
+        {"Online/Report Missing Comic...", Follows::Web},
         {"Online/Sync with TAV Cloud...", Follows::Unbuilt, "cloud sync"},
         {"Online/What is TAV Cloud?", Follows::Web},
         // Database
@@ -196,8 +202,25 @@ const std::vector<Row>& inventory()
         {"Toolbar/loanItem", Follows::Unbuilt, "the loans' editor"},
         {"Toolbar/returnItem", Follows::Unbuilt, "the loans' editor"},
         {"Toolbar/toolbarPrintItem", Follows::Modal, "QPrintDialog"},
-        // The context menus of the item list, the cover views and the folder panel are added
-        // here by the branch that builds them: one row per item, "List menu/<title>" and so on.
+        // The item list's context menu (the cover views open the same one).
+        {"List menu/Edit Comic...", Follows::EditWindow},
+        {"List menu/Edit Multiple Comics...", Follows::EditWindow, "", 0, true},
+        {"List menu/Update from Online Database", Follows::Online},
+        {"List menu/Report an Error...", Follows::Web},
+        {"List menu/Report a Missing Comic...", Follows::Web},
+        {"List menu/Duplicate", Follows::Store},
+        {"List menu/Remove...", Follows::Asks, "Confirm delete", 1},
+        {"List menu/Link to Online Database...", Follows::Modal, "QDialog", 0, true},
+        {"List menu/Unlink", Follows::Store, "", 0, true},
+        {"List menu/Find Cover...", Follows::Online},
+        {"List menu/Upload Cover...", Follows::Online},
+        {"List menu/Move to Wish List", Follows::Store},
+        {"List menu/Move to Collection", Follows::Store},
+        {"List menu/Select All", Follows::Selection},
+        {"List menu/Select Random", Follows::Selection},
+        // The folder panel's context menu; its pick-list items show only on a grouped folder.
+        {"Folder menu/Folders/No Folders", Follows::NoFolders},
+        {"Folder menu/Folders/Select Folder Fields", Follows::Modal, "cv::FieldSelectionDialog"},
     };
     return rows;
 }
@@ -210,8 +233,9 @@ QString plain(QString title)
 // What the window shows and stores before and after a command.
 struct Snapshot {
     qsizetype comics = 0;
-    QStringList stored; // number, title and index of every comic
+    QStringList stored; // number, title, index, online id and status of every comic
     int selected = 0;
+    QList<int> selectedRows;
     int statusGroup = 0;
     int layout = 0;
     int itemView = 0;
@@ -289,13 +313,18 @@ protected:
         request.entityName = u"Comic"_s;
         for (model::Object* object : session.context()->fetch(request).objects)
             if (auto* comic = dynamic_cast<model::CBCollectible*>(object))
-                s.stored.append(u"%1:%2:%3:%4"_s.arg(comic->uniqueID())
+                s.stored.append(u"%1:%2:%3:%4:%5"_s.arg(comic->uniqueID())
                                     .arg(comic->valueForKey(u"Title").toString())
                                     .arg(comic->Index())
-                                    .arg(comic->valueForKey(u"TAVID").toString()));
+                                    .arg(comic->valueForKey(u"TAVID").toString())
+                                    .arg(comic->CollectionStatus()));
         s.stored.sort();
         s.comics = s.stored.size();
-        s.selected = int(lists().listView()->selectionModel()->selectedRows().size());
+        const QModelIndexList rows = lists().listView()->selectionModel()->selectedRows();
+        s.selected = int(rows.size());
+        for (const QModelIndex& row : rows)
+            s.selectedRows.append(row.row());
+        std::sort(s.selectedRows.begin(), s.selectedRows.end());
         s.statusGroup = lists().statusLine().collectionStatusGroup();
         s.layout = window()->layout();
         s.itemView = parts.covers->currentItemView();
@@ -326,13 +355,20 @@ protected:
                     found[path + u"/*"_s] = item;
                 else if (path == u"Database/Backups")
                     found[path + u"/*"_s] = item;
-                else
+                else if (path.startsWith(u"View/Details Template")) {
+                    // The installed templates: one that is not in use, so choosing it shows.
+                    QAction*& entry = found[u"View/Details Template/*"_s];
+                    if (!entry || !item->isChecked())
+                        entry = item;
+                } else
                     found[name] = item;
             }
         };
         for (QAction* entry : window()->menuBar()->actions())
             if (entry->menu())
                 walk(entry->menu(), plain(entry->text()));
+        walk(parts.contextMenus->tableMenu(), u"List menu"_s);
+        walk(parts.contextMenus->folderMenu(), u"Folder menu"_s);
         for (QAction* item : parts.commands->toolbar().actions()) {
             const QString name = mainwindow::ActionRegistry::nameOf(item);
             for (QLatin1String identifier : ToolbarItems::allowedIdentifiers())
@@ -381,13 +417,17 @@ void CommandInventoryTest::run(const Row& row)
     }
     if (row.follows == Follows::Backups)
         session.document()->waitForBackupPass();
-    if (path.contains(u"Unlink") && !newDatabase()) {
-        // A comic linked to the online database, for Unlink to act on.
-        auto comics = session.context()->fetch({u"Comic"_s}).objects;
+    const bool needsLinked = path.contains(u"Unlink") || path.contains(u"Report an Error") ||
+                             path.contains(u"Report Error");
+    if (needsLinked && !newDatabase()) {
+        // Comics linked to the online database, for Unlink and Report Error to act on.
+        const auto comics = session.context()->fetch({u"Comic"_s}).objects;
         ASSERT_FALSE(comics.empty());
-        comics.front()->setValueForKey(u"TAVID", u"123"_s);
+        for (model::Object* comic : comics)
+            comic->setValueForKey(u"TAVID", u"123"_s);
         ASSERT_TRUE(session.saveDocument(nullptr));
         parts.commands->menuBar().validate();
+        emit parts.contextMenus->tableMenu()->aboutToShow();
     }
     if (row.needsComics && newDatabase()) {
         const Snapshot before = snapshot();
@@ -407,7 +447,7 @@ void CommandInventoryTest::run(const Row& row)
     bool matched = false;
     std::unique_ptr<test::ModalAnswer> modal;
     if (row.follows == Follows::Modal || row.follows == Follows::Unbuilt ||
-        row.follows == Follows::AfterMerge)
+        row.follows == Follows::AfterMerge || row.follows == Follows::Online)
         modal = test::onNextModal(
             [&](QWidget& shown) {
                 modalClass = QString::fromLatin1(shown.metaObject()->className());
@@ -417,7 +457,7 @@ void CommandInventoryTest::run(const Row& row)
                 else
                     shown.close();
             },
-            row.follows == Follows::Modal ? 10000 : 1000);
+            row.follows == Follows::Modal || row.follows == Follows::Online ? 10000 : 1000);
     const auto modalRan = [&] { return modal && modal->ran(); };
     const QString copyPath = dir.filePath(u"Copy %1.vdxp"_s.arg(m_fresh));
     savePanelAnswer = row.follows == Follows::SaveAs ? copyPath : QString();
@@ -440,14 +480,18 @@ void CommandInventoryTest::run(const Row& row)
         alerts.answerNext(row.follows == Follows::Backups ? 1 : row.answer);
     // What a command wired elsewhere, or a window on closing, asks is not known here: its second
     // button, twice.
-    if (row.follows == Follows::AfterMerge || row.follows == Follows::Modal)
+    if (row.follows == Follows::AfterMerge || row.follows == Follows::Modal ||
+        row.follows == Follows::Online)
         for (int question = 0; question < 2; ++question)
             alerts.answerNext(1);
+    const QString itemTitle = plain(item->text());
     const int tag = mainwindow::menuItemTag(item);
     item->trigger();
     QTest::qWait(row.follows == Follows::Modal ? 0 : 100);
     if (row.follows == Follows::Modal)
         EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
+    if (row.follows == Follows::Online)
+        QTest::qWaitFor([&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000);
     if (row.follows == Follows::SaveAs)
         EXPECT_TRUE(QTest::qWaitFor([&] { return session.openDocumentPath() == copyPath; }))
             << row.path;
@@ -468,7 +512,8 @@ void CommandInventoryTest::run(const Row& row)
         EXPECT_NE(after.stored, before.stored) << row.path << " changed no comic";
         break;
     case Follows::Selection:
-        EXPECT_TRUE(after.selected != before.selected || listModel().rowCount() <= 1) << row.path;
+        EXPECT_TRUE(after.selectedRows != before.selectedRows || listModel().rowCount() <= 1)
+            << row.path;
         break;
     case Follows::Status:
         EXPECT_EQ(after.statusGroup, tag) << row.path;
@@ -532,6 +577,15 @@ void CommandInventoryTest::run(const Row& row)
     case Follows::SaveAs:
         EXPECT_EQ(snapshot().stored, before.stored);
         break;
+    case Follows::Online:
+        EXPECT_TRUE(modalRan() || int(alerts.asked().size()) > asked)
+            << row.path << " opened nothing and said nothing";
+        break;
+    case Follows::Template:
+        EXPECT_EQ(defaults.stringValue(QLatin1String(TemplateKeys::kDefaultDetailTemplateVariant)),
+                  itemTitle)
+            << row.path;
+        break;
     case Follows::AfterMerge:
         break;
     }
@@ -544,7 +598,8 @@ TEST_P(CommandInventoryTest, DoesWhatItsRowSays)
     const Row& row = inventory().at(index);
     run(row);
     // Every question the row expected was asked.
-    if (row.follows != Follows::AfterMerge && row.follows != Follows::Modal)
+    if (row.follows != Follows::AfterMerge && row.follows != Follows::Modal &&
+        row.follows != Follows::Online)
         EXPECT_TRUE(alerts.scriptUsedUp()) << row.path;
 }
 
