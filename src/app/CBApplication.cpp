@@ -1,6 +1,7 @@
 #include "app/CBApplication.h"
 
 #include "app/AppKeys.h"
+#include "app/AppVersion.h"
 #include "app/ApplicationLifecycle.h"
 #include "app/CommandLine.h"
 #include "app/DateLists.h"
@@ -120,6 +121,8 @@ CBApplication::CBApplication(int& argc, char** argv)
 {
     setApplicationName(ProductNames::applicationLongName());
     setApplicationDisplayName(ProductNames::applicationLongName());
+    // The About window and the web pages' "from" address read the version from here.
+    setApplicationVersion(AppVersion::current().appVersion());
     setDesktopFileName(QStringLiteral("comic-vardex"));
     setWindowIcon(QIcon(QStringLiteral(":/app/comic-vardex-256.png")));
     setQuitOnLastWindowClosed(false);
