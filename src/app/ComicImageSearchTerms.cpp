@@ -2,7 +2,7 @@
 
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
-#include "model/entities/CBSeries.h"
+#include "model/xml/ComicImageSearchTerms.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,42 +22,43 @@ QString issueText(const std::optional<double>& number)
     return number ? QString::number(*number) : QString();
 }
 
+QList<CBImageKeyword> toKeywords(const model::ImageSearchKeywords& words)
+{
+    QList<CBImageKeyword> list;
+    for (const model::ImageSearchKeyword& word : words)
+        list.append({word.type, word.value, word.defaultChecked});
+    return list;
+}
+
+QList<CBImageParam> toParams(const model::ImageSearchParams& params)
+{
+    QList<CBImageParam> list;
+    for (const model::ImageSearchParam& param : params)
+        list.append({param.name, param.value});
+    return list;
+}
+
 } // namespace
 
+// The comic's own terms come from the model; the window takes them in the online layer's types.
 QList<CBImageKeyword> keywords(const model::CBComic& comic)
 {
-    QList<CBImageKeyword> words{{u"series"_s, comic.seriesString()}};
-    if (comic.IssueNumber())
-        words.append({u"issue"_s, issueText(comic.IssueNumber())});
-    words.append({u"publicationyear"_s, text(comic, u"PublicationYear")});
-    words.append({u"title"_s, text(comic, u"Title"), false});
-    return words;
+    return toKeywords(model::ComicImageSearchTerms::keywords(comic));
 }
 
 QList<CBImageKeyword> additionalKeywords()
 {
-    return {{QString::fromLatin1(kImageKeywordTypeString), u"Comic"_s},
-            {QString::fromLatin1(kImageKeywordTypeString), u"Wallpaper"_s}};
+    return toKeywords(model::ComicImageSearchTerms::additionalKeywords());
 }
 
 QList<CBImageParam> imageParams(const model::CBComic& comic)
 {
-    QList<CBImageParam> params{{u"tavcomicid"_s, comic.TAVID()}};
-    if (const model::CBSeries* series = comic.Series())
-        params.append({u"tavseriesid"_s, QString::number(series->TavID())});
-    params.append({u"barcode"_s, text(comic, u"ISBN")});
-    params.append({u"seriestitle"_s, comic.seriesString()});
-    if (comic.IssueNumber())
-        params.append({u"issuenr"_s, issueText(comic.IssueNumber())});
-    params.append({u"issueext"_s, comic.IssueExtension()});
-    return params;
+    return toParams(model::ComicImageSearchTerms::params(comic));
 }
 
 QList<CBImageParam> notificationParams(const model::CBComic& comic)
 {
-    return {{u"tavcomicid"_s, comic.TAVID()},
-            {u"title"_s, text(comic, u"Title")},
-            {u"barcode"_s, text(comic, u"ISBN")}};
+    return toParams(model::ComicImageSearchTerms::notificationParams(comic));
 }
 
 QList<CBImageKeyword> storyKeywords(const model::CBComicStory& story)
