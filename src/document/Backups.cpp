@@ -72,7 +72,7 @@ void prune(BackupDatabase& database, const BackupPassSettings& settings, const Q
 
 // Removes the unfinished copies ("<copy name>.partial" and its journal) that a pass of this
 // database cut off by a crash or a kill left in the folder. Passes take turns, so none is running.
-void removeUnfinishedCopies(const QString& folder, const QString& displayName)
+void removeUnfinished(const QString& folder, const QString& displayName)
 {
     const QRegularExpression unfinished(
         QStringLiteral(
@@ -126,7 +126,7 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
         result.problem = QStringLiteral("Error: Create folder failed %1").arg(settings.folder);
         console(__LINE__, result.problem);
     } else {
-        removeUnfinishedCopies(settings.folder, settings.displayName);
+        removeUnfinished(settings.folder, settings.displayName);
         // Two passes in one second (a restore right after opening) must not replace the
         // first copy, which may be the very one being restored.
         QString name = copyName(settings.displayName, settings.now);
@@ -152,6 +152,12 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
     if (!index.write(settings.indexPath))
         console(__LINE__, QStringLiteral("Could not write document out..."));
     return result;
+}
+
+void Backups::removeUnfinishedCopies(const BackupPassSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    removeUnfinished(settings.folder, settings.displayName);
 }
 
 std::vector<BackupRecord> Backups::records(const QString& indexPath, const QString& displayName,

@@ -59,6 +59,10 @@ public:
     PassResult runPass(const BackupPassSettings& settings, const CopyStore& copy,
                        const CountItems& countItems);
 
+    // Removes the unfinished copies a pass of this database left when it was cut off (a pass
+    // does the same before its copy); for an open that makes no pass.
+    void removeUnfinishedCopies(const BackupPassSettings& settings);
+
     // This database's records, oldest first.
     std::vector<BackupRecord> records(const QString& indexPath, const QString& displayName,
                                       const QString& guid, const QDateTime& now);

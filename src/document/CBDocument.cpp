@@ -205,6 +205,8 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     }
     if (passAtOpen && !m_backupResult)
         startBackupPass(stored, migrations);
+    else if (backups)
+        m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
 
     m_package->readPreferences(m_preferences, BundleInfo::userSeed());
     if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
