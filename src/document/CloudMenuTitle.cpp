@@ -3,6 +3,7 @@
 #include "foundation/CBDebugger.h"
 #include "foundation/ProductNames.h"
 #include "foundation/SecretStore.h"
+#include "foundation/ThreadHandoff.h"
 
 #include <QMetaObject>
 
@@ -41,7 +42,9 @@ void CloudMenuTitle::refresh()
     const quint64 generation = ++m_generation;
     const QString userName = m_userName ? m_userName() : QString();
     ++m_pending;
+    CV_HANDOFF_SEND(&m_generation);
     m_pool.start([this, generation, userName] {
+        CV_HANDOFF_RECEIVE(&m_generation);
         // Without a name there is no account to find; a keyring asked for an empty account could
         // answer some other account of the service.
         QString found;
@@ -51,8 +54,14 @@ void CloudMenuTitle::refresh()
             found = userName;
         // Queued to this object: dropped if it is gone, which the destructor's wait rules out
         // while the call is being posted.
+        CV_HANDOFF_SEND(&m_pending);
         QMetaObject::invokeMethod(
-            this, [this, generation, found] { accept(generation, found); }, Qt::QueuedConnection);
+            this,
+            [this, generation, found] {
+                CV_HANDOFF_RECEIVE(&m_pending);
+                accept(generation, found);
+            },
+            Qt::QueuedConnection);
     });
 }
 
