@@ -18,9 +18,9 @@
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/ui/ScriptedAlerts.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,9 +68,20 @@ std::unique_ptr<CBComicDocument> openWithPass(DocumentHarness& h, const QString&
     return document;
 }
 
+// Copies a package as a file manager does, every file and folder of it.
 bool copyFolder(const QString& from, const QString& to)
 {
-    return QProcess::execute(u"cp"_s, {u"-a"_s, from, to}) == 0;
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(entry.filePath()));
+        if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
