@@ -73,7 +73,7 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
     , m_thread(QThread::currentThread())
     , m_ownConnection(role == Role::Main ? nullptr : store.openConnection())
     , m_db(role == Role::Main ? store.mainConnection() : *m_ownConnection)
-    , m_receiver(std::make_unique<QObject>())
+    , m_receiver(std::make_unique<MergeReceiver>([this] { mergePendingSaves(); }))
 {
     m_store.addObserver(this);
     for (const ClassInfo* info : classes().classes()) {

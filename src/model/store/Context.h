@@ -3,6 +3,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
+#include "model/store/MergeReceiver.h"
 #include "model/store/PendingJoins.h"
 #include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
@@ -246,7 +247,7 @@ private:
     QThread* m_thread;
     std::unique_ptr<SqliteDatabase> m_ownConnection;
     SqliteDatabase& m_db;
-    std::unique_ptr<QObject> m_receiver; // lives on the context's thread; merges arrive here
+    std::unique_ptr<MergeReceiver> m_receiver; // lives on the context's thread; merges arrive here
 
     std::unordered_map<QString, TableRows> m_tables;
     std::vector<Object*> m_inserted;

@@ -339,8 +339,7 @@ void Context::storeDidSave(std::shared_ptr<const SaveSummary> summary)
     }
     // Contexts whose thread runs an event loop merge promptly; the others merge at their next
     // fetch or save.
-    QMetaObject::invokeMethod(
-        m_receiver.get(), [this] { mergePendingSaves(); }, Qt::QueuedConnection);
+    m_receiver->post();
 }
 
 void Context::mergePendingSaves()
