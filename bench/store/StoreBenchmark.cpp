@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace cv::model;
@@ -31,6 +32,8 @@ constexpr int SaveItems = 10000;
 constexpr int MergeRows = 10000;
 constexpr int FindOrCreateItems = 10000;
 constexpr int UndoItems = 10000;
+constexpr int TaggedItems = 50000;
+constexpr int TagsPerItem = 3;
 
 void print(const char* name, double value, const char* unit)
 {
@@ -177,6 +180,76 @@ double undoBulkDelete(const QString& folder, const SchemaMapping& mapping, int c
     return elapsed;
 }
 
+// Books with three tags each, saved in a store of their own.
+struct TaggedBooks {
+    std::unique_ptr<Store> store;
+    std::unique_ptr<cv::model::test::RecordingUndoSink> undo;
+    std::unique_ptr<Context> main;
+    std::vector<Object*> books;
+    std::vector<Object*> tags;
+};
+
+TaggedBooks taggedBooks(const QString& folder, const QString& name, const SchemaMapping& mapping)
+{
+    TaggedBooks t;
+    t.store = Store::open(Store::fileInPackage(folder, name), mapping.schema(),
+                          Store::OpenMode::CreateIfMissing);
+    t.undo = std::make_unique<cv::model::test::RecordingUndoSink>();
+    t.main = std::make_unique<Context>(*t.store, mapping, Context::Role::Main, t.undo.get());
+    for (int i = 0; i <= TagsPerItem; ++i) {
+        Object* tag = t.main->insertNewObject(u"Tag");
+        tag->setValueForKey(u"DisplayName", QStringLiteral("Tag %1").arg(i));
+        t.tags.push_back(tag);
+    }
+    for (int i = 0; i < TaggedItems; ++i) {
+        Object* book = t.main->insertNewObject(u"Book");
+        book->setValueForKey(u"Title", QStringLiteral("Item %1").arg(i));
+        for (int k = 0; k < TagsPerItem; ++k)
+            book->addToMany(*book->propertyNamed(u"Tags"), t.tags[size_t(k)]);
+        t.books.push_back(book);
+    }
+    QString error;
+    if (!t.main->save(&error))
+        qFatal("save failed: %s", qPrintable(error));
+    t.undo->clear();
+    return t;
+}
+
+// Deleting 50,000 tagged items in one step and undoing it: every revived item brings back its
+// three tag links.
+double undoBulkDeleteTagged(const QString& folder, const SchemaMapping& mapping)
+{
+    TaggedBooks t = taggedBooks(folder, QStringLiteral("UndoTagged"), mapping);
+    t.undo->beginGroup();
+    for (Object* book : t.books)
+        t.main->deleteObject(*book);
+    t.undo->endGroup();
+    t.main->processPendingChanges();
+    QElapsedTimer timer;
+    timer.start();
+    t.undo->undoLast();
+    t.main->processPendingChanges();
+    const double elapsed = seconds(timer);
+    FetchRequest all;
+    all.entityName = QStringLiteral("Book");
+    if (t.main->fetch(all).objects.size() != t.books.size())
+        qFatal("undo did not bring every item back");
+    return elapsed;
+}
+
+// One more tag on each of 50,000 items, as a bulk edit does it.
+double tagAll(const QString& folder, const SchemaMapping& mapping)
+{
+    TaggedBooks t = taggedBooks(folder, QStringLiteral("TagAll"), mapping);
+    Object* extra = t.tags.back();
+    QElapsedTimer timer;
+    timer.start();
+    for (Object* book : t.books)
+        book->addToMany(*book->propertyNamed(u"Tags"), extra);
+    t.main->processPendingChanges();
+    return seconds(timer);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -256,5 +329,7 @@ int main(int argc, char** argv)
     }
     print("find_or_create_10k_unsaved_inserts_main", findOrCreate(main, FindOrCreateItems), "s");
     print("undo_delete_of_10k_items", undoBulkDelete(dir.path(), mapping, UndoItems), "s");
+    print("undo_bulk_delete_50k", undoBulkDeleteTagged(dir.path(), mapping), "s");
+    print("tag_all_50k", tagAll(dir.path(), mapping), "s");
     return 0;
 }

@@ -1,10 +1,11 @@
 #include "document/BackupIndex.h"
 
+#include "foundation/AtomicWrite.h"
 #include "foundation/CBDebugger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -43,6 +44,7 @@ BackupDatabase readDatabase(QXmlStreamReader& xml)
     BackupDatabase database;
     database.name = xml.attributes().value(QStringLiteral("name")).toString();
     database.guid = xml.attributes().value(QStringLiteral("guid")).toString();
+    database.package = xml.attributes().value(QStringLiteral("package")).toString();
     while (xml.readNextStartElement()) {
         if (xml.name() == u"backup")
             database.backups.push_back(readRecord(xml));
@@ -102,10 +104,8 @@ BackupIndex BackupIndex::read(const QString& path, const QDateTime& now)
 
 bool BackupIndex::write(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("backups"));
@@ -114,6 +114,8 @@ bool BackupIndex::write(const QString& path) const
         xml.writeAttribute(QStringLiteral("name"), database.name);
         if (!database.guid.isEmpty())
             xml.writeAttribute(QStringLiteral("guid"), database.guid);
+        if (!database.package.isEmpty())
+            xml.writeAttribute(QStringLiteral("package"), database.package);
         for (const BackupRecord& record : database.backups) {
             xml.writeStartElement(QStringLiteral("backup"));
             xml.writeTextElement(QStringLiteral("filename"), record.filename);
@@ -128,43 +130,67 @@ bool BackupIndex::write(const QString& path) const
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    QString problem;
+    if (!xml.hasError() && writeFileAtomically(path, bytes, &problem))
+        return true;
+    qWarning("%s [%i]: %s", "BackupIndex.cpp", __LINE__, qPrintable(problem));
+    return false;
 }
 
-int BackupIndex::indexOf(const QString& name, const QString& guid) const
+int BackupIndex::indexOf(const QString& name, const QString& guid, const QString& package) const
 {
+    const QString wanted = QDir::cleanPath(package);
+    // Records of another package that is still in its place are never this package's, even
+    // with the same identity: it is a copy, or the original of this copy.
+    const auto ours = [&](const BackupDatabase& database) {
+        return package.isEmpty() || database.package.isEmpty() ||
+               QDir::cleanPath(database.package) == wanted || !QFileInfo(database.package).isDir();
+    };
     const int count = int(m_databases.size());
     if (!guid.isEmpty()) {
+        if (!package.isEmpty()) {
+            for (int i = 0; i < count; ++i) {
+                if (m_databases[i].guid == guid &&
+                    QDir::cleanPath(m_databases[i].package) == wanted)
+                    return i;
+            }
+        }
         for (int i = 0; i < count; ++i) {
-            if (m_databases[i].guid == guid)
+            if (m_databases[i].guid == guid && ours(m_databases[i]))
                 return i;
         }
     }
     // Records written before identities were kept belong to the database of their name.
     for (int i = 0; i < count; ++i) {
-        if (m_databases[i].name == name && (m_databases[i].guid.isEmpty() || guid.isEmpty()))
+        if (m_databases[i].name == name && (m_databases[i].guid.isEmpty() || guid.isEmpty()) &&
+            ours(m_databases[i]))
             return i;
     }
     return -1;
 }
 
-BackupDatabase& BackupIndex::database(const QString& name, const QString& guid)
+BackupDatabase& BackupIndex::database(const QString& name, const QString& guid,
+                                      const QString& package)
 {
-    const int i = indexOf(name, guid);
+    const QString cleanPackage = package.isEmpty() ? QString() : QDir::cleanPath(package);
+    const int i = indexOf(name, guid, package);
     if (i < 0) {
-        m_databases.push_back({name, guid, {}});
+        m_databases.push_back({name, guid, {}, cleanPackage});
         return m_databases.back();
     }
     BackupDatabase& found = m_databases[i];
     found.name = name;
     if (found.guid.isEmpty())
         found.guid = guid;
+    if (!cleanPackage.isEmpty())
+        found.package = cleanPackage;
     return found;
 }
 
-const BackupDatabase* BackupIndex::find(const QString& name, const QString& guid) const
+const BackupDatabase* BackupIndex::find(const QString& name, const QString& guid,
+                                        const QString& package) const
 {
-    const int i = indexOf(name, guid);
+    const int i = indexOf(name, guid, package);
     return i < 0 ? nullptr : &m_databases[i];
 }
 

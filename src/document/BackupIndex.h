@@ -20,17 +20,20 @@ struct BackupRecord {
 };
 
 // The copies of one database, oldest first. `guid` is the database's sync identity: two databases
-// of the same name keep apart by it.
+// of the same name keep apart by it. A package copied in the file manager or saved as a copy keeps
+// that identity, so `package` (the package's path) tells the copy from the original: the copies
+// of a package that still lies where its records say belong to it alone.
 struct BackupDatabase {
     QString name;
     QString guid;
     std::vector<BackupRecord> backups;
+    QString package; // empty in records written before packages were kept
 };
 
 // The index of every database's backups, "backups.xml" in the application's support folder:
 //
 //   <backups>
-//     <database name="Comics" guid="…">
+//     <database name="Comics" guid="…" package="/path/Comics.vdxp">
 //       <backup><filename/><appversion/><date/><nritems/><folder/></backup>
 //     </database>
 //   </backups>
@@ -53,11 +56,14 @@ public:
     // Writes the index atomically, indented; false (the old file intact) when it cannot.
     bool write(const QString& path) const;
 
-    // The database's entry: the one with its identity, else a same-named one that has no
-    // identity yet (which takes this one), else a new one appended.
-    BackupDatabase& database(const QString& name, const QString& guid);
+    // The database's entry: the one with its identity and package, else one with its identity
+    // whose package is not where it was (moved or renamed: this package takes it), else a
+    // same-named one that has no identity yet (which takes this one), else a new one appended.
+    // An empty `package` matches on the identity alone.
+    BackupDatabase& database(const QString& name, const QString& guid, const QString& package = {});
     // The same without adding; nullptr when there is none.
-    const BackupDatabase* find(const QString& name, const QString& guid) const;
+    const BackupDatabase* find(const QString& name, const QString& guid,
+                               const QString& package = {}) const;
 
     const std::vector<BackupDatabase>& databases() const { return m_databases; }
     // Where an unreadable index was kept; empty when the index was read (or missing).
@@ -65,7 +71,7 @@ public:
     QString problem() const { return m_problem; }
 
 private:
-    int indexOf(const QString& name, const QString& guid) const;
+    int indexOf(const QString& name, const QString& guid, const QString& package) const;
 
     std::vector<BackupDatabase> m_databases;
     QString m_keptAsidePath;

@@ -70,6 +70,21 @@ void prune(BackupDatabase& database, const BackupPassSettings& settings, const Q
     backups.erase(std::remove_if(backups.begin(), backups.end(), goes), backups.end());
 }
 
+// Removes the unfinished copies ("<copy name>.partial" and its journal) that a pass of this
+// database cut off by a crash or a kill left in the folder. Passes take turns, so none is running.
+void removeUnfinished(const QString& folder, const QString& displayName)
+{
+    const QRegularExpression unfinished(
+        QStringLiteral(
+            "^%1_\\d{2}-\\d{2}-\\d{4}-\\d{2}_\\d{2}_\\d{2}(-\\d+)?\\.partial(-journal)?$")
+            .arg(QRegularExpression::escape(displayName)));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (unfinished.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 } // namespace
 
 QString Backups::copyName(const QString& displayName, const QDateTime& time)
@@ -104,12 +119,14 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
     std::lock_guard lock(m_mutex);
     PassResult result;
     BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
-    BackupDatabase& database = index.database(settings.displayName, settings.databaseGuid);
+    BackupDatabase& database =
+        index.database(settings.displayName, settings.databaseGuid, settings.packagePath);
 
     if (!QDir().mkpath(settings.folder)) {
         result.problem = QStringLiteral("Error: Create folder failed %1").arg(settings.folder);
         console(__LINE__, result.problem);
     } else {
+        removeUnfinished(settings.folder, settings.displayName);
         // Two passes in one second (a restore right after opening) must not replace the
         // first copy, which may be the very one being restored.
         QString name = copyName(settings.displayName, settings.now);
@@ -137,12 +154,27 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
     return result;
 }
 
+void Backups::removeUnfinishedCopies(const BackupPassSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    removeUnfinished(settings.folder, settings.displayName);
+}
+
 std::vector<BackupRecord> Backups::records(const QString& indexPath, const QString& displayName,
                                            const QString& guid, const QDateTime& now)
 {
     std::lock_guard lock(m_mutex);
     const BackupIndex index = BackupIndex::read(indexPath, now);
     const BackupDatabase* database = index.find(displayName, guid);
+    return database ? database->backups : std::vector<BackupRecord>();
+}
+
+std::vector<BackupRecord> Backups::records(const BackupPassSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    const BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    const BackupDatabase* database =
+        index.find(settings.displayName, settings.databaseGuid, settings.packagePath);
     return database ? database->backups : std::vector<BackupRecord>();
 }
 
@@ -162,7 +194,8 @@ QString Backups::markRestored(const BackupPassSettings& settings, const BackupMe
         return oldPath;
     }
     BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
-    BackupDatabase& database = index.database(settings.displayName, settings.databaseGuid);
+    BackupDatabase& database =
+        index.database(settings.displayName, settings.databaseGuid, settings.packagePath);
     for (BackupRecord& record : database.backups) {
         if (record.filename == entry.record.filename &&
             QDir::cleanPath(record.folder.isEmpty() ? settings.folder : record.folder) ==

@@ -24,6 +24,7 @@ struct BackupPassSettings {
     QString databaseGuid;
     QString appVersion;
     QDateTime now;
+    QString packagePath; // the package whose copies these are; a copy of it has its own
 };
 
 // One entry of the Backups menu: its title and the record it restores.
@@ -51,15 +52,23 @@ public:
         std::vector<BackupRecord> records; // this database's records after the pass
     };
 
-    // A pass: the copy first (under a temporary name, renamed when complete and sound), its
-    // record only when it succeeded, then pruning of old copies and of records whose file is
-    // gone, then the index written back.
+    // A pass: what an earlier pass of this database left unfinished is removed, then the copy
+    // (under a temporary name, renamed when complete and sound), its record only when it
+    // succeeded, then pruning of old copies and of records whose file is gone, then the index
+    // written back.
     PassResult runPass(const BackupPassSettings& settings, const CopyStore& copy,
                        const CountItems& countItems);
+
+    // Removes the unfinished copies a pass of this database left when it was cut off (a pass
+    // does the same before its copy); for an open that makes no pass.
+    void removeUnfinishedCopies(const BackupPassSettings& settings);
 
     // This database's records, oldest first.
     std::vector<BackupRecord> records(const QString& indexPath, const QString& displayName,
                                       const QString& guid, const QDateTime& now);
+    // The records of the package of `settings` only: never those of a copy made from it, nor of
+    // the package it was copied from.
+    std::vector<BackupRecord> records(const BackupPassSettings& settings);
 
     // Renames the chosen copy to "<entry title>-RESTORED" and records the new name; answers the
     // path the copy has now (the old one when it could not be renamed), empty when the copy is

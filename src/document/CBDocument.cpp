@@ -5,6 +5,7 @@
 #include "document/DocumentMaintenance.h"
 #include "document/DocumentMigrations.h"
 #include "document/DocumentSchema.h"
+#include "document/PackageLock.h"
 #include "document/PreferenceKeys.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 namespace cv::document
@@ -155,8 +157,16 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
 {
     m_package = std::make_unique<DatabasePackage>(cleanAbsolute(packagePath));
     CV_DEBUG(QStringLiteral("readFromURL: %1").arg(m_package->path()));
-    if (!m_package->checkReadable(error))
+    if (!m_package->checkReadable(error) || !takePackage(error))
         return false;
+    // A store that would be refused gets no backup pass: its copy would be no backup, the
+    // pruning after it would take the good ones, and nothing may be written beside it.
+    const model::Schema& schema = documentSchemaMapping().schema();
+    if (!m_package->checkStore(schema, migrations, error)) {
+        m_lock.reset();
+        return false;
+    }
+    m_package->removeLeftovers();
 
     const QVariantMap stored = peekPreferences(*m_package);
     m_prevDBVersion = stored.value(key(DocumentKeys::kDatabaseVersion));
@@ -166,25 +176,16 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         m_newGuid = CBString::UUID();
 
     const bool backups = automaticallyBackup(m_services.defaults);
-    if (backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool() &&
-        !newestBackupHoldsStore(settingsFrom(stored)))
-        startBackupPass(stored);
-    // No migration step may run before the store has been copied as it is now.
-    const bool storeMigrates = storeNeedsSteps(m_package->storePath(), migrations.latestVersion());
-    if (storeMigrates) {
-        if (m_backupPass.valid())
-            waitForBackupPass();
-        if (!m_backupResult || !m_backupResult->copied) {
-            BackupPassSettings settings = settingsFrom(stored);
-            settings.daysToKeep = 0; // a copy before an update never prunes
-            const QString source = m_package->storePath();
-            m_backupResult = m_services.backups.runPass(
-                settings,
-                [source](const QString& target, QString* problem) {
-                    return StoreCopy::copyFile(source, target, problem);
-                },
-                itemCounter());
-        }
+    // Opening a database again that has not changed since its newest copy makes no new one.
+    const bool passAtOpen = backups && !stored.value(key(DocumentKeys::kJustRestored)).toBool() &&
+                            !newestBackupHoldsStore(settingsFrom(stored));
+    // No migration step may run before the store has been copied as it is now, whatever the
+    // backup settings say.
+    if (storeNeedsSteps(m_package->storePath(), migrations.latestVersion())) {
+        BackupPassSettings settings = settingsFrom(stored);
+        settings.daysToKeep = 0; // a copy before an update never prunes
+        m_backupResult =
+            m_services.backups.runPass(settings, storeCopier(migrations), itemCounter());
         if (!m_backupResult->copied) {
             if (error)
                 *error = {QStringLiteral("The database \"%1\" needs an update, but no copy of it "
@@ -193,16 +194,21 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
                           QStringLiteral("Make sure the backup folder can be written to, then "
                                          "open the database again."),
                           m_backupResult->problem};
+            m_lock.reset();
             return false;
         }
     }
 
-    m_store = m_package->openStore(documentSchemaMapping().schema(), migrations, error);
+    m_store = m_package->openStore(schema, migrations, error);
     if (!m_store) {
         CV_DEBUG(QStringLiteral("Error: %1").arg(error ? error->detail : QString()));
-        waitForBackupPass();
+        m_lock.reset();
         return false;
     }
+    if (passAtOpen && !m_backupResult)
+        startBackupPass(stored, migrations);
+    else if (backups)
+        m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
 
     m_package->readPreferences(m_preferences, BundleInfo::userSeed());
     if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
@@ -224,6 +230,10 @@ bool CBDocument::createNew(const QString& packagePath, PackageError* error)
         m_package->create(documentSchemaMapping(), m_preferences, BundleInfo::userSeed(), error);
     if (!m_store)
         return false;
+    if (!takePackage(error)) {
+        m_store.reset();
+        return false;
+    }
     m_prevDBVersion = BundleInfo::databaseVersionText();
     m_newGuid = CBString::UUID();
     recordOpen();
@@ -380,6 +390,7 @@ void CBDocument::finishClose()
     m_undo.discard();
     m_context.reset();
     m_store.reset();
+    m_lock.reset();
     m_state = State::Closed;
     CV_DEBUG(QStringLiteral("CLOSED"));
     if (m_closedHandler)
@@ -435,6 +446,7 @@ BackupPassSettings CBDocument::settingsFrom(const QVariantMap& values)
     settings.displayName = displayName();
     const QString guid = values.value(key(DocumentKeys::kDatabaseGUID)).toString();
     settings.databaseGuid = guid.isEmpty() ? m_newGuid : guid;
+    settings.packagePath = m_package ? m_package->path() : QString();
     const QString version = values.value(key(DocumentKeys::kApplicationVersion)).toString();
     settings.appVersion = version.isEmpty() ? BundleInfo::bundleVersion() : version;
     settings.now = now();
@@ -450,8 +462,7 @@ Backups::CountItems CBDocument::itemCounter() const
 
 bool CBDocument::newestBackupHoldsStore(const BackupPassSettings& settings)
 {
-    const std::vector<BackupRecord> records = m_services.backups.records(
-        settings.indexPath, settings.displayName, settings.databaseGuid, settings.now);
+    const std::vector<BackupRecord> records = m_services.backups.records(settings);
     if (records.empty())
         return false;
     const BackupRecord& newest = records.back();
@@ -472,21 +483,44 @@ bool CBDocument::newestBackupHoldsStore(const BackupPassSettings& settings)
     return changed.isValid() && changed < made;
 }
 
-void CBDocument::startBackupPass(const QVariantMap& storedPreferences)
+void CBDocument::startBackupPass(const QVariantMap& storedPreferences,
+                                 const model::Migrations& migrations)
 {
     // The settings come from the stored preferences: the dictionary is read only once the
     // store has opened.
     const BackupPassSettings settings = settingsFrom(storedPreferences);
-    const QString source = m_package->storePath();
-    m_backupPass = std::async(std::launch::async, [&backups = m_services.backups, settings, source,
-                                                   count = itemCounter()] {
-        return backups.runPass(
-            settings,
-            [source](const QString& target, QString* problem) {
-                return StoreCopy::copyFile(source, target, problem);
-            },
-            count);
-    });
+    m_backupPass =
+        std::async(std::launch::async,
+                   [&backups = m_services.backups, settings, copy = storeCopier(migrations),
+                    count = itemCounter()] { return backups.runPass(settings, copy, count); });
+}
+
+Backups::CopyStore CBDocument::storeCopier(const model::Migrations& migrations) const
+{
+    return [source = m_package->storePath(), migrations](const QString& target, QString* problem) {
+        if (!StoreCopy::copyFile(source, target, problem))
+            return false;
+        // Only a store of ours counts as a backup: a copy of anything else would be recorded
+        // as good and let the pruning take the real ones.
+        if (model::Store::isStoreOf(target, documentSchemaMapping().schema(), migrations))
+            return true;
+        QFile::remove(target);
+        if (problem)
+            *problem = QStringLiteral("\"%1\" holds no collection database.").arg(source);
+        return false;
+    };
+}
+
+bool CBDocument::takePackage(PackageError* error)
+{
+    m_lock = PackageLock::acquire(m_package->path());
+    if (m_lock)
+        return true;
+    if (error)
+        *error = {QStringLiteral("The database \"%1\" is open in another copy of the program.")
+                      .arg(displayName()),
+                  QStringLiteral("Close it there first, then open it here."), m_package->path()};
+    return false;
 }
 
 std::optional<Backups::PassResult> CBDocument::waitForBackupPass()
@@ -499,21 +533,15 @@ std::optional<Backups::PassResult> CBDocument::waitForBackupPass()
 Backups::PassResult CBDocument::runBackupPass()
 {
     waitForBackupPass();
-    const QString source = m_package->storePath();
     return m_services.backups.runPass(
-        backupSettings(),
-        [source](const QString& target, QString* problem) {
-            return StoreCopy::copyFile(source, target, problem);
-        },
+        backupSettings(), storeCopier(documentMigrations(documentSchemaMapping().schema())),
         itemCounter());
 }
 
 std::vector<BackupMenuEntry> CBDocument::backupMenuEntries()
 {
     const BackupPassSettings settings = backupSettings();
-    return Backups::menuEntries(m_services.backups.records(settings.indexPath, settings.displayName,
-                                                           settings.databaseGuid, settings.now),
-                                QStringLiteral("Comics"));
+    return Backups::menuEntries(m_services.backups.records(settings), QStringLiteral("Comics"));
 }
 
 QString CBDocument::prepareRestore(const BackupMenuEntry& entry)

@@ -32,6 +32,7 @@ namespace cv::document
 {
 
 class DocumentEnvironment;
+class PackageLock;
 class UserDefaults;
 
 // What a document uses of the application. Everything must outlive the document.
@@ -167,7 +168,11 @@ protected:
 private:
     QDateTime now() const;
     BackupPassSettings settingsFrom(const QVariantMap& documentValues);
-    void startBackupPass(const QVariantMap& storedPreferences);
+    void startBackupPass(const QVariantMap& storedPreferences, const model::Migrations& migrations);
+    // Copies the store for a pass; a copy that is not a store of ours fails.
+    Backups::CopyStore storeCopier(const model::Migrations& migrations) const;
+    // Marks the package as open here; false, with the reason, when another copy has it.
+    bool takePackage(PackageError* error);
     // Whether the newest copy of this database is still there and was made after the store last
     // changed: opening an unchanged database again then makes no copy.
     bool newestBackupHoldsStore(const BackupPassSettings& settings);
@@ -181,6 +186,7 @@ private:
 
     DocumentServices m_services;
     std::unique_ptr<DatabasePackage> m_package;
+    std::unique_ptr<PackageLock> m_lock; // held from reading to closing
     DocumentPreferences m_preferences;
     PreferenceStores m_stores;
     UserDefinedFieldRegistry m_userFields;

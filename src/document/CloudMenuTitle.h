@@ -5,6 +5,8 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <mutex>
+#include <vector>
 
 namespace cv
 {
@@ -57,6 +59,14 @@ signals:
     void refreshed();
 
 private:
+    struct Answer {
+        quint64 generation;
+        QString accountName;
+    };
+
+    // Takes the answers the workers left (queued by name, so the hand-over stays inside Qt and
+    // the answers pass through a lock the thread checks can see).
+    Q_INVOKABLE void takeAnswers();
     void accept(quint64 generation, const QString& accountName);
 
     const SecretStore& m_secrets;
@@ -64,6 +74,8 @@ private:
     QString m_accountName;
     quint64 m_generation = 0;
     int m_pending = 0;
+    std::mutex m_answersMutex;
+    std::vector<Answer> m_answers;
     QThreadPool m_pool; // last member: destroyed (and waited for) first
 };
 

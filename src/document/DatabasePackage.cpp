@@ -13,6 +13,7 @@
 #include "model/store/StoreError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -137,6 +138,30 @@ bool DatabasePackage::checkReadable(PackageError* error) const
         return false;
     }
     return true;
+}
+
+bool DatabasePackage::checkStore(const model::Schema& schema, const model::Migrations& migrations,
+                                 PackageError* error) const
+{
+    try {
+        model::Store::check(storePath(), schema, migrations);
+        return true;
+    } catch (const model::StoreError& e) {
+        fail(error,
+             QStringLiteral("The database \"%1\" cannot be opened.").arg(displayName(m_path)),
+             suggestionFor(e.kind()), e.message());
+    } catch (const std::exception& e) {
+        fail(error,
+             QStringLiteral("The database \"%1\" cannot be opened.").arg(displayName(m_path)),
+             suggestionFor(model::StoreError::Kind::Failed), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void DatabasePackage::removeLeftovers() const
+{
+    for (const char* suffix : {".restoring", ".restoring.partial", ".restoring.partial-journal"})
+        QFile::remove(storePath() + QLatin1String(suffix));
 }
 
 void DatabasePackage::readPreferences(DocumentPreferences& preferences,

@@ -56,6 +56,15 @@ public:
     // before anything is read or written, so that a refused package is left as it was.
     bool checkReadable(PackageError* error) const;
 
+    // Refuses, with the reason openStore() would give, a store that would not open; nothing is
+    // written to the package or beside the store.
+    bool checkStore(const model::Schema& schema, const model::Migrations& migrations,
+                    PackageError* error) const;
+
+    // Removes what a restore that was cut off left beside the store (the incoming copy and its
+    // unfinished part); the store itself is never touched. Run only while the package is ours.
+    void removeLeftovers() const;
+
     // Reads the package's preferences, or seeds them (and writes the seed) when the file is
     // missing or unreadable; an unreadable file is kept aside. The seed is `seed` with the
     // application's version.

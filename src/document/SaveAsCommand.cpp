@@ -3,6 +3,7 @@
 #include "document/CommandWindows.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPort.h"
+#include "document/PackageLock.h"
 #include "foundation/Alerts.h"
 #include "model/store/Context.h"
 #include "model/store/Store.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace cv::document
@@ -59,6 +61,21 @@ bool copyOtherFiles(const QString& from, const QString& to, const QString& store
         }
     }
     return true;
+}
+
+// Removes the unfinished copies ".<name>.partial-<id>" that a Save As cut off by a crash or a kill
+// left in `folder`. A copy being made now is held (PackageLock) by whoever makes it and stays.
+void removeUnfinishedCopies(const QString& folder)
+{
+    static const QRegularExpression unfinished(QStringLiteral(
+        "^\\..+\\.partial-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = dir.filePath(name);
+        if (unfinished.match(name).hasMatch() && !QFileInfo(path).isSymLink() &&
+            !PackageLock::isHeld(path))
+            QDir(path).removeRecursively();
+    }
 }
 
 } // namespace
@@ -114,6 +131,7 @@ bool SaveAsCommand::copyPackage(const QString& targetPath, PackageError* error)
         return false;
     }
     const QString parent = QFileInfo(target).path();
+    removeUnfinishedCopies(parent);
     const QString partial = QDir(parent).filePath(
         QStringLiteral(".%1.partial-%2")
             .arg(QFileInfo(target).fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
@@ -122,6 +140,8 @@ bool SaveAsCommand::copyPackage(const QString& targetPath, PackageError* error)
                          QStringLiteral("Choose a folder you can write to."), partial);
         return false;
     }
+    // Held while the copy is made, so that another Save As into this folder leaves it alone.
+    const std::unique_ptr<PackageLock> making = PackageLock::acquire(partial);
     if (!fillCopy(source, partial, error) || !QDir().rename(partial, target)) {
         if (error->message.isEmpty())
             *error = failure(QStringLiteral("The copy could not be named \"%1\".")
@@ -138,12 +158,22 @@ bool SaveAsCommand::fillCopy(const QString& source, const QString& partial, Pack
     const DatabasePackage package(source);
     if (!copyOtherFiles(source, partial, package.storeFileName(), error))
         return false;
-    if (!m_document.context().store().backupTo(QDir(partial).filePath(package.storeFileName()))) {
-        *error = failure(QStringLiteral("The collection could not be copied."),
-                         QStringLiteral("Check the free space of the chosen folder."), partial);
-        return false;
+    const QString store = QDir(partial).filePath(package.storeFileName());
+    QString reason;
+    try {
+        if (m_document.context().store().backupTo(store))
+            return true;
+    } catch (const std::exception& e) {
+        // A full disk or a failing folder: reported like any other failure of the copy.
+        reason = QString::fromUtf8(e.what());
     }
-    return true;
+    *error =
+        failure(QStringLiteral("The collection could not be copied."),
+                reason.isEmpty()
+                    ? QStringLiteral("Check the free space of the chosen folder.")
+                    : QStringLiteral("Check the free space of the chosen folder. (%1)").arg(reason),
+                reason.isEmpty() ? partial : reason);
+    return false;
 }
 
 void SaveAsCommand::report(const PackageError& error) const

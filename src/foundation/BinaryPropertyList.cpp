@@ -78,6 +78,7 @@ private:
     struct Measure {
         qint16 height = kUnvisited; // levels of containers from here down; leaves are 0
         quint32 values = 0;         // values it expands to, itself included
+        quint64 bytes = 0;          // bytes of texts and data it expands to
     };
     static constexpr qint16 kUnvisited = -1;
     static constexpr qint16 kOnPath = -2;
@@ -102,6 +103,7 @@ private:
         m_top = static_cast<qsizetype>(top);
         m_table = static_cast<qsizetype>(table);
         m_measures.assign(static_cast<size_t>(m_count), Measure{});
+        m_decoded.assign(static_cast<size_t>(m_count), std::nullopt);
         return true;
     }
 
@@ -173,8 +175,12 @@ private:
         if (!item)
             return false;
         if (!isContainer(item->kind)) {
-            known = {0, 1};
-            return true;
+            // A text becomes two bytes a character however it is stored.
+            const bool text = item->kind == kAscii || item->kind == kUtf16;
+            const bool data = text || item->kind == kData;
+            const quint64 bytes = data ? std::min(item->count, quint64(m_data.size())) : 0;
+            known = {0, 1, text ? bytes * 2 : bytes};
+            return known.bytes <= m_limits.bytes;
         }
         const quint64 refs = referenceCount(*item);
         if (refs == std::numeric_limits<quint64>::max())
@@ -183,6 +189,7 @@ private:
         known.height = kOnPath;
         int deepest = 0;
         quint64 values = 1;
+        quint64 bytes = 0;
         for (quint64 i = 0; i < refs; ++i) {
             const qsizetype child = reference(*item, i);
             if (child >= m_count || !measure(child, level + 1))
@@ -190,14 +197,25 @@ private:
             const Measure& measured = m_measures[static_cast<size_t>(child)];
             deepest = std::max(deepest, int(measured.height));
             values += measured.values;
-            if (values > m_limits.values)
+            bytes += measured.bytes; // each below the cap, so the sum cannot overflow
+            if (values > m_limits.values || bytes > m_limits.bytes)
                 return false;
         }
-        known = {static_cast<qint16>(deepest + 1), static_cast<quint32>(values)};
+        known = {static_cast<qint16>(deepest + 1), static_cast<quint32>(values), bytes};
         return true;
     }
 
-    std::optional<QVariant> value(qsizetype index) const
+    // The value of an object; one that several containers share is decoded once and shared
+    // (Qt's values share their data when copied).
+    std::optional<QVariant> value(qsizetype index)
+    {
+        std::optional<QVariant>& decoded = m_decoded[static_cast<size_t>(index)];
+        if (!decoded)
+            decoded = decode(index);
+        return decoded;
+    }
+
+    std::optional<QVariant> decode(qsizetype index)
     {
         const std::optional<Object> item = object(index);
         if (!item)
@@ -297,7 +315,7 @@ private:
         return text;
     }
 
-    std::optional<QVariant> array(const Object& item) const
+    std::optional<QVariant> array(const Object& item)
     {
         const quint64 refs = referenceCount(item);
         QVariantList list;
@@ -311,7 +329,7 @@ private:
         return QVariant(std::move(list));
     }
 
-    std::optional<QVariant> dict(const Object& item) const
+    std::optional<QVariant> dict(const Object& item)
     {
         QVariantMap map;
         for (quint64 i = 0; i < item.count; ++i) {
@@ -339,6 +357,7 @@ private:
     qsizetype m_top = 0;
     qsizetype m_table = 0;
     std::vector<Measure> m_measures;
+    std::vector<std::optional<QVariant>> m_decoded;
 };
 
 } // namespace

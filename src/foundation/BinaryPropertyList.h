@@ -21,6 +21,9 @@ namespace cv::PropertyList
 struct BinaryLimits {
     int nesting = 0;    // open arrays and dictionaries at once
     quint64 values = 0; // values once every shared reference is expanded
+    // Bytes of texts and data once every shared reference is expanded: what a reader of the
+    // value may end up holding.
+    quint64 bytes = 64 * 1024 * 1024;
 };
 
 // The value of a file starting with "bplist00"; nothing when the file is malformed, exceeds a

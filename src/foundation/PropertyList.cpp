@@ -1,5 +1,6 @@
 #include "foundation/PropertyList.h"
 
+#include "foundation/AtomicWrite.h"
 #include "foundation/BinaryPropertyList.h"
 #include "foundation/XmlPropertyListCheck.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTimeZone>
 
@@ -377,14 +377,11 @@ bool write(const QString& path, const QVariant& value)
     const std::optional<QByteArray> xml = toXml(value);
     if (!xml)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(*xml) != xml->size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString problem;
+    if (writeFileAtomically(path, *xml, &problem))
+        return true;
+    qWarning("%s [%i]: %s", "PropertyList.cpp", __LINE__, qPrintable(problem));
+    return false;
 }
 
 } // namespace cv::PropertyList

@@ -355,6 +355,33 @@ TEST(PropertyList, SharedReferencesExpandWithinABound)
     EXPECT_EQ(value->toList(), expected);
 }
 
+// A few kilobytes whose containers share one large text: the values stay within their bound, the
+// bytes they would expand to do not. Refused at once instead of gigabytes made; a shared text
+// within the bound is decoded once and shared.
+TEST(PropertyList, SharedTextsExpandWithinAByteBound)
+{
+    const QByteArray text(60000, 'x');
+    BinaryPlist bomb;
+    bomb.add(BinaryPlist::container(0xA, QList<int>(100, 1)));
+    bomb.add(BinaryPlist::container(0xA, QList<int>(100, 2)));
+    bomb.add(BinaryPlist::container(0xA, QList<int>(100, 3)));
+    bomb.add(BinaryPlist::ascii(text));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pl::parse(bomb.bytes()).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+
+    BinaryPlist fits;
+    fits.add(BinaryPlist::container(0xA, QList<int>(500, 1)));
+    fits.add(BinaryPlist::ascii(text));
+    const std::optional<QVariant> value = pl::parse(fits.bytes());
+    ASSERT_TRUE(value.has_value());
+    const QVariantList list = value->toList();
+    ASSERT_EQ(list.size(), 500);
+    EXPECT_EQ(list.front().toString(), QString::fromLatin1(text));
+    // One decoded text, shared by every entry.
+    EXPECT_TRUE(list.front().toString().isSharedWith(list.back().toString()));
+}
+
 TEST(PropertyList, ReadsLargeBinaryArraysInLinearTime)
 {
     constexpr int kCount = 200'000;

@@ -2,9 +2,12 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,8 +68,11 @@ private:
 };
 
 // Observers in registration order. Safe to change from any thread, also from inside a delivery:
-// forEach works on a snapshot and skips an entry unregistered before its turn. Made only as a
-// shared object, which the handles watch.
+// forEach works on a snapshot and skips an entry unregistered before its turn. Unregistering waits
+// for the entry's calls in progress on other threads, so once a handle's reset() has returned its
+// observer is not running anywhere and its owner may go (a call on the resetting thread itself,
+// an observer that resets its own handle, is not waited for). Made only as a shared object, which
+// the handles watch.
 template <class Entry>
 class ObserverList final : public ObserverRegistry,
                            public std::enable_shared_from_this<ObserverList<Entry>>
@@ -87,11 +93,16 @@ public:
     void unregister(quint64 token) override
     {
         std::shared_ptr<const Entry> removed; // released outside the lock
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (auto it = m_entries.find(token); it != m_entries.end()) {
             removed = std::move(it->second);
             m_entries.erase(it);
         }
+        const std::thread::id self = std::this_thread::get_id();
+        m_idle.wait(lock, [&] {
+            const auto [first, last] = m_running.equal_range(token);
+            return std::all_of(first, last, [&](const auto& call) { return call.second == self; });
+        });
     }
     // Entries added during the round wait for the next one.
     template <class F>
@@ -102,12 +113,26 @@ public:
             std::lock_guard lock(m_mutex);
             snapshot.assign(m_entries.begin(), m_entries.end());
         }
+        const std::thread::id self = std::this_thread::get_id();
         for (const auto& [token, entry] : snapshot) {
+            std::multimap<quint64, std::thread::id>::iterator running;
             {
                 std::lock_guard lock(m_mutex);
                 if (!m_entries.count(token))
                     continue;
+                running = m_running.emplace(token, self);
             }
+            // Ended however the call ends, so an unregistering thread is never left waiting.
+            struct Finish {
+                const ObserverList& list;
+                std::multimap<quint64, std::thread::id>::iterator running;
+                ~Finish()
+                {
+                    std::lock_guard lock(list.m_mutex);
+                    list.m_running.erase(running);
+                    list.m_idle.notify_all();
+                }
+            } const finish{*this, running};
             call(*entry);
         }
     }
@@ -116,6 +141,9 @@ private:
     ObserverList() = default;
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_idle;
+    // The calls in progress: entry and calling thread.
+    mutable std::multimap<quint64, std::thread::id> m_running;
     std::map<quint64, std::shared_ptr<const Entry>> m_entries; // tokens grow: registration order
     quint64 m_nextToken = 1;
 };

@@ -115,13 +115,13 @@ const std::bitset<0x80>& asciiFoldTargets()
 }
 
 // NOCASE agrees with the in-memory [c] on an ASCII text none of whose letters is the fold of a
-// non-ASCII unit.
+// non-ASCII unit, and that holds no U+0000: NOCASE stops comparing at the first one.
 bool nocaseAgrees(const QString& text)
 {
     const std::bitset<0x80>& targets = asciiFoldTargets();
     for (QChar c : text) {
         char16_t unit = c.unicode();
-        if (unit >= 0x80)
+        if (unit >= 0x80 || unit == 0)
             return false;
         if (unit >= u'A' && unit <= u'Z')
             unit = static_cast<char16_t>(unit + 32);

@@ -157,6 +157,17 @@ bool hasPerson(const ObjectSet& records, const char* personKey, const Object* pe
     return false;
 }
 
+// Whether one of the credits names `person` in the role `roleID`: the same person may hold
+// several roles in one section, each a credit of its own.
+bool hasCredit(const ObjectSet& credits, const Object* person, qint64 roleID)
+{
+    for (const Object* credit : credits)
+        if (credit->valueForKey(u"CreditPerson").toObject() == person &&
+            credit->valueForKey(u"RoleID").toInt() == roleID)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void CBStory::parseStory(const XmlNode& element, const CBApplicationDelegate& metadata)
@@ -215,8 +226,7 @@ void CBStory::parseCredit(const XmlNode& element, const CBApplicationDelegate& m
     CBItem* person = objectWithEntityNameFromXMLElement(
         QStringLiteral("CreditPerson"), element.selectLast(QStringLiteral("person")), 34,
         *context(), metadata);
-    if (!person ||
-        (!shouldOverrideExistingValues() && hasPerson(Creators(), "CreditPerson", person)))
+    if (!person || (!shouldOverrideExistingValues() && hasCredit(Creators(), person, *roleID)))
         return;
     addCredit(person, *roleID);
 }

@@ -73,7 +73,7 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
     , m_thread(QThread::currentThread())
     , m_ownConnection(role == Role::Main ? nullptr : store.openConnection())
     , m_db(role == Role::Main ? store.mainConnection() : *m_ownConnection)
-    , m_receiver(std::make_unique<QObject>())
+    , m_receiver(std::make_unique<MergeReceiver>([this] { mergePendingSaves(); }))
 {
     m_store.addObserver(this);
     for (const ClassInfo* info : classes().classes()) {
@@ -796,9 +796,7 @@ void Context::deleteObject(Object& object)
     object.setLifecycle(object.lifecycle() | Object::Deleted);
     std::erase(m_inserted, &object);
     m_updated.erase(&object);
-    std::erase_if(m_joinChanges, [&](const auto& change) {
-        return change.first.owner == &object || change.first.member == &object;
-    });
+    m_joinChanges.eraseInvolving(&object);
     std::erase(m_pending.inserted, &object);
     if (!wasInserted)
         m_pending.deleted.push_back(object.objectID());
@@ -869,8 +867,7 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         // Both sides report one join row; the side whose column sorts first records it.
         if (toMany && toMany->ownerColumn < toMany->memberColumn) {
             JoinKey key{toMany->joinTable, &object, member, &property};
-            std::erase_if(m_joinChanges, [&](const auto& c) { return c.first == key; });
-            m_joinChanges.emplace_back(key, added);
+            m_joinChanges.set(key, added);
         }
     }
     if (!recordsUndo())

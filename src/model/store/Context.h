@@ -3,6 +3,8 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
+#include "model/store/MergeReceiver.h"
+#include "model/store/PendingJoins.h"
 #include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/Store.h"
@@ -127,13 +129,7 @@ private:
     struct Tracking {
         std::vector<std::uint64_t> changed; // bits by property index
     };
-    struct JoinKey {
-        QString table;
-        Object* owner;
-        Object* member;
-        const PropertyInfo* property;
-        friend bool operator==(const JoinKey&, const JoinKey&) = default;
-    };
+    using JoinKey = PendingJoins::Key;
 
     void checkThread() const;
     bool recordsUndo() const;
@@ -165,6 +161,8 @@ private:
     void linkPrimitive(Object& object, const PropertyInfo& property, Object* target,
                        const ClassInfo* knownClass = nullptr, const PropertyInfo* known = nullptr);
     void unlinkEverywhere(Object& object);
+    // Deletes this context's unsaved objects that a merged deletion takes along by its rules.
+    void cascadeMergedDeletions(const SaveSummary& summary);
     std::vector<Object*> candidates(const EntityMapping& mapping, const FetchRequest& request);
     std::vector<const EntityMapping*> mappingsOf(const FetchRequest& request) const;
     // The predicate as SQL when the store's rows answer it as memory would: nullopt when it
@@ -249,7 +247,7 @@ private:
     QThread* m_thread;
     std::unique_ptr<SqliteDatabase> m_ownConnection;
     SqliteDatabase& m_db;
-    std::unique_ptr<QObject> m_receiver; // lives on the context's thread; merges arrive here
+    std::unique_ptr<MergeReceiver> m_receiver; // lives on the context's thread; merges arrive here
 
     std::unordered_map<QString, TableRows> m_tables;
     std::vector<Object*> m_inserted;
@@ -260,7 +258,7 @@ private:
     std::vector<ValueIndex> m_valueIndexes;
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
-    std::vector<std::pair<JoinKey, bool>> m_joinChanges;
+    PendingJoins m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;
     const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save

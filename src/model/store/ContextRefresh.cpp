@@ -201,10 +201,7 @@ void Context::restoreToMany(Object& object, const PropertyInfo& property)
         }
         forgetChange(*member, *inverse);
         noteUpdated(*member, inverse->name);
-        std::erase_if(m_joinChanges, [&](const auto& change) {
-            return (change.first.owner == &object && change.first.member == member) ||
-                   (change.first.owner == member && change.first.member == &object);
-        });
+        m_joinChanges.eraseBetween(&object, member);
     };
     for (Object* member : current) {
         if (!stored.contains(member))
@@ -246,9 +243,7 @@ bool Context::refresh(Object& object)
         if (property->kind == PropertyKind::ToMany)
             restoreToMany(object, *property);
     }
-    std::erase_if(m_joinChanges, [&](const auto& change) {
-        return change.first.owner == &object || change.first.member == &object;
-    });
+    m_joinChanges.eraseInvolving(&object);
     m_updated.erase(&object);
     object.setLifecycle(Object::None);
     for (const auto& [property, value] : before) {

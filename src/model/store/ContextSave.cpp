@@ -128,9 +128,9 @@ void Context::writeUpdate(Object& object, SaveSummary::Update& update)
 
 void Context::writeJoins(SaveSummary& summary)
 {
-    for (const auto& [key, added] : m_joinChanges) {
+    m_joinChanges.forEach([&](const JoinKey& key, bool added) {
         if (key.owner->isDeleted() || key.member->isDeleted())
-            continue; // the row goes with the deleted object
+            return; // the row goes with the deleted object
         const EntityMapping& mapping = *m_mapping.forObject(*key.owner);
         const EntityMapping::ToMany* toMany = mapping.toMany(*key.property);
         const QString sql = added
@@ -144,7 +144,7 @@ void Context::writeJoins(SaveSummary& summary)
         summary.joinChanges.push_back({key.table, ObjectId{key.owner->objectID().entity, ownerRow},
                                        key.property->name,
                                        ObjectId{key.member->objectID().entity, memberRow}, added});
-    }
+    });
 }
 
 void Context::writeDelete(Object& object)
@@ -339,8 +339,7 @@ void Context::storeDidSave(std::shared_ptr<const SaveSummary> summary)
     }
     // Contexts whose thread runs an event loop merge promptly; the others merge at their next
     // fetch or save.
-    QMetaObject::invokeMethod(
-        m_receiver.get(), [this] { mergePendingSaves(); }, Qt::QueuedConnection);
+    m_receiver->post();
 }
 
 void Context::mergePendingSaves()
@@ -381,11 +380,39 @@ void Context::unlinkEverywhere(Object& object)
 
 bool Context::hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const
 {
-    return std::any_of(m_joinChanges.begin(), m_joinChanges.end(), [&](const auto& change) {
-        const JoinKey& key = change.first;
-        return key.table == joinTable &&
-               ((key.owner == a && key.member == b) || (key.owner == b && key.member == a));
-    });
+    return m_joinChanges.hasLink(joinTable, a, b);
+}
+
+void Context::cascadeMergedDeletions(const SaveSummary& summary)
+{
+    // The other context cascaded over the records it knew; those made here and not yet saved
+    // follow the same delete rule now, as they would had the deletion been made here.
+    QSet<const Object*> deleted;
+    for (const ObjectId& id : summary.deleted) {
+        const EntityMapping* mapping = m_mapping.forEntity(id.entity);
+        if (const Object* object = mapping ? findLoaded(mapping->table, id.row) : nullptr)
+            deleted.insert(object);
+    }
+    if (deleted.isEmpty())
+        return;
+    const std::vector<Object*> unsaved = m_inserted;
+    for (Object* object : unsaved) {
+        if (object->isDeleted())
+            continue;
+        for (const PropertyInfo* property : object->classInfo().properties()) {
+            if (property->kind != PropertyKind::ToOne)
+                continue;
+            const Object* target = object->toOne(*property);
+            if (!target || !deleted.contains(target))
+                continue;
+            const PropertyInfo* inverse =
+                target->classInfo().property(property->inverseNameFor(object->entityName()));
+            if (inverse && inverse->deleteRule == DeleteRule::Cascade) {
+                deleteObject(*object);
+                break;
+            }
+        }
+    }
 }
 
 void Context::mergeChanges(const SaveSummary& summary)
@@ -397,6 +424,7 @@ void Context::mergeChanges(const SaveSummary& summary)
     // A merge writes values and links past the change funnel.
     forgetLookupIndexes();
     try {
+        cascadeMergedDeletions(summary);
         for (const ObjectId& id : summary.deleted) {
             const EntityMapping* mapping = m_mapping.forEntity(id.entity);
             Object* object = mapping ? findLoaded(mapping->table, id.row) : nullptr;
@@ -405,9 +433,7 @@ void Context::mergeChanges(const SaveSummary& summary)
             unlinkEverywhere(*object);
             m_updated.erase(object);
             // Pending links to it would otherwise outlive it and be written at the next save.
-            std::erase_if(m_joinChanges, [&](const auto& change) {
-                return change.first.owner == object || change.first.member == object;
-            });
+            m_joinChanges.eraseInvolving(object);
             std::erase_if(m_pending.updated, [&](const auto& u) { return u.first == object; });
             m_pendingUpdated.clear();
             for (int i = 0; i < int(m_pending.updated.size()); ++i)

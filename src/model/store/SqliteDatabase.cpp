@@ -168,8 +168,12 @@ bool SqliteDatabase::backupTo(const QString& path, int pagesPerStep, const CopyS
         if (!afterStep(total - sqlite3_backup_remaining(backup.get()), total))
             return false;
     }
+    // A failed step leaves its error on neither connection until the backup is finished (the
+    // target's message would read "not an error"): the step's own code says what went wrong.
     if (rc != SQLITE_DONE)
-        target.raise(rc);
+        throw SqliteError(rc, QStringLiteral("%1: %2")
+                                  .arg(path, QString::fromUtf8(sqlite3_errstr(rc)))
+                                  .toStdString());
     return true;
 }
 

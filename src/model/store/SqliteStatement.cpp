@@ -69,12 +69,40 @@ SqliteStatement& SqliteStatement::bind(int index, double value)
     return *this;
 }
 
+namespace
+{
+
+// The text as UTF-8 with every unpaired surrogate made U+FFFD (Qt's encoder would write "?").
+QByteArray storedText(const QString& value)
+{
+    const qsizetype size = value.size();
+    QString repaired;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && value.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (repaired.isNull())
+            repaired = value;
+        repaired[i] = QChar::ReplacementCharacter;
+    }
+    return (repaired.isNull() ? value : repaired).toUtf8();
+}
+
+} // namespace
+
 SqliteStatement& SqliteStatement::bind(int index, const QString& value)
 {
     if (value.isNull())
         return bindNull(index);
-    check(m_db, sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2),
-                                    SQLITE_TRANSIENT));
+    // Bound as UTF-8, the store's own encoding: SQLite's UTF-16 reader takes a lone surrogate
+    // together with the character after it.
+    const QByteArray utf8 = storedText(value);
+    check(m_db,
+          sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     return *this;
 }
 

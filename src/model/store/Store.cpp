@@ -78,6 +78,26 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
     }
 }
 
+void Store::check(const QString& path, const Schema& schema, const Migrations& migrations)
+{
+    try {
+        const StoreInspection inspection(path, schema, migrations);
+        StoreInspection::checkWritable(path, false);
+    } catch (const SqliteError& error) {
+        throw fromSqlite(path, error);
+    }
+}
+
+bool Store::isStoreOf(const QString& path, const Schema& schema, const Migrations& migrations)
+{
+    try {
+        // An empty SQLite file passes as a new store; a copy of ours always records a version.
+        return StoreInspection(path, schema, migrations).version() >= 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 Store::Store(const QString& path, const Schema& schema, std::unique_ptr<SqliteDatabase> main)
     : m_path(path)
     , m_schema(schema)

@@ -45,6 +45,13 @@ public:
                                        OpenMode mode = OpenMode::Existing);
     static std::unique_ptr<Store> open(const QString& path, const Schema& schema, OpenMode mode,
                                        const Migrations& migrations);
+    // The reasons open() would refuse an existing store, found without writing anything to it or
+    // beside it: throws the same StoreError. Whatever must only happen to a store that opens (its
+    // backup copy) waits for this.
+    static void check(const QString& path, const Schema& schema, const Migrations& migrations);
+    // Whether the file at `path` is a store of ours, with a recorded version and the tables of
+    // `schema` (or of an older version that `migrations` updates), sound and complete.
+    static bool isStoreOf(const QString& path, const Schema& schema, const Migrations& migrations);
 
     // Checkpoints the journal into the file and closes it; the contexts must be gone by then.
     ~Store();

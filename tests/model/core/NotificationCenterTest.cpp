@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace cv::model;
@@ -91,4 +93,32 @@ TEST(NotificationCenter, AHandleMayOutliveTheCenter)
     center.reset();
     EXPECT_FALSE(outliving.isActive());
     outliving.reset(); // harmless: the center is gone
+}
+
+// A reset on one thread waits for the observer's call in progress on another: once reset() has
+// returned, the observer's owner may go.
+TEST(ObserverList, ResetWaitsForACallInProgressOnAnotherThread)
+{
+    using Entry = std::function<void()>;
+    const auto list = cv::model::ObserverList<Entry>::create();
+    std::atomic<bool> inside{false};
+    std::atomic<bool> entered{false};
+    cv::model::ObserverHandle handle = list->add([&] {
+        inside = true;
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        inside = false;
+    });
+    std::thread poster([&] { list->forEach([](const Entry& call) { call(); }); });
+    while (!entered)
+        std::this_thread::yield();
+    handle.reset();
+    EXPECT_FALSE(inside) << "the observer still ran after its handle was reset";
+    poster.join();
+
+    // An observer may end its own registration while it runs.
+    cv::model::ObserverHandle self;
+    self = list->add([&] { self.reset(); });
+    list->forEach([](const Entry& call) { call(); });
+    EXPECT_FALSE(self.isActive());
 }

@@ -114,7 +114,7 @@ TEST_F(BookReadersTest, SeriesByOnlineIdOnlyWhenItIsAboveZero)
     EXPECT_EQ(comic->Series(), nullptr);
 }
 
-TEST_F(BookReadersTest, ASectionCreditsAPersonOnceAndTakesItsSeriesByName)
+TEST_F(BookReadersTest, ASectionCreditsAPersonOncePerRoleAndTakesItsSeriesByName)
 {
     auto* existing = CBItem::newObjectWithEntityNameWithDisplayName(
         QStringLiteral("Series"), QStringLiteral("Saga"), fixture.main());
@@ -135,7 +135,8 @@ TEST_F(BookReadersTest, ASectionCreditsAPersonOnceAndTakesItsSeriesByName)
     EXPECT_EQ(story->Title(), QStringLiteral("The & Night"));
     EXPECT_EQ(story->valueForKey(u"MyRating").toInt(), 4);
     EXPECT_EQ(story->valueForKey(u"NumberOfPages").toInt(), 22);
-    EXPECT_EQ(story->creatorsString(), QStringLiteral("P"));
+    // The writer who also draws keeps both credits.
+    EXPECT_EQ(story->creatorsString(), QStringLiteral("P; P"));
     EXPECT_EQ(story->charactersString(), QStringLiteral("C"));
     EXPECT_EQ(story->Series(), existing);
     EXPECT_EQ(existing->valueForKey(u"TavID").toInt(), 77);

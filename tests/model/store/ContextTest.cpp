@@ -320,6 +320,44 @@ TEST(Context, BackgroundSaveIsMergedAndLocalEditsWin)
     EXPECT_EQ(describe(f.main()).count(QStringLiteral("A, edited here")), 1);
 }
 
+// A deletion saved by a background context and merged here follows the delete rules over this
+// context's unsaved records, as the same deletion made here would: a new story of the deleted
+// book goes with it, and later saves succeed.
+TEST(Context, AMergedDeletionCascadesOverUnsavedRecords)
+{
+    StoreFixture f;
+    Context& main = f.main();
+    Book* doomed = newBook(main, QStringLiteral("Doomed"));
+    newBook(main, QStringLiteral("Kept"));
+    ASSERT_TRUE(main.save());
+    main.loadEntities({QStringLiteral("Book")});
+    addStory(main, *doomed, QStringLiteral("written here, not saved"), 1);
+
+    std::thread worker([&] {
+        Context background(f.store(), f.mapping(), Context::Role::Background);
+        FetchRequest request;
+        request.entityName = QStringLiteral("Book");
+        request.predicate = Predicate::parse(u"Title == 'Doomed'");
+        const FetchResult found = background.fetch(request);
+        ASSERT_EQ(found.objects.size(), 1u);
+        background.deleteObject(*found.objects.front());
+        QString error;
+        EXPECT_TRUE(background.save(&error)) << error.toStdString();
+    });
+    worker.join();
+    QCoreApplication::processEvents();
+
+    QString error;
+    EXPECT_TRUE(main.save(&error)) << error.toStdString();
+    Book* kept = fetchAll<Book>(main, "Book", "Title").at(0);
+    addStory(main, *kept, QStringLiteral("later"), 1);
+    EXPECT_TRUE(main.save(&error)) << error.toStdString();
+    EXPECT_EQ(f.store().mainConnection().scalar("SELECT count(*) FROM story"), 1);
+    EXPECT_EQ(f.store().mainConnection().scalar(
+                  "SELECT count(*) FROM story WHERE book_id NOT IN (SELECT id FROM book)"),
+              0);
+}
+
 TEST(Context, UndoAndRedoRestoreTheExactState)
 {
     const struct {

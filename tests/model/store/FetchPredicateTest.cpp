@@ -59,6 +59,8 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
     addBook(main, QString::fromUtf16(u"\U0001F600 smile"), Value(), 1, Value(), nullptr);
     addBook(main, QString::fromUtf16(u"\uFF21 wide"), Value(), 1, Value(), nullptr);
     addBook(main, QString::fromUtf16(u"\uE000 private"), Value(), 1, Value(), nullptr);
+    // NOCASE stops at U+0000: "a\0b" and "A\0C" would be the same text to it.
+    addBook(main, QString::fromUtf16(u"a\0b", 3), Value(), 1, Value(), nullptr);
     ASSERT_TRUE(main.save());
 
     struct Row {
@@ -93,6 +95,9 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
         {u"Title > %@", {QString::fromUtf16(u"\U0001F000")}},
         {u"Title >= %@", {QString::fromUtf16(u"\U0001F000")}},
         {u"Title <= %@", {QStringLiteral("z")}},
+        {u"Title ==[c] %@", {QString::fromUtf16(u"A\0C", 3)}},
+        {u"Title ==[c] %@", {QString::fromUtf16(u"A\0B", 3)}},
+        {u"NOT (Title ==[c] %@)", {QString::fromUtf16(u"a\0c", 3)}},
     };
     Context background(f.store(), f.mapping(), Context::Role::Background);
     for (const Row& r : rows) {
@@ -110,5 +115,6 @@ TEST(FetchPredicate, StoreNarrowingFindsWhatEvaluationFinds)
         const FetchResult found = background.fetch(narrowed);
         ASSERT_TRUE(found.ok()) << label;
         EXPECT_EQ(uniqueIds(found.objects), uniqueIds(expected)) << label;
+        EXPECT_EQ(background.count(narrowed), qint64(expected.size())) << label;
     }
 }
