@@ -266,6 +266,9 @@ private:
     const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save
     bool m_replaying = false;
     bool m_merging = false;
+    // The objects' willSave hooks run: what they change follows from the changes being saved
+    // (search texts, cleared date parts) and is no step of its own to undo.
+    bool m_runningSaveHooks = false;
 
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated
