@@ -67,13 +67,13 @@ model::Migrations documentMigrations(const model::Schema& schema)
     migrations.add(2, [columns = declaredColumns(schema, QStringLiteral("SearchText"))](
                           model::SqliteDatabase& db) { addMissingColumns(db, columns); });
     // Version 3: the quick search asks the store: the texts' folded copies and their index.
-    migrations.add(3, [tables = SearchTextIndex::tablesWithSearchText(schema),
-                       columns = declaredColumns(schema,
-                                                 QLatin1String(SearchTextIndex::kFoldedColumn))](
-                          model::SqliteDatabase& db) {
-        addMissingColumns(db, columns);
-        SearchTextIndex::install(db, tables);
-    });
+    migrations.add(
+        3, [tables = SearchTextIndex::tablesWithSearchText(schema),
+            columns = declaredColumns(schema, QLatin1String(SearchTextIndex::kFoldedColumn))](
+               model::SqliteDatabase& db) {
+            addMissingColumns(db, columns);
+            SearchTextIndex::install(db, tables);
+        });
     return migrations;
 }
 

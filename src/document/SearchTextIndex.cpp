@@ -5,7 +5,6 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 
-
 namespace cv::document::SearchTextIndex
 {
 
@@ -101,7 +100,8 @@ std::vector<qint64> rowsContaining(const model::SqliteDatabase& db, const QStrin
     QString sql;
     QString argument = foldedText;
     if (indexed) {
-        sql = QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%1\" MATCH ?").arg(indexTable(table));
+        sql =
+            QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%1\" MATCH ?").arg(indexTable(table));
         // One phrase: its trigrams in a row, which is the text itself.
         argument = u'"' + QString(foldedText).replace(u'"', QStringLiteral("\"\"")) + u'"';
     } else {

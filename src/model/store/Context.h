@@ -196,6 +196,10 @@ private:
     };
     std::optional<std::vector<Object*>> lookUp(const EntityMapping& mapping,
                                                const Predicate& predicate);
+    // The objects a test's preselection of stored rows names, with the unsaved objects of the
+    // entity (main context, whole table in memory); nullopt without a preselection.
+    std::optional<std::vector<Object*>> preselectedObjects(const EntityMapping& mapping,
+                                                           const Predicate& predicate);
     ValueIndex& valueIndex(const EntityMapping& mapping, const PropertyInfo& property,
                            bool caseInsensitive, bool diacriticInsensitive);
     bool isIndexed(const Object& object) const;
