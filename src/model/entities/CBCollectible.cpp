@@ -261,7 +261,7 @@ void CBCollectible::willSave()
     willSaveDateParts();
     // The values of others that show in search texts, then this item's own text.
     CBItem::willSave();
-    if (m_searchTextStale)
+    if (m_searchTextStale || isInserted())
         updateSearchField();
 }
 

@@ -435,8 +435,12 @@ void CBItem::willSave()
     if (!m_searchTextReadersChanged)
         return;
     m_searchTextReadersChanged = false;
-    for (CBCollectible* item : SearchTextReaders::of(*this))
-        item->updateSearchField();
+    // A new item builds its text in its own willSave of this save, which sees every change made
+    // before the save began: an import's credits need not build it once more each.
+    for (CBCollectible* item : SearchTextReaders::of(*this)) {
+        if (!item->isInserted())
+            item->updateSearchField();
+    }
 }
 
 void CBItem::changeKeyPath(const QString& keyPath, Reflectable& object, const Value& value)

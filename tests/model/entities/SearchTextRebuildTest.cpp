@@ -80,6 +80,21 @@ TEST_F(SearchTextRebuildTest, ANewItemIsSavedWithItsTextAndTheFoldedCopy)
     EXPECT_FALSE(comic->isSearchTextStale());
 }
 
+// A new item builds its text when saved, whatever changed after a text was built for it: here a
+// credit that names another person once the item's text was made.
+TEST_F(SearchTextRebuildTest, ANewItemBuildsItsTextWhenSavedAfterEveryEarlierChange)
+{
+    auto* added = dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
+    Object* credit = added->addCredit(writer, 1);
+    added->updateSearchField();
+    ASSERT_FALSE(added->isSearchTextStale());
+    credit->setValueForKey(
+        u"CreditPerson", Value(static_cast<Reflectable*>(named(u"CreditPerson"_s, u"Cy Vale"_s))));
+    ASSERT_TRUE(main().save());
+    EXPECT_TRUE(added->SearchText().contains(u"Cy Vale"_s)) << added->SearchText().toStdString();
+    EXPECT_FALSE(added->SearchText().contains(u"Ada Quill"_s));
+}
+
 // Each change, saved, shows in the stored text, and what it replaced is gone.
 TEST_F(SearchTextRebuildTest, EveryChangeThatShowsInTheTextRebuildsItWhenSaved)
 {
