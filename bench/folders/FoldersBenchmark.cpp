@@ -1,9 +1,12 @@
 // Prints the folder tree's figures over a generated store of 100,000 comics, one figure a line as
 // "name: value unit". Times are the median of five warm runs.
 
+#include "document/DocumentMigrations.h"
+#include "document/QuickSearch.h"
 #include "folders/CBFolder.h"
 #include "folders/FolderEnvironment.h"
 #include "model/core/Object.h"
+#include "model/entities/CBBaseBookCollectible.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
@@ -32,7 +35,17 @@ namespace
 constexpr int Comics = 100000;
 constexpr int SeriesCount = 5000;
 constexpr int Publishers = 200;
+constexpr int Creators = 2000;
 constexpr int Runs = 5;
+
+// Surnames of the creators; each is shared by ten creators, so a surname finds about one comic in
+// a hundred.
+const char* const kSurnames[] = {
+    "Abernathy",  "Baptiste",   "Castellano", "Dimitrov",   "Eriksen",   "Fairbanks", "Gallagher",
+    "Hollister",  "Ivanova",    "Jablonski",  "Kowalczyk",  "Lindqvist", "Montague",  "Nakamura",
+    "Okonkwo",    "Pellegrini", "Quintero",   "Rasmussen",  "Sorensen",  "Takahashi", "Underhill",
+    "Vasquez",    "Whitfield",  "Xenakis",    "Yamamoto",   "Zielinski", "Ashworth",  "Beaumont",
+    "Carrington", "Delacroix",  "Ellsworth",  "Fitzgerald", "Greenway",  "Hargreaves"};
 
 void print(const char* name, double value, const char* unit)
 {
@@ -84,9 +97,12 @@ public:
             return counters ? 1 : 0;
         return {};
     }
-    // Comics do not carry their search text yet; the title stands in for it.
+    // The title stands in for the search text unless the document's quick search is asked for,
+    // which matches the stored search texts through the store.
     Predicate searchPredicateForString(const QString& text) const override
     {
+        if (searchContext)
+            return document::quickSearchPredicate(searchContext, text);
         return Predicate::parse(u"Title CONTAINS[cd] %@", {Value(text)});
     }
     Predicate alphabetBarPredicate() const override { return {}; }
@@ -111,6 +127,7 @@ public:
 
     QHash<QString, QVariant> preferences;
     bool counters = false;
+    ObjectContext* searchContext = nullptr;
 
 private:
     CBComicApplicationDelegate m_registry;
@@ -141,6 +158,16 @@ void generate(Store& store, const SchemaMapping& mapping)
         s->setValueForKey(u"SortName", name.toLower());
         series.push_back(s);
     }
+    std::vector<Object*> creators;
+    const int surnames = int(std::size(kSurnames));
+    for (int i = 0; i < Creators; ++i) {
+        Object* p = context.insertNewObject(u"CreditPerson");
+        p->setValueForKey(u"UniqueID", context.nextUniqueID(*p));
+        p->setValueForKey(u"DisplayName", QStringLiteral("Creator%1 %2")
+                                              .arg(i / surnames)
+                                              .arg(QLatin1String(kSurnames[i % surnames])));
+        creators.push_back(p);
+    }
     for (int i = 0; i < Comics; ++i) {
         Object* comic = context.insertNewObject(u"Comic");
         comic->setValueForKey(u"UniqueID", context.nextUniqueID(*comic));
@@ -149,6 +176,15 @@ void generate(Store& store, const SchemaMapping& mapping)
         comic->setValueForKey(u"CollectionStatus", i % 5);
         comic->setValueForKey(u"Series", ref(series[size_t(s)]));
         comic->setValueForKey(u"Publisher", ref(publishers[size_t(s % Publishers)]));
+        comic->setValueForKey(
+            u"Plot",
+            QStringLiteral("The plot of issue %1 of series %2, told at length.").arg(i).arg(s));
+        // A writer and an artist: their names are part of the search text the save builds.
+        auto* book = dynamic_cast<CBBaseBookCollectible*>(comic);
+        book->addCredit(creators[size_t((i * 7) % Creators)], 1);
+        book->addCredit(creators[size_t((i * 13 + 5) % Creators)], 2);
+        if ((i + 1) % 10000 == 0 && !context.save())
+            qFatal("generating the collection failed");
     }
     QString error;
     if (!context.save(&error))
@@ -168,8 +204,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     SchemaMapping mapping(entityRegistry());
+    // The document's own store steps, which make the index of the quick search.
     auto store = Store::open(dir.filePath(QStringLiteral("Comic_data")), mapping.schema(),
-                             Store::OpenMode::CreateIfMissing);
+                             Store::OpenMode::CreateIfMissing,
+                             document::documentMigrations(mapping.schema()));
     generate(*store, mapping);
 
     Context context(*store, mapping, Context::Role::Main);
@@ -208,6 +246,21 @@ int main(int argc, char** argv)
                    }),
           "ms");
     print("quick_search_items", double(tree->folderCount()), "comics");
+
+    // The quick search as the document window runs it: the stored search texts, through the
+    // store's index, for a creator's surname.
+    environment.searchContext = &context;
+    environment.preferences.insert(QLatin1String(kPreferencesSearchString),
+                                   QStringLiteral("kowalczyk"));
+    print("quick_search_search_text_100k",
+          medianMs([&] { tree.reset(); },
+                   [&] {
+                       tree =
+                           CBFolder::newOrderedFolder(context, environment, bySeries, true, false);
+                   }),
+          "ms");
+    print("quick_search_search_text_items", double(tree->folderCount()), "comics");
+    environment.searchContext = nullptr;
     environment.preferences.clear();
 
     // With counters shown, expanding a publisher builds the items of each of its series.

@@ -249,6 +249,9 @@ void WindowCommands::makeAddWindow()
     const QString name = QStringLiteral("addAutomatically");
     m_registry->setHandler(name, [this](QAction*) {
         leaveEditInList();
+        // The example database asks first, as the manual add does.
+        if (m_manualAdd && !m_manualAdd->mayAddToThisDatabase())
+            return;
         m_addWindow->run();
     });
     if (QMenu* online = m_menuBar->menus().value(1)) {

@@ -1,5 +1,7 @@
 #include "document/DocumentMigrations.h"
 
+#include "document/SearchTextIndex.h"
+
 #include "model/store/Migration.h"
 #include "model/store/Schema.h"
 #include "model/store/SqliteDatabase.h"
@@ -64,6 +66,14 @@ model::Migrations documentMigrations(const model::Schema& schema)
     // Version 2: items keep the text the quick search matches, rebuilt by maintenance at open.
     migrations.add(2, [columns = declaredColumns(schema, QStringLiteral("SearchText"))](
                           model::SqliteDatabase& db) { addMissingColumns(db, columns); });
+    // Version 3: the quick search asks the store: the texts' folded copies and their index.
+    migrations.add(
+        3, [tables = SearchTextIndex::tablesWithSearchText(schema),
+            columns = declaredColumns(schema, QLatin1String(SearchTextIndex::kFoldedColumn))](
+               model::SqliteDatabase& db) {
+            addMissingColumns(db, columns);
+            SearchTextIndex::install(db, tables);
+        });
     return migrations;
 }
 

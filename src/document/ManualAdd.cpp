@@ -72,14 +72,22 @@ bool ManualAdd::confirmAddingToExample()
     return true;
 }
 
+bool ManualAdd::mayAddToThisDatabase()
+{
+    if (!m_forceOpenAdd && isAddingToExampleDB() && !confirmAddingToExample())
+        return false;
+    // "No" lets this one command through; the next asks again.
+    m_forceOpenAdd = false;
+    return true;
+}
+
 bool ManualAdd::addRootItem()
 {
     // The group of an add must never nest in an edit or in another add.
     if (m_pending || m_editing.isEditing())
         return false;
-    if (!m_forceOpenAdd && isAddingToExampleDB() && !confirmAddingToExample())
+    if (!mayAddToThisDatabase())
         return false;
-    m_forceOpenAdd = false;
     m_editing.beginManualAdd();
     m_pending = addCollectible();
     if (!m_pending) {

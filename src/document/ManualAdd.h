@@ -50,6 +50,10 @@ public:
 
     // Whether the open database is the example one.
     bool isAddingToExampleDB() const;
+    // The guard of both add commands (this one and "Add Comics"): on the example database the
+    // user is asked whether to make a new database instead. False when the user chose that (the
+    // new-database command then runs); true when the add may go on.
+    bool mayAddToThisDatabase();
 
 private:
     bool confirmAddingToExample();

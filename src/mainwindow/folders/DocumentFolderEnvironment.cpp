@@ -1,5 +1,6 @@
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 
+#include "document/QuickSearch.h"
 #include "document/UserDefaults.h"
 #include "folders/PreferenceStore.h"
 #include "foundation/CBDebugger.h"
@@ -14,11 +15,13 @@ namespace cv::mainwindow
 DocumentFolderEnvironment::DocumentFolderEnvironment(const CBApplicationDelegate& registry,
                                                      const PreferenceStore& preferences,
                                                      const document::UserDefaults& defaults,
-                                                     QString documentFileName)
+                                                     QString documentFileName,
+                                                     model::ObjectContext* searchContext)
     : m_registry(registry)
     , m_preferences(preferences)
     , m_defaults(defaults)
     , m_documentFileName(std::move(documentFileName))
+    , m_searchContext(searchContext)
 {
 }
 
@@ -44,10 +47,7 @@ QVariant DocumentFolderEnvironment::userDefault(const QString& key) const
 
 model::Predicate DocumentFolderEnvironment::searchPredicateForString(const QString& text) const
 {
-    // The title and the series name are what a user types to find an issue.
-    const model::Value needle(text);
-    return model::Predicate::parse(u"Title CONTAINS[cd] %@ OR Series.DisplayName CONTAINS[cd] %@",
-                                   {needle, needle});
+    return document::quickSearchPredicate(m_searchContext, text);
 }
 
 namespace

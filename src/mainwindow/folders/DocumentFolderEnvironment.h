@@ -17,6 +17,11 @@ namespace cv::document
 class UserDefaults;
 }
 
+namespace cv::model
+{
+class ObjectContext;
+}
+
 namespace cv::mainwindow
 {
 
@@ -27,10 +32,12 @@ namespace cv::mainwindow
 class DocumentFolderEnvironment final : public FolderEnvironment
 {
 public:
-    // Every reference must outlive the environment.
+    // Every reference must outlive the environment; so must `searchContext`, the context whose
+    // store the quick search asks (none: the search texts are compared in memory).
     DocumentFolderEnvironment(const CBApplicationDelegate& registry,
                               const PreferenceStore& preferences,
-                              const document::UserDefaults& defaults, QString documentFileName);
+                              const document::UserDefaults& defaults, QString documentFileName,
+                              model::ObjectContext* searchContext = nullptr);
 
     CBFolderMetadata folderMetadataForKey(const QString& folderKey) const override;
     QString collectibleEntityName() const override;
@@ -64,6 +71,7 @@ private:
     const PreferenceStore& m_preferences;
     const document::UserDefaults& m_defaults;
     QString m_documentFileName;
+    model::ObjectContext* m_searchContext;
     int m_alphabetSelection = 0;
     QStringList m_alphabetBarFirstLetters;
     FirstLettersListener m_alphabetBarListener;

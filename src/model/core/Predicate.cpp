@@ -248,6 +248,29 @@ Predicate Predicate::fromTest(QString description, Test test)
     return Predicate(n);
 }
 
+Predicate Predicate::fromTest(QString description, Test test, Preselection preselection)
+{
+    Predicate predicate = fromTest(std::move(description), std::move(test));
+    auto n = std::const_pointer_cast<Node>(predicate.m_root);
+    n->preselection = std::make_shared<const Preselection>(std::move(preselection));
+    return predicate;
+}
+
+std::optional<Predicate::Preselection> Predicate::preselection() const
+{
+    if (!m_root)
+        return std::nullopt;
+    if (m_root->kind == Node::Kind::Test && m_root->preselection)
+        return *m_root->preselection;
+    if (m_root->kind != Node::Kind::And)
+        return std::nullopt;
+    for (const auto& term : m_root->children) {
+        if (term->kind == Node::Kind::Test && term->preselection)
+            return *term->preselection;
+    }
+    return std::nullopt;
+}
+
 std::optional<Predicate::Lookup> Predicate::equalityLookup() const
 {
     const auto lookupOf = [](const Node& n) -> std::optional<Lookup> {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace cv::model
 {
@@ -44,6 +45,17 @@ public:
     // a fetch with it filters in memory.
     using Test = std::function<bool(const Reflectable&)>;
     static Predicate fromTest(QString description, Test test);
+    // A test that knows which stored rows of one table it can match (from an index of the store,
+    // say). A context that holds the table in memory then tests those rows' objects and its
+    // unsaved objects only, instead of every object. `rows` answers nullopt when it cannot say
+    // (every object is tested then); it is called on the fetching thread.
+    struct Preselection {
+        QString table;
+        std::function<std::optional<std::vector<qint64>>()> rows;
+    };
+    static Predicate fromTest(QString description, Test test, Preselection preselection);
+    // The preselection of a test, alone or as a term of an AND; nullopt for other shapes.
+    std::optional<Preselection> preselection() const;
 
     bool isEmpty() const { return !m_root && m_error.isEmpty(); }
     bool isValid() const { return m_error.isEmpty(); }

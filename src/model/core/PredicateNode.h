@@ -109,6 +109,7 @@ struct Predicate::Node {
     // Tests given as code.
     Predicate::Test test;
     QString testDescription;
+    std::shared_ptr<const Predicate::Preselection> preselection;
 };
 
 namespace detail

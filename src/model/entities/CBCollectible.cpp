@@ -12,6 +12,7 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
+#include "model/core/TextFold.h"
 #include "model/core/UndoSink.h"
 #include "model/core/XmlNodeValue.h"
 #include "model/entities/CBLoan.h"
@@ -119,6 +120,8 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .attr(QStringLiteral("userDefinedValuesXML"), &CBCollectible::m_userDefinedValuesXML)
             .attr(QStringLiteral("SearchText"), &CBCollectible::m_searchText)
             .lazy()
+            .attr(QStringLiteral("SearchTextFolded"), &CBCollectible::m_searchTextFolded)
+            .lazy()
             .toOne(QStringLiteral("Owner"), &CBCollectible::m_owner, QStringLiteral("Owner"),
                    QStringLiteral("Collectibles"))
             .foreignKey(QStringLiteral("owner_id"))
@@ -197,6 +200,7 @@ void CBCollectible::awakeFromInsert()
     m_itemIsDirty = 0;
     m_scaledImageSize = 0;
     m_storedStateRead = true;
+    m_searchTextStale = true;
     if (m_nimboraHash.isEmpty()) {
         if (const PropertyInfo* p = propertyNamed(u"NimboraHash"))
             setPrimitiveValue(*p, Value(CBString::UUID()));
@@ -237,12 +241,33 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
     if (property.name == QLatin1String("FrontCover") ||
         property.name == QLatin1String("PreviewArt"))
         ++m_frontCoverVersion;
+    if (property.name == QLatin1String("SearchText")) {
+        // Whoever writes the text (an undo step too), its folded copy follows.
+        assign(&CBCollectible::m_searchTextFolded,
+               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText));
+    } else if (property.name != QLatin1String("SearchTextFolded")) {
+        m_searchTextStale = true;
+    }
     CBItem::didChange(property, oldValue);
+}
+
+void CBCollectible::didChangeMembers(const PropertyInfo& property, Object* member, bool added)
+{
+    m_searchTextStale = true;
+    CBItem::didChangeMembers(property, member, added);
 }
 
 void CBCollectible::willSave()
 {
-    // The date validators never refuse an item: a part out of range is cleared.
+    willSaveDateParts();
+    // The values of others that show in search texts, then this item's own text.
+    CBItem::willSave();
+    if (m_searchTextStale || isInserted())
+        updateSearchField();
+}
+
+void CBCollectible::willSaveDateParts()
+{
     struct Part {
         QString CBCollectible::*member;
         const char* field;
@@ -267,9 +292,40 @@ void CBCollectible::setTAVID(const QString& tavId)
     assign(&CBCollectible::m_tavId, tavId);
 }
 
+const QString& CBCollectible::SearchText() const
+{
+    // The text is read from the store on first use, not with the rest of the item.
+    if (const PropertyInfo* property = propertyNamed(u"SearchText"))
+        willRead(*property);
+    return m_searchText;
+}
+
 void CBCollectible::setSearchText(const QString& text)
 {
     assign(&CBCollectible::m_searchText, text);
+}
+
+QString CBCollectible::buildSearchText() const
+{
+    QStringList texts;
+    if (const QString own = generateSearchField(); !own.isEmpty())
+        texts << own;
+    for (const auto& value : userDefinedValues().getUserDefinedValues()) {
+        const QString text = value->stringValue();
+        if (!text.isEmpty() && !texts.contains(text))
+            texts << text;
+    }
+    return texts.join(u'\n');
+}
+
+bool CBCollectible::updateSearchField()
+{
+    const QString text = buildSearchText();
+    m_searchTextStale = false;
+    if (text == SearchText())
+        return false;
+    setSearchText(text);
+    return true;
 }
 
 void CBCollectible::setNimboraHash(const QString& hash)

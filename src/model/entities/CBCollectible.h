@@ -74,9 +74,22 @@ public:
     const QString& userDefinedValuesXML() const { return m_userDefinedValuesXML; }
     const QString& ownerString() const { return m_ownerString; }
     void setOwnerString(const QString& owner);
-    // The text the quick search matches (the item's search text record, kept in its row).
-    const QString& SearchText() const { return m_searchText; }
+    // The text the quick search matches (the item's search text record, kept in its row). Its
+    // copy folded for case and diacritics is stored beside it, where the store's index of the
+    // quick search reads it.
+    const QString& SearchText() const;
     void setSearchText(const QString& text);
+
+    // --- Search text --------------------------------------------------------------------------
+    // The text the item's values make now: the product's searchable text, then the text of each
+    // user-defined value, each distinct text once, one a line, in that fixed order (so the
+    // stored text changes only when a value does).
+    QString buildSearchText() const;
+    // Stores the text the values make now as the search text; true when it changed. Every save
+    // of a changed item does so; callers that change many items at once may do it themselves.
+    bool updateSearchField();
+    // A value the search text is made of changed since the text was last built.
+    bool isSearchTextStale() const { return m_searchTextStale; }
 
     // --- Running index ------------------------------------------------------------------------
     // Takes the document's next index number and, when numbering is automatic, counts it on.
@@ -251,6 +264,7 @@ public:
 
 protected:
     void didChange(const PropertyInfo& property, const Value& oldValue) override;
+    void didChangeMembers(const PropertyInfo& property, Object* member, bool added) override;
     void didDuplicateFrom(const CBItem& source) override;
     // The folder settings of the open document; nullopt without one.
     std::optional<CoverFiles> coverFiles() const;
@@ -286,6 +300,7 @@ protected:
     double m_currentValue = 0;
     QString m_userDefinedValuesXML;
     QString m_searchText;
+    QString m_searchTextFolded;
     CBOwner* m_owner = nullptr;
     ObjectSet m_tags;
     ObjectSet m_userDefinedLookupItems;
@@ -300,9 +315,12 @@ protected:
     QString m_coverBackdrop;
     bool m_didUpdate = false;
     bool m_didUpdateCover = false;
+    bool m_searchTextStale = false;
 
 private:
     void setIndexPrimitive(qint64 index);
+    // The date validators never refuse an item: a part out of range is cleared.
+    void willSaveDateParts();
     // Sets `member` to the price the node's text reads as, keeping a non-zero value without
     // the override flag.
     void parsePrice(double CBCollectible::*member, const XmlNode& node);

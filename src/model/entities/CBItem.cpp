@@ -11,6 +11,8 @@
 #include "model/core/ClassRegistry.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/SearchTextReaders.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QElapsedTimer>
@@ -411,12 +413,34 @@ bool CBItem::prepareItemForEndEdit()
 
 void CBItem::didChange(const PropertyInfo& property, const Value& oldValue)
 {
+    if (!m_searchTextReadersChanged && SearchTextReaders::affects(*this, property))
+        m_searchTextReadersChanged = true;
     // Only an object being edited records which of its own transient texts changed; the undo
     // step of the change is recorded by the context like every other change.
     if (!m_itemPrepared || m_transientChanged.contains(property.name))
         return;
     if (keyPathsNeedsObserving().contains(property.name))
         m_transientChanged << property.name;
+}
+
+void CBItem::didChangeMembers(const PropertyInfo& property, Object* member, bool added)
+{
+    if (!m_searchTextReadersChanged && SearchTextReaders::affects(*this, property))
+        m_searchTextReadersChanged = true;
+    Object::didChangeMembers(property, member, added);
+}
+
+void CBItem::willSave()
+{
+    if (!m_searchTextReadersChanged)
+        return;
+    m_searchTextReadersChanged = false;
+    // A new item builds its text in its own willSave of this save, which sees every change made
+    // before the save began: an import's credits need not build it once more each.
+    for (CBCollectible* item : SearchTextReaders::of(*this)) {
+        if (!item->isInserted())
+            item->updateSearchField();
+    }
 }
 
 void CBItem::changeKeyPath(const QString& keyPath, Reflectable& object, const Value& value)

@@ -91,6 +91,9 @@ public:
 
     void awakeFromInsert() override;
     void awakeFromFetch() override;
+    // A changed section, credit, appearance, link, or a renamed pick-list value or person,
+    // rebuilds the search texts of the items that show it.
+    void willSave() override;
 
     // The item a related record belongs to, and the items a pick-list value is used by.
     virtual Object* collectible() const;
@@ -202,6 +205,7 @@ protected:
     // A setting of the open document (or user default); invalid without a document.
     QVariant userDefault(const QString& key) const;
     void didChange(const PropertyInfo& property, const Value& oldValue) override;
+    void didChangeMembers(const PropertyInfo& property, Object* member, bool added) override;
     // The copy's own part of a duplicate, after the attributes are copied and before it is
     // numbered; items give it a running index and a new cloud identity here.
     virtual void didDuplicateFrom(const CBItem& source) {}
@@ -218,6 +222,8 @@ private:
 
     bool m_itemPrepared = false;
     bool m_shouldOverrideExistingValues = false;
+    // A change since the last save shows in other items' search texts (SearchTextReaders).
+    bool m_searchTextReadersChanged = false;
     QStringList m_transientChanged;
     QString m_currentCollectible;
     // Shared rather than unique so that the class stays usable where the list's type is unknown.

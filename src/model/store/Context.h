@@ -194,6 +194,10 @@ private:
     };
     std::optional<std::vector<Object*>> lookUp(const EntityMapping& mapping,
                                                const Predicate& predicate);
+    // The objects a test's preselection of stored rows names, with the unsaved objects of the
+    // entity (main context, whole table in memory); nullopt without a preselection.
+    std::optional<std::vector<Object*>> preselectedObjects(const EntityMapping& mapping,
+                                                           const Predicate& predicate);
     ValueIndex& valueIndex(const EntityMapping& mapping, const PropertyInfo& property,
                            bool caseInsensitive, bool diacriticInsensitive);
     bool isIndexed(const Object& object) const;
@@ -264,6 +268,9 @@ private:
     const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save
     bool m_replaying = false;
     bool m_merging = false;
+    // The objects' willSave hooks run: what they change follows from the changes being saved
+    // (search texts, cleared date parts) and is no step of its own to undo.
+    bool m_runningSaveHooks = false;
 
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated

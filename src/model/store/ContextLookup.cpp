@@ -140,6 +140,8 @@ void Context::objectDidSetPrimitive(Object& object, const PropertyInfo& property
 std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping,
                                                     const Predicate& predicate)
 {
+    if (auto preselected = preselectedObjects(mapping, predicate))
+        return preselected;
     const auto lookup = predicate.equalityLookup();
     const PropertyInfo* property =
         lookup ? indexableProperty(*mapping.classInfo, lookup->keyPath) : nullptr;
@@ -157,6 +159,40 @@ std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping
     for (qint64 row : *bucket) {
         Object* object = findLoaded(mapping.table, row);
         if (object && object->objectID().entity == mapping.entity && isIndexed(*object))
+            result.push_back(object);
+    }
+    return result;
+}
+
+std::optional<std::vector<Object*>> Context::preselectedObjects(const EntityMapping& mapping,
+                                                                const Predicate& predicate)
+{
+    // Only where the whole table is in memory: every stored row the test names has its object.
+    if (m_role != Role::Main || !tableRows(mapping.table).loaded)
+        return std::nullopt;
+    const std::optional<Predicate::Preselection> preselection = predicate.preselection();
+    if (!preselection || preselection->table != mapping.table || !preselection->rows)
+        return std::nullopt;
+    const std::optional<std::vector<qint64>> rows = preselection->rows();
+    if (!rows)
+        return std::nullopt;
+    const auto isOfEntity = [&](const Object& object) {
+        return m_mapping.forObject(object) == &mapping;
+    };
+    std::vector<Object*> result;
+    for (qint64 row : *rows) {
+        Object* object = findLoaded(mapping.table, row);
+        // The store knows the saved state only: unsaved objects are tested each below.
+        if (object && !object->isInserted() && !object->isUpdated() &&
+            object->objectID().entity == mapping.entity)
+            result.push_back(object);
+    }
+    for (Object* object : m_inserted) {
+        if (isOfEntity(*object))
+            result.push_back(object);
+    }
+    for (const auto& [object, tracking] : m_updated) {
+        if (isOfEntity(*object))
             result.push_back(object);
     }
     return result;

@@ -13,6 +13,7 @@
 #include "model/store/StoreValues.h"
 
 #include <QObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <unordered_set>
@@ -166,6 +167,8 @@ bool Context::save(QString* error)
 
 void Context::runWillSave()
 {
+    m_runningSaveHooks = true;
+    const auto done = qScopeGuard([this] { m_runningSaveHooks = false; });
     std::vector<Object*> first = m_inserted;
     for (const auto& [object, tracking] : m_updated)
         first.push_back(object);

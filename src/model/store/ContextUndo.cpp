@@ -13,7 +13,8 @@ namespace cv::model
 
 bool Context::recordsUndo() const
 {
-    return m_undo && !m_replaying && !m_merging && m_undo->isRegistrationEnabled();
+    return m_undo && !m_replaying && !m_merging && !m_runningSaveHooks &&
+           m_undo->isRegistrationEnabled();
 }
 
 void Context::record(UndoStep step)

@@ -7,9 +7,9 @@ namespace cv::model
 
 class CBCollectible;
 
-// The text the main window's quick search matches an item against: the product's searchable
-// texts of the item, then the text of each of its user-defined values, each distinct text once,
-// one a line, in that fixed order (so the stored text changes only when a value does).
+// The text the main window's quick search matches an item against (see
+// CBCollectible::buildSearchText): the product's searchable texts of the item, then the text of
+// each of its user-defined values, each distinct text once, one a line.
 class SearchText
 {
 public:

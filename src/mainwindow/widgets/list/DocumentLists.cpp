@@ -48,7 +48,7 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
     , m_binding(std::move(binding))
     , m_environment(std::make_unique<DocumentFolderEnvironment>(
           m_binding.registry, m_binding.setPreferences, m_binding.defaults,
-          m_binding.documentFileName))
+          m_binding.documentFileName, &m_binding.context))
     , m_scheduler(std::make_unique<QtScheduler>())
 {
     m_statusLine = std::make_unique<StatusLineController>(

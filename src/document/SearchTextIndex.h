@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace cv::model
+{
+class Schema;
+class SqliteDatabase;
+} // namespace cv::model
+
+namespace cv::document
+{
+
+// The store's index of the quick search. Every table that keeps items' search texts keeps their
+// copy folded for case and diacritics ("SearchTextFolded") too; a full-text table of SQLite
+// ("<table>_search", trigram tokens over the folded copy, without a copy of the text) indexes
+// it, and triggers on the item table keep the index in step with every insert, change and
+// deletion, whichever connection writes. So the quick search asks the store for the rows that
+// contain a text instead of holding every item's search text in memory.
+namespace SearchTextIndex
+{
+
+inline constexpr char kTextColumn[] = "SearchText";
+inline constexpr char kFoldedColumn[] = "SearchTextFolded";
+
+// The tables of the schema that keep search texts and their folded copies.
+QStringList tablesWithSearchText(const model::Schema& schema);
+// A step of the store's history: folds the search texts the tables stored so far and builds
+// their indexes and triggers.
+void install(model::SqliteDatabase& db, const QStringList& tables);
+// Whether the store keeps the index of `table`.
+bool isInstalled(const model::SqliteDatabase& db, const QString& table);
+// The rows of `table` whose folded search text contains `foldedText` (which the caller folded
+// as the stored texts are). Throws SqliteError when the store cannot answer.
+std::vector<qint64> rowsContaining(const model::SqliteDatabase& db, const QString& table,
+                                   const QString& foldedText);
+
+} // namespace SearchTextIndex
+
+} // namespace cv::document

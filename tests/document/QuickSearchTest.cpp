@@ -1,0 +1,196 @@
+// The quick search over the store's index of search texts: it answers what comparing every
+// stored text in memory answers (case and accents ignored, short texts and quotes too), sees the
+// main context's unsaved edits, follows what other contexts save, and a store of the older
+// layout gets the index with its texts when it opens.
+
+#include "DocumentTestSupport.h"
+
+#include "document/DocumentMigrations.h"
+#include "document/DocumentSchema.h"
+#include "document/QuickSearch.h"
+#include "document/SearchTextIndex.h"
+#include "model/entities/CBComic.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/Store.h"
+#include "support/model/FakeModelEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cv::document
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using model::Context;
+using model::Value;
+
+class QuickSearchTest : public ::testing::Test
+{
+protected:
+    QuickSearchTest() { open(); }
+
+    void open(const model::Migrations& migrations)
+    {
+        main.reset();
+        store = model::Store::open(path, mapping().schema(),
+                                   model::Store::OpenMode::CreateIfMissing, migrations);
+        main = std::make_unique<Context>(*store, mapping(), Context::Role::Main);
+        main->setEnvironment(&environment);
+        main->loadEntities({u"Comic"_s});
+    }
+    void open() { open(documentMigrations(mapping().schema())); }
+    static const model::SchemaMapping& mapping() { return documentSchemaMapping(); }
+
+    model::CBComic* addComic(Context& context, const QString& title, const QString& writer = {})
+    {
+        auto* comic = dynamic_cast<model::CBComic*>(
+            model::CBItem::newObjectWithEntityName(u"Comic"_s, context));
+        comic->setTitle(title);
+        if (!writer.isEmpty())
+            comic->addCredit(model::CBItem::objectWithEntityNameAndProperty(
+                                 u"CreditPerson"_s, u"DisplayName"_s, Value(writer), context),
+                             1);
+        return comic;
+    }
+    // The titles of the comics a predicate lets through, sorted.
+    QStringList titles(const model::Predicate& predicate)
+    {
+        model::FetchRequest request;
+        request.entityName = u"Comic"_s;
+        request.predicate = predicate;
+        const model::FetchResult result = main->fetch(request);
+        EXPECT_TRUE(result.ok()) << result.error.toStdString();
+        QStringList found;
+        for (model::Object* object : result.objects)
+            found.append(object->valueForKey(u"Title").toString());
+        found.sort();
+        return found;
+    }
+    QStringList quickSearch(const QString& text)
+    {
+        return titles(quickSearchPredicate(main.get(), text));
+    }
+    // What comparing every stored text in memory finds.
+    QStringList comparedInMemory(const QString& text)
+    {
+        return titles(model::Predicate::parse(u"SearchText CONTAINS[cd] %@", {Value(text)}));
+    }
+    void expectIndexSound()
+    {
+        EXPECT_NO_THROW(
+            store->mainConnection().exec("INSERT INTO comic_search(comic_search, rank) VALUES "
+                                         "('integrity-check', 1)"));
+    }
+
+    QString path = test::freshFolder(u"quicksearch"_s) + u"/Comic_data"_s;
+    model::test::FakeModelEnvironment environment;
+    std::unique_ptr<model::Store> store;
+    std::unique_ptr<Context> main;
+};
+
+TEST_F(QuickSearchTest, TheIndexAnswersWhatComparingEveryTextAnswers)
+{
+    addComic(*main, u"Harbour Lights"_s, u"Jonas Müller"_s);
+    addComic(*main, u"Night Ferry"_s, u"Ada Mueller"_s);
+    addComic(*main, u"The \"Quoted\" One"_s, u"Ana Oyelaran"_s);
+    addComic(*main, u"Ll"_s);
+    ASSERT_TRUE(main->save());
+    // Opened again, nothing is unsaved and no text is in memory: the store answers.
+    open();
+    ASSERT_TRUE(SearchTextIndex::isInstalled(store->mainConnection(), u"comic"_s));
+
+    const struct {
+        const char16_t* typed;
+        QStringList found;
+    } cases[] = {
+        {u"muller", {u"Harbour Lights"_s}},
+        {u"MÜLLER", {u"Harbour Lights"_s}},
+        {u"mueller", {u"Night Ferry"_s}},
+        {u"ll", {u"Harbour Lights"_s, u"Ll"_s, u"Night Ferry"_s}}, // shorter than a trigram
+        {u"\"quoted\"", {u"The \"Quoted\" One"_s}},
+        {u"oyelaran", {u"The \"Quoted\" One"_s}},
+        {u"lights\nnight", {}},
+        {u"no comic holds this", {}},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_EQ(quickSearch(typed), c.found);
+        EXPECT_EQ(quickSearch(typed), comparedInMemory(typed));
+    }
+}
+
+// Unsaved edits of the main context count as they are now: a changed title is found by its new
+// text only, a new comic is found, a deleted one is not.
+TEST_F(QuickSearchTest, UnsavedEditsAreMatchedAsTheyAreNow)
+{
+    model::CBComic* renamed = addComic(*main, u"Harbour Lights"_s, u"Jonas Müller"_s);
+    model::CBComic* removed = addComic(*main, u"Harbour Mist"_s);
+    ASSERT_TRUE(main->save());
+
+    renamed->setTitle(u"Zanzibar Nights"_s);
+    addComic(*main, u"Zanzibar Days"_s);
+    main->deleteObject(*removed);
+    EXPECT_EQ(quickSearch(u"zanzibar"_s), (QStringList{u"Zanzibar Days"_s, u"Zanzibar Nights"_s}));
+    EXPECT_TRUE(quickSearch(u"harbour"_s).isEmpty());
+    EXPECT_EQ(quickSearch(u"muller"_s), QStringList{u"Zanzibar Nights"_s});
+
+    ASSERT_TRUE(main->save());
+    EXPECT_EQ(quickSearch(u"zanzibar"_s), (QStringList{u"Zanzibar Days"_s, u"Zanzibar Nights"_s}));
+    EXPECT_TRUE(quickSearch(u"harbour"_s).isEmpty());
+    expectIndexSound();
+}
+
+// Another context's saves reach the index through the store's own triggers.
+TEST_F(QuickSearchTest, WhatABackgroundContextSavesIsFound)
+{
+    model::CBComic* kept = addComic(*main, u"Harbour Lights"_s);
+    ASSERT_TRUE(main->save());
+    {
+        Context background(*store, mapping(), Context::Role::Background);
+        background.setEnvironment(&environment);
+        addComic(background, u"Imported Tides"_s, u"Pia Okonkwo"_s);
+        auto* mine = dynamic_cast<model::CBComic*>(background.objectWithID(kept->objectID()));
+        ASSERT_NE(mine, nullptr);
+        mine->setTitle(u"Harbour Lanterns"_s);
+        ASSERT_TRUE(background.save());
+    }
+    main->mergePendingSaves();
+    EXPECT_EQ(quickSearch(u"okonkwo"_s), QStringList{u"Imported Tides"_s});
+    EXPECT_EQ(quickSearch(u"lanterns"_s), QStringList{u"Harbour Lanterns"_s});
+    EXPECT_TRUE(quickSearch(u"lights"_s).isEmpty());
+    expectIndexSound();
+}
+
+// A store written before the folded copies existed: its texts are folded and indexed when it
+// opens.
+TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
+{
+    addComic(*main, u"Harbour Lights"_s, u"Jonas Müller"_s);
+    ASSERT_TRUE(main->save());
+    main.reset();
+    {
+        model::SqliteDatabase& db = store->mainConnection();
+        for (const char* statement :
+             {"DROP TRIGGER comic_search_ai", "DROP TRIGGER comic_search_ad",
+              "DROP TRIGGER comic_search_au", "DROP TABLE comic_search",
+              "ALTER TABLE comic DROP COLUMN SearchTextFolded", "PRAGMA user_version = 2"})
+            db.exec(statement);
+    }
+    store.reset();
+
+    open();
+    EXPECT_EQ(store->schemaVersion(), 3);
+    ASSERT_TRUE(SearchTextIndex::isInstalled(store->mainConnection(), u"comic"_s));
+    EXPECT_EQ(quickSearch(u"muller"_s), QStringList{u"Harbour Lights"_s});
+    expectIndexSound();
+}
+
+} // namespace
+} // namespace cv::document

@@ -1,0 +1,196 @@
+// An item's search text follows every saved change that shows in it, whoever made the change:
+// the item's own values, its credits, sections, tags and user-defined values, and the names of
+// the pick-list values and persons it uses. The rebuild happens in the save and is no undo step
+// of its own; the folded copy the quick search reads is stored beside the text.
+
+#include "EntityStoreFixture.h"
+
+#include "model/core/TextFold.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBCreditPerson.h"
+#include "model/entities/CBUserDefinedField.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace cv;
+using namespace cv::model;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+class SearchTextRebuildTest : public ::testing::Test
+{
+protected:
+    SearchTextRebuildTest()
+    {
+        comic = dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
+        comic->setTitle(u"Harbour Lights"_s);
+        series = named(u"Series"_s, u"Night Ferry"_s);
+        comic->setValueForKey(u"Series", Value(static_cast<Reflectable*>(series)));
+        writer = named(u"CreditPerson"_s, u"Ada Quill"_s);
+        comic->addCredit(writer, 1);
+        story = CBComicStory::createTPBStoryFromComic(*comic, main());
+        comic->addToMany(*comic->propertyNamed(u"Stories"), story);
+        story->setValueForKey(u"Title", Value(u"First Crossing"_s));
+        EXPECT_TRUE(main().save());
+        comicId = comic->uniqueID();
+    }
+
+    Context& main() { return fixture.main(); }
+    CBItem* named(const QString& entity, const QString& name)
+    {
+        return CBItem::objectWithEntityNameAndProperty(entity, u"DisplayName"_s, Value(name),
+                                                       main());
+    }
+    // The text and its folded copy as the store holds them.
+    std::pair<QString, QString> stored()
+    {
+        SqliteStatement read(
+            fixture.store().mainConnection(),
+            u"SELECT SearchText, SearchTextFolded FROM comic WHERE UniqueID = ?"_s);
+        read.bind(1, comicId);
+        if (!read.step())
+            return {};
+        return {read.text(0), read.text(1)};
+    }
+
+    cv::test::EntityStoreFixture fixture;
+    CBComic* comic = nullptr;
+    CBItem* series = nullptr;
+    CBItem* writer = nullptr;
+    CBComicStory* story = nullptr;
+    qint64 comicId = 0;
+};
+
+TEST_F(SearchTextRebuildTest, ANewItemIsSavedWithItsTextAndTheFoldedCopy)
+{
+    const auto [text, folded] = stored();
+    for (const QString& part :
+         {u"Harbour Lights"_s, u"Night Ferry"_s, u"Ada Quill"_s, u"First Crossing"_s})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(folded, TextFold(true, true).fold(text));
+    EXPECT_FALSE(comic->isSearchTextStale());
+}
+
+// A new item builds its text when saved, whatever changed after a text was built for it: here a
+// credit that names another person once the item's text was made.
+TEST_F(SearchTextRebuildTest, ANewItemBuildsItsTextWhenSavedAfterEveryEarlierChange)
+{
+    auto* added = dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
+    Object* credit = added->addCredit(writer, 1);
+    added->updateSearchField();
+    ASSERT_FALSE(added->isSearchTextStale());
+    credit->setValueForKey(
+        u"CreditPerson", Value(static_cast<Reflectable*>(named(u"CreditPerson"_s, u"Cy Vale"_s))));
+    ASSERT_TRUE(main().save());
+    EXPECT_TRUE(added->SearchText().contains(u"Cy Vale"_s)) << added->SearchText().toStdString();
+    EXPECT_FALSE(added->SearchText().contains(u"Ada Quill"_s));
+}
+
+// Each change, saved, shows in the stored text, and what it replaced is gone.
+TEST_F(SearchTextRebuildTest, EveryChangeThatShowsInTheTextRebuildsItWhenSaved)
+{
+    UserDefinedFieldRegistry& fields = fixture.environment.userFields;
+    const QString shelf = CBUserDefinedField::generateMetaKey(main());
+    const UserDefinedFieldDefinition shelfField =
+        UserDefinedFields::addUserDefinedField(fields, shelf, u"Shelf"_s, 0, u"1"_s, 0, main())
+            ->definition();
+    ASSERT_TRUE(main().save());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString shows;
+        QString gone;
+    } cases[] = {
+        {"the item's own title", [&] { comic->setTitle(u"Quiet Harbour"_s); }, u"Quiet Harbour"_s,
+         u"Harbour Lights"_s},
+        {"a new credit",
+         [&] { comic->addCredit(named(u"CreditPerson"_s, u"Bea Oyelaran"_s), 2); },
+         u"Bea Oyelaran"_s,
+         {}},
+        {"a creator renamed in the pick list",
+         [&] { writer->setValueForKey(u"DisplayName", Value(u"Ada Quillon-Marsh"_s)); },
+         u"Ada Quillon-Marsh"_s, u"Ada Quill\n"_s},
+        {"a series renamed in the pick list",
+         [&] { series->setValueForKey(u"DisplayName", Value(u"Dawn Ferry"_s)); }, u"Dawn Ferry"_s,
+         u"Night Ferry"_s},
+        {"a section's title", [&] { story->setValueForKey(u"Title", Value(u"Second Crossing"_s)); },
+         u"Second Crossing"_s, u"First Crossing"_s},
+        {"a genre",
+         [&] {
+             comic->addToMany(*comic->propertyNamed(u"Genres"), named(u"Genre"_s, u"Zydeco"_s));
+         },
+         u"Zydeco"_s,
+         {}},
+        {"a tag",
+         [&] { comic->addToMany(*comic->propertyNamed(u"Tags"), named(u"Tag"_s, u"Gifted"_s)); },
+         u"Gifted"_s,
+         {}},
+        {"a user-defined value",
+         [&] {
+             comic->userDefinedValues().addUserDefinedValue(Value(u"Shelf Nine"_s), shelfField);
+         },
+         u"Shelf Nine"_s,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(main().save());
+        const auto [text, folded] = stored();
+        EXPECT_TRUE(text.contains(c.shows)) << text.toStdString();
+        if (!c.gone.isEmpty()) {
+            EXPECT_FALSE((text + u'\n').contains(c.gone)) << text.toStdString();
+        }
+        EXPECT_EQ(folded, TextFold(true, true).fold(text));
+        EXPECT_EQ(comic->SearchText(), text);
+    }
+    // The texts are read back from the store as saved.
+    fixture.reopen();
+    FetchRequest request;
+    request.entityName = u"Comic"_s;
+    const std::vector<Object*> comics = fixture.main().fetch(request).objects;
+    ASSERT_EQ(comics.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<CBComic*>(comics.front())->SearchText().contains(u"Shelf Nine"_s));
+}
+
+// The rebuild follows from the change being saved: undo takes back the change itself, and the
+// next save rebuilds the text from what undo restored.
+TEST_F(SearchTextRebuildTest, TheRebuildIsNoUndoStepOfItsOwn)
+{
+    fixture.environment.undo.clear();
+    fixture.environment.undo.beginGroup();
+    comic->setTitle(u"Quiet Harbour"_s);
+    fixture.environment.undo.endGroup();
+    const size_t steps = fixture.environment.undo.stepCount();
+    ASSERT_TRUE(main().save());
+    EXPECT_EQ(fixture.environment.undo.stepCount(), steps);
+    EXPECT_TRUE(stored().first.contains(u"Quiet Harbour"_s));
+
+    ASSERT_TRUE(fixture.environment.undo.undoLast());
+    EXPECT_EQ(comic->Title(), u"Harbour Lights"_s);
+    ASSERT_TRUE(main().save());
+    EXPECT_TRUE(stored().first.contains(u"Harbour Lights"_s));
+    EXPECT_FALSE(stored().first.contains(u"Quiet Harbour"_s));
+}
+
+// A change that does not show in any text (a pick-list value's sort name) leaves the items that
+// use the value alone.
+TEST_F(SearchTextRebuildTest, AChangeThatShowsNowhereRebuildsNothing)
+{
+    series->setValueForKey(u"SortName", Value(u"ferry, night"_s));
+    ASSERT_TRUE(main().save());
+    EXPECT_FALSE(comic->isUpdated());
+    EXPECT_FALSE(main().hasChanges());
+}
+
+} // namespace
