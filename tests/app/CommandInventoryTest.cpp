@@ -40,6 +40,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -81,8 +82,8 @@ enum class Follows {
     History,     // Undo or Redo moves the database's history
     Online,      // an online window opens, or the user is told why it cannot (no address here)
     Template,    // the details template chosen is stored and shown
+    QuickSearch, // a creator's surname typed into the search field narrows the list to their comics
     Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
-    AfterMerge,  // wired on another branch: `what` says what it must do
 };
 
 struct Row {
@@ -191,8 +192,7 @@ const std::vector<Row>& inventory()
         {"Toolbar/viewFolders", Follows::FolderPanel},
         {"Toolbar/editList", Follows::Unbuilt, "the pick-list manager"},
         {"Toolbar/TAVSkarp", Follows::Unbuilt, "the phone scanner link (scanners)"},
-        {"Toolbar/quickSearch", Follows::AfterMerge,
-         "qsearch: the field filters the list by the comics' search texts"},
+        {"Toolbar/quickSearch", Follows::QuickSearch},
         {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Toolbar/nimboraSync", Follows::Unbuilt, "cloud sync"},
         {"Toolbar/cloudSyncStatus", Follows::Unbuilt, "cloud sync"},
@@ -447,7 +447,7 @@ void CommandInventoryTest::run(const Row& row)
     bool matched = false;
     std::unique_ptr<test::ModalAnswer> modal;
     if (row.follows == Follows::Modal || row.follows == Follows::Unbuilt ||
-        row.follows == Follows::AfterMerge || row.follows == Follows::Online)
+        row.follows == Follows::Online)
         modal = test::onNextModal(
             [&](QWidget& shown) {
                 modalClass = QString::fromLatin1(shown.metaObject()->className());
@@ -463,25 +463,36 @@ void CommandInventoryTest::run(const Row& row)
     savePanelAnswer = row.follows == Follows::SaveAs ? copyPath : QString();
 
     if (!item) {
-        // A widget, not a command.
-        EXPECT_EQ(row.follows, Follows::AfterMerge);
+        // The search field is a widget, not a command: it is typed into.
+        ASSERT_EQ(row.follows, Follows::QuickSearch);
+        const int shown = listModel().rowCount();
+        QLineEdit* field = lists().searchField();
+        field->setFocus();
+        QTest::keyClicks(field, u"penhallow"_s);
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !lists().statusLine().isQuickSearchPending(); }, 5000));
+        QTest::qWait(20);
+        if (newDatabase())
+            EXPECT_EQ(listModel().rowCount(), 0);
+        else
+            EXPECT_TRUE(listModel().rowCount() > 0 && listModel().rowCount() < shown)
+                << listModel().rowCount() << " of " << shown << " comics shown";
         return;
     }
     if (!item->isEnabled()) {
         // Only items that need a comic may be off, and only where there is none to select (or,
-        // for the parts not built yet or wired elsewhere, none that suits them: a lent comic).
+        // for the parts not built yet, none that suits them: a lent comic).
         EXPECT_TRUE(newDatabase() || row.follows == Follows::History ||
-                    row.follows == Follows::Unbuilt || row.follows == Follows::AfterMerge)
+                    row.follows == Follows::Unbuilt)
             << row.path << " is disabled over the example database";
         return;
     }
     if (row.follows == Follows::Asks || row.follows == Follows::Backups ||
         row.follows == Follows::Web)
         alerts.answerNext(row.follows == Follows::Backups ? 1 : row.answer);
-    // What a command wired elsewhere, or a window on closing, asks is not known here: its second
+    // What an online command, or a window on closing, asks is not known here: its second
     // button, twice.
-    if (row.follows == Follows::AfterMerge || row.follows == Follows::Modal ||
-        row.follows == Follows::Online)
+    if (row.follows == Follows::Modal || row.follows == Follows::Online)
         for (int question = 0; question < 2; ++question)
             alerts.answerNext(1);
     const QString itemTitle = plain(item->text());
@@ -586,7 +597,7 @@ void CommandInventoryTest::run(const Row& row)
                   itemTitle)
             << row.path;
         break;
-    case Follows::AfterMerge:
+    case Follows::QuickSearch:
         break;
     }
 }
@@ -598,8 +609,7 @@ TEST_P(CommandInventoryTest, DoesWhatItsRowSays)
     const Row& row = inventory().at(index);
     run(row);
     // Every question the row expected was asked.
-    if (row.follows != Follows::AfterMerge && row.follows != Follows::Modal &&
-        row.follows != Follows::Online)
+    if (row.follows != Follows::Modal && row.follows != Follows::Online)
         EXPECT_TRUE(alerts.scriptUsedUp()) << row.path;
 }
 
