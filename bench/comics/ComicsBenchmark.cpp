@@ -4,6 +4,9 @@
 // on series, a CONTAINS[cd] search and the resident memory after loading.
 //
 //   bench_comics [count=100000] [store path]
+//
+// A missing store is generated first by a child process (`bench_comics COUNT PATH
+// --generate-only`).
 
 #include "ComicGenerator.h"
 
@@ -21,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -106,6 +110,16 @@ double rawSelectSeconds(const Store& store, const SchemaMapping& mapping)
     return touched >= 0 ? seconds : 0;
 }
 
+void generate(const QString& path, const SchemaMapping& mapping, int count)
+{
+    auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
+    Context context(*store, mapping, Context::Role::Main);
+    QElapsedTimer timer;
+    timer.start();
+    cv::bench::generateComics(context, count);
+    print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -116,13 +130,21 @@ int main(int argc, char** argv)
     const QString path =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Comic_data"));
     SchemaMapping mapping(entityRegistry());
+    if (argc > 3 && QByteArray(argv[3]) == "--generate-only") {
+        generate(path, mapping, count);
+        return 0;
+    }
+    // The store is written by a process of its own: the heap a generation leaves behind (freed,
+    // but kept by the allocator) would otherwise count in the load's resident memory.
     if (!QFile::exists(path)) {
-        auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
-        Context context(*store, mapping, Context::Role::Main);
-        QElapsedTimer timer;
-        timer.start();
-        cv::bench::generateComics(context, count);
-        print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+        QProcess generator;
+        generator.setProcessChannelMode(QProcess::ForwardedChannels);
+        generator.start(QCoreApplication::applicationFilePath(),
+                        {QString::number(count), path, QStringLiteral("--generate-only")});
+        if (!generator.waitForFinished(-1) || generator.exitCode() != 0 || !QFile::exists(path)) {
+            std::fprintf(stderr, "the store could not be generated\n");
+            return 1;
+        }
     }
 
     QElapsedTimer timer;
