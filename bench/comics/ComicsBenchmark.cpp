@@ -15,6 +15,7 @@
 #include "model/entities/CBItem.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/store/Context.h"
+#include "model/store/Migration.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -150,7 +151,9 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     const double processorBefore = processorSeconds();
-    auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing);
+    // As the document opens it: the pages are checked beside the load, which waits for the check.
+    auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing,
+                             Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
     Context context(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
     for (const QString& entity : kLoadedEntities) {
@@ -160,6 +163,7 @@ int main(int argc, char** argv)
         if (entity == u"Comic")
             comics = result.objects;
     }
+    store->confirmIntact();
     const double load = double(timer.nsecsElapsed()) / 1e9;
     const double loadProcessor = processorSeconds() - processorBefore;
     print("open_and_load_100k_comics", load, "s");
