@@ -9,6 +9,7 @@
 // --generate-only`).
 
 #include "ComicGenerator.h"
+#include "RawSelect.h"
 
 #include "model/core/KeyPath.h"
 #include "model/core/Predicate.h"
@@ -64,53 +65,6 @@ double residentMegabytes()
     return 0;
 }
 
-const QStringList kLoadedEntities{
-    QStringLiteral("Comic"),    QStringLiteral("Series"),       QStringLiteral("Publisher"),
-    QStringLiteral("Genre"),    QStringLiteral("Format"),       QStringLiteral("Condition"),
-    QStringLiteral("Language"), QStringLiteral("Store"),        QStringLiteral("StoryArc"),
-    QStringLiteral("Imprint"),  QStringLiteral("CreditPerson"), QStringLiteral("CharacterPerson")};
-
-// The rows and columns the load reads (each loaded entity's select list; long texts read on
-// first touch are left out as the load leaves them), each value decoded to the type it is kept
-// in, but no objects made: what the load costs beyond SQLite and text decoding.
-double rawSelectSeconds(const Store& store, const SchemaMapping& mapping)
-{
-    auto db = store.openConnection();
-    QElapsedTimer timer;
-    timer.start();
-    qint64 touched = 0;
-    for (const QString& entity : kLoadedEntities) {
-        for (const EntityMapping* m : mapping.concrete(entity)) {
-            QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(m->selectList, m->table);
-            if (m->sharedTable)
-                sql += QStringLiteral(" WHERE entity = ?");
-            SqliteStatement select(*db, sql);
-            if (m->sharedTable)
-                select.bind(1, m->entity);
-            while (select.step()) {
-                for (int c = 0; c < select.columnCount(); ++c) {
-                    switch (select.columnType(c)) {
-                    case SQLITE_INTEGER:
-                        touched += select.int64(c) & 1;
-                        break;
-                    case SQLITE_FLOAT:
-                        touched += select.real(c) > 0 ? 1 : 0;
-                        break;
-                    case SQLITE_TEXT:
-                        touched += select.text(c).size();
-                        break;
-                    case SQLITE_BLOB:
-                        touched += select.blob(c).size();
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    return touched >= 0 ? seconds : 0;
-}
-
 void generate(const QString& path, const SchemaMapping& mapping, int count)
 {
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
@@ -156,7 +110,7 @@ int main(int argc, char** argv)
                              Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
     Context context(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
-    for (const QString& entity : kLoadedEntities) {
+    for (const QString& entity : cv::bench::loadedEntities()) {
         FetchRequest request;
         request.entityName = entity;
         FetchResult result = context.fetch(request);
@@ -167,7 +121,7 @@ int main(int argc, char** argv)
     const double load = double(timer.nsecsElapsed()) / 1e9;
     const double loadProcessor = processorSeconds() - processorBefore;
     print("open_and_load_100k_comics", load, "s");
-    const double raw = rawSelectSeconds(*store, mapping);
+    const double raw = cv::bench::rawSelectSeconds(*store, mapping);
     print("raw_select_same_rows", raw, "s");
     print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
 
