@@ -108,6 +108,8 @@ void Store::checkPagesAlongside()
 
 void Store::confirmIntact()
 {
+    // Contexts of other threads save through their own connections and ask too.
+    const std::lock_guard lock(m_intactMutex);
     if (m_intactCheck.valid()) {
         try {
             m_intactCheck.get();

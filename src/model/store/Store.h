@@ -102,6 +102,7 @@ private:
     Numbering m_numbering;
     std::mutex m_observersMutex;
     std::vector<StoreObserver*> m_observers;
+    std::mutex m_intactMutex;
     std::future<void> m_intactCheck;
     std::exception_ptr m_intactFailure;
 };
