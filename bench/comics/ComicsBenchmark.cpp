@@ -4,14 +4,19 @@
 // on series, a CONTAINS[cd] search and the resident memory after loading.
 //
 //   bench_comics [count=100000] [store path]
+//
+// A missing store is generated first by a child process (`bench_comics COUNT PATH
+// --generate-only`).
 
 #include "ComicGenerator.h"
+#include "RawSelect.h"
 
 #include "model/core/KeyPath.h"
 #include "model/core/Predicate.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/store/Context.h"
+#include "model/store/Migration.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -21,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -59,51 +65,14 @@ double residentMegabytes()
     return 0;
 }
 
-const QStringList kLoadedEntities{
-    QStringLiteral("Comic"),    QStringLiteral("Series"),       QStringLiteral("Publisher"),
-    QStringLiteral("Genre"),    QStringLiteral("Format"),       QStringLiteral("Condition"),
-    QStringLiteral("Language"), QStringLiteral("Store"),        QStringLiteral("StoryArc"),
-    QStringLiteral("Imprint"),  QStringLiteral("CreditPerson"), QStringLiteral("CharacterPerson")};
-
-// The rows and columns the load reads (each loaded entity's select list; long texts read on
-// first touch are left out as the load leaves them), each value decoded to the type it is kept
-// in, but no objects made: what the load costs beyond SQLite and text decoding.
-double rawSelectSeconds(const Store& store, const SchemaMapping& mapping)
+void generate(const QString& path, const SchemaMapping& mapping, int count)
 {
-    auto db = store.openConnection();
+    auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
+    Context context(*store, mapping, Context::Role::Main);
     QElapsedTimer timer;
     timer.start();
-    qint64 touched = 0;
-    for (const QString& entity : kLoadedEntities) {
-        for (const EntityMapping* m : mapping.concrete(entity)) {
-            QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(m->selectList, m->table);
-            if (m->sharedTable)
-                sql += QStringLiteral(" WHERE entity = ?");
-            SqliteStatement select(*db, sql);
-            if (m->sharedTable)
-                select.bind(1, m->entity);
-            while (select.step()) {
-                for (int c = 0; c < select.columnCount(); ++c) {
-                    switch (select.columnType(c)) {
-                    case SQLITE_INTEGER:
-                        touched += select.int64(c) & 1;
-                        break;
-                    case SQLITE_FLOAT:
-                        touched += select.real(c) > 0 ? 1 : 0;
-                        break;
-                    case SQLITE_TEXT:
-                        touched += select.text(c).size();
-                        break;
-                    case SQLITE_BLOB:
-                        touched += select.blob(c).size();
-                        break;
-                    }
-                }
-            }
-        }
-    }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    return touched >= 0 ? seconds : 0;
+    cv::bench::generateComics(context, count);
+    print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
 }
 
 } // namespace
@@ -116,32 +85,43 @@ int main(int argc, char** argv)
     const QString path =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Comic_data"));
     SchemaMapping mapping(entityRegistry());
+    if (argc > 3 && QByteArray(argv[3]) == "--generate-only") {
+        generate(path, mapping, count);
+        return 0;
+    }
+    // The store is written by a process of its own: the heap a generation leaves behind (freed,
+    // but kept by the allocator) would otherwise count in the load's resident memory.
     if (!QFile::exists(path)) {
-        auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
-        Context context(*store, mapping, Context::Role::Main);
-        QElapsedTimer timer;
-        timer.start();
-        cv::bench::generateComics(context, count);
-        print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+        QProcess generator;
+        generator.setProcessChannelMode(QProcess::ForwardedChannels);
+        generator.start(QCoreApplication::applicationFilePath(),
+                        {QString::number(count), path, QStringLiteral("--generate-only")});
+        if (!generator.waitForFinished(-1) || generator.exitCode() != 0 || !QFile::exists(path)) {
+            std::fprintf(stderr, "the store could not be generated\n");
+            return 1;
+        }
     }
 
     QElapsedTimer timer;
     timer.start();
     const double processorBefore = processorSeconds();
-    auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing);
+    // As the document opens it: the pages are checked beside the load, which waits for the check.
+    auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing,
+                             Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
     Context context(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
-    for (const QString& entity : kLoadedEntities) {
+    for (const QString& entity : cv::bench::loadedEntities()) {
         FetchRequest request;
         request.entityName = entity;
         FetchResult result = context.fetch(request);
         if (entity == u"Comic")
             comics = result.objects;
     }
+    store->confirmIntact();
     const double load = double(timer.nsecsElapsed()) / 1e9;
     const double loadProcessor = processorSeconds() - processorBefore;
     print("open_and_load_100k_comics", load, "s");
-    const double raw = rawSelectSeconds(*store, mapping);
+    const double raw = cv::bench::rawSelectSeconds(*store, mapping);
     print("raw_select_same_rows", raw, "s");
     print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
 

@@ -1,8 +1,10 @@
 // Times a launch of the real program from process start to the first paint of its document
 // window, on the example database (unpacked on a first launch, reopened on a second) and on a
-// generated database of 100,000 comics. Each launch gets empty home and XDG folders and the
-// offscreen platform; the program is asked to quit after that paint and to print the steady
-// clock at that moment. Prints the median of the runs, one figure a line as "name: value unit".
+// generated database of 100,000 comics, and beside each launch on that database the raw SELECT
+// of the rows its load reads (first_window_to_raw_ratio). Each launch gets empty home and XDG
+// folders and the offscreen platform; the program is asked to quit after that paint and to print
+// the steady clock at that moment. Prints the median of the runs, one figure a line as "name: value
+// unit".
 //
 //   bench_startup [--runs N] [--store PATH] [--app PATH]
 //
@@ -10,12 +12,15 @@
 // instead of generating one.
 
 #include "ComicGenerator.h"
+#include "RawSelect.h"
 
 #include "document/BundleInfo.h"
 #include "document/DatabasePackage.h"
+#include "document/DocumentMigrations.h"
 #include "document/DocumentPreferences.h"
 #include "document/DocumentSchema.h"
 #include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 
 #include <QCoreApplication>
@@ -60,9 +65,13 @@ QProcessEnvironment isolatedEnvironment(const QString& home)
     return env;
 }
 
-// One launch: seconds from starting the process to the end of the window's first paint, or
-// nullopt when the program never painted it.
-std::optional<double> timeLaunch(const QString& app, const QString& home,
+struct Launch {
+    double seconds = 0;    // from starting the process to the end of the window's first paint
+    double residentMb = 0; // the program's resident memory at that moment
+};
+
+// One launch, or nullopt when the program never painted its window.
+std::optional<Launch> timeLaunch(const QString& app, const QString& home,
                                  const QStringList& arguments)
 {
     QProcess process;
@@ -80,10 +89,16 @@ std::optional<double> timeLaunch(const QString& app, const QString& home,
         return std::nullopt;
     }
     const QByteArray marker = "first_paint_steady_us: ";
+    const QByteArray resident = "first_paint_resident_kb: ";
+    std::optional<Launch> launch;
     for (const QByteArray& out : process.readAllStandardOutput().split('\n')) {
         if (out.startsWith(marker))
-            return double(out.mid(marker.size()).toLongLong() - start) / 1e6;
+            launch = Launch{double(out.mid(marker.size()).toLongLong() - start) / 1e6, 0};
+        else if (launch && out.startsWith(resident))
+            launch->residentMb = double(out.mid(resident.size()).toLongLong()) / 1024.0;
     }
+    if (launch)
+        return launch;
     std::fprintf(stderr, "no paint reported (exit %d): %s\n", process.exitCode(),
                  qPrintable(process.readAllStandardError()));
     return std::nullopt;
@@ -122,6 +137,18 @@ bool makeLargePackage(const QString& path, const QString& store)
     return true;
 }
 
+// The raw SELECT of the rows the program's load reads from the package's store.
+double rawSelectSeconds(const QString& packagePath)
+{
+    using namespace cv;
+    const model::SchemaMapping& mapping = document::documentSchemaMapping();
+    const document::DatabasePackage package(packagePath);
+    const auto store =
+        model::Store::open(package.storePath(), mapping.schema(), model::Store::OpenMode::Existing,
+                           document::documentMigrations(mapping.schema()));
+    return bench::rawSelectSeconds(*store, mapping);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,10 +171,10 @@ int main(int argc, char** argv)
     std::vector<double> first, again, large;
     for (int run = 0; run < runs; ++run) {
         const QString home = work.filePath(QStringLiteral("example-%1").arg(run));
-        if (const auto seconds = timeLaunch(app, home, {}))
-            first.push_back(*seconds);
-        if (const auto seconds = timeLaunch(app, home, {}))
-            again.push_back(*seconds);
+        if (const auto launch = timeLaunch(app, home, {}))
+            first.push_back(launch->seconds);
+        if (const auto launch = timeLaunch(app, home, {}))
+            again.push_back(launch->seconds);
     }
     print("first_window_example", median(first));
     print("first_window_example_reopened", median(again));
@@ -155,11 +182,21 @@ int main(int argc, char** argv)
     const QString package = work.filePath(QStringLiteral("Large.vdxp"));
     if (!makeLargePackage(package, store))
         return 1;
+    std::vector<double> raw, resident;
     for (int run = 0; run < runs; ++run) {
         const QString home = work.filePath(QStringLiteral("large-%1").arg(run));
-        if (const auto seconds = timeLaunch(app, home, {package}))
-            large.push_back(*seconds);
+        if (const auto launch = timeLaunch(app, home, {package})) {
+            large.push_back(launch->seconds);
+            resident.push_back(launch->residentMb);
+        }
+        // Beside each launch, on the machine as loaded as it was: the same rows read raw.
+        raw.push_back(rawSelectSeconds(package));
     }
     print("first_window_100k", median(large));
+    print("raw_select_same_rows", median(raw));
+    std::printf("first_window_to_raw_ratio: %.3f x\n",
+                median(raw) > 0 ? median(large) / median(raw) : 0);
+    std::printf("resident_memory_after_first_screen: %.1f MB\n", median(resident));
+    std::fflush(stdout);
     return first.empty() || large.empty() ? 1 : 0;
 }

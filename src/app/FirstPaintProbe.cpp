@@ -3,6 +3,7 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +12,23 @@
 
 namespace cv::app
 {
+
+namespace
+{
+
+// The resident memory of this process, 0 where the system does not tell it.
+long long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+
+} // namespace
 
 FirstPaintProbe::FirstPaintProbe(std::function<void()> done, QObject* parent)
     : QObject(parent)
@@ -37,6 +55,7 @@ void FirstPaintProbe::report()
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
     std::printf("first_paint_steady_us: %lld\n", static_cast<long long>(now.count()));
+    std::printf("first_paint_resident_kb: %lld\n", residentKilobytes());
     std::fflush(stdout);
     if (m_done)
         m_done();

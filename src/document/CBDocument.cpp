@@ -199,26 +199,57 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         }
     }
 
-    m_store = m_package->openStore(schema, migrations, error);
+    m_store = m_package->openStore(schema, migrations, error, model::Store::IntactCheck::Alongside);
     if (!m_store) {
         CV_DEBUG(QStringLiteral("Error: %1").arg(error ? error->detail : QString()));
         m_lock.reset();
         return false;
     }
+
+    m_package->readPreferences(m_preferences, BundleInfo::userSeed());
+    attachContext();
+    if (!readItemsWhileStoreIsChecked(error)) {
+        CV_DEBUG(QStringLiteral("Error: %1").arg(error ? error->detail : QString()));
+        m_context.reset();
+        m_environment.reset();
+        m_store.reset();
+        waitForBackupPass();
+        m_lock.reset();
+        return false;
+    }
+    // The pass copies only a store whose pages have been found sound.
     if (passAtOpen && !m_backupResult)
         startBackupPass(stored, migrations);
     else if (backups)
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
-
-    m_package->readPreferences(m_preferences, BundleInfo::userSeed());
     if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
         Backups::moveOldBackups(m_package->path(), backupSettings().folder, displayName());
         m_stores.setPreference(true, key(DocumentKeys::kOldBackupsMoved));
     }
     m_preferences.remove(key(DocumentKeys::kJustRestored));
     recordOpen();
-    attachContext();
     m_state = State::Read;
+    return true;
+}
+
+bool CBDocument::readItemsWhileStoreIsChecked(PackageError* error)
+{
+    // The items the window lists first are read while a worker walks the store's pages: the
+    // two costliest steps of an open overlap. A failed read is the check's to explain.
+    bool readFailed = false;
+    try {
+        model::FetchRequest request;
+        request.entityName = itemEntity();
+        m_context->fetch(request);
+    } catch (const std::exception& failure) {
+        readFailed = true;
+        CV_DEBUG(
+            QStringLiteral("Reading the items failed: %1").arg(QString::fromUtf8(failure.what())));
+    }
+    if (!m_package->confirmStoreIntact(*m_store, error))
+        return false;
+    if (readFailed)
+        attachContext(); // nothing half read stays behind: the window reads afresh
     return true;
 }
 

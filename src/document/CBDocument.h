@@ -179,6 +179,7 @@ private:
     Backups::CountItems itemCounter() const;
     void recordOpen();
     void attachContext();
+    bool readItemsWhileStoreIsChecked(PackageError* error);
     void continueInitCoreData();
     void convertOlderUserFields();
     void finishClose();

@@ -172,11 +172,12 @@ void DatabasePackage::readPreferences(DocumentPreferences& preferences,
 
 std::unique_ptr<model::Store> DatabasePackage::openStore(const model::Schema& schema,
                                                          const model::Migrations& migrations,
-                                                         PackageError* error) const
+                                                         PackageError* error,
+                                                         model::Store::IntactCheck check) const
 {
     try {
-        return model::Store::open(storePath(), schema, model::Store::OpenMode::Existing,
-                                  migrations);
+        return model::Store::open(storePath(), schema, model::Store::OpenMode::Existing, migrations,
+                                  check);
     } catch (const model::StoreError& e) {
         fail(error,
              QStringLiteral("The database \"%1\" cannot be opened.").arg(displayName(m_path)),
@@ -187,6 +188,19 @@ std::unique_ptr<model::Store> DatabasePackage::openStore(const model::Schema& sc
              suggestionFor(model::StoreError::Kind::Failed), QString::fromUtf8(e.what()));
     }
     return nullptr;
+}
+
+bool DatabasePackage::confirmStoreIntact(model::Store& store, PackageError* error) const
+{
+    try {
+        store.confirmIntact();
+        return true;
+    } catch (const model::StoreError& e) {
+        fail(error,
+             QStringLiteral("The database \"%1\" cannot be opened.").arg(displayName(m_path)),
+             suggestionFor(e.kind()), e.message());
+    }
+    return false;
 }
 
 std::unique_ptr<model::Store> DatabasePackage::openStore(const model::Schema& schema,

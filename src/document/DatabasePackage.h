@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/PackageError.h"
+#include "model/store/Store.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -70,10 +71,14 @@ public:
     // application's version.
     void readPreferences(DocumentPreferences& preferences, const QVariantMap& seed) const;
 
-    // Opens the package's store, bringing an older one up to date with `migrations`.
-    std::unique_ptr<model::Store> openStore(const model::Schema& schema,
-                                            const model::Migrations& migrations,
-                                            PackageError* error) const;
+    // Opens the package's store, bringing an older one up to date with `migrations`. With
+    // IntactCheck::Alongside the caller asks confirmStoreIntact() before it writes anything.
+    std::unique_ptr<model::Store>
+    openStore(const model::Schema& schema, const model::Migrations& migrations, PackageError* error,
+              model::Store::IntactCheck check = model::Store::IntactCheck::BeforeOpen) const;
+    // Waits for the check of the store's pages that openStore left running; false, with the
+    // reason as openStore gives it, when the store is damaged.
+    bool confirmStoreIntact(model::Store& store, PackageError* error) const;
     std::unique_ptr<model::Store> openStore(const model::Schema& schema, PackageError* error) const;
 
     // The whole reading sequence: checkReadable(), openStore(), readPreferences(). Nothing is

@@ -69,6 +69,42 @@ TEST(CBDocument, RefusesAPackageWithoutItsStoreAndLeavesItAsItWas)
     EXPECT_EQ(document->context(), nullptr);
 }
 
+TEST(CBDocument, ADamagedStoreIsRefusedAfterTheItemsReadBesideItsCheck)
+{
+    DocumentHarness h;
+    QStringList titles;
+    for (int i = 0; i < 200; ++i)
+        titles << u"Comic number %1 with a title long enough to fill pages"_s.arg(i);
+    const QString path = h.makePackage(titles);
+    {
+        auto document = h.open(path);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(DocumentHarness::titles(*document->context()).size(), titles.size());
+    }
+    const QString store = path + u"/Comic_data"_s;
+    QFile file(store);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 8 * 4096);
+    for (qsizetype page = 4096; page + 64 < bytes.size(); page += 4096)
+        bytes.replace(page, 64, QByteArray(64, char(0x5a)));
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const QVariantMap preferences = storedPreferences(path);
+
+    auto document = h.newDocument();
+    PackageError error;
+    EXPECT_FALSE(document->readFromURL(path, &error));
+    EXPECT_TRUE(error.message.contains(u"cannot be opened"_s)) << error.message.toStdString();
+    EXPECT_TRUE(error.detail.contains(u"damaged"_s)) << error.detail.toStdString();
+    EXPECT_EQ(document->context(), nullptr);
+    QFile after(store);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    EXPECT_EQ(storedPreferences(path), preferences);
+}
+
 TEST(CBDocument, OpeningRecordsVersionsSyncIdentityAndDeletedItems)
 {
     DocumentHarness h;

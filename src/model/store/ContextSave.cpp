@@ -10,6 +10,7 @@
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/SqliteTransaction.h"
+#include "model/store/Store.h"
 #include "model/store/StoreValues.h"
 
 #include <QObject>
@@ -265,6 +266,8 @@ bool Context::save(SaveError* error)
     QHash<const Object*, qint64> assigned;
     m_assigned = &assigned;
     try {
+        // A store whose pages are still being checked is not written before the check passed.
+        m_store.confirmIntact();
         SqliteTransaction transaction(m_db);
         for (Object* object : m_inserted)
             writeInsert(*object, assigned);

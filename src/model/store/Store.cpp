@@ -51,15 +51,20 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
 }
 
 std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, OpenMode mode,
-                                   const Migrations& migrations)
+                                   const Migrations& migrations, IntactCheck check)
 {
     const bool create = mode == OpenMode::CreateIfMissing && !QFileInfo::exists(path);
+    bool pagesLeftToCheck = false;
     try {
         // Every reason to refuse the file is found before the first write to it: the switch to
         // WAL alone rewrites the header of a rollback-journal file.
         if (!create) {
             // Closed again before the file is opened for writing.
-            const StoreInspection inspection(path, schema, migrations);
+            const StoreInspection inspection(path, schema, migrations,
+                                             check == IntactCheck::Alongside
+                                                 ? StoreInspection::Pages::MayBeCheckedAlongside
+                                                 : StoreInspection::Pages::CheckedHere);
+            pagesLeftToCheck = inspection.pagesLeftToCheck();
         }
         StoreInspection::checkWritable(path, create);
         auto db = std::make_unique<SqliteDatabase>(
@@ -72,7 +77,10 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
         configure(*db);
         migrations.run(*db);
         schema.verify(*db);
-        return std::unique_ptr<Store>(new Store(path, schema, std::move(db)));
+        std::unique_ptr<Store> store(new Store(path, schema, std::move(db)));
+        if (pagesLeftToCheck)
+            store->checkPagesAlongside();
+        return store;
     } catch (const SqliteError& error) {
         throw fromSqlite(path, error);
     }
@@ -81,7 +89,10 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
 void Store::check(const QString& path, const Schema& schema, const Migrations& migrations)
 {
     try {
-        const StoreInspection inspection(path, schema, migrations);
+        // The walk over every page is left to the open, which runs it beside the first reads and
+        // refuses a damaged store before anything is written to it.
+        const StoreInspection inspection(path, schema, migrations,
+                                         StoreInspection::Pages::MayBeCheckedAlongside);
         StoreInspection::checkWritable(path, false);
     } catch (const SqliteError& error) {
         throw fromSqlite(path, error);
@@ -105,8 +116,38 @@ Store::Store(const QString& path, const Schema& schema, std::unique_ptr<SqliteDa
 {
 }
 
+void Store::checkPagesAlongside()
+{
+    // A read-only connection of its own: SQLite connections are not shared between threads.
+    m_intactCheck = std::async(std::launch::async, [path = m_path] {
+        try {
+            const SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+            StoreInspection::checkPages(db, path);
+        } catch (const SqliteError& error) {
+            throw fromSqlite(path, error);
+        }
+    });
+}
+
+void Store::confirmIntact()
+{
+    // Contexts of other threads save through their own connections and ask too.
+    const std::lock_guard lock(m_intactMutex);
+    if (m_intactCheck.valid()) {
+        try {
+            m_intactCheck.get();
+        } catch (...) {
+            m_intactFailure = std::current_exception();
+        }
+    }
+    if (m_intactFailure)
+        std::rethrow_exception(m_intactFailure);
+}
+
 Store::~Store()
 {
+    if (m_intactCheck.valid())
+        m_intactCheck.wait(); // its connection reads the file this one is about to fold back
     try {
         // Folding the journal back leaves one self-contained file for backups and copies.
         m_main->exec("PRAGMA wal_checkpoint(TRUNCATE)");

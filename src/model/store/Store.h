@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,6 +36,10 @@ class Store
 {
 public:
     enum class OpenMode { Existing, CreateIfMissing };
+    // When the walk over every page of an existing store runs: before open returns, or (for an
+    // up-to-date store in WAL mode only) on a worker beside the caller's first reads, the caller
+    // then asking confirmIntact() before it trusts what it read. No save writes before it passed.
+    enum class IntactCheck { BeforeOpen, Alongside };
 
     // "<package>/<name>_data": the store inside a database package.
     static QString fileInPackage(const QString& packagePath, const QString& databaseName);
@@ -44,7 +50,12 @@ public:
     static std::unique_ptr<Store> open(const QString& path, const Schema& schema,
                                        OpenMode mode = OpenMode::Existing);
     static std::unique_ptr<Store> open(const QString& path, const Schema& schema, OpenMode mode,
-                                       const Migrations& migrations);
+                                       const Migrations& migrations,
+                                       IntactCheck check = IntactCheck::BeforeOpen);
+
+    // Waits for a check left running by open and refuses (StoreError::Kind::Damaged) a damaged
+    // file, at every call once it has failed; at once when no check was left running.
+    void confirmIntact();
     // The reasons open() would refuse an existing store, found without writing anything to it or
     // beside it: throws the same StoreError. Whatever must only happen to a store that opens (its
     // backup copy) waits for this.
@@ -90,6 +101,7 @@ private:
     Store(const QString& path, const Schema& schema, std::unique_ptr<SqliteDatabase> main);
     static void checkFile(const QString& path);
     static void configure(SqliteDatabase& db);
+    void checkPagesAlongside();
 
     QString m_path;
     Schema m_schema;
@@ -97,6 +109,9 @@ private:
     Numbering m_numbering;
     std::mutex m_observersMutex;
     std::vector<StoreObserver*> m_observers;
+    std::mutex m_intactMutex;
+    std::future<void> m_intactCheck;
+    std::exception_ptr m_intactFailure;
 };
 
 // Receives the saves of the store's other contexts; called on the saving thread, so an observer

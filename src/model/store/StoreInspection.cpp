@@ -34,8 +34,9 @@ quint32 bigEndian(const QByteArray& bytes, int offset, int size)
 }
 
 // Looks at the file's header without SQLite: a file that is not a database, or is shorter than
-// its own header says, is refused before anything opens it.
-void checkHeader(const QString& path)
+// its own header says, is refused before anything opens it. True when the file is in WAL mode:
+// opening it to write then leaves its bytes as they are until something is written.
+bool checkHeader(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -72,6 +73,7 @@ void checkHeader(const QString& path)
     if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
         throw StoreError(StoreError::Kind::Truncated,
                          QStringLiteral("The database file \"%1\" is truncated.").arg(path));
+    return header[18] == 2 && header[19] == 2;
 }
 
 bool isHotJournal(const QString& path)
@@ -94,9 +96,9 @@ bool deniesWriting(const QString& path)
 } // namespace
 
 StoreInspection::StoreInspection(const QString& path, const Schema& schema,
-                                 const Migrations& migrations)
+                                 const Migrations& migrations, Pages pages)
 {
-    checkHeader(path);
+    const bool wal = checkHeader(path);
     openReadOnly(path);
     m_version = m_db->scalar("PRAGMA user_version");
     if (m_version > migrations.latestVersion())
@@ -110,14 +112,24 @@ StoreInspection::StoreInspection(const QString& path, const Schema& schema,
     if (m_version == 0 && m_db->scalar("SELECT count(*) FROM sqlite_schema") > 0)
         throw StoreError(StoreError::Kind::NotADatabase,
                          QStringLiteral("\"%1\" is not a collection database.").arg(path));
-    SqliteStatement check = m_db->prepare(QStringLiteral("PRAGMA quick_check"));
-    if (!check.step() || check.text(0) != QLatin1String("ok"))
-        throw StoreError(StoreError::Kind::Damaged,
-                         QStringLiteral("The database file \"%1\" is damaged.").arg(path));
+    // Only an up-to-date WAL file read in place may be opened before its pages are checked:
+    // nothing writes to it until the check has passed, and a refused one stays as it was.
+    m_pagesLeftToCheck = pages == Pages::MayBeCheckedAlongside && wal && !m_copyFolder &&
+                         m_version == migrations.latestVersion();
+    if (!m_pagesLeftToCheck)
+        checkPages(*m_db, path);
     // A store that needs no update must have our tables now; an older one is checked once
     // its update has run.
     if (m_version == migrations.latestVersion())
         schema.verify(*m_db);
+}
+
+void StoreInspection::checkPages(const SqliteDatabase& db, const QString& path)
+{
+    SqliteStatement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.text(0) != QLatin1String("ok"))
+        throw StoreError(StoreError::Kind::Damaged,
+                         QStringLiteral("The database file \"%1\" is damaged.").arg(path));
 }
 
 StoreInspection::~StoreInspection()

@@ -20,12 +20,23 @@ class SqliteDatabase;
 class StoreInspection
 {
 public:
-    StoreInspection(const QString& path, const Schema& schema, const Migrations& migrations);
+    // Whether the walk over every page (the costliest look, a third of a second for 100,000
+    // comics) must be done here, or may be left to run beside the first reads of the store.
+    enum class Pages { CheckedHere, MayBeCheckedAlongside };
+
+    StoreInspection(const QString& path, const Schema& schema, const Migrations& migrations,
+                    Pages pages = Pages::CheckedHere);
     ~StoreInspection();
     StoreInspection(const StoreInspection&) = delete;
     StoreInspection& operator=(const StoreInspection&) = delete;
 
     qint64 version() const { return m_version; }
+    // True when the pages were left to be checked alongside (checkPages on a connection of the
+    // caller's own) and nothing may write to the file until that check has passed.
+    bool pagesLeftToCheck() const { return m_pagesLeftToCheck; }
+
+    // Refuses (StoreError::Kind::Damaged) a file whose pages SQLite finds damaged.
+    static void checkPages(const SqliteDatabase& db, const QString& path);
 
     // Refuses (StoreError::Kind::ReadOnly) a store this user could not save to: a read-only
     // file or journal, or a folder where the journal cannot be made. Opening such a store would
@@ -39,6 +50,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_copyFolder;
     std::unique_ptr<SqliteDatabase> m_db;
     qint64 m_version = 0;
+    bool m_pagesLeftToCheck = false;
 };
 
 } // namespace cv::model

@@ -3,12 +3,14 @@
 #include "StoreFixture.h"
 
 #include "model/core/ClassInfo.h"
+#include "model/store/Migration.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimeZone>
 
 #include <csignal>
@@ -183,6 +185,44 @@ TEST(Context, SaveAndReopenKeepsEveryValueType)
     EXPECT_TRUE(get(empty, "Added").isNil() || !get(empty, "Added").toDateTime().isValid());
     EXPECT_TRUE(get(empty, "Publisher").isNil());
     EXPECT_EQ(get(empty, "Stories").count(), 0);
+}
+
+TEST(Context, SaveWaitsForThePagesCheckAndWritesNothingToADamagedStore)
+{
+    StoreFixture f;
+    newBook(f.main(), QStringLiteral("Kept"));
+    ASSERT_TRUE(f.main().save());
+    for (int i = 0; i < 300; ++i)
+        newBook(f.main(), QStringLiteral("Filler %1 with a longer title to fill pages").arg(i));
+    ASSERT_TRUE(f.main().save());
+    f.close();
+
+    QFile file(f.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 3 * 4096);
+    for (qsizetype page = 4096; page + 64 < bytes.size(); page += 4096)
+        bytes.replace(page, 64, QByteArray(64, char(0x5a)));
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    {
+        auto store =
+            Store::open(f.path(), f.mapping().schema(), Store::OpenMode::Existing,
+                        Migrations::standard(f.mapping().schema()), Store::IntactCheck::Alongside);
+        Context context(*store, f.mapping(), Context::Role::Main);
+        // Numbered by hand: numbering would read the damaged pages itself.
+        Book* book = insert<Book>(context, "Book");
+        set(*book, "UniqueID", 9999);
+        set(*book, "Title", QStringLiteral("Never written"));
+        QString error;
+        EXPECT_FALSE(context.save(&error));
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+    }
+    QFile after(f.path());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
 }
 
 TEST(Context, DeleteRules)

@@ -178,6 +178,68 @@ TEST(StoreFile, RefusedFilesStayByteIdentical)
     }
 }
 
+// Scribbles over the header and cell pointers of every b-tree page after the first: the file
+// still opens, but SQLite's check of its pages fails.
+QByteArray damagedCopy(QByteArray bytes)
+{
+    for (int page = 4096; page + 64 < bytes.size(); page += 4096) {
+        for (int i = page; i < page + 64; ++i)
+            bytes[i] = char(0x5a);
+    }
+    return bytes;
+}
+
+TEST(StoreFile, PagesCheckedAlongsideRefuseADamagedStoreBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    const QByteArray valid = validStoreBytes(dir.path());
+    ASSERT_EQ(valid[18], 2) << "the seed is a WAL file";
+    QByteArray rollback = damagedCopy(valid);
+    rollback[18] = 1; // a rollback-journal file: switching it to WAL would write its header
+    rollback[19] = 1;
+    const Migrations migrations = Migrations::standard(smallSchema());
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refusedAtOpen;
+        bool intact;
+    } cases[] = {
+        {"intact", valid, false, true},
+        {"damaged", damagedCopy(valid), false, false},
+        {"damaged rollback journal", rollback, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("%1_data").arg(QLatin1String(c.name)));
+        writeFile(path, c.bytes);
+        const QByteArray before = digest(path);
+        try {
+            auto store = Store::open(path, smallSchema(), Store::OpenMode::Existing, migrations,
+                                     Store::IntactCheck::Alongside);
+            EXPECT_FALSE(c.refusedAtOpen) << "opened before its pages were checked";
+            // The reads the check runs beside.
+            EXPECT_GT(store->mainConnection().scalar("SELECT count(*) FROM sqlite_schema"), 0);
+            for (int call = 0; call < 2; ++call) {
+                try {
+                    store->confirmIntact();
+                    EXPECT_TRUE(c.intact) << "a damaged store was confirmed";
+                } catch (const StoreError& error) {
+                    EXPECT_FALSE(c.intact) << error.what();
+                    EXPECT_EQ(error.kind(), StoreError::Kind::Damaged);
+                }
+            }
+        } catch (const StoreError& error) {
+            EXPECT_TRUE(c.refusedAtOpen) << error.what();
+            EXPECT_EQ(error.kind(), StoreError::Kind::Damaged);
+        }
+        EXPECT_EQ(digest(path), before);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+}
+
 TEST(StoreFile, MigrationsRunInOrderEachInItsOwnTransaction)
 {
     QTemporaryDir dir;
