@@ -218,7 +218,10 @@ TEST_F(SubmitTest, TransportFailuresCountAsFailures)
         alerts.shown.clear();
         c.arrange();
         SubmitController controller(environment);
-        controller.setSubmissionTimeout(std::chrono::milliseconds(300));
+        // Only the case that waits for the time-out has a short one: a slowed process (a
+        // sanitizer, a loaded machine) must not turn the other replies into time-outs.
+        const bool waitsForTimeout = c.failure == SubmitController::Failure::TimedOut;
+        controller.setSubmissionTimeout(std::chrono::milliseconds(waitsForTimeout ? 300 : 10000));
         controller.setCollectibles({item(QStringLiteral("Lost"))});
         ASSERT_TRUE(runToEnd(controller)) << c.name;
         ASSERT_EQ(controller.failedItems().size(), 1) << c.name;

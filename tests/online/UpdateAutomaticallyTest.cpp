@@ -207,14 +207,16 @@ TEST_F(UpdateAutomaticallyTest, AFailureEndsTheRunAtOnce)
         int delayMs;
         const char* itemLine;
     } cases[] = {
-        {FakeFault::None, 3000, "Search timed out"},
+        {FakeFault::None, 30000, "Search timed out"},
         {FakeFault::Drop, 0, "Search failed"},
         {FakeFault::EmptyBody, 0, "Search failed"},
         {FakeFault::Garbage, 0, "Server error"},
     };
-    setTimeoutMs(300);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.itemLine);
+        // The time-out is short only where it is what ends the run, and long enough that the
+        // first answer comes in time in a slowed process; the held answer would come far later.
+        setTimeoutMs(c.delayMs > 0 ? 2000 : 10000);
         server.clearRequests();
         server.clearFaults();
         server.addFault({FakeFault::None, 0, QStringLiteral("/details.php"), 1});

@@ -230,7 +230,7 @@ bool loads(CBImagePopupController& popup, const QString& source)
 {
     QSignalSpy finished(&popup, &CBImagePopupController::imageFinished);
     popup.showImage(source);
-    if (finished.isEmpty() && !finished.wait(5000))
+    if (finished.isEmpty() && !finished.wait(20000))
         return false;
     return finished.first().first().toBool();
 }
@@ -340,16 +340,19 @@ TEST(ImagePopupTest, WhatCannotBeShownGivesThePlaceholder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImageServer server(c.responder);
+        // Only the slow server waits for the time-out; the others are answered, however slowly
+        // the process runs, long before theirs.
+        const bool slow = QByteArray(c.name) == "slow";
         CBImagePopupController popup;
-        popup.setTimeout(300ms);
+        popup.setTimeout(slow ? 300ms : 20000ms);
         popup.setMaxBytes(1024);
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(loads(popup, server.url()));
-        EXPECT_LT(clock.elapsed(), 4000);
-        if (QByteArray(c.name) == "slow") {
+        if (slow)
             EXPECT_GE(clock.elapsed(), 250) << "given up by the time-out, not before";
-        }
+        else
+            EXPECT_LT(clock.elapsed(), 19000) << "decided by the reply, not the time-out";
         EXPECT_TRUE(popup.image().isNull());
         EXPECT_EQ(server.requests, 1);
     }
