@@ -156,42 +156,10 @@ void ListWindowPort::selectAfterRemoval(int removedCount)
     m_removalRow = -1;
 }
 
-void UnbuiltCommandWindows::log(const QString& window)
+int UnbuiltLoanEditor::run(model::CBLoan&)
 {
     ++m_requests;
-    CV_DEBUG(QStringLiteral("%1 is not part of this build; nothing was changed").arg(window));
-}
-
-void UnbuiltCommandWindows::open(const std::vector<model::CBCollectible*>&,
-                                 const std::vector<model::CBCollectible*>&)
-{
-    log(QStringLiteral("The edit window"));
-}
-
-bool UnbuiltCommandWindows::runUpdateSettings()
-{
-    log(QStringLiteral("The update settings window"));
-    return false;
-}
-
-void UnbuiltCommandWindows::runLink(const document::SearchQueue&, bool)
-{
-    log(QStringLiteral("The link window"));
-}
-
-void UnbuiltCommandWindows::runUpdate(const document::SearchQueue&)
-{
-    log(QStringLiteral("The update window"));
-}
-
-void UnbuiltCommandWindows::runSubmit(const std::vector<model::CBComic*>&)
-{
-    log(QStringLiteral("The submission window"));
-}
-
-int UnbuiltCommandWindows::run(model::CBLoan&)
-{
-    log(QStringLiteral("The loan editor"));
+    CV_DEBUG(QStringLiteral("The loan editor is not in this version; nothing was changed"));
     return 0;
 }
 

@@ -77,28 +77,18 @@ private:
     int m_removalRow = -1;
 };
 
-// The windows of other parts of the program that the document window does not reach yet (the
-// loan editor; the online windows are OnlineCommandWindows' now): each request is written to the
-// debug log and nothing else happens, so the commands that need them leave the database as it
+// The loan editor belongs to a part of the program that is not built yet: each request is
+// written to the debug log and answered as Cancel, so Lend and Return leave the database as it
 // was.
-class UnbuiltCommandWindows final : public document::EditSheet,
-                                    public document::OnlineWindows,
-                                    public document::LoanEditor
+class UnbuiltLoanEditor final : public document::LoanEditor
 {
 public:
-    void open(const std::vector<model::CBCollectible*>& items,
-              const std::vector<model::CBCollectible*>& selected) override;
-    bool runUpdateSettings() override;
-    void runLink(const document::SearchQueue& searches, bool linkAndUpdate) override;
-    void runUpdate(const document::SearchQueue& searches) override;
-    void runSubmit(const std::vector<model::CBComic*>& comics) override;
     int run(model::CBLoan& loan) override;
 
     // Requests made so far, for the debug log and the tests.
     int requests() const { return m_requests; }
 
 private:
-    void log(const QString& window);
     int m_requests = 0;
 };
 

@@ -96,7 +96,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
         *m_onlineItems, &m_window);
     m_commands = std::make_unique<document::DocumentCommands>(
         m_documentPort, m_windowPort, m_services.alerts,
-        document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_unbuilt},
+        document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_unbuiltLoans},
         &m_services.registry);
 
     m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),

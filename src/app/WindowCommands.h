@@ -55,11 +55,10 @@ namespace cv::app
 // commands carried out on the open database. The document saves after every command and after
 // each change made in the list itself (a rating click); the items a command made are selected.
 // The edit command opens the comic edit window, "Add Manually" a new comic in it, "Add Comics"
-// and scanned codes the add window,
-// the link command the link window, the update, submission and cover commands the online item
-// windows, and list rows dragged onto a folder take its value; the loan editor, which this build
-// lacks, is reached through UnbuiltCommandWindows. Made once the window's lists are bound; the
-// window keeps it as a document part.
+// and scanned codes the add window, the link command the link window, the update, submission and
+// cover commands the online item windows, and list rows dragged onto a folder take its value;
+// Lend and Return meet a loan editor that answers Cancel until loans are built. Made once the
+// window's lists are bound; the window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
@@ -87,7 +86,7 @@ public:
     mainwindow::MainMenuBar& menuBar() const { return *m_menuBar; }
     mainwindow::MainToolbar& toolbar() const { return *m_toolbar; }
     mainwindow::WindowMenus& windowMenus() const { return *m_windowMenus; }
-    const UnbuiltCommandWindows& unbuiltWindows() const { return m_unbuilt; }
+    const UnbuiltLoanEditor& unbuiltLoanEditor() const { return m_unbuiltLoans; }
     const SettingsReadingEditSheet& editSheet() const { return *m_editSheet; }
     WindowAddWindow& addWindow() const { return *m_addWindow; }
     const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
@@ -124,7 +123,7 @@ private:
     Services m_services;
     ComicDocumentPort m_documentPort;
     ListWindowPort m_windowPort;
-    UnbuiltCommandWindows m_unbuilt;
+    UnbuiltLoanEditor m_unbuiltLoans;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
     std::unique_ptr<OnlineItemWindows> m_onlineItems;

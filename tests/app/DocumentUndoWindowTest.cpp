@@ -175,10 +175,10 @@ TEST_F(DocumentUndoWindowTest, ACancelledLoanEditorLeavesTheComicAsItWas)
         }
         const qint64 lastLoan = lastLoanOf(comic);
         const qsizetype loans = storedLoans();
-        const int requests = parts.commands->unbuiltWindows().requests();
+        const int requests = parts.commands->unbuiltLoanEditor().requests();
 
         clickToolbar(c.button);
-        EXPECT_EQ(parts.commands->unbuiltWindows().requests(), requests + 1);
+        EXPECT_EQ(parts.commands->unbuiltLoanEditor().requests(), requests + 1);
         EXPECT_EQ(lastLoanOf(comic), lastLoan);
         EXPECT_EQ(storedLoans(), loans);
         EXPECT_FALSE(context().hasChanges());
