@@ -67,6 +67,7 @@ enum class Follows {
     Asks,        // the question titled `what` is asked (answered with `answer`)
     Store,       // the stored comics change
     Selection,   // the list's selection changes
+    RandomRow,   // one row of the list is selected (it may be the one selected before)
     Status,      // the collection-status filter changes
     Layout,      // the window's layout changes
     NoFolders,   // the folder panel groups by nothing
@@ -217,7 +218,7 @@ const std::vector<Row>& inventory()
         {"List menu/Move to Wish List", Follows::Store},
         {"List menu/Move to Collection", Follows::Store},
         {"List menu/Select All", Follows::Selection},
-        {"List menu/Select Random", Follows::Selection},
+        {"List menu/Select Random", Follows::RandomRow},
         // The folder panel's context menu; its pick-list items show only on a grouped folder.
         {"Folder menu/Folders/No Folders", Follows::NoFolders},
         {"Folder menu/Folders/Select Folder Fields", Follows::Modal, "cv::FieldSelectionDialog"},
@@ -525,6 +526,9 @@ void CommandInventoryTest::run(const Row& row)
     case Follows::Selection:
         EXPECT_TRUE(after.selectedRows != before.selectedRows || listModel().rowCount() <= 1)
             << row.path;
+        break;
+    case Follows::RandomRow:
+        EXPECT_EQ(after.selected, listModel().rowCount() > 0 ? 1 : 0) << row.path;
         break;
     case Follows::Status:
         EXPECT_EQ(after.statusGroup, tag) << row.path;

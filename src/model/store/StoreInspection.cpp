@@ -22,6 +22,8 @@ namespace
 
 constexpr char SqliteMagic[] = "SQLite format 3";
 constexpr int HeaderSize = 100;
+// A write-ahead journal of this size or less holds only its own header, no pages.
+constexpr qint64 WalHeaderSize = 32;
 // The first bytes of a rollback journal that still holds pages to put back.
 constexpr unsigned char JournalMagic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
@@ -67,10 +69,16 @@ bool checkHeader(const QString& path)
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         throw StoreError(StoreError::Kind::NotADatabase,
                          QStringLiteral("\"%1\" is not a database file.").arg(path));
-    // The page count in the header is trusted only when written by the same change as the rest.
+    // The page count in the header is trusted only when written by the same change as the rest,
+    // and only when no write-ahead journal holds pages: a checkpoint stopped half-way (a kill)
+    // has written the first page with the new count before the pages that grow the file, and
+    // SQLite finishes it from the journal. The page check after opening still finds a file that
+    // is short for good.
     const bool countValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4);
+    const bool journalHoldsPages = QFileInfo(path + QStringLiteral("-wal")).size() > WalHeaderSize;
     const quint32 pageCount = bigEndian(header, 28, 4);
-    if (size % pageSize != 0 || (countValid && qint64(pageCount) * pageSize > size))
+    if (size % pageSize != 0 ||
+        (countValid && !journalHoldsPages && qint64(pageCount) * pageSize > size))
         throw StoreError(StoreError::Kind::Truncated,
                          QStringLiteral("The database file \"%1\" is truncated.").arg(path));
     return header[18] == 2 && header[19] == 2;
