@@ -11,6 +11,10 @@ packages=(
     libplist-dev libfftw3-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-webengine-dev
+    qt6-multimedia-dev qtkeychain-qt6-dev libstrophe-dev libudev-dev libevdev-dev
+    libavahi-client-dev
+    # Daemons that the integration tests talk to; the test command starts them itself.
+    dbus gnome-keyring avahi-daemon prosody
 )
 
 missing=()
