@@ -6,6 +6,7 @@
 #include "folders/CBTemplateManager.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBComic.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBLookupItem.h"
 #include "model/store/Context.h"
@@ -20,6 +21,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 namespace cv::app
 {
@@ -36,8 +40,7 @@ WindowAddWindow::WindowAddWindow(Services services, QObject* parent)
     , m_pipeline(m_runTarget, m_services.alerts, &m_services.notifications)
     , m_intake(m_scheduler, m_services.defaults, *this, *this)
 {
-    m_runTarget.setRunEnded(
-        [this](const std::vector<model::CBComic*>& added) { runEnded(added); });
+    m_runTarget.setRunEnded([this](const std::vector<model::CBComic*>& added) { runEnded(added); });
 }
 
 WindowAddWindow::~WindowAddWindow()
@@ -80,6 +83,7 @@ void WindowAddWindow::prepareWindow()
             &presenter.tab(AddWindowPresenter::DailyUpdatesTab)))
         daily->setOwnedSeriesIDs(ownedSeriesIDs(m_services.context));
     m_host->window().setTemplates(m_services.templates);
+    connect(&presenter, &AddWindowPresenter::runFinished, this, &WindowAddWindow::runFinished);
     // The paperback button switches the option on before the checked issues are added.
     AddWindow& window = m_host->window();
     for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
@@ -110,8 +114,7 @@ void WindowAddWindow::runEnded(const std::vector<model::CBComic*>& added)
         // The issues become stories of the edited comic once the window has closed.
         if (!added.empty() && m_host)
             QMetaObject::invokeMethod(
-                &m_host->window(),
-                [window = &m_host->window()] { window->commitWindow(); },
+                &m_host->window(), [window = &m_host->window()] { window->commitWindow(); },
                 Qt::QueuedConnection);
         return;
     }
@@ -122,6 +125,25 @@ void WindowAddWindow::runEnded(const std::vector<model::CBComic*>& added)
     // The merged comics are gone: what the run selects afterwards is the paperback.
     if (m_mergeRun && m_mergeRun())
         m_adder.forgetCollectibles(added);
+}
+
+void WindowAddWindow::runFinished(bool openEditWindow)
+{
+    // The edit window's paperback add takes its issues itself.
+    if (!openEditWindow || m_issuesForEditWindow || !m_services.editSelection)
+        return;
+    // The add window is modal, so an edit window over the main window could take no input
+    // while it shows: the add window closes and the edit window follows.
+    m_editAfterClose = true;
+    if (m_host)
+        m_host->window().commitWindow();
+}
+
+void WindowAddWindow::selectAddedComics()
+{
+    const std::vector<model::CBComic*> added = m_adder.takeLastCollectiblesToSelect();
+    if (!added.empty())
+        m_services.lists.selectObjects(model::ObjectList{added.back()});
 }
 
 std::vector<model::CBComic*> WindowAddWindow::runForPaperbackIssues()
@@ -149,12 +171,18 @@ void WindowAddWindow::run()
 {
     if (host().isOpen())
         return;
+    m_editAfterClose = false;
     host().runAddWindow();
     // The run saved its own adds; anything else changed meanwhile is saved now, and the lists
-    // show what came in.
+    // show what came in with the last added comic selected.
     if (m_services.save)
         m_services.save();
     m_services.lists.reloadOutlineView();
+    selectAddedComics();
+    // The list restores its selection on the next turn of the event loop; the edit window
+    // opens on it after that.
+    if (std::exchange(m_editAfterClose, false))
+        QTimer::singleShot(0, this, [edit = m_services.editSelection] { edit(); });
 }
 
 bool WindowAddWindow::isModalWindowRunning() const

@@ -79,6 +79,8 @@ public:
         // Whether the document's edit window is open, and hands it scanned codes.
         std::function<bool()> isEditWindowOpen;
         std::function<void(const QStringList&)> sendToEditWindow;
+        // Opens the edit window on the list's selection.
+        std::function<void()> editSelection;
     };
 
     explicit WindowAddWindow(Services services, QObject* parent = nullptr);
@@ -108,6 +110,8 @@ private:
     void prepareWindow();
     void addAsPaperback();
     void runEnded(const std::vector<model::CBComic*>& added);
+    void runFinished(bool openEditWindow);
+    void selectAddedComics();
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;
     void sendToEditWindow(const QStringList& barcodes) override;
@@ -135,6 +139,8 @@ private:
     std::function<bool()> m_mergeRun;
     // While the edit window's paperback add runs: the issues its runs added.
     std::optional<std::vector<model::CBComic*>> m_issuesForEditWindow;
+    // A run asked for the edit window: it opens once the add window has closed.
+    bool m_editAfterClose = false;
     document::BarcodeIntake m_intake; // last: its timer is cancelled before the rest goes
 };
 

@@ -239,7 +239,8 @@ void WindowCommands::makeAddWindow()
         [editWindow](const QStringList& codes) {
             if (CBComicEditWindow* window = editWindow())
                 window->processBarcodes(codes);
-        }});
+        },
+        [this] { m_registry->dispatch(QLatin1String(document::MenuActions::kEditItem), nullptr); }});
     // The add window's paperback option merges the comics of its run.
     m_addWindow->setPaperbackRun(&m_commands->addAsTPBRun(), [this] {
         return m_commands->addAsTPBRun().finishRun(m_commands->tpbMerge(), m_documentPort) !=

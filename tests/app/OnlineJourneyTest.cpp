@@ -206,6 +206,42 @@ TEST_F(OnlineJourneyTest, ATitleSearchReadsTheSettingsFileAndAddsTheCheckedSerie
     EXPECT_TRUE(comicWithId(u"5002"_s));
     EXPECT_TRUE(comicWithId(u"5003"_s));
     EXPECT_TRUE(alerts.asked().isEmpty());
+    // The list shows the run's last comic selected once the window has closed.
+    model::CBComic* last = comicWithId(u"5003"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lists().selection().selectedItems() == model::ObjectList{last}; }, 2000));
+}
+
+TEST_F(OnlineJourneyTest, WithTheOpenEditSettingTheRunsLastComicOpensInTheEditWindow)
+{
+    // As the search settings sheet leaves it when the user ticks the box.
+    ASSERT_TRUE(
+        defaults.setValue(QStringLiteral("kSearchPreferencesAutomaticallyOpenEditScreen"), 1));
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("kSearchPreferencesAutomaticallyCloseScreen"), 1));
+    bool closedByRun = false;
+    whenModal<AddWindow>([this, &closedByRun](AddWindow& window) {
+        searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
+        // Added from one query (the queue pane closed), so the edit window follows the run.
+        ASSERT_TRUE(page->isQueueVisible());
+        page->queueToggle()->click();
+        ASSERT_FALSE(window.page(AddWindowPresenter::BarcodeTab)->isQueueVisible());
+        QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+        closedByRun = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+        if (!closedByRun)
+            window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_TRUE(closedByRun);
+    ASSERT_EQ(comics().size(), 3u);
+
+    CBComicEditWindow* edit = openedEditWindow();
+    ASSERT_TRUE(edit);
+    model::CBComic* last = comicWithId(u"5003"_s);
+    EXPECT_EQ(lists().selection().selectedItems(), model::ObjectList{last});
+    edit->cancelWindow();
 }
 
 TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)

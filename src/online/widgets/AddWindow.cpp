@@ -107,9 +107,14 @@ void AddWindow::buildPages()
         page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());
         page->queueToggle()->setVisible(index <= AddWindowPresenter::BarcodeTab);
-        if (index == AddWindowPresenter::BarcodeTab)
-            connect(page, &SearchTabPage::queueVisibilityChanged, this,
-                    [this](bool visible) { m_presenter.setQueueVisible(visible); });
+        // The two search tabs share one queue pane setting: closed on one, closed on both.
+        if (index <= AddWindowPresenter::BarcodeTab)
+            connect(page, &SearchTabPage::queueVisibilityChanged, this, [this](bool visible) {
+                m_presenter.setQueueVisible(visible);
+                for (int tab = 0; tab <= AddWindowPresenter::BarcodeTab; ++tab)
+                    if (SearchTabPage* shown = this->page(tab))
+                        shown->setQueueVisible(visible);
+            });
         m_stack->addWidget(page);
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,
