@@ -1,10 +1,15 @@
 #include "app/WindowAddWindow.h"
 
 #include "app/AppVersion.h"
+#include "app/PickListNames.h"
 
 #include "document/TPBMerge.h"
+#include "document/UserDefaults.h"
+#include "editing/QuickFillEditor.h"
+#include "editing/widgets/CBQuickFillWindowController.h"
 #include "folders/CBTemplateManager.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
+#include "model/core/Value.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBItem.h"
@@ -19,6 +24,7 @@
 #include "online/widgets/SearchTabPage.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -84,6 +90,7 @@ void WindowAddWindow::prepareWindow()
         daily->setOwnedSeriesIDs(ownedSeriesIDs(m_services.context));
     m_host->window().setTemplates(m_services.templates);
     connect(&presenter, &AddWindowPresenter::runFinished, this, &WindowAddWindow::runFinished);
+    presenter.setQuickFill([this] { return runQuickFill(); });
     // The paperback button switches the option on before the checked issues are added.
     AddWindow& window = m_host->window();
     for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
@@ -137,6 +144,29 @@ void WindowAddWindow::runFinished(bool openEditWindow)
     m_editAfterClose = true;
     if (m_host)
         m_host->window().commitWindow();
+}
+
+bool WindowAddWindow::runQuickFill()
+{
+    if (m_services.defaults.integerValue(QStringLiteral("kPreferencesQuickFillHidePopup")) != 0)
+        return true;
+    model::Context& context = m_services.context;
+    QuickFillEditor editor(
+        m_services.defaults,
+        [&context] { return sortedPickListNames(&context, QStringLiteral("Store")); },
+        [&context](const QString& name) {
+            model::CBItem::objectWithEntityNameAndProperty(QStringLiteral("Store"),
+                                                           QStringLiteral("DisplayName"),
+                                                           model::Value(name), context);
+        });
+    bool confirmed = false;
+    connect(&editor, &QuickFillEditor::continueWithAdding, this,
+            [&confirmed] { confirmed = true; });
+    CBQuickFillWindowController sheet(editor, m_host ? &m_host->window() : m_services.mainWindow);
+    // Beside the pointer, which is on the add button the user just clicked.
+    sheet.move(QCursor::pos() - QPoint(120, 20));
+    sheet.showModal();
+    return confirmed;
 }
 
 void WindowAddWindow::selectAddedComics()

@@ -111,6 +111,9 @@ private:
     void addAsPaperback();
     void runEnded(const std::vector<model::CBComic*>& added);
     void runFinished(bool openEditWindow);
+    // The quick-fill sheet before an add, unless the user switched it off; false when the user
+    // did not confirm it (the add does not go ahead).
+    bool runQuickFill();
     void selectAddedComics();
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;

@@ -1,5 +1,7 @@
 #include "app/WindowPreferences.h"
 
+#include "app/PickListNames.h"
+
 #include "document/CBComicDocument.h"
 #include "document/IndexNumberProperties.h"
 #include "document/PrefPages.h"
@@ -25,14 +27,11 @@
 #include "registry/CBApplicationDelegate.h"
 
 #include <QAction>
-#include <QCollator>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-
-#include <algorithm>
 
 namespace cv::app
 {
@@ -107,27 +106,6 @@ QWidget* onlineDatabaseBox(document::UserDefaults& defaults, QWidget* parent)
     token->setEchoMode(QLineEdit::Password);
     form->addRow(QObject::tr("Account key:"), token);
     return box;
-}
-
-// The names of an entity's pick-list values, as the user sorts them.
-QStringList pickListNames(model::Context* context, const QString& entity)
-{
-    if (!context || !model::entityRegistry().byEntityName(entity))
-        return {};
-    model::FetchRequest request;
-    request.entityName = entity;
-    const model::FetchResult result = context->fetch(request);
-    QStringList names;
-    for (const model::Object* object : result.objects)
-        names.append(object->valueForKey(u"DisplayName").toString());
-    names.removeAll(QString());
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(),
-              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-    names.removeDuplicates();
-    return names;
 }
 
 } // namespace
@@ -247,7 +225,7 @@ void WindowPreferences::showFieldDefaults()
     model::Context* context = m_services.document.context();
     FieldDefaultsEditor editor(
         m_services.registry, m_services.defaults,
-        [context](const QString& entity) { return pickListNames(context, entity); });
+        [context](const QString& entity) { return sortedPickListNames(context, entity); });
     CBFieldDefaults window(editor, &m_window);
     window.centerOnMainWindow();
     window.showModal();

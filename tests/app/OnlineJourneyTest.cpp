@@ -13,6 +13,7 @@
 #include "document/MenuValidation.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBQuickFillWindowController.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
@@ -32,6 +33,7 @@
 
 #include "document/SelectionRows.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -242,6 +244,48 @@ TEST_F(OnlineJourneyTest, WithTheOpenEditSettingTheRunsLastComicOpensInTheEditWi
     model::CBComic* last = comicWithId(u"5003"_s);
     EXPECT_EQ(lists().selection().selectedItems(), model::ObjectList{last});
     edit->cancelWindow();
+}
+
+// The quick-fill sheet shown before the add (its switch off in the settings): OK gives every
+// added comic its store; Cancel adds nothing.
+TEST_F(OnlineJourneyTest, TheQuickFillSheetComesBeforeTheAddAndGivesItsStore)
+{
+    struct Case {
+        bool confirm;
+        std::size_t comicsAfter;
+    };
+    for (const Case& c : {Case{false, 0u}, Case{true, 3u}}) {
+        SCOPED_TRACE(c.confirm);
+        ASSERT_TRUE(defaults.setValue(QStringLiteral("kPreferencesQuickFillHidePopup"), false));
+        bool sheetShown = false;
+        whenModal<AddWindow>([this, &c, &sheetShown](AddWindow& window) {
+            searchTitleAndCheckSeries(window, u"Night Owl"_s);
+            whenModal<CBQuickFillWindowController>(
+                [&c, &sheetShown](CBQuickFillWindowController& sheet) {
+                    sheetShown = true;
+                    if (!c.confirm) {
+                        sheet.cancelWindow();
+                        return;
+                    }
+                    sheet.storeField()->setEditText(u"Corner Shop"_s);
+                    sheet.commitWindow();
+                });
+            QPushButton* add = window.page(AddWindowPresenter::TitleTab)->addCheckedButton();
+            if (c.confirm) {
+                addAndClose(window, add);
+                return;
+            }
+            QTest::mouseClick(add, Qt::LeftButton);
+            QTest::qWait(100);
+            EXPECT_FALSE(pipeline().isRunning());
+            window.commitWindow();
+        });
+        ASSERT_TRUE(trigger(u"addAutomatically"_s));
+        EXPECT_TRUE(sheetShown);
+        ASSERT_EQ(comics().size(), c.comicsAfter);
+        for (const model::CBComic* comic : comics())
+            EXPECT_EQ(comic->valueForKeyPath(u"Store.DisplayName").toString(), u"Corner Shop"_s);
+    }
 }
 
 TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
