@@ -42,7 +42,7 @@ void AddWindowPresenter::runDidFinish()
     SearchTabPresenter& shown = current();
     shown.removeAddedSearches();
     // The queue pane is the tab's "search all" view: hidden, the user added from one query.
-    const bool searchAllHidden = !(m_currentTab <= BarcodeTab && m_queueVisible);
+    const bool searchAllHidden = !(m_currentTab == BarcodeTab && m_queueVisible);
     const bool openSetting =
         m_defaults.integerValue(QStringLiteral("kSearchPreferencesAutomaticallyOpenEditScreen")) ==
         1;

@@ -136,6 +136,19 @@ void SearchTabPresenter::cancel()
         m_running->cancelSearching();
 }
 
+void SearchTabPresenter::abandonSearch()
+{
+    m_passRunning = false;
+    m_passOnly.clear();
+    CBSearchComic* running = m_running;
+    if (!running)
+        return;
+    m_running.clear();
+    running->cancelSearching();
+    emit searchingChanged(false);
+    emit passEnded();
+}
+
 void SearchTabPresenter::serveNext()
 {
     if (!m_passRunning || isSearching())

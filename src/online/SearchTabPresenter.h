@@ -92,8 +92,8 @@ public:
     void removeAddedSearches();
 
     // --- Cached queue ------------------------------------------------------------------------
-    bool saveQueue(const QString& supportFolder) const;
-    int restoreQueue(const QString& supportFolder, OnlineEnvironment& environment);
+    virtual bool saveQueue(const QString& supportFolder) const;
+    virtual int restoreQueue(const QString& supportFolder, OnlineEnvironment& environment);
 
     // --- Row owner ---------------------------------------------------------------------------
     void reloadItem(CBSearchResult& result, bool clearSelection) override;
@@ -131,6 +131,9 @@ protected:
     void addShowAllRow(CBSearchResult& series) const;
     // Whether a pass with one query that found nothing offers to report it.
     virtual bool offersMissingReport() const { return true; }
+    // Stops the running query at once: the pass is over, the rows shown stay, and the query's
+    // late end notice changes nothing.
+    void abandonSearch();
     // Shows `rows` as the rows of a query (which need not be queued).
     void showRows(CBSearchComic& search, CBSearchResult::Children rows);
     const SearchResultServices& services() const { return m_services; }

@@ -12,17 +12,36 @@ TitleTabPresenter::TitleTabPresenter(const SearchResultServices& services, QObje
 {
 }
 
-bool TitleTabPresenter::queueTitle(const QString& title, const QString& issueNumber)
+bool TitleTabPresenter::performSearch(const QString& title)
 {
-    const QString series = title.simplified();
-    if (series.isEmpty())
+    if (isSearching()) {
+        abandonSearch();
         return false;
-    QVariantMap parameters{{u"seriesTitle"_s, series}, {u"language"_s, u"en"_s}};
-    if (!issueNumber.trimmed().isEmpty())
-        parameters.insert(u"issueNumber"_s, issueNumber.trimmed());
+    }
+    // Without a title the query goes with neither title nor language, as the user asked.
+    const QString series = title.simplified();
+    QVariantMap parameters;
+    if (!series.isEmpty())
+        parameters = {{u"seriesTitle"_s, series}, {u"language"_s, u"en"_s}};
+    QList<int> previous;
+    for (int row = 0; row < queue().count(); ++row)
+        previous << row;
+    removeSearches(previous);
     enqueue(CBSearchComic::newSearchWithType(services().environment, ComicQuerySeriesSearch,
                                              parameters));
+    searchAll();
     return true;
+}
+
+bool TitleTabPresenter::saveQueue(const QString& /*supportFolder*/) const
+{
+    return true;
+}
+
+int TitleTabPresenter::restoreQueue(const QString& /*supportFolder*/,
+                                    OnlineEnvironment& /*environment*/)
+{
+    return 0;
 }
 
 QStringList TitleTabPresenter::completions(const QString& typed) const

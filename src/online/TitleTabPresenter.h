@@ -7,8 +7,10 @@
 namespace cv
 {
 
-// The title tab without its widgets: a series title becomes a queued series query; its status
-// counts the issues of the series found, and typing completes from the collection's own series.
+// The title tab without its widgets: one series title at a time is searched at once (the search
+// button cancels a running one); its status counts the issues of the series found, and typing
+// completes from the collection's own series. Its queries never wait in a queue, so it keeps no
+// cached queue either.
 class TitleTabPresenter : public SearchTabPresenter
 {
     Q_OBJECT
@@ -18,8 +20,12 @@ public:
 
     explicit TitleTabPresenter(const SearchResultServices& services, QObject* parent = nullptr);
 
-    // Queues a query for the title (and issue number, when given); false for an empty title.
-    bool queueTitle(const QString& title, const QString& issueNumber = {});
+    // The search button: while a query runs, cancels it (its rows stay shown) and answers
+    // false; otherwise searches the title now in place of the previous query and answers true.
+    bool performSearch(const QString& title);
+
+    bool saveQueue(const QString& supportFolder) const override;
+    int restoreQueue(const QString& supportFolder, OnlineEnvironment& environment) override;
 
     // The collection's series titles that completion offers.
     void setOwnSeriesTitles(QStringList titles) { m_ownSeries = std::move(titles); }

@@ -223,11 +223,8 @@ TEST_F(OnlineJourneyTest, WithTheOpenEditSettingTheRunsLastComicOpensInTheEditWi
     bool closedByRun = false;
     whenModal<AddWindow>([this, &closedByRun](AddWindow& window) {
         searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        // The title tab adds from its one query, so the edit window follows the run.
         SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
-        // Added from one query (the queue pane closed), so the edit window follows the run.
-        ASSERT_TRUE(page->isQueueVisible());
-        page->queueToggle()->click();
-        ASSERT_FALSE(window.page(AddWindowPresenter::BarcodeTab)->isQueueVisible());
         QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
         QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));

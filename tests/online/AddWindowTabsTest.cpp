@@ -10,6 +10,7 @@
 #include "online/CBSearchComic.h"
 #include "online/TitleTabPresenter.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -81,6 +82,12 @@ protected:
         tab.searchAll();
         return ended.wait(10000);
     }
+    // The title tab's search button with `title` typed, until its search ended.
+    static bool searchTitle(TitleTabPresenter& tab, const QString& title)
+    {
+        QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
+        return tab.performSearch(title) && ended.wait(10000);
+    }
     int requestsTo(const QString& path) const
     {
         int count = 0;
@@ -115,11 +122,12 @@ TEST_F(AddWindowTabsTest, StatusTextsCountIssuesOnTheTitleTabAndRowsOnTheBarcode
         server.setReply(u"/searchseries.php"_s, c.reply);
         SearchTabPresenter& tab = window->tab(c.tab);
         tab.queue().clear();
-        if (c.tab == AddWindowPresenter::TitleTab)
-            window->titleTab().queueTitle(u"Long Run"_s);
-        else
+        if (c.tab == AddWindowPresenter::TitleTab) {
+            ASSERT_TRUE(searchTitle(window->titleTab(), u"Long Run"_s)) << c.name;
+        } else {
             window->barcodeTab().queueCode(u"76194130012300111"_s);
-        ASSERT_TRUE(runPass(tab)) << c.name;
+            ASSERT_TRUE(runPass(tab)) << c.name;
+        }
         EXPECT_EQ(tab.queue().searchAt(0)->searchStatus(), c.status) << c.name;
     }
 }
@@ -143,10 +151,8 @@ TEST_F(AddWindowTabsTest, AFailedQueryShowsOneErrorRowWithoutACheckBox)
         server.clearFaults();
         server.addFault(c.fault);
         setTimeoutMs(c.timeoutMs);
-        tab.queue().clear();
-        tab.queueTitle(u"Night Owl"_s);
         QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
-        tab.searchAll();
+        ASSERT_TRUE(tab.performSearch(u"Night Owl"_s));
         if (c.cancel) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }));
             tab.cancel();
@@ -199,8 +205,7 @@ TEST_F(AddWindowTabsTest, AFailedSearchEndsItsStatusWithWhatFailed)
         alerts.shown.clear();
         tab.queue().clear();
         c.arrange();
-        tab.queueTitle(u"Night Owl"_s);
-        ASSERT_TRUE(runPass(tab)) << c.name;
+        ASSERT_TRUE(searchTitle(tab, u"Night Owl"_s)) << c.name;
         const QString status = tab.queue().searchAt(0)->searchStatus();
         EXPECT_TRUE(status.startsWith(c.status)) << c.name << ": " << status.toStdString();
         EXPECT_EQ(tab.queue().index(0, 0).data().toString().isEmpty(), false) << c.name;
@@ -219,8 +224,7 @@ TEST_F(AddWindowTabsTest, OneSeriesOfOneIssueIsExpandedCheckedSelectedAndFetched
     TitleTabPresenter& tab = window->titleTab();
     QSignalSpy expanded(&tab, &SearchTabPresenter::expansionRequested);
     QSignalSpy selected(&tab, &SearchTabPresenter::selectionRequested);
-    tab.queueTitle(u"Long Run"_s);
-    ASSERT_TRUE(runPass(tab));
+    ASSERT_TRUE(searchTitle(tab, u"Long Run"_s));
     ASSERT_EQ(expanded.size(), 1);
     ASSERT_EQ(selected.size(), 1);
     CBSearchResult* issue = tab.shownResults().front()->children().front().get();
@@ -233,10 +237,10 @@ TEST_F(AddWindowTabsTest, OneSeriesOfOneIssueIsExpandedCheckedSelectedAndFetched
 
 TEST_F(AddWindowTabsTest, APassOffersAMissingReportOnlyForItsOneQueryWithoutResults)
 {
-    TitleTabPresenter& tab = window->titleTab();
+    BarcodeTabPresenter& tab = window->barcodeTab();
     QSignalSpy offered(&tab, &SearchTabPresenter::missingResultReportOffered);
-    tab.queueTitle(u"no such series"_s);
-    tab.queueTitle(u"Night Owl"_s);
+    tab.queueCode(u"9780306406157"_s); // known to nobody
+    tab.queueCode(u"76194130012300111"_s);
     ASSERT_TRUE(runPass(tab));
     ASSERT_EQ(offered.size(), 1);
     const CBSearchComic* lonely = tab.queue().searchAt(0);
@@ -246,8 +250,8 @@ TEST_F(AddWindowTabsTest, APassOffersAMissingReportOnlyForItsOneQueryWithoutResu
 
     tab.queue().clear();
     offered.clear();
-    tab.queueTitle(u"no such series"_s);
-    tab.queueTitle(u"No Such Series"_s);
+    tab.queueCode(u"9780306406157"_s);
+    tab.queueCode(u"9791234567896"_s);
     ASSERT_TRUE(runPass(tab));
     EXPECT_EQ(offered.size(), 0);
 }
@@ -289,8 +293,31 @@ TEST_F(AddWindowTabsTest, TitlesCompleteFromTheCollectionsOwnSeriesInAnyCase)
     EXPECT_EQ(tab.completions(u"  harbor"_s), QStringList{u"Harbor Lights"_s});
     EXPECT_TRUE(tab.completions(u""_s).isEmpty());
     EXPECT_TRUE(tab.completions(u"Owl"_s).isEmpty());
-    EXPECT_FALSE(tab.queueTitle(u"   "_s));
-    EXPECT_EQ(tab.queue().count(), 0);
+}
+
+// The title tab searches one title at once: the button cancels a running search (its rows
+// stay), the next search takes the place of the last, and no queue is written for it.
+TEST_F(AddWindowTabsTest, TheTitleTabSearchesOneTitleAtOnceAndTheButtonCancels)
+{
+    TitleTabPresenter& tab = window->titleTab();
+    ASSERT_TRUE(searchTitle(tab, u"Night Owl"_s));
+    const std::size_t shown = tab.shownResults().size();
+    ASSERT_GT(shown, 0u);
+
+    server.addFault({test::FakeFault::None, 2000});
+    ASSERT_TRUE(tab.performSearch(u"Long Run"_s));
+    EXPECT_TRUE(tab.isSearching());
+    EXPECT_EQ(tab.queue().count(), 1);
+    EXPECT_FALSE(tab.performSearch(u"Long Run"_s)); // the button now reads "Cancel Search"
+    EXPECT_FALSE(tab.isSearching());
+    server.clearFaults();
+
+    ASSERT_TRUE(searchTitle(tab, u"Night Owl"_s));
+    EXPECT_EQ(tab.queue().count(), 1);
+    EXPECT_EQ(tab.queue().searchAt(0)->seriesTitle(), u"Night Owl"_s);
+    QTemporaryDir support;
+    EXPECT_TRUE(tab.saveQueue(support.path()));
+    EXPECT_TRUE(QDir(support.path()).isEmpty());
 }
 
 TEST_F(AddWindowTabsTest, AnIssueCodeChecksTheIssueOfThatBarcodeInAnExactReply)
@@ -319,8 +346,7 @@ TEST_F(AddWindowTabsTest,
 {
     server.setReply(u"/searchseries.php"_s, exactSeries(3, 100, 5001));
     TitleTabPresenter& tab = window->titleTab();
-    tab.queueTitle(u"Long Run"_s);
-    ASSERT_TRUE(runPass(tab));
+    ASSERT_TRUE(searchTitle(tab, u"Long Run"_s));
     const CBSearchResult& series = *tab.shownResults().front();
     series.children()[0]->setIsChecked(CBSearchResult::Checked);
     EXPECT_FALSE(window->canAddAsPaperback());

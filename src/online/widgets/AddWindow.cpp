@@ -86,7 +86,7 @@ void AddWindow::buildPages()
     const std::array<QString, 5> names{tr("Title"), tr("Barcode"), tr("New Releases"),
                                        tr("Daily Updates"), tr("Pull List")};
     const std::array<SearchTabPage::Setup, 5> setups{{
-        {tr("Series title"), tr("Add To Queue")},
+        {tr("Series title"), tr("Search"), true},
         {tr("Scan or type a barcode"), tr("Add To Queue")},
         {},
         {},
@@ -104,17 +104,12 @@ void AddWindow::buildPages()
         auto* page = new SearchTabPage(m_presenter.tab(index), setups[static_cast<size_t>(index)],
                                        m_presenter.services().environment, m_stack);
         // The list tabs hold one query of their own; only the search tabs show their queue.
-        page->setQueueVisible(index <= AddWindowPresenter::BarcodeTab &&
+        page->setQueueVisible(index == AddWindowPresenter::BarcodeTab &&
                               m_presenter.isQueueVisible());
-        page->queueToggle()->setVisible(index <= AddWindowPresenter::BarcodeTab);
-        // The two search tabs share one queue pane setting: closed on one, closed on both.
-        if (index <= AddWindowPresenter::BarcodeTab)
-            connect(page, &SearchTabPage::queueVisibilityChanged, this, [this](bool visible) {
-                m_presenter.setQueueVisible(visible);
-                for (int tab = 0; tab <= AddWindowPresenter::BarcodeTab; ++tab)
-                    if (SearchTabPage* shown = this->page(tab))
-                        shown->setQueueVisible(visible);
-            });
+        page->queueToggle()->setVisible(index == AddWindowPresenter::BarcodeTab);
+        if (index == AddWindowPresenter::BarcodeTab)
+            connect(page, &SearchTabPage::queueVisibilityChanged, this,
+                    [this](bool visible) { m_presenter.setQueueVisible(visible); });
         m_stack->addWidget(page);
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,
@@ -185,8 +180,9 @@ void AddWindow::submitEntry(int tab, const QString& text)
             target->entry()->clear();
         return;
     }
-    if (tab == AddWindowPresenter::TitleTab && m_presenter.titleTab().queueTitle(text))
-        target->entry()->clear();
+    // The typed title stays: the user may search it again or refine it.
+    if (tab == AddWindowPresenter::TitleTab)
+        m_presenter.titleTab().performSearch(text);
 }
 
 void AddWindow::offerMissingReport(CBSearchComic* search)

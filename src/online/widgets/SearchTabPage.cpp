@@ -150,6 +150,12 @@ void SearchTabPage::buildLayout(const Setup& setup)
     buttons->addWidget(m_paperback);
     buttons->addWidget(m_addChecked);
     layout->addLayout(buttons);
+    m_searchesAtOnce = setup.searchesAtOnce && m_entryButton;
+    if (m_searchesAtOnce) {
+        m_queueView->hide();
+        m_queueToggle->hide();
+        m_searchAll->hide();
+    }
 
     connect(m_searchAll, &QPushButton::clicked, this, [this] {
         if (m_tab.isSearching())
@@ -272,6 +278,8 @@ void SearchTabPage::connectTab()
     });
     connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool searching) {
         m_searchAll->setText(searching ? tr("Cancel Search") : tr("Search All"));
+        if (m_searchesAtOnce)
+            m_entryButton->setText(searching ? tr("Cancel Search") : tr("Search"));
         updateStatus();
     });
     connect(&m_tab.queue(), &QAbstractItemModel::dataChanged, this, &SearchTabPage::updateStatus);

@@ -48,6 +48,9 @@ public:
     struct Setup {
         QString entryPlaceholder; // empty: the page has no entry line
         QString buttonText;
+        // The entry button searches at once and cancels a running search; the page has no
+        // queue and no Search All (the title tab).
+        bool searchesAtOnce = false;
     };
 
     // The environment fetches the preview's covers and opens its web and mail links; it must
@@ -134,6 +137,7 @@ private:
     QSplitter* m_queueSplitter = nullptr;
     QPushButton* m_searchAll = nullptr;
     QPushButton* m_queueToggle = nullptr;
+    bool m_searchesAtOnce = false;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;

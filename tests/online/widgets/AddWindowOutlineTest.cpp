@@ -73,9 +73,8 @@ protected:
     SearchTabPage& searchTitle(const QString& title)
     {
         TitleTabPresenter& tab = presenter->titleTab();
-        tab.queueTitle(title);
         QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
-        tab.searchAll();
+        EXPECT_TRUE(tab.performSearch(title));
         EXPECT_TRUE(ended.wait(10000));
         return *window->page(AddWindowPresenter::TitleTab);
     }

@@ -177,9 +177,8 @@ TEST_F(AddWindowScreenshots, MissingBarcodeReportAndSortedTitlesWithTheirMenu)
     window.tabAction(AddWindowPresenter::TitleTab)->trigger();
     SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
     page.entry()->setText(u"Night Owl"_s);
-    page.entryButton()->click();
     QSignalSpy titleEnded(&presenter.titleTab(), &SearchTabPresenter::passEnded);
-    page.searchAllButton()->click();
+    page.entryButton()->click();
     ASSERT_TRUE(titleEnded.wait(15000));
     QHeaderView& header = *page.outline()->header();
     for (int i = 0; i < 2; ++i)
@@ -221,18 +220,16 @@ TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
         settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
     }
     page.entry()->setText(u"Night Owl"_s);
-    page.entryButton()->click();
     QSignalSpy failedPass(&presenter.titleTab(), &SearchTabPresenter::passEnded);
-    page.searchAllButton()->click();
+    page.entryButton()->click();
     ASSERT_TRUE(failedPass.wait(15000));
     shoot(u"addwin-search-failed"_s);
 
     settings.queryHostValue = serverUrl;
     presenter.titleTab().queue().clear();
     page.entry()->setText(u"Night"_s);
-    page.entryButton()->click();
     QSignalSpy pass(&presenter.titleTab(), &SearchTabPresenter::passEnded);
-    page.searchAllButton()->click();
+    page.entryButton()->click();
     ASSERT_TRUE(pass.wait(15000));
     ResultTreeModel& results = presenter.titleTab().results();
     for (int row = 0; row < results.rowCount(); ++row)

@@ -112,14 +112,10 @@ TEST_F(AddWindowTest, TheAddButtonsFollowCheckedAndSelectedRows)
     SearchTabPage& page = *window->page(AddWindowPresenter::TitleTab);
     EXPECT_FALSE(page.addSelectedButton()->isEnabled());
     EXPECT_FALSE(page.paperbackButton()->isEnabled());
-    EXPECT_FALSE(page.searchAllButton()->isEnabled());
 
     page.entry()->setText(u"Night Owl"_s);
-    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
-    EXPECT_TRUE(page.entry()->text().isEmpty());
-    ASSERT_TRUE(page.searchAllButton()->isEnabled());
     QSignalSpy ended(&presenter->titleTab(), &SearchTabPresenter::passEnded);
-    QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
     ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(page.statusLabel()->text(), u"5 Results"_s);
 
@@ -175,6 +171,28 @@ TEST_F(AddWindowTest, ABarcodeTypedTwiceIsQueuedOnceAndTheStatusSaysSo)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// The title page has no queue: its button searches the typed title at once, reads "Cancel
+// Search" while the search runs and then cancels it; the typed title stays.
+TEST_F(AddWindowTest, TheTitlePageSearchesAtOnceAndItsButtonCancels)
+{
+    window->show();
+    SearchTabPage& page = *window->page(AddWindowPresenter::TitleTab);
+    EXPECT_TRUE(page.queueView()->isHidden());
+    EXPECT_TRUE(page.queueToggle()->isHidden());
+    EXPECT_TRUE(page.searchAllButton()->isHidden());
+    EXPECT_EQ(page.entryButton()->text(), u"Search"_s);
+
+    server.addFault({test::FakeFault::None, 2000});
+    QTest::keyClicks(page.entry(), "Night Owl");
+    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+    EXPECT_TRUE(page.tab().isSearching());
+    EXPECT_EQ(page.entryButton()->text(), u"Cancel Search"_s);
+    EXPECT_EQ(page.entry()->text(), u"Night Owl"_s);
+    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+    EXPECT_FALSE(page.tab().isSearching());
+    EXPECT_EQ(page.entryButton()->text(), u"Search"_s);
+}
+
 TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
 {
     server.setReply(u"/searchseries.php"_s,
@@ -184,9 +202,8 @@ TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
                     "<issue><id>100|5002</id><issuenr>2</issuenr><title>Night Owl</title></issue>"
                     "</issuelist></series></serieslist></seriesinfo>"_s);
     TitleTabPresenter& tab = presenter->titleTab();
-    tab.queueTitle(u"Night Owl"_s);
     QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
-    tab.searchAll();
+    ASSERT_TRUE(tab.performSearch(u"Night Owl"_s));
     ASSERT_TRUE(ended.wait(10000));
     CBSearchResult* issue = tab.shownResults().front()->children().front().get();
     tab.setSelectedResult(issue);
@@ -232,10 +249,10 @@ TEST_F(AddWindowTest, TheHostMakesTheWindowOnTheFirstScansAndRunsItUntilItCloses
 TEST_F(AddWindowTest, ClosingStoresTheQueueAndTheWindowSize)
 {
     window->show();
-    presenter->titleTab().queueTitle(u"Harbor Lights"_s);
+    presenter->barcodeTab().queueCode(u"76194130012300111"_s);
     window->resize(900, 500);
     window->close();
-    EXPECT_TRUE(QFile::exists(supportDir.filePath(u"ComicSearchTitleController_searches.tav"_s)));
+    EXPECT_TRUE(QFile::exists(supportDir.filePath(u"ComicSearchBarcodeController_searches.tav"_s)));
     EXPECT_TRUE(userDefaults.value(QLatin1String(AddWindow::kGeometryKey)).isValid());
 
     window.reset();
@@ -243,7 +260,7 @@ TEST_F(AddWindowTest, ClosingStoresTheQueueAndTheWindowSize)
         std::make_unique<AddWindowPresenter>(services, pipeline, userDefaults, supportDir.path());
     window = std::make_unique<AddWindow>(*presenter, userDefaults);
     EXPECT_EQ(window->size(), QSize(900, 500));
-    EXPECT_EQ(window->page(0)->queueView()->model()->rowCount(), 1);
+    EXPECT_EQ(window->page(AddWindowPresenter::BarcodeTab)->queueView()->model()->rowCount(), 1);
 }
 
 } // namespace
