@@ -3,6 +3,7 @@
 #include "PickListFixture.h"
 
 #include "model/entities/CBSeries.h"
+#include "model/entities/ItemUserDefinedValues.h"
 
 namespace cv::test
 {
@@ -192,6 +193,45 @@ TEST_F(PickListRemoval, AnsweringNoMergesNothingAndOneValueOffersNoMerge)
     alerts.answers = {1}; // No
     controller.doMerge(0);
     EXPECT_EQ(countOf(u"Genre"_s), 2);
+}
+
+TEST_F(PickListRemoval, CheckboxListValuesLeaveAndMergeInEveryItemsList)
+{
+    const QString metaKey = addUserDefinedList(u"Moods"_s, 6);
+    for (const QString& name : {u"Calm"_s, u"Grim"_s, u"Wild"_s, u"Dark"_s})
+        value(u"UserDefinedLookupItem"_s, name)
+            ->setValueForKey(u"FieldMetaKey", model::Value(metaKey));
+    ASSERT_TRUE(context().save());
+    const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+    ASSERT_TRUE(field.has_value());
+    model::CBCollectible* book = comic(u"Book"_s);
+    book->userDefinedValues().addUserDefinedValueFromString(u"Calm;Grim;Wild"_s, *field);
+    settle();
+    const QString shownKey = UserDefinedKeys::displayKey(metaKey);
+    const auto moods = [&] {
+        QStringList names = book->valueForKey(shownKey).toString().split(u';', Qt::SkipEmptyParts);
+        for (QString& name : names)
+            name = name.trimmed();
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(moods(), (QStringList{u"Calm"_s, u"Grim"_s, u"Wild"_s}));
+
+    auto& controller = openManager(metaKey);
+    selectNamed({u"Grim"_s});
+    alerts.answers = {1};
+    controller.removeLookupItemClicked();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.at(0).message.contains(u"all Moods fields"_s));
+    EXPECT_EQ(moods(), (QStringList{u"Calm"_s, u"Wild"_s}));
+    EXPECT_TRUE(book->getDirty());
+
+    // Wild merged into Dark: the item names Dark in Wild's place.
+    selectNamed({u"Wild"_s, u"Dark"_s});
+    alerts.answers = {0};
+    controller.doMerge(1);
+    EXPECT_EQ(moods(), (QStringList{u"Calm"_s, u"Dark"_s}));
+    EXPECT_EQ(shown(), (QStringList{u"Calm"_s, u"Dark"_s}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
+#include "editing/widgets/PickListButtons.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
@@ -100,6 +101,8 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     wireConveniences();
     buildOnlineButtons();
     resolveFieldNames();
+    if (m_settings.openPickList)
+        addPickListButtons(*this);
     resize(720, 640);
 }
 

@@ -42,6 +42,7 @@ public:
         setDragDropMode(QAbstractItemView::DragDrop);
         setDefaultDropAction(Qt::MoveAction);
         setSelectionMode(QAbstractItemView::SingleSelection);
+        setIconSize(QSize(14, 14));
     }
 
 protected:

@@ -90,7 +90,7 @@ private:
     QMenu* m_tableMenu = nullptr;
     QMenu* m_mergeToMenu = nullptr;
     QHash<QString, PickListPanel*> m_panels;
-    QPointer<PickListPanel> m_shownPanel;
+    PickListPanel* m_shownPanel = nullptr;
     QStringList m_appliedTitles;
     bool m_mirroring = false;
     bool m_closed = false;
