@@ -2,6 +2,7 @@
 
 #include "app/WindowCommands.h"
 #include "app/WindowDetails.h"
+#include "app/WindowPreferences.h"
 #include "document/CBComicDocument.h"
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/FolderPanelController.h"
@@ -110,6 +111,9 @@ void WindowPickLists::run(const QString& listToShow, bool allowMerge)
     controller.setDisplayNameOfItemToEdit(std::exchange(m_displayNameToEdit, QString()));
     controller.setLookupItemToEdit(std::exchange(m_itemToEdit, nullptr));
     userfields::LookupItemList view(controller, &m_services.urlOpener, &m_window);
+    view.setOptionsHandler([this] {
+        m_commands.registry().dispatch(QLatin1String(WindowPreferences::kShowPreferences), nullptr);
+    });
     controller.open();
     m_open = &view;
     view.runModal();

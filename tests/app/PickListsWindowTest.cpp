@@ -186,5 +186,27 @@ TEST_F(PickListsWindowTest, AnEditWindowButtonOpensItsListOnTheFieldsValueWithou
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
 }
 
+TEST_F(PickListsWindowTest, OptionsOpensThePreferencesAboveTheManager)
+{
+    writeExample();
+    openPackage(1);
+    bool preferencesShown = false;
+    std::unique_ptr<test::ModalAnswer> preferences;
+    auto ran = test::onNextModal([&](QWidget& modal) {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(manager->optionsButton()->isVisible());
+        preferences = test::onNextModal([&](QWidget& shown) {
+            preferencesShown = shown.inherits("cv::document::CBPreferences2Controller");
+            static_cast<QDialog&>(shown).reject();
+        });
+        QTest::mouseClick(manager->optionsButton(), Qt::LeftButton);
+        static_cast<QDialog&>(modal).reject();
+    });
+    menuItem()->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(preferencesShown);
+}
+
 } // namespace
 } // namespace cv::app

@@ -126,6 +126,15 @@ LookupItemList::LookupItemList(LookupItemListController& controller, UrlOpener* 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     auto* bottom = new QHBoxLayout;
+    m_options = new QPushButton(tr("Options..."), this);
+    m_options->setObjectName(QStringLiteral("optionsButton"));
+    m_options->setAutoDefault(false);
+    m_options->hide();
+    connect(m_options, &QPushButton::clicked, this, [this] {
+        if (m_optionsHandler)
+            m_optionsHandler();
+    });
+    bottom->addWidget(m_options);
     bottom->addStretch();
     bottom->addWidget(m_ok);
     layout->addLayout(bottom);
@@ -434,6 +443,12 @@ QList<int> LookupItemList::columnWidths() const
     for (int column = 0; column < header->count(); ++column)
         widths.append(header->sectionSize(column));
     return widths;
+}
+
+void LookupItemList::setOptionsHandler(std::function<void()> handler)
+{
+    m_optionsHandler = std::move(handler);
+    m_options->setVisible(bool(m_optionsHandler));
 }
 
 int LookupItemList::runModal()

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -51,6 +53,10 @@ public:
     // The panel shown now; nullptr when none is.
     PickListPanel* panel() const { return m_shownPanel; }
 
+    // Offers the Options button, which opens the application's preferences.
+    void setOptionsHandler(std::function<void()> handler);
+    QPushButton* optionsButton() const { return m_options; }
+
     // Runs the window modally after the controller opened it; returns when it closes.
     int runModal();
 
@@ -87,6 +93,8 @@ private:
     QToolButton* m_merge = nullptr;
     QPushButton* m_editList = nullptr;
     QPushButton* m_ok = nullptr;
+    QPushButton* m_options = nullptr;
+    std::function<void()> m_optionsHandler;
     QMenu* m_tableMenu = nullptr;
     QMenu* m_mergeToMenu = nullptr;
     QHash<QString, PickListPanel*> m_panels;
