@@ -256,8 +256,15 @@ void LookupItemListController::mergeInto(model::CBItem& target)
 {
     const RegistrationOff off(m_services.undo);
     saveCurrentSortKey();
-    const CBEditLookupMetadata row = currentRow();
+    CBEditLookupMetadata row = currentRow();
     const bool hasRow = !CBEditLookupMetadataIsNull(row);
+    if (hasRow && PickListKeys::isUserDefined(lastList())) {
+        // A user-defined value's "Collectibles" holds its items and sections alike, and adding
+        // them puts each where it belongs; a list of sections alone names no pair of its own,
+        // and its merged values would otherwise go with their sections' uses.
+        row.getMergeKeyPaths = {QStringLiteral("Collectibles")};
+        row.setMergeSelectors = {QStringLiteral("addCollectibles:")};
+    }
     const qsizetype pairs = std::min(row.getMergeKeyPaths.size(), row.setMergeSelectors.size());
     std::vector<model::Object*> toDelete;
     QStringList ids;

@@ -105,13 +105,14 @@ protected:
         ASSERT_TRUE(context().save());
     }
 
-    QString addUserDefinedList(const QString& name, int fieldType = 1)
+    QString addUserDefinedList(const QString& name, int fieldType = 1,
+                               const QString& listTypes = QStringLiteral("1"))
     {
         UserDefinedFieldDefinition field;
         field.metaKey = QStringLiteral("UDFxUDFxabcdefghij");
         field.fieldName = name;
         field.fieldType = fieldType;
-        field.tableViewTypes = QStringLiteral("1");
+        field.tableViewTypes = listTypes;
         document->userDefinedFields().addUserDefinedField(field);
         return field.metaKey;
     }

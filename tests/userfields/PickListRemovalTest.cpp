@@ -234,5 +234,32 @@ TEST_F(PickListRemoval, CheckboxListValuesLeaveAndMergeInEveryItemsList)
     EXPECT_EQ(shown(), (QStringList{u"Calm"_s, u"Dark"_s}));
 }
 
+TEST_F(PickListRemoval, MergingAListOfSectionsMovesTheSectionsValues)
+{
+    const QString metaKey = addUserDefinedList(u"Tone"_s, 1, u"9"_s);
+    model::CBItem* light = value(u"UserDefinedLookupItem"_s, u"Light"_s);
+    model::CBItem* bright = value(u"UserDefinedLookupItem"_s, u"Bright"_s);
+    for (model::CBItem* item : {light, bright})
+        item->setValueForKey(u"FieldMetaKey", model::Value(metaKey));
+    model::CBCollectible* book = comic(u"Book"_s);
+    auto* story = model::CBItem::newObjectWithEntityName(u"ComicStory"_s, context());
+    story->setValueForKey(u"Comic", model::Value(static_cast<model::Reflectable*>(book)));
+    ASSERT_TRUE(context().save());
+    const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+    ASSERT_TRUE(field.has_value());
+    story->userDefinedValues().addUserDefinedValueFromString(u"Bright"_s, *field);
+    settle();
+    const QString shownKey = UserDefinedKeys::displayKey(metaKey);
+    ASSERT_EQ(story->valueForKey(shownKey).toString(), u"Bright"_s);
+
+    auto& controller = openManager(metaKey);
+    selectNamed({u"Bright"_s, u"Light"_s});
+    alerts.answers = {0};
+    controller.doMerge(1);
+    EXPECT_EQ(shown(), QStringList{u"Light"_s});
+    EXPECT_EQ(story->valueForKey(shownKey).toString(), u"Light"_s);
+    EXPECT_TRUE(book->getDirty());
+}
+
 } // namespace
 } // namespace cv::test
