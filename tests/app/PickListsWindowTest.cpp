@@ -183,7 +183,26 @@ TEST_F(PickListsWindowTest, AnEditWindowButtonOpensItsListOnTheFieldsValueWithou
     if (!shown.isEmpty())
         EXPECT_EQ(selected, shown);
     EXPECT_FALSE(mergeOffered);
-    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+
+    // A rename in the manager shows in the field, so that OK keeps the renamed value.
+    ASSERT_FALSE(shown.isEmpty());
+    ran = test::onNextModal([&](QWidget& modal) {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(manager, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 2000));
+        QLineEdit* name = manager->panel()->field(u"DisplayName"_s);
+        name->selectAll();
+        QTest::keyClicks(name, u"Northwind Renamed"_s);
+        QTest::mouseClick(manager->panel()->okButton(), Qt::LeftButton);
+        QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(publisherBox->currentText(), u"Northwind Renamed"_s);
+    const qsizetype publishers = publisherNames().size();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    EXPECT_EQ(publisherNames().size(), publishers) << "OK made no new publisher";
+    EXPECT_FALSE(publisherNames().contains(shown));
 }
 
 TEST_F(PickListsWindowTest, OptionsOpensThePreferencesAboveTheManager)

@@ -1,8 +1,12 @@
 #include "editing/widgets/PickListButtons.h"
 
 #include "editing/ComicLists.h"
+#include "editing/PickListValues.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
+#include "model/core/ObjectContext.h"
+#include "model/core/Predicate.h"
+#include "model/entities/CBItem.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>
@@ -97,6 +101,44 @@ void addPickListButtons(CBComicEditWindow& window)
         if (!attach(field, made))
             delete made;
     }
+}
+
+PickListFieldValue pickListFieldValue(model::ObjectContext& context,
+                                      const CBApplicationDelegate* metadata,
+                                      const QString& fieldKey, const QString& text)
+{
+    PickListFieldValue named;
+    if (!metadata || fieldKey.isEmpty() || text.isEmpty())
+        return named;
+    named.entity = PickListValues::entityForKey(*metadata, QStringLiteral("CBComic"), fieldKey);
+    if (named.entity.isEmpty())
+        return named;
+    model::FetchRequest request;
+    request.entityName = named.entity;
+    request.predicate = model::Predicate::parse(u"DisplayName == %@", {model::Value(text)});
+    request.limit = 1;
+    const model::FetchResult found = context.fetch(request);
+    if (!found.objects.empty()) {
+        if (const auto* item = dynamic_cast<const model::CBItem*>(found.objects.front()))
+            named.uniqueID = item->uniqueID();
+    }
+    return named;
+}
+
+QString pickListFieldTextAfter(model::ObjectContext& context, const PickListFieldValue& before,
+                               const QString& text)
+{
+    if (!before.uniqueID)
+        return text;
+    model::FetchRequest request;
+    request.entityName = before.entity;
+    request.predicate =
+        model::Predicate::parse(u"UniqueID == %@", {model::Value(*before.uniqueID)});
+    request.limit = 1;
+    const model::FetchResult found = context.fetch(request);
+    if (found.objects.empty() || found.objects.front()->isDeleted())
+        return QString();
+    return found.objects.front()->valueForKey(u"DisplayName").toString();
 }
 
 } // namespace cv
