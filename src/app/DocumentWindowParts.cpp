@@ -11,6 +11,7 @@
 #include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
+#include "app/WindowPickLists.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -100,6 +101,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         new WindowContextMenus(window, {*commands, *parts.covers, *details, services.preferences,
                                         services.registry, services.alerts});
     window.addDocumentPart(parts.contextMenus);
+    window.addDocumentPart(new WindowPickLists(
+        window, *commands, *details,
+        {services.document, services.defaults, services.registry, services.alerts,
+         services.urlOpener}));
     window.addDocumentPart(new FolderSortButton(window, services.defaults));
     parts.coverDrops =
         new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,

@@ -212,6 +212,8 @@ void WindowCommands::makeEditSheet()
         CBComicEditWindow::Settings settings = comicEditSettings(
             m_services.defaults, m_services.document.package().imagesPath(), m_services.urlOpener);
         WindowOnlineCommands::addEditHooks(settings, onlineCommandServices());
+        if (m_editSettingsHook)
+            m_editSettingsHook(settings);
         return std::make_unique<CBComicEditSheet>(&m_window, *m_services.document.context(),
                                                   undo.stack(), m_services.alerts, host,
                                                   std::move(settings), [this, &undo](int code) {

@@ -99,6 +99,11 @@ public:
     void saveChanges();
     // Rebuilds the View menu's folder-set entries from the stored sets.
     void rebuildFolderSetMenus();
+    // Adds to the settings each edit window is made with (the pick-list buttons' opener).
+    void setEditSettingsHook(std::function<void(CBComicEditWindow::Settings&)> hook)
+    {
+        m_editSettingsHook = std::move(hook);
+    }
 
 private:
     void routeWindowCommands();
@@ -123,6 +128,7 @@ private:
     Services m_services;
     ComicDocumentPort m_documentPort;
     ListWindowPort m_windowPort;
+    std::function<void(CBComicEditWindow::Settings&)> m_editSettingsHook;
     UnbuiltLoanEditor m_unbuiltLoans;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;

@@ -41,8 +41,6 @@ namespace Names = mainwindow::MenuActionNames;
 // The commands this object answers in the window's action registry.
 constexpr const char* kHandledCommands[] = {
     Names::kTableMenuSelectRandom,
-    Names::kEditFolderGroupingCustomClicked,
-    Names::kManageFolderGroupingCustomClicked,
 };
 
 document::SelectionSnapshot snapshotOf(const model::ObjectList& rows, bool coverFlowActive)
@@ -120,9 +118,6 @@ void WindowContextMenus::routeCommands()
     mainwindow::ActionRegistry& registry = m_services.commands.registry();
     registry.setHandler(QLatin1String(Names::kTableMenuSelectRandom),
                         [this](QAction*) { selectRandom(); });
-    for (const char* name :
-         {Names::kEditFolderGroupingCustomClicked, Names::kManageFolderGroupingCustomClicked})
-        registry.setHandler(QLatin1String(name), [this](QAction*) { pickListManagerMissing(); });
 }
 
 void WindowContextMenus::popupTableMenu(const QPoint& globalPos)
@@ -205,14 +200,6 @@ void WindowContextMenus::selectRandom()
     selection->setCurrentIndex(chosen,
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->scrollTo(chosen);
-}
-
-void WindowContextMenus::pickListManagerMissing()
-{
-    m_services.alerts.inform(tr("Pick lists"),
-                             tr("The pick-list manager is not part of this version of the "
-                                "program yet, so the values of a folder's field cannot be "
-                                "edited from here."));
 }
 
 } // namespace cv::app

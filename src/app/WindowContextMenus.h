@@ -72,8 +72,6 @@ private:
     QStringList folderStructure() const;
     // One row, chosen at random, among the rows beside the last selected one.
     void selectRandom();
-    // The pick-list manager is not part of this program yet: the user is told so.
-    void pickListManagerMissing();
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;

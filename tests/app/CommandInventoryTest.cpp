@@ -5,7 +5,7 @@
 // window. The table must name every item the window offers, and nothing it does not.
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
-// pick-list manager, loans' editor, user-defined field definitions, scanners, import and export,
+// loans' editor, user-defined field definitions, scanners, import and export,
 // mobile export), marked Unbuilt with the part they wait for. The online commands run with no
 // address of the online database set, so they end in the window or the message that says so.
 
@@ -168,7 +168,7 @@ const std::vector<Row>& inventory()
         {"Online/What is TAV Cloud?", Follows::Web},
         // Database
         {"Database/Database Totals...", Follows::Modal, "cv::document::CBDatabaseTotals"},
-        {"Database/Edit Pick Lists...", Follows::Unbuilt, "the pick-list manager"},
+        {"Database/Edit Pick Lists...", Follows::Modal, "cv::userfields::LookupItemList"},
         {"Database/User Defined Fields...", Follows::Unbuilt, "user-defined field definitions"},
         {"Database/Loan Manager...", Follows::Unbuilt, "the loans' editor"},
         {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
@@ -191,7 +191,7 @@ const std::vector<Row>& inventory()
         {"Toolbar/editItem", Follows::EditWindow},
         {"Toolbar/editMultiple", Follows::EditWindow, "", 0, true},
         {"Toolbar/viewFolders", Follows::FolderPanel},
-        {"Toolbar/editList", Follows::Unbuilt, "the pick-list manager"},
+        {"Toolbar/editList", Follows::Modal, "cv::userfields::LookupItemList"},
         {"Toolbar/TAVSkarp", Follows::Unbuilt, "the phone scanner link (scanners)"},
         {"Toolbar/quickSearch", Follows::QuickSearch},
         {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},

@@ -4,6 +4,7 @@
 // say.
 
 #include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
@@ -23,12 +24,16 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
+#include "userfields/widgets/LookupItemList.h"
+#include "userfields/widgets/PickListPanel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace cv::app
@@ -307,11 +312,40 @@ TEST_F(ContextMenusWindowTest, FolderPanelMenuActsOnTheClickedFolder)
     EXPECT_TRUE(shown(sets->menu()).contains(u"No Folders"_s));
     EXPECT_TRUE(shown(sets->menu()).contains(u"Series"_s));
 
-    // The pick-list manager is not in this program yet: the user is told, nothing changes.
-    alerts.answerNext(0);
+    // The pick-list manager opens on the folder's list.
+    QString title;
+    auto ran = test::onNextModal([&](QWidget& modal) {
+        if (auto* manager = qobject_cast<userfields::LookupItemList*>(&modal))
+            title = manager->titleTextField()->text();
+        static_cast<QDialog&>(modal).reject();
+    });
     choose(menu, u"Manage Series List"_s);
-    ASSERT_EQ(alerts.asked().size(), 1);
-    EXPECT_TRUE(alerts.asked().last().message.contains(u"pick-list manager"_s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran->ran(); }));
+    EXPECT_EQ(title, u"List: Series"_s);
+
+    // Edit opens the folder's own value in its panel. The tree was built again on closing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));
+    panel->expand(folders.index(0, 0));
+    QApplication::processEvents();
+    const QModelIndex again = folders.index(1, 0, folders.index(0, 0));
+    folder = folders.folderAt(again);
+    ASSERT_NE(folder, nullptr);
+    rightClick(panel->viewport(), panel->visualRect(again).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    QString edited;
+    ran = test::onNextModal([&](QWidget& modal) {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(manager, nullptr);
+        QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 2000);
+        if (userfields::PickListPanel* shownPanel = manager->panel()) {
+            edited = shownPanel->field(u"DisplayName"_s)->text();
+            QTest::mouseClick(shownPanel->cancelButton(), Qt::LeftButton);
+        }
+        static_cast<QDialog&>(modal).reject();
+    });
+    choose(menu, u"Edit Series"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran->ran(); }));
+    EXPECT_EQ(edited, folder->folderItem().toObject()->valueForKey(u"DisplayName").toString());
 
     // The root stands for the whole collection: only the folder sets are offered.
     rightClick(panel->viewport(), panel->visualRect(folders.index(0, 0)).center());

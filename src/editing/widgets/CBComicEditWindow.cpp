@@ -15,6 +15,7 @@
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
+#include "editing/widgets/PickListButtons.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
@@ -100,6 +101,8 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     wireConveniences();
     buildOnlineButtons();
     resolveFieldNames();
+    if (m_settings.openPickList)
+        addPickListButtons(*this);
     resize(720, 640);
 }
 
@@ -847,11 +850,19 @@ void CBComicEditWindow::openEditLookup(int tag)
         return;
     const auto button = ComicLists::pickListButton(tag);
     QString preselected;
+    QComboBox* box = nullptr;
     if (button && !button->fieldKey.isEmpty()) {
-        if (auto* box = qobject_cast<QComboBox*>(control(button->fieldKey)))
+        if ((box = qobject_cast<QComboBox*>(control(button->fieldKey))))
             preselected = box->currentText();
     }
+    const PickListFieldValue named =
+        box ? pickListFieldValue(m_context, hostMetadata(), button->fieldKey, preselected)
+            : PickListFieldValue();
     m_settings.openPickList(button ? button->listName : QString(""), preselected);
+    // The manager may have renamed, added or deleted values: the fields offer them as they are.
+    fillPickLists();
+    if (box)
+        box->setEditText(pickListFieldTextAfter(m_context, named, preselected));
 }
 
 void CBComicEditWindow::moveStory(bool up)

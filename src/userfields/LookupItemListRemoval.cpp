@@ -1,0 +1,357 @@
+// Deleting and merging the values of the shown pick list. Both work on the context directly,
+// save it and cannot be undone; both mark the items whose values change for the sync.
+
+#include "userfields/LookupItemListController.h"
+
+#include "document/DocumentUndoStack.h"
+#include "foundation/Alerts.h"
+#include "foundation/CBDebugger.h"
+#include "model/core/SortDescriptor.h"
+#include "model/entities/CBCharacter.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBCreator.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/CBProxyLookupProtocol.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/store/Context.h"
+#include "userfields/PickListKeys.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace cv::userfields
+{
+namespace
+{
+
+// Undo registration stays off while values are deleted or merged, whatever flow opened the
+// manager: these changes are saved at once and cannot be taken back.
+class RegistrationOff
+{
+public:
+    explicit RegistrationOff(document::DocumentUndoStack& undo)
+        : m_undo(undo)
+        , m_was(undo.isRegistrationEnabled())
+    {
+        m_undo.setRegistrationEnabled(false);
+    }
+    ~RegistrationOff() { m_undo.setRegistrationEnabled(m_was); }
+    RegistrationOff(const RegistrationOff&) = delete;
+    RegistrationOff& operator=(const RegistrationOff&) = delete;
+
+private:
+    document::DocumentUndoStack& m_undo;
+    bool m_was;
+};
+
+qint64 usedCount(const model::CBItem& value)
+{
+    const auto* naming = dynamic_cast<const model::CBProxyLookupProtocol*>(&value);
+    return naming ? naming->used() : 0;
+}
+
+bool equalForMerge(model::Object* first, model::Object* second)
+{
+    if (auto* a = dynamic_cast<model::CBCreator*>(first)) {
+        auto* b = dynamic_cast<model::CBCreator*>(second);
+        return b && a->compareForMerge(*b);
+    }
+    if (auto* a = dynamic_cast<model::CBCharacter*>(first)) {
+        auto* b = dynamic_cast<model::CBCharacter*>(second);
+        return b && a->compareForMerge(*b);
+    }
+    return false;
+}
+
+QString idList(const QStringList& ids)
+{
+    return ids.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+// --- Delete -----------------------------------------------------------------------------------
+
+std::vector<model::Object*>
+LookupItemListController::prepareForRemoval(model::CBItem&, std::vector<model::Object*>&)
+{
+    return {};
+}
+
+void LookupItemListController::removeLookupItemClicked()
+{
+    if (m_selection.empty() || isPanelOpen())
+        return;
+    qint64 used = 0;
+    for (const CBProxyLookupListItem* proxy : m_selection)
+        used += usedCount(proxy->item());
+    if (used == 0) {
+        removeSelectedObjects();
+        return;
+    }
+    const CBEditLookupMetadata row = currentRow();
+    const QString name = CBEditLookupMetadataIsNull(row) ? QString() : listName(lastList());
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    question.title = QStringLiteral("Some items are in use");
+    question.message = QStringLiteral("This value is still in use. Delete anyway? (Deleting will "
+                                      "clear this value from all %1 fields) ")
+                           .arg(name);
+    question.buttons = {QStringLiteral("No"), QStringLiteral("Yes")};
+    question.defaultButton = 0;
+    question.escapeButton = 0;
+    if (m_services.alerts.ask(question) == 1)
+        removeSelectedObjects();
+}
+
+void LookupItemListController::removeSelectedObjects()
+{
+    const RegistrationOff off(m_services.undo);
+    const bool userDefined = PickListKeys::isUserDefined(lastList());
+    const QString metaKey = currentMetaKey();
+    const std::vector<CBProxyLookupListItem*> selected = m_selection;
+    std::vector<model::Object*> toDelete;
+    std::vector<model::CBItem*> collected;
+    QSet<model::CBItem*> seen;
+    QStringList ids;
+    for (CBProxyLookupListItem* proxy : selected) {
+        model::CBItem& value = proxy->item();
+        const std::vector<model::Object*> affected = prepareForRemoval(value, toDelete);
+        // The items lose the value: the sync must send them again.
+        markItemsUsingDirty(value, affected);
+        for (model::Object* object : affected) {
+            auto* item = dynamic_cast<model::CBItem*>(object);
+            if (!item)
+                continue;
+            item->prepareItemForBeginEdit();
+            removeSelectedObjectFromItem(value, *item);
+            item->setUDFXML(true);
+            if (!seen.contains(item)) {
+                seen.insert(item);
+                collected.push_back(item);
+            }
+        }
+        ids.append(QString::number(value.uniqueID()));
+        m_services.context.deleteObject(value);
+    }
+    m_table.remove(selected);
+    m_selection.clear();
+    saveContext();
+    for (model::Object* object : toDelete)
+        m_services.context.deleteObject(*object);
+    for (model::CBItem* item : collected) {
+        item->prepareItemForEndEdit();
+        item->reloadTransients();
+    }
+    if (userDefined) {
+        for (model::CBItem* item : collected) {
+            if (model::CBUserDefinedValue* stored =
+                    item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey)) {
+                stored->removeItemsFromCheckListByIDs(idList(ids), *item);
+                item->setUDFXML(true);
+            }
+        }
+    }
+    saveContext();
+    updateCount();
+    setMergeControls();
+    emit selectionChangedHere();
+}
+
+void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
+                                                   const std::vector<model::Object*>& affected)
+{
+    QSet<model::CBCollectible*> marked;
+    const auto mark = [&marked](model::Reflectable* object) {
+        auto* collectible = dynamic_cast<model::CBCollectible*>(object);
+        if (!collectible) {
+            // A section stands for the item it belongs to.
+            if (auto* item = dynamic_cast<model::CBItem*>(object))
+                collectible = dynamic_cast<model::CBCollectible*>(item->collectible());
+        }
+        if (collectible && !marked.contains(collectible)) {
+            marked.insert(collectible);
+            collectible->setDirty(true);
+        }
+    };
+    for (model::Object* object : affected)
+        mark(object);
+    setRelatedCollectiblesDirty(value);
+    // Persons reach their items through their credit and appearance records.
+    for (const QString& keyPath : currentRow().getCollectibleKeyPath) {
+        const model::Value reached = value.valueForKeyPath(keyPath);
+        for (model::Reflectable* object : reached.toObjects())
+            mark(object);
+    }
+}
+
+// --- Merge ------------------------------------------------------------------------------------
+
+void LookupItemListController::setMergeControls()
+{
+    emit mergeControlsChanged();
+}
+
+bool LookupItemListController::isMergeEnabled() const
+{
+    return m_selection.size() > 1 && m_allowLookupItemMerge;
+}
+
+QStringList LookupItemListController::mergeTitles() const
+{
+    QStringList titles;
+    if (!isMergeEnabled())
+        return titles;
+    for (const CBProxyLookupListItem* proxy : m_selection) {
+        const QString name = proxy->item().valueForKey(u"DisplayName").toString();
+        titles.append(name.isEmpty() ? QStringLiteral("<Unnamed Item>") : name);
+    }
+    return titles;
+}
+
+void LookupItemListController::doMerge(int index)
+{
+    if (!isMergeEnabled() || index < 0 || index >= int(m_selection.size()))
+        return;
+    performMerge(m_selection[size_t(index)]->item());
+}
+
+void LookupItemListController::doMergeToMostUsed()
+{
+    if (!isMergeEnabled())
+        return;
+    model::CBItem* best = nullptr;
+    qint64 bestCount = -1;
+    // Among equal counts the later value wins.
+    for (CBProxyLookupListItem* proxy : m_selection) {
+        const qint64 count = usedCount(proxy->item());
+        if (count >= bestCount) {
+            best = &proxy->item();
+            bestCount = count;
+        }
+    }
+    if (best)
+        performMerge(*best);
+}
+
+void LookupItemListController::performMerge(model::CBItem& target)
+{
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    question.title = QStringLiteral("Confirm merge");
+    question.message =
+        QStringLiteral("Are you sure you want to merge the %1 selected items into item \"%2\"?")
+            .arg(m_selection.size())
+            .arg(target.valueForKey(u"DisplayName").toString());
+    question.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    question.defaultButton = 0;
+    question.escapeButton = 1;
+    if (m_services.alerts.ask(question) == 0)
+        mergeInto(target);
+}
+
+void LookupItemListController::mergeInto(model::CBItem& target)
+{
+    const RegistrationOff off(m_services.undo);
+    saveCurrentSortKey();
+    CBEditLookupMetadata row = currentRow();
+    const bool hasRow = !CBEditLookupMetadataIsNull(row);
+    if (hasRow && PickListKeys::isUserDefined(lastList())) {
+        // A user-defined value's "Collectibles" holds its items and sections alike, and adding
+        // them puts each where it belongs; a list of sections alone names no pair of its own,
+        // and its merged values would otherwise go with their sections' uses.
+        row.getMergeKeyPaths = {QStringLiteral("Collectibles")};
+        row.setMergeSelectors = {QStringLiteral("addCollectibles:")};
+    }
+    const qsizetype pairs = std::min(row.getMergeKeyPaths.size(), row.setMergeSelectors.size());
+    std::vector<model::Object*> toDelete;
+    QStringList ids;
+    for (CBProxyLookupListItem* proxy : m_selection) {
+        model::CBItem& source = proxy->item();
+        if (&source == &target)
+            continue;
+        markItemsUsingDirty(source, getAffectedItems(source));
+        ids.append(QString::number(source.uniqueID()));
+        if (!hasRow)
+            continue;
+        for (qsizetype i = 0; i < pairs; ++i) {
+            const model::ObjectList users =
+                source.valueForKey(row.getMergeKeyPaths.at(i)).toObjects();
+            if (!users.isEmpty())
+                target.perform(row.setMergeSelectors.at(i), {model::Value(users)});
+        }
+        toDelete.push_back(&source);
+    }
+    if (!hasRow)
+        return;
+    if (PickListKeys::isUserDefined(lastList()) && !ids.isEmpty()) {
+        for (qsizetype i = 0; i < pairs; ++i) {
+            for (model::Reflectable* object :
+                 target.valueForKey(row.getMergeKeyPaths.at(i)).toObjects()) {
+                if (auto* item = dynamic_cast<model::CBItem*>(object))
+                    item->userDefinedValues().mergeItemsForMetaKey(
+                        currentMetaKey(), idList(ids), QString::number(target.uniqueID()));
+            }
+        }
+    }
+    saveContext();
+    if (!row.duplicateKeyPath.isEmpty())
+        removeMergedDuplicateRecords(target, row, toDelete);
+    for (model::Object* object : toDelete) {
+        CV_DEBUG(
+            QStringLiteral("Deleting: %1").arg(object->valueForKey(u"DisplayName").toString()));
+        m_services.context.deleteObject(*object);
+    }
+    for (qsizetype i = 0; i < pairs; ++i) {
+        for (model::Reflectable* object :
+             target.valueForKey(row.getMergeKeyPaths.at(i)).toObjects()) {
+            if (auto* item = dynamic_cast<model::CBItem*>(object))
+                item->reloadTransients();
+        }
+    }
+    saveContext();
+    m_selection.clear();
+    reloadMainTableWithFolderKey(PickListKeys::isUserDefined(lastList()) ? currentMetaKey()
+                                                                         : lastList());
+}
+
+void LookupItemListController::removeMergedDuplicateRecords(model::CBItem& target,
+                                                            const CBEditLookupMetadata& row,
+                                                            std::vector<model::Object*>& toDelete)
+{
+    const model::ObjectList all = target.valueForKey(row.duplicateKeyPath).toObjects();
+    const auto marked = [&toDelete](model::Object* object) {
+        return std::find(toDelete.begin(), toDelete.end(), object) != toDelete.end();
+    };
+    for (const QString& itemKey : row.itemKeyPaths) {
+        std::vector<model::Object*> records;
+        for (model::Reflectable* object : all) {
+            auto* record = dynamic_cast<model::Object*>(object);
+            if (record && !record->valueForKey(itemKey).isNil())
+                records.push_back(record);
+        }
+        model::SortDescriptors order{model::SortDescriptor(itemKey + QStringLiteral(".UniqueID"))};
+        if (!row.mergeSortDescriptor.isEmpty())
+            order.push_back(model::SortDescriptor(row.mergeSortDescriptor));
+        std::stable_sort(records.begin(), records.end(),
+                         [&order](const model::Object* a, const model::Object* b) {
+                             return model::compareBy(order, *a, *b) < 0;
+                         });
+        for (size_t i = 0; i + 1 < records.size(); ++i) {
+            model::Object* first = records[i];
+            model::Object* second = records[i + 1];
+            if (marked(first) || marked(second)) {
+                CV_DEBUG(QStringLiteral("Object already marked for deletion, skipping!"));
+                continue;
+            }
+            if (equalForMerge(first, second)) {
+                CV_DEBUG(QStringLiteral("Items are equal!"));
+                toDelete.push_back(first);
+            }
+        }
+    }
+}
+
+} // namespace cv::userfields

@@ -1,0 +1,265 @@
+// Deleting and merging pick-list values over a real database.
+
+#include "PickListFixture.h"
+
+#include "model/entities/CBSeries.h"
+#include "model/entities/ItemUserDefinedValues.h"
+
+namespace cv::test
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using PickListRemoval = PickListFixture;
+
+model::CBItem* credit(model::Context& context, model::Object* comic, model::Object* person,
+                      int roleID)
+{
+    auto* record = model::CBItem::newObjectWithEntityName(u"Creator"_s, context);
+    record->setValueForKey(u"Comic", model::Value(static_cast<model::Reflectable*>(comic)));
+    record->setValueForKey(u"CreditPerson", model::Value(static_cast<model::Reflectable*>(person)));
+    record->setValueForKey(u"RoleID", model::Value(roleID));
+    return record;
+}
+
+TEST_F(PickListRemoval, AnUnusedValueGoesWithoutAQuestion)
+{
+    value(u"Genre"_s, u"Free"_s);
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Genre"_s);
+    selectNamed({u"Free"_s});
+    controller.removeLookupItemClicked();
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_EQ(countOf(u"Genre"_s), 0);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(controller.countText(), u"0 items"_s);
+}
+
+TEST_F(PickListRemoval, UsedValuesAskOnceAndTheirItemsAreMarkedForTheSync)
+{
+    model::CBItem* horror = value(u"Genre"_s, u"Horror"_s);
+    model::CBItem* crime = value(u"Genre"_s, u"Crime"_s);
+    model::CBCollectible* first = comic(u"First"_s);
+    model::CBCollectible* second = comic(u"Second"_s);
+    first->setValueForKey(u"Genres", model::Value(model::ObjectList{horror}));
+    second->setValueForKey(u"Genres", model::Value(model::ObjectList{crime}));
+    settle();
+    auto& controller = openManager(u"Genre"_s);
+
+    selectNamed({u"Horror"_s, u"Crime"_s});
+    alerts.answers = {0}; // No
+    controller.removeLookupItemClicked();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.at(0).title, u"Some items are in use"_s);
+    EXPECT_EQ(alerts.shown.at(0).message,
+              u"This value is still in use. Delete anyway? (Deleting will clear this value from "
+              "all Genre fields) "_s);
+    EXPECT_EQ(countOf(u"Genre"_s), 2);
+
+    alerts.answers = {1}; // Yes
+    controller.removeLookupItemClicked();
+    EXPECT_EQ(alerts.shown.size(), 2);
+    EXPECT_EQ(countOf(u"Genre"_s), 0);
+    EXPECT_TRUE(first->valueForKey(u"Genres").toObjects().isEmpty());
+    // The items lost a value: the cloud must hear of them.
+    EXPECT_TRUE(first->getDirty());
+    EXPECT_TRUE(second->getDirty());
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(PickListRemoval, ADeletedFrequencyLeavesItsSeriesWithoutOne)
+{
+    model::CBItem* monthly = value(u"Frequency"_s, u"Monthly"_s);
+    model::CBItem* one = value(u"Series"_s, u"One"_s);
+    model::CBItem* two = value(u"Series"_s, u"Two"_s);
+    one->setValueForKey(u"Frequency", model::Value(monthly));
+    two->setValueForKey(u"Frequency", model::Value(monthly));
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Frequency"_s);
+    selectNamed({u"Monthly"_s});
+    alerts.answers = {1};
+    controller.removeLookupItemClicked();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(one->valueForKey(u"Frequency").isNil());
+    EXPECT_TRUE(two->valueForKey(u"Frequency").isNil());
+}
+
+TEST_F(PickListRemoval, MergingPublishersMovesTheirItemsAndKeepsTheSort)
+{
+    model::CBItem* alpha = value(u"Publisher"_s, u"Alpha"_s);
+    model::CBItem* press = value(u"Publisher"_s, u"Alpha Press"_s);
+    value(u"Publisher"_s, u"Zeta"_s);
+    model::CBCollectible* a = comic(u"A"_s);
+    model::CBCollectible* b = comic(u"B"_s);
+    a->setValueForKey(u"Publisher", model::Value(alpha));
+    b->setValueForKey(u"Publisher", model::Value(press));
+    settle();
+    harness.defaults.setValue(u"kPreferencesLastOpenedEditLookupSortKey"_s, u"DisplayName"_s);
+    harness.defaults.setValue(u"kPreferencesLastOpenedEditLookupSortKeyOrder"_s, false);
+    auto& controller = openManager(u"Publisher"_s);
+    EXPECT_EQ(shown(), (QStringList{u"Zeta"_s, u"Alpha Press"_s, u"Alpha"_s}));
+
+    selectNamed({u"Alpha Press"_s, u"Alpha"_s});
+    ASSERT_TRUE(controller.isMergeEnabled());
+    EXPECT_EQ(controller.mergeTitles(), (QStringList{u"Alpha Press"_s, u"Alpha"_s}));
+    alerts.answers = {0}; // Yes
+    controller.doMerge(1);
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_EQ(alerts.shown.at(0).title, u"Confirm merge"_s);
+    EXPECT_EQ(alerts.shown.at(0).message,
+              u"Are you sure you want to merge the 2 selected items into item \"Alpha\"?"_s);
+    EXPECT_EQ(a->valueForKey(u"Publisher").toObject(), alpha);
+    EXPECT_EQ(b->valueForKey(u"Publisher").toObject(), alpha);
+    EXPECT_EQ(countOf(u"Publisher"_s), 2);
+    EXPECT_EQ(shown(), (QStringList{u"Zeta"_s, u"Alpha"_s}));
+    EXPECT_TRUE(b->getDirty());
+    EXPECT_FALSE(context().hasChanges());
+}
+
+TEST_F(PickListRemoval, MergingWritersKeepsOneCreditPerRoleOfAComic)
+{
+    model::CBItem* jane = value(u"CreditPerson"_s, u"Jane Doe"_s);
+    model::CBItem* janeToo = value(u"CreditPerson"_s, u"J. Doe"_s);
+    model::CBCollectible* book = comic(u"Book"_s);
+    credit(context(), book, jane, 1);    // writer
+    credit(context(), book, janeToo, 1); // writer again
+    credit(context(), book, janeToo, 2); // artist
+    settle();
+    auto& controller = openManager(u"Creator"_s);
+    selectNamed({u"Jane Doe"_s, u"J. Doe"_s});
+    alerts.answers = {0};
+    controller.doMerge(0);
+    EXPECT_EQ(countOf(u"CreditPerson"_s), 1);
+    const model::ObjectList credits = book->valueForKey(u"Creators").toObjects();
+    ASSERT_EQ(credits.size(), 2);
+    QList<qint64> roles;
+    for (model::Reflectable* record : credits) {
+        EXPECT_EQ(record->valueForKey(u"CreditPerson").toObject(), jane);
+        roles << record->valueForKey(u"RoleID").toInt();
+    }
+    std::sort(roles.begin(), roles.end());
+    EXPECT_EQ(roles, (QList<qint64>{1, 2}));
+    EXPECT_TRUE(book->getDirty());
+}
+
+TEST_F(PickListRemoval, MergeToMostUsedTakesTheLastOfTheMostUsed)
+{
+    const QStringList names = {u"Three"_s, u"FiveA"_s, u"FiveB"_s};
+    const QList<int> uses = {3, 5, 5};
+    for (int i = 0; i < names.size(); ++i) {
+        model::CBItem* genre = value(u"Genre"_s, names.at(i));
+        for (int n = 0; n < uses.at(i); ++n)
+            comic(names.at(i) + QString::number(n))
+                ->setValueForKey(u"Genres", model::Value(model::ObjectList{genre}));
+    }
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Genre"_s);
+    selectNamed(names);
+    alerts.answers = {0};
+    controller.doMergeToMostUsed();
+    ASSERT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.at(0).message.endsWith(u"into item \"FiveB\"?"_s));
+    EXPECT_EQ(shown(), QStringList{u"FiveB"_s});
+}
+
+TEST_F(PickListRemoval, MergedFrequenciesKeepTheSeriesOfBoth)
+{
+    model::CBItem* monthly = value(u"Frequency"_s, u"Monthly"_s);
+    model::CBItem* weekly = value(u"Frequency"_s, u"Weekly"_s);
+    model::CBItem* one = value(u"Series"_s, u"One"_s);
+    model::CBItem* two = value(u"Series"_s, u"Two"_s);
+    one->setValueForKey(u"Frequency", model::Value(monthly));
+    two->setValueForKey(u"Frequency", model::Value(weekly));
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Frequency"_s);
+    selectNamed({u"Weekly"_s, u"Monthly"_s});
+    alerts.answers = {0};
+    controller.doMerge(1);
+    EXPECT_EQ(one->valueForKey(u"Frequency").toObject(), monthly);
+    EXPECT_EQ(two->valueForKey(u"Frequency").toObject(), monthly);
+    EXPECT_EQ(countOf(u"Frequency"_s), 1);
+}
+
+TEST_F(PickListRemoval, AnsweringNoMergesNothingAndOneValueOffersNoMerge)
+{
+    value(u"Genre"_s, u"A"_s);
+    value(u"Genre"_s, u"B"_s);
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Genre"_s);
+    selectNamed({u"A"_s});
+    EXPECT_FALSE(controller.isMergeEnabled());
+    selectNamed({u"A"_s, u"B"_s});
+    alerts.answers = {1}; // No
+    controller.doMerge(0);
+    EXPECT_EQ(countOf(u"Genre"_s), 2);
+}
+
+TEST_F(PickListRemoval, CheckboxListValuesLeaveAndMergeInEveryItemsList)
+{
+    const QString metaKey = addUserDefinedList(u"Moods"_s, 6);
+    for (const QString& name : {u"Calm"_s, u"Grim"_s, u"Wild"_s, u"Dark"_s})
+        value(u"UserDefinedLookupItem"_s, name)
+            ->setValueForKey(u"FieldMetaKey", model::Value(metaKey));
+    ASSERT_TRUE(context().save());
+    const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+    ASSERT_TRUE(field.has_value());
+    model::CBCollectible* book = comic(u"Book"_s);
+    book->userDefinedValues().addUserDefinedValueFromString(u"Calm;Grim;Wild"_s, *field);
+    settle();
+    const QString shownKey = UserDefinedKeys::displayKey(metaKey);
+    const auto moods = [&] {
+        QStringList names = book->valueForKey(shownKey).toString().split(u';', Qt::SkipEmptyParts);
+        for (QString& name : names)
+            name = name.trimmed();
+        names.sort();
+        return names;
+    };
+    ASSERT_EQ(moods(), (QStringList{u"Calm"_s, u"Grim"_s, u"Wild"_s}));
+
+    auto& controller = openManager(metaKey);
+    selectNamed({u"Grim"_s});
+    alerts.answers = {1};
+    controller.removeLookupItemClicked();
+    EXPECT_EQ(alerts.shown.size(), 1);
+    EXPECT_TRUE(alerts.shown.at(0).message.contains(u"all Moods fields"_s));
+    EXPECT_EQ(moods(), (QStringList{u"Calm"_s, u"Wild"_s}));
+    EXPECT_TRUE(book->getDirty());
+
+    // Wild merged into Dark: the item names Dark in Wild's place.
+    selectNamed({u"Wild"_s, u"Dark"_s});
+    alerts.answers = {0};
+    controller.doMerge(1);
+    EXPECT_EQ(moods(), (QStringList{u"Calm"_s, u"Dark"_s}));
+    EXPECT_EQ(shown(), (QStringList{u"Calm"_s, u"Dark"_s}));
+}
+
+TEST_F(PickListRemoval, MergingAListOfSectionsMovesTheSectionsValues)
+{
+    const QString metaKey = addUserDefinedList(u"Tone"_s, 1, u"9"_s);
+    model::CBItem* light = value(u"UserDefinedLookupItem"_s, u"Light"_s);
+    model::CBItem* bright = value(u"UserDefinedLookupItem"_s, u"Bright"_s);
+    for (model::CBItem* item : {light, bright})
+        item->setValueForKey(u"FieldMetaKey", model::Value(metaKey));
+    model::CBCollectible* book = comic(u"Book"_s);
+    auto* story = model::CBItem::newObjectWithEntityName(u"ComicStory"_s, context());
+    story->setValueForKey(u"Comic", model::Value(static_cast<model::Reflectable*>(book)));
+    ASSERT_TRUE(context().save());
+    const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+    ASSERT_TRUE(field.has_value());
+    story->userDefinedValues().addUserDefinedValueFromString(u"Bright"_s, *field);
+    settle();
+    const QString shownKey = UserDefinedKeys::displayKey(metaKey);
+    ASSERT_EQ(story->valueForKey(shownKey).toString(), u"Bright"_s);
+
+    auto& controller = openManager(metaKey);
+    selectNamed({u"Bright"_s, u"Light"_s});
+    alerts.answers = {0};
+    controller.doMerge(1);
+    EXPECT_EQ(shown(), QStringList{u"Light"_s});
+    EXPECT_EQ(story->valueForKey(shownKey).toString(), u"Light"_s);
+    EXPECT_TRUE(book->getDirty());
+}
+
+} // namespace
+} // namespace cv::test
