@@ -7,6 +7,7 @@
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchComic.h"
+#include "online/InDatabaseFilter.h"
 #include "online/OnlineEnvironment.h"
 #include "online/PullListPresenter.h"
 #include "online/TitleTabPresenter.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +116,9 @@ void AddWindow::buildPages()
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,
                 [this, index](const QString& text) { submitEntry(index, text); });
+        page->inDatabaseFilter()->setCurrentIndex(InDatabaseFilter::mode(m_defaults));
+        connect(page, &SearchTabPage::inDatabaseFilterChosen, this,
+                &AddWindow::chooseInDatabaseFilter);
         connect(page, &SearchTabPage::addCheckedRequested, this,
                 [this] { m_presenter.addChecked(); });
         // A template chosen on one page styles the previews of all of them.
@@ -162,6 +167,16 @@ void AddWindow::setTemplates(CBTemplateManager& templates)
     for (SearchTabPage* page : m_pages)
         page->setTemplates(&templates, &m_defaults);
     setPreviewTemplate(currentPreviewTemplate(templates));
+}
+
+void AddWindow::chooseInDatabaseFilter(int mode)
+{
+    m_defaults.setValue(QLatin1String(InDatabaseFilter::kSettingKey), mode);
+    // One choice for every tab, as one setting.
+    for (SearchTabPage* shown : m_pages) {
+        shown->inDatabaseFilter()->setCurrentIndex(mode);
+        shown->tab().applyInDatabaseFilter();
+    }
 }
 
 void AddWindow::showTab(int index)

@@ -64,6 +64,7 @@ protected:
 private:
     void buildPages();
     void showTab(int index);
+    void chooseInDatabaseFilter(int mode);
     void showProgress();
     void submitEntry(int tab, const QString& text);
     void offerMissingReport(CBSearchComic* search);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QCompleter;
 class QLabel;
 class QMenu;
@@ -72,6 +73,8 @@ public:
     QPushButton* addSelectedButton() const { return m_addSelected; }
     QPushButton* addCheckedButton() const { return m_addChecked; }
     QPushButton* paperbackButton() const { return m_paperback; }
+    // Which issues show below a series: "All", "In Database", "Not In Database".
+    QComboBox* inDatabaseFilter() const { return m_inDatabaseFilter; }
     QLabel* statusLabel() const { return m_status; }
 
     void setQueueVisible(bool visible);
@@ -112,6 +115,8 @@ signals:
     void previewTemplateChosen(const cv::CBTemplateSubItem* variant);
     // The user opened or collapsed the queue pane with its toggle.
     void queueVisibilityChanged(bool visible);
+    // The user chose which issues show below a series (0 all, 1 in the database, 2 not).
+    void inDatabaseFilterChosen(int mode);
     void addCheckedRequested();
     void addSelectedRequested();
     void addAsPaperbackRequested();
@@ -138,6 +143,7 @@ private:
     QPushButton* m_searchAll = nullptr;
     QPushButton* m_queueToggle = nullptr;
     bool m_searchesAtOnce = false;
+    QComboBox* m_inDatabaseFilter = nullptr;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
