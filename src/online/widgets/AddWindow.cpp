@@ -10,6 +10,7 @@
 #include "online/InDatabaseFilter.h"
 #include "online/OnlineEnvironment.h"
 #include "online/PullListPresenter.h"
+#include "online/ReleaseListPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/MissingBarcodePanel.h"
 #include "online/widgets/PreviewTemplateChoice.h"
@@ -140,6 +141,22 @@ void AddWindow::buildPages()
         new QCompleter(new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     page(AddWindowPresenter::TitleTab)->setCompletions(completer);
+    addNewReleasesChoice();
+}
+
+void AddWindow::addNewReleasesChoice()
+{
+    auto* releases =
+        qobject_cast<ReleaseListPresenter*>(&m_presenter.tab(AddWindowPresenter::NewReleasesTab));
+    if (!releases)
+        return;
+    auto* choice = new QComboBox(this);
+    choice->addItems({tr("Pull List"), tr("In Database"), tr("All New Releases")});
+    choice->setCurrentIndex(releases->selectedFilter());
+    choice->setToolTip(tr("Which series' new releases show"));
+    connect(choice, &QComboBox::activated, releases, &ReleaseListPresenter::setSelectedFilter);
+    page(AddWindowPresenter::NewReleasesTab)->addListChoice(choice);
+    m_newReleasesChoice = choice;
 }
 
 SearchTabPage* AddWindow::currentPage() const

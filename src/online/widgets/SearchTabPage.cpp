@@ -151,6 +151,7 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_inDatabaseFilter->addItems({tr("All"), tr("In Database"), tr("Not In Database")});
     m_inDatabaseFilter->setToolTip(tr("Which issues show below a series"));
     buttons->addWidget(m_inDatabaseFilter);
+    m_buttons = buttons;
     buttons->addWidget(m_addSelected);
     buttons->addWidget(m_paperback);
     buttons->addWidget(m_addChecked);
@@ -410,6 +411,11 @@ std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)
         });
     }
     return menu;
+}
+
+void SearchTabPage::addListChoice(QWidget* choice)
+{
+    m_buttons->insertWidget(m_buttons->indexOf(m_inDatabaseFilter), choice);
 }
 
 void SearchTabPage::setQueueVisible(bool visible)

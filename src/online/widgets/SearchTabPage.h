@@ -12,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QCompleter;
 class QLabel;
 class QMenu;
@@ -75,6 +76,8 @@ public:
     QPushButton* paperbackButton() const { return m_paperback; }
     // Which issues show below a series: "All", "In Database", "Not In Database".
     QComboBox* inDatabaseFilter() const { return m_inDatabaseFilter; }
+    // A tab's own choice of what its list shows, placed before the in-database filter.
+    void addListChoice(QWidget* choice);
     QLabel* statusLabel() const { return m_status; }
 
     void setQueueVisible(bool visible);
@@ -144,6 +147,7 @@ private:
     QPushButton* m_queueToggle = nullptr;
     bool m_searchesAtOnce = false;
     QComboBox* m_inDatabaseFilter = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
