@@ -84,10 +84,7 @@ void WindowAddWindow::prepareWindow()
     AddWindowPresenter& presenter = m_host->presenter();
     const QStringList own = ownSeriesTitles();
     presenter.titleTab().setOwnSeriesTitles(own);
-    // Daily updates list only the series the collection holds, matched by online id.
-    if (auto* daily = dynamic_cast<ReleaseListPresenter*>(
-            &presenter.tab(AddWindowPresenter::DailyUpdatesTab)))
-        daily->setOwnedSeriesIDs(ownedSeriesIDs(m_services.context));
+    refreshOwnedSeries();
     m_host->window().setTemplates(m_services.templates);
     connect(&presenter, &AddWindowPresenter::runFinished, this, &WindowAddWindow::runFinished);
     presenter.setQuickFill([this] { return runQuickFill(); });
@@ -98,6 +95,18 @@ void WindowAddWindow::prepareWindow()
         QObject::disconnect(page, &SearchTabPage::addAsPaperbackRequested, &window, nullptr);
         connect(page, &SearchTabPage::addAsPaperbackRequested, this,
                 &WindowAddWindow::addAsPaperback);
+    }
+}
+
+void WindowAddWindow::refreshOwnedSeries()
+{
+    // Daily updates list only the series the collection holds, and new releases may; matched
+    // by online id.
+    const QSet<qint64> owned = ownedSeriesIDs(m_services.context);
+    for (const int index :
+         {AddWindowPresenter::DailyUpdatesTab, AddWindowPresenter::NewReleasesTab}) {
+        if (auto* list = dynamic_cast<ReleaseListPresenter*>(&m_host->presenter().tab(index)))
+            list->setOwnedSeriesIDs(owned);
     }
 }
 
@@ -202,6 +211,9 @@ void WindowAddWindow::run()
     if (host().isOpen())
         return;
     m_editAfterClose = false;
+    // What earlier runs added counts as the collection's own.
+    host();
+    refreshOwnedSeries();
     host().runAddWindow();
     // The run saved its own adds; anything else changed meanwhile is saved now, and the lists
     // show what came in with the last added comic selected.

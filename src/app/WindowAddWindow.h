@@ -108,6 +108,7 @@ public:
 
 private:
     void prepareWindow();
+    void refreshOwnedSeries();
     void addAsPaperback();
     void runEnded(const std::vector<model::CBComic*>& added);
     void runFinished(bool openEditWindow);

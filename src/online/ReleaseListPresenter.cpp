@@ -4,7 +4,10 @@
 #include "online/CBSearchComic.h"
 #include "online/OnlineEnvironment.h"
 #include "online/OnlineSettings.h"
+#include "online/PullListPresenter.h"
 #include "online/SearchArchive.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +124,34 @@ void ReleaseListPresenter::setOwnedSeriesIDs(QSet<qint64> seriesIDs)
 
 bool ReleaseListPresenter::keepsRow(const CBSearchResult& row) const
 {
-    return m_kind != Kind::DailyUpdates || !m_owned || m_owned(row);
+    const bool owned = !m_owned || m_owned(row);
+    if (m_kind == Kind::DailyUpdates)
+        return owned;
+    switch (m_selectedFilter) {
+    case PullListReleases: {
+        const QString series = row.detail(u"seriesID"_s);
+        const QVariantList pullList =
+            m_defaults.value(QLatin1String(PullListPresenter::kFavoritesKey)).toList();
+        return !series.isEmpty() &&
+               std::any_of(pullList.begin(), pullList.end(), [&series](const QVariant& entry) {
+                   return entry.toMap().value(u"seriesID"_s).toString() == series;
+               });
+    }
+    case CollectionReleases:
+        return owned;
+    default:
+        return true;
+    }
+}
+
+void ReleaseListPresenter::setSelectedFilter(int filter)
+{
+    if (m_kind != Kind::NewReleases || filter == m_selectedFilter)
+        return;
+    m_selectedFilter = filter;
+    // A check on its way is shown through the new filter when it arrives.
+    if (!isSearching())
+        showStoredAnswer();
 }
 
 bool ReleaseListPresenter::addsShowAllRows() const

@@ -26,6 +26,9 @@ class ReleaseListPresenter : public SearchTabPresenter
 
 public:
     enum class Kind { NewReleases, DailyUpdates };
+    // Which new releases show: those of series on the pull list, of series the collection
+    // holds, or all of them.
+    enum Filter { PullListReleases = 0, CollectionReleases = 1, AllReleases = 2 };
     static constexpr qint64 kDaysBetweenChecks = 2;
 
     // `defaults` must outlive the presenter; it holds the check date and the stored answer.
@@ -45,7 +48,8 @@ public:
     // query started.
     bool refresh();
 
-    // Daily updates show only the series the collection holds; none set shows every series.
+    // The series the collection holds, which daily updates always and new releases on request
+    // show alone; none set shows every series.
     void setOwnedSeriesFilter(std::function<bool(const CBSearchResult&)> owned)
     {
         m_owned = std::move(owned);
@@ -54,6 +58,11 @@ public:
     // read as a number, is one of them. Titles are not compared: two series may share a title,
     // and a series may be renamed on either side.
     void setOwnedSeriesIDs(QSet<qint64> seriesIDs);
+
+    // New releases: the filter of the shown list; the pull list's series after creation.
+    int selectedFilter() const { return m_selectedFilter; }
+    // Shows the last answer again through the filter.
+    void setSelectedFilter(int filter);
 
     // The stored answer's saved form: {"$class", "queryType", "resultXML"}.
     static QVariantMap encodeAnswer(int queryType, const QString& resultXML);
@@ -73,6 +82,7 @@ private:
     document::UserDefaults& m_defaults;
     std::function<bool(const CBSearchResult&)> m_owned;
     QDateTime m_startedAt;
+    int m_selectedFilter = PullListReleases;
 };
 
 } // namespace cv

@@ -139,9 +139,25 @@ QVariant ResultTreeModel::badgeValue(const CBSearchResult& result)
 
 std::vector<CBSearchResult*> ResultTreeModel::rowsBelow(const CBSearchResult* parent) const
 {
-    if (parent)
-        return shownChildren(*parent);
-    return m_topRows;
+    if (!parent)
+        return m_topRows;
+    std::vector<CBSearchResult*> rows = shownChildren(*parent);
+    // The placeholder of a series still loading is not an issue to filter.
+    if (!parent->children().empty())
+        std::erase_if(rows, [this](const CBSearchResult* child) {
+            return !InDatabaseFilter::keeps(*child, m_filter);
+        });
+    return rows;
+}
+
+void ResultTreeModel::setInDatabaseFilter(InDatabaseFilter::Mode mode)
+{
+    if (mode == m_filter)
+        return;
+    beginResetModel();
+    m_filter = mode;
+    m_countedRows.clear();
+    endResetModel();
 }
 
 int ResultTreeModel::rowOf(const CBSearchResult* result) const
@@ -192,7 +208,12 @@ bool ResultTreeModel::hasChildren(const QModelIndex& parent) const
     const CBSearchResult* result = resultAt(parent);
     if (!result)
         return !m_topRows.empty();
-    return parent.column() == 0 && (result->hasChildren() || !result->children().empty());
+    if (parent.column() != 0)
+        return false;
+    // A loaded series has children exactly when the filter keeps one of them.
+    if (!result->children().empty())
+        return !rowsBelow(result).empty();
+    return result->hasChildren();
 }
 
 QVariant ResultTreeModel::data(const QModelIndex& index, int role) const

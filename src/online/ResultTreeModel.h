@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/CBSearchResult.h"
+#include "online/InDatabaseFilter.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -35,6 +36,8 @@ public:
     void resultChanged(const CBSearchResult& result);
     // Rows below a shown row were replaced: the whole tree is read again, in its sort order.
     void treeChanged();
+    // Which loaded issues show below their series; the tree is read again.
+    void setInDatabaseFilter(InDatabaseFilter::Mode mode);
 
     QModelIndex indexOf(const CBSearchResult* result) const;
     static CBSearchResult* resultAt(const QModelIndex& index);
@@ -78,6 +81,7 @@ private:
     // The children each parent row had when a view last counted them: what the view holds.
     mutable QHash<const CBSearchResult*, std::vector<CBSearchResult*>> m_countedRows;
     int m_sortColumn = -1;
+    InDatabaseFilter::Mode m_filter = InDatabaseFilter::All;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 

@@ -1,5 +1,7 @@
 #include "online/SearchTabPresenter.h"
 
+#include "online/InDatabaseFilter.h"
+
 #include "foundation/CBDebugger.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
@@ -246,8 +248,15 @@ void SearchTabPresenter::didFailReply(CBSearchComic& search, int returnCode)
     showRows(search, std::move(rows));
 }
 
+void SearchTabPresenter::applyInDatabaseFilter()
+{
+    m_results.setInDatabaseFilter(InDatabaseFilter::mode(m_services.defaults));
+    emit shownRowsChanged();
+}
+
 void SearchTabPresenter::showRows(CBSearchComic& search, CBSearchResult::Children rows)
 {
+    m_results.setInDatabaseFilter(InDatabaseFilter::mode(m_services.defaults));
     forgetRows(&search);
     m_rows[&search] = std::move(rows);
     m_shown = &search;
@@ -341,16 +350,21 @@ void SearchTabPresenter::fetchDetails(CBSearchResult& issue)
 }
 
 int SearchTabPresenter::handOver(const CBSearchResult::Children& rows,
-                                 CBSearchResultSearchDelegate& pipeline)
+                                 CBSearchResultSearchDelegate& pipeline) const
 {
+    const InDatabaseFilter::Mode filter = InDatabaseFilter::mode(m_services.defaults);
     int count = 0;
     for (const auto& row : rows) {
-        if (row->isChecked() == CBSearchResult::Checked && !row->shouldHideCheckBox()) {
+        // A series whose issues are partly hidden goes issue by issue.
+        const bool whole = row->children().empty() || filter == InDatabaseFilter::All;
+        if (whole && row->isChecked() == CBSearchResult::Checked && !row->shouldHideCheckBox()) {
             pipeline.addToQueue(*row);
             ++count;
             continue;
         }
         for (const auto& child : row->children()) {
+            if (!InDatabaseFilter::keeps(*child, filter))
+                continue;
             if (child->isChecked() == CBSearchResult::Checked && !child->shouldHideCheckBox()) {
                 pipeline.addToQueue(*child);
                 ++count;

@@ -90,6 +90,8 @@ public:
     int checkedCount() const;
     // After an add run: queries whose rows were all added leave the queue.
     void removeAddedSearches();
+    // Shows the issues the user's in-database filter keeps (read from the user defaults).
+    void applyInDatabaseFilter();
 
     // --- Cached queue ------------------------------------------------------------------------
     virtual bool saveQueue(const QString& supportFolder) const;
@@ -150,8 +152,9 @@ private:
     std::optional<int> parseReply(CBSearchComic& search);
     void endPass();
     void forgetRows(const CBSearch* search);
-    static int handOver(const CBSearchResult::Children& rows,
-                        CBSearchResultSearchDelegate& pipeline);
+    // Hands the checked rows over, leaving out the issues the in-database filter hides.
+    int handOver(const CBSearchResult::Children& rows,
+                 CBSearchResultSearchDelegate& pipeline) const;
 
     QString m_tabClassName;
     const SearchResultServices& m_services;

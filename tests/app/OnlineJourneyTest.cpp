@@ -21,6 +21,7 @@
 #include "online/AddWindowPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
+#include "online/ReleaseListPresenter.h"
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
@@ -334,6 +335,12 @@ TEST_F(OnlineJourneyTest, ANewReleaseIsAdded)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !requestsTo(u"/newreleases.php"_s).isEmpty() && !tab.isSearching(); },
             10000));
+        // The list starts with the pull list's series, which is empty: the user shows all.
+        EXPECT_TRUE(tab.shownResults().empty());
+        QComboBox* choice = window.newReleasesChoice();
+        ASSERT_TRUE(choice);
+        choice->setCurrentIndex(ReleaseListPresenter::AllReleases);
+        emit choice->activated(ReleaseListPresenter::AllReleases);
         CBSearchResult* release = nullptr;
         for (const auto& series : tab.shownResults())
             for (const auto& issue : series->children())

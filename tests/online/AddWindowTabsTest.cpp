@@ -8,6 +8,8 @@
 #include "online/CBAddController.h"
 #include "online/CBAddTarget.h"
 #include "online/CBSearchComic.h"
+#include "online/InDatabaseFilter.h"
+#include "online/ResultTreeModel.h"
 #include "online/TitleTabPresenter.h"
 
 #include <QDir>
@@ -339,6 +341,54 @@ TEST_F(AddWindowTabsTest, AnIssueCodeChecksTheIssueOfThatBarcodeInAnExactReply)
     EXPECT_EQ(checked, QStringList{code});
     ASSERT_TRUE(tab.selectedResult());
     EXPECT_EQ(tab.selectedResult()->detail(u"issueBarcode"_s), code);
+}
+
+// What a tab hands to the add pipeline.
+class RecordingPipeline : public CBSearchResultSearchDelegate
+{
+public:
+    void addToQueue(CBSearchResult& result) override { queued << result.tavID(); }
+    bool addNext() override { return false; }
+    QStringList queued;
+};
+
+// The in-database filter shows the issues the database holds, those it lacks, or all; what
+// it hides is not added either.
+TEST_F(AddWindowTabsTest, TheInDatabaseFilterShowsAndAddsOnlyTheIssuesItKeeps)
+{
+    server.setReply(u"/searchseries.php"_s, exactSeries(3));
+    TitleTabPresenter& tab = window->titleTab();
+    ASSERT_TRUE(searchTitle(tab, u"Long Run"_s));
+    CBSearchResult& series = *tab.shownResults().front();
+    ASSERT_EQ(series.children().size(), 3u);
+    series.children()[1]->setExistsInDatabase(true);
+
+    struct Case {
+        int mode;
+        QStringList shown;
+        QStringList added;
+    };
+    const QList<Case> cases{
+        {InDatabaseFilter::InDatabase, {u"7002"_s}, {u"7002"_s}},
+        {InDatabaseFilter::NotInDatabase, {u"7001"_s, u"7003"_s}, {u"7001"_s, u"7003"_s}},
+        {InDatabaseFilter::All, {u"7001"_s, u"7002"_s, u"7003"_s}, {series.tavID()}},
+    };
+    for (const Case& c : cases) {
+        defaults.setValue(QLatin1String(InDatabaseFilter::kSettingKey), c.mode);
+        tab.applyInDatabaseFilter();
+        const ResultTreeModel& model = tab.results();
+        const QModelIndex top = model.index(0, 0);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(top); ++row)
+            shown << ResultTreeModel::resultAt(model.index(row, 0, top))->tavID();
+        EXPECT_EQ(shown, c.shown) << c.mode;
+
+        series.setIsChecked(CBSearchResult::Checked);
+        RecordingPipeline recorder;
+        EXPECT_EQ(tab.addChecked(recorder), c.added.size()) << c.mode;
+        EXPECT_EQ(recorder.queued, c.added) << c.mode;
+        series.setIsChecked(CBSearchResult::Unchecked);
+    }
 }
 
 TEST_F(AddWindowTabsTest,

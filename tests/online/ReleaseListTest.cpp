@@ -64,6 +64,7 @@ TEST_F(ReleaseListTest, ACheckIsDueAfterTwoWholeDaysOrWhenTheDateLiesAhead)
 TEST_F(ReleaseListTest, NewReleasesAreStoredWithTheirDateAndAFailureKeepsBoth)
 {
     auto list = make(ReleaseListPresenter::Kind::NewReleases);
+    list->setSelectedFilter(ReleaseListPresenter::AllReleases);
     ASSERT_TRUE(refreshAndWait(*list));
     EXPECT_EQ(requestsTo(u"/newreleases.php"_s), 1);
     EXPECT_EQ(list->shownResults().size(), 2u);
@@ -75,6 +76,7 @@ TEST_F(ReleaseListTest, NewReleasesAreStoredWithTheirDateAndAFailureKeepsBoth)
     // Within two days nothing is asked; a new tab shows the stored list at once.
     EXPECT_FALSE(list->refresh());
     auto reopened = make(ReleaseListPresenter::Kind::NewReleases);
+    reopened->setSelectedFilter(ReleaseListPresenter::AllReleases);
     EXPECT_FALSE(reopened->refresh());
     EXPECT_EQ(reopened->shownResults().size(), 2u);
     EXPECT_EQ(requestsTo(u"/newreleases.php"_s), 1);
@@ -84,6 +86,7 @@ TEST_F(ReleaseListTest, NewReleasesAreStoredWithTheirDateAndAFailureKeepsBoth)
     defaults.setValue(u"kNewReleasesLastCheck"_s, earlier);
     server.addFault({test::FakeFault::Drop});
     auto failing = make(ReleaseListPresenter::Kind::NewReleases);
+    failing->setSelectedFilter(ReleaseListPresenter::AllReleases);
     ASSERT_TRUE(refreshAndWait(*failing));
     EXPECT_EQ(failing->shownResults().size(), 2u);
     // The status ends the search and says what failed.
@@ -151,6 +154,42 @@ TEST_F(ReleaseListTest, ThePullListKeepsASeriesOnceAndAsksAgainOnEveryExpansion)
 
 // Daily updates keep the series the collection holds by online id: a series of the same title
 // with another id is not the user's, and a renamed one still is.
+// New releases show the pull list's series first; the user may show the collection's series or
+// all of them. The stored answer is shown again through the chosen filter, without a request.
+TEST_F(ReleaseListTest, NewReleasesShowThePullListsTheCollectionsOrAllSeries)
+{
+    auto fetching = make(ReleaseListPresenter::Kind::NewReleases);
+    ASSERT_TRUE(refreshAndWait(*fetching)); // stores series 100 and 200
+    defaults.setValue(QLatin1String(PullListPresenter::kFavoritesKey),
+                      QVariantList{QVariantMap{{u"$class"_s, u"CBSearchResultComic"_s},
+                                               {u"seriesID"_s, u"200"_s},
+                                               {u"title"_s, u"Harbor Lights"_s}}});
+    struct Case {
+        int filter;
+        QSet<qint64> owned;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {ReleaseListPresenter::PullListReleases, {}, {u"200"_s}},
+        {ReleaseListPresenter::CollectionReleases, {100}, {u"100"_s}},
+        {ReleaseListPresenter::CollectionReleases, {}, {}},
+        {ReleaseListPresenter::AllReleases, {}, {u"100"_s, u"200"_s}},
+    };
+    const int requests = requestsTo(u"/newreleases.php"_s);
+    for (const Case& c : cases) {
+        auto list = make(ReleaseListPresenter::Kind::NewReleases);
+        EXPECT_EQ(list->selectedFilter(), ReleaseListPresenter::PullListReleases);
+        list->setOwnedSeriesIDs(c.owned);
+        list->refresh();
+        list->setSelectedFilter(c.filter);
+        QStringList shown;
+        for (const auto& row : list->shownResults())
+            shown << row->detail(u"seriesID"_s);
+        EXPECT_EQ(shown, c.shown) << c.filter;
+    }
+    EXPECT_EQ(requestsTo(u"/newreleases.php"_s), requests);
+}
+
 TEST_F(ReleaseListTest, DailyUpdatesMatchOwnedSeriesByOnlineId)
 {
     defaults.setValue(u"kDailyUpdateLastCheck"_s, fixedNow().addDays(-3));

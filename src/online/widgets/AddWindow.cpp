@@ -7,8 +7,10 @@
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchComic.h"
+#include "online/InDatabaseFilter.h"
 #include "online/OnlineEnvironment.h"
 #include "online/PullListPresenter.h"
+#include "online/ReleaseListPresenter.h"
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/MissingBarcodePanel.h"
 #include "online/widgets/PreviewTemplateChoice.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,6 +117,9 @@ void AddWindow::buildPages()
         m_pages[static_cast<size_t>(index)] = page;
         connect(page, &SearchTabPage::entrySubmitted, this,
                 [this, index](const QString& text) { submitEntry(index, text); });
+        page->inDatabaseFilter()->setCurrentIndex(InDatabaseFilter::mode(m_defaults));
+        connect(page, &SearchTabPage::inDatabaseFilterChosen, this,
+                &AddWindow::chooseInDatabaseFilter);
         connect(page, &SearchTabPage::addCheckedRequested, this,
                 [this] { m_presenter.addChecked(); });
         // A template chosen on one page styles the previews of all of them.
@@ -135,6 +141,22 @@ void AddWindow::buildPages()
         new QCompleter(new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     page(AddWindowPresenter::TitleTab)->setCompletions(completer);
+    addNewReleasesChoice();
+}
+
+void AddWindow::addNewReleasesChoice()
+{
+    auto* releases =
+        qobject_cast<ReleaseListPresenter*>(&m_presenter.tab(AddWindowPresenter::NewReleasesTab));
+    if (!releases)
+        return;
+    auto* choice = new QComboBox(this);
+    choice->addItems({tr("Pull List"), tr("In Database"), tr("All New Releases")});
+    choice->setCurrentIndex(releases->selectedFilter());
+    choice->setToolTip(tr("Which series' new releases show"));
+    connect(choice, &QComboBox::activated, releases, &ReleaseListPresenter::setSelectedFilter);
+    page(AddWindowPresenter::NewReleasesTab)->addListChoice(choice);
+    m_newReleasesChoice = choice;
 }
 
 SearchTabPage* AddWindow::currentPage() const
@@ -162,6 +184,16 @@ void AddWindow::setTemplates(CBTemplateManager& templates)
     for (SearchTabPage* page : m_pages)
         page->setTemplates(&templates, &m_defaults);
     setPreviewTemplate(currentPreviewTemplate(templates));
+}
+
+void AddWindow::chooseInDatabaseFilter(int mode)
+{
+    m_defaults.setValue(QLatin1String(InDatabaseFilter::kSettingKey), mode);
+    // One choice for every tab, as one setting.
+    for (SearchTabPage* shown : m_pages) {
+        shown->inDatabaseFilter()->setCurrentIndex(mode);
+        shown->tab().applyInDatabaseFilter();
+    }
 }
 
 void AddWindow::showTab(int index)

@@ -6,6 +6,7 @@
 #include <array>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
@@ -48,6 +49,8 @@ public:
     SearchTabPage* currentPage() const;
     QStackedWidget* stack() const { return m_stack; }
     QLabel* progressLabel() const { return m_progressLabel; }
+    // The new-releases tab's "Pull List" / "In Database" / "All New Releases" choice.
+    QComboBox* newReleasesChoice() const { return m_newReleasesChoice; }
 
     void setPreviewTemplate(const ResultPreview::Template& style);
     // The registry's current preview variant; none leaves the plain preview.
@@ -64,6 +67,8 @@ protected:
 private:
     void buildPages();
     void showTab(int index);
+    void chooseInDatabaseFilter(int mode);
+    void addNewReleasesChoice();
     void showProgress();
     void submitEntry(int tab, const QString& text);
     void offerMissingReport(CBSearchComic* search);
@@ -72,6 +77,7 @@ private:
     document::UserDefaults& m_defaults;
     QToolBar* m_toolBar = nullptr;
     QStackedWidget* m_stack = nullptr;
+    QComboBox* m_newReleasesChoice = nullptr;
     std::array<QAction*, 5> m_tabActions{};
     std::array<SearchTabPage*, 5> m_pages{};
     QLabel* m_progressLabel = nullptr;

@@ -20,6 +20,7 @@
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"
 #include "folders/TemplateKeys.h"
+#include <QComboBox>
 #include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -146,6 +147,11 @@ void SearchTabPage::buildLayout(const Setup& setup)
     buttons->addWidget(m_queueToggle);
     buttons->addWidget(m_searchAll);
     buttons->addWidget(m_status, 1);
+    m_inDatabaseFilter = new QComboBox(this);
+    m_inDatabaseFilter->addItems({tr("All"), tr("In Database"), tr("Not In Database")});
+    m_inDatabaseFilter->setToolTip(tr("Which issues show below a series"));
+    buttons->addWidget(m_inDatabaseFilter);
+    m_buttons = buttons;
     buttons->addWidget(m_addSelected);
     buttons->addWidget(m_paperback);
     buttons->addWidget(m_addChecked);
@@ -167,6 +173,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
         setQueueVisible(open);
         emit queueVisibilityChanged(open);
     });
+    connect(m_inDatabaseFilter, &QComboBox::activated, this,
+            &SearchTabPage::inDatabaseFilterChosen);
     connect(m_addChecked, &QPushButton::clicked, this, &SearchTabPage::addCheckedRequested);
     connect(m_addSelected, &QPushButton::clicked, this, &SearchTabPage::addSelectedRequested);
     connect(m_paperback, &QPushButton::clicked, this, &SearchTabPage::addAsPaperbackRequested);
@@ -403,6 +411,11 @@ std::unique_ptr<QMenu> SearchTabPage::outlineMenu(const QModelIndex& index)
         });
     }
     return menu;
+}
+
+void SearchTabPage::addListChoice(QWidget* choice)
+{
+    m_buttons->insertWidget(m_buttons->indexOf(m_inDatabaseFilter), choice);
 }
 
 void SearchTabPage::setQueueVisible(bool visible)

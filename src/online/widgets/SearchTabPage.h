@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QComboBox;
+class QHBoxLayout;
 class QCompleter;
 class QLabel;
 class QMenu;
@@ -72,6 +74,10 @@ public:
     QPushButton* addSelectedButton() const { return m_addSelected; }
     QPushButton* addCheckedButton() const { return m_addChecked; }
     QPushButton* paperbackButton() const { return m_paperback; }
+    // Which issues show below a series: "All", "In Database", "Not In Database".
+    QComboBox* inDatabaseFilter() const { return m_inDatabaseFilter; }
+    // A tab's own choice of what its list shows, placed before the in-database filter.
+    void addListChoice(QWidget* choice);
     QLabel* statusLabel() const { return m_status; }
 
     void setQueueVisible(bool visible);
@@ -112,6 +118,8 @@ signals:
     void previewTemplateChosen(const cv::CBTemplateSubItem* variant);
     // The user opened or collapsed the queue pane with its toggle.
     void queueVisibilityChanged(bool visible);
+    // The user chose which issues show below a series (0 all, 1 in the database, 2 not).
+    void inDatabaseFilterChosen(int mode);
     void addCheckedRequested();
     void addSelectedRequested();
     void addAsPaperbackRequested();
@@ -138,6 +146,8 @@ private:
     QPushButton* m_searchAll = nullptr;
     QPushButton* m_queueToggle = nullptr;
     bool m_searchesAtOnce = false;
+    QComboBox* m_inDatabaseFilter = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     QPushButton* m_addSelected = nullptr;
     QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;

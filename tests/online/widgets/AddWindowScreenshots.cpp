@@ -13,6 +13,7 @@
 #include "online/CBAddController.h"
 #include "online/CBAddTarget.h"
 #include "online/CBSearchComic.h"
+#include "online/ReleaseListPresenter.h"
 #include "online/ResultTreeModel.h"
 #include "online/TitleTabPresenter.h"
 #include "online/UpdateApplier.h"
@@ -24,6 +25,7 @@
 #include "support/ui/ManualScheduler.h"
 #include "ui/CBOutlineView.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -121,6 +123,8 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
     window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !presenter.tab(AddWindowPresenter::NewReleasesTab).isSearching(); }, 10000));
+    window.newReleasesChoice()->setCurrentIndex(ReleaseListPresenter::AllReleases);
+    emit window.newReleasesChoice()->activated(ReleaseListPresenter::AllReleases);
     CBOutlineView& outline = *window.page(AddWindowPresenter::NewReleasesTab)->outline();
     outline.expand(outline.model()->index(0, 0));
     QTest::qWait(800);
