@@ -342,7 +342,10 @@ bool CBLoanManagerController::lendByBarcode(const QString& barcode,
             loan->autoSetUniqueID();
         loan->setDueDate(m_dueDate);
         loan->setLoanDate(m_services.now());
-        loan->setValueForKey(u"Title", model::Value(item->outlineTitle()));
+        // The title as the list shows it ("Series #2 Story"), not the bare story title.
+        const model::Value listed = item->valueForKey(u"outlineTitle");
+        loan->setValueForKey(u"Title",
+                             listed.isNil() ? model::Value(item->outlineTitle()) : listed);
         loan->setValueForKey(u"Loaner", objectValue(m_loaner));
         loan->loadTransients();
         item->setValueForKey(u"LastLoan", objectValue(loan));

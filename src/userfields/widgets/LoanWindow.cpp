@@ -189,7 +189,9 @@ int LoanEditorDialog::run(model::CBLoan& loan)
     CBLoanItemController controller(m_services.context, m_services.defaults, m_services.alerts,
                                     m_services.now);
     controller.setCurrentLoan(&loan);
-    LoanWindow window(controller, m_services.editLoaners, m_services.parent());
+    LoanWindow window(
+        controller, m_services.canEditLoaners() ? m_services.editLoaners : std::function<void()>(),
+        m_services.parent());
     window.centerOnMainWindow();
     const int code = window.showModal();
     // Closing the window is a cancel.

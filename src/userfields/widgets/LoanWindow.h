@@ -78,7 +78,9 @@ public:
         std::function<QDateTime()> now = &QDateTime::currentDateTimeUtc;
         // The window the editor is centred on.
         std::function<QWidget*()> parent = [] { return nullptr; };
+        // Opens the loaners' pick list; nothing to offer while it answers false.
         std::function<void()> editLoaners = {};
+        std::function<bool()> canEditLoaners = [] { return false; };
     };
     explicit LoanEditorDialog(Services services);
 
