@@ -84,6 +84,7 @@ void LoanWindow::build()
     auto* clear = new QPushButton(tr("Clear"), this);
     clear->setObjectName(QStringLiteral("clearReturnDateButton"));
     m_notReturned = new QLabel(tr("(not returned)"), this);
+    m_notReturned->setObjectName(QStringLiteral("notReturnedLabel"));
     auto* returnRow = new QHBoxLayout;
     returnRow->addWidget(m_returnDate);
     returnRow->addWidget(clear);
