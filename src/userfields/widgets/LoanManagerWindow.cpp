@@ -146,6 +146,11 @@ QWidget* LoanManagerWindow::buildTop()
     row->addWidget(m_barcode, 1);
     m_loanButton = button(m_controller.loanItemTitle(), QStringLiteral("loanButton"), box);
     m_returnButton = button(m_controller.returnItemTitle(), QStringLiteral("returnButton"), box);
+    // The two titles share one place: it fits the longer.
+    const int buttonWidth =
+        std::max(m_loanButton->sizeHint().width(), m_returnButton->sizeHint().width());
+    m_loanButton->setMinimumWidth(buttonWidth);
+    m_returnButton->setMinimumWidth(buttonWidth);
     row->addWidget(m_loanButton);
     row->addWidget(m_returnButton);
     grid->addLayout(row);
@@ -224,7 +229,7 @@ QWidget* LoanManagerWindow::buildTable(bool outstanding)
     view->setDragDropMode(QAbstractItemView::DragDrop);
     view->setDefaultDropAction(Qt::MoveAction);
     for (int column = 0; column < columns.size(); ++column)
-        view->setColumnWidth(column, column == 1 ? 220 : 120);
+        view->setColumnWidth(column, column == 1 ? 240 : 105);
 
     auto* box = new QGroupBox(outstanding ? tr("Outstanding Loans") : tr("Loan History"), this);
     auto* layout = new QVBoxLayout(box);

@@ -50,6 +50,8 @@ LoanWindow::LoanWindow(CBLoanItemController& controller, std::function<void()> e
     build();
     showState();
     connect(&m_controller, &CBLoanItemController::changed, this, &LoanWindow::showState);
+    // Who borrows the item is what a new loan needs first.
+    m_loaner->setFocus();
 }
 
 void LoanWindow::build()
