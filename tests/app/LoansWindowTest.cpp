@@ -207,6 +207,14 @@ TEST_F(LoansWindowTest, TheOpenLoanManagerTakesScannedBurstsAndSavesOnClose)
     ASSERT_EQ(comics.size(), 3u);
     ASSERT_TRUE(session.saveDocument(nullptr));
     const std::size_t loansBefore = storedLoans();
+    // An earlier undoable step: the manager's unrecorded lending must not be mixed with it.
+    history().setRegistrationEnabled(true);
+    history().beginGroup();
+    comics.back()->setValueForKey(u"Title", u"Step"_s);
+    history().endGroup();
+    history().setRegistrationEnabled(false);
+    ASSERT_TRUE(session.saveDocument(nullptr));
+    ASSERT_TRUE(history().stack().canUndo());
 
     inWindow<userfields::LoanManagerWindow>(
         mainwindow::MainMenuCommands::kManageLoans, [&](auto& window) {
@@ -222,6 +230,7 @@ TEST_F(LoansWindowTest, TheOpenLoanManagerTakesScannedBurstsAndSavesOnClose)
         });
     EXPECT_FALSE(parts.commands->loans().isLoanManagerOpen());
     EXPECT_FALSE(session.context()->hasChanges()) << "saved when the window closed";
+    EXPECT_FALSE(history().stack().canUndo()) << "the history starts again after the manager";
     EXPECT_EQ(storedLoans(), loansBefore + 3);
     const QDateTime due = lastLoan(comics.front())->DueDate();
     for (model::CBComic* comic : comics) {

@@ -287,7 +287,7 @@ TEST_F(LoanManagerFixture, ColumnClickFlipsTheOrder)
 
 TEST_F(LoanManagerFixture, CancelledEditLeavesTheLoanAsItWasAndNothingToRedo)
 {
-    comic(u"A"_s, u"1"_s);
+    model::CBComic* item = comic(u"A"_s, u"1"_s);
     open();
     manager->processBarcode(u"1"_s, nullptr);
     model::CBLoan* loan = manager->outstandingLoans().front();
@@ -304,10 +304,12 @@ TEST_F(LoanManagerFixture, CancelledEditLeavesTheLoanAsItWasAndNothingToRedo)
     EXPECT_TRUE(db.environment.undo.groups.empty()) << "no undo or redo step is left";
     EXPECT_EQ(db.saves, savesBefore + 1);
 
-    // Confirmed with a return date: the loan moves to the history.
+    // Confirmed with a return date: the loan moves to the history and is no longer the comic's
+    // current loan (Return would offer it again).
     editor.returnCode = 1;
     manager->editLoanAt(Table::Outstanding, 0);
     EXPECT_TRUE(loan->isReturned());
+    EXPECT_EQ(lastLoan(item), nullptr);
     EXPECT_EQ(manager->loanHistory(), std::vector<model::CBLoan*>{loan});
     EXPECT_TRUE(manager->outstandingLoans().empty());
 }
