@@ -2,7 +2,6 @@
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
-#include "foundation/CBDebugger.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
@@ -154,13 +153,6 @@ void ListWindowPort::selectAfterRemoval(int removedCount)
     const int after = m_removalRow - removedCount + 1;
     m_lists.selection().selectItemByIdx(after < count ? std::max(after, 0) : count - 1);
     m_removalRow = -1;
-}
-
-int UnbuiltLoanEditor::run(model::CBLoan&)
-{
-    ++m_requests;
-    CV_DEBUG(QStringLiteral("The loan editor is not in this version; nothing was changed"));
-    return 0;
 }
 
 } // namespace cv::app

@@ -77,19 +77,4 @@ private:
     int m_removalRow = -1;
 };
 
-// The loan editor belongs to a part of the program that is not built yet: each request is
-// written to the debug log and answered as Cancel, so Lend and Return leave the database as it
-// was.
-class UnbuiltLoanEditor final : public document::LoanEditor
-{
-public:
-    int run(model::CBLoan& loan) override;
-
-    // Requests made so far, for the debug log and the tests.
-    int requests() const { return m_requests; }
-
-private:
-    int m_requests = 0;
-};
-
 } // namespace cv::app

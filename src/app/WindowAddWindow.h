@@ -81,6 +81,9 @@ public:
         std::function<void(const QStringList&)> sendToEditWindow;
         // Opens the edit window on the list's selection.
         std::function<void()> editSelection;
+        // Whether the loan manager is open, and hands it scanned codes.
+        std::function<bool()> isLoanManagerOpen = [] { return false; };
+        std::function<void(const QStringList&)> sendToLoanManager = {};
     };
 
     explicit WindowAddWindow(Services services, QObject* parent = nullptr);
@@ -119,8 +122,12 @@ private:
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;
     void sendToEditWindow(const QStringList& barcodes) override;
-    bool isLoanManagerOpen() const override { return false; }
-    void sendToLoanManager(const QStringList&) override {}
+    bool isLoanManagerOpen() const override { return m_services.isLoanManagerOpen(); }
+    void sendToLoanManager(const QStringList& barcodes) override
+    {
+        if (m_services.sendToLoanManager)
+            m_services.sendToLoanManager(barcodes);
+    }
     void sendToAddWindow(const QStringList& barcodes) override;
     void runAddWindow() override { run(); }
     void beep() override;

@@ -94,9 +94,19 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
                                       m_services.templates,       m_services.urlOpener};
         },
         *m_onlineItems, &m_window);
+    m_loans = std::make_unique<WindowLoans>(WindowLoans::Services{
+        m_documentPort, m_services.defaults, m_services.notifications, m_services.alerts,
+        m_services.urlOpener, &m_window, [this] { saveChanges(); },
+        [this] {
+            m_window.lists()->reloadOutlineView();
+            if (m_services.details.refreshDetails)
+                m_services.details.refreshDetails();
+        },
+        *m_registry});
+    m_loans->route();
     m_commands = std::make_unique<document::DocumentCommands>(
         m_documentPort, m_windowPort, m_services.alerts,
-        document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_unbuiltLoans},
+        document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_loans->editor()},
         &m_services.registry);
 
     m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),
@@ -242,7 +252,9 @@ void WindowCommands::makeAddWindow()
             if (CBComicEditWindow* window = editWindow())
                 window->processBarcodes(codes);
         },
-        [this] { m_registry->dispatch(QLatin1String(document::MenuActions::kEditItem), nullptr); }});
+        [this] { m_registry->dispatch(QLatin1String(document::MenuActions::kEditItem), nullptr); },
+        [this] { return m_loans->isLoanManagerOpen(); },
+        [this](const QStringList& codes) { m_loans->sendToLoanManager(codes); }});
     // The add window's paperback option merges the comics of its run.
     m_addWindow->setPaperbackRun(&m_commands->addAsTPBRun(), [this] {
         return m_commands->addAsTPBRun().finishRun(m_commands->tpbMerge(), m_documentPort) !=

@@ -5,6 +5,7 @@
 #include "app/ListFolderDrops.h"
 #include "app/OnlineCommandWindows.h"
 #include "app/WindowAddWindow.h"
+#include "app/WindowLoans.h"
 #include "app/WindowOnlineCommands.h"
 #include "document/CloudMenuTitle.h"
 #include "document/WebPages.h"
@@ -57,8 +58,8 @@ namespace cv::app
 // The edit command opens the comic edit window, "Add Manually" a new comic in it, "Add Comics"
 // and scanned codes the add window, the link command the link window, the update, submission and
 // cover commands the online item windows, and list rows dragged onto a folder take its value;
-// Lend and Return meet a loan editor that answers Cancel until loans are built. Made once the
-// window's lists are bound; the window keeps it as a document part.
+// Lend and Return run the loan editor and the loan manager takes scanned codes while it is open.
+// Made once the window's lists are bound; the window keeps it as a document part.
 class WindowCommands final : public QObject
 {
     Q_OBJECT
@@ -86,7 +87,7 @@ public:
     mainwindow::MainMenuBar& menuBar() const { return *m_menuBar; }
     mainwindow::MainToolbar& toolbar() const { return *m_toolbar; }
     mainwindow::WindowMenus& windowMenus() const { return *m_windowMenus; }
-    const UnbuiltLoanEditor& unbuiltLoanEditor() const { return m_unbuiltLoans; }
+    WindowLoans& loans() const { return *m_loans; }
     const SettingsReadingEditSheet& editSheet() const { return *m_editSheet; }
     WindowAddWindow& addWindow() const { return *m_addWindow; }
     const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
@@ -129,7 +130,7 @@ private:
     ComicDocumentPort m_documentPort;
     ListWindowPort m_windowPort;
     std::function<void(CBComicEditWindow::Settings&)> m_editSettingsHook;
-    UnbuiltLoanEditor m_unbuiltLoans;
+    std::unique_ptr<WindowLoans> m_loans;
     std::unique_ptr<SettingsReadingEditSheet> m_editSheet;
     std::unique_ptr<WindowAddWindow> m_addWindow;
     std::unique_ptr<OnlineItemWindows> m_onlineItems;

@@ -52,7 +52,10 @@ model::CBLoan* LoanCommands::loanItem()
     const qint64 days = documentSetting(m_document, QString::fromLatin1(kLoanDaysKey)).toLongLong();
     loan->setLoanDate(now);
     loan->setDueDate(now.addSecs(days * kSecondsPerDay));
-    loan->setValueForKey(u"Title", model::Value(item->outlineTitle()));
+    // The title as the list shows it ("Series #2 Story"), not the bare story title.
+    loan->setValueForKey(u"Title", item->valueForKey(u"outlineTitle").isNil()
+                                       ? model::Value(item->outlineTitle())
+                                       : item->valueForKey(u"outlineTitle"));
     item->setValueForKey(u"LastLoan", objectValue(loan));
     loan->setValueForKey(u"CollectibleHistory", objectValue(item));
 

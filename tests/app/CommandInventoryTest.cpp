@@ -5,7 +5,7 @@
 // window. The table must name every item the window offers, and nothing it does not.
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
-// loans' editor, user-defined field definitions, scanners, import and export,
+// user-defined field definitions, scanners, import and export,
 // mobile export), marked Unbuilt with the part they wait for. The online commands run with no
 // address of the online database set, so they end in the window or the message that says so.
 
@@ -36,6 +36,7 @@
 #include "mainwindow/widgets/menus/MenuFiller.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "ui/CBWindowController.h"
 
 #include <QAction>
 #include <QDialog>
@@ -85,6 +86,7 @@ enum class Follows {
     Template,    // the details template chosen is stored and shown
     QuickSearch, // a creator's surname typed into the search field narrows the list to their comics
     Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
+    Loan,        // the loan editor (`what`) opens over the shown comic; its OK stores the loan
 };
 
 struct Row {
@@ -116,8 +118,8 @@ const std::vector<Row>& inventory()
         {"Edit/Duplicate Comic", Follows::Store},
         {"Edit/Remove Comics...", Follows::Asks, "Confirm delete", 1},
         {"Edit/Select All", Follows::Selection},
-        {"Edit/Lend Comic...", Follows::Unbuilt, "the loans' editor"},
-        {"Edit/Return Comic", Follows::Unbuilt, "the loans' editor"},
+        {"Edit/Lend Comic...", Follows::Loan, "cv::userfields::LoanWindow", 0, false, true},
+        {"Edit/Return Comic", Follows::Loan, "cv::userfields::LoanWindow", 0, false, true},
         {"Edit/Larger Text", Follows::Font},
         {"Edit/Smaller Text", Follows::Font},
         {"Edit/Default Text Size", Follows::Font},
@@ -170,7 +172,7 @@ const std::vector<Row>& inventory()
         {"Database/Database Totals...", Follows::Modal, "cv::document::CBDatabaseTotals"},
         {"Database/Edit Pick Lists...", Follows::Modal, "cv::userfields::LookupItemList"},
         {"Database/User Defined Fields...", Follows::Unbuilt, "user-defined field definitions"},
-        {"Database/Loan Manager...", Follows::Unbuilt, "the loans' editor"},
+        {"Database/Loan Manager...", Follows::Modal, "cv::userfields::LoanManagerWindow"},
         {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Re-number Comics...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Rebuild Search Texts", Follows::Asks, "Regenerating Search Strings", 1},
@@ -199,9 +201,9 @@ const std::vector<Row>& inventory()
         {"Toolbar/cloudSyncStatus", Follows::Unbuilt, "cloud sync"},
         {"Toolbar/myTAVCloud", Follows::Web},
         {"Toolbar/customizeToolbar", Follows::Modal, "QDialog"},
-        {"Toolbar/loanManager", Follows::Unbuilt, "the loans' editor"},
-        {"Toolbar/loanItem", Follows::Unbuilt, "the loans' editor"},
-        {"Toolbar/returnItem", Follows::Unbuilt, "the loans' editor"},
+        {"Toolbar/loanManager", Follows::Modal, "cv::userfields::LoanManagerWindow"},
+        {"Toolbar/loanItem", Follows::Loan, "cv::userfields::LoanWindow", 0, false, true},
+        {"Toolbar/returnItem", Follows::Loan, "cv::userfields::LoanWindow", 0, false, true},
         {"Toolbar/toolbarPrintItem", Follows::Modal, "QPrintDialog"},
         // The item list's context menu (the cover views open the same one).
         {"List menu/Edit Comic...", Follows::EditWindow},
@@ -314,11 +316,13 @@ protected:
         request.entityName = u"Comic"_s;
         for (model::Object* object : session.context()->fetch(request).objects)
             if (auto* comic = dynamic_cast<model::CBCollectible*>(object))
-                s.stored.append(u"%1:%2:%3:%4:%5"_s.arg(comic->uniqueID())
+                s.stored.append(u"%1:%2:%3:%4:%5:%6"_s.arg(comic->uniqueID())
                                     .arg(comic->valueForKey(u"Title").toString())
                                     .arg(comic->Index())
                                     .arg(comic->valueForKey(u"TAVID").toString())
-                                    .arg(comic->CollectionStatus()));
+                                    .arg(comic->CollectionStatus())
+                                    .arg(comic->valueForKey(u"LoanHistory").toObjects().size() +
+                                         (comic->valueForKey(u"LastLoan").toObject() ? 100 : 0)));
         s.stored.sort();
         s.comics = s.stored.size();
         const QModelIndexList rows = lists().listView()->selectionModel()->selectedRows();
@@ -418,6 +422,20 @@ void CommandInventoryTest::run(const Row& row)
     }
     if (row.follows == Follows::Backups)
         session.document()->waitForBackupPass();
+    if (row.follows == Follows::Loan && path.contains(u"eturn") && !newDatabase()) {
+        // Every comic lent out, for Return to take back whichever is shown.
+        for (model::Object* comic : session.context()->fetch({u"Comic"_s}).objects) {
+            if (comic->valueForKey(u"LastLoan").toObject())
+                continue;
+            model::Object* loan = session.context()->insertNewObject(u"Loan");
+            loan->setValueForKey(u"LoanDate", QDateTime::currentDateTimeUtc());
+            comic->setValueForKey(u"LastLoan", loan);
+            loan->setValueForKey(u"CollectibleHistory", comic);
+        }
+        ASSERT_TRUE(session.saveDocument(nullptr));
+        parts.commands->menuBar().validate();
+        parts.commands->toolbar().validate(parts.commands->selection());
+    }
     const bool needsLinked = path.contains(u"Unlink") || path.contains(u"Report an Error") ||
                              path.contains(u"Report Error");
     if (needsLinked && !newDatabase()) {
@@ -448,17 +466,20 @@ void CommandInventoryTest::run(const Row& row)
     bool matched = false;
     std::unique_ptr<test::ModalAnswer> modal;
     if (row.follows == Follows::Modal || row.follows == Follows::Unbuilt ||
-        row.follows == Follows::Online)
+        row.follows == Follows::Online || row.follows == Follows::Loan)
         modal = test::onNextModal(
             [&](QWidget& shown) {
                 modalClass = QString::fromLatin1(shown.metaObject()->className());
                 matched = shown.inherits(row.what);
-                if (auto* dialog = qobject_cast<QDialog*>(&shown))
+                auto* window = qobject_cast<CBWindowController*>(&shown);
+                if (row.follows == Follows::Loan && window)
+                    window->commitWindow();
+                else if (auto* dialog = qobject_cast<QDialog*>(&shown))
                     dialog->reject();
                 else
                     shown.close();
             },
-            row.follows == Follows::Modal || row.follows == Follows::Online ? 10000 : 1000);
+            row.follows == Follows::Unbuilt ? 1000 : 10000);
     const auto modalRan = [&] { return modal && modal->ran(); };
     const QString copyPath = dir.filePath(u"Copy %1.vdxp"_s.arg(m_fresh));
     savePanelAnswer = row.follows == Follows::SaveAs ? copyPath : QString();
@@ -500,7 +521,7 @@ void CommandInventoryTest::run(const Row& row)
     const int tag = mainwindow::menuItemTag(item);
     item->trigger();
     QTest::qWait(row.follows == Follows::Modal ? 0 : 100);
-    if (row.follows == Follows::Modal)
+    if (row.follows == Follows::Modal || row.follows == Follows::Loan)
         EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
     if (row.follows == Follows::Online)
         QTest::qWaitFor([&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000);
@@ -591,6 +612,12 @@ void CommandInventoryTest::run(const Row& row)
         break;
     case Follows::SaveAs:
         EXPECT_EQ(snapshot().stored, before.stored);
+        break;
+    case Follows::Loan:
+        EXPECT_TRUE(modalRan()) << row.path << " opened no window";
+        EXPECT_TRUE(matched) << row.path << " opened " << modalClass.toStdString();
+        EXPECT_NE(after.stored, before.stored) << row.path << " stored no loan";
+        EXPECT_FALSE(session.context()->hasChanges()) << row.path << " left the loan unsaved";
         break;
     case Follows::Online:
         EXPECT_TRUE(modalRan() || int(alerts.asked().size()) > asked)

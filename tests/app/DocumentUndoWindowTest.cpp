@@ -3,6 +3,7 @@
 // record nothing, and a cancelled edit cannot come back by a redo.
 
 #include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
 #include "app/DocumentAdapters.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
@@ -37,6 +38,7 @@
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
+#include "ui/CBWindowController.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -175,10 +177,16 @@ TEST_F(DocumentUndoWindowTest, ACancelledLoanEditorLeavesTheComicAsItWas)
         }
         const qint64 lastLoan = lastLoanOf(comic);
         const qsizetype loans = storedLoans();
-        const int requests = parts.commands->unbuiltLoanEditor().requests();
+        const int requests = parts.commands->loans().editor().runs();
 
+        // The loan editor opens and is cancelled.
+        auto cancel = test::onNextModal([](QWidget& editor) {
+            if (auto* window = qobject_cast<CBWindowController*>(&editor))
+                window->cancelWindow();
+        });
         clickToolbar(c.button);
-        EXPECT_EQ(parts.commands->unbuiltLoanEditor().requests(), requests + 1);
+        EXPECT_TRUE(cancel->ran());
+        EXPECT_EQ(parts.commands->loans().editor().runs(), requests + 1);
         EXPECT_EQ(lastLoanOf(comic), lastLoan);
         EXPECT_EQ(storedLoans(), loans);
         EXPECT_FALSE(context().hasChanges());
@@ -213,7 +221,12 @@ TEST_F(DocumentUndoWindowTest, OrdinaryChangesRecordNothingAndSurviveACancelledF
 
     ASSERT_TRUE(listModel().setData(listModel().index(row, ratingColumn), 3, Qt::EditRole));
     EXPECT_EQ(history().count(), 0);
+    auto cancel = test::onNextModal([](QWidget& editor) {
+        if (auto* window = qobject_cast<CBWindowController*>(&editor))
+            window->cancelWindow();
+    });
     clickToolbar(u"Lend"_s);
+    EXPECT_TRUE(cancel->ran());
     EXPECT_EQ(comic->valueForKey(u"MyRating").toInt(), 3);
     EXPECT_EQ(history().count(), 0);
 

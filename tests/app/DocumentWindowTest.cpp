@@ -245,7 +245,7 @@ TEST_F(DocumentWindowTest, TheListOpensTheComicEditWindowAndOkSavesAndReloads)
     QTest::mouseClick(edit->okButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->window(), nullptr);
     EXPECT_FALSE(session.context()->hasChanges()) << "OK saves";
-    EXPECT_EQ(parts.commands->unbuiltLoanEditor().requests(), 0);
+    EXPECT_EQ(parts.commands->loans().editor().runs(), 0);
 
     // The list shows the new title once rebuilt; Cancel of the next edit, opened by a double
     // click, keeps it.
@@ -414,7 +414,7 @@ TEST_F(DocumentWindowTest, LinkRunsTheLinkWindowOverTheSelectedComics)
     link->trigger();
     EXPECT_EQ(shown, u"cv::LinkWindow"_s);
     EXPECT_EQ(parts.commands->onlineWindows().lastLinkResult(), 0) << "closed as cancelled";
-    EXPECT_EQ(parts.commands->unbuiltLoanEditor().requests(), 0);
+    EXPECT_EQ(parts.commands->loans().editor().runs(), 0);
     EXPECT_FALSE(session.context()->hasChanges());
 }
 

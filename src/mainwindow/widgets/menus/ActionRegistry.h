@@ -44,6 +44,8 @@ public:
     void setHandler(const QString& name, Handler handler);
     // Runs the handler of `name` for `sender`; nothing when there is none.
     void dispatch(const QString& name, QAction* sender);
+    // A handler for `name` is set.
+    bool hasHandler(const QString& name) const { return bool(m_handlers.value(name)); }
 
     // Applies `validator` to every registry action.
     void validateAll(const Validator& validator);
