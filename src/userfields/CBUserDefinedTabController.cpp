@@ -69,6 +69,18 @@ void CBUserDefinedTabController::showUserDefinedFields()
     }
 }
 
+QStringList CBUserDefinedTabController::pickListNames(const QString& metaKey) const
+{
+    QStringList names;
+    const model::FetchResult fetched =
+        m_context.fetch({QString(UserDefinedKeys::LookupEntity),
+                         model::Predicate::equals(u"FieldMetaKey", model::Value(metaKey)),
+                         {model::SortDescriptor(u"Delegate.DisplayName")}});
+    for (model::Object* value : fetched.objects)
+        names.append(value->valueForKey(u"DisplayName").toString());
+    return names;
+}
+
 UDFGroupState* CBUserDefinedTabController::findUserDefinedControlByTag(int tag)
 {
     for (UDFGroupState& group : m_groups) {

@@ -57,6 +57,9 @@ public:
                                QObject* parent = nullptr);
 
     int tableViewType() const { return m_tableViewType; }
+    model::ObjectContext& context() const { return m_context; }
+    // The display names of a pick list's values, sorted.
+    QStringList pickListNames(const QString& metaKey) const;
     bool isStoryTab() const { return m_tableViewType == UserDefinedListType::Sections; }
 
     // One group per field of the tab's list type, by position; the registry of the context's
