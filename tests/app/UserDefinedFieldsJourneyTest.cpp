@@ -9,6 +9,13 @@
 #include "document/CBComicDocument.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/SetPreferenceKeys.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ListColumns.h"
+#include "mainwindow/menus/MenuActionNames.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/WindowMenus.h"
@@ -17,6 +24,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -186,6 +194,54 @@ TEST_F(UserDefinedFieldsJourneyTest, CancelAfterAChangeAsksAndKeepsNothing)
     ASSERT_FALSE(alerts.asked().isEmpty());
     EXPECT_EQ(alerts.asked().last().message, u"Discard field changes?"_s);
     EXPECT_EQ(session.document()->userDefinedFields().count(), before);
+}
+
+// A field made in the window is a list column that Edit in List writes to, and is saved.
+TEST_F(UserDefinedFieldsJourneyTest, AFieldsColumnIsEditedInTheList)
+{
+    writeExample();
+    openPackage(2);
+    EXPECT_TRUE(runWindow([](CBUserDefinedFieldsWindowController& window) {
+        addNamed(window, UserDefinedFieldType::Text, u"Shelf"_s);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    const auto shelf = session.document()->userDefinedFields().findUserDefinedFieldByFieldName(
+        u"Shelf"_s);
+    ASSERT_TRUE(shelf);
+    const CBTableColumnMetadata row = registry.tableColumnMetadataForKey(shelf->metaKey);
+    ASSERT_FALSE(row.columnKey.isEmpty());
+    QTest::qWait(50);
+    std::vector<mainwindow::ListColumn> columns = listModel().columns();
+    columns.push_back(mainwindow::ListColumns::column(row, u"Shelf"_s, 120, false));
+    listModel().setColumns(std::move(columns));
+
+    parts.commands->registry()
+        .find(QLatin1String(mainwindow::MenuActionNames::kToggleEditModeButton))
+        ->trigger();
+    mainwindow::ItemListView& view = *lists().listView();
+    const QModelIndex cell = listModel().index(0, listModel().columnOfKey(row.columnKey));
+    QStringList keys;
+    for (const mainwindow::ListColumn& column : listModel().columns())
+        keys.append(column.key);
+    ASSERT_TRUE(cell.isValid()) << row.columnKey.toStdString() << " in "
+                                << keys.join(u", ").toStdString();
+    view.setFocus();
+    view.selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&view, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u"Box 3"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    auto* comic = dynamic_cast<model::CBCollectible*>(listModel().objectAt(0));
+    ASSERT_NE(comic, nullptr);
+    const model::CBUserDefinedValue* value =
+        comic->userDefinedValues().getUserDefinedValueForMetaKey(shelf->metaKey);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->stringValue(), u"Box 3"_s);
+    parts.commands->registry()
+        .find(QLatin1String(mainwindow::MenuActionNames::kToggleEditModeButton))
+        ->trigger();
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 } // namespace
