@@ -12,13 +12,13 @@
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
 #include "mainwindow/menus/MenuActionNames.h"
+#include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
-#include "mainwindow/widgets/list/ItemListView.h"
-#include "mainwindow/widgets/menus/MainMenuBar.h"
-#include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/store/Context.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 
@@ -205,8 +205,8 @@ TEST_F(UserDefinedFieldsJourneyTest, AFieldsColumnIsEditedInTheList)
         addNamed(window, UserDefinedFieldType::Text, u"Shelf"_s);
         QTest::mouseClick(window.okButton(), Qt::LeftButton);
     }));
-    const auto shelf = session.document()->userDefinedFields().findUserDefinedFieldByFieldName(
-        u"Shelf"_s);
+    const auto shelf =
+        session.document()->userDefinedFields().findUserDefinedFieldByFieldName(u"Shelf"_s);
     ASSERT_TRUE(shelf);
     const CBTableColumnMetadata row = registry.tableColumnMetadataForKey(shelf->metaKey);
     ASSERT_FALSE(row.columnKey.isEmpty());

@@ -4,9 +4,11 @@
 #include "ui/CBCheckboxMessageController.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +36,7 @@ using Column = CBUserDefinedFieldsController::Column;
 
 constexpr int kRowRole = Qt::UserRole + 1;
 constexpr int kStoredRole = Qt::UserRole + 2;
+constexpr int kTypeRole = Qt::UserRole + 3;
 
 // The outline: fields are dragged onto a group (or between its members), never elsewhere.
 class FieldOutline final : public QTreeWidget
@@ -77,6 +80,14 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
+        const int type = index.data(kTypeRole).toInt();
+        if (index.column() == Column::Default && type == Date)
+            return nullptr; // the date popup edits it
+        if (index.column() == Column::Default && type == Checkbox) {
+            auto* box = new QCheckBox(parent);
+            box->setAutoFillBackground(true);
+            return box;
+        }
         if (index.column() != Column::Type)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
@@ -86,6 +97,10 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
+        if (auto* check = qobject_cast<QCheckBox*>(editor)) {
+            check->setChecked(index.data(kStoredRole).toString().toInt() > 0);
+            return;
+        }
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentText(index.data().toString());
             return;
@@ -100,6 +115,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override
     {
+        if (auto* check = qobject_cast<QCheckBox*>(editor)) {
+            model->setData(index, check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            return;
+        }
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, box->currentText());
             return;
@@ -214,6 +233,11 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
     };
     connect(m_outline, &QTreeWidget::itemChanged, this,
             &CBUserDefinedFieldsWindowController::cellChanged);
+    connect(m_outline, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item, int column) {
+                if (column == Column::Default && item->data(column, kTypeRole).toInt() == Date)
+                    runDatePanel(item->data(0, kRowRole).toInt());
+            });
 
     m_add = new QPushButton(tr("Add Field"), this);
     m_add->setObjectName(QStringLiteral("addField"));
@@ -351,6 +375,7 @@ void CBUserDefinedFieldsWindowController::reloadOutline()
         item->setText(Column::Type, copy->fieldTypeString());
         item->setText(Column::Default, copy->defaultStringValue());
         item->setData(Column::Default, kStoredRole, copy->defaultValue);
+        item->setData(Column::Default, kTypeRole, copy->fieldType);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
                        Qt::ItemIsDragEnabled);
         if (rows[r].group >= 0 && group)
@@ -375,6 +400,39 @@ void CBUserDefinedFieldsWindowController::cellChanged(QTreeWidgetItem* item, int
         reloadOutline();
         selectRow(row);
     });
+}
+
+void CBUserDefinedFieldsWindowController::runDatePanel(int row)
+{
+    const CBUserDefinedFieldDefinition* copy = m_controller.definitionAt(row);
+    if (!copy || copy->isGroup())
+        return;
+    const QDate stored = QDate::fromString(copy->defaultValue, QStringLiteral("dd-MM-yyyy"));
+    QDialog panel(this);
+    panel.setObjectName(QStringLiteral("datePanel"));
+    panel.setWindowTitle(tr("Default Date"));
+    auto* calendar = new QCalendarWidget(&panel);
+    calendar->setSelectedDate(stored.isValid() ? stored : QDate::currentDate());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &panel);
+    QPushButton* clear = buttons->addButton(tr("Clear"), QDialogButtonBox::ResetRole);
+    bool cleared = false;
+    connect(buttons, &QDialogButtonBox::accepted, &panel, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &panel, &QDialog::reject);
+    connect(clear, &QPushButton::clicked, &panel, [&] {
+        cleared = true;
+        panel.accept();
+    });
+    auto* layout = new QVBoxLayout(&panel);
+    layout->addWidget(calendar);
+    layout->addWidget(buttons);
+    if (panel.exec() != QDialog::Accepted)
+        return;
+    const QDate chosen = calendar->selectedDate();
+    m_controller.setObjectValue(
+        row, Column::Default,
+        cleared || !chosen.isValid() ? QString() : chosen.toString(QStringLiteral("dd-MM-yyyy")));
+    reloadOutline();
+    selectRow(row);
 }
 
 void CBUserDefinedFieldsWindowController::addField(int fieldType)

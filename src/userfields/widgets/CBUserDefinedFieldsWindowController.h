@@ -49,6 +49,8 @@ public:
     void moveFieldUp();
     void moveFieldDown();
     void okClicked();
+    // The default of a Date field: a calendar with OK, Clear and Cancel.
+    void runDatePanel(int row);
     // Drops the copy of `copy` on group `group` before its member at `childIndex` (-1: first).
     void dropCopyOnGroup(int copy, int group, int childIndex);
 

@@ -12,12 +12,15 @@
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,22 @@ TEST_F(UserDefinedFieldsWindowWidgetTest, RemovingAskedAndCancelAsksBeforeDiscar
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(store.environment.userFields.findUserDefinedFieldByFieldName(u"Price"_s));
+}
+
+TEST_F(UserDefinedFieldsWindowWidgetTest, ADatesDefaultIsChosenInACalendar)
+{
+    window->addButton()->menu()->actions().at(Date)->trigger();
+    const int row = window->selectedRow();
+    ASSERT_GE(row, 0);
+    QTimer::singleShot(0, [] {
+        auto* panel = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(panel, nullptr);
+        panel->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2010, 3, 5));
+        panel->accept();
+    });
+    window->runDatePanel(row);
+    EXPECT_EQ(controller->definitionAt(row)->defaultValue, u"05-03-2010"_s);
+    EXPECT_FALSE(controller->definitionAt(row)->defaultStringValue().isEmpty());
 }
 
 } // namespace
