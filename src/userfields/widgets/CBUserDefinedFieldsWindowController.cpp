@@ -261,10 +261,14 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
     m_headerTitle->setObjectName(QStringLiteral("headerTitle"));
     m_headerTitle->setPlaceholderText(tr("User Defined"));
     m_headerTitle->setText(m_defaults.stringValue(CBUserDefinedFieldsController::kHeaderTitleKey));
-    connect(m_headerTitle, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_defaults.setValue(CBUserDefinedFieldsController::kHeaderTitleKey, text);
-        showPreview();
-    });
+    auto* previewTitle = new QLabel(this);
+    previewTitle->setObjectName(QStringLiteral("previewTitle"));
+    connect(m_headerTitle, &QLineEdit::textChanged, this,
+            [this, previewTitle](const QString& text) {
+                m_defaults.setValue(CBUserDefinedFieldsController::kHeaderTitleKey, text);
+                previewTitle->setText(m_controller.previewTitle());
+                showPreview();
+            });
 
     m_previews = new QTabWidget(this);
     for (int i = 0; i < 2; ++i) {
@@ -276,8 +280,6 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
     m_previews->addTab(m_previewAreas[0], m_controller.tabTitle());
     if (!m_controller.tabSubCollectibleTitle().isEmpty())
         m_previews->addTab(m_previewAreas[1], m_controller.tabSubCollectibleTitle());
-    auto* previewTitle = new QLabel(this);
-    previewTitle->setObjectName(QStringLiteral("previewTitle"));
 
     m_ok = new QPushButton(tr("OK"), this);
     m_ok->setDefault(true);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -130,6 +131,16 @@ TEST_F(UserDefinedFieldsWindowWidgetTest, RemovingAskedAndCancelAsksBeforeDiscar
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(store.environment.userFields.findUserDefinedFieldByFieldName(u"Price"_s));
+}
+
+TEST_F(UserDefinedFieldsWindowWidgetTest, TheHeaderTitleIsStoredAndNamesThePreview)
+{
+    auto* title = window->findChild<QLabel*>(u"previewTitle"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), u"Preview of \"User Defined\" tab"_s);
+    window->headerTitleField()->setText(u"Extras"_s);
+    EXPECT_EQ(title->text(), u"Preview of \"Extras\" tab"_s);
+    EXPECT_EQ(defaults.stringValue(CBUserDefinedFieldsController::kHeaderTitleKey), u"Extras"_s);
 }
 
 TEST_F(UserDefinedFieldsWindowWidgetTest, ADatesDefaultIsChosenInACalendar)
