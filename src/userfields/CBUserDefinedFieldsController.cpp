@@ -351,6 +351,27 @@ bool CBUserDefinedFieldsController::dropOnGroup(int copyIndex, int groupIndex, i
     return true;
 }
 
+bool CBUserDefinedFieldsController::dropAtTopLevel(int copyIndex, int position)
+{
+    if (copyIndex < 0 || copyIndex >= int(m_copies.size()))
+        return false;
+    for (size_t i = 0; i < m_copies.size(); ++i)
+        m_copies[i].fieldIndex = qint64(i) * 2;
+    qint64 target = qint64(m_copies.size()) * 2;
+    int shown = 0;
+    for (const CBUserDefinedFieldDefinition& copy : m_copies) {
+        if (copy.deleted)
+            continue;
+        if (shown++ == position) {
+            target = copy.fieldIndex - 1;
+            break;
+        }
+    }
+    m_copies[size_t(copyIndex)].fieldIndex = target;
+    reload();
+    return true;
+}
+
 // --- Closing -----------------------------------------------------------------------------------
 
 bool CBUserDefinedFieldsController::shouldCancel()

@@ -102,6 +102,9 @@ public:
     void setObjectValue(int row, Column column, const QString& value);
     // A dragged copy dropped on a group; `childIndex` -1 is the group row itself.
     bool dropOnGroup(int copy, int group, int childIndex);
+    // A dragged copy dropped between top-level rows at `position`: it keeps its lists and moves
+    // before the position-th copy shown (its group still holds it).
+    bool dropAtTopLevel(int copy, int position);
 
     // --- Closing ------------------------------------------------------------------------------
     // True when the window may close without saving: nothing changed, or the user discards.

@@ -318,5 +318,31 @@ TEST_F(UserDefinedFieldsWindowTest, AFieldMovedToTheItemGroupIsEmptiedInEverySto
     EXPECT_TRUE(checkboxAsked.isEmpty());
 }
 
+TEST_F(UserDefinedFieldsWindowTest, DropsPlaceAFieldInItsGroup)
+{
+    field(u"A"_s, Text);
+    field(u"B"_s, Text);
+    field(u"C"_s, Text);
+    auto w = window();
+    const auto copyOf = [&](const QString& name) {
+        return w->rows()[size_t(rowOf(*w, name))].copy;
+    };
+    // Into its own group before the first member: no question, lists kept.
+    w->dropOnGroup(copyOf(u"C"_s), 1, 0);
+    EXPECT_EQ(names(*w),
+              (QStringList{u"Comic + Story"_s, u"Comic"_s, u"C"_s, u"A"_s, u"B"_s, u"Story"_s}));
+    EXPECT_TRUE(checkboxAsked.isEmpty());
+    // Between top-level rows: the place changes, the group does not.
+    w->dropAtTopLevel(copyOf(u"A"_s), 99);
+    EXPECT_EQ(names(*w),
+              (QStringList{u"Comic + Story"_s, u"Comic"_s, u"C"_s, u"B"_s, u"A"_s, u"Story"_s}));
+    EXPECT_EQ(w->definitionAt(rowOf(*w, u"A"_s))->tableViewTypes, u"1"_s);
+    // Into the story group: asked, and on Cancel nothing moves.
+    checkboxAnswer = {false, false};
+    w->dropOnGroup(copyOf(u"B"_s), 2, -1);
+    EXPECT_EQ(checkboxAsked.size(), 1);
+    EXPECT_EQ(w->definitionAt(rowOf(*w, u"B"_s))->tableViewTypes, u"1"_s);
+}
+
 } // namespace
 } // namespace cv::userfields

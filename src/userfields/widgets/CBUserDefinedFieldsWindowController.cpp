@@ -217,19 +217,29 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
         const auto& rows = m_controller.rows();
         if (from < 0 || from >= int(rows.size()) || to < 0 || to >= int(rows.size()))
             return;
+        const int dragged = rows[size_t(from)].copy;
         const auto target = rows[size_t(to)];
         if (target.copy < 0) {
-            dropCopyOnGroup(rows[size_t(from)].copy, target.group, onItem ? -1 : 0);
+            if (onItem) {
+                dropCopyOnGroup(dragged, target.group, -1);
+                return;
+            }
+            // Between group rows: the field keeps its lists and only its place changes.
+            m_controller.dropAtTopLevel(dragged, target.group + (below ? 1 : 0));
+            reloadOutline();
             return;
         }
-        // Between members: before the member dropped on, or after it when below.
+        // Onto a field row nothing moves; between members it goes before the member dropped
+        // on, or after it when below.
+        if (onItem)
+            return;
         int position = 0;
         for (int r = 0; r < to; ++r) {
             if (rows[size_t(r)].group == target.group && rows[size_t(r)].copy >= 0 &&
-                rows[size_t(r)].copy != rows[size_t(from)].copy)
+                rows[size_t(r)].copy != dragged)
                 ++position;
         }
-        dropCopyOnGroup(rows[size_t(from)].copy, target.group, position + (below ? 1 : 0));
+        dropCopyOnGroup(dragged, target.group, position + (below ? 1 : 0));
     };
     connect(m_outline, &QTreeWidget::itemChanged, this,
             &CBUserDefinedFieldsWindowController::cellChanged);
