@@ -286,6 +286,7 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
                 write(item->userDefinedValues());
         }
     };
+    // A cleared field empties each item's own value; the item's stories keep theirs.
     const bool blank = CBString::isBlank(group.text);
     switch (field.fieldType) {
     case Text:
@@ -296,13 +297,13 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
             });
         if (group.clear)
             forEach([&](model::ItemUserDefinedValues& v) {
-                v.removeUserDefinedValuesFromFieldList({field.metaKey});
+                v.addUserDefinedValue(model::Value(), field);
             });
         break;
     case WholeNumber:
         if (group.clear)
             forEach([&](model::ItemUserDefinedValues& v) {
-                v.removeUserDefinedValuesFromFieldList({field.metaKey});
+                v.addUserDefinedValue(model::Value(), field);
             });
         else if (!blank)
             forEach([&](model::ItemUserDefinedValues& v) {
@@ -312,7 +313,7 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
     case DecimalNumber:
         if (group.clear) {
             forEach([&](model::ItemUserDefinedValues& v) {
-                v.removeUserDefinedValuesFromFieldList({field.metaKey});
+                v.addUserDefinedValue(model::Value(), field);
             });
         } else if (!blank) {
             // Stored as a double, as one item's edit stores it: 19.99 stays 19.99.

@@ -5,6 +5,7 @@
 #include "userfields/UDFDecimalText.h"
 
 #include "editing/EditStoreFixture.h"
+#include "model/entities/CBComicStory.h"
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/CBUserDefinedValue.h"
@@ -229,6 +230,39 @@ TEST_F(UserDefinedValuesTabTest, MultipleEditLeavesWhatIsNotTypedAndClearsWhatIs
     commit(*cleared);
     EXPECT_EQ(text(a, note), QString());
     EXPECT_EQ(text(b, note), QString());
+}
+
+TEST_F(UserDefinedValuesTabTest, ClearingAComicsFieldLeavesItsStoriesValues)
+{
+    const QString both = field(u"Inker"_s, Text, u"1;9"_s);
+    const QString date = field(u"Drawn"_s, Date, u"1;9"_s);
+    const auto def = [&](const QString& k) {
+        return *store.environment.userFields.findUserDefinedFieldByMetaKey(k);
+    };
+    model::CBComic* a = store.comic(u"A"_s);
+    model::CBComic* b = store.comic(u"B"_s);
+    auto* story = dynamic_cast<model::CBComicStory*>(
+        model::CBItem::newObjectWithEntityName(u"ComicStory"_s, store.main()));
+    story->setValueForKey(u"Comic", model::Value(a));
+    for (model::CBItem* item :
+         {static_cast<model::CBItem*>(a), static_cast<model::CBItem*>(story)}) {
+        item->userDefinedValues().addUserDefinedValue(model::Value(u"Ink"_s), def(both));
+        item->userDefinedValues().addUserDefinedValueFromString(u"1-2-2003"_s, def(date));
+    }
+    auto several = tab({a, b});
+    group(*several, both).clear = true;
+    commit(*several);
+    auto one = tab({a});
+    group(*one, date).text.clear();
+    group(*one, date).month.clear();
+    group(*one, date).day.clear();
+    commit(*one);
+    EXPECT_EQ(text(a, both), QString());
+    EXPECT_EQ(text(a, date), QString());
+    const auto* kept = story->userDefinedValues().getUserDefinedValueForMetaKey(both);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->stringValue(), u"Ink"_s);
+    EXPECT_NE(story->userDefinedValues().getUserDefinedValueForMetaKey(date), nullptr);
 }
 
 TEST_F(UserDefinedValuesTabTest, CheckboxListValuesAreAddedAndRemovedAcrossItems)
