@@ -20,10 +20,13 @@
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/store/Context.h"
+#include "ui/CBCheckboxMessageController.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -194,6 +197,56 @@ TEST_F(UserDefinedFieldsJourneyTest, CancelAfterAChangeAsksAndKeepsNothing)
     ASSERT_FALSE(alerts.asked().isEmpty());
     EXPECT_EQ(alerts.asked().last().message, u"Discard field changes?"_s);
     EXPECT_EQ(session.document()->userDefinedFields().count(), before);
+}
+
+// Removing a stored field asks in the message with its "Do not show this message again" box,
+// then OK warns of the loss; the field leaves the database, and the next removal asks nothing.
+TEST_F(UserDefinedFieldsJourneyTest, RemovingAStoredFieldAsksTwiceAndTheChoiceIsKept)
+{
+    writeExample();
+    openPackage();
+    EXPECT_TRUE(runWindow([](CBUserDefinedFieldsWindowController& window) {
+        addNamed(window, UserDefinedFieldType::Text, u"Gone"_s);
+        addNamed(window, UserDefinedFieldType::Text, u"Also gone"_s);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    ASSERT_TRUE(session.document()->userDefinedFields().findUserDefinedFieldByFieldName(u"Gone"_s));
+    QString asked;
+    alerts.answerNext(0); // "Changes found": Yes
+    EXPECT_TRUE(runWindow([&asked](CBUserDefinedFieldsWindowController& window) {
+        for (QTreeWidgetItemIterator it(window.outline()); *it; ++it)
+            if ((*it)->text(0) == u"Gone"_s)
+                window.outline()->setCurrentItem(*it);
+        QTimer::singleShot(0, [&asked] {
+            auto* message =
+                qobject_cast<CBCheckboxMessageController*>(QApplication::activeModalWidget());
+            if (!message)
+                return;
+            asked = message->messageTextField()->text();
+            message->checkboxButton()->setChecked(true);
+            message->commitWindow();
+        });
+        QTest::mouseClick(window.removeButton(), Qt::LeftButton);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    EXPECT_EQ(asked, u"Deleting a field could cause data loss. Continue?"_s);
+    EXPECT_EQ(alerts.asked().last().message, u"Changes found"_s);
+    EXPECT_FALSE(
+        session.document()->userDefinedFields().findUserDefinedFieldByFieldName(u"Gone"_s));
+    EXPECT_FALSE(defaults.boolValue(u"kPreferencesShowUDFDeleteWarning"_s));
+
+    // Switched off: the next removal asks only "Changes found".
+    alerts.answerNext(0);
+    EXPECT_TRUE(runWindow([](CBUserDefinedFieldsWindowController& window) {
+        for (QTreeWidgetItemIterator it(window.outline()); *it; ++it)
+            if ((*it)->text(0) == u"Also gone"_s)
+                window.outline()->setCurrentItem(*it);
+        QTest::mouseClick(window.removeButton(), Qt::LeftButton);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    EXPECT_FALSE(
+        session.document()->userDefinedFields().findUserDefinedFieldByFieldName(u"Also gone"_s));
+    EXPECT_TRUE(alerts.scriptUsedUp());
 }
 
 // A field made in the window is a list column that Edit in List writes to, and is saved.
