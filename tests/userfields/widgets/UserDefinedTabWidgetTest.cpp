@@ -155,6 +155,27 @@ TEST_F(UserDefinedTabWidgetTest, SeveralComicsShowMixedCheckboxesAndKeepWhatIsLe
     EXPECT_EQ(stored(a, flag), QString());
 }
 
+TEST_F(UserDefinedTabWidgetTest, CancelLeavesACheckboxListAsItWas)
+{
+    const QString moods = field(u"Moods"_s, CheckboxList);
+    model::CBComic* comic = store.comic(u"One"_s);
+    comic->userDefinedValues().addUserDefinedValue(
+        model::Value(u"Dark"_s),
+        *store.environment.userFields.findUserDefinedFieldByMetaKey(moods));
+    store.main().save();
+    store.stack.clear();
+    auto window = open({comic});
+    const CBUserDefinedTabView::Group* list = window->userDefinedTab()->groupFor(moods);
+    ASSERT_EQ(list->table->rowCount(), 1);
+    list->table->item(0, 0)->setCheckState(Qt::Unchecked);
+    QTest::keyClicks(list->addField, u"Light"_s);
+    QTest::mouseClick(list->addButton, Qt::LeftButton);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(comic->userDefinedValues().getUserDefinedValueForMetaKey(moods)->stringValue(),
+              u"Dark"_s);
+    EXPECT_EQ(comic->valueForKey(u"UserDefinedLookupItem").toObjects().size(), 1);
+}
+
 TEST_F(UserDefinedTabWidgetTest, ANarrowerWindowNeverShortensTheTab)
 {
     for (int i = 0; i < 6; ++i)
