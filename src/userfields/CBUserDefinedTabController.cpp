@@ -489,6 +489,33 @@ void CBUserDefinedTabController::addCheckboxListItem(int tag)
     emit proxiesChanged(group->tag);
 }
 
+void CBUserDefinedTabController::refreshCheckboxList(int tag)
+{
+    UDFGroupState* group = findUserDefinedControlByTag(tag);
+    if (!group || !group->hasProxies)
+        return;
+    std::erase_if(group->itemProxy, [](const auto& proxy) {
+        const auto* value = dynamic_cast<const model::Object*>(proxy->lastManagedItem());
+        return !value || value->isDeleted();
+    });
+    const model::FetchResult fetched = m_context.fetch(
+        {QString(UserDefinedKeys::LookupEntity),
+         model::Predicate::equals(u"FieldMetaKey", model::Value(group->field.metaKey)),
+         {model::SortDescriptor(u"Delegate.DisplayName")}});
+    for (model::Object* value : fetched.objects) {
+        const bool shown = std::any_of(
+            group->itemProxy.begin(), group->itemProxy.end(),
+            [value](const auto& proxy) { return proxy->managedItems().contains(value); });
+        if (shown)
+            continue;
+        std::unique_ptr<model::CBProxyItem> proxy = newProxy();
+        proxy->initWithManagedCollectibles({}, {value});
+        beginProxy(*proxy);
+        group->itemProxy.push_back(std::move(proxy));
+    }
+    emit proxiesChanged(tag);
+}
+
 void CBUserDefinedTabController::setProxyChecked(int tag, int row, int state)
 {
     UDFGroupState* group = findUserDefinedControlByTag(tag);

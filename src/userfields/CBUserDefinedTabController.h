@@ -89,6 +89,9 @@ public:
 
     // The add button of a checkbox list: the add field's text becomes a checked value.
     void addCheckboxListItem(int tag);
+    // After the pick-list manager changed a checkbox list's values: new values get a proxy,
+    // deleted ones lose theirs; the checks made so far stay.
+    void refreshCheckboxList(int tag);
     // A click in a checkbox list's table.
     void setProxyChecked(int tag, int row, int state);
 

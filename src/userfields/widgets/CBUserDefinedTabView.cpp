@@ -149,6 +149,14 @@ void CBUserDefinedTabView::createGroup(const UDFGroupState& state)
                 return;
             const Group* g = groupFor(metaKey);
             emit openPickList(metaKey, g && g->combo ? g->combo->currentText() : QString());
+            // The manager runs modally: its changes to the list show now.
+            if ((g = groupFor(metaKey)) && g->combo) {
+                const QString current = g->combo->currentText();
+                g->combo->clear();
+                g->combo->addItems(m_controller.pickListNames(metaKey));
+                setComboText(g->combo, current);
+            }
+            m_controller.refreshCheckboxList(tag);
         });
         return button;
     };

@@ -54,6 +54,14 @@ protected:
         settings.udfHeaderTitle = u"Extras"_s;
         settings.openPickList = [this](const QString& list, const QString& chosen) {
             opened = list + u'|' + chosen;
+            if (managerAdds.isEmpty())
+                return;
+            // What the pick-list manager would do: a new value in the field's list.
+            model::CBItem::objectWithEntityNameWithPropertiesValuesDictionary(
+                u"UserDefinedLookupItem"_s,
+                {{u"Delegate.DisplayName"_s, model::Value(managerAdds)},
+                 {u"FieldMetaKey"_s, model::Value(list)}},
+                store.main());
         };
         auto window = std::make_unique<CBComicEditWindow>(comics, store.main(), store.stack, alerts,
                                                           host, settings);
@@ -75,6 +83,7 @@ protected:
     test::ScriptedAlerts alerts;
     QTemporaryDir temporaryRoot;
     QString opened;
+    QString managerAdds;
 };
 
 TEST_F(UserDefinedTabWidgetTest, TypedValuesReachTheComicOnOK)
@@ -174,6 +183,21 @@ TEST_F(UserDefinedTabWidgetTest, CancelLeavesACheckboxListAsItWas)
     EXPECT_EQ(comic->userDefinedValues().getUserDefinedValueForMetaKey(moods)->stringValue(),
               u"Dark"_s);
     EXPECT_EQ(comic->valueForKey(u"UserDefinedLookupItem").toObjects().size(), 1);
+}
+
+TEST_F(UserDefinedTabWidgetTest, ValuesTheManagerAddsShowWhenItCloses)
+{
+    const QString moods = field(u"Moods"_s, CheckboxList);
+    const QString label = field(u"Label"_s, PickList);
+    auto window = open({store.comic(u"One"_s)});
+    CBUserDefinedTabView* tab = window->userDefinedTab();
+    managerAdds = u"Wistful"_s;
+    QTest::mouseClick(tab->groupFor(moods)->listButton, Qt::LeftButton);
+    ASSERT_EQ(tab->groupFor(moods)->table->rowCount(), 1);
+    EXPECT_EQ(tab->groupFor(moods)->table->item(0, 1)->text(), u"Wistful"_s);
+    managerAdds = u"Indie"_s;
+    QTest::mouseClick(tab->groupFor(label)->listButton, Qt::LeftButton);
+    EXPECT_EQ(tab->groupFor(label)->combo->findText(u"Indie"_s), 0);
 }
 
 TEST_F(UserDefinedTabWidgetTest, ANarrowerWindowNeverShortensTheTab)
