@@ -31,6 +31,7 @@ CBComicEditWindow::Settings comicEditSettings(document::UserDefaults& defaults,
     settings.read.readChangesDate =
         defaults.boolValue(QStringLiteral("kPreferencesReadItSeenItChangesDate"));
     settings.confirmOnCancel = defaults.boolValue(QStringLiteral("kPreferencesConfirmOnCancel"));
+    settings.udfHeaderTitle = defaults.stringValue(QStringLiteral("kPreferencesUDFHeaderTitle"));
     settings.sortWords = textList(defaults.arrayValue(QString(model::kPreferencesTitleSort)));
     settings.capitalization.method =
         defaults.intValue(QStringLiteral("kPreferencesCapitalizationMethod"));

@@ -9,6 +9,7 @@
 #include "app/WindowPreferences.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowTemplateMenu.h"
+#include "app/WindowUserDefinedFields.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
@@ -45,6 +46,14 @@ void addSettingsParts(mainwindow::CBLayoutWindowController& window,
          [commands] { commands->saveChanges(); }, [commands] { commands->rebuildFolderSetMenus(); },
          [setMenus] { setMenus->updateCustomColumnFieldsMenu(); },
          [setMenus] { setMenus->updateCustomSortMenu(); }}));
+    window.addDocumentPart(new WindowUserDefinedFields(
+        window, {services.document, services.defaults, services.preferences, services.registry,
+                 services.alerts, actions, [commands] { commands->saveChanges(); }, refreshDetails,
+                 [setMenus] {
+                     setMenus->updateStatisticsMenu();
+                     setMenus->updateCustomColumnFieldsMenu();
+                     setMenus->updateCustomSortMenu();
+                 }}));
     window.addDocumentPart(new WindowListFont(window, services.defaults, actions, view));
     window.addDocumentPart(new WindowGeometry(window, services.defaults));
 }

@@ -4,10 +4,9 @@
 // question asked, or the change in the store, the list, the selection, the status line or the
 // window. The table must name every item the window offers, and nothing it does not.
 //
-// The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
-// user-defined field definitions, scanners, import and export,
-// mobile export), marked Unbuilt with the part they wait for. The online commands run with no
-// address of the online database set, so they end in the window or the message that says so.
+// The only rows allowed to change nothing are the commands of the parts not built yet, marked
+// Unbuilt with the part they wait for. The online commands run with no address of the online database
+// set, so they end in the window or the message that says so.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
@@ -171,7 +170,8 @@ const std::vector<Row>& inventory()
         // Database
         {"Database/Database Totals...", Follows::Modal, "cv::document::CBDatabaseTotals"},
         {"Database/Edit Pick Lists...", Follows::Modal, "cv::userfields::LookupItemList"},
-        {"Database/User Defined Fields...", Follows::Unbuilt, "user-defined field definitions"},
+        {"Database/User Defined Fields...", Follows::Modal,
+         "cv::userfields::CBUserDefinedFieldsWindowController"},
         {"Database/Loan Manager...", Follows::Modal, "cv::userfields::LoanManagerWindow"},
         {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Re-number Comics...", Follows::Modal, "cv::FieldSelectionDialog"},

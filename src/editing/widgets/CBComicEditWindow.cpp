@@ -26,6 +26,8 @@
 #include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
+#include "userfields/CBUserDefinedTabController.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +100,7 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     buildCreditsTab();
     buildLinksTab();
     buildGenresTab();
+    buildUserDefinedTab();
     wireConveniences();
     buildOnlineButtons();
     resolveFieldNames();
@@ -638,6 +641,7 @@ void CBComicEditWindow::endView()
     m_stories.reset();
     endPickLists();
     endLists();
+    m_userDefined->discardProxies();
     CBEditItemWindow::endView();
 }
 
@@ -647,6 +651,21 @@ void CBComicEditWindow::endLists()
     m_characters->setOwner(nullptr);
     m_onlineLinkRows->end();
     m_localLinkRows->end();
+}
+
+void CBComicEditWindow::buildUserDefinedTab()
+{
+    m_userDefined = std::make_unique<userfields::CBUserDefinedTabController>(
+        m_context, UserDefinedListType::Items);
+    m_userDefinedView = new userfields::CBUserDefinedTabView(*m_userDefined, tabView());
+    tabView()->addTab(m_userDefinedView, userfields::CBUserDefinedTabView::userDefinedTitle(
+                                             m_settings.udfHeaderTitle));
+    m_userDefinedView->showUserDefinedFields();
+    connect(m_userDefinedView, &userfields::CBUserDefinedTabView::openPickList, this,
+            [this](const QString& metaKey, const QString& current) {
+                if (m_settings.openPickList)
+                    m_settings.openPickList(metaKey, current);
+            });
 }
 
 void CBComicEditWindow::endPickLists()
@@ -674,6 +693,15 @@ void CBComicEditWindow::loadViewFromItem()
     m_covers.load(selectedCollectibles());
     for (int tag : kWellTags)
         showWell(tag);
+    // The user-defined tab: its checkbox lists' proxies for the items edited now, then values.
+    model::ObjectList items;
+    for (model::CBComic* comic : comics())
+        items.append(comic);
+    m_userDefined->setSelectedCollectibles(items);
+    m_userDefined->discardProxies();
+    m_userDefined->prepareItemForBeginEdit();
+    m_userDefined->loadUserDefinedFieldsFromItem();
+    m_userDefinedView->showStates();
 }
 
 void CBComicEditWindow::loadItemFromView()
@@ -703,6 +731,10 @@ void CBComicEditWindow::loadItemFromView()
     }
     m_covers.save(selectedCollectibles(), m_settings.saveImageIn);
     m_covers.discardTemporaryFiles();
+    // The user-defined values, then the checkbox lists.
+    m_userDefinedView->readStates();
+    m_userDefined->saveUserDefinedFieldsToItem();
+    m_userDefined->prepareItemForEndEdit();
     // The stories last: their values must not be overwritten by the item's.
     if (m_stories)
         m_stories->pushAll();
@@ -833,7 +865,8 @@ void CBComicEditWindow::editStory()
          m_settings.temporaryRoot, m_settings.findStoryCover},
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
-         hostMetadata(), m_settings.capitalization, m_settings.sortWords});
+         hostMetadata(), m_settings.capitalization, m_settings.sortWords,
+         m_settings.udfHeaderTitle});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

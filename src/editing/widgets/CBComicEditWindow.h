@@ -32,6 +32,12 @@ class CBLinkPanel;
 struct LinkPanelState;
 class CBDropActionPopup;
 
+namespace userfields
+{
+class CBUserDefinedTabController;
+class CBUserDefinedTabView;
+} // namespace userfields
+
 namespace model
 {
 class CBComic;
@@ -79,6 +85,8 @@ public:
         std::function<QList<model::CBComic*>()> addPaperbackIssues;
         // The cover image search for a story: answers the chosen picture's file.
         std::function<std::optional<QString>(const model::CBComicStory& story)> findStoryCover;
+        // "kPreferencesUDFHeaderTitle": the label of the user-defined tabs.
+        QString udfHeaderTitle;
     };
 
     CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
@@ -148,6 +156,8 @@ public:
 
     CoverWells& coverWells() { return m_covers; }
     CBImageView* well(int tag) const;
+    // The user-defined tab of the comic's own fields.
+    userfields::CBUserDefinedTabView* userDefinedTab() const { return m_userDefinedView; }
     CBDropActionPopup* dropPopup() const { return m_dropPopup; }
     QPushButton* clearIdButton() const { return m_clearId; }
 
@@ -171,6 +181,7 @@ private:
     void buildCreditsTab();
     void buildLinksTab();
     void buildGenresTab();
+    void buildUserDefinedTab();
     void endPickLists();
     void refreshLinks();
     ProxyRows& links(bool web) const;
@@ -216,6 +227,8 @@ private:
     CBLinkTable* m_onlineLinks = nullptr;
     CBLinkTable* m_localLinks = nullptr;
     CBLinkPanel* m_linkPanel = nullptr;
+    std::unique_ptr<userfields::CBUserDefinedTabController> m_userDefined;
+    userfields::CBUserDefinedTabView* m_userDefinedView = nullptr;
 };
 
 } // namespace cv

@@ -10,6 +10,8 @@
 #include "model/entities/CBComicStory.h"
 #include "registry/UserDefinedFieldRegistry.h"
 #include "ui/CBImageView.h"
+#include "userfields/CBUserDefinedTabController.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -185,59 +187,76 @@ void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
     tabs.addTab(people, tr("Credits"));
 }
 
+namespace
+{
+
+// The story editor's buffer as the story tab writes to it.
+class StoryBufferWrapper final : public userfields::UDFValueWrapper
+{
+public:
+    explicit StoryBufferWrapper(StoryBuffer& buffer)
+        : m_buffer(buffer)
+    {
+    }
+    std::optional<QString> getUserDefinedValueForMetaKey(const QString& metaKey) const override
+    {
+        return m_buffer.userDefinedValue(metaKey);
+    }
+    void addUserDefinedValue(const QMap<QString, QString>& values) override
+    {
+        m_buffer.addUserDefinedValues(values);
+    }
+    void removeUserDefinedValuesForField(const QString& metaKey) override
+    {
+        m_buffer.removeUserDefinedValuesForField(metaKey);
+    }
+    model::Object* comicStory() const override { return &m_buffer.story(); }
+
+private:
+    StoryBuffer& m_buffer;
+};
+
+} // namespace
+
 void CBStoryPanel::buildUserDefinedTab(QTabWidget& tabs)
 {
-    model::ModelEnvironment* env = m_setup.context ? m_setup.context->environment() : nullptr;
-    const UserDefinedFieldRegistry* registry = env ? env->userDefinedFields() : nullptr;
-    if (!registry)
+    if (!m_setup.context)
         return;
-    const auto fields = registry->getUDFFieldsForTableViewType(UserDefinedListType::Sections);
-    if (fields.empty())
-        return;
-    auto* page = new QWidget(&tabs);
-    page->setObjectName(QStringLiteral("storyUdfTab"));
-    auto* form = new QFormLayout(page);
-    for (const UserDefinedFieldDefinition& field : fields) {
-        QWidget* control = nullptr;
-        if (field.fieldType == UserDefinedFieldType::Checkbox)
-            control = new QCheckBox(page);
-        else
-            control = new QLineEdit(page);
-        control->setObjectName(field.metaKey);
-        form->addRow(field.fieldName + u':', control);
-        m_userDefined.insert(field.metaKey, control);
-    }
-    tabs.addTab(page, tr("User Defined"));
+    m_userDefined = std::make_unique<userfields::CBUserDefinedTabController>(
+        *m_setup.context, UserDefinedListType::Sections);
+    m_userDefinedView = new userfields::CBUserDefinedTabView(*m_userDefined, &tabs);
+    m_userDefinedView->setObjectName(QStringLiteral("storyUdfTab"));
+    tabs.addTab(m_userDefinedView,
+                userfields::CBUserDefinedTabView::userDefinedTitle(m_setup.udfHeaderTitle));
+    m_userDefinedView->showUserDefinedFields();
+}
+
+QWidget* CBStoryPanel::userDefinedControl(const QString& metaKey) const
+{
+    return m_userDefinedView ? m_userDefinedView->controlFor(metaKey) : nullptr;
 }
 
 void CBStoryPanel::loadUserDefinedFields()
 {
-    const StoryBuffer* buffer = m_stories.selected();
-    for (auto it = m_userDefined.cbegin(); it != m_userDefined.cend(); ++it) {
-        const QString text =
-            buffer ? buffer->userDefinedValue(it.key()).value_or(QString()) : QString();
-        if (auto* box = qobject_cast<QCheckBox*>(it.value()))
-            box->setChecked(text.toInt() != 0);
-        else if (auto* line = qobject_cast<QLineEdit*>(it.value()))
-            line->setText(text);
-    }
+    if (!m_userDefined)
+        return;
+    m_userDefined->discardProxies();
+    StoryBuffer* buffer = m_stories.selected();
+    m_userDefinedBuffer = buffer ? std::make_unique<StoryBufferWrapper>(*buffer) : nullptr;
+    m_userDefined->setCurrentWrapper(m_userDefinedBuffer.get());
+    m_userDefined->prepareItemForBeginEdit();
+    m_userDefined->loadUserDefinedFieldsFromWrapper();
+    m_userDefinedView->showStates();
 }
 
 void CBStoryPanel::saveUserDefinedFields()
 {
-    StoryBuffer* buffer = m_stories.selected();
-    if (!buffer || m_userDefined.isEmpty())
+    if (!m_userDefined || !m_userDefinedBuffer)
         return;
-    QMap<QString, QString> values;
-    for (auto it = m_userDefined.cbegin(); it != m_userDefined.cend(); ++it) {
-        // An unticked box is no value: a story that never had one gets none, one that had one
-        // loses it.
-        if (auto* box = qobject_cast<QCheckBox*>(it.value()))
-            values.insert(it.key(), box->isChecked() ? QStringLiteral("1") : QString());
-        else if (auto* line = qobject_cast<QLineEdit*>(it.value()))
-            values.insert(it.key(), line->text());
-    }
-    buffer->addUserDefinedValues(values);
+    // The checkbox lists first, then the other fields, as the story editor ends an edit.
+    m_userDefinedView->readStates();
+    m_userDefined->prepareItemForEndEdit();
+    m_userDefined->saveUserDefinedFieldsToWrapper();
 }
 
 void CBStoryPanel::fillPickLists()

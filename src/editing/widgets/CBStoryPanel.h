@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,6 +23,13 @@ class CBApplicationDelegate;
 class CBClearableTextField;
 class CBImageView;
 class CBPersonListEditor;
+
+namespace userfields
+{
+class CBUserDefinedTabController;
+class CBUserDefinedTabView;
+class UDFValueWrapper;
+} // namespace userfields
 
 namespace model
 {
@@ -42,6 +50,8 @@ struct StoryPanelSetup {
     ComicEditRules::Capitalization capitalization;
     // "kPreferencesTitleSort": the words the sort title leaves off the front.
     QStringList sortWords;
+    // "kPreferencesUDFHeaderTitle": the label of the user-defined tab.
+    QString udfHeaderTitle;
 };
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
@@ -85,10 +95,7 @@ public:
     CBPersonListEditor* characters() const { return m_characters; }
     // The control of the story's user-defined field `metaKey`; nullptr when the field is not
     // on the section list.
-    QWidget* userDefinedControl(const QString& metaKey) const
-    {
-        return m_userDefined.value(metaKey);
-    }
+    QWidget* userDefinedControl(const QString& metaKey) const;
 
 public slots:
     // The story title recapitalised by the settings' method.
@@ -138,8 +145,10 @@ private:
     Setup m_setup;
     CBPersonListEditor* m_credits = nullptr;
     CBPersonListEditor* m_characters = nullptr;
-    // The user-defined fields' controls by meta key (line edits and check boxes).
-    QHash<QString, QWidget*> m_userDefined;
+    // The user-defined tab of the section list and the buffer it edits.
+    std::unique_ptr<userfields::CBUserDefinedTabController> m_userDefined;
+    userfields::CBUserDefinedTabView* m_userDefinedView = nullptr;
+    std::unique_ptr<userfields::UDFValueWrapper> m_userDefinedBuffer;
 };
 
 } // namespace cv

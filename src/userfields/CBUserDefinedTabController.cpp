@@ -1,0 +1,621 @@
+#include "userfields/CBUserDefinedTabController.h"
+
+#include "foundation/CBString.h"
+#include "model/core/ObjectContext.h"
+#include "model/entities/CBItem.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "model/proxies/CBProxyUserDefinedLookupItem.h"
+#include "userfields/UDFDecimalText.h"
+
+#include <algorithm>
+
+namespace cv::userfields
+{
+namespace
+{
+
+using namespace UserDefinedFieldType;
+
+model::CBItem* asItem(model::Reflectable* object)
+{
+    return dynamic_cast<model::CBItem*>(object);
+}
+
+// The edit window's reading of a box: with blanks not allowed a blank box leaves `text` as it
+// was; otherwise `text` becomes the trimmed text, or the empty text when that is blank or (zeros
+// not allowed) reads as 0. The box is emptied in every case.
+void readControl(QString& box, QString& text, bool allowBlank, bool allowZero)
+{
+    const QString trimmed = box.trimmed();
+    if (allowBlank || !trimmed.isEmpty()) {
+        if (!trimmed.isEmpty() && (allowZero || model::Value(trimmed).toInt() != 0))
+            text = trimmed;
+        else
+            text = QString();
+    }
+    box.clear();
+}
+
+QString idText(const model::CBItem* value)
+{
+    return QString::number(value->uniqueID());
+}
+
+} // namespace
+
+CBUserDefinedTabController::CBUserDefinedTabController(model::ObjectContext& context,
+                                                       int tableViewType, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_tableViewType(tableViewType)
+{
+}
+
+void CBUserDefinedTabController::showUserDefinedFields()
+{
+    m_groups.clear();
+    const UserDefinedFieldRegistry* registry = model::UserDefinedFields::registryOf(&m_context);
+    if (!registry)
+        return;
+    for (const UserDefinedFieldDefinition& field :
+         registry->getUDFFieldsForTableViewType(m_tableViewType)) {
+        UDFGroupState group;
+        group.field = field;
+        group.tag = int(m_groups.size()) + 1;
+        m_groups.push_back(std::move(group));
+    }
+}
+
+QStringList CBUserDefinedTabController::pickListNames(const QString& metaKey) const
+{
+    QStringList names;
+    const model::FetchResult fetched =
+        m_context.fetch({QString(UserDefinedKeys::LookupEntity),
+                         model::Predicate::equals(u"FieldMetaKey", model::Value(metaKey)),
+                         {model::SortDescriptor(u"Delegate.DisplayName")}});
+    for (model::Object* value : fetched.objects)
+        names.append(value->valueForKey(u"DisplayName").toString());
+    return names;
+}
+
+UDFGroupState* CBUserDefinedTabController::findUserDefinedControlByTag(int tag)
+{
+    for (UDFGroupState& group : m_groups) {
+        if (group.tag == tag)
+            return &group;
+    }
+    return nullptr;
+}
+
+model::ObjectList CBUserDefinedTabController::getEditingObjects() const
+{
+    if (!isStoryTab())
+        return m_items;
+    if (m_wrapper && m_wrapper->comicStory())
+        return {m_wrapper->comicStory()};
+    return {};
+}
+
+model::CBItem* CBUserDefinedTabController::lastItem() const
+{
+    return m_items.isEmpty() ? nullptr : asItem(m_items.last());
+}
+
+// --- Loading -------------------------------------------------------------------------------------
+
+void CBUserDefinedTabController::loadGroup(UDFGroupState& group, const QString* stored,
+                                           model::CBItem* item)
+{
+    group.text.clear();
+    group.month.clear();
+    group.day.clear();
+    group.clear = group.clearMonth = group.clearDay = false;
+    group.allowsMixed = false;
+    group.check = 0;
+    model::CBUserDefinedValue* value =
+        item ? item->userDefinedValues().getUserDefinedValueForField(group.field) : nullptr;
+    const QString text = stored ? *stored : (value ? value->stringValue() : QString());
+    switch (group.field.fieldType) {
+    case Text:
+    case PickList:
+        group.text = text;
+        break;
+    case WholeNumber:
+        if (!text.isEmpty())
+            group.text =
+                QString::number(stored ? model::Value(text).toInt() : value->getValue().toInt());
+        break;
+    case DecimalNumber:
+        if (!text.isEmpty()) {
+            const double number =
+                stored ? UDFDecimalText::parse(text).value_or(0.0) : value->getValue().toDouble();
+            group.text = UDFDecimalText::format(number);
+        }
+        break;
+    case Checkbox:
+        if (!text.isEmpty())
+            group.check = model::Value(text).toInt() != 0 ? 1 : 0;
+        break;
+    case Date:
+        if (stored) {
+            // A part stored as zeros ("00-00-0000") is no part.
+            const QStringList parts = stored->split(u'-');
+            const auto part = [&](int i) {
+                const QString p = parts.value(i).trimmed();
+                return model::Value(p).toInt() == 0 ? QString() : p;
+            };
+            group.day = part(0);
+            group.month = part(1);
+            group.text = part(2);
+        } else if (value) {
+            value->getDateStringParts(group.day, group.month, group.text);
+            // Missing parts are stored as zeros; the boxes show them empty.
+            for (QString* part : {&group.day, &group.month, &group.text}) {
+                if (model::Value(part->trimmed()).toInt() == 0)
+                    part->clear();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CBUserDefinedTabController::loadUserDefinedFieldsFromItem()
+{
+    const bool multiple = isEditingMultiple();
+    for (UDFGroupState& group : m_groups) {
+        loadGroup(group, nullptr, multiple ? nullptr : lastItem());
+        // Several items: only the checkboxes say something, and they say "mixed".
+        if (multiple && group.field.fieldType == Checkbox) {
+            group.allowsMixed = true;
+            group.check = model::CBProxyItem::Mixed;
+        }
+    }
+}
+
+void CBUserDefinedTabController::loadUserDefinedFieldsFromWrapper()
+{
+    for (UDFGroupState& group : m_groups) {
+        const std::optional<QString> text =
+            m_wrapper ? m_wrapper->getUserDefinedValueForMetaKey(group.field.metaKey)
+                      : std::nullopt;
+        const QString stored = text.value_or(QString());
+        loadGroup(group, &stored, nullptr);
+    }
+}
+
+// --- Saving items ----------------------------------------------------------------------------
+
+void CBUserDefinedTabController::saveSingle(UDFGroupState& group, model::CBItem& item)
+{
+    model::ItemUserDefinedValues& values = item.userDefinedValues();
+    const UserDefinedFieldDefinition& field = group.field;
+    switch (field.fieldType) {
+    case Text:
+    case PickList:
+        values.addUserDefinedValue(
+            CBString::isBlank(group.text) ? model::Value() : model::Value(group.text.trimmed()),
+            field);
+        break;
+    case WholeNumber:
+        values.addUserDefinedValue(
+            group.text.isEmpty() ? model::Value() : model::Value(model::Value(group.text).toInt()),
+            field);
+        break;
+    case DecimalNumber:
+        // An emptied decimals field keeps the stored value.
+        if (!group.text.isEmpty()) {
+            const std::optional<double> number = UDFDecimalText::parse(group.text);
+            values.addUserDefinedValue(number ? model::Value(*number) : model::Value(), field);
+        }
+        break;
+    case Checkbox:
+        values.addUserDefinedValue(model::Value(group.check == 1 ? 1 : 0), field);
+        break;
+    case Date: {
+        QString year, month, day;
+        readControl(group.text, year, true, false);
+        readControl(group.month, month, true, false);
+        readControl(group.day, day, true, false);
+        if (year.isEmpty() && month.isEmpty() && day.isEmpty()) {
+            // Only the item's own value goes; its sections keep theirs.
+            values.addUserDefinedValue(model::Value(), field);
+            break;
+        }
+        if (model::CBUserDefinedValue* value =
+                values.addUserDefinedValueFromString(QStringLiteral("01-01-2014"), field))
+            value->setDateFromYear(year, month, day);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CBUserDefinedTabController::saveDateMultiple(UDFGroupState& group)
+{
+    QString year = kLeave, month = kLeave, day = kLeave;
+    const auto readPart = [](QString& box, QString& part, bool cleared) {
+        if (cleared) {
+            part = QString();
+            box.clear();
+        } else {
+            readControl(box, part, false, false);
+        }
+    };
+    readPart(group.text, year, group.clear);
+    readPart(group.month, month, group.clearMonth);
+    readPart(group.day, day, group.clearDay);
+    for (model::Reflectable* object : m_items) {
+        model::CBItem* item = asItem(object);
+        if (!item)
+            continue;
+        model::ItemUserDefinedValues& values = item->userDefinedValues();
+        QString ownDay, ownMonth, ownYear;
+        if (model::CBUserDefinedValue* own = values.getUserDefinedValueForField(group.field))
+            own->getDateStringParts(ownDay, ownMonth, ownYear);
+        const QString y = year == kLeave ? ownYear : year;
+        const QString m = month == kLeave ? ownMonth : month;
+        const QString d = day == kLeave ? ownDay : day;
+        if (y.isEmpty() && m.isEmpty() && d.isEmpty()) {
+            values.addUserDefinedValue(model::Value(), group.field);
+            continue;
+        }
+        if (model::CBUserDefinedValue* value = values.addUserDefinedValueFromString(
+                QStringLiteral("%1-%2-%3").arg(y, m, d), group.field))
+            value->setDateFromYear(y, m, d);
+    }
+}
+
+void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
+{
+    const UserDefinedFieldDefinition& field = group.field;
+    if (field.fieldType == Date) {
+        saveDateMultiple(group);
+        return;
+    }
+    if (field.fieldType == CheckboxList)
+        return;
+    const auto forEach = [this](const auto& write) {
+        for (model::Reflectable* object : m_items) {
+            if (model::CBItem* item = asItem(object))
+                write(item->userDefinedValues());
+        }
+    };
+    // A cleared field empties each item's own value; the item's stories keep theirs.
+    const bool blank = CBString::isBlank(group.text);
+    switch (field.fieldType) {
+    case Text:
+    case PickList:
+        if (!blank)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(group.text.trimmed()), field);
+            });
+        if (group.clear)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(), field);
+            });
+        break;
+    case WholeNumber:
+        if (group.clear)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(), field);
+            });
+        else if (!blank)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(model::Value(group.text).toInt()), field);
+            });
+        break;
+    case DecimalNumber:
+        if (group.clear) {
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(), field);
+            });
+        } else if (!blank) {
+            // Stored as a double, as one item's edit stores it: 19.99 stays 19.99.
+            if (const std::optional<double> number = UDFDecimalText::parse(group.text))
+                forEach([&](model::ItemUserDefinedValues& v) {
+                    v.addUserDefinedValue(model::Value(*number), field);
+                });
+        }
+        break;
+    case Checkbox:
+        if (group.check != model::CBProxyItem::Mixed)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(group.check == 1 ? 1 : 0), field);
+            });
+        break;
+    default:
+        break;
+    }
+}
+
+void CBUserDefinedTabController::saveUserDefinedFieldsToItem()
+{
+    if (isEditingMultiple()) {
+        for (UDFGroupState& group : m_groups)
+            saveMultiple(group);
+    } else if (model::CBItem* item = lastItem()) {
+        for (UDFGroupState& group : m_groups)
+            saveSingle(group, *item);
+    }
+    for (model::Reflectable* object : m_items) {
+        if (model::CBItem* item = asItem(object))
+            item->setUDFXML(false);
+    }
+}
+
+// --- Saving the story buffer -----------------------------------------------------------------
+
+void CBUserDefinedTabController::saveToWrapper(UDFGroupState& group)
+{
+    const QString& metaKey = group.field.metaKey;
+    const auto put = [&](const QString& text) {
+        m_wrapper->addUserDefinedValue({{metaKey, text}});
+    };
+    switch (group.field.fieldType) {
+    case Text:
+    case PickList:
+        put(CBString::isBlank(group.text) ? QString() : group.text.trimmed());
+        break;
+    case WholeNumber:
+        put(group.text);
+        break;
+    case DecimalNumber:
+        if (!group.text.isEmpty())
+            put(UDFDecimalText::normalize(group.text));
+        break;
+    case Checkbox:
+        put(QString::number(group.check == 1 ? 1 : 0));
+        break;
+    case Date: {
+        QString year, month, day;
+        readControl(group.text, year, true, false);
+        readControl(group.month, month, true, false);
+        readControl(group.day, day, true, false);
+        if (year.isEmpty() && month.isEmpty() && day.isEmpty())
+            m_wrapper->removeUserDefinedValuesForField(metaKey);
+        else
+            put(QStringLiteral("%1-%2-%3").arg(day, month, year));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CBUserDefinedTabController::saveUserDefinedFieldsToWrapper()
+{
+    // Several items have no buffer to write to.
+    if (!m_wrapper || isEditingMultiple())
+        return;
+    for (UDFGroupState& group : m_groups)
+        saveToWrapper(group);
+}
+
+// --- Checkbox lists ----------------------------------------------------------------------------
+
+std::unique_ptr<model::CBProxyItem> CBUserDefinedTabController::newProxy() const
+{
+    if (m_proxiesMultiple)
+        return std::make_unique<model::CBProxyUserDefinedLookupItemMultipleEdit>();
+    return std::make_unique<model::CBProxyUserDefinedLookupItem>();
+}
+
+void CBUserDefinedTabController::beginProxy(model::CBProxyItem& proxy) const
+{
+    if (m_proxiesMultiple)
+        proxy.resetProxyItem();
+    else
+        proxy.setSelectedCollectibles(getEditingObjects());
+    proxy.prepareItemForBeginEdit();
+}
+
+void CBUserDefinedTabController::sortBySelection(model::ProxyList& proxies)
+{
+    std::stable_sort(proxies.begin(), proxies.end(),
+                     [](const auto& a, const auto& b) { return a->isChecked() > b->isChecked(); });
+}
+
+void CBUserDefinedTabController::buildProxies(UDFGroupState& group)
+{
+    group.itemProxy.clear();
+    const model::FetchResult fetched = m_context.fetch(
+        {QString(UserDefinedKeys::LookupEntity),
+         model::Predicate::equals(u"FieldMetaKey", model::Value(group.field.metaKey)),
+         {model::SortDescriptor(u"Delegate.DisplayName")}});
+    for (model::Object* value : fetched.objects) {
+        std::unique_ptr<model::CBProxyItem> proxy = newProxy();
+        proxy->initWithManagedCollectibles({}, {value});
+        beginProxy(*proxy);
+        group.itemProxy.push_back(std::move(proxy));
+    }
+    group.hasProxies = true;
+    sortBySelection(group.itemProxy);
+    emit proxiesChanged(group.tag);
+}
+
+void CBUserDefinedTabController::prepareItemForBeginEdit()
+{
+    m_proxiesMultiple = isEditingMultiple();
+    for (UDFGroupState& group : m_groups) {
+        if (group.field.fieldType == CheckboxList)
+            buildProxies(group);
+    }
+}
+
+model::CBUserDefinedLookupItem* CBUserDefinedTabController::lookupValue(const QString& name,
+                                                                        const QString& metaKey)
+{
+    return dynamic_cast<model::CBUserDefinedLookupItem*>(
+        model::CBItem::objectWithEntityNameWithPropertiesValuesDictionary(
+            QString(UserDefinedKeys::LookupEntity),
+            {{QStringLiteral("Delegate.DisplayName"), model::Value(name)},
+             {QStringLiteral("FieldMetaKey"), model::Value(metaKey)}},
+            m_context));
+}
+
+void CBUserDefinedTabController::addCheckboxListItem(int tag)
+{
+    UDFGroupState* group = findUserDefinedControlByTag(tag);
+    if (!group)
+        return;
+    const QString text = group->addText.trimmed();
+    group->addText.clear();
+    if (text.isEmpty() || group->field.fieldType != CheckboxList)
+        return;
+    model::CBUserDefinedLookupItem* value = lookupValue(text, group->field.metaKey);
+    if (!value)
+        return;
+    model::CBProxyItem* found = nullptr;
+    for (const auto& proxy : group->itemProxy) {
+        if (proxy->managedItems().contains(value))
+            found = proxy.get();
+    }
+    if (!found) {
+        std::unique_ptr<model::CBProxyItem> proxy = newProxy();
+        proxy->initWithManagedCollectibles({}, {value});
+        beginProxy(*proxy);
+        found = proxy.get();
+        group->itemProxy.push_back(std::move(proxy));
+        group->hasProxies = true;
+    }
+    found->setIsChecked(model::CBProxyItem::Checked);
+    sortBySelection(group->itemProxy);
+    emit proxiesChanged(group->tag);
+}
+
+void CBUserDefinedTabController::refreshCheckboxList(int tag)
+{
+    UDFGroupState* group = findUserDefinedControlByTag(tag);
+    if (!group || !group->hasProxies)
+        return;
+    std::erase_if(group->itemProxy, [](const auto& proxy) {
+        const auto* value = dynamic_cast<const model::Object*>(proxy->lastManagedItem());
+        return !value || value->isDeleted();
+    });
+    const model::FetchResult fetched = m_context.fetch(
+        {QString(UserDefinedKeys::LookupEntity),
+         model::Predicate::equals(u"FieldMetaKey", model::Value(group->field.metaKey)),
+         {model::SortDescriptor(u"Delegate.DisplayName")}});
+    for (model::Object* value : fetched.objects) {
+        const bool shown = std::any_of(
+            group->itemProxy.begin(), group->itemProxy.end(),
+            [value](const auto& proxy) { return proxy->managedItems().contains(value); });
+        if (shown)
+            continue;
+        std::unique_ptr<model::CBProxyItem> proxy = newProxy();
+        proxy->initWithManagedCollectibles({}, {value});
+        beginProxy(*proxy);
+        group->itemProxy.push_back(std::move(proxy));
+    }
+    emit proxiesChanged(tag);
+}
+
+void CBUserDefinedTabController::setProxyChecked(int tag, int row, int state)
+{
+    UDFGroupState* group = findUserDefinedControlByTag(tag);
+    if (!group || row < 0 || row >= int(group->itemProxy.size()))
+        return;
+    group->itemProxy[size_t(row)]->setIsChecked(state);
+}
+
+void CBUserDefinedTabController::writeProxies(UDFGroupState& group)
+{
+    const model::ObjectList edited = getEditingObjects();
+    if (m_proxiesMultiple) {
+        for (const auto& proxy : group.itemProxy)
+            proxy->applyToSelectedCollectibles(edited);
+    }
+    for (const auto& proxy : group.itemProxy)
+        proxy->prepareItemForEndEdit();
+    QStringList valueText, addIds, removeIds;
+    for (const auto& proxy : group.itemProxy) {
+        const int state = proxy->isChecked();
+        if (!m_proxiesMultiple) {
+            if (state == model::CBProxyItem::Checked)
+                valueText.append(proxy->DisplayName());
+            continue;
+        }
+        if (state == model::CBProxyItem::Mixed)
+            continue;
+        const model::CBUserDefinedLookupItem* value =
+            lookupValue(proxy->DisplayName(), group.field.metaKey);
+        if (!value)
+            continue;
+        if (state == model::CBProxyItem::Checked) {
+            addIds.append(idText(value));
+            valueText.append(proxy->DisplayName());
+        } else {
+            removeIds.append(idText(value));
+        }
+    }
+    saveStringValueFromProxyToItems(valueText.join(u';'), addIds.join(u';'), removeIds.join(u';'),
+                                    group.field);
+}
+
+void CBUserDefinedTabController::saveStringValueFromProxyToItems(
+    const QString& valueText, const QString& addIds, const QString& removeIds,
+    const UserDefinedFieldDefinition& field)
+{
+    if (isStoryTab()) {
+        if (m_wrapper)
+            m_wrapper->addUserDefinedValue({{field.metaKey, valueText}});
+        return;
+    }
+    for (model::Reflectable* object : m_items) {
+        model::CBItem* item = asItem(object);
+        if (!item)
+            continue;
+        model::ItemUserDefinedValues& values = item->userDefinedValues();
+        if (!m_proxiesMultiple) {
+            values.addUserDefinedValue(model::Value(valueText), field);
+            continue;
+        }
+        model::CBUserDefinedValue* value = values.getUserDefinedValueForField(field);
+        if (!removeIds.isEmpty() && value)
+            value->removeItemsFromCheckListByIDs(removeIds, *item);
+        if (!addIds.isEmpty()) {
+            if (value)
+                value->addItemsToCheckListByIDs(addIds, *item);
+            else
+                values.addUserDefinedValue(model::Value(valueText), field);
+        }
+        item->setUDFXML(false);
+    }
+}
+
+void CBUserDefinedTabController::prepareItemForEndEdit()
+{
+    for (UDFGroupState& group : m_groups) {
+        if (!group.hasProxies)
+            continue;
+        writeProxies(group);
+        group.itemProxy.clear();
+        group.hasProxies = false;
+        emit proxiesChanged(group.tag);
+    }
+    for (model::Reflectable* object : m_items) {
+        if (model::CBItem* item = asItem(object))
+            item->loadFromUDFXML();
+    }
+}
+
+void CBUserDefinedTabController::discardProxies()
+{
+    for (UDFGroupState& group : m_groups) {
+        if (!group.hasProxies)
+            continue;
+        for (const auto& proxy : group.itemProxy)
+            proxy->prepareItemForEndEdit();
+        group.itemProxy.clear();
+        group.hasProxies = false;
+        emit proxiesChanged(group.tag);
+    }
+}
+
+} // namespace cv::userfields

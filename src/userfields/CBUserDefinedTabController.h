@@ -1,0 +1,127 @@
+#pragma once
+
+#include "model/core/Reflectable.h"
+#include "model/proxies/CBProxyItem.h"
+#include "registry/UserDefinedFieldDefinition.h"
+#include "userfields/UDFValueWrapper.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace cv::model
+{
+class CBItem;
+class CBUserDefinedLookupItem;
+class ObjectContext;
+} // namespace cv::model
+
+namespace cv::userfields
+{
+
+// What one group of controls on the user-defined tab holds: the view copies its controls into
+// it before a save and shows it after a load, so that every rule of loading and saving runs
+// here without a widget.
+struct UDFGroupState {
+    UserDefinedFieldDefinition field;
+    int tag = 0;   // 1-based position on the tab
+    QString text;  // text, pick list, numbers; the year box of a date
+    QString month; // date
+    QString day;   // date
+    int check = 0; // checkbox: 0, 1, or -1 mixed
+    bool allowsMixed = false;
+    // Multiple edit: the user pressed delete in the empty control (and the month and day boxes).
+    bool clear = false;
+    bool clearMonth = false;
+    bool clearDay = false;
+    // Checkbox list: one proxy per pick-list value, from the begin of an edit to its end.
+    model::ProxyList itemProxy;
+    bool hasProxies = false;
+    QString addText; // the checkbox list's add field
+};
+
+// The controller of one user-defined tab of an edit window: the item tab edits the selected
+// items, the story tab the story editor's buffer. It fills the groups from what is edited and
+// writes them back, for one item, for several at once (where an empty control leaves each item's
+// value as it was) and for one story; it keeps the checkbox lists' proxies for the length of an
+// edit and adds values to them.
+class CBUserDefinedTabController : public QObject
+{
+    Q_OBJECT
+public:
+    // The marker of a date part that each item keeps during a multiple-edit save.
+    static inline const QString kLeave = QStringLiteral("LEAVE");
+
+    CBUserDefinedTabController(model::ObjectContext& context, int tableViewType,
+                               QObject* parent = nullptr);
+
+    int tableViewType() const { return m_tableViewType; }
+    model::ObjectContext& context() const { return m_context; }
+    // The display names of a pick list's values, sorted.
+    QStringList pickListNames(const QString& metaKey) const;
+    bool isStoryTab() const { return m_tableViewType == UserDefinedListType::Sections; }
+
+    // One group per field of the tab's list type, by position; the registry of the context's
+    // document answers. Empties the groups first.
+    void showUserDefinedFields();
+    std::vector<UDFGroupState>& groups() { return m_groups; }
+    const std::vector<UDFGroupState>& groups() const { return m_groups; }
+    UDFGroupState* findUserDefinedControlByTag(int tag);
+
+    // What is edited: the item tab's items, the story tab's buffer (nullptr: none).
+    void setSelectedCollectibles(const model::ObjectList& items) { m_items = items; }
+    const model::ObjectList& selectedCollectibles() const { return m_items; }
+    void setCurrentWrapper(UDFValueWrapper* wrapper) { m_wrapper = wrapper; }
+    UDFValueWrapper* currentWrapper() const { return m_wrapper; }
+    bool isEditingMultiple() const { return !isStoryTab() && m_items.size() > 1; }
+    model::ObjectList getEditingObjects() const;
+
+    // The calls of an edit, in this order.
+    void prepareItemForBeginEdit();
+    void loadUserDefinedFieldsFromItem();
+    void loadUserDefinedFieldsFromWrapper();
+    void saveUserDefinedFieldsToItem();
+    void saveUserDefinedFieldsToWrapper();
+    void prepareItemForEndEdit();
+    // Lets the proxies go without writing them (an edit that was cancelled).
+    void discardProxies();
+
+    // The add button of a checkbox list: the add field's text becomes a checked value.
+    void addCheckboxListItem(int tag);
+    // After the pick-list manager changed a checkbox list's values: new values get a proxy,
+    // deleted ones lose theirs; the checks made so far stay.
+    void refreshCheckboxList(int tag);
+    // A click in a checkbox list's table.
+    void setProxyChecked(int tag, int row, int state);
+
+signals:
+    // A checkbox list's proxies were made, added to or sorted: its table shows them again.
+    void proxiesChanged(int tag);
+
+private:
+    model::CBItem* lastItem() const;
+    void loadGroup(UDFGroupState& group, const QString* text, model::CBItem* item);
+    void saveSingle(UDFGroupState& group, model::CBItem& item);
+    void saveMultiple(UDFGroupState& group);
+    void saveDateMultiple(UDFGroupState& group);
+    void saveToWrapper(UDFGroupState& group);
+    void buildProxies(UDFGroupState& group);
+    void beginProxy(model::CBProxyItem& proxy) const;
+    void writeProxies(UDFGroupState& group);
+    void saveStringValueFromProxyToItems(const QString& valueText, const QString& addIds,
+                                         const QString& removeIds,
+                                         const UserDefinedFieldDefinition& field);
+    model::CBUserDefinedLookupItem* lookupValue(const QString& name, const QString& metaKey);
+    std::unique_ptr<model::CBProxyItem> newProxy() const;
+    static void sortBySelection(model::ProxyList& proxies);
+
+    model::ObjectContext& m_context;
+    int m_tableViewType;
+    std::vector<UDFGroupState> m_groups;
+    model::ObjectList m_items;
+    UDFValueWrapper* m_wrapper = nullptr;
+    bool m_proxiesMultiple = false;
+};
+
+} // namespace cv::userfields
