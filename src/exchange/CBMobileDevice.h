@@ -13,6 +13,9 @@ namespace cv::exchange
 class CBMobileDevice
 {
 public:
+    // The TXT "type" of the app this product talks to.
+    static constexpr char kTxtRecordTypeString[] = "comic";
+
     explicit CBMobileDevice(QString name)
         : m_name(std::move(name))
     {
