@@ -445,7 +445,12 @@ MobileExportResult CBMobileExport::deliverToDevice(Build& build)
         return result;
     }
     MobileTransfer transfer(m_sources.timeouts);
-    if (!transfer.connect(build.target.address, build.target.port)) {
+    if (!transfer.connect(build.target.address, build.target.port, &build.delegate)) {
+        if (transfer.wasCancelled()) {
+            cleanUpFiles();
+            result.outcome = MobileExportResult::Outcome::Cancelled;
+            return result;
+        }
         CBDebugger::addDebug(u"Could not connect to device"_s);
         result.message = transfer.error();
         return result;

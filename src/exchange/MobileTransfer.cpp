@@ -46,17 +46,32 @@ bool MobileTransfer::isConnected() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
-bool MobileTransfer::connect(const QHostAddress& address, quint16 port)
+bool MobileTransfer::connect(const QHostAddress& address, quint16 port,
+                             CBMobileDeviceUploadDelegate* delegate)
 {
     disconnect();
     m_error.clear();
+    m_delegate = delegate;
+    m_cancelled = false;
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(address, port);
-    if (!m_socket->waitForConnected(int(m_timeouts.connect.count()))) {
-        m_error = u"Could not connect to the mobile app at %1 port %2: %3"_s.arg(
-            address.toString(), QString::number(port), m_socket->errorString());
-        disconnect();
-        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (m_delegate && m_delegate->shouldCancel()) {
+            m_cancelled = true;
+            m_error = u"The transfer was cancelled."_s;
+            disconnect();
+            return false;
+        }
+        if (m_socket->state() == QAbstractSocket::UnconnectedState ||
+            clock.elapsed() > m_timeouts.connect.count()) {
+            m_error = u"Could not connect to the mobile app at %1 port %2: %3"_s.arg(
+                address.toString(), QString::number(port), m_socket->errorString());
+            disconnect();
+            return false;
+        }
+        m_socket->waitForConnected(kPollMs);
     }
     const std::optional<QByteArray> greeting = readLine(m_timeouts.greeting, "greeting");
     if (!greeting) {
@@ -86,20 +101,24 @@ std::optional<QByteArray> MobileTransfer::readLine(std::chrono::milliseconds tim
             text += m_socket->read(kMaxReply - text.size());
             continue;
         }
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            break; // closed by the app: what came is the whole reply
-        const qint64 left = timeout.count() - clock.elapsed();
-        if (left <= 0 || !m_socket->waitForReadyRead(int(left))) {
-            if (m_socket->bytesAvailable() > 0)
-                continue;
-            if (m_socket->state() != QAbstractSocket::ConnectedState && !text.isEmpty())
-                break;
-            m_error = m_socket->state() == QAbstractSocket::ConnectedState
-                          ? u"The mobile app sent no %1 in time."_s.arg(QLatin1StringView(what))
-                          : u"The mobile app closed the connection without a %1."_s.arg(
-                                QLatin1StringView(what));
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            if (!text.isEmpty())
+                break; // closed by the app: what came is the whole reply
+            m_error = u"The mobile app closed the connection without a %1."_s.arg(
+                QLatin1StringView(what));
             return std::nullopt;
         }
+        if (m_delegate && m_delegate->shouldCancel()) {
+            m_cancelled = true;
+            m_error = u"The transfer was cancelled."_s;
+            return std::nullopt;
+        }
+        const qint64 left = timeout.count() - clock.elapsed();
+        if (left <= 0) {
+            m_error = u"The mobile app sent no %1 in time."_s.arg(QLatin1StringView(what));
+            return std::nullopt;
+        }
+        m_socket->waitForReadyRead(int(std::min<qint64>(left, kPollMs)));
     }
     const qsizetype end = text.indexOf('\n');
     if (end >= 0)
@@ -193,6 +212,7 @@ MobileTransfer::Outcome MobileTransfer::uploadData(const QString& archivePath,
 {
     if (!isConnected())
         return fail(u"The mobile app is not connected."_s);
+    m_delegate = delegate;
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadOnly))
         return fail(u"The package %1 cannot be read: %2"_s.arg(archivePath, archive.errorString()));
@@ -228,6 +248,8 @@ MobileTransfer::Outcome MobileTransfer::uploadData(const QString& archivePath,
     if (drained == Wait::Failed)
         return fail({});
     const std::optional<QByteArray> verdict = readLine(m_timeouts.verdict, "verdict");
+    if (!verdict && m_cancelled)
+        return cancel();
     disconnect();
     if (!verdict)
         return Outcome::Failed;

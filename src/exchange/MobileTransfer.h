@@ -54,8 +54,11 @@ public:
     MobileTransfer(const MobileTransfer&) = delete;
     MobileTransfer& operator=(const MobileTransfer&) = delete;
 
-    // Opens the connection and reads the greeting; false with error() when either fails.
-    bool connect(const QHostAddress& address, quint16 port);
+    // Opens the connection and reads the greeting; false with error() when either fails, or when
+    // the delegate's cancel flag is seen while waiting (wasCancelled() then says so).
+    bool connect(const QHostAddress& address, quint16 port,
+                 CBMobileDeviceUploadDelegate* delegate = nullptr);
+    bool wasCancelled() const { return m_cancelled; }
     void disconnect();
     bool isConnected() const;
 
@@ -88,6 +91,9 @@ private:
 
     MobileTransferTimeouts m_timeouts;
     std::unique_ptr<QTcpSocket> m_socket;
+    // Polled by every wait, so that a cancel is seen within 0.1 seconds wherever the app stalls.
+    CBMobileDeviceUploadDelegate* m_delegate = nullptr;
+    bool m_cancelled = false;
     QString m_error;
     QByteArray m_lastReply;
 };

@@ -198,3 +198,33 @@ TEST(MobileTransferTest, CancelWhileTheAppTakesNothingEndsAtTheNextCheck)
     EXPECT_LE(endedAt - cancelledAt, 150);
     EXPECT_FALSE(transfer.isConnected());
 }
+
+TEST(MobileTransferTest, ACancelIsSeenWhileWaitingForTheGreetingOrTheVerdict)
+{
+    for (const Script script : {Script::NoGreeting, Script::NoVerdict}) {
+        SCOPED_TRACE(int(script));
+        test::FakeMobileApp app(script);
+        MobileTransferTimeouts patient;
+        patient.greeting = 30s;
+        patient.verdict = 30s;
+        MobileTransfer transfer(patient);
+        Listener listener;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(300ms);
+            listener.cancel = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        if (script == Script::NoGreeting) {
+            EXPECT_FALSE(transfer.connect(app.address(), app.port(), &listener));
+            EXPECT_TRUE(transfer.wasCancelled());
+        } else {
+            ASSERT_TRUE(transfer.connect(app.address(), app.port(), &listener));
+            EXPECT_EQ(transfer.uploadData(archiveOf(100), &listener),
+                      MobileTransfer::Outcome::Cancelled);
+        }
+        canceller.join();
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_FALSE(transfer.isConnected());
+    }
+}
