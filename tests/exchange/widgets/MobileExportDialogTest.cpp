@@ -129,10 +129,11 @@ TEST(MobileExportDialogTest, StatusDevicesFileTargetAndChangeGroups)
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(table, Qt::Key_Space);
     EXPECT_EQ(sheet->groupLabel(1)->text(), u"1 out of 3"_s);
+    if (qEnvironmentVariableIsSet("CV_SHOT")) {
+        QCoreApplication::processEvents();
+        sheet->grab().save(qEnvironmentVariable("CV_SHOT"));
+    }
 
     child<QPushButton>(*sheet, "changesCancelButton")->click();
     EXPECT_FALSE(sheet->isVisible());
-    if (qEnvironmentVariableIsSet("CV_SHOT")) {
-        dialog.grab().save(qEnvironmentVariable("CV_SHOT"));
-    }
 }
