@@ -3,6 +3,7 @@
 #include "exchange/CBXMLWriter.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/ImageScaling.h"
+#include "foundation/ThreadHandoff.h"
 #include "foundation/XMLExport.h"
 #include "foundation/ZipArchive.h"
 #include "model/core/ModelEnvironment.h"
@@ -45,6 +46,9 @@ constexpr PhaseTexts kPhases[] = {
     {"Deletes", "Generating XML for deleted items", "<inserts/><updates/><deletes><itemlist>",
      "</itemlist></deletes></sync>"},
 };
+
+// The token of the hand-overs between a build and the pool that renders its items.
+const char kItemHandoff = 0;
 
 constexpr const char* kStatusNames[] = {"Not In Collection", "Wanted", "In Collection", "For Sale",
                                         "On Order"};
@@ -306,9 +310,20 @@ bool CBMobileExport::runPhase(Build& build, Phase phase)
         const auto& ids = phase == Phase::Inserts ? build.lists.inserts : build.lists.updates;
         QThreadPool pool;
         pool.setMaxThreadCount(m_sources.workers);
-        for (const model::ObjectId& id : ids)
-            pool.start([this, &build, id] { renderItem(build, id); });
+        // The pool's threads were made before this phase: the hand-over is marked for the
+        // thread sanitizer, both ways, each job made before its mark.
+        for (const model::ObjectId& id : ids) {
+            std::function<void()> job = [this, &build, id] {
+                CV_HANDOFF_RECEIVE(&kItemHandoff);
+                renderItem(build, id);
+                CV_HANDOFF_SEND(&kItemHandoff);
+            };
+            QRunnable* runnable = QRunnable::create(std::move(job));
+            CV_HANDOFF_SEND(&kItemHandoff);
+            pool.start(runnable);
+        }
         pool.waitForDone();
+        CV_HANDOFF_RECEIVE(&kItemHandoff);
     }
     // A rendering that saw the cancel left its slot open: the phase ends here.
     return !cancelled(build, u"Cancel exporting collectibles"_s);

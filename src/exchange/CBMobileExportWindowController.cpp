@@ -6,6 +6,7 @@
 #include "document/WebPages.h"
 #include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
+#include "foundation/ThreadHandoff.h"
 #include "foundation/UrlOpener.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
@@ -25,6 +26,8 @@ namespace
 {
 
 constexpr char kNoChanges[] = "No changes to export";
+// The token of the progress reports handed from the build's threads to the window's.
+const char kProgressHandoff = 0;
 
 } // namespace
 
@@ -397,8 +400,10 @@ void CBMobileExportWindowController::startBuild(MobileExportLists lists)
     m_thread = QThread::create([this, sources, lists, target, result] {
         CBMobileExport builder(sources);
         *result = builder.startExport(lists, target, *this);
+        CV_HANDOFF_SEND(result.get());
     });
     connect(m_thread, &QThread::finished, this, [this, result, lists, device] {
+        CV_HANDOFF_RECEIVE(result.get());
         m_thread->deleteLater();
         m_thread = nullptr;
         buildFinished(*result, lists, device);
@@ -439,9 +444,12 @@ void CBMobileExportWindowController::updateProgress(float percent, const QString
                                                     bool indeterminate)
 {
     // Reports come from the build's threads; the window hears them on its own.
-    QMetaObject::invokeMethod(this, [this, percent, message, indeterminate] {
+    std::function<void()> report = [this, percent, message, indeterminate] {
+        CV_HANDOFF_RECEIVE(&kProgressHandoff);
         emit progressChanged(percent, message, indeterminate);
-    });
+    };
+    CV_HANDOFF_SEND(&kProgressHandoff);
+    QMetaObject::invokeMethod(this, std::move(report));
 }
 
 void CBMobileExportWindowController::showError(const QString& text)

@@ -1,6 +1,7 @@
 #include "support/mobile/FakeMobileApp.h"
 
 #include "foundation/MD5.h"
+#include "foundation/ThreadHandoff.h"
 #include "foundation/ZipArchive.h"
 
 #include <QDir>
