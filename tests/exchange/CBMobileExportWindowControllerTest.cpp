@@ -248,3 +248,33 @@ TEST_F(CBMobileExportWindowControllerTest, AFileExportRecordsNothingAndRemembers
     EXPECT_TRUE(QFile::exists(folder + u"/voravurerivud.ere"_s));
     EXPECT_FALSE(harness.defaults.value(u"previousDatabasePathName"_s).isValid());
 }
+
+TEST_F(CBMobileExportWindowControllerTest, OnlyTheSelectedItemsAndTheRestBecomeRemovals)
+{
+    test::FakeMobileApp app(test::FakeMobileApp::Script::Normal, test::freshFolder(u"rx"_s));
+    announce(u"Pad"_s, "comic", "ipad", &app);
+    controller->setSelectedServiceIndex(0);
+    selected = {comic(1)};
+    EXPECT_TRUE(controller->allSelectedRadioEnabled());
+    EXPECT_EQ(controller->selectedItemsMessage(), u"Selected Comics (1)"_s);
+    controller->setSelectedAllSelectedRadio(1);
+    ASSERT_EQ(runToEnd([&] { controller->startExportClicked(); }),
+              MobileExportResult::Outcome::Succeeded);
+    EXPECT_EQ(storedIds(u"pad.local."_s), std::vector<qint64>{2});
+
+    // The whole collection against what the device holds: 1 and 3 are new.
+    controller->setSelectedAllSelectedRadio(0);
+    controller->setSelectedReplaceUpdateRadio(1);
+    controller->startExportClicked();
+    ASSERT_EQ(controller->changes().size(), 2u);
+    EXPECT_EQ(controller->changes()[0]->syncStatus(), 1u);
+    // Only item 3 selected: the device's item 2 is not among them and becomes a removal.
+    selected = {comic(2)};
+    controller->setSelectedAllSelectedRadio(1);
+    controller->startExportClicked();
+    ASSERT_EQ(controller->changes().size(), 2u);
+    EXPECT_EQ(controller->changes()[0]->uniqueID(), 2);
+    EXPECT_EQ(controller->changes()[0]->syncStatus(), 3u);
+    EXPECT_EQ(controller->changes()[1]->uniqueID(), 3);
+    EXPECT_EQ(controller->changes()[1]->syncStatus(), 1u);
+}

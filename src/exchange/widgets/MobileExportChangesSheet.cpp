@@ -86,6 +86,11 @@ MobileExportChangesSheet::MobileExportChangesSheet(CBMobileExportWindowControlle
     resize(640, 420);
 }
 
+void MobileExportChangesSheet::reject()
+{
+    m_controller.changesCancelButtonClicked();
+}
+
 void MobileExportChangesSheet::reload()
 {
     m_filling = true;

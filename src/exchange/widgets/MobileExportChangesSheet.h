@@ -34,6 +34,8 @@ public:
     QTableWidget* table() const { return m_table; }
     QCheckBox* groupBox(unsigned status) const { return m_boxes[status - 1]; }
     QLabel* groupLabel(unsigned status) const { return m_labels[status - 1]; }
+    // Escape, or closing the sheet, is Cancel.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

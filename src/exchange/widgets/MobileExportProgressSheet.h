@@ -21,6 +21,9 @@ public:
     QString text() const;
     int value() const;
 
+    // Escape, or closing the sheet, is Cancel: the work stops, not only the sheet.
+    void reject() override { emit cancelClicked(); }
+
 signals:
     void cancelClicked();
 

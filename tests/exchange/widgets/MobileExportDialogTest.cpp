@@ -134,6 +134,9 @@ TEST(MobileExportDialogTest, StatusDevicesFileTargetAndChangeGroups)
         sheet->grab().save(qEnvironmentVariable("CV_SHOT"));
     }
 
-    child<QPushButton>(*sheet, "changesCancelButton")->click();
+    // Escape is the sheet's Cancel: it closes and nothing is built.
+    QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(controller.shouldCancel());
+    EXPECT_FALSE(controller.isExporting());
 }
