@@ -2,6 +2,7 @@
 
 #include "document/CBDocument.h"
 #include "document/DocumentSchema.h"
+#include "document/PackageError.h"
 #include "document/UserDefaults.h"
 #include "document/WebPages.h"
 #include "foundation/Alerts.h"
@@ -215,12 +216,13 @@ void CBMobileExportWindowController::startExportClicked()
     updateProgress(0.1f, u"Processing changes"_s, false);
     m_shouldCancel = false;
     // Items added or edited a moment ago are written first: the build reads the store.
-    QString error;
-    if (m_services.document.context()->hasChanges() &&
-        !m_services.document.context()->save(&error)) {
-        emit progressSheetEnded();
-        showError(error);
-        return;
+    if (m_services.document.context()->hasChanges()) {
+        document::PackageError error;
+        if (!m_services.document.save(&error)) {
+            emit progressSheetEnded();
+            showError(error.message + u' ' + error.detail);
+            return;
+        }
     }
     if (m_deviceFile != 1 && m_replaceUpdate == 1 && replaceUpdateEnabled()) {
         calculateChanges();
@@ -424,6 +426,9 @@ void CBMobileExportWindowController::buildFinished(const MobileExportResult& res
             m_records.recordUpdate(device->hostName(), m_changes, now);
         else
             m_records.recordReplace(device->hostName(), result.sentRecords, now);
+        // What the device now holds is written at once: a later crash must not make the next
+        // Update send it again or miss a removal.
+        m_services.document.documentPreferences().savePreferencesToFile();
     }
     if (result.outcome != MobileExportResult::Outcome::Cancelled)
         emit progressSheetEnded();

@@ -8,6 +8,7 @@
 
 #include "exchange/CBMobileExportWindowController.h"
 #include "foundation/Alerts.h"
+#include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
 #include "registry/CBComicApplicationDelegate.h"
 
@@ -153,6 +154,10 @@ TEST_F(CBMobileExportWindowControllerTest, ReplaceThenUpdateRecordOnlyWhatTheApp
               MobileExportResult::Outcome::Succeeded)
         << alerts.texts.join(u"; "_s).toStdString();
     EXPECT_EQ(storedIds(u"pad.local."_s), (std::vector<qint64>{1, 2, 3}));
+    // Written to the database's preferences file at once, not only at the next save.
+    const auto onDisk = PropertyList::read(document->documentPreferences().filePath());
+    ASSERT_TRUE(onDisk);
+    EXPECT_TRUE(onDisk->toMap().contains(u"EXPORT_pad.local."_s));
     EXPECT_EQ(harness.defaults.stringValue(u"previousDatabasePathName"_s),
               document->package().path());
     ASSERT_TRUE(controller->replaceUpdateEnabled());
