@@ -12,6 +12,7 @@
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowPickLists.h"
+#include "app/WindowMobileExport.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -91,6 +92,9 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         {services.document, services.defaults, services.notifications, services.preferences,
          services.registry, services.alerts, services.application});
     window.addDocumentPart(parts.databaseCommands);
+    window.addDocumentPart(new WindowMobileExport(
+        window, {services.document, services.defaults, services.registry, services.alerts,
+                 services.urlOpener, commands->registry()}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

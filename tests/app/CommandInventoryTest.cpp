@@ -5,8 +5,8 @@
 // window. The table must name every item the window offers, and nothing it does not.
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet, marked
-// Unbuilt with the part they wait for. The online commands run with no address of the online database
-// set, so they end in the window or the message that says so.
+// Unbuilt with the part they wait for. The online commands run with no address of the online
+// database set, so they end in the window or the message that says so.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
@@ -106,6 +106,8 @@ const std::vector<Row>& inventory()
         {"File/Open Collection…", Follows::FileCommand, "open"},
         {"File/Open Recent/Clear Menu", Follows::FileCommand, "clear recent"},
         {"File/Print List...", Follows::Modal, "QPrintDialog"},
+        {"File/Export to TAV Comics Mobile App...", Follows::Modal,
+         "cv::exchange::MobileExportDialog"},
         {"File/Close", Follows::FileCommand, "close"},
         {"File/Quit", Follows::FileCommand, "quit"},
         // Edit
