@@ -58,6 +58,25 @@ BarcodeTabPresenter::QueueOutcome BarcodeTabPresenter::queueCode(const QString& 
     return QueueOutcome::Queued;
 }
 
+bool BarcodeTabPresenter::searchCodeNow(const QString& text)
+{
+    if (isSearching() || isPassRunning()) {
+        CV_DEBUG(u"Should stop searching"_s);
+        abandonSearch();
+        return false;
+    }
+    QString trimmed = text;
+    trimmed.remove(u' ');
+    const QString code = searchCode(trimmed);
+    if (code.isEmpty())
+        return false;
+    CV_DEBUG(u"Searching barcode %1"_s.arg(code));
+    searchOutsideQueue(
+        CBSearchComic::newSearchWithType(services().environment, ComicQuerySeriesSearch,
+                                         {{u"barcode"_s, code}, {u"language"_s, u"en"_s}}));
+    return true;
+}
+
 int BarcodeTabPresenter::receiveBarcodes(const QStringList& codes)
 {
     int queued = 0;

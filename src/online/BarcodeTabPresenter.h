@@ -7,8 +7,9 @@
 namespace cv
 {
 
-// The barcode tab without its widgets: every typed or scanned code becomes one queued series
-// query; a reply's issue whose barcode is the searched code is checked and selected. With the
+// The barcode tab without its widgets: every scanned code, and with the queue pane open every
+// typed one, becomes one queued series query; with the pane collapsed a typed code is searched at
+// once. A reply's issue whose barcode is the searched code is checked and selected. With the
 // queue pane open an add takes the checked issues of every searched query.
 class BarcodeTabPresenter : public SearchTabPresenter
 {
@@ -29,6 +30,10 @@ public:
     QueueOutcome queueCode(const QString& text);
     // A burst of scans: one query per new code, in order; answers how many were queued.
     int receiveBarcodes(const QStringList& codes);
+    // With the queue pane collapsed, the search button: while a search runs it cancels it and
+    // answers false; otherwise it searches the typed code at once, outside the queue. False
+    // for a text that gives no code.
+    bool searchCodeNow(const QString& text);
     // The user's line for an outcome; empty for a queued code.
     static QString outcomeText(QueueOutcome outcome);
 

@@ -151,6 +151,15 @@ void SearchTabPresenter::abandonSearch()
     emit passEnded();
 }
 
+void SearchTabPresenter::searchOutsideQueue(std::unique_ptr<CBSearchComic> search)
+{
+    abandonSearch();
+    if (m_outside)
+        forgetRows(m_outside.get());
+    m_outside = std::move(search);
+    start(*m_outside);
+}
+
 void SearchTabPresenter::serveNext()
 {
     if (!m_passRunning || isSearching())

@@ -136,6 +136,9 @@ protected:
     // Stops the running query at once: the pass is over, the rows shown stay, and the query's
     // late end notice changes nothing.
     void abandonSearch();
+    // Searches a query at once without queueing it; it takes the place of the last such query
+    // and its rows.
+    void searchOutsideQueue(std::unique_ptr<CBSearchComic> search);
     // Shows `rows` as the rows of a query (which need not be queued).
     void showRows(CBSearchComic& search, CBSearchResult::Children rows);
     const SearchResultServices& services() const { return m_services; }
@@ -160,6 +163,8 @@ private:
     const SearchResultServices& m_services;
     QueueModel m_queue;
     ResultTreeModel m_results;
+    // The query searched outside the queue, if any; declared before the rows, which go first.
+    std::unique_ptr<CBSearchComic> m_outside;
     std::unordered_map<const CBSearch*, CBSearchResult::Children> m_rows;
     QPointer<CBSearchComic> m_running;
     QPointer<CBSearchComic> m_shown;

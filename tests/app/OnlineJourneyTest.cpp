@@ -439,7 +439,9 @@ TEST_F(OnlineJourneyTest, AScannedComicIsUpdatedSubmittedGetsAFoundCoverAndUploa
     EXPECT_TRUE(alerts.scriptUsedUp());
 
     // The list's context menu reaches the same search; Cancel leaves the cover as it was.
-    whenModal<SearchImagesWindow>([](SearchImagesWindow& window) {
+    whenModal<SearchImagesWindow>([this](SearchImagesWindow& window) {
+        // The search has reached the server before the user gives up on it.
+        QTest::qWaitFor([&] { return requestsTo(u"/findcover_v2.php"_s).size() == 2; }, 10000);
         QTest::mouseClick(window.findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);
     });
     commands().registry().dispatch(u"tableMenuFindCover"_s, nullptr);

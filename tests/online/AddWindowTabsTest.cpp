@@ -322,6 +322,33 @@ TEST_F(AddWindowTabsTest, TheTitleTabSearchesOneTitleAtOnceAndTheButtonCancels)
     EXPECT_TRUE(QDir(support.path()).isEmpty());
 }
 
+// With the queue pane collapsed a typed code is searched at once and never queued; the next code
+// takes the place of its rows, and the button cancels a running search.
+TEST_F(AddWindowTabsTest, ACollapsedBarcodeTabSearchesATypedCodeAtOnce)
+{
+    BarcodeTabPresenter& tab = window->barcodeTab();
+    QSignalSpy ended(&tab, &SearchTabPresenter::passEnded);
+    ASSERT_TRUE(tab.searchCodeNow(u"7619413 0012300111"_s));
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(tab.queue().count(), 0);
+    ASSERT_EQ(tab.shownResults().size(), 1u);
+    EXPECT_EQ(tab.shownQuery()->barcode(), u"76194130012300111"_s);
+
+    server.addFault({test::FakeFault::None, 2000});
+    ASSERT_TRUE(tab.searchCodeNow(u"76194130012300211"_s));
+    EXPECT_TRUE(tab.isSearching());
+    EXPECT_FALSE(tab.searchCodeNow(u"76194130012300211"_s)); // "Cancel Search"
+    EXPECT_FALSE(tab.isSearching());
+    server.clearFaults();
+
+    ended.clear();
+    ASSERT_TRUE(tab.searchCodeNow(u"76194130012300311"_s));
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(tab.shownQuery()->barcode(), u"76194130012300311"_s);
+    EXPECT_EQ(tab.queue().count(), 0);
+    EXPECT_FALSE(tab.searchCodeNow(u"97803064"_s)); // no book code: nothing searched
+}
+
 TEST_F(AddWindowTabsTest, AnIssueCodeChecksTheIssueOfThatBarcodeInAnExactReply)
 {
     const QString code = u"76194130012399911"_s;

@@ -90,7 +90,7 @@ void AddWindow::buildPages()
                                        tr("Daily Updates"), tr("Pull List")};
     const std::array<SearchTabPage::Setup, 5> setups{{
         {tr("Series title"), tr("Search"), true},
-        {tr("Scan or type a barcode"), tr("Add To Queue")},
+        {tr("Scan or type a barcode"), tr("Add To Queue"), false, true},
         {},
         {},
         {},
@@ -205,6 +205,15 @@ void AddWindow::showTab(int index)
 void AddWindow::submitEntry(int tab, const QString& text)
 {
     SearchTabPage* target = page(tab);
+    // With its queue pane collapsed the barcode tab searches a typed code at once.
+    if (tab == AddWindowPresenter::BarcodeTab && target->searchesAtOnce()) {
+        BarcodeTabPresenter& barcodes = m_presenter.barcodeTab();
+        const bool cancelling = barcodes.isSearching() || barcodes.isPassRunning();
+        if (!barcodes.searchCodeNow(text) && !cancelling)
+            target->showMessage(
+                BarcodeTabPresenter::outcomeText(BarcodeTabPresenter::QueueOutcome::NoBookCode));
+        return;
+    }
     if (tab == AddWindowPresenter::BarcodeTab) {
         const auto outcome = m_presenter.barcodeTab().queueCode(text);
         target->showMessage(BarcodeTabPresenter::outcomeText(outcome));

@@ -157,6 +157,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
     buttons->addWidget(m_addChecked);
     layout->addLayout(buttons);
     m_searchesAtOnce = setup.searchesAtOnce && m_entryButton;
+    m_searchesWhenCollapsed = setup.searchesWhenCollapsed && m_entryButton;
+    m_queueButtonText = setup.buttonText;
     if (m_searchesAtOnce) {
         m_queueView->hide();
         m_queueToggle->hide();
@@ -286,8 +288,7 @@ void SearchTabPage::connectTab()
     });
     connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool searching) {
         m_searchAll->setText(searching ? tr("Cancel Search") : tr("Search All"));
-        if (m_searchesAtOnce)
-            m_entryButton->setText(searching ? tr("Cancel Search") : tr("Search"));
+        updateEntryButton();
         updateStatus();
     });
     connect(&m_tab.queue(), &QAbstractItemModel::dataChanged, this, &SearchTabPage::updateStatus);
@@ -423,6 +424,22 @@ void SearchTabPage::setQueueVisible(bool visible)
     m_queueView->setVisible(visible);
     const QSignalBlocker blocker(m_queueToggle);
     m_queueToggle->setChecked(visible);
+    updateEntryButton();
+}
+
+bool SearchTabPage::searchesAtOnce() const
+{
+    return m_searchesAtOnce || (m_searchesWhenCollapsed && !isQueueVisible());
+}
+
+void SearchTabPage::updateEntryButton()
+{
+    if (!m_entryButton)
+        return;
+    if (!searchesAtOnce())
+        m_entryButton->setText(m_queueButtonText);
+    else
+        m_entryButton->setText(m_tab.isSearching() ? tr("Cancel Search") : tr("Search"));
 }
 
 bool SearchTabPage::isQueueVisible() const

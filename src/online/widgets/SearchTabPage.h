@@ -53,6 +53,8 @@ public:
         // The entry button searches at once and cancels a running search; the page has no
         // queue and no Search All (the title tab).
         bool searchesAtOnce = false;
+        // With the queue pane collapsed the entry button searches at once (the barcode tab).
+        bool searchesWhenCollapsed = false;
     };
 
     // The environment fetches the preview's covers and opens its web and mail links; it must
@@ -81,6 +83,8 @@ public:
     QLabel* statusLabel() const { return m_status; }
 
     void setQueueVisible(bool visible);
+    // Whether the entry button now searches at once rather than queueing.
+    bool searchesAtOnce() const;
     bool isQueueVisible() const;
     // The preview template; without one a row's details show as a plain page.
     void setPreviewTemplate(const ResultPreview::Template& style) { m_template = style; }
@@ -125,6 +129,7 @@ signals:
     void addAsPaperbackRequested();
 
 private:
+    void updateEntryButton();
     void buildLayout(const Setup& setup);
     void connectTab();
     void showPreview(CBSearchResult* result);
@@ -146,6 +151,8 @@ private:
     QPushButton* m_searchAll = nullptr;
     QPushButton* m_queueToggle = nullptr;
     bool m_searchesAtOnce = false;
+    bool m_searchesWhenCollapsed = false;
+    QString m_queueButtonText;
     QComboBox* m_inDatabaseFilter = nullptr;
     QHBoxLayout* m_buttons = nullptr;
     QPushButton* m_addSelected = nullptr;

@@ -193,6 +193,29 @@ TEST_F(AddWindowTest, TheTitlePageSearchesAtOnceAndItsButtonCancels)
     EXPECT_EQ(page.entryButton()->text(), u"Search"_s);
 }
 
+// The barcode page queues a typed code while its queue pane is open and, collapsed, searches it
+// at once with its button reading "Search".
+TEST_F(AddWindowTest, TheCollapsedBarcodePageSearchesATypedCodeAtOnce)
+{
+    window->show();
+    window->tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+    SearchTabPage& page = *window->page(AddWindowPresenter::BarcodeTab);
+    EXPECT_EQ(page.entryButton()->text(), u"Add To Queue"_s);
+    page.queueToggle()->click();
+    ASSERT_FALSE(page.isQueueVisible());
+    EXPECT_EQ(page.entryButton()->text(), u"Search"_s);
+
+    QSignalSpy ended(&page.tab(), &SearchTabPresenter::passEnded);
+    QTest::keyClicks(page.entry(), "76194130012300111");
+    QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(page.tab().queue().count(), 0);
+    EXPECT_EQ(page.outline()->model()->rowCount(), 1);
+
+    page.queueToggle()->click();
+    EXPECT_EQ(page.entryButton()->text(), u"Add To Queue"_s);
+}
+
 TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
 {
     server.setReply(u"/searchseries.php"_s,
