@@ -12,6 +12,7 @@
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
+#include "app/WindowScanners.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
@@ -111,6 +112,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                                 [details] { details->refresh(); }}},
                               details);
     addSettingsParts(window, services, parts);
+    if (services.scanners)
+        window.addDocumentPart(new WindowScanners(
+            window, {*services.scanners, *commands, services.defaults, services.notifications,
+                     services.urlOpener, services.alerts}));
     return parts;
 }
 

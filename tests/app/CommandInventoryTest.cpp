@@ -5,7 +5,7 @@
 // window. The table must name every item the window offers, and nothing it does not.
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
-// pick-list manager, loans' editor, user-defined field definitions, scanners, import and export,
+// pick-list manager, loans' editor, user-defined field definitions, import and export,
 // mobile export), marked Unbuilt with the part they wait for. The online commands run with no
 // address of the online database set, so they end in the window or the message that says so.
 
@@ -192,7 +192,7 @@ const std::vector<Row>& inventory()
         {"Toolbar/editMultiple", Follows::EditWindow, "", 0, true},
         {"Toolbar/viewFolders", Follows::FolderPanel},
         {"Toolbar/editList", Follows::Unbuilt, "the pick-list manager"},
-        {"Toolbar/TAVSkarp", Follows::Unbuilt, "the phone scanner link (scanners)"},
+        {"Toolbar/TAVSkarp", Follows::Modal, "cv::scanners::CBSkarpWindowController"},
         {"Toolbar/quickSearch", Follows::QuickSearch},
         {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Toolbar/nimboraSync", Follows::Unbuilt, "cloud sync"},

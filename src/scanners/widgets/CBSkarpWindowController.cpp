@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -93,13 +94,21 @@ CBSkarpWindowController::CBSkarpWindowController(CBXMPP& client, CBSettingsManag
         });
 
     connect(m_apply, &QPushButton::clicked, this, &CBSkarpWindowController::saveIDClicked);
-    connect(m_connect, &QPushButton::clicked, this, [this] { m_client.connectXMPP(); });
+    connect(m_connect, &QPushButton::clicked, this, [this] {
+        if (!m_client.server().isSet()) {
+            QMessageBox::information(this, windowTitle(),
+                                     tr("The phone scanner's server is not set. Set its name as "
+                                        "\"kSkarpServer\" in the settings first."));
+            return;
+        }
+        m_client.connectXMPP();
+    });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_client.disconnectXMPP(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(website, &QPushButton::clicked, this, [openWebsite] {
-        if (openWebsite)
-            openWebsite();
-    });
+    if (openWebsite)
+        connect(website, &QPushButton::clicked, this, [openWebsite] { openWebsite(); });
+    else
+        website->hide();
 }
 
 CBSkarpWindowController::~CBSkarpWindowController() = default;

@@ -1,0 +1,117 @@
+// The scanners in the document window over the example database: the toolbar's phone item opens
+// the phone link window, the status line's scanner button looks for a reader in the "Scanners"
+// dialog, and codes from the phone link and the CueCat reach the window's barcode intake.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/AppScanners.h"
+#include "app/WindowCommands.h"
+#include "app/WindowScanners.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "scanners/ScannerNames.h"
+#include "scanners/widgets/CBSkarpWindowController.h"
+
+#include "support/scanners/CueCatEncoder.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+class ScannersWindowTest : public DocumentWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeExample();
+        openPackage();
+    }
+
+    QToolButton* statusButton() const
+    {
+        return window()->statusBar()->findChild<QToolButton*>(u"scannerStatusButton"_s);
+    }
+};
+
+TEST_F(ScannersWindowTest, ThePhoneItemOpensThePhoneLinkWindow)
+{
+    QString shownStatus;
+    QString shownClass;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        shownClass = QString::fromLatin1(modal.metaObject()->className());
+        if (auto* skarp = qobject_cast<scanners::CBSkarpWindowController*>(&modal))
+            shownStatus = skarp->connectionStatus();
+        modal.close();
+    });
+    QAction* item = parts.commands->registry().action(u"TAVSkarp"_s);
+    item->trigger();
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(shownClass, u"cv::scanners::CBSkarpWindowController"_s);
+    EXPECT_EQ(shownStatus, u"Not Connected"_s);
+}
+
+TEST_F(ScannersWindowTest, TheStatusLineShowsTheScannerAndLooksForOneWhenClicked)
+{
+    ASSERT_NE(statusButton(), nullptr);
+    EXPECT_EQ(statusButton()->text(), u"Scanner: none active"_s);
+    QString said;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        if (auto* text = modal.findChild<QLabel*>(u"scannerDialogText"_s))
+            said = text->text();
+        modal.findChild<QPushButton*>()->click();
+    });
+    statusButton()->click();
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(said, u"No Scanner Found"_s);
+
+    scanners.cueCat().setConnected(true);
+    EXPECT_EQ(statusButton()->text(), u"Scanner: CueCat Scanner active"_s);
+    scanners.cueCat().setConnected(false);
+}
+
+TEST_F(ScannersWindowTest, ScansFromThePhoneAndTheCueCatReachTheBarcodeIntake)
+{
+    document::BarcodeIntake& intake = parts.commands->addWindow().barcodes();
+    notifications.post(QString::fromLatin1(scanners::kSkarpScannerMessage), nullptr,
+                       {{QString::fromLatin1(scanners::kObjectKey), u"9780000000002"_s}});
+    EXPECT_EQ(intake.pendingBarcodes(), QStringList{u"9780000000002"_s});
+
+    // The CueCat's keys, as the application's event dispatch offers them.
+    scanners.cueCat().setConnected(true);
+    QWindow* target = window()->windowHandle();
+    ASSERT_NE(target, nullptr);
+    const auto press = [&](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        const bool a = scanners.filterEvent(target, &down);
+        const bool b = scanners.filterEvent(target, &up);
+        return a && b;
+    };
+    EXPECT_TRUE(press(Qt::Key_F10, {}));
+    for (const QChar c : test::cueCatScan(u"1"_s, u"E13"_s, u"000000000001"_s))
+        EXPECT_TRUE(press(Qt::Key_A, QString(c)));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    EXPECT_TRUE(scanners.filterEvent(target, &enter));
+    EXPECT_EQ(intake.pendingBarcodes(), (QStringList{u"9780000000002"_s, u"0000000000017"_s}));
+
+    // Without a CueCat F10 is the user's.
+    scanners.cueCat().setConnected(false);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    EXPECT_FALSE(scanners.filterEvent(target, &f10));
+}
+
+} // namespace
+} // namespace cv::app
