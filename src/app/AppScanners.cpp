@@ -63,12 +63,17 @@ AppScanners::AppScanners(document::UserDefaults& defaults, model::NotificationCe
     , m_cueCat(
           notifications, m_scheduler, [this](const QStringList& codes) { deliver(codes); },
           [] { QApplication::beep(); })
+    , m_usb(scanners::CBCueCatScanner::kVendorId, scanners::CBCueCatScanner::kProductId)
     , m_opticon(notifications, m_driver.isLoaded() ? &m_driver : nullptr,
                 [this](const QStringList& codes) { deliver(codes); })
     , m_manager(notifications, m_cueCat, m_opticon)
     , m_phoneSettings(scanners::CBSettingsManager::settingsFilePath())
     , m_phoneLink(notifications, m_phoneSettings, m_scheduler)
 {
+    m_cueCat.setPresenceSource(&m_usb);
+    QObject::connect(&m_usb, &scanners::UsbPresenceSource::presenceChanged, &m_usb,
+                     [this] { refreshKeyReaders(); });
+    refreshKeyReaders();
     m_manager.setDialogFactory([](scanners::CBScannerManager& manager) {
         return std::make_unique<scanners::ScannersDialog>(manager);
     });
@@ -79,7 +84,21 @@ AppScanners::AppScanners(document::UserDefaults& defaults, model::NotificationCe
         });
 }
 
-AppScanners::~AppScanners() = default;
+AppScanners::~AppScanners()
+{
+    m_keyReaders.clear();
+    m_cueCat.setPresenceSource(nullptr);
+}
+
+void AppScanners::refreshKeyReaders()
+{
+    m_keyReaders.clear();
+    for (const QString& node : m_usb.inputNodes()) {
+        if (auto reader = platform::EvdevKeyReader::openDevice(
+                node, true, [this](const scanners::ScannerKey& key) { m_cueCat.handleEvent(key); }))
+            m_keyReaders.push_back(std::move(reader));
+    }
+}
 
 void AppScanners::didFinishLaunching()
 {

@@ -2,6 +2,8 @@
 
 #include "foundation/QtScheduler.h"
 #include "model/core/ObserverHandle.h"
+#include "platform/udev/EvdevKeyReader.h"
+#include "platform/udev/UdevPresenceSource.h"
 #include "scanners/CBCueCatScanner.h"
 #include "scanners/CBOpticonScanner.h"
 #include "scanners/CBScannerManager.h"
@@ -12,6 +14,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QEvent;
 class QObject;
@@ -67,6 +71,9 @@ public:
 
 private:
     void deliver(const QStringList& barcodes);
+    // Reads the attached CueCats' own input devices where the user may, taking their keys from
+    // the desktop; where not, their keys come through the application's event dispatch.
+    void refreshKeyReaders();
 
     document::UserDefaults& m_defaults;
     model::NotificationCenter& m_notifications;
@@ -74,6 +81,8 @@ private:
     BarcodeSink m_sink;
     scanners::DlopenOpnDriver m_driver;
     scanners::CBCueCatScanner m_cueCat;
+    platform::UdevPresenceSource m_usb;
+    std::vector<std::unique_ptr<platform::EvdevKeyReader>> m_keyReaders;
     scanners::CBOpticonScanner m_opticon;
     scanners::CBScannerManager m_manager;
     scanners::CBSettingsManager m_phoneSettings;
