@@ -10,6 +10,7 @@
 #include "scanners/CBSettingsManager.h"
 #include "scanners/CBXMPP.h"
 #include "scanners/DlopenOpnDriver.h"
+#include "scanners/widgets/QtCaptureDevices.h"
 
 #include <QStringList>
 
@@ -65,6 +66,10 @@ public:
     scanners::CBXMPP& phoneLink() { return m_phoneLink; }
     scanners::CBSettingsManager& phoneSettings() { return m_phoneSettings; }
     scanners::CBCueCatScanner& cueCat() { return m_cueCat; }
+    // The cameras of the webcam window; tests give their own.
+    scanners::CaptureDevices& cameras() { return m_cameras ? *m_cameras : m_qtCameras; }
+    void setCameras(scanners::CaptureDevices* cameras) { m_cameras = cameras; }
+    Scheduler& scheduler() { return m_scheduler; }
 
     // "Scanner: TAV Skarp active", "Scanner: <name> active" or "Scanner: none active".
     QString scannerStatusTitle();
@@ -87,6 +92,8 @@ private:
     scanners::CBScannerManager m_manager;
     scanners::CBSettingsManager m_phoneSettings;
     scanners::CBXMPP m_phoneLink;
+    scanners::QtCaptureDevices m_qtCameras;
+    scanners::CaptureDevices* m_cameras = nullptr;
     model::ObserverHandle m_messageObserver;
 };
 

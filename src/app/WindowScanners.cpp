@@ -8,17 +8,51 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "model/core/NotificationCenter.h"
+#include "online/AddWindowPresenter.h"
 #include "online/OnlineSettings.h"
+#include "online/widgets/AddWindow.h"
+#include "online/widgets/SearchTabPage.h"
 #include "scanners/ScannerNames.h"
+#include "scanners/WebcamController.h"
 #include "scanners/widgets/CBSkarpWindowController.h"
+#include "scanners/widgets/CBWebcamScannerController.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 
 namespace cv::app
 {
+
+namespace
+{
+
+// The add window's phone button: an empty, half or full connection lamp.
+QPixmap statusIconPixmap(int status)
+{
+    QColor colour(150, 150, 150);
+    if (status == scanners::CBXMPP::kPhoneOnline)
+        colour = QColor(40, 180, 60);
+    else if (status == scanners::CBXMPP::kServerOnly)
+        colour = QColor(240, 170, 30);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colour);
+    painter.setPen(colour.darker(140));
+    painter.drawEllipse(QRectF(2, 2, 12, 12));
+    return pixmap;
+}
+
+} // namespace
 
 WindowScanners::WindowScanners(mainwindow::CBLayoutWindowController& window, Services services)
     : QObject(&window)
@@ -46,7 +80,54 @@ WindowScanners::WindowScanners(mainwindow::CBLayoutWindowController& window, Ser
             updateSkarpScannerIcons(
                 n.userInfo.value(QString::fromLatin1(scanners::kObjectKey)).toInt());
         });
+    connect(&add, &WindowAddWindow::windowMade, this, &WindowScanners::addScannerRow);
     updateSkarpScannerIcons(m_services.scanners.phoneLink().currentStatus());
+}
+
+void WindowScanners::addScannerRow(AddWindow& window)
+{
+    SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+    auto* layout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
+    if (!layout)
+        return;
+    auto* row = new QHBoxLayout;
+    m_addScannerButton = new QPushButton(page);
+    m_addScannerButton->setObjectName(QStringLiteral("scannerButton"));
+    m_addScannerButton->setFlat(true);
+    m_addPhoneButton = new QPushButton(tr("Phone Scanner..."), page);
+    m_addPhoneButton->setObjectName(QStringLiteral("TAVSkarpButton"));
+    auto* webcam = new QPushButton(tr("Webcam..."), page);
+    webcam->setObjectName(QStringLiteral("webcamButton"));
+    row->addWidget(m_addScannerButton);
+    row->addStretch(1);
+    row->addWidget(m_addPhoneButton);
+    row->addWidget(webcam);
+    layout->addLayout(row);
+    connect(m_addScannerButton, &QPushButton::clicked, this, &WindowScanners::findScanner);
+    connect(m_addPhoneButton, &QPushButton::clicked, this, &WindowScanners::openTAVSkarp);
+    connect(webcam, &QPushButton::clicked, this, &WindowScanners::activateWebcam);
+    updateSkarpScannerIcons(m_services.scanners.phoneLink().currentStatus());
+}
+
+void WindowScanners::activateWebcam()
+{
+    scanners::WebcamController controller(m_services.scanners.cameras(),
+                                          m_services.scanners.scheduler());
+    const QString site =
+        m_services.defaults.stringValue(QLatin1String(OnlineSettingsKeys::kMakerSite));
+    UrlOpener& opener = m_services.urlOpener;
+    Alerts& alerts = m_services.alerts;
+    scanners::CBWebcamScannerController window(
+        controller,
+        [&opener, &alerts, site] {
+            if (site.isEmpty())
+                tellNoWebAddress(alerts, QLatin1String(OnlineSettingsKeys::kMakerSite));
+            else
+                opener.openUrl(
+                    QUrl(site).resolved(QUrl(QStringLiteral("/comic/manual/mac/topic/webcam"))));
+        },
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &m_window);
+    window.exec();
 }
 
 WindowScanners::~WindowScanners()
@@ -82,8 +163,11 @@ void WindowScanners::findScanner()
 
 void WindowScanners::refreshScannerStatus()
 {
+    const QString title = m_services.scanners.scannerStatusTitle();
     if (m_statusButton)
-        m_statusButton->setText(m_services.scanners.scannerStatusTitle());
+        m_statusButton->setText(title);
+    if (m_addScannerButton)
+        m_addScannerButton->setText(title);
 }
 
 void WindowScanners::updateSkarpScannerIcons(int status)
@@ -104,6 +188,8 @@ void WindowScanners::updateSkarpScannerIcons(int status)
             break;
         }
     }
+    if (m_addPhoneButton && status <= scanners::CBXMPP::kServerOnly)
+        m_addPhoneButton->setIcon(QIcon(statusIconPixmap(status)));
     refreshScannerStatus();
 }
 

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QPushButton>
 #include <QToolButton>
 
 namespace cv
 {
+class AddWindow;
 class Alerts;
 class UrlOpener;
 } // namespace cv
@@ -59,16 +61,25 @@ public:
     void openTAVSkarp();
     // The "Scanners" dialog with what was found.
     void findScanner();
+    // The webcam window, modally.
+    void activateWebcam();
 
     QToolButton* statusButton() const { return m_statusButton; }
+    // The add window's scanner button on its barcode tab, once the add window is made.
+    QPushButton* addWindowScannerButton() const { return m_addScannerButton; }
 
 private:
+    // The barcode tab's row: the scanner's state (a click looks for one), the phone link and the
+    // webcam.
+    void addScannerRow(AddWindow& window);
     void refreshScannerStatus();
     void updateSkarpScannerIcons(int status);
 
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
     QPointer<QToolButton> m_statusButton;
+    QPointer<QPushButton> m_addScannerButton;
+    QPointer<QPushButton> m_addPhoneButton;
     model::ObserverHandle m_statusObserver;
 };
 

@@ -15,8 +15,11 @@
 #include "support/scanners/CueCatEncoder.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -111,6 +114,43 @@ TEST_F(ScannersWindowTest, ScansFromThePhoneAndTheCueCatReachTheBarcodeIntake)
     scanners.cueCat().setConnected(false);
     QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
     EXPECT_FALSE(scanners.filterEvent(target, &f10));
+}
+
+TEST_F(ScannersWindowTest, TheAddWindowsBarcodeTabShowsTheScannerAndOpensTheWebcam)
+{
+    QString scannerTitle;
+    QString webcamClass;
+    bool hadSession = true;
+    std::unique_ptr<test::ModalAnswer> webcamAnswer;
+    auto answer = test::onNextModal([&](QWidget& add) {
+        auto* scanner = add.findChild<QPushButton*>(u"scannerButton"_s);
+        auto* webcam = add.findChild<QPushButton*>(u"webcamButton"_s);
+        if (scanner)
+            scannerTitle = scanner->text();
+        if (webcam) {
+            webcamAnswer = test::onNextModal([&](QWidget& window) {
+                webcamClass = QString::fromLatin1(window.metaObject()->className());
+                hadSession = window.findChild<QComboBox*>(u"devicesButton"_s)->count() > 0;
+                window.close();
+            });
+            webcam->click();
+        }
+        add.close();
+    });
+    QAction* addComics = nullptr;
+    for (QAction* menu : window()->menuBar()->actions())
+        if (menu->menu() && menu->text().remove(u'&') == u"Online"_s)
+            for (QAction* item : menu->menu()->actions())
+                if (item->text() == u"Add Comics..."_s)
+                    addComics = item;
+    ASSERT_NE(addComics, nullptr);
+    addComics->trigger();
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(scannerTitle, u"Scanner: none active"_s);
+    ASSERT_TRUE(webcamAnswer && webcamAnswer->ran());
+    EXPECT_EQ(webcamClass, u"cv::scanners::CBWebcamScannerController"_s);
+    // No camera here: the window opened with an empty picture.
+    EXPECT_FALSE(hadSession);
 }
 
 } // namespace
