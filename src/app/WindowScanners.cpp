@@ -20,8 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
@@ -65,7 +68,8 @@ WindowScanners::WindowScanners(mainwindow::CBLayoutWindowController& window, Ser
         [&add](const QStringList& codes) { add.barcodes().receiveBarcodes(codes); });
 
     mainwindow::ActionRegistry& registry = m_services.commands.registry();
-    registry.setHandler(QString::fromLatin1(kOpenTAVSkarp), [this](QAction*) { openTAVSkarp(); });
+    registry.setHandler(QString::fromLatin1(kOpenTAVSkarp),
+                        [this](QAction*) { openTAVSkarp(nullptr); });
 
     m_statusButton->setObjectName(QStringLiteral("scannerStatusButton"));
     m_statusButton->setAutoRaise(true);
@@ -104,7 +108,8 @@ void WindowScanners::addScannerRow(AddWindow& window)
     row->addWidget(webcam);
     layout->addLayout(row);
     connect(m_addScannerButton, &QPushButton::clicked, this, &WindowScanners::findScanner);
-    connect(m_addPhoneButton, &QPushButton::clicked, this, &WindowScanners::openTAVSkarp);
+    connect(m_addPhoneButton, &QPushButton::clicked, this,
+            [this] { openTAVSkarp(QApplication::activeModalWidget()); });
     connect(webcam, &QPushButton::clicked, this, &WindowScanners::activateWebcam);
     updateSkarpScannerIcons(m_services.scanners.phoneLink().currentStatus());
 }
@@ -135,7 +140,7 @@ WindowScanners::~WindowScanners()
     m_services.scanners.setBarcodeSink({});
 }
 
-void WindowScanners::openTAVSkarp()
+void WindowScanners::openTAVSkarp(QWidget* parent)
 {
     document::UserDefaults& defaults = m_services.defaults;
     UrlOpener& opener = m_services.urlOpener;
@@ -151,8 +156,31 @@ void WindowScanners::openTAVSkarp()
     // The window's connect button uses the server the user set.
     scanners.applyServerSettings();
     scanners::CBSkarpWindowController window(scanners.phoneLink(), scanners.phoneSettings(),
-                                             m_services.notifications, website, &m_window);
+                                             m_services.notifications, website,
+                                             parent ? parent : &m_window);
     window.exec();
+}
+
+QWidget* WindowScanners::serverBox(QWidget* parent)
+{
+    auto* box = new QGroupBox(tr("Phone scanner server"), parent);
+    auto* form = new QFormLayout(box);
+    document::UserDefaults& defaults = m_services.defaults;
+    const auto field = [box, form, &defaults](const char* key, const QString& label,
+                                              const QString& placeholder) {
+        auto* edit = new QLineEdit(defaults.stringValue(QLatin1String(key)), box);
+        edit->setObjectName(QLatin1String(key));
+        edit->setPlaceholderText(placeholder);
+        form->addRow(label, edit);
+        connect(edit, &QLineEdit::editingFinished, edit, [edit, key, &defaults] {
+            defaults.setValue(QLatin1String(key), edit->text().trimmed());
+        });
+    };
+    field(AppScanners::kSkarpServer, tr("Account domain:"), tr("the phone app's service"));
+    field(AppScanners::kSkarpServerAddress, tr("Address:"), tr("the domain when empty"));
+    field(AppScanners::kSkarpServerCertificate, tr("Certificate file:"),
+          tr("for a server with its own certificate"));
+    return box;
 }
 
 void WindowScanners::findScanner()

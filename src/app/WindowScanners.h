@@ -57,8 +57,10 @@ public:
     WindowScanners(mainwindow::CBLayoutWindowController& window, Services services);
     ~WindowScanners() override;
 
-    // The phone link window, modally.
-    void openTAVSkarp();
+    // The phone link window, modally over `parent` (the document window when null).
+    void openTAVSkarp(QWidget* parent = nullptr);
+    // The preferences' box where the user names the phone link's server.
+    QWidget* serverBox(QWidget* parent);
     // The "Scanners" dialog with what was found.
     void findScanner();
     // The webcam window, modally.

@@ -6,7 +6,9 @@
 #include "ModalDialogs.h"
 #include "app/AppScanners.h"
 #include "app/WindowCommands.h"
+#include "app/WindowPreferences.h"
 #include "app/WindowScanners.h"
+#include "document/widgets/CBPreferences2Controller.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "scanners/ScannerNames.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -151,6 +154,42 @@ TEST_F(ScannersWindowTest, TheAddWindowsBarcodeTabShowsTheScannerAndOpensTheWebc
     EXPECT_EQ(webcamClass, u"cv::scanners::CBWebcamScannerController"_s);
     // No camera here: the window opened with an empty picture.
     EXPECT_FALSE(hadSession);
+}
+
+TEST_F(ScannersWindowTest, ThePhoneScannerPageNamesTheServerAndOpensThePhoneLinkWindow)
+{
+    QString opened;
+    bool hadServerBox = false;
+    std::unique_ptr<test::ModalAnswer> skarpAnswer;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* prefs = qobject_cast<document::CBPreferences2Controller*>(&modal);
+        if (!prefs) {
+            modal.close();
+            return;
+        }
+        prefs->selectPage(60);
+        if (auto* server = prefs->pageArea()->findChild<QLineEdit*>(u"kSkarpServer"_s)) {
+            hadServerBox = true;
+            server->setText(u" xmpp.example "_s);
+            emit server->editingFinished();
+        }
+        if (auto* button = prefs->pageArea()->findChild<QPushButton*>(u"openTAVSkarpSettings:"_s)) {
+            skarpAnswer = test::onNextModal([&](QWidget& window) {
+                opened = QString::fromLatin1(window.metaObject()->className());
+                window.close();
+            });
+            button->click();
+        }
+        prefs->reject();
+    });
+    parts.commands->registry().dispatch(QLatin1String(WindowPreferences::kShowPreferences),
+                                        nullptr);
+    EXPECT_TRUE(answer->ran());
+    EXPECT_TRUE(hadServerBox);
+    EXPECT_EQ(defaults.stringValue(QLatin1String(AppScanners::kSkarpServer)), u"xmpp.example"_s);
+    EXPECT_EQ(opened, u"cv::scanners::CBSkarpWindowController"_s);
+    // The window's connect button uses the server named there.
+    EXPECT_EQ(scanners.phoneLink().server().domain, u"xmpp.example"_s);
 }
 
 } // namespace

@@ -97,8 +97,8 @@ CBSkarpWindowController::CBSkarpWindowController(CBXMPP& client, CBSettingsManag
     connect(m_connect, &QPushButton::clicked, this, [this] {
         if (!m_client.server().isSet()) {
             QMessageBox::information(this, windowTitle(),
-                                     tr("The phone scanner's server is not set. Set its name as "
-                                        "\"kSkarpServer\" in the settings first."));
+                                     tr("The phone scanner's server is not set. Name it on the "
+                                        "phone scanner page of the preferences first."));
             return;
         }
         m_client.connectXMPP();
