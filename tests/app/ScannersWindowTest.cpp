@@ -11,6 +11,7 @@
 #include "document/widgets/CBPreferences2Controller.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "scanners/CBSettingsManager.h"
 #include "scanners/ScannerNames.h"
 #include "scanners/widgets/CBSkarpWindowController.h"
 
@@ -190,6 +191,38 @@ TEST_F(ScannersWindowTest, ThePhoneScannerPageNamesTheServerAndOpensThePhoneLink
     EXPECT_EQ(opened, u"cv::scanners::CBSkarpWindowController"_s);
     // The window's connect button uses the server named there.
     EXPECT_EQ(scanners.phoneLink().server().domain, u"xmpp.example"_s);
+}
+
+// At launch the phone link connects only when the preferences' start setting is exactly 1.
+TEST_F(ScannersWindowTest, AtLaunchThePhoneLinkConnectsWhenTheSettingSaysSo)
+{
+    defaults.setValue(QLatin1String(AppScanners::kSkarpServer), u"localhost"_s);
+    defaults.setValue(QLatin1String(AppScanners::kSkarpServerAddress), u"127.0.0.1"_s);
+    scanners.phoneSettings().setObjectForKey(
+        u"cvtest"_s, QLatin1String(scanners::CBSettingsManager::kPreferencesBuddyID));
+    scanners.phoneLink().setRetryDelay(std::chrono::minutes(1));
+    QList<int> posted;
+    const model::ObserverHandle observer = notifications.addObserver(
+        QString::fromLatin1(scanners::kSkarpScannerChangeStatus),
+        [&posted](const model::Notification& n) {
+            posted.append(n.userInfo.value(QString::fromLatin1(scanners::kObjectKey)).toInt());
+        });
+    for (const int setting : {0, 2}) {
+        defaults.setValue(QString::fromLatin1(scanners::kSkarpScannerOnStart), setting);
+        scanners.didFinishLaunching();
+        EXPECT_FALSE(scanners.phoneLink().isConnecting());
+    }
+    QTest::qWait(200);
+    EXPECT_TRUE(posted.isEmpty());
+
+    // With 1 it connects: to nothing here (disconnected), or to a server that does not know this
+    // program's certificate trust (disconnected as well), or, were one trusted, to the server.
+    defaults.setValue(QString::fromLatin1(scanners::kSkarpScannerOnStart), 1);
+    scanners.didFinishLaunching();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !posted.isEmpty(); }, 10000));
+    EXPECT_TRUE(posted.first() == scanners::CBXMPP::kDisconnected ||
+                posted.first() == scanners::CBXMPP::kServerOnly);
+    scanners.phoneLink().disconnectXMPP();
 }
 
 } // namespace
