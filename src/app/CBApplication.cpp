@@ -1,6 +1,7 @@
 #include "app/CBApplication.h"
 
 #include "app/AppKeys.h"
+#include "app/AppScanners.h"
 #include "app/AppVersion.h"
 #include "app/ApplicationLifecycle.h"
 #include "app/CommandLine.h"
@@ -55,6 +56,7 @@ struct CBApplication::Services {
     std::unique_ptr<document::UserDefaults> defaults;
     model::NotificationCenter notifications;
     std::unique_ptr<KeyEventFilter> keyFilter;
+    std::unique_ptr<AppScanners> scanners;
     CBComicApplicationDelegate registry;
     DesktopUrlOpener urlOpener;
     MessageBoxAlerts alerts;
@@ -132,6 +134,10 @@ CBApplication::CBApplication(int& argc, char** argv)
     s.defaults =
         std::make_unique<document::UserDefaults>(document::UserDefaults::standardFilePath());
     s.keyFilter = std::make_unique<KeyEventFilter>(s.notifications);
+    s.scanners = std::make_unique<AppScanners>(*s.defaults, s.notifications);
+    s.keyFilter->setInterceptor([scanners = s.scanners.get()](QObject* receiver, QEvent* event) {
+        return scanners->filterEvent(receiver, event);
+    });
     s.registry.init();
     CBApplicationDelegate::setShared(&s.registry);
     s.layoutSizes = mainwindow::LayoutSizes(
@@ -189,7 +195,8 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                             {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
                              s.alerts, s.urlOpener, templateFolder(),
                              CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
-                             [this] { newDocument(); }, applicationCommands()},
+                             [this] { newDocument(); }, applicationCommands(),
+                             s.scanners.get()},
                             *s.documentStores);
 }
 
@@ -209,6 +216,9 @@ ApplicationCommands CBApplication::applicationCommands()
 
 CBApplication::~CBApplication()
 {
+    // Events dispatched from here on no longer reach the scanners, which go with the services.
+    if (m_services && m_services->keyFilter)
+        m_services->keyFilter->setInterceptor({});
     // The document window's lists hold the open database's objects: the window goes first.
     if (m_services && m_services->windows)
         m_services->windows->closeDocumentWindow();
@@ -238,6 +248,7 @@ int CBApplication::run()
             reportFailure(tr("The collection could not be opened."), error);
     }
     s.lifecycle->didFinishLaunching();
+    s.scanners->didFinishLaunching();
     updateStartWindow();
     return exec();
 }

@@ -13,6 +13,8 @@
 #include "app/WindowDetails.h"
 #include "app/WindowPickLists.h"
 #include "app/WindowMobileExport.h"
+#include "app/WindowPreferences.h"
+#include "app/WindowScanners.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -120,6 +122,16 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                                 [details] { details->refresh(); }}},
                               details);
     addSettingsParts(window, services, parts);
+    if (services.scanners) {
+        auto* scanners = new WindowScanners(window, {*services.scanners, *commands,
+                                                     services.defaults, services.notifications,
+                                                     services.urlOpener, services.alerts});
+        window.addDocumentPart(scanners);
+        if (parts.preferences)
+            parts.preferences->setPhoneScannerPage(
+                [scanners](QWidget* parent) { scanners->openTAVSkarp(parent); },
+                [scanners](QWidget* parent) { return scanners->serverBox(parent); });
+    }
     return parts;
 }
 

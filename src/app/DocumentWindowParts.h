@@ -34,6 +34,7 @@ class CBLayoutWindowController;
 namespace cv::app
 {
 
+class AppScanners;
 class DetailsCoverDrops;
 class WindowCommands;
 class WindowContextMenus;
@@ -62,6 +63,8 @@ struct DocumentWindowServices {
     std::function<void()> newDatabase = {};
     // Save a Copy As, the backups' restore and the text sizes.
     ApplicationCommands application = {};
+    // The application's barcode readers and phone link; none where the window has no scanners.
+    AppScanners* scanners = nullptr;
 };
 
 // The parts made for one window; the window owns them.

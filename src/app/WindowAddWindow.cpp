@@ -61,6 +61,7 @@ AddWindowHost& WindowAddWindow::host()
         m_host = std::make_unique<AddWindowHost>(m_searchServices, m_pipeline, m_services.defaults,
                                                  m_services.supportFolder, m_services.mainWindow);
         prepareWindow();
+        emit windowMade(m_host->window());
     }
     return *m_host;
 }

@@ -22,6 +22,7 @@
 
 namespace cv
 {
+class AddWindow;
 class AddWindowHost;
 class Alerts;
 class CBApplicationDelegate;
@@ -108,6 +109,10 @@ public:
     // The add window for the edit window's paperback, without the paperback button: it closes
     // once a run added issues and answers those comics (none when it closed without adding).
     std::vector<model::CBComic*> runForPaperbackIssues();
+
+signals:
+    // The window was made (on first use); others may add their controls to it.
+    void windowMade(cv::AddWindow& window);
 
 private:
     void prepareWindow();

@@ -41,6 +41,9 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// The page of the phone scanner's settings.
+constexpr int kPhoneScannerPage = 60;
+
 // The settings whose change alters what the folder panel, the list and the details show. The
 // first six are those the preferences compared of old; the others change texts of the list too
 // (issue numbers, character names, the words sorting skips) or the details page.
@@ -173,7 +176,9 @@ void WindowPreferences::showPreferences(int page)
     // New versions are announced on the maker's site, where the Help menu's Web Site goes.
     services.downloadPage =
         QUrl(defaults.stringValue(QLatin1String(OnlineSettingsKeys::kMakerSite)));
-    services.pageExtras = [&defaults](int pageId, QWidget* parent) -> QWidget* {
+    services.pageExtras = [this, &defaults](int pageId, QWidget* parent) -> QWidget* {
+        if (pageId == kPhoneScannerPage && m_phoneScannerExtras)
+            return m_phoneScannerExtras(parent);
         return pageId == document::PrefPages::kOnlineSearch ? onlineDatabaseBox(defaults, parent)
                                                             : nullptr;
     };
@@ -188,6 +193,10 @@ void WindowPreferences::showPreferences(int page)
         sheet.centerOnMainWindow();
         sheet.showModal();
     });
+    if (m_openPhoneScanner)
+        services.actions.insert(u"openTAVSkarpSettings:"_s, [this, &preferencesWindow] {
+            m_openPhoneScanner(preferencesWindow);
+        });
     document::CBPreferences2Controller window(services, &m_window);
     preferencesWindow = &window;
     if (page > 0)

@@ -66,6 +66,15 @@ public:
     WindowPreferences(mainwindow::CBLayoutWindowController& window, Services services);
     ~WindowPreferences() override;
 
+    // The phone scanner page: its settings button opens `openSettings` over the preferences
+    // window, and `extras` adds its own controls to the page (the scanners give both).
+    void setPhoneScannerPage(std::function<void(QWidget* parent)> openSettings,
+                             std::function<QWidget*(QWidget* parent)> extras)
+    {
+        m_openPhoneScanner = std::move(openSettings);
+        m_phoneScannerExtras = std::move(extras);
+    }
+
     // Runs the preferences window modally on `page` (0: the first page), then shows the changed
     // settings in the document window.
     void showPreferences(int page = 0);
@@ -80,6 +89,8 @@ private:
     mainwindow::CBLayoutWindowController& m_window;
     Services m_services;
     QList<QPointer<QAction>> m_items;
+    std::function<void(QWidget*)> m_openPhoneScanner;
+    std::function<QWidget*(QWidget*)> m_phoneScannerExtras;
 };
 
 } // namespace cv::app

@@ -196,7 +196,7 @@ const std::vector<Row>& inventory()
         {"Toolbar/editMultiple", Follows::EditWindow, "", 0, true},
         {"Toolbar/viewFolders", Follows::FolderPanel},
         {"Toolbar/editList", Follows::Modal, "cv::userfields::LookupItemList"},
-        {"Toolbar/TAVSkarp", Follows::Unbuilt, "the phone scanner link (scanners)"},
+        {"Toolbar/TAVSkarp", Follows::Modal, "cv::scanners::CBSkarpWindowController"},
         {"Toolbar/quickSearch", Follows::QuickSearch},
         {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Toolbar/nimboraSync", Follows::Unbuilt, "cloud sync"},

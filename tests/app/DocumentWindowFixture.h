@@ -5,6 +5,7 @@
 // opening the database again keeps the user defaults, as a second run of the program would.
 
 #include "AppTestSupport.h"
+#include "app/AppScanners.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
 #include "app/DocumentWindows.h"
@@ -55,7 +56,7 @@ protected:
                                         registry, alerts, urlOpener,
                                         QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
                                         home.path() + QStringLiteral("/covers"), false, {},
-                                        applicationCommands()},
+                                        applicationCommands(), &scanners},
                                        *stores);
         });
     }
@@ -148,6 +149,7 @@ protected:
     QString packagePath = dir.filePath(QStringLiteral("Example.vdxp"));
     document::UserDefaults defaults{QString()};
     model::NotificationCenter notifications;
+    AppScanners scanners{defaults, notifications};
     CBComicApplicationDelegate registry;
     mainwindow::LayoutSizes sizes;
     test::ScriptedAlerts alerts;
