@@ -32,6 +32,7 @@
 #include "model/core/NotificationCenter.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
+#include "platform/keychain/KeychainSecretStore.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/MessageBoxAlerts.h"
@@ -58,6 +59,8 @@ struct CBApplication::Services {
     CBComicApplicationDelegate registry;
     DesktopUrlOpener urlOpener;
     MessageBoxAlerts alerts;
+    // The cloud account's password lives in the desktop's keyring.
+    platform::KeychainSecretStore secrets;
     mainwindow::LayoutSizes layoutSizes;
     std::unique_ptr<DocumentWindows> windows;
     std::unique_ptr<DocumentSession> session;
@@ -189,7 +192,7 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                             {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
                              s.alerts, s.urlOpener, templateFolder(),
                              CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
-                             [this] { newDocument(); }, applicationCommands()},
+                             [this] { newDocument(); }, applicationCommands(), &s.secrets},
                             *s.documentStores);
 }
 

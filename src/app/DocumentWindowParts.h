@@ -11,6 +11,7 @@ namespace cv
 class Alerts;
 class CBApplicationDelegate;
 class PreferenceStore;
+class SecretStore;
 class UrlOpener;
 } // namespace cv
 
@@ -62,6 +63,8 @@ struct DocumentWindowServices {
     std::function<void()> newDatabase = {};
     // Save a Copy As, the backups' restore and the text sizes.
     ApplicationCommands application = {};
+    // The desktop's keyring for the cloud account; none: kept in memory for the window.
+    SecretStore* secrets = nullptr;
 };
 
 // The parts made for one window; the window owns them.

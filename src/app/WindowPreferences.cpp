@@ -1,5 +1,7 @@
 #include "app/WindowPreferences.h"
 
+#include "app/CloudSettings.h"
+
 #include "document/CBComicDocument.h"
 #include "document/IndexNumberProperties.h"
 #include "document/PrefPages.h"
@@ -102,6 +104,8 @@ QWidget* onlineDatabaseBox(document::UserDefaults& defaults, QWidget* parent)
     form->addRow(QObject::tr("Web site address:"), settingField(defaults, Keys::kWebHost, box));
     form->addRow(QObject::tr("Help and support site:"),
                  settingField(defaults, Keys::kMakerSite, box));
+    form->addRow(QObject::tr("TAV Cloud sync address:"),
+                 settingField(defaults, CloudSettingsKeys::kCloudSyncURL, box));
     form->addRow(QObject::tr("Account name:"), settingField(defaults, Keys::kAccountName, box));
     QLineEdit* token = settingField(defaults, Keys::kAccountToken, box);
     token->setEchoMode(QLineEdit::Password);

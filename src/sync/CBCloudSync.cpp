@@ -75,6 +75,7 @@ void CBCloudSync::initialize()
     auto* engine = new TAVSyncService(this);
     engine->setDelegate(this);
     engine->setTimeout(m_services.timeout);
+    connect(engine, &TAVSyncService::runEnded, this, &CBCloudSync::buttonsChanged);
     m_mySyncService = engine;
     m_numLocalChanges = m_numLocalDeletes = m_numCloudChanges = m_numCloudDeletes = 0;
     m_deletedGUIDs.clear();

@@ -130,6 +130,7 @@ void TAVSyncService::run(TAVSyncParameters parameters)
     m_lastSyncResponse = {};
     m_isRunning = false;
     qInfo("Sync Done");
+    QMetaObject::invokeMethod(this, &TAVSyncService::runEnded, Qt::QueuedConnection);
 }
 
 void TAVSyncService::getChanges(TAVSyncTransport& transport, const TAVSyncParameters& parameters)

@@ -62,6 +62,10 @@ public:
                               std::chrono::milliseconds timeout = TAVSyncTransport::kDefaultTimeout,
                               QObject* context = nullptr);
 
+signals:
+    // The run is over and isRunning() false; on the main thread, after the delegate's report.
+    void runEnded();
+
 private:
     void run(TAVSyncParameters parameters);
     void getChanges(TAVSyncTransport& transport, const TAVSyncParameters& parameters);
