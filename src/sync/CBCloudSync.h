@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/TAVSyncService.h"
 #include "sync/TAVSyncServiceDelegate.h"
 #include "sync/TAVSyncValues.h"
 
