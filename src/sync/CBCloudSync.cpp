@@ -44,6 +44,7 @@ CBCloudSync::CBCloudSync(Services services, QObject* parent)
 CBCloudSync::~CBCloudSync()
 {
     delete m_mySyncService.data();
+    flushChanges();
 }
 
 // --- Persisted state ----------------------------------------------------------------------------
@@ -83,6 +84,9 @@ void CBCloudSync::initialize()
 
 void CBCloudSync::resetSync()
 {
+    m_saveFailed = false;
+    m_pendingUSN.reset();
+    m_unsaved = 0;
     // The engine may still be inside the call that led here: it goes once that call returns.
     if (m_mySyncService) {
         m_mySyncService->setDelegate(nullptr);
@@ -415,6 +419,11 @@ void CBCloudSync::syncServiceDidUpdateProgress(const QString& message, int progr
 
 void CBCloudSync::syncServiceDidSync(TAVSyncService&)
 {
+    if (!flushChanges()) {
+        // The engine waits for this call: the error sheet and the fresh check follow.
+        QTimer::singleShot(0, this, [this] { popupErrorMessage(m_errorList.last(), true); });
+        return;
+    }
     setPreference(m_lastSyncStateData ? m_lastSyncStateData->userIDString : QString(),
                   kLastSyncedUserIDKey);
     setPreference(1, kLastDataSetVersionKey);
@@ -458,6 +467,7 @@ void CBCloudSync::syncServiceDidSync(TAVSyncService&)
 
 void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
 {
+    flushChanges();
     if (!m_lastError) {
         setStatus(u"Stopped"_s, u"Stopped"_s);
         addGUIMessage(u"Stopped"_s);
@@ -468,6 +478,7 @@ void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
 
 void CBCloudSync::syncServiceDidEncounterError(TAVSyncService&, const TAVSyncResponse& response)
 {
+    flushChanges();
     // The engine waits for this call: the error sheet and the fresh check follow once it returns.
     const QString message =
         response.responseMessage.isEmpty() ? u"Server error"_s : response.responseMessage;

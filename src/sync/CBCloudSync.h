@@ -188,6 +188,12 @@ private:
     void showErrorList();
     void savePersistentSyncDataWithSyncItem(const TAVSyncMeta& meta);
     void advance(int usn, const TAVSyncMeta& meta);
+    // A change applied or acknowledged: the stored count reaches `usn` once the change is
+    // saved. Saves go in batches; a batch that cannot be saved ends the run in error and no
+    // later change of the run advances the stored count.
+    void keep(int usn, const TAVSyncMeta& meta);
+    // Saves the pending batch; false when the save failed (now or earlier in the run).
+    bool flushChanges();
     bool saveMainContext(const char* failureText);
     void recordLocalFailure(const QString& message);
 
@@ -231,6 +237,10 @@ private:
     QString m_lastErrorMsg;
     int m_lastUpdateCount = -1;
     std::optional<QHash<QString, model::CBCollectible*>> m_byHash;
+    std::optional<int> m_pendingUSN;
+    TAVSyncMeta m_pendingMeta;
+    int m_unsaved = 0;
+    bool m_saveFailed = false;
 };
 
 } // namespace cv::sync

@@ -154,6 +154,41 @@ void CBCloudSync::advance(int usn, const TAVSyncMeta& meta)
     savePersistentSyncDataWithSyncItem(meta);
 }
 
+namespace
+{
+// Changes saved together: one save (and one flush to disk) per item made large runs slow.
+constexpr int kSaveBatch = 200;
+} // namespace
+
+void CBCloudSync::keep(int usn, const TAVSyncMeta& meta)
+{
+    if (m_saveFailed)
+        return;
+    m_pendingUSN = usn;
+    m_pendingMeta = meta;
+    if (++m_unsaved >= kSaveBatch)
+        flushChanges();
+}
+
+bool CBCloudSync::flushChanges()
+{
+    if (m_saveFailed)
+        return false;
+    if (!m_pendingUSN)
+        return true;
+    const int usn = *m_pendingUSN;
+    m_pendingUSN.reset();
+    m_unsaved = 0;
+    if (!saveMainContext("Save ethreadedContextrror: %1")) {
+        m_saveFailed = true;
+        recordLocalFailure(u"The changes from TAV Cloud could not be saved; the next sync "
+                           u"applies them again."_s);
+        return false;
+    }
+    advance(usn, m_pendingMeta);
+    return true;
+}
+
 // --- Server changes
 // -------------------------------------------------------------------------------
 
@@ -170,10 +205,7 @@ void CBCloudSync::deleteWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta&
         addGUIMessage(message);
         setStatus(message, m_progressMessageSub);
     }
-    if (saveMainContext("Save threadedContexterror: %1"))
-        advance(item.usn, meta);
-    else
-        recordLocalFailure(u"The deletion of an item could not be saved."_s);
+    keep(item.usn, meta);
     --m_numCloudDeletes;
     ++m_totalChangesDone;
     updateChangeCounters();
@@ -192,10 +224,6 @@ void CBCloudSync::addWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta& me
     loadFromSyncRecord(*added, item.xml);
     addGUIMessage(u"Inserting into local database: %1"_s.arg(added->outlineTitle()));
     added->setDirty(false);
-    if (!saveMainContext("Save ethreadedContextrror: %1")) {
-        recordLocalFailure(u"Could not save %1 from TAV Cloud"_s.arg(added->outlineTitle()));
-        return;
-    }
     if (m_byHash)
         m_byHash->insert(item.guid, added);
     if (m_lastError)
@@ -207,11 +235,7 @@ void CBCloudSync::addWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta& me
     }
     added->setDirty(false);
     setStatus(m_progressMessage, QString());
-    if (!saveMainContext("Save threadedContextrror: %1")) {
-        recordLocalFailure(u"Could not save %1 from TAV Cloud"_s.arg(added->outlineTitle()));
-        return;
-    }
-    advance(item.usn, meta);
+    keep(item.usn, meta);
     --m_numCloudChanges;
     updateChangeCounters();
 }
@@ -230,14 +254,9 @@ void CBCloudSync::updateWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta&
         setStatus(m_progressMessage, QString());
         local->setDirty(false);
     }
-    if (!saveMainContext("Save ethreadedContextrror: %1")) {
-        recordLocalFailure(
-            u"Could not save %1 from TAV Cloud"_s.arg(local ? local->outlineTitle() : item.guid));
-        return;
-    }
     if (m_lastError)
         return;
-    advance(item.usn, meta);
+    keep(item.usn, meta);
     --m_numCloudChanges;
     updateChangeCounters();
 }
@@ -249,9 +268,7 @@ void CBCloudSync::conflictWithSyncItem(const TAVSyncItem& item, const TAVSyncMet
     if (model::CBCollectible* local = collectibleWithHash(item.guid))
         local->updateConflictWithSyncItemWithXML(
             u"<comicinfo><comiclist>%1</comiclist></comicinfo>"_s.arg(item.xml));
-    if (!saveMainContext("Save ethreadedContextrror: %1"))
-        return;
-    advance(item.usn, meta);
+    keep(item.usn, meta);
     --m_numCloudChanges;
     updateChangeCounters();
 }
@@ -264,8 +281,7 @@ void CBCloudSync::serverDidUpdateSyncableItem(TAVSyncableItem& item, const TAVSy
     if (model::CBCollectible* local = collectibleWithHash(item.getGUID())) {
         addGUIMessage(u"Update sent to TAV Cloud: %1"_s.arg(local->outlineTitle()));
         local->setDirty(false);
-        if (saveMainContext("Save ethreadedContextrror: %1"))
-            advance(meta.updateCount, meta);
+        keep(meta.updateCount, meta);
     }
     --m_numLocalChanges;
     ++m_totalChangesDone;
@@ -275,10 +291,8 @@ void CBCloudSync::serverDidUpdateSyncableItem(TAVSyncableItem& item, const TAVSy
 void CBCloudSync::serverDidDeleteItemWithGUID(const QString& guid, const TAVSyncMeta& meta)
 {
     addGUIMessage(u"One removal sent to TAV Cloud"_s);
-    if (saveMainContext("Save ethreadedContextrror: %1")) {
-        advance(meta.updateCount, meta);
-        m_deletedGUIDs << guid;
-    }
+    keep(meta.updateCount, meta);
+    m_deletedGUIDs << guid;
     --m_numLocalDeletes;
     ++m_totalChangesDone;
     updateChangeCounters();
@@ -287,8 +301,8 @@ void CBCloudSync::serverDidDeleteItemWithGUID(const QString& guid, const TAVSync
 void CBCloudSync::serverDidReceiveCoverForSyncableItem(TAVSyncableItem& item,
                                                        const TAVSyncMeta& meta)
 {
-    if (collectibleWithHash(item.getGUID()) && saveMainContext("Save threadedContextrror: %1"))
-        advance(meta.updateCount, meta);
+    if (collectibleWithHash(item.getGUID()))
+        keep(meta.updateCount, meta);
 }
 
 bool CBCloudSync::shouldUploadCoverForSyncableItem(TAVSyncableItem& item,
@@ -322,7 +336,6 @@ void CBCloudSync::didReceiveErrorWhileUploadingCoverForItem(TAVSyncableItem& ite
     if (model::CBCollectible* local = collectibleWithHash(item.getGUID())) {
         // Sent again by a later run.
         local->setDirty(true);
-        saveMainContext("Save ethreadedContextrror: %1");
         m_lastErrorMsg = u"Error uploading cover for %1"_s.arg(local->outlineTitle());
     }
     m_errorList << m_lastErrorMsg;

@@ -227,6 +227,12 @@ void FakeCloudServer::setCoverFileSize(const QString& hash, qint64 size)
     m_coverSizes.insert(hash, size);
 }
 
+void FakeCloudServer::setKeepRequests(bool keep)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepRequests = keep;
+}
+
 void FakeCloudServer::addFault(const FakeCloudFault& fault)
 {
     std::lock_guard lock(m_mutex);
@@ -418,7 +424,8 @@ FakeCloudServer::Answer FakeCloudServer::handle(const QByteArray& contentType,
     if (!root.isNull())
         for (const XmlNode& hash : root.select(u"data//hash"_s))
             request.hashes << hash.text();
-    m_requests.append(request);
+    if (m_keepRequests)
+        m_requests.append(request);
 
     const FakeCloudFault fault = takeFault(request.action);
     Answer answer;

@@ -92,6 +92,9 @@ public:
     void setCoverFrontDefault(const QString& address);
     // Update replies say the stored cover has this size (0: none).
     void setCoverFileSize(const QString& hash, qint64 size);
+    // Whether requests are logged (on by default); a benchmark turns it off, so that the
+    // fake's log does not count as the client's memory.
+    void setKeepRequests(bool keep);
     void addFault(const FakeCloudFault& fault);
     void clearFaults();
 
@@ -139,6 +142,7 @@ private:
     QHash<QString, QByteArray> m_covers;
     QList<FakeCloudFault> m_faults;
     QList<FakeCloudRequest> m_requests;
+    bool m_keepRequests = true;
 };
 
 } // namespace cv::test
