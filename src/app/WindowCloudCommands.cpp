@@ -75,6 +75,16 @@ QByteArray fetchCover(const QUrl& address)
     return bytes;
 }
 
+// What the status line counts once the cloud commands have gone with their database.
+class IdleCounter final : public mainwindow::SyncCounter
+{
+public:
+    Pending pending() const override { return {}; }
+    void setNumLocalChanges(int) override {}
+    void determineLocalSyncStatus() override {}
+    void determineCloudSyncStatus() override {}
+};
+
 QString setting(const document::UserDefaults& defaults, const char* key)
 {
     return defaults.stringValue(QLatin1String(key)).trimmed();
@@ -173,6 +183,7 @@ WindowCloudCommands::WindowCloudCommands(Services services)
 
     // The status line counts through a window-less sync of this database.
     mainwindow::StatusLineController& statusLine = m_services.window.lists()->statusLine();
+    m_statusLine = &statusLine;
     statusLine.setSyncCounterFactory([this] {
         sync::CBCloudSync::Services services{m_services.document, *m_account, m_services.alerts};
         const document::UserDefaults& defaults = m_services.defaults;
@@ -189,6 +200,8 @@ WindowCloudCommands::WindowCloudCommands(Services services)
 
 WindowCloudCommands::~WindowCloudCommands()
 {
+    if (m_statusLine)
+        m_statusLine->setSyncCounterFactory([] { return std::make_unique<IdleCounter>(); });
     for (const QPointer<QAction>& item : std::as_const(m_items))
         delete item.data();
 }

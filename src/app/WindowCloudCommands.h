@@ -32,7 +32,8 @@ class NotificationCenter;
 namespace cv::mainwindow
 {
 class CBLayoutWindowController;
-}
+class StatusLineController;
+} // namespace cv::mainwindow
 
 namespace cv::sync
 {
@@ -97,6 +98,8 @@ private:
     std::unique_ptr<SyncWindows> m_syncWindows;
     std::unique_ptr<document::CloudSyncCommand> m_syncCommand;
     QList<QPointer<QAction>> m_items;
+    // The status line outlives these commands: its counter, which uses the account, goes first.
+    QPointer<mainwindow::StatusLineController> m_statusLine;
 };
 
 } // namespace cv::app
