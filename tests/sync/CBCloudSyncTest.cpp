@@ -241,7 +241,8 @@ TEST_F(CBCloudSyncTest, CoversOfTheSameSizeStayPutAndOthersComeFromWebAddressesO
     QTemporaryDir folder;
     const QString coverFile = folder.filePath(u"cover.jpg"_s);
     ASSERT_TRUE(test::writeBytes(coverFile, jpeg));
-    item->setValueForKey(u"CoverFront", coverFile);
+    item->setValueForKey(u"FrontCover", coverFile);
+    ASSERT_FALSE(item->frontCoverImageLocation().isEmpty());
     fillServer(1);
     syncedBefore(1);
     const QString sameSize = u"<comic><hash>%1</hash><mainsection><title>Covered</title>"
@@ -260,6 +261,29 @@ TEST_F(CBCloudSyncTest, CoversOfTheSameSizeStayPutAndOthersComeFromWebAddressesO
     sync->synchronizeWithCloud();
     runSync();
     EXPECT_TRUE(fetched.isEmpty());
+}
+
+TEST_F(CBCloudSyncTest, ACoverThatCannotBeSentIsListedAndTheComicIsSentAgainLater)
+{
+    openDatabase({u"Odd cover"_s});
+    model::CBCollectible* item = items().front();
+    QTemporaryDir folder;
+    const QString coverFile = folder.filePath(u"cover.tiff"_s);
+    ASSERT_TRUE(test::writeBytes(coverFile, QByteArray(300, 'x')));
+    item->setValueForKey(u"FrontCover", coverFile);
+    ASSERT_TRUE(document->context()->save());
+    ASSERT_FALSE(item->frontCoverImageLocation().isEmpty());
+    QStringList shown;
+    QObject::connect(sync.get(), &CBCloudSync::errorListShown, sync.get(),
+                     [&shown](const QStringList& errors) { shown = errors; });
+    sync->synchronizeWithCloud();
+    ASSERT_TRUE(sync->syncButtonEnabled());
+    sync->syncChanges();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 20000));
+    EXPECT_EQ(shown, QStringList{u"Error uploading cover for Odd cover"_s});
+    EXPECT_TRUE(item->getIsDirty());
+    EXPECT_TRUE(server.covers().isEmpty());
+    EXPECT_EQ(server.records().size(), 1);
 }
 
 TEST_F(CBCloudSyncTest, AFailedLocalSaveKeepsTheStoredCountSoTheNextRunAppliesTheChange)
