@@ -33,6 +33,7 @@
 #include "model/core/NotificationCenter.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
+#include "platform/keychain/KeychainSecretStore.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "ui/DesktopUrlOpener.h"
 #include "ui/MessageBoxAlerts.h"
@@ -60,6 +61,8 @@ struct CBApplication::Services {
     CBComicApplicationDelegate registry;
     DesktopUrlOpener urlOpener;
     MessageBoxAlerts alerts;
+    // The cloud account's password lives in the desktop's keyring.
+    platform::KeychainSecretStore secrets;
     mainwindow::LayoutSizes layoutSizes;
     std::unique_ptr<DocumentWindows> windows;
     std::unique_ptr<DocumentSession> session;
@@ -196,7 +199,7 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                              s.alerts, s.urlOpener, templateFolder(),
                              CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
                              [this] { newDocument(); }, applicationCommands(),
-                             s.scanners.get()},
+                             s.scanners.get(), &s.secrets},
                             *s.documentStores);
 }
 

@@ -7,6 +7,7 @@
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
 
+#include "app/WindowCloudCommands.h"
 #include "app/WindowCommands.h"
 #include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
@@ -132,6 +133,9 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                 [scanners](QWidget* parent) { scanners->openTAVSkarp(parent); },
                 [scanners](QWidget* parent) { return scanners->serverBox(parent); });
     }
+    window.addDocumentPart(new WindowCloudCommands(
+        {window, *commands, services.document, services.defaults, services.notifications,
+         services.alerts, services.urlOpener, services.secrets}));
     return parts;
 }
 

@@ -11,6 +11,7 @@ namespace cv
 class Alerts;
 class CBApplicationDelegate;
 class PreferenceStore;
+class SecretStore;
 class UrlOpener;
 } // namespace cv
 
@@ -65,6 +66,8 @@ struct DocumentWindowServices {
     ApplicationCommands application = {};
     // The application's barcode readers and phone link; none where the window has no scanners.
     AppScanners* scanners = nullptr;
+    // The desktop's keyring for the cloud account; none: kept in memory for the window.
+    SecretStore* secrets = nullptr;
 };
 
 // The parts made for one window; the window owns them.

@@ -93,6 +93,7 @@ public:
     const OnlineCommandWindows& onlineWindows() const { return *m_onlineWindows; }
     ListFolderDrops& drops() const { return *m_drops; }
     mainwindow::EditInListController& editInList() const { return *m_editInList; }
+    document::DocumentCommands& documentCommands() const { return *m_commands; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;

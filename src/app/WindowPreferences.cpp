@@ -1,5 +1,6 @@
 #include "app/WindowPreferences.h"
 
+#include "app/CloudSettings.h"
 #include "app/PickListNames.h"
 
 #include "document/CBComicDocument.h"
@@ -104,6 +105,8 @@ QWidget* onlineDatabaseBox(document::UserDefaults& defaults, QWidget* parent)
     form->addRow(QObject::tr("Web site address:"), settingField(defaults, Keys::kWebHost, box));
     form->addRow(QObject::tr("Help and support site:"),
                  settingField(defaults, Keys::kMakerSite, box));
+    form->addRow(QObject::tr("TAV Cloud sync address:"),
+                 settingField(defaults, CloudSettingsKeys::kCloudSyncURL, box));
     form->addRow(QObject::tr("Account name:"), settingField(defaults, Keys::kAccountName, box));
     QLineEdit* token = settingField(defaults, Keys::kAccountToken, box);
     token->setEchoMode(QLineEdit::Password);

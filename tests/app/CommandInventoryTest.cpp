@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,8 @@ enum class Follows {
     QuickSearch, // a creator's surname typed into the search field narrows the list to their comics
     Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
     Loan,        // the loan editor (`what`) opens over the shown comic; its OK stores the loan
+    CloudSync,   // the cloud sync window opens (the offer to link before it is declined) and, with
+                 // no sync address set, says that the cloud's state could not be read
 };
 
 struct Row {
@@ -167,7 +170,9 @@ const std::vector<Row>& inventory()
         {"Online/Submit to Ostrel...", Follows::Online},
         {"Online/Report Error...", Follows::Web},
         {"Online/Report Missing Comic...", Follows::Web},
-        {"Online/Sync with TAV Cloud...", Follows::Unbuilt, "cloud sync"},
+        {"Online/Sync with TAV Cloud...", Follows::CloudSync},
+        {"Online/My TAV Account...", Follows::Modal, "cv::sync::CBMyTavAccountWindowController"},
+        {"Online/Test Connection", Follows::Asks, "Test Connection"},
         {"Online/What is TAV Cloud?", Follows::Web},
         // Database
         {"Database/Database Totals...", Follows::Modal, "cv::document::CBDatabaseTotals"},
@@ -199,8 +204,8 @@ const std::vector<Row>& inventory()
         {"Toolbar/TAVSkarp", Follows::Modal, "cv::scanners::CBSkarpWindowController"},
         {"Toolbar/quickSearch", Follows::QuickSearch},
         {"Toolbar/sortFieldEditor", Follows::Modal, "cv::FieldSelectionDialog"},
-        {"Toolbar/nimboraSync", Follows::Unbuilt, "cloud sync"},
-        {"Toolbar/cloudSyncStatus", Follows::Unbuilt, "cloud sync"},
+        {"Toolbar/nimboraSync", Follows::CloudSync},
+        {"Toolbar/cloudSyncStatus", Follows::CloudSync},
         {"Toolbar/myTAVCloud", Follows::Web},
         {"Toolbar/customizeToolbar", Follows::Modal, "QDialog"},
         {"Toolbar/loanManager", Follows::Modal, "cv::userfields::LoanManagerWindow"},
@@ -511,6 +516,23 @@ void CommandInventoryTest::run(const Row& row)
             << row.path << " is disabled over the example database";
         return;
     }
+    bool sawSyncWindow = false;
+    QTimer syncDriver;
+    if (row.follows == Follows::CloudSync) {
+        // The offer to link comes first where comics are not linked; the sync window then asks
+        // the cloud (no address: "Sync State Failed") and is closed.
+        alerts.answerNext(0);
+        QObject::connect(&syncDriver, &QTimer::timeout, [&sawSyncWindow] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (modal->inherits("cv::sync::CloudSyncWindow"))
+                sawSyncWindow = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        syncDriver.start(20);
+    }
     if (row.follows == Follows::Asks || row.follows == Follows::Backups ||
         row.follows == Follows::Web)
         alerts.answerNext(row.follows == Follows::Backups ? 1 : row.answer);
@@ -607,6 +629,13 @@ void CommandInventoryTest::run(const Row& row)
     case Follows::History:
         EXPECT_NE(after.stored, before.stored) << row.path;
         EXPECT_FALSE(session.context()->hasChanges());
+        break;
+    case Follows::CloudSync:
+        syncDriver.stop();
+        EXPECT_TRUE(sawSyncWindow) << row.path << " opened no sync window";
+        ASSERT_GT(alerts.asked().size(), asked) << row.path;
+        EXPECT_EQ(alerts.asked().last().message, u"Sync State Failed"_s) << row.path;
+        EXPECT_EQ(after.stored, before.stored) << row.path;
         break;
     case Follows::Unbuilt:
         EXPECT_EQ(after.stored, before.stored) << row.path << " (waits for " << row.what << ")";

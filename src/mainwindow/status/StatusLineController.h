@@ -59,6 +59,13 @@ public:
     // Asks the sync side for the cloud's state once a database has finished opening; the
     // answer comes back as "CBDetermingSyncStatus".
     void updateSyncStatus();
+    // Replaces how the sync counter is made (the cloud sync supplies it once the window is
+    // bound); the counter made so far goes.
+    void setSyncCounterFactory(SyncCounterFactory factory)
+    {
+        m_makeSyncCounter = std::move(factory);
+        m_syncCounter.reset();
+    }
     // The "CBDetermingSyncStatus" handler: `object` 0 or less, missing or not a number is one
     // more local change; a positive number recounts the local side.
     void returnSyncStatus(const QVariant& object);

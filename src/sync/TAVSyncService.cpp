@@ -1,0 +1,340 @@
+#include "sync/TAVSyncService.h"
+
+#include "sync/TAVSyncMessages.h"
+#include "sync/TAVSyncServiceDelegate.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace cv::sync
+{
+
+using namespace Qt::StringLiterals;
+
+TAVSyncService::TAVSyncService(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TAVSyncService::~TAVSyncService()
+{
+    m_detached = true;
+    m_isSilent = true;
+    m_isCanceled = true;
+    if (!m_thread)
+        return;
+    // The run may be waiting for a call on this thread: let it through (it does nothing now).
+    while (!m_thread->wait(QDeadlineTimer(20)))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    delete m_thread;
+}
+
+void TAVSyncService::start(const TAVSyncParameters& parameters)
+{
+    if (m_isRunning) {
+        qInfo("Skipping Sync: Already running");
+        return;
+    }
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+        m_thread = nullptr;
+    }
+    m_isCanceled = false;
+    m_isSilent = false;
+    m_isRunning = true;
+    m_updateCount = parameters.lastUpdateCount;
+    m_resumeUSN = -1;
+    m_lastSyncResponse = {};
+    m_firstError.reset();
+    if (m_delegate) {
+        m_delegate->syncServiceWillSync(*this);
+        m_maxProgress += int(m_delegate->getDirtyGUIDs().size());
+        m_maxProgress += int(m_delegate->getDeletedGUIDs().size());
+    }
+    m_thread = QThread::create([this, parameters] { run(parameters); });
+    m_thread->setObjectName(u"cloudv2backgroundqueue"_s);
+    m_thread->start();
+}
+
+void TAVSyncService::cancel(bool silent)
+{
+    if (!m_isRunning)
+        return;
+    m_isCanceled = true;
+    m_isSilent = silent;
+}
+
+void TAVSyncService::failRun(const QString& message)
+{
+    setResponse({true, 1, message});
+}
+
+void TAVSyncService::setResponse(const TAVSyncResponse& response)
+{
+    m_lastSyncResponse = response;
+    if (response.isError && !m_firstError)
+        m_firstError = response;
+}
+
+void TAVSyncService::onMainThread(const std::function<void(TAVSyncServiceDelegate&)>& work)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, &work] {
+            if (!m_detached && m_delegate)
+                work(*m_delegate);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void TAVSyncService::reportProgress()
+{
+    const int progress = m_progress;
+    const int max = m_maxProgress;
+    QMetaObject::invokeMethod(
+        this,
+        [this, progress, max] {
+            if (!m_detached && m_delegate)
+                m_delegate->syncServiceDidUpdateProgress(QString(), progress, max);
+        },
+        Qt::QueuedConnection);
+}
+
+void TAVSyncService::run(TAVSyncParameters parameters)
+{
+    TAVSyncTransport transport(m_timeout);
+    getChanges(transport, parameters);
+    if (!stopped())
+        push(transport, parameters);
+    if (!stopped())
+        sendDeletes(transport, parameters);
+    if (m_resumeUSN >= 0) {
+        // Someone else changed the collection while we pushed: their changes lie after the
+        // resume point, whatever state this run is in.
+        TAVSyncParameters again = parameters;
+        again.lastUpdateCount = m_resumeUSN;
+        getChanges(transport, again);
+    }
+    if (!m_isSilent) {
+        onMainThread([this](TAVSyncServiceDelegate& delegate) {
+            if (m_isCanceled)
+                delegate.syncServiceDidCancel(*this);
+            else if (m_firstError)
+                delegate.syncServiceDidEncounterError(*this, *m_firstError);
+            else
+                delegate.syncServiceDidSync(*this);
+        });
+    }
+    m_lastSyncResponse = {};
+    m_isRunning = false;
+    qInfo("Sync Done");
+    QMetaObject::invokeMethod(this, &TAVSyncService::runEnded, Qt::QueuedConnection);
+}
+
+void TAVSyncService::getChanges(TAVSyncTransport& transport, const TAVSyncParameters& parameters)
+{
+    const TAVSyncReply stateReply = transport.getResultXMLForQuery(
+        TAVSyncMessages::getSyncStateRequest(parameters), parameters);
+    setResponse(stateReply.response);
+    if (stateReply.response.isError) {
+        m_lastSyncStateData.reset();
+        return;
+    }
+    const TAVSyncStateData state = TAVSyncMessages::syncStateDataWithXML(stateReply.text);
+    m_lastSyncStateData = state;
+    m_maxProgress += state.updates;
+    m_maxProgress += state.deletes;
+    if (state.updateCount == parameters.lastUpdateCount)
+        return;
+
+    m_updateCount = parameters.lastUpdateCount;
+    QStringList skip;
+    onMainThread([&skip](TAVSyncServiceDelegate& delegate) { skip = delegate.getDeletedGUIDs(); });
+
+    while (m_updateCount < state.updateCount) {
+        if (stopped())
+            break;
+        const TAVSyncReply reply = transport.getResultXMLForQuery(
+            TAVSyncMessages::getSyncChunkRequest(parameters, m_updateCount, state.downChunkSize),
+            parameters);
+        setResponse(reply.response);
+        if (reply.response.isError)
+            continue;
+        const TAVSyncMeta meta = TAVSyncMessages::parseMeta(reply.text);
+        // A chunk that does not raise the count would ask for the same chunk for ever.
+        if (!meta.chunkHighUSNValue || meta.chunkHighUSN() <= m_updateCount) {
+            setResponse({true, 1,
+                         u"The server sent a chunk of changes that does not advance the update "
+                         u"count."_s});
+            continue;
+        }
+        m_updateCount = meta.chunkHighUSN();
+        for (const TAVSyncItem& item :
+             TAVSyncMessages::chunkItems(reply.text, parameters.xmlTagName)) {
+            ++m_progress;
+            if (m_isCanceled)
+                break;
+            if (skip.contains(item.guid))
+                continue;
+            reportProgress();
+            onMainThread([&item, &meta](TAVSyncServiceDelegate& delegate) {
+                const std::shared_ptr<TAVSyncableItem> local =
+                    delegate.getSyncableItemForGUID(item.guid);
+                if (!local)
+                    item.isDeleted ? delegate.deleteWithSyncItem(item, meta)
+                                   : delegate.addWithSyncItem(item, meta);
+                else if (local->getIsDirty())
+                    delegate.conflictWithSyncItem(item, meta);
+                else
+                    item.isDeleted ? delegate.deleteWithSyncItem(item, meta)
+                                   : delegate.updateWithSyncItem(item, meta);
+            });
+        }
+    }
+}
+
+void TAVSyncService::push(TAVSyncTransport& transport, const TAVSyncParameters& parameters)
+{
+    QStringList dirty;
+    onMainThread([&dirty](TAVSyncServiceDelegate& delegate) { dirty = delegate.getDirtyGUIDs(); });
+    for (const QString& guid : std::as_const(dirty)) {
+        if (stopped())
+            break;
+        reportProgress();
+        pushItem(transport, parameters, guid);
+        ++m_progress;
+    }
+}
+
+void TAVSyncService::noteMismatch(int expected, int actual)
+{
+    if (actual != expected && m_resumeUSN == -1) {
+        m_resumeUSN = expected - 2;
+        qInfo("Expected update count mismatch");
+    }
+}
+
+void TAVSyncService::pushItem(TAVSyncTransport& transport, const TAVSyncParameters& parameters,
+                              const QString& guid)
+{
+    std::shared_ptr<TAVSyncableItem> item;
+    QString record;
+    onMainThread([&](TAVSyncServiceDelegate& delegate) {
+        item = delegate.getSyncableItemForGUID(guid);
+        if (item)
+            record = item->getCloudV2XML();
+    });
+    if (!item)
+        return;
+    int expected = m_updateCount + 1;
+    const TAVSyncReply reply = transport.getResultXMLForQuery(
+        TAVSyncMessages::updateRequest(parameters, record), parameters);
+    setResponse(reply.response);
+    if (reply.response.isError)
+        return;
+    const TAVSyncMeta meta = TAVSyncMessages::parseMeta(reply.text);
+    m_updateCount = meta.updateCount;
+    onMainThread([&](TAVSyncServiceDelegate& delegate) {
+        delegate.serverDidUpdateSyncableItem(*item, meta);
+    });
+    noteMismatch(expected, meta.updateCount);
+
+    const TAVSyncCoverInfo cover = TAVSyncMessages::syncCoverInfo(reply.text, parameters);
+    bool upload = false;
+    QString coverPath;
+    QByteArray coverData;
+    onMainThread([&](TAVSyncServiceDelegate& delegate) {
+        upload = delegate.shouldUploadCoverForSyncableItem(*item, cover);
+        if (upload) {
+            coverPath = item->getCoverPath();
+            coverData = item->getCoverData();
+        }
+    });
+    if (!upload)
+        return;
+    const TAVSyncReply coverReply = transport.uploadCover(
+        TAVSyncMessages::uploadCoverRequest(parameters, guid), parameters, coverPath, coverData);
+    TAVSyncMeta coverMeta;
+    if (!coverReply.response.isError) {
+        expected = m_updateCount + 1;
+        coverMeta = TAVSyncMessages::parseMeta(coverReply.text);
+        m_updateCount = coverMeta.updateCount;
+        noteMismatch(expected, coverMeta.updateCount);
+        m_lastSyncResponse = coverReply.response;
+        onMainThread([&](TAVSyncServiceDelegate& delegate) {
+            delegate.serverDidReceiveCoverForSyncableItem(*item, coverMeta);
+        });
+        return;
+    }
+    // A cover that did not go never stops the run: the item is sent again next time.
+    const QString message = coverReply.response.responseMessage;
+    onMainThread([&](TAVSyncServiceDelegate& delegate) {
+        delegate.didReceiveErrorWhileUploadingCoverForItem(*item, meta, message);
+    });
+    m_lastSyncResponse = {false, TAVSyncMessages::kInvalidMimeTypeCode, message};
+}
+
+void TAVSyncService::sendDeletes(TAVSyncTransport& transport, const TAVSyncParameters& parameters)
+{
+    QStringList deleted;
+    onMainThread(
+        [&deleted](TAVSyncServiceDelegate& delegate) { deleted = delegate.getDeletedGUIDs(); });
+    if (deleted.isEmpty())
+        return;
+    const int blockSize = m_lastSyncStateData ? m_lastSyncStateData->upDeleteChunkSize : 0;
+    for (const QStringList& block : TAVSyncMessages::splitArray(deleted, blockSize)) {
+        if (stopped())
+            break;
+        reportProgress();
+        const TAVSyncReply reply = transport.getResultXMLForQuery(
+            TAVSyncMessages::deleteRequest(parameters, block), parameters);
+        setResponse(reply.response);
+        if (!reply.response.isError) {
+            const TAVSyncMeta meta = TAVSyncMessages::parseMeta(reply.text);
+            onMainThread([&](TAVSyncServiceDelegate& delegate) {
+                for (const QString& guid : block)
+                    delegate.serverDidDeleteItemWithGUID(guid, meta);
+            });
+        }
+        m_progress += int(block.size());
+    }
+}
+
+void TAVSyncService::getSyncStateForParameters(const TAVSyncParameters& parameters,
+                                               bool synchronous, const StateCompletion& completion,
+                                               std::chrono::milliseconds timeout, QObject* context)
+{
+    const auto request = [parameters, timeout] {
+        TAVSyncTransport transport(timeout);
+        return transport.getResultXMLForQuery(TAVSyncMessages::getSyncStateRequest(parameters),
+                                              parameters);
+    };
+    const auto finish = [completion](const TAVSyncReply& reply) {
+        std::optional<TAVSyncStateData> state;
+        if (!reply.response.isError)
+            state = TAVSyncMessages::syncStateDataWithXML(reply.text);
+        completion(state, reply.response);
+    };
+    if (synchronous) {
+        finish(request());
+        return;
+    }
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QThread* thread = QThread::create([request, finish, guard, guarded] {
+        const TAVSyncReply reply = request();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [finish, reply, guard, guarded] {
+                if (!guarded || guard)
+                    finish(reply);
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+} // namespace cv::sync

@@ -1,0 +1,117 @@
+#include "sync/TAVSyncTransport.h"
+
+#include "foundation/CBDebugger.h"
+#include "sync/TAVSyncMessages.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace cv::sync
+{
+
+using namespace Qt::StringLiterals;
+
+TAVSyncTransport::TAVSyncTransport(std::chrono::milliseconds timeout)
+    : m_timeout(timeout)
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+TAVSyncTransport::~TAVSyncTransport() = default;
+
+TAVSyncTransport::Raw TAVSyncTransport::post(const QUrl& url, const QByteArray& body,
+                                             const QByteArray& contentType)
+{
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return {{}, u"No address of the TAV Cloud sync service is set."_s};
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::PreferNetwork);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(0);
+
+    QElapsedTimer clock;
+    clock.start();
+    QNetworkReply* reply = m_network->post(request, body);
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(m_timeout);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    Raw raw;
+    if (timedOut && !reply->isFinished()) {
+        reply->abort();
+        raw.error = u"The request timed out."_s;
+    } else if (reply->error() != QNetworkReply::NoError &&
+               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) {
+        raw.error = reply->errorString();
+    }
+    raw.body = reply->readAll();
+    delete reply;
+    qInfo("Request time %f", double(clock.elapsed()) / 1000.0);
+    return raw;
+}
+
+TAVSyncReply TAVSyncTransport::read(const Raw& raw)
+{
+    TAVSyncReply reply;
+    const QString rawText = QString::fromUtf8(raw.body);
+    reply.text = rawText.isEmpty() ? QString() : TAVSyncMessages::unMangleString(rawText);
+    if (reply.text.isNull())
+        reply.text = u""_s;
+    if (!reply.text.isEmpty()) {
+        reply.response = TAVSyncMessages::parseResponse(reply.text);
+        return reply;
+    }
+    QString message = rawText.trimmed();
+    if (message.isEmpty())
+        message = raw.error;
+    if (message.isEmpty())
+        message = u"Server error"_s;
+    reply.response = {true, 1, message};
+    return reply;
+}
+
+TAVSyncReply TAVSyncTransport::getResultXMLForQuery(const QString& requestDocument,
+                                                    const TAVSyncParameters& parameters)
+{
+    const QByteArray body = "q=" + TAVSyncMessages::mangleString(requestDocument).toUtf8();
+    return read(post(parameters.syncURL, body, "application/x-www-form-urlencoded"));
+}
+
+TAVSyncReply TAVSyncTransport::uploadCover(const QString& requestDocument,
+                                           const TAVSyncParameters& parameters,
+                                           const QString& coverPath, const QByteArray& coverData)
+{
+    const QString mimeType = TAVSyncMessages::coverMimeType(coverPath);
+    if (mimeType.isEmpty())
+        return {QString(),
+                {true, TAVSyncMessages::kInvalidMimeTypeCode,
+                 u"Invalid mime type for current image"_s}};
+    const QByteArray body = TAVSyncMessages::multipartBody(
+        TAVSyncMessages::mangleString(requestDocument), coverPath, mimeType, coverData);
+    const Raw raw = post(parameters.syncURL, body,
+                         "multipart/form-data; boundary=" + TAVSyncMessages::multipartBoundary());
+    TAVSyncReply reply;
+    const QString rawText = QString::fromUtf8(raw.body);
+    reply.text = rawText.isEmpty() ? QString() : TAVSyncMessages::unMangleString(rawText);
+    if (reply.text.isEmpty() && !raw.error.isEmpty())
+        reply.response = {true, 1, raw.error};
+    else
+        reply.response = TAVSyncMessages::parseResponse(reply.text);
+    return reply;
+}
+
+} // namespace cv::sync

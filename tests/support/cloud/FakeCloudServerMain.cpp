@@ -1,0 +1,23 @@
+// The fake cloud sync service on its own, to try the application against by hand:
+//   fake_cloud_server [port] [user] [password]
+// prints the sync address to put into the preferences and serves until stopped.
+
+#include "support/cloud/FakeCloudServer.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    cv::test::FakeCloudServer server;
+    if (args.size() > 3)
+        server.setAccount(args.at(2), args.at(3), QStringLiteral("1001"));
+    if (!server.listen(args.size() > 1 ? quint16(args.at(1).toUInt()) : 0)) {
+        QTextStream(stderr) << "cannot listen\n";
+        return 1;
+    }
+    QTextStream(stdout) << server.syncUrl() << Qt::endl;
+    return app.exec();
+}
