@@ -11,6 +11,7 @@
 #include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
+#include "app/WindowExchange.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -90,6 +91,9 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         {services.document, services.defaults, services.notifications, services.preferences,
          services.registry, services.alerts, services.application});
     window.addDocumentPart(parts.databaseCommands);
+    window.addDocumentPart(new WindowExchange(
+        window, *commands,
+        {services.document, services.defaults, services.registry, services.alerts}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

@@ -1,0 +1,104 @@
+// The import, export and file-maintenance commands of a real document window over the example
+// database and a new one, each chosen through its real menu item, with the window it opens
+// driven through its real buttons.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "exchange/widgets/CBXMLExportWindowController.h"
+#include "exchange/widgets/ProgressSheet.h"
+#include "model/store/Context.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+class ExchangeWindowTest : public DocumentWindowFixture
+{
+protected:
+    // The item titled `title` in the File menu's submenu `menu` ("importMenu", "exportMenu").
+    QAction* fileItem(const char* menu, const QString& title) const
+    {
+        auto* sub = window()->menuBar()->findChild<QMenu*>(QLatin1String(menu));
+        if (!sub)
+            return nullptr;
+        emit sub->aboutToShow();
+        for (QAction* item : sub->actions())
+            if (item->text() == title)
+                return item;
+        return nullptr;
+    }
+
+    int comicCount() const { return int(session.context()->count({u"Comic"_s}).value_or(0)); }
+
+    // Chooses File > Export > XML File..., writes to `path` and closes the window; answers the
+    // text of the progress sheet's last message.
+    QString exportXML(const QString& path)
+    {
+        QAction* item = fileItem("exportMenu", u"XML File..."_s);
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return {};
+        EXPECT_TRUE(item->isEnabled());
+        QString message;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBXMLExportWindowController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+            field->setText(path);
+            emit field->editingFinished();
+            window->findChild<QPushButton*>(u"exportButton"_s)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 20000));
+            message = window->progressSheet()->message();
+            window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(answer->ran());
+        return message;
+    }
+};
+
+TEST_F(ExchangeWindowTest, ExportToXMLWritesEveryComicOfTheExample)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"out.xml"_s);
+    const int comics = comicCount();
+    ASSERT_GT(comics, 0);
+    EXPECT_EQ(exportXML(path), u"Exporting to XML: %1/%1"_s.arg(comics));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(xml.count(u"<comic>"_s), comics);
+    EXPECT_TRUE(xml.endsWith(u"</comiclist></comicinfo>"_s));
+    // The path is remembered where the window reads it the next time.
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesXMLExportXMLFileDirectory"_s), path);
+}
+
+TEST_F(ExchangeWindowTest, ExportToXMLOfANewDatabaseWritesAnEmptyList)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"empty.xml"_s);
+    exportXML(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("<comiclist></comiclist></comicinfo>"));
+}
+
+} // namespace
+} // namespace cv::app
