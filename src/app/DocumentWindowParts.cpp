@@ -93,7 +93,8 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(parts.databaseCommands);
     window.addDocumentPart(new WindowExchange(
         window, *commands,
-        {services.document, services.defaults, services.registry, services.alerts}));
+        {services.document, services.defaults, services.registry, services.alerts,
+         services.newDatabase}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

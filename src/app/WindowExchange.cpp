@@ -3,14 +3,21 @@
 #include "app/DocumentAdapters.h"
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "exchange/CBXMLImport.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
+#include "exchange/widgets/CBXMLImportWindowController.h"
+#include "exchange/widgets/ProgressSheet.h"
+#include "foundation/Alerts.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace cv::app
 {
@@ -19,7 +26,7 @@ namespace
 {
 
 // The commands of this part, so that the registry forgets them with it.
-constexpr const char* kCommands[] = {WindowExchange::kRunXMLExport};
+constexpr const char* kCommands[] = {WindowExchange::kRunXMLExport, WindowExchange::kRunXMLImport};
 
 } // namespace
 
@@ -36,6 +43,8 @@ WindowExchange::WindowExchange(mainwindow::CBLayoutWindowController& window,
 
 WindowExchange::~WindowExchange()
 {
+    if (m_xmlImport)
+        m_xmlImport->cancel();
     mainwindow::ActionRegistry& registry = m_commands.registry();
     for (const char* name : kCommands)
         registry.setHandler(QLatin1String(name), {});
@@ -56,7 +65,9 @@ void WindowExchange::addFileMenus()
     m_import->setObjectName(QStringLiteral("importMenu"));
     m_export = new QMenu(tr("Export"), file);
     m_export->setObjectName(QStringLiteral("exportMenu"));
+    m_import->addAction(registry.action(QLatin1String(kRunXMLImport), tr("XML File...")));
     m_export->addAction(registry.action(QLatin1String(kRunXMLExport), tr("XML File...")));
+    file->insertMenu(before, m_import);
     file->insertMenu(before, m_export);
     file->insertSeparator(before);
     // Menus without items stay out of the way until they have some.
@@ -67,6 +78,7 @@ void WindowExchange::routeCommands()
 {
     mainwindow::ActionRegistry& registry = m_commands.registry();
     registry.setHandler(QLatin1String(kRunXMLExport), [this](QAction*) { runXMLExport(); });
+    registry.setHandler(QLatin1String(kRunXMLImport), [this](QAction*) { runXMLImport(); });
 }
 
 void WindowExchange::runXMLExport()
@@ -84,6 +96,80 @@ void WindowExchange::runXMLExport()
     exchange::CBXMLExportWindowController window(services, m_services.alerts, {}, &m_window);
     window.centerOnMainWindow();
     window.showModal();
+}
+
+void WindowExchange::runXMLImport()
+{
+    exchange::CBXMLImportWindowController window(m_services.defaults, {}, &m_window);
+    window.centerOnMainWindow();
+    if (window.showModal() != CBWindowController::kCommitted)
+        return;
+    const QString file = window.settings().importFileName();
+    const QString covers = window.settings().coverDirectory();
+    if (window.settings().databaseSelection() == 0) {
+        startXMLImport(file, covers);
+        return;
+    }
+    if (!m_services.newDatabase)
+        return;
+    // The new database replaces this window's parts, this one with them: the import starts once
+    // the menu's event is over, on the parts of the database that is then open, and only when a
+    // new one was made (the user may cancel the panel, and a failure keeps the old one open).
+    QPointer<mainwindow::CBLayoutWindowController> shown(&m_window);
+    const QString before = m_services.document.package().path();
+    QTimer::singleShot(0, qApp, [shown, before, file, covers, make = m_services.newDatabase] {
+        make();
+        if (!shown)
+            return;
+        auto* exchange = shown->findChild<WindowExchange*>();
+        if (exchange && exchange->m_services.document.package().path() != before)
+            exchange->startXMLImport(file, covers);
+    });
+}
+
+bool WindowExchange::isImporting() const
+{
+    return m_xmlImport && m_xmlImport->isRunning();
+}
+
+void WindowExchange::startXMLImport(const QString& file, const QString& coverFolder)
+{
+    model::Context* context = m_services.document.context();
+    if (!context || isImporting())
+        return;
+    m_xmlImport = std::make_unique<exchange::CBXMLImport>(*context, m_services.registry);
+    if (!m_progress) {
+        m_progress = new exchange::ProgressSheet(&m_window);
+        m_progress->setObjectName(QStringLiteral("XMLImportProgressWindow"));
+        connect(m_progress, &exchange::ProgressSheet::cancelClicked, this, [this] {
+            if (m_xmlImport)
+                m_xmlImport->cancel();
+        });
+    }
+    connect(m_xmlImport.get(), &exchange::CBXMLImport::progress, m_progress,
+            [sheet = m_progress](double percent, const QString& message, bool indeterminate) {
+                sheet->setIndeterminate(indeterminate);
+                sheet->setProgress(percent, message);
+            });
+    connect(m_xmlImport.get(), &exchange::CBXMLImport::finished, this,
+            &WindowExchange::xmlImportEnded);
+    m_progress->open();
+    m_xmlImport->start(file, coverFolder);
+}
+
+void WindowExchange::xmlImportEnded(const exchange::XMLImportOutcome& outcome)
+{
+    if (m_progress)
+        m_progress->hide();
+    if (m_window.lists())
+        m_window.lists()->reloadOutlineView();
+    // The importer is let go once its signal has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!isImporting())
+            m_xmlImport.reset();
+    });
+    if (!outcome.message.isEmpty())
+        m_services.alerts.inform(tr("XML Error"), outcome.message, AlertStyle::Warning);
 }
 
 } // namespace cv::app

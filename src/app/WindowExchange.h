@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
+
 class QMenu;
 
 namespace cv
@@ -22,6 +25,13 @@ namespace cv::mainwindow
 class CBLayoutWindowController;
 }
 
+namespace cv::exchange
+{
+class CBXMLImport;
+class ProgressSheet;
+struct XMLImportOutcome;
+} // namespace cv::exchange
+
 namespace cv::app
 {
 
@@ -39,9 +49,13 @@ public:
         document::UserDefaults& defaults;
         const CBApplicationDelegate& registry;
         Alerts& alerts;
+        // The application's New Collection command (asks where, then opens the new database in
+        // this window); empty where there is none.
+        std::function<void()> newDatabase = {};
     };
 
     static constexpr char kRunXMLExport[] = "runXMLExport";
+    static constexpr char kRunXMLImport[] = "runXMLImport";
 
     WindowExchange(mainwindow::CBLayoutWindowController& window, WindowCommands& commands,
                    Services services);
@@ -49,17 +63,24 @@ public:
 
     QMenu* importMenu() const { return m_import; }
     QMenu* exportMenu() const { return m_export; }
+    // Imports the file into the open database behind a progress sheet on the window.
+    void startXMLImport(const QString& file, const QString& coverFolder);
+    bool isImporting() const;
 
 private:
     void addFileMenus();
     void routeCommands();
     void runXMLExport();
+    void runXMLImport();
+    void xmlImportEnded(const exchange::XMLImportOutcome& outcome);
 
     mainwindow::CBLayoutWindowController& m_window;
     WindowCommands& m_commands;
     Services m_services;
     QPointer<QMenu> m_import;
     QPointer<QMenu> m_export;
+    std::unique_ptr<exchange::CBXMLImport> m_xmlImport;
+    QPointer<exchange::ProgressSheet> m_progress;
 };
 
 } // namespace cv::app

@@ -105,6 +105,7 @@ const std::vector<Row>& inventory()
         {"File/Open Collection…", Follows::FileCommand, "open"},
         {"File/Open Recent/Clear Menu", Follows::FileCommand, "clear recent"},
         {"File/Print List...", Follows::Modal, "QPrintDialog"},
+        {"File/Import/XML File...", Follows::Modal, "cv::exchange::CBXMLImportWindowController"},
         {"File/Export/XML File...", Follows::Modal, "cv::exchange::CBXMLExportWindowController"},
         {"File/Close", Follows::FileCommand, "close"},
         {"File/Quit", Follows::FileCommand, "quit"},

@@ -5,6 +5,7 @@
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
+#include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "model/store/Context.h"
 
@@ -98,6 +99,64 @@ TEST_F(ExchangeWindowTest, ExportToXMLOfANewDatabaseWritesAnEmptyList)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().endsWith("<comiclist></comiclist></comicinfo>"));
+}
+
+// Export, then File > Import > XML File... of the same file into the open database: every comic
+// is there twice, and the sheet has ended.
+TEST_F(ExchangeWindowTest, ImportFromXMLAddsTheComicsOfTheFile)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"roundtrip.xml"_s);
+    const int comics = comicCount();
+    exportXML(path);
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBXMLImportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        window->findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        auto* import = window->findChild<QPushButton*>(u"importButton"_s);
+        EXPECT_TRUE(import->isEnabled());
+        import->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return comicCount() == 2 * comics; }, 20000));
+    auto* sheet = window()->findChild<exchange::ProgressSheet*>(u"XMLImportProgressWindow"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 20000));
+    EXPECT_EQ(sheet->message(), u"Importing: %1 / %1"_s.arg(comics));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesXMLImportXMLFilePath"_s), path);
+}
+
+// A file without comics: the "XML Error" message, and nothing changes.
+TEST_F(ExchangeWindowTest, ImportOfAFileWithoutComicsSaysSo)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"none.xml"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<comicinfo><comiclist></comiclist></comicinfo>");
+    file.close();
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    alerts.answerNext(0);
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }, 20000));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"XML Error"_s);
+    EXPECT_EQ(alerts.asked().last().message, u"No comics found in the import file."_s);
+    EXPECT_EQ(comicCount(), 0);
 }
 
 } // namespace

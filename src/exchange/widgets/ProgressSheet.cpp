@@ -37,6 +37,11 @@ void ProgressSheet::setProgress(double percent, const QString& message)
         m_message->setText(message);
 }
 
+void ProgressSheet::setIndeterminate(bool indeterminate)
+{
+    m_bar->setRange(0, indeterminate ? 0 : 100);
+}
+
 QString ProgressSheet::message() const
 {
     return m_message->text();

@@ -18,6 +18,8 @@ public:
 
     // Sets the bar, and the text when one is given.
     void setProgress(double percent, const QString& message = {});
+    // A moving bar while the length of the job is not known yet.
+    void setIndeterminate(bool indeterminate);
     QString message() const;
     int value() const;
 
