@@ -23,7 +23,7 @@ ExportJob::ExportJob(QObject* parent)
 
 ExportJob::~ExportJob() = default;
 
-void ExportJob::start(const QString& target, Steps steps)
+void ExportJob::start(const QString& target, Steps steps, bool xmlDeclaration)
 {
     m_steps = std::move(steps);
     m_next = 0;
@@ -33,7 +33,7 @@ void ExportJob::start(const QString& target, Steps steps)
         finish({ExportOutcome::Kind::Failed, m_file->errorString()});
         return;
     }
-    m_writer = std::make_unique<CBXMLWriter>(m_file->temporaryPath());
+    m_writer = std::make_unique<CBXMLWriter>(m_file->temporaryPath(), xmlDeclaration);
     if (m_writer->failed()) {
         finish({ExportOutcome::Kind::Failed, m_writer->errorString()});
         return;

@@ -46,7 +46,8 @@ public:
 
     // Starts writing to `target`. A target that cannot be written ends the job at once, as
     // Failed with the reason, before any item is rendered.
-    void start(const QString& target, Steps steps);
+    // `xmlDeclaration` false: the file starts with the head's own text.
+    void start(const QString& target, Steps steps, bool xmlDeclaration = true);
     // Stops at the next step; the target stays as it was.
     void cancel();
     bool isRunning() const { return m_writer != nullptr; }
