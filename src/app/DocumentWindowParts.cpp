@@ -94,7 +94,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(new WindowExchange(
         window, *commands,
         {services.document, services.defaults, services.registry, services.alerts,
-         services.newDatabase}));
+         services.preferences, services.newDatabase}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

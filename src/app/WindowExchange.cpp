@@ -5,13 +5,20 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "exchange/CBXMLImport.h"
+#include "exchange/widgets/CBTxtExportWindowController.h"
+#include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "folders/CBTableColumnSet.h"
+#include "model/entities/CBCollectible.h"
+#include "folders/PreferenceStore.h"
+#include "folders/SetPreferenceKeys.h"
 #include "foundation/Alerts.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "registry/CBApplicationDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +73,9 @@ void WindowExchange::addFileMenus()
     m_export = new QMenu(tr("Export"), file);
     m_export->setObjectName(QStringLiteral("exportMenu"));
     m_import->addAction(registry.action(QLatin1String(kRunXMLImport), tr("XML File...")));
+    m_import->addAction(registry.action(QLatin1String(kRunTxtImport), tr("Text File...")));
     m_export->addAction(registry.action(QLatin1String(kRunXMLExport), tr("XML File...")));
+    m_export->addAction(registry.action(QLatin1String(kRunTxtExport), tr("Text File...")));
     file->insertMenu(before, m_import);
     file->insertMenu(before, m_export);
     file->insertSeparator(before);
@@ -79,6 +88,8 @@ void WindowExchange::routeCommands()
     mainwindow::ActionRegistry& registry = m_commands.registry();
     registry.setHandler(QLatin1String(kRunXMLExport), [this](QAction*) { runXMLExport(); });
     registry.setHandler(QLatin1String(kRunXMLImport), [this](QAction*) { runXMLImport(); });
+    registry.setHandler(QLatin1String(kRunTxtExport), [this](QAction*) { runTxtExport(); });
+    registry.setHandler(QLatin1String(kRunTxtImport), [this](QAction*) { runTxtImport(); });
 }
 
 void WindowExchange::runXMLExport()
@@ -170,6 +181,87 @@ void WindowExchange::xmlImportEnded(const exchange::XMLImportOutcome& outcome)
     });
     if (!outcome.message.isEmpty())
         m_services.alerts.inform(tr("XML Error"), outcome.message, AlertStyle::Warning);
+}
+
+void WindowExchange::runTxtExport()
+{
+    model::Context* context = m_services.document.context();
+    mainwindow::DocumentLists* lists = m_window.lists();
+    if (!context || !lists)
+        return;
+    PreferenceStore& preferences = m_services.preferences;
+    const CBApplicationDelegate& registry = m_services.registry;
+    const auto setId = [&preferences](const char* ownKey, QLatin1StringView mainKey) {
+        const QVariant own = preferences.applicationPreferenceForKey(QLatin1String(ownKey));
+        return own.isValid() && !own.toString().isEmpty()
+                   ? own.toString()
+                   : preferences.applicationPreferenceForKey(QString(mainKey)).toString();
+    };
+    exchange::TxtExportController::Services services{
+        m_services.defaults,
+        *context,
+        registry,
+        [lists] {
+            return ListWindowPort(*lists, {[] { return nullptr; }, [] {}}).selectedObjects();
+        },
+        [lists] {
+            std::vector<model::Object*> items;
+            for (model::CBCollectible* item :
+                 ListWindowPort(*lists, {[] { return nullptr; }, [] {}}).listedItems())
+                items.push_back(item);
+            return items;
+        },
+        [&preferences, &registry, setId] {
+            QList<CBTableColumnMetadata> rows;
+            const auto set =
+                CBTableColumnSet::columnSetInDocument(preferences, &registry,
+                                                      setId("kPreferencesCurrentTxtExportColumnSet",
+                                                            SetPreferenceKeys::kCurrentColumnSet));
+            if (set)
+                for (const CBTableColumn& column : set->columns())
+                    if (const auto row = registry.tableColumnMetadataForKey(column.columnKey());
+                        !CBTableColumnMetadataIsNull(row))
+                        rows.append(row);
+            return rows;
+        },
+        [&preferences, &registry, setId]() -> std::optional<model::SortDescriptors> {
+            const auto set = CBTableColumnSet::sortFieldSetForType(
+                1, preferences, &registry,
+                setId("kPreferencesTxtExportSortFieldSet",
+                      SetPreferenceKeys::kCurrentSortFieldSet));
+            if (!set)
+                return std::nullopt;
+            model::SortDescriptors descriptors;
+            for (const CBTableColumn& column : set->columns()) {
+                const auto row = registry.tableColumnMetadataForKey(column.columnKey());
+                if (CBTableColumnMetadataIsNull(row))
+                    continue;
+                descriptors.push_back(model::SortDescriptor(
+                    row.columnSortKeyPath, column.ascending(),
+                    model::SortDescriptor::comparatorNamed(row.columnSortSelector)
+                        .value_or(model::Comparator::Compare)));
+            }
+            return descriptors;
+        }};
+    exchange::CBTxtExportWindowController window(services, m_services.alerts, &m_window);
+    window.centerOnMainWindow();
+    window.showModal();
+}
+
+void WindowExchange::runTxtImport()
+{
+    model::Context* context = m_services.document.context();
+    if (!context)
+        return;
+    exchange::CBTxtImportWindowController window(
+        m_services.defaults, exchange::CBTxtImport(*context, m_services.registry),
+        m_services.alerts, &m_window);
+    window.centerOnMainWindow();
+    if (window.showModal() != CBWindowController::kCommitted)
+        return;
+    m_commands.saveChanges();
+    if (m_window.lists())
+        m_window.lists()->reloadOutlineView();
 }
 
 } // namespace cv::app

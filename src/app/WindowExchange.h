@@ -12,6 +12,7 @@ namespace cv
 {
 class Alerts;
 class CBApplicationDelegate;
+class PreferenceStore;
 } // namespace cv
 
 namespace cv::document
@@ -49,6 +50,8 @@ public:
         document::UserDefaults& defaults;
         const CBApplicationDelegate& registry;
         Alerts& alerts;
+        // The application preferences through the open document (the column and sort sets).
+        PreferenceStore& preferences;
         // The application's New Collection command (asks where, then opens the new database in
         // this window); empty where there is none.
         std::function<void()> newDatabase = {};
@@ -56,6 +59,8 @@ public:
 
     static constexpr char kRunXMLExport[] = "runXMLExport";
     static constexpr char kRunXMLImport[] = "runXMLImport";
+    static constexpr char kRunTxtExport[] = "runTxtExport";
+    static constexpr char kRunTxtImport[] = "runTxtImport";
 
     WindowExchange(mainwindow::CBLayoutWindowController& window, WindowCommands& commands,
                    Services services);
@@ -72,6 +77,8 @@ private:
     void routeCommands();
     void runXMLExport();
     void runXMLImport();
+    void runTxtExport();
+    void runTxtImport();
     void xmlImportEnded(const exchange::XMLImportOutcome& outcome);
 
     mainwindow::CBLayoutWindowController& m_window;

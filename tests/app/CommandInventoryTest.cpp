@@ -106,7 +106,9 @@ const std::vector<Row>& inventory()
         {"File/Open Recent/Clear Menu", Follows::FileCommand, "clear recent"},
         {"File/Print List...", Follows::Modal, "QPrintDialog"},
         {"File/Import/XML File...", Follows::Modal, "cv::exchange::CBXMLImportWindowController"},
+        {"File/Import/Text File...", Follows::Modal, "cv::exchange::CBTxtImportWindowController"},
         {"File/Export/XML File...", Follows::Modal, "cv::exchange::CBXMLExportWindowController"},
+        {"File/Export/Text File...", Follows::Modal, "cv::exchange::CBTxtExportWindowController"},
         {"File/Close", Follows::FileCommand, "close"},
         {"File/Quit", Follows::FileCommand, "quit"},
         // Edit

@@ -4,18 +4,22 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
+#include "exchange/widgets/CBTxtExportWindowController.h"
+#include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "model/store/Context.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +161,68 @@ TEST_F(ExchangeWindowTest, ImportOfAFileWithoutComicsSaysSo)
     EXPECT_EQ(alerts.asked().last().title, u"XML Error"_s);
     EXPECT_EQ(alerts.asked().last().message, u"No comics found in the import file."_s);
     EXPECT_EQ(comicCount(), 0);
+}
+
+// File > Export > Text File...: a title line and one line per comic of the list, in the list's
+// columns; the settings chosen are stored where the window reads them next time.
+TEST_F(ExchangeWindowTest, ExportToTextWritesALinePerComic)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"out.txt"_s);
+    const int comics = comicCount();
+    QAction* item = fileItem("exportMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    QString preview;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBTxtExportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        preview = window->previewText();
+        auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+        field->setText(path);
+        emit field->editingFinished();
+        window->findChild<QComboBox*>(u"delimiter"_s)->setCurrentIndex(2);
+        window->findChild<QPushButton*>(u"exportButton"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 20000));
+        window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), comics + 2); // the title line, the comics, the empty rest
+    EXPECT_TRUE(lines.first().contains('\t'));
+    EXPECT_FALSE(preview.isEmpty());
+    EXPECT_EQ(defaults.intValue(u"kPreferencesTxtExportDelimiter"_s), 2);
+}
+
+// File > Import > Text File... of three lines: three new comics, saved, and the series named
+// twice made once.
+TEST_F(ExchangeWindowTest, ImportFromTextAddsAComicPerLine)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"Alpha\";\"1\";\"\";\"Pub\"\n\"Alpha\";\"2\";\"\";\"Pub\"\n\"Beta\";\"1\"\n");
+    file.close();
+    QAction* item = fileItem("importMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBTxtImportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->setImportFileName(path);
+        EXPECT_EQ(window->previewTable()->rowCount(), 3);
+        window->findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(comicCount(), 3);
+    EXPECT_EQ(session.context()->count({u"Series"_s}), 2);
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 } // namespace
