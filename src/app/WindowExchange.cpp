@@ -5,19 +5,21 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "exchange/CBXMLImport.h"
+#include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "folders/CBTableColumnSet.h"
-#include "model/entities/CBCollectible.h"
 #include "folders/PreferenceStore.h"
 #include "folders/SetPreferenceKeys.h"
 #include "foundation/Alerts.h"
+#include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "model/entities/CBCollectible.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QAction>
@@ -90,6 +92,8 @@ void WindowExchange::routeCommands()
     registry.setHandler(QLatin1String(kRunXMLImport), [this](QAction*) { runXMLImport(); });
     registry.setHandler(QLatin1String(kRunTxtExport), [this](QAction*) { runTxtExport(); });
     registry.setHandler(QLatin1String(kRunTxtImport), [this](QAction*) { runTxtImport(); });
+    registry.setHandler(QLatin1String(mainwindow::MainMenuCommands::kRemoveOrphanImages),
+                        [this](QAction*) { removeOrphanImages(); });
 }
 
 void WindowExchange::runXMLExport()
@@ -262,6 +266,18 @@ void WindowExchange::runTxtImport()
     m_commands.saveChanges();
     if (m_window.lists())
         m_window.lists()->reloadOutlineView();
+}
+
+void WindowExchange::removeOrphanImages()
+{
+    model::Context* context = m_services.document.context();
+    if (!context)
+        return;
+    exchange::CBOrphanImagesController window(exchange::OrphanImages(*context, m_services.registry),
+                                              m_services.alerts,
+                                              m_services.document.package().path(), &m_window);
+    window.centerOnMainWindow();
+    window.showModal();
 }
 
 } // namespace cv::app

@@ -79,6 +79,7 @@ private:
     void runXMLImport();
     void runTxtExport();
     void runTxtImport();
+    void removeOrphanImages();
     void xmlImportEnded(const exchange::XMLImportOutcome& outcome);
 
     mainwindow::CBLayoutWindowController& m_window;

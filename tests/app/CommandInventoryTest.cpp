@@ -5,7 +5,7 @@
 // window. The table must name every item the window offers, and nothing it does not.
 //
 // The only rows allowed to change nothing are the commands of the parts not built yet (cloud sync,
-// pick-list manager, loans' editor, user-defined field definitions, scanners, import and export,
+// pick-list manager, loans' editor, user-defined field definitions, scanners,
 // mobile export), marked Unbuilt with the part they wait for. The online commands run with no
 // address of the online database set, so they end in the window or the message that says so.
 
@@ -178,7 +178,7 @@ const std::vector<Row>& inventory()
         {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Re-number Comics...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Rebuild Search Texts", Follows::Asks, "Regenerating Search Strings", 1},
-        {"Database/Remove Unused Images", Follows::Unbuilt, "file maintenance (import/export)"},
+        {"Database/Remove Unused Images", Follows::Modal, "cv::exchange::CBOrphanImagesController"},
         {"Database/Save a Copy As...", Follows::SaveAs},
         {"Database/Backups/*", Follows::Backups},
         // Help

@@ -4,15 +4,21 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "exchange/OrphanImages.h"
+#include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/store/Context.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -223,6 +229,47 @@ TEST_F(ExchangeWindowTest, ImportFromTextAddsAComicPerLine)
     EXPECT_EQ(comicCount(), 3);
     EXPECT_EQ(session.context()->count({u"Series"_s}), 2);
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// Database > Remove Unused Images over the example: a file no comic uses is listed; checked and
+// deleted after the question, it is in the Trash and no longer listed.
+TEST_F(ExchangeWindowTest, RemoveUnusedImagesMovesTheCheckedFilesToTheTrash)
+{
+    writeExample();
+    openPackage(1);
+    const QString folder = exchange::OrphanImages(*session.context(), registry).directoryPath();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    const QString unused = folder + u"/999_unused.jpg"_s;
+    QFile file(unused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1'500'000, 'x'));
+    file.close();
+    QAction* item = parts.commands->menuBar().actionFor(u"removeOrphanImages"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    QStringList before;
+    QStringList after;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBOrphanImagesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        for (const auto& image : window->imagesToRemove())
+            before << image.path;
+        EXPECT_FALSE(window->deleteEnabled());
+        window->findChild<QCheckBox*>(u"selectAllButton"_s)->click();
+        EXPECT_TRUE(window->deleteEnabled());
+        window->findChild<QPushButton*>(u"deleteButton"_s)->click();
+        for (const auto& image : window->imagesToRemove())
+            after << image.path;
+        window->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(before.contains(u"999_unused.jpg"_s));
+    EXPECT_TRUE(after.isEmpty());
+    EXPECT_FALSE(QFile::exists(unused));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Delete Selected Images"_s);
 }
 
 } // namespace
