@@ -163,7 +163,10 @@ void CBXMLImport::step()
     const bool done = feed(*m_collector);
     if (m_cancelled)
         return step();
-    if (!saveBatch()) {
+    // A save costs about the same for one item as for hundreds: they go in batches, and always
+    // before an error, a cancel or the end is reported.
+    const bool saveNow = done || m_collector->failed() || m_unsaved >= kSaveBatch;
+    if (saveNow && !saveBatch()) {
         fail(m_saveError);
         return;
     }

@@ -51,6 +51,7 @@ class CBXMLImport : public QObject
 public:
     static constexpr int kFileImportQueryType = 12;
     static constexpr qint64 kChunkBytes = 256 * 1024;
+    static constexpr int kSaveBatch = 1000;
 
     CBXMLImport(model::Context& context, const CBApplicationDelegate& registry,
                 QObject* parent = nullptr);
