@@ -5,9 +5,11 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "exchange/CBXMLImport.h"
+#include "exchange/widgets/CBMoveFilesController.h"
 #include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
+#include "exchange/widgets/CBUpdateFileLinksController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
@@ -19,6 +21,7 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -47,6 +50,7 @@ WindowExchange::WindowExchange(mainwindow::CBLayoutWindowController& window,
     , m_services(services)
 {
     addFileMenus();
+    addDatabaseItems();
     routeCommands();
 }
 
@@ -92,6 +96,8 @@ void WindowExchange::routeCommands()
     registry.setHandler(QLatin1String(kRunXMLImport), [this](QAction*) { runXMLImport(); });
     registry.setHandler(QLatin1String(kRunTxtExport), [this](QAction*) { runTxtExport(); });
     registry.setHandler(QLatin1String(kRunTxtImport), [this](QAction*) { runTxtImport(); });
+    registry.setHandler(QLatin1String(kUpdateFileLinks), [this](QAction*) { updateFileLinks(); });
+    registry.setHandler(QLatin1String(kMoveImages), [this](QAction*) { moveImages(); });
     registry.setHandler(QLatin1String(mainwindow::MainMenuCommands::kRemoveOrphanImages),
                         [this](QAction*) { removeOrphanImages(); });
 }
@@ -278,6 +284,54 @@ void WindowExchange::removeOrphanImages()
                                               m_services.document.package().path(), &m_window);
     window.centerOnMainWindow();
     window.showModal();
+}
+
+void WindowExchange::addDatabaseItems()
+{
+    mainwindow::MainMenuBar& bar = m_commands.menuBar();
+    QMenu* database = bar.menu(QStringLiteral("Database"));
+    QAction* orphans =
+        bar.actionFor(QString::fromLatin1(mainwindow::MainMenuCommands::kRemoveOrphanImages));
+    if (!database || !orphans)
+        return;
+    mainwindow::ActionRegistry& registry = m_commands.registry();
+    database->insertAction(
+        orphans, registry.action(QLatin1String(kUpdateFileLinks), tr("Update File Links...")));
+    database->insertAction(orphans,
+                           registry.action(QLatin1String(kMoveImages), tr("Move Images...")));
+}
+
+void WindowExchange::pathsChanged()
+{
+    m_commands.saveChanges();
+    if (m_window.lists())
+        m_window.lists()->reloadOutlineView();
+}
+
+void WindowExchange::updateFileLinks()
+{
+    model::Context* context = m_services.document.context();
+    if (!context)
+        return;
+    exchange::CBUpdateFileLinksController window(
+        *context, m_services.registry, m_services.defaults, m_services.alerts,
+        [this] { pathsChanged(); }, {}, &m_window);
+    window.centerOnMainWindow();
+    window.showModal();
+}
+
+void WindowExchange::moveImages()
+{
+    model::Context* context = m_services.document.context();
+    if (!context)
+        return;
+    exchange::CBMoveFilesController window(
+        *context, m_services.registry, m_services.defaults, m_services.alerts,
+        [this] { pathsChanged(); }, {}, &m_window);
+    window.centerOnMainWindow();
+    window.showModal();
+    if (m_window.lists())
+        m_window.lists()->reloadOutlineView();
 }
 
 } // namespace cv::app

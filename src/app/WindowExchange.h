@@ -61,6 +61,8 @@ public:
     static constexpr char kRunXMLImport[] = "runXMLImport";
     static constexpr char kRunTxtExport[] = "runTxtExport";
     static constexpr char kRunTxtImport[] = "runTxtImport";
+    static constexpr char kUpdateFileLinks[] = "updateFileLinks";
+    static constexpr char kMoveImages[] = "moveImages";
 
     WindowExchange(mainwindow::CBLayoutWindowController& window, WindowCommands& commands,
                    Services services);
@@ -80,6 +82,11 @@ private:
     void runTxtExport();
     void runTxtImport();
     void removeOrphanImages();
+    void addDatabaseItems();
+    void updateFileLinks();
+    void moveImages();
+    // After a window changed stored paths: saved, and the window shows the new state.
+    void pathsChanged();
     void xmlImportEnded(const exchange::XMLImportOutcome& outcome);
 
     mainwindow::CBLayoutWindowController& m_window;

@@ -6,13 +6,16 @@
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "exchange/OrphanImages.h"
+#include "exchange/widgets/CBMoveFilesController.h"
 #include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
+#include "exchange/widgets/CBUpdateFileLinksController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/core/Object.h"
 #include "model/store/Context.h"
 
 #include <QAction>
@@ -270,6 +273,77 @@ TEST_F(ExchangeWindowTest, RemoveUnusedImagesMovesTheCheckedFilesToTheTrash)
     EXPECT_FALSE(QFile::exists(unused));
     ASSERT_FALSE(alerts.asked().isEmpty());
     EXPECT_EQ(alerts.asked().last().title, u"Delete Selected Images"_s);
+}
+
+// Database > Update File Links...: a cover whose file is gone is listed; the automatic search
+// finds a file of that name in another folder, and Update All stores its path.
+TEST_F(ExchangeWindowTest, UpdateFileLinksRepairsAMissingCover)
+{
+    writeExample();
+    openPackage(1);
+    model::Object* comic = session.context()->fetch({u"Comic"_s}).objects.front();
+    comic->setValueForKey(u"FrontCover", u"missing_cover.jpg"_s);
+    parts.commands->saveChanges();
+    const QString found = dir.filePath(u"found/deeper"_s);
+    QDir().mkpath(found);
+    QFile file(found + u"/missing_cover.jpg"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    QAction* item = parts.commands->menuBar().actionFor(u"updateFileLinks"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(1); // "Yes" to the confirmation
+    alerts.answerNext(0); // "OK" to the summary
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        const auto& links = window->filteredLinks();
+        const bool listed = std::any_of(links.begin(), links.end(), [](const auto& link) {
+            return link.currentFileName == u"missing_cover.jpg";
+        });
+        EXPECT_TRUE(listed);
+        window->automaticSearch(dir.filePath(u"found"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearching(); }, 20000));
+        window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(comic->valueForKey(u"FrontCover").toString(), found + u"/missing_cover.jpg"_s);
+    EXPECT_FALSE(session.context()->hasChanges());
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Files Updated"_s);
+}
+
+// Database > Move Images... with new images going to an external folder: the example's covers
+// move there and the summary says how many.
+TEST_F(ExchangeWindowTest, MoveImagesSendsTheCoversToTheExternalFolder)
+{
+    writeExample();
+    openPackage(1);
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+    QAction* item = parts.commands->menuBar().actionFor(u"moveImages"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBMoveFilesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->destinationText().contains(external));
+        window->startMove();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Items Imported"_s);
+    EXPECT_TRUE(alerts.asked().last().message.endsWith(u"moved successfully."_s));
+    const int files = int(QDir(external).entryList(QDir::Files).size());
+    EXPECT_GT(files, 0);
+    EXPECT_TRUE(alerts.asked().last().message.startsWith(QString::number(files) + u' '))
+        << alerts.asked().last().message.toStdString();
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 } // namespace
