@@ -3,9 +3,13 @@
 
 #include "../ExchangeFixture.h"
 
+#include "exchange/CBAddFilesControllerBase.h"
+#include "exchange/widgets/CBAddFilesWindow.h"
+#include "exchange/widgets/CBMoveFilesController.h"
 #include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
+#include "exchange/widgets/CBUpdateFileLinksController.h"
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
@@ -19,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +127,61 @@ TEST_F(ExchangeWindowsTest, OrphanImagesListsAndLabels)
     EXPECT_EQ(window.countLabel(), u"1 of 1 images"_s);
     EXPECT_TRUE(window.deleteEnabled());
     shoot(window, "xmlio-OrphanImages");
+}
+
+class CbzOnly final : public CBAddFilesControllerBase
+{
+public:
+    using CBAddFilesControllerBase::CBAddFilesControllerBase;
+
+protected:
+    bool checkFolderPath(const QString& path) override
+    {
+        if (!path.endsWith(u".cbz"))
+            return false;
+        addItem(QFileInfo(path).completeBaseName(), path);
+        return true;
+    }
+};
+
+TEST_F(ExchangeWindowsTest, AddLinkFilesListsWhatTheProductAccepts)
+{
+    const QString folder = test::freshFolder(u"cbz"_s);
+    for (const char* name : {"x/one.cbz", "x/two.cbz", "three.cbz", "skip.txt"}) {
+        QDir().mkpath(QFileInfo(folder + u'/' + QLatin1String(name)).path());
+        test::writeBytes(folder + u'/' + QLatin1String(name), "x");
+    }
+    CbzOnly files(f.context(), f.registry, alerts);
+    CBAddFilesWindow window(files);
+    window.scan(folder);
+    EXPECT_EQ(window.filesFound(), u"3"_s);
+    window.setFromFileName(false);
+    EXPECT_EQ(window.outline()->topLevelItemCount(), 2);
+    shoot(window, "xmlio-AddLinkFiles");
+}
+
+TEST_F(ExchangeWindowsTest, UpdateFileLinksListsTheMissingCover)
+{
+    model::Object* comic = f.comicsByID().front();
+    comic->setValueForKey(u"FrontCover", u"gone.jpg"_s);
+    CBUpdateFileLinksController window(f.context(), f.registry, f.harness.defaults, alerts, {});
+    ASSERT_EQ(window.filteredLinks().size(), 1u);
+    EXPECT_EQ(window.table()->item(0, 0)->text(), u"Alpha & Omega"_s);
+    EXPECT_EQ(window.table()->item(0, 2)->text(), u"gone.jpg"_s);
+    window.manualRepair(u"/Volumes/Pictures"_s);
+    EXPECT_EQ(window.table()->item(0, 4)->text(), u"/Volumes/Pictures"_s);
+    shoot(window, "xmlio-UpdateFileLinks");
+}
+
+TEST_F(ExchangeWindowsTest, MoveImagesSaysWhereTheImagesGo)
+{
+    f.harness.defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    CBMoveFilesController window(f.context(), f.registry, f.harness.defaults, alerts, {});
+    EXPECT_TRUE(window.destinationText().contains(u"none is chosen"_s));
+    f.harness.defaults.setValue(u"kPreferencesSaveImageFolder"_s, u"/tmp/pictures"_s);
+    CBMoveFilesController chosen(f.context(), f.registry, f.harness.defaults, alerts, {});
+    EXPECT_TRUE(chosen.destinationText().contains(u"/tmp/pictures"_s));
+    shoot(chosen, "xmlio-MoveImages");
 }
 
 } // namespace
