@@ -133,18 +133,21 @@ void WindowExchange::runXMLImport()
     }
     if (!m_services.newDatabase)
         return;
-    // The new database replaces this window's parts, this one with them: the import starts once
-    // the menu's event is over, on the parts of the database that is then open, and only when a
-    // new one was made (the user may cancel the panel, and a failure keeps the old one open).
-    QPointer<mainwindow::CBLayoutWindowController> shown(&m_window);
+    // The new database replaces this window (and this part with it): the import starts once the
+    // menu's event is over, on the window of the database that is open then, and only when a new
+    // one was made (the user may cancel the panel, and a failure keeps the old one open).
     const QString before = m_services.document.package().path();
-    QTimer::singleShot(0, qApp, [shown, before, file, covers, make = m_services.newDatabase] {
+    QTimer::singleShot(0, qApp, [before, file, covers, make = m_services.newDatabase] {
         make();
-        if (!shown)
-            return;
-        auto* exchange = shown->findChild<WindowExchange*>();
-        if (exchange && exchange->m_services.document.package().path() != before)
-            exchange->startXMLImport(file, covers);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<mainwindow::CBLayoutWindowController*>(top);
+            if (!window)
+                continue;
+            const QList<WindowExchange*> parts = window->findChildren<WindowExchange*>();
+            WindowExchange* exchange = parts.isEmpty() ? nullptr : parts.last();
+            if (exchange && exchange->m_services.document.package().path() != before)
+                exchange->startXMLImport(file, covers);
+        }
     });
 }
 

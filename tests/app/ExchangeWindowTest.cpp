@@ -145,6 +145,40 @@ TEST_F(ExchangeWindowTest, ImportFromXMLAddsTheComicsOfTheFile)
     EXPECT_EQ(defaults.stringValue(u"kPreferencesXMLImportXMLFilePath"_s), path);
 }
 
+// Importing into a new database: the new collection is made first (the old one stays open until
+// it exists), then the comics of the file go into it; the example keeps its own.
+TEST_F(ExchangeWindowTest, ImportIntoANewDatabaseFillsTheNewOne)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    const QString path = dir.filePath(u"all.xml"_s);
+    exportXML(path);
+    const QString fresh = dir.filePath(u"Fresh.vdxp"_s);
+    newDatabaseHook = [&] {
+        document::PackageError error;
+        EXPECT_TRUE(session.createDocument(fresh, &error)) << error.message.toStdString();
+    };
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        modal.findChild<QRadioButton*>(u"newDatabase"_s)->click();
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return session.openDocumentPath() == fresh && comicCount() == comics; }, 20000));
+    EXPECT_EQ(session.openDocumentPath(), fresh);
+    EXPECT_EQ(comicCount(), comics);
+    session.closeDocument();
+    packagePath = dir.filePath(u"Example.vdxp"_s);
+    openPackage(1);
+    EXPECT_EQ(comicCount(), comics);
+}
+
 // A file without comics: the "XML Error" message, and nothing changes.
 TEST_F(ExchangeWindowTest, ImportOfAFileWithoutComicsSaysSo)
 {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -171,6 +172,32 @@ TEST_F(ExchangeWindowsTest, UpdateFileLinksListsTheMissingCover)
     window.manualRepair(u"/Volumes/Pictures"_s);
     EXPECT_EQ(window.table()->item(0, 4)->text(), u"/Volumes/Pictures"_s);
     shoot(window, "xmlio-UpdateFileLinks");
+}
+
+// The automatic search walks the chosen tree without following links: a file reached only
+// through a linked folder or a linked file is not proposed.
+TEST_F(ExchangeWindowsTest, TheAutomaticSearchFollowsNoLink)
+{
+    model::Object* comic = f.comicsByID().front();
+    comic->setValueForKey(u"FrontCover", u"/old/place/gone.jpg"_s);
+    const QString elsewhere = test::freshFolder(u"elsewhere"_s);
+    ASSERT_TRUE(test::writeBytes(elsewhere + u"/gone.jpg"_s, "x"));
+    const QString searched = test::freshFolder(u"searched"_s);
+    ASSERT_TRUE(QFile::link(elsewhere, searched + u"/linked-folder"_s));
+    CBUpdateFileLinksController window(f.context(), f.registry, f.harness.defaults, alerts, {});
+    ASSERT_EQ(window.filteredLinks().size(), 1u);
+    window.automaticSearch(searched);
+    ASSERT_TRUE(test::waitUntil([&] { return !window.isSearching(); }));
+    EXPECT_TRUE(window.filteredLinks().front().theNewFolder.isEmpty());
+    ASSERT_TRUE(QFile::link(elsewhere + u"/gone.jpg"_s, searched + u"/gone.jpg"_s));
+    window.automaticSearch(searched);
+    ASSERT_TRUE(test::waitUntil([&] { return !window.isSearching(); }));
+    EXPECT_TRUE(window.filteredLinks().front().theNewFolder.isEmpty());
+    QDir().mkpath(searched + u"/real/place"_s);
+    ASSERT_TRUE(test::writeBytes(searched + u"/real/place/gone.jpg"_s, "x"));
+    window.automaticSearch(searched);
+    ASSERT_TRUE(test::waitUntil([&] { return !window.isSearching(); }));
+    EXPECT_EQ(window.filteredLinks().front().theNewFolder, searched + u"/real/place"_s);
 }
 
 TEST_F(ExchangeWindowsTest, MoveImagesSaysWhereTheImagesGo)
