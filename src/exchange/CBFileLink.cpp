@@ -109,17 +109,27 @@ QString FileLinkScan::resolve(const QString& stored) const
     return path;
 }
 
+bool FileLinkScan::isMissing(const Reference& reference)
+{
+    const QFileInfo info(reference.currentPath());
+    return !info.exists() && !info.isSymLink();
+}
+
 std::vector<CBFileLink> FileLinkScan::invalidLinks() const
 {
-    return links(true, false);
+    std::vector<CBFileLink> missing;
+    for (CBFileLink& link : references())
+        if (isMissing(link))
+            missing.push_back(std::move(link));
+    return missing;
 }
 
 std::vector<CBFileLink> FileLinkScan::imageLinks() const
 {
-    return links(false, true);
+    return references(true);
 }
 
-std::vector<CBFileLink> FileLinkScan::links(bool missingOnly, bool imagesOnly) const
+std::vector<CBFileLink> FileLinkScan::references(bool imagesOnly) const
 {
     std::vector<CBFileLink> found;
     const auto check = [&](model::Object& record, const QString& typeKey, const QString& valueKey,
@@ -129,10 +139,6 @@ std::vector<CBFileLink> FileLinkScan::links(bool missingOnly, bool imagesOnly) c
             stored = QUrl(stored).toLocalFile();
         const QString path = resolve(stored);
         if (path.isEmpty())
-            return;
-        // A link is looked at, never followed: a dangling link is a missing file too.
-        const QFileInfo info(path);
-        if (missingOnly && (info.exists() || info.isSymLink()))
             return;
         CBFileLink link;
         link.item = &record;

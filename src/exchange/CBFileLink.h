@@ -48,6 +48,15 @@ class FileLinkScan
 public:
     FileLinkScan(model::Context& context, const CBApplicationDelegate& registry);
 
+    // One stored path to look at: the link it becomes, before its file is looked for.
+    using Reference = CBFileLink;
+
+    // Every stored path of the three groups, in order, not yet looked at (a long scan goes
+    // through them a few at a time).
+    std::vector<Reference> references(bool imagesOnly = false) const;
+    // Whether the file of a reference is missing (a link counts as there: it is not followed).
+    static bool isMissing(const Reference& reference);
+
     // Every reference to a file that is not there, in the order of the three groups.
     std::vector<CBFileLink> invalidLinks() const;
     // Every reference to an image, present or not (the unit of image moving).
@@ -58,8 +67,6 @@ public:
     QString internalFolder() const;
 
 private:
-    std::vector<CBFileLink> links(bool missingOnly, bool imagesOnly) const;
-
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
 };

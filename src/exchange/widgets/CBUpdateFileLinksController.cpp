@@ -119,7 +119,56 @@ CBUpdateFileLinksController::~CBUpdateFileLinksController() = default;
 
 void CBUpdateFileLinksController::scan()
 {
-    m_links = m_scan.invalidLinks();
+    // The stored paths are gathered at once; their files are looked for a few at a time behind
+    // the progress sheet, whose Cancel keeps what was found so far.
+    m_references = m_scan.references();
+    m_nextReference = 0;
+    m_links.clear();
+    m_filtered.clear();
+    m_filteredIndexes.clear();
+    m_stop = false;
+    m_scanning = true;
+    m_sheet->setIndeterminate(false);
+    m_sheet->setProgress(0, tr("Scanning files: 0/%1").arg(m_references.size()));
+    if (isVisible())
+        m_sheet->open();
+    scanStep();
+}
+
+void CBUpdateFileLinksController::showEvent(QShowEvent* event)
+{
+    CBWindowController::showEvent(event);
+    if (m_scanning && !m_sheet->isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (m_scanning)
+                m_sheet->open();
+        });
+}
+
+void CBUpdateFileLinksController::scanStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_stop && m_nextReference < m_references.size()) {
+        CBFileLink& reference = m_references[m_nextReference++];
+        if (FileLinkScan::isMissing(reference))
+            m_links.push_back(std::move(reference));
+        if (clock.elapsed() >= kStepMilliseconds && m_nextReference < m_references.size()) {
+            m_sheet->setProgress(
+                100.0 * double(m_nextReference) / double(m_references.size()),
+                tr("Scanning files: %1/%2").arg(m_nextReference).arg(m_references.size()));
+            QTimer::singleShot(0, this, &CBUpdateFileLinksController::scanStep);
+            return;
+        }
+    }
+    endScan();
+}
+
+void CBUpdateFileLinksController::endScan()
+{
+    m_scanning = false;
+    m_references.clear();
+    m_sheet->hide();
     const QString chosen = m_types->currentText();
     QStringList types;
     for (const CBFileLink& link : m_links)

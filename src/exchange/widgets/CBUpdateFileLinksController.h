@@ -47,6 +47,7 @@ public:
     const std::vector<CBFileLink>& filteredLinks() const { return m_filtered; }
     QTableWidget* table() const { return m_table; }
     bool isSearching() const { return m_walk != nullptr; }
+    bool isScanning() const { return m_scanning; }
 
     void scan();
     void filterOnType();
@@ -56,7 +57,13 @@ public:
     // Stores the proposals after asking; `selectedOnly` limits it to the selected rows.
     void update(bool selectedOnly);
 
+protected:
+    // A scan still running when the window shows gets its progress sheet.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void scanStep();
+    void endScan();
     void walkStep();
     void endWalk();
     void reloadTable();
@@ -67,6 +74,9 @@ private:
     Alerts& m_alerts;
     std::function<void()> m_saved;
     FolderPanel m_folderPanel;
+    std::vector<CBFileLink> m_references;
+    std::size_t m_nextReference = 0;
+    bool m_scanning = false;
     std::vector<CBFileLink> m_links;
     std::vector<CBFileLink> m_filtered;
     std::vector<std::size_t> m_filteredIndexes;
