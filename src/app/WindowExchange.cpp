@@ -34,6 +34,8 @@
 namespace cv::app
 {
 
+using namespace Qt::StringLiterals;
+
 namespace
 {
 
@@ -256,6 +258,10 @@ void WindowExchange::runTxtExport()
             }
             return descriptors;
         }};
+    // The main list's own editors, which also rebuild the window's columns and sorting.
+    mainwindow::ActionRegistry& actions = m_commands.registry();
+    services.editColumns = [&actions] { actions.dispatch(u"editTableColumns"_s, nullptr); };
+    services.editSortFields = [&actions] { actions.dispatch(u"showSortFieldEditor"_s, nullptr); };
     exchange::CBTxtExportWindowController window(services, m_services.alerts, &m_window);
     window.centerOnMainWindow();
     window.showModal();

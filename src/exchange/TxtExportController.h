@@ -54,7 +54,12 @@ public:
         std::function<QList<CBTableColumnMetadata>()> columns;
         // The text export's sort-field set as sort descriptors; nothing when none is set.
         std::function<std::optional<model::SortDescriptors>()> sortDescriptors;
+        // The main list's column-set and sort-field editors; the preview is rebuilt after them.
+        std::function<void()> editColumns = {};
+        std::function<void()> editSortFields = {};
     };
+
+    const Services& services() const { return m_services; }
 
     explicit TxtExportController(Services services, QObject* parent = nullptr);
 

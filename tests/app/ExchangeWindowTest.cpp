@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,33 @@ TEST_F(ExchangeWindowTest, ExportToTextWritesALinePerComic)
     EXPECT_TRUE(lines.first().contains('\t'));
     EXPECT_FALSE(preview.isEmpty());
     EXPECT_EQ(defaults.intValue(u"kPreferencesTxtExportDelimiter"_s), 2);
+}
+
+// The text export window's Sort Fields... opens the main list's sort-field editor over it.
+TEST_F(ExchangeWindowTest, TextExportEditsTheSortFieldsOfTheList)
+{
+    writeExample();
+    openPackage(1);
+    QAction* item = fileItem("exportMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    QString editor;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QRadioButton*>(u"customSorting"_s)->click();
+        auto* sortFields = modal.findChild<QPushButton*>(u"editCustomSortFieldsButton"_s);
+        ASSERT_NE(sortFields, nullptr);
+        EXPECT_TRUE(sortFields->isEnabled());
+        auto inner = test::onNextModal([&](QWidget& dialog) {
+            editor = QString::fromLatin1(dialog.metaObject()->className());
+            QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+        });
+        QTimer::singleShot(0, sortFields, &QPushButton::click);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inner->ran(); }, 10000));
+        QTest::qWait(50);
+        modal.findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(editor, u"cv::FieldSelectionDialog"_s);
 }
 
 // File > Import > Text File... of three lines: three new comics, saved, and the series named

@@ -94,6 +94,28 @@ CBTxtExportWindowController::CBTxtExportWindowController(TxtExportController::Se
     for (QWidget* w : {static_cast<QWidget*>(all), static_cast<QWidget*>(selected),
                        static_cast<QWidget*>(custom), static_cast<QWidget*>(mainOrder)})
         whatLayout->addWidget(w);
+    auto* setButtons = new QHBoxLayout;
+    auto* columns = new QPushButton(tr("Columns..."), what);
+    columns->setObjectName(QStringLiteral("showTableColumnEditor"));
+    auto* sortFields = new QPushButton(tr("Sort Fields..."), what);
+    sortFields->setObjectName(QStringLiteral("editCustomSortFieldsButton"));
+    sortFields->setEnabled(m_controller.useCustomSortingRadioIndex == 0);
+    setButtons->addWidget(columns);
+    setButtons->addWidget(sortFields);
+    setButtons->addStretch();
+    whatLayout->addLayout(setButtons);
+    const auto editor = [this](const std::function<void()>& edit) {
+        return [this, edit] {
+            if (edit)
+                edit();
+            updatePreviewString();
+        };
+    };
+    connect(columns, &QPushButton::clicked, this, editor(m_controller.services().editColumns));
+    connect(sortFields, &QPushButton::clicked, this,
+            editor(m_controller.services().editSortFields));
+    connect(sortGroup, &QButtonGroup::idClicked, sortFields,
+            [sortFields](int id) { sortFields->setEnabled(id == 0); });
     layout->addWidget(what);
 
     m_preview = new QPlainTextEdit(this);
