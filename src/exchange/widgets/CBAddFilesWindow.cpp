@@ -31,9 +31,9 @@ CBAddFilesWindow::CBAddFilesWindow(CBAddFilesControllerBase& controller, QWidget
     auto* perFile = new QRadioButton(tr("One item per file"), this);
     auto* perFolder = new QRadioButton(tr("One item per folder"), this);
     perFile->setChecked(true);
-    auto* titles = new QButtonGroup(this);
-    titles->addButton(perFile, 0);
-    titles->addButton(perFolder, 1);
+    m_titles = new QButtonGroup(this);
+    m_titles->addButton(perFile, 0);
+    m_titles->addButton(perFolder, 1);
     layout->addWidget(perFile);
     layout->addWidget(perFolder);
     m_outline = new QTreeWidget(this);
@@ -50,7 +50,7 @@ CBAddFilesWindow::CBAddFilesWindow(CBAddFilesControllerBase& controller, QWidget
     auto* close = buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
     connect(scanButton, &QPushButton::clicked, this, [this] { scan(m_path->text()); });
-    connect(titles, &QButtonGroup::idClicked, this, [this](int id) { setFromFileName(id == 0); });
+    connect(m_titles, &QButtonGroup::idClicked, this, [this](int id) { setFromFileName(id == 0); });
     connect(add, &QPushButton::clicked, this, &CBAddFilesWindow::addCheckedFiles);
     connect(close, &QPushButton::clicked, this, &CBWindowController::cancelWindow);
 }
@@ -70,6 +70,8 @@ void CBAddFilesWindow::scan(const QString& folder)
 void CBAddFilesWindow::setFromFileName(bool fromFileName)
 {
     m_controller.fromFileName = fromFileName;
+    if (QAbstractButton* button = m_titles->button(fromFileName ? 0 : 1))
+        button->setChecked(true);
     reload();
 }
 

@@ -3,6 +3,7 @@
 #include "exchange/CBAddFilesControllerBase.h"
 #include "ui/CBWindowController.h"
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -33,6 +34,7 @@ private:
     QLineEdit* m_path = nullptr;
     QLabel* m_found = nullptr;
     QTreeWidget* m_outline = nullptr;
+    QButtonGroup* m_titles = nullptr;
 };
 
 } // namespace cv::exchange
