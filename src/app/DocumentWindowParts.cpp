@@ -16,6 +16,7 @@
 #include "app/WindowMobileExport.h"
 #include "app/WindowPreferences.h"
 #include "app/WindowScanners.h"
+#include "app/WindowExchange.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -98,6 +99,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(new WindowMobileExport(
         window, {services.document, services.defaults, services.registry, services.alerts,
                  services.urlOpener, commands->registry()}));
+    window.addDocumentPart(new WindowExchange(
+        window, *commands,
+        {services.document, services.defaults, services.registry, services.alerts,
+         services.preferences, services.newDatabase}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,

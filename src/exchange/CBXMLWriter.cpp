@@ -53,6 +53,13 @@ CBXMLWriter::CBXMLWriter(const QString& path)
     open();
 }
 
+CBXMLWriter::CBXMLWriter(const QString& path, bool declaration)
+    : m_fileURL(expandTilde(path))
+    , m_declaration(declaration)
+{
+    open();
+}
+
 CBXMLWriter::~CBXMLWriter()
 {
     close();
@@ -72,7 +79,8 @@ void CBXMLWriter::open()
         noteError();
         return;
     }
-    writeBytes(QByteArray(kDeclaration));
+    if (m_declaration)
+        writeBytes(QByteArray(kDeclaration));
 }
 
 void CBXMLWriter::setFileURL(const QString& path)

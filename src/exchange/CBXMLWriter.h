@@ -24,6 +24,8 @@ public:
     // Replaces any file at `path` (a leading "~" is expanded) by a new one that holds the
     // declaration line. When the file cannot be made, failed() is true and writes are dropped.
     explicit CBXMLWriter(const QString& path);
+    // `declaration` false: a plain text file (the text export's writer), nothing written first.
+    CBXMLWriter(const QString& path, bool declaration);
     ~CBXMLWriter();
     CBXMLWriter(const CBXMLWriter&) = delete;
     CBXMLWriter& operator=(const CBXMLWriter&) = delete;
@@ -68,6 +70,7 @@ private:
                 const QString& content, bool cdata);
 
     QString m_fileURL;
+    bool m_declaration = true;
     QFile m_file;
     quint64 m_fileLength = 0;
     bool m_oneLiner = false;

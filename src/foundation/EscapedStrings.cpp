@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -180,8 +181,15 @@ QString escapedXMLString(const QString& text)
     if (text.isEmpty())
         return text;
     QString result = text;
-    replaceAll(result, kUnescapeForElement);
-    replaceAll(result, kEscapeForElement);
+    // Most values hold none of the characters either table touches: ten passes saved per value
+    // keep a large export quick.
+    const bool plain = std::none_of(result.cbegin(), result.cend(), [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'?';
+    });
+    if (!plain) {
+        replaceAll(result, kUnescapeForElement);
+        replaceAll(result, kEscapeForElement);
+    }
     return removeControlCharacters(result);
 }
 

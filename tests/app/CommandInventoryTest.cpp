@@ -111,6 +111,10 @@ const std::vector<Row>& inventory()
         {"File/Print List...", Follows::Modal, "QPrintDialog"},
         {"File/Export to TAV Comics Mobile App...", Follows::Modal,
          "cv::exchange::MobileExportDialog"},
+        {"File/Import/XML File...", Follows::Modal, "cv::exchange::CBXMLImportWindowController"},
+        {"File/Import/Text File...", Follows::Modal, "cv::exchange::CBTxtImportWindowController"},
+        {"File/Export/XML File...", Follows::Modal, "cv::exchange::CBXMLExportWindowController"},
+        {"File/Export/Text File...", Follows::Modal, "cv::exchange::CBTxtExportWindowController"},
         {"File/Close", Follows::FileCommand, "close"},
         {"File/Quit", Follows::FileCommand, "quit"},
         // Edit
@@ -183,7 +187,10 @@ const std::vector<Row>& inventory()
         {"Database/Sort Fields...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Re-number Comics...", Follows::Modal, "cv::FieldSelectionDialog"},
         {"Database/Rebuild Search Texts", Follows::Asks, "Regenerating Search Strings", 1},
-        {"Database/Remove Unused Images", Follows::Unbuilt, "file maintenance (import/export)"},
+        {"Database/Update File Links...", Follows::Modal,
+         "cv::exchange::CBUpdateFileLinksController"},
+        {"Database/Move Images...", Follows::Modal, "cv::exchange::CBMoveFilesController"},
+        {"Database/Remove Unused Images", Follows::Modal, "cv::exchange::CBOrphanImagesController"},
         {"Database/Save a Copy As...", Follows::SaveAs},
         {"Database/Backups/*", Follows::Backups},
         // Help

@@ -55,7 +55,11 @@ protected:
                                        {*session.document(), defaults, notifications, preferences,
                                         registry, alerts, urlOpener,
                                         QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + QStringLiteral("/covers"), false, {},
+                                        home.path() + QStringLiteral("/covers"), false,
+                                        [this] {
+                                            if (newDatabaseHook)
+                                                newDatabaseHook();
+                                        },
                                         applicationCommands(), &scanners},
                                        *stores);
         });
@@ -158,6 +162,8 @@ protected:
     // What the save panel answers (empty: cancelled).
     QString savePanelAnswer;
     FileCommands fileHooks;
+    // What the application's New Collection command does when a window part runs it.
+    std::function<void()> newDatabaseHook;
     DocumentWindows windows{defaults, sizes, forwardingFileCommands(), [] { return true; }};
     DocumentSession session{notifications, defaults, windows};
     SessionPreferenceStore preferences{defaults, session};

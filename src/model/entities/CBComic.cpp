@@ -23,6 +23,7 @@
 #include "registry/CBApplicationDelegate.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -771,10 +772,15 @@ void CBComic::determineHaveOrWant(const CBCollectible& item, QStringList& have, 
 
 QStringList CBComic::generateSequences(const QStringList& entries)
 {
+    // A set answers "seen before?" at once: a long series has thousands of entries.
     QStringList sorted;
-    for (const QString& e : entries)
-        if (!sorted.contains(e))
+    QSet<QString> seen;
+    for (const QString& e : entries) {
+        if (!seen.contains(e)) {
+            seen.insert(e);
             sorted << e;
+        }
+    }
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
         return Value(a).toInt() < Value(b).toInt();
     });

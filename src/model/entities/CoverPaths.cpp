@@ -86,8 +86,15 @@ QString resolveFilePath(const QString& recordPath, const QString& folderPath)
     const QString name = path.section(u'/', -1);
     if (name.isEmpty() || isDotName(name))
         return {};
-    const QString candidate = QDir(expandTilde(folderPath)).filePath(name);
-    return QFileInfo::exists(candidate) ? candidate : QLatin1String("");
+    const QDir folder(expandTilde(folderPath));
+    const QString candidate = folder.filePath(name);
+    // A symbolic link of that name could still lead out of the folder: only a regular file
+    // that is really inside it is taken.
+    const QFileInfo info(candidate);
+    const QString inside = folder.canonicalPath() + u'/';
+    if (!info.isFile() || !info.canonicalFilePath().startsWith(inside))
+        return QLatin1String("");
+    return candidate;
 }
 
 QString decodedRecordPath(const QString& text)

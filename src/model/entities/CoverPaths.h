@@ -25,8 +25,9 @@ bool isInsideFolder(const QString& path, const QString& folder);
 bool isRegularFile(const QString& path);
 
 // A file named by an imported record, looked up in the record's folder: backslashes count as
-// folder separators and only the last component is used. That file's path when something exists
-// there, the empty text when not, null when the record path has no usable last component (empty,
+// folder separators and only the last component is used. That file's path when a regular file
+// inside the folder is there (a link leading elsewhere is not), the empty text when not, null
+// when the record path has no usable last component (empty,
 // "." or "..").
 QString resolveFilePath(const QString& recordPath, const QString& folderPath);
 

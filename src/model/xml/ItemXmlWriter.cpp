@@ -201,27 +201,32 @@ void ItemXmlWriter::writeHaveWant(const CBComic& comic, QString& xml) const
     const CBSeries* series = comic.Series();
     if (!m_options.haveWantSeries || !series)
         return;
-    QStringList have;
-    QStringList wanted;
-    for (const Object* member : byUniqueID(membersOf(*series, u"BaseBookCollectibles"))) {
-        const auto* item = dynamic_cast<const CBComic*>(member);
-        if (!item)
-            continue;
-        CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*item, u"IssueNumber"),
-                                     item->IssueExtension());
-        if (!item->IsTPB())
-            continue;
-        for (const CBComicStory* section : item->rankedStories())
-            CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*section, u"IssueNumber"),
-                                         section->IssueExtension());
+    auto cached = m_seriesRuns.find(series);
+    if (cached == m_seriesRuns.end()) {
+        QStringList have;
+        QStringList wanted;
+        for (const Object* member : byUniqueID(membersOf(*series, u"BaseBookCollectibles"))) {
+            const auto* item = dynamic_cast<const CBComic*>(member);
+            if (!item)
+                continue;
+            CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*item, u"IssueNumber"),
+                                         item->IssueExtension());
+            if (!item->IsTPB())
+                continue;
+            for (const CBComicStory* section : item->rankedStories())
+                CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*section, u"IssueNumber"),
+                                             section->IssueExtension());
+        }
+        const auto runs = [](const QStringList& entries) {
+            return entries.isEmpty() ? QString() : CBComic::generateSequences(entries).join(u", ");
+        };
+        cached = m_seriesRuns.emplace(series, std::pair{runs(have), runs(wanted)}).first;
     }
-    const auto runs = [&xml](const QStringList& entries, const QString& name) {
-        if (!entries.isEmpty())
-            ItemXmlElements::textElement(xml, CBComic::generateSequences(entries).join(u", "),
-                                         name);
-    };
-    runs(have, u"collectionseriesissues"_s);
-    runs(wanted, u"wantseriesissues"_s);
+    const auto& [have, wanted] = cached->second;
+    if (!have.isEmpty())
+        ItemXmlElements::textElement(xml, have, u"collectionseriesissues"_s);
+    if (!wanted.isEmpty())
+        ItemXmlElements::textElement(xml, wanted, u"wantseriesissues"_s);
 }
 
 void ItemXmlWriter::writeCollectionFields(const CBComic& comic, QString& xml) const

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <unordered_map>
+#include <utility>
+
 namespace cv
 {
 class CBApplicationDelegate;
@@ -14,6 +17,7 @@ namespace cv::model
 
 class CBComic;
 class CBComicStory;
+class CBSeries;
 class ModelEnvironment;
 
 // The full item XML of a comic: everything it holds, in one fixed element order, so that the XML
@@ -61,6 +65,10 @@ private:
 
     ItemXmlElements m_elements;
     Options m_options;
+    // The owned and wanted runs of each series written so far: every comic of a series shows
+    // the same runs, and working them out once per series keeps an export of a long series
+    // linear. A writer lives for one export or one page, while the items stay as they are.
+    mutable std::unordered_map<const CBSeries*, std::pair<QString, QString>> m_seriesRuns;
 };
 
 // The collection status names of the item XML: "Not In Collection", "Wanted", "In Collection",

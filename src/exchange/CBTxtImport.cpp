@@ -1,0 +1,135 @@
+#include "exchange/CBTxtImport.h"
+
+#include "exchange/DelimitedText.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CBSeries.h"
+#include "model/store/Context.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QFile>
+
+namespace cv::exchange
+{
+
+namespace
+{
+
+qint64 leadingInteger(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    if (end < trimmed.size() && (trimmed[end] == u'-' || trimmed[end] == u'+'))
+        ++end;
+    while (end < trimmed.size() && trimmed[end].isDigit())
+        ++end;
+    return trimmed.left(end).toLongLong();
+}
+
+} // namespace
+
+CBTxtImport::CBTxtImport(model::Context& context, const CBApplicationDelegate& registry)
+    : m_context(context)
+    , m_registry(registry)
+{
+}
+
+QStringList CBTxtImport::getColumns()
+{
+    return {QStringLiteral("Series"), QStringLiteral("Issue No."), QStringLiteral("Issue Ext"),
+            QStringLiteral("Publisher")};
+}
+
+QString CBTxtImport::dataFormatString(int delimiter, int qualifier)
+{
+    const QString q = DelimitedText::qualifierString(qualifier);
+    QStringList names;
+    for (const QString& column : getColumns())
+        names << q + column + q;
+    return names.join(DelimitedText::delimiterString(delimiter));
+}
+
+QList<QStringList> CBTxtImport::previewRecords(const QString& path, int delimiter, int qualifier)
+{
+    QList<QStringList> records;
+    QFile file(path);
+    if (!DelimitedText::checkFile(path).isEmpty() || !file.open(QIODevice::ReadOnly))
+        return records;
+    DelimitedText::RecordReader reader(file, DelimitedText::delimiterString(delimiter),
+                                       DelimitedText::qualifierString(qualifier));
+    while (records.size() < kPreviewLines) {
+        std::optional<QStringList> record = reader.next();
+        if (!record)
+            break;
+        records.append(*record);
+    }
+    return records;
+}
+
+void CBTxtImport::setValues(const QStringList& fields, model::CBComic& comic) const
+{
+    const auto field = [&fields](int index) {
+        return index < fields.size() ? fields[index] : QString();
+    };
+    const auto pickList = [this](const QString& entity, const QString& name) {
+        return model::CBItem::objectWithEntityNameAndProperty(entity, QStringLiteral("DisplayName"),
+                                                              model::Value(name), m_context);
+    };
+    if (const QString series = field(0); !series.isEmpty())
+        comic.setValueForKey(u"Series", model::Value(static_cast<model::Reflectable*>(
+                                            pickList(QStringLiteral("Series"), series))));
+    if (const QString number = field(1); !number.isEmpty())
+        comic.setValueForKey(u"IssueNumber", model::Value(leadingInteger(number)));
+    if (const QString extension = field(2); !extension.isEmpty())
+        comic.setValueForKey(u"IssueExtension", model::Value(extension));
+    if (const QString publisher = field(3); !publisher.isEmpty())
+        comic.setValueForKey(u"Publisher", model::Value(static_cast<model::Reflectable*>(
+                                               pickList(QStringLiteral("Publisher"), publisher))));
+}
+
+QString CBTxtImport::getProgressString(const model::CBComic& comic)
+{
+    const model::CBSeries* series = comic.Series();
+    return QStringLiteral("%1 %2").arg(series ? series->valueForKey(u"DisplayName").toString()
+                                              : QString(),
+                                       comic.valueForKey(u"IssueNumber").toString());
+}
+
+TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int qualifier,
+                                         const Progress& progress)
+{
+    if (const QString problem = DelimitedText::checkFile(path); !problem.isEmpty())
+        return {false, 0, problem};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {false, 0, file.errorString()};
+    DelimitedText::RecordReader reader(file, DelimitedText::delimiterString(delimiter),
+                                       DelimitedText::qualifierString(qualifier));
+    TxtImportOutcome outcome;
+    while (std::optional<QStringList> fields = reader.next()) {
+        auto* comic = dynamic_cast<model::CBComic*>(
+            model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context));
+        if (!comic)
+            break;
+        comic->autoSetIncrementedIndex();
+        comic->autoSetUniqueID();
+        comic->setFieldDefaults(m_registry);
+        setValues(*fields, *comic);
+        comic->loadTransients();
+        comic->updateSearchField();
+        if (progress && outcome.created % kProgressEvery == 0)
+            progress(QStringLiteral("Importing: %1").arg(getProgressString(*comic)));
+        ++outcome.created;
+    }
+    if (!reader.error().isEmpty()) {
+        m_context.rollback();
+        return {false, 0, reader.error()};
+    }
+    QString error;
+    if (m_context.hasChanges() && !m_context.save(&error)) {
+        m_context.rollback();
+        return {false, 0, QStringLiteral("The imported comics could not be saved: %1").arg(error)};
+    }
+    return outcome;
+}
+
+} // namespace cv::exchange

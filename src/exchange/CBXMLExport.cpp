@@ -1,0 +1,66 @@
+#include "exchange/CBXMLExport.h"
+
+#include "exchange/CBXMLWriter.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBComic.h"
+#include "model/store/Context.h"
+#include "model/xml/ItemXmlWriter.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <memory>
+
+namespace cv::exchange
+{
+
+QString xmlCreationDate(const QDateTime& moment)
+{
+    return moment.toString(QStringLiteral("dd'-'MM'-'yyyy' 'HH':'mm':'ss"));
+}
+
+CBXMLExport::CBXMLExport(QObject* parent)
+    : QObject(parent)
+    , m_job(this)
+{
+    connect(&m_job, &ExportJob::progress, this, &CBXMLExport::progress);
+    connect(&m_job, &ExportJob::finished, this, &CBXMLExport::finished);
+}
+
+void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
+                              model::Context& context, const CBApplicationDelegate& registry,
+                              std::vector<model::Object*> items)
+{
+    auto writer = std::make_shared<model::ItemXmlWriter>(
+        model::ItemXmlWriter::forEnvironment(registry, context.environment()));
+    auto list = std::make_shared<std::vector<model::Object*>>(std::move(items));
+    ExportJob::Steps steps;
+    steps.count = int(list->size());
+    steps.head = [head](CBXMLWriter& file) {
+        file.writeString(QStringLiteral("<%1info creationdate=\"%2\">")
+                             .arg(head.baseTag, xmlCreationDate(head.creationDate)));
+        file.writeString(head.templateTextXML);
+        file.writeString(head.metadataXML);
+        file.writeString(QStringLiteral("<%1list>").arg(head.baseTag));
+    };
+    steps.item = [writer, list](CBXMLWriter& file, int index) {
+        auto* collectible = dynamic_cast<model::CBCollectible*>((*list)[std::size_t(index)]);
+        if (!collectible)
+            return;
+        // The user-defined values are kept in their stored form until something reads them.
+        collectible->loadFromUDFXML();
+        QString xml;
+        if (const auto* comic = dynamic_cast<const model::CBComic*>(collectible))
+            writer->exportXMLToString(*comic, xml);
+        else
+            collectible->exportXMLToString(xml);
+        file.writeString(xml);
+    };
+    steps.tail = [baseTag = head.baseTag](CBXMLWriter& file) {
+        file.writeString(QStringLiteral("</%1list></%1info>").arg(baseTag));
+    };
+    steps.message = [](int done, int count) {
+        return QStringLiteral("Exporting to XML: %1/%2").arg(done).arg(count);
+    };
+    m_job.start(target, std::move(steps));
+}
+
+} // namespace cv::exchange

@@ -1,0 +1,276 @@
+#include "exchange/CBXMLImport.h"
+
+#include "exchange/XMLItemReaders.h"
+#include "foundation/CBDebugger.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CoverPaths.h"
+#include "model/store/Context.h"
+#include "model/xml/ComicReplyReader.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace cv::exchange
+{
+
+namespace
+{
+
+constexpr qint64 kStepMilliseconds = 30;
+
+QString pluralLower(const CBApplicationDelegate& registry)
+{
+    return registry.collectiblesName().toLower();
+}
+
+} // namespace
+
+QString coverInFolder(const QString& recordText, const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QString path = model::CoverPaths::decodedRecordPath(recordText);
+    if (const qsizetype query = path.indexOf(u'?'); query >= 0)
+        path.truncate(query);
+    path.replace(u'\\', u'/');
+    const QString name = path.section(u'/', -1);
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return {};
+    const QDir dir(folder);
+    const QFileInfo candidate(dir.filePath(name));
+    // A regular file really inside the folder: a link leading elsewhere does not count.
+    if (!candidate.isFile() ||
+        !candidate.canonicalFilePath().startsWith(dir.canonicalPath() + u'/'))
+        return {};
+    // The loader decodes percent escapes again; the path goes back in the form it expects.
+    return QString::fromUtf8(QUrl::toPercentEncoding(candidate.filePath(), "/"));
+}
+
+CBXMLImport::CBXMLImport(model::Context& context, const CBApplicationDelegate& registry,
+                         QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_registry(registry)
+{
+}
+
+CBXMLImport::~CBXMLImport() = default;
+
+void CBXMLImport::start(const QString& file, const QString& coverFolder)
+{
+    if (isRunning())
+        return;
+    m_path = file;
+    m_coverFolder = coverFolder;
+    m_cancelled = false;
+    m_total = 0;
+    m_processed = m_imported = m_unreadable = m_unsaved = 0;
+    m_saveError.clear();
+    QString problem;
+    if (!openFile(&problem)) {
+        finish({XMLImportOutcome::Kind::Failed, 0, 0, problem});
+        return;
+    }
+    m_counter = std::make_unique<XMLItemCounter>(m_registry.baseXMLTag());
+    m_pass = Pass::Counting;
+    emit progress(100, QStringLiteral("Analyzing XML file"), true);
+    QTimer::singleShot(0, this, &CBXMLImport::step);
+}
+
+void CBXMLImport::runToEnd()
+{
+    while (isRunning())
+        step();
+}
+
+bool CBXMLImport::openFile(QString* problem)
+{
+    m_file.close();
+    const QFileInfo info(m_path);
+    // Only a regular file is read: a folder, a device or a pipe would never end or block.
+    if (!info.exists()) {
+        *problem = QStringLiteral("The file \"%1\" does not exist.").arg(m_path);
+        return false;
+    }
+    if (!info.isFile()) {
+        *problem = QStringLiteral("\"%1\" is not a file that can be imported.").arg(m_path);
+        return false;
+    }
+    m_file.setFileName(m_path);
+    // Unbuffered: the chunks are large already, and each read sees the file as it is now.
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *problem = QStringLiteral("The file \"%1\" could not be read: %2")
+                       .arg(m_path, m_file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool CBXMLImport::feed(HardenedPushParser& parser)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray buffer(m_chunkBytes, Qt::Uninitialized);
+    while (!m_cancelled && !parser.failed()) {
+        const qint64 read = m_file.read(buffer.data(), buffer.size());
+        if (read <= 0) {
+            // The end of the file, or a read error: the parser says whether the document is
+            // complete.
+            parser.parseEnd();
+            return true;
+        }
+        parser.parseData(QByteArrayView(buffer.constData(), read));
+        if (clock.elapsed() >= kStepMilliseconds)
+            break;
+    }
+    return parser.failed();
+}
+
+void CBXMLImport::step()
+{
+    if (m_pass == Pass::Idle)
+        return;
+    if (m_cancelled) {
+        const bool saved = m_pass != Pass::Importing || saveBatch();
+        finish({XMLImportOutcome::Kind::Cancelled, m_imported, m_unreadable,
+                saved ? QString() : m_saveError});
+        return;
+    }
+    if (m_pass == Pass::Counting) {
+        const bool done = feed(*m_counter);
+        if (m_cancelled)
+            return step();
+        if (m_counter->failed()) {
+            fail(QStringLiteral("XML Parsing error: %1").arg(m_counter->errorMessage()));
+            return;
+        }
+        if (!done) {
+            QTimer::singleShot(0, this, &CBXMLImport::step);
+            return;
+        }
+        const quint64 count = m_counter->numberOfTags();
+        m_counter.reset();
+        if (count == 0) {
+            fail(QStringLiteral("No %1 found in the import file.").arg(pluralLower(m_registry)));
+            return;
+        }
+        startImporting(count);
+        return;
+    }
+    const bool done = feed(*m_collector);
+    if (m_cancelled)
+        return step();
+    // A save costs about the same for one item as for hundreds: they go in batches, and always
+    // before an error, a cancel or the end is reported.
+    const bool saveNow = done || m_collector->failed() || m_unsaved >= kSaveBatch;
+    if (saveNow && !saveBatch()) {
+        fail(m_saveError);
+        return;
+    }
+    if (m_collector->failed()) {
+        fail(QStringLiteral("XML Parsing error: %1").arg(m_collector->errorMessage()));
+        return;
+    }
+    if (!done) {
+        QTimer::singleShot(0, this, &CBXMLImport::step);
+        return;
+    }
+    XMLImportOutcome outcome{XMLImportOutcome::Kind::Imported, m_imported, m_unreadable, {}};
+    if (m_unreadable > 0)
+        outcome.message = QStringLiteral("%1 of the %2 %3 in the file could not be read and "
+                                         "were left out.")
+                              .arg(m_unreadable)
+                              .arg(m_processed)
+                              .arg(pluralLower(m_registry));
+    finish(outcome);
+}
+
+void CBXMLImport::startImporting(quint64 count)
+{
+    m_total = count;
+    QString problem;
+    if (!openFile(&problem)) {
+        fail(problem);
+        return;
+    }
+    m_collector = std::make_unique<XMLItemCollector>(
+        m_registry.baseXMLTag(), [this](const QByteArray& item) { return loadItem(item); },
+        [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
+    m_pass = Pass::Importing;
+    QTimer::singleShot(0, this, &CBXMLImport::step);
+}
+
+bool CBXMLImport::loadItem(const QByteArray& item)
+{
+    if (m_cancelled)
+        return false;
+    ++m_processed;
+    const QByteArray tag = m_registry.baseXMLTag().toUtf8();
+    const QByteArray wrapper = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" +
+                               tag + "list>" + item + "</" + tag + "list></" + tag + "info>";
+    model::CBItem* object =
+        model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context);
+    auto* comic = dynamic_cast<model::CBComic*>(object);
+    const bool loaded = comic && model::ComicReplyReader(m_registry)
+                                     .loadFromXML(*comic, wrapper, kFileImportQueryType, true);
+    if (!loaded) {
+        // An item the loader could not use is left out rather than saved as an empty comic.
+        if (object)
+            m_context.deleteObject(*object);
+        ++m_unreadable;
+    } else {
+        // The covers were read while loading, from the chosen folder only (coverInFolder).
+        comic->autoSetUniqueID();
+        ++m_unsaved;
+    }
+    emit progress(m_total ? 100.0 * m_processed / double(m_total) : 0,
+                  QStringLiteral("Importing: %1 / %2").arg(m_processed).arg(m_total), false);
+    return true;
+}
+
+bool CBXMLImport::saveBatch()
+{
+    if (!m_context.hasChanges()) {
+        m_imported += m_unsaved;
+        m_unsaved = 0;
+        return true;
+    }
+    QString error;
+    if (!m_context.save(&error)) {
+        CV_DEBUG(QStringLiteral("Save error: %1").arg(error));
+        m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
+                          .arg(pluralLower(m_registry), error);
+        m_context.rollback();
+        m_unsaved = 0;
+        return false;
+    }
+    m_imported += m_unsaved;
+    m_unsaved = 0;
+    return true;
+}
+
+void CBXMLImport::fail(const QString& message)
+{
+    QString text = message;
+    if (m_pass == Pass::Importing) {
+        if (message != m_saveError && !saveBatch())
+            text += u'\n' + m_saveError;
+        text +=
+            QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));
+    }
+    finish({XMLImportOutcome::Kind::Failed, m_imported, m_unreadable, text});
+}
+
+void CBXMLImport::finish(XMLImportOutcome outcome)
+{
+    m_pass = Pass::Idle;
+    m_counter.reset();
+    m_collector.reset();
+    m_file.close();
+    emit finished(outcome);
+}
+
+} // namespace cv::exchange

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace cv
+{
+class CBApplicationDelegate;
+}
+
+namespace cv::model
+{
+class Context;
+}
+
+namespace cv::exchange
+{
+
+class HardenedPushParser;
+class XMLItemCollector;
+class XMLItemCounter;
+
+// The path a cover element of an imported record stands for: the file of that base name in
+// `folder`, when a regular file is there (and no link out of it); empty otherwise, also for an
+// empty folder. Percent-encoded, as the record's own text is.
+QString coverInFolder(const QString& recordText, const QString& folder);
+
+// How an XML import ended. `message` is what the user is told ("XML Error" alerts for failures);
+// empty after an import that went through without trouble, or a cancel.
+struct XMLImportOutcome {
+    enum class Kind { Imported, Cancelled, Failed };
+    Kind kind = Kind::Imported;
+    int imported = 0;
+    int unreadable = 0; // item elements the loader could not use: left out, not saved
+    QString message;
+};
+
+// The XML import: reads the file twice through the hardened push parser, in chunks, on the main
+// thread in short steps so that the progress sheet paints and its Cancel is heard. The first
+// pass counts the item elements; the second cuts out each one, loads it into a new item of the
+// open database (the file-import parsing rows) and takes its covers from the chosen folder.
+// Items are saved in batches, and always before an error or a cancel is reported, so that what
+// was read before stays.
+class CBXMLImport : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kFileImportQueryType = 12;
+    static constexpr qint64 kChunkBytes = 256 * 1024;
+    static constexpr int kSaveBatch = 1000;
+
+    CBXMLImport(model::Context& context, const CBApplicationDelegate& registry,
+                QObject* parent = nullptr);
+    ~CBXMLImport() override;
+
+    // Starts importing `file`, with covers from `coverFolder` (none when empty).
+    void start(const QString& file, const QString& coverFolder);
+    void cancel() { m_cancelled = true; }
+    bool isRunning() const { return m_pass != Pass::Idle; }
+    // Runs both passes to the end without the event loop.
+    void runToEnd();
+    // The bytes read per parser call; tests make it small to cut the file anywhere.
+    void setChunkBytes(qint64 bytes) { m_chunkBytes = bytes; }
+
+signals:
+    void progress(double percent, const QString& message, bool indeterminate);
+    void finished(const cv::exchange::XMLImportOutcome& outcome);
+
+private:
+    enum class Pass { Idle, Counting, Importing };
+
+    void step();
+    bool openFile(QString* problem);
+    // Feeds chunks of the file to `parser` for a few milliseconds; true at the end of the file.
+    bool feed(HardenedPushParser& parser);
+    bool loadItem(const QByteArray& item);
+    bool saveBatch();
+    void startImporting(quint64 count);
+    void fail(const QString& message);
+    void finish(XMLImportOutcome outcome);
+
+    model::Context& m_context;
+    const CBApplicationDelegate& m_registry;
+    QString m_path;
+    QString m_coverFolder;
+    QFile m_file;
+    Pass m_pass = Pass::Idle;
+    bool m_cancelled = false;
+    qint64 m_chunkBytes = kChunkBytes;
+    std::unique_ptr<XMLItemCounter> m_counter;
+    std::unique_ptr<XMLItemCollector> m_collector;
+    quint64 m_total = 0;
+    int m_processed = 0;
+    int m_imported = 0;
+    int m_unreadable = 0;
+    int m_unsaved = 0;
+    QString m_saveError;
+};
+
+} // namespace cv::exchange

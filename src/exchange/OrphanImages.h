@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace cv
+{
+class CBApplicationDelegate;
+}
+
+namespace cv::model
+{
+class Context;
+}
+
+namespace cv::exchange
+{
+
+// One image file no record refers to.
+struct CBOrphanImageItem {
+    bool isChecked = false;
+    QString path;     // as listed: the full path in an external folder, the bare name inside
+    QString fullPath; // the file in the scanned folder
+    double size = 0;  // decimal megabytes
+
+    QString fileName() const;
+};
+
+// "%.02f MB"
+QString megabytes(double size);
+
+// Finds the image files of the database's current image folder that no record refers to, and
+// moves the chosen ones to the Trash. References and files are compared as canonical paths, so
+// a link, "./" or "~" in a stored value names the same file; the targets of local links count.
+class OrphanImages
+{
+public:
+    OrphanImages(model::Context& context, const CBApplicationDelegate& registry);
+
+    // The folder scanned: the external folder when new images go there, else the internal one.
+    QString directoryPath() const;
+    bool isExternal() const;
+
+    // The canonical paths of every image and local file a record names.
+    QSet<QString> referencedPaths() const;
+    // Scans the folder; `progress` (0 to 1) is told every twentieth entry.
+    std::vector<CBOrphanImageItem> scan(const std::function<void(double)>& progress = {}) const;
+
+    // Moves the checked items' files to the Trash; the items whose file went leave `items`.
+    // Answers the names of the files that could not be moved.
+    QStringList removeImages(std::vector<CBOrphanImageItem>& items) const;
+
+    static QString countLabel(const std::vector<CBOrphanImageItem>& items);
+    static QString sizeLabel(const std::vector<CBOrphanImageItem>& items);
+
+private:
+    model::Context& m_context;
+    const CBApplicationDelegate& m_registry;
+};
+
+} // namespace cv::exchange

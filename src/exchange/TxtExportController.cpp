@@ -1,0 +1,136 @@
+#include "exchange/TxtExportController.h"
+
+#include "document/UserDefaults.h"
+#include "foundation/AppFolders.h"
+#include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+#include "registry/CBApplicationDelegate.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace cv::exchange
+{
+
+namespace
+{
+
+int intOr(const document::UserDefaults& defaults, const char* key, int fallback)
+{
+    const QVariant value = defaults.value(QLatin1String(key));
+    return value.isValid() ? value.toInt() : fallback;
+}
+
+} // namespace
+
+TxtExportController::TxtExportController(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_engine(this)
+{
+    document::UserDefaults& defaults = m_services.defaults;
+    m_exportFileName = defaults.stringValue(QLatin1String(kPathKey));
+    if (m_exportFileName.isEmpty())
+        m_exportFileName = QDir(AppFolders::desktopFolder()).filePath(QStringLiteral("export.txt"));
+    options.includeFieldNames = intOr(defaults, kIncludeFieldNamesKey, 1) != 0;
+    useCustomSortingRadioIndex = intOr(defaults, kSortingKey, 1);
+    options.delimiter = intOr(defaults, kDelimiterKey, 0);
+    options.qualifier = intOr(defaults, kQualifierKey, 0);
+    options.lineBreakReplacement = intOr(defaults, kLineBreakKey, 0);
+    connect(&m_engine, &CBTxtExport::progress, this, &TxtExportController::progress);
+    connect(&m_engine, &CBTxtExport::finished, this, &TxtExportController::exportEnded);
+}
+
+void TxtExportController::setExportFileName(const QString& path)
+{
+    m_exportFileName = path;
+    m_services.defaults.setValue(QLatin1String(kPathKey), path);
+}
+
+QString TxtExportController::allItemsString() const
+{
+    const auto count =
+        m_services.context.count({m_services.registry.collectibleEntityName()}).value_or(0);
+    return QStringLiteral("All %1 (%2)").arg(m_services.registry.collectiblesName()).arg(count);
+}
+
+QString TxtExportController::selectedItemsString() const
+{
+    return QStringLiteral("Selected %1 (%2)")
+        .arg(m_services.registry.collectiblesName())
+        .arg(selectedItems().size());
+}
+
+bool TxtExportController::selectedItemsEnabled() const
+{
+    const auto selected =
+        m_services.selection ? m_services.selection() : std::vector<model::Object*>{};
+    return !selected.empty() && dynamic_cast<model::CBCollectible*>(selected.back());
+}
+
+QString TxtExportController::whatToExportString() const
+{
+    return QStringLiteral("%1 to export").arg(m_services.registry.collectiblesName());
+}
+
+std::vector<model::Object*> TxtExportController::selectedItems() const
+{
+    std::vector<model::Object*> items;
+    if (!selectedItemsEnabled())
+        return items;
+    for (model::Object* object : m_services.selection())
+        if (dynamic_cast<model::CBCollectible*>(object))
+            items.push_back(object);
+    return items;
+}
+
+std::vector<model::Object*> TxtExportController::collectiblesToExport(bool preview) const
+{
+    std::vector<model::Object*> items;
+    if (allSelectedRadioStatus != 0)
+        items = selectedItems();
+    else if (useCustomSortingRadioIndex == 0)
+        items = m_services.context.fetch({m_services.registry.collectibleEntityName()}).objects;
+    else if (m_services.listedItems)
+        items = m_services.listedItems();
+    if (preview && items.size() > std::size_t(CBTxtExport::kPreviewItems))
+        items.resize(CBTxtExport::kPreviewItems);
+    if (useCustomSortingRadioIndex == 0 && m_services.sortDescriptors) {
+        if (const auto descriptors = m_services.sortDescriptors(); descriptors) {
+            std::stable_sort(items.begin(), items.end(),
+                             [&](const model::Object* a, const model::Object* b) {
+                                 return model::compareBy(*descriptors, *a, *b) < 0;
+                             });
+        }
+    }
+    return items;
+}
+
+void TxtExportController::prepareEngine()
+{
+    m_engine.setColumns(m_services.columns ? m_services.columns() : QList<CBTableColumnMetadata>{});
+    m_engine.setOptions(options);
+}
+
+QString TxtExportController::previewString()
+{
+    prepareEngine();
+    return m_engine.getPreviewString(collectiblesToExport(true));
+}
+
+void TxtExportController::exportButtonClicked()
+{
+    if (m_engine.isRunning())
+        return;
+    document::UserDefaults& defaults = m_services.defaults;
+    defaults.setValue(QLatin1String(kIncludeFieldNamesKey), options.includeFieldNames);
+    defaults.setValue(QLatin1String(kSortingKey), useCustomSortingRadioIndex);
+    defaults.setValue(QLatin1String(kDelimiterKey), options.delimiter);
+    defaults.setValue(QLatin1String(kQualifierKey), options.qualifier);
+    defaults.setValue(QLatin1String(kLineBreakKey), options.lineBreakReplacement);
+    prepareEngine();
+    m_engine.startExport(m_exportFileName, collectiblesToExport(false));
+}
+
+} // namespace cv::exchange

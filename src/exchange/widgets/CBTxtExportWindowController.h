@@ -1,0 +1,46 @@
+#pragma once
+
+#include "exchange/TxtExportController.h"
+#include "ui/CBWindowController.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace cv
+{
+class Alerts;
+}
+
+namespace cv::exchange
+{
+
+class ProgressSheet;
+
+// The "TxtExport" window: the file, the delimiter, qualifier and line-break choices, the title
+// line, all or the selected items, their order, a preview of the first lines, Export and Cancel.
+class CBTxtExportWindowController : public CBWindowController
+{
+    Q_OBJECT
+public:
+    CBTxtExportWindowController(TxtExportController::Services services, Alerts& alerts,
+                                QWidget* parent = nullptr);
+
+    TxtExportController& controller() { return m_controller; }
+    ProgressSheet* progressSheet() const { return m_sheet; }
+    QString previewText() const;
+
+    void updatePreviewString();
+    void browseButtonClicked();
+    void exportButtonClicked();
+
+private:
+    void exportEnded(const ExportOutcome& outcome);
+
+    TxtExportController m_controller;
+    Alerts& m_alerts;
+    QLineEdit* m_path = nullptr;
+    QPlainTextEdit* m_preview = nullptr;
+    ProgressSheet* m_sheet = nullptr;
+};
+
+} // namespace cv::exchange

@@ -1,0 +1,109 @@
+#include "exchange/widgets/CBXMLExportWindowController.h"
+
+#include "exchange/widgets/ProgressSheet.h"
+#include "foundation/Alerts.h"
+#include "foundation/AppFolders.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace cv::exchange
+{
+
+CBXMLExportWindowController::CBXMLExportWindowController(XMLExportController::Services services,
+                                                         Alerts& alerts, SavePanel savePanel,
+                                                         QWidget* parent)
+    : CBWindowController(parent)
+    , m_controller(std::move(services))
+    , m_alerts(alerts)
+    , m_savePanel(std::move(savePanel))
+{
+    setObjectName(QStringLiteral("XMLExport"));
+    setWindowTitle(tr("Export to XML"));
+    auto* layout = new QVBoxLayout(this);
+    auto* pathRow = new QHBoxLayout;
+    m_path = new QLineEdit(m_controller.exportFileName(), this);
+    m_path->setObjectName(QStringLiteral("exportFileName"));
+    m_path->setMinimumWidth(360);
+    auto* browse = new QPushButton(tr("Browse..."), this);
+    browse->setObjectName(QStringLiteral("browseButton"));
+    pathRow->addWidget(m_path);
+    pathRow->addWidget(browse);
+    auto* form = new QFormLayout;
+    form->addRow(tr("Export to:"), pathRow);
+    layout->addLayout(form);
+
+    m_all = new QRadioButton(m_controller.allItemsString(), this);
+    m_all->setObjectName(QStringLiteral("allItems"));
+    m_selected = new QRadioButton(m_controller.selectedItemsString(), this);
+    m_selected->setObjectName(QStringLiteral("selectedItems"));
+    m_selected->setEnabled(m_controller.selectedItemsEnabled());
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_all, 0);
+    group->addButton(m_selected, 1);
+    m_all->setChecked(true);
+    layout->addWidget(m_all);
+    layout->addWidget(m_selected);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* exportButton = buttons->addButton(tr("Export"), QDialogButtonBox::AcceptRole);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(buttons);
+
+    m_sheet = new ProgressSheet(this);
+
+    connect(browse, &QPushButton::clicked, this, &CBXMLExportWindowController::browseButtonClicked);
+    connect(m_path, &QLineEdit::editingFinished, this,
+            [this] { m_controller.setExportFileName(m_path->text()); });
+    connect(group, &QButtonGroup::idClicked, this,
+            [this](int id) { m_controller.setAllSelectedRadioStatus(id); });
+    connect(exportButton, &QPushButton::clicked, this,
+            &CBXMLExportWindowController::exportButtonClicked);
+    connect(cancel, &QPushButton::clicked, this, &CBWindowController::cancelWindow);
+    connect(m_sheet, &ProgressSheet::cancelClicked, this,
+            [this] { m_controller.progressCancelButtonClicked(); });
+    connect(&m_controller, &XMLExportController::progress, m_sheet, &ProgressSheet::setProgress);
+    connect(&m_controller, &XMLExportController::exportEnded, this,
+            &CBXMLExportWindowController::exportEnded);
+}
+
+void CBXMLExportWindowController::browseButtonClicked()
+{
+    const QString path = m_savePanel ? m_savePanel(this, AppFolders::desktopFolder())
+                                     : QFileDialog::getSaveFileName(this, tr("Export to XML"),
+                                                                    AppFolders::desktopFolder(),
+                                                                    tr("XML files (*.xml)"));
+    if (path.isEmpty())
+        return;
+    m_controller.setExportFileName(path);
+    m_path->setText(path);
+}
+
+void CBXMLExportWindowController::exportButtonClicked()
+{
+    if (m_path->text() != m_controller.exportFileName())
+        m_controller.setExportFileName(m_path->text());
+    m_sheet->setProgress(0, QString());
+    m_sheet->open();
+    m_controller.exportButtonClicked();
+}
+
+void CBXMLExportWindowController::exportEnded(const ExportOutcome& outcome)
+{
+    m_sheet->hide();
+    const QString problem = XMLExportController::failureMessage(outcome);
+    if (!problem.isEmpty())
+        m_alerts.inform(tr("Export to XML"), problem, AlertStyle::Warning);
+}
+
+} // namespace cv::exchange

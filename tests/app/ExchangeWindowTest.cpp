@@ -1,0 +1,412 @@
+// The import, export and file-maintenance commands of a real document window over the example
+// database and a new one, each chosen through its real menu item, with the window it opens
+// driven through its real buttons.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "exchange/OrphanImages.h"
+#include "exchange/widgets/CBMoveFilesController.h"
+#include "exchange/widgets/CBOrphanImagesController.h"
+#include "exchange/widgets/CBTxtExportWindowController.h"
+#include "exchange/widgets/CBTxtImportWindowController.h"
+#include "exchange/widgets/CBUpdateFileLinksController.h"
+#include "exchange/widgets/CBXMLExportWindowController.h"
+#include "exchange/widgets/CBXMLImportWindowController.h"
+#include "exchange/widgets/ProgressSheet.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/core/Object.h"
+#include "model/store/Context.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+class ExchangeWindowTest : public DocumentWindowFixture
+{
+protected:
+    // The item titled `title` in the File menu's submenu `menu` ("importMenu", "exportMenu").
+    QAction* fileItem(const char* menu, const QString& title) const
+    {
+        auto* sub = window()->menuBar()->findChild<QMenu*>(QLatin1String(menu));
+        if (!sub)
+            return nullptr;
+        emit sub->aboutToShow();
+        for (QAction* item : sub->actions())
+            if (item->text() == title)
+                return item;
+        return nullptr;
+    }
+
+    int comicCount() const { return int(session.context()->count({u"Comic"_s}).value_or(0)); }
+
+    // Chooses File > Export > XML File..., writes to `path` and closes the window; answers the
+    // text of the progress sheet's last message.
+    QString exportXML(const QString& path)
+    {
+        QAction* item = fileItem("exportMenu", u"XML File..."_s);
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return {};
+        EXPECT_TRUE(item->isEnabled());
+        QString message;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBXMLExportWindowController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+            field->setText(path);
+            emit field->editingFinished();
+            window->findChild<QPushButton*>(u"exportButton"_s)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 20000));
+            message = window->progressSheet()->message();
+            window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(answer->ran());
+        return message;
+    }
+};
+
+TEST_F(ExchangeWindowTest, ExportToXMLWritesEveryComicOfTheExample)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"out.xml"_s);
+    const int comics = comicCount();
+    ASSERT_GT(comics, 0);
+    EXPECT_EQ(exportXML(path), u"Exporting to XML: %1/%1"_s.arg(comics));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(xml.count(u"<comic>"_s), comics);
+    EXPECT_TRUE(xml.endsWith(u"</comiclist></comicinfo>"_s));
+    // The path is remembered where the window reads it the next time.
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesXMLExportXMLFileDirectory"_s), path);
+}
+
+TEST_F(ExchangeWindowTest, ExportToXMLOfANewDatabaseWritesAnEmptyList)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"empty.xml"_s);
+    exportXML(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("<comiclist></comiclist></comicinfo>"));
+}
+
+// Export, then File > Import > XML File... of the same file into the open database: every comic
+// is there twice, and the sheet has ended.
+TEST_F(ExchangeWindowTest, ImportFromXMLAddsTheComicsOfTheFile)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"roundtrip.xml"_s);
+    const int comics = comicCount();
+    exportXML(path);
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBXMLImportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        window->findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        auto* import = window->findChild<QPushButton*>(u"importButton"_s);
+        EXPECT_TRUE(import->isEnabled());
+        import->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return comicCount() == 2 * comics; }, 20000));
+    auto* sheet = window()->findChild<exchange::ProgressSheet*>(u"XMLImportProgressWindow"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 20000));
+    EXPECT_EQ(sheet->message(), u"Importing: %1 / %1"_s.arg(comics));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesXMLImportXMLFilePath"_s), path);
+}
+
+// Importing into a new database: the new collection is made first (the old one stays open until
+// it exists), then the comics of the file go into it; the example keeps its own.
+TEST_F(ExchangeWindowTest, ImportIntoANewDatabaseFillsTheNewOne)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    const QString path = dir.filePath(u"all.xml"_s);
+    exportXML(path);
+    const QString fresh = dir.filePath(u"Fresh.vdxp"_s);
+    newDatabaseHook = [&] {
+        document::PackageError error;
+        EXPECT_TRUE(session.createDocument(fresh, &error)) << error.message.toStdString();
+    };
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        modal.findChild<QRadioButton*>(u"newDatabase"_s)->click();
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return session.openDocumentPath() == fresh && comicCount() == comics; }, 20000));
+    EXPECT_EQ(session.openDocumentPath(), fresh);
+    EXPECT_EQ(comicCount(), comics);
+    session.closeDocument();
+    packagePath = dir.filePath(u"Example.vdxp"_s);
+    openPackage(1);
+    EXPECT_EQ(comicCount(), comics);
+}
+
+// A file without comics: the "XML Error" message, and nothing changes.
+TEST_F(ExchangeWindowTest, ImportOfAFileWithoutComicsSaysSo)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"none.xml"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<comicinfo><comiclist></comiclist></comicinfo>");
+    file.close();
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    alerts.answerNext(0);
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }, 20000));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"XML Error"_s);
+    EXPECT_EQ(alerts.asked().last().message, u"No comics found in the import file."_s);
+    EXPECT_EQ(comicCount(), 0);
+}
+
+// File > Export > Text File...: a title line and one line per comic of the list, in the list's
+// columns; the settings chosen are stored where the window reads them next time.
+TEST_F(ExchangeWindowTest, ExportToTextWritesALinePerComic)
+{
+    writeExample();
+    openPackage(1);
+    const QString path = dir.filePath(u"out.txt"_s);
+    const int comics = comicCount();
+    QAction* item = fileItem("exportMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    QString preview;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBTxtExportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        preview = window->previewText();
+        auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+        field->setText(path);
+        emit field->editingFinished();
+        window->findChild<QComboBox*>(u"delimiter"_s)->setCurrentIndex(2);
+        window->findChild<QPushButton*>(u"exportButton"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 20000));
+        window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    EXPECT_EQ(lines.size(), comics + 2); // the title line, the comics, the empty rest
+    EXPECT_TRUE(lines.first().contains('\t'));
+    EXPECT_FALSE(preview.isEmpty());
+    EXPECT_EQ(defaults.intValue(u"kPreferencesTxtExportDelimiter"_s), 2);
+}
+
+// The text export window's Sort Fields... opens the main list's sort-field editor over it.
+TEST_F(ExchangeWindowTest, TextExportEditsTheSortFieldsOfTheList)
+{
+    writeExample();
+    openPackage(1);
+    QAction* item = fileItem("exportMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    QString editor;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QRadioButton*>(u"customSorting"_s)->click();
+        auto* sortFields = modal.findChild<QPushButton*>(u"editCustomSortFieldsButton"_s);
+        ASSERT_NE(sortFields, nullptr);
+        EXPECT_TRUE(sortFields->isEnabled());
+        auto inner = test::onNextModal([&](QWidget& dialog) {
+            editor = QString::fromLatin1(dialog.metaObject()->className());
+            QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
+        });
+        QTimer::singleShot(0, sortFields, &QPushButton::click);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inner->ran(); }, 10000));
+        QTest::qWait(50);
+        modal.findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(editor, u"cv::FieldSelectionDialog"_s);
+}
+
+// File > Import > Text File... of three lines: three new comics, saved, and the series named
+// twice made once.
+TEST_F(ExchangeWindowTest, ImportFromTextAddsAComicPerLine)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }));
+    const QString path = dir.filePath(u"in.txt"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"Alpha\";\"1\";\"\";\"Pub\"\n\"Alpha\";\"2\";\"\";\"Pub\"\n\"Beta\";\"1\"\n");
+    file.close();
+    QAction* item = fileItem("importMenu", u"Text File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBTxtImportWindowController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->setImportFileName(path);
+        EXPECT_EQ(window->previewTable()->rowCount(), 3);
+        window->findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(comicCount(), 3);
+    EXPECT_EQ(session.context()->count({u"Series"_s}), 2);
+    EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// Database > Remove Unused Images over the example: a file no comic uses is listed; checked and
+// deleted after the question, it is in the Trash and no longer listed.
+TEST_F(ExchangeWindowTest, RemoveUnusedImagesMovesTheCheckedFilesToTheTrash)
+{
+    writeExample();
+    openPackage(1);
+    const QString folder = exchange::OrphanImages(*session.context(), registry).directoryPath();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    const QString unused = folder + u"/999_unused.jpg"_s;
+    QFile file(unused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1'500'000, 'x'));
+    file.close();
+    QAction* item = parts.commands->menuBar().actionFor(u"removeOrphanImages"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    QStringList before;
+    QStringList after;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBOrphanImagesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        for (const auto& image : window->imagesToRemove())
+            before << image.path;
+        EXPECT_FALSE(window->deleteEnabled());
+        window->findChild<QCheckBox*>(u"selectAllButton"_s)->click();
+        EXPECT_TRUE(window->deleteEnabled());
+        window->findChild<QPushButton*>(u"deleteButton"_s)->click();
+        for (const auto& image : window->imagesToRemove())
+            after << image.path;
+        window->findChild<QPushButton*>(u"closeButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(before.contains(u"999_unused.jpg"_s));
+    EXPECT_TRUE(after.isEmpty());
+    EXPECT_FALSE(QFile::exists(unused));
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Delete Selected Images"_s);
+}
+
+// Database > Update File Links...: a cover whose file is gone is listed; the automatic search
+// finds a file of that name in another folder, and Update All stores its path.
+TEST_F(ExchangeWindowTest, UpdateFileLinksRepairsAMissingCover)
+{
+    writeExample();
+    openPackage(1);
+    model::Object* comic = session.context()->fetch({u"Comic"_s}).objects.front();
+    comic->setValueForKey(u"FrontCover", u"missing_cover.jpg"_s);
+    parts.commands->saveChanges();
+    const QString found = dir.filePath(u"found/deeper"_s);
+    QDir().mkpath(found);
+    QFile file(found + u"/missing_cover.jpg"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    QAction* item = parts.commands->menuBar().actionFor(u"updateFileLinks"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(1); // "Yes" to the confirmation
+    alerts.answerNext(0); // "OK" to the summary
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        const auto& links = window->filteredLinks();
+        const bool listed = std::any_of(links.begin(), links.end(), [](const auto& link) {
+            return link.currentFileName == u"missing_cover.jpg";
+        });
+        EXPECT_TRUE(listed);
+        window->automaticSearch(dir.filePath(u"found"_s));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearching(); }, 20000));
+        window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(comic->valueForKey(u"FrontCover").toString(), found + u"/missing_cover.jpg"_s);
+    EXPECT_FALSE(session.context()->hasChanges());
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Files Updated"_s);
+}
+
+// Database > Move Images... with new images going to an external folder: the example's covers
+// move there and the summary says how many.
+TEST_F(ExchangeWindowTest, MoveImagesSendsTheCoversToTheExternalFolder)
+{
+    writeExample();
+    openPackage(1);
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+    QAction* item = parts.commands->menuBar().actionFor(u"moveImages"_s);
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBMoveFilesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->destinationText().contains(external));
+        window->startMove();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().title, u"Items Imported"_s);
+    EXPECT_TRUE(alerts.asked().last().message.endsWith(u"moved successfully."_s));
+    const int files = int(QDir(external).entryList(QDir::Files).size());
+    EXPECT_GT(files, 0);
+    EXPECT_TRUE(alerts.asked().last().message.startsWith(QString::number(files) + u' '))
+        << alerts.asked().last().message.toStdString();
+    EXPECT_FALSE(session.context()->hasChanges());
+}
+
+} // namespace
+} // namespace cv::app

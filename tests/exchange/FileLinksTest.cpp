@@ -1,0 +1,92 @@
+#include "ExchangeFixture.h"
+
+#include "exchange/CBFileLink.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace cv::exchange
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using test::ExchangeFixture;
+
+CBFileLink linkFor(const QString& folder, const QString& name)
+{
+    CBFileLink link;
+    link.currentFolder = folder;
+    link.currentFileName = name;
+    return link;
+}
+
+TEST(FileLinksTest, MatchScoresCountTheSharedFolderLevels)
+{
+    const struct {
+        const char* candidate;
+        const char* folder;
+        int score;
+    } cases[] = {
+        {"/Volumes/Disk/Pics/a.jpg", "/Pics", 3},
+        {"/x/b/a.jpg", "/y/c", 2},
+        {"/x/b/a.jpg", "/y/b", 3},
+        {"/x/b/A.JPG", "/x/b", 4},
+        {"/x/b/other.jpg", "/x/b", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            linkFor(QString::fromUtf8(c.folder), u"a.jpg"_s).match(QString::fromUtf8(c.candidate)),
+            c.score)
+            << c.candidate;
+}
+
+TEST(FileLinksTest, TiesGoToTheFirstLinkAndOnlyHigherScoresReplace)
+{
+    std::vector<CBFileLink> links{linkFor(u"/old/one"_s, u"a.jpg"_s),
+                                  linkFor(u"/old/two"_s, u"a.jpg"_s)};
+    offerCandidate(links, u"/new/x/a.jpg"_s);
+    EXPECT_EQ(links[0].theNewFolder, u"/new/x"_s);
+    EXPECT_TRUE(links[1].theNewFolder.isEmpty());
+    offerCandidate(links, u"/new/y/a.jpg"_s); // the same score: no change for the first
+    EXPECT_EQ(links[0].theNewFolder, u"/new/x"_s);
+    EXPECT_EQ(links[1].theNewFolder, u"/new/y"_s);
+    offerCandidate(links, u"/new/one/a.jpg"_s);
+    EXPECT_EQ(links[0].theNewFolder, u"/new/one"_s);
+}
+
+TEST(FileLinksTest, TheManualBaseIsCompareByTextAndReplacedWithCase)
+{
+    std::vector<CBFileLink> links{linkFor(u"/Users/ann/pics"_s, u"a.jpg"_s),
+                                  linkFor(u"/Users/anna/pics"_s, u"b.jpg"_s),
+                                  linkFor(u"/USERS/ann/x"_s, u"c.jpg"_s)};
+    EXPECT_EQ(manualCurrentBaseFolder({links[0], links[1]}), u"/Users/ann"_s);
+    applyManualBase(links, u"/Users/ann"_s, u"/Disk"_s);
+    EXPECT_EQ(links[0].theNewFolder, u"/Disk/pics"_s);
+    EXPECT_EQ(links[1].theNewFolder, u"/Diska/pics"_s);
+    EXPECT_EQ(links[2].theNewFolder, u"/USERS/ann/x"_s);
+}
+
+TEST(FileLinksTest, AMissingBareNameIsListedUnderTheImagesFolderAndUpdatedToAFullPath)
+{
+    ExchangeFixture f;
+    const QString existing = test::freshFolder(u"present"_s);
+    model::CBItem* comic = test::DocumentHarness::addComic(f.context(), u"Lost"_s);
+    comic->setValueForKey(u"FrontCover", u"x.jpg"_s);
+    comic->setValueForKey(u"BackCover", existing); // a folder that exists: not listed
+    FileLinkScan scan(f.context(), f.registry);
+    std::vector<CBFileLink> links = scan.invalidLinks();
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].currentFileName, u"x.jpg"_s);
+    EXPECT_EQ(links[0].currentFolder, scan.internalFolder());
+    EXPECT_EQ(links[0].itemTitle, u"Lost"_s);
+    EXPECT_EQ(links[0].typeString, u"Front Cover"_s);
+    links[0].theNewFolder = u"/new/place"_s;
+    EXPECT_TRUE(links[0].updatePath());
+    EXPECT_EQ(comic->valueForKey(u"FrontCover").toString(), u"/new/place/x.jpg"_s);
+}
+
+} // namespace
+} // namespace cv::exchange
