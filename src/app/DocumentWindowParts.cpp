@@ -129,6 +129,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                               details);
     addSettingsParts(window, services, parts);
     if (services.scanners) {
+        commands->loans().setScanners(services.scanners);
         auto* scanners = new WindowScanners(window, {*services.scanners, *commands,
                                                      services.defaults, services.notifications,
                                                      services.urlOpener, services.alerts});

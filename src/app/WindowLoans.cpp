@@ -1,5 +1,6 @@
 #include "app/WindowLoans.h"
 
+#include "app/AppScanners.h"
 #include "app/WindowDatabaseCommands.h"
 #include "document/DocumentPort.h"
 #include "document/UserDefaults.h"
@@ -8,10 +9,13 @@
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "model/core/NotificationCenter.h"
 #include "model/store/Context.h"
-
+#include "scanners/ScannerNames.h"
 #include "userfields/CBLoanManagerController.h"
 #include "userfields/widgets/LoanManagerWindow.h"
+
 #include <QAction>
+
+#include <string_view>
 
 namespace cv::app
 {
@@ -40,6 +44,22 @@ NotifiedScannerStatus::NotifiedScannerStatus(model::NotificationCenter& notifica
             if (status >= userfields::kPhoneNotConnected && status <= userfields::kPhoneServerOnly)
                 m_phone = status;
         });
+}
+
+// The loans read the phone link's status where the scanners post it.
+static_assert(std::string_view(userfields::kSkarpScannerChangeStatus) ==
+              std::string_view(scanners::kSkarpScannerChangeStatus));
+static_assert(std::string_view(userfields::kScannerStatusKey) ==
+              std::string_view(scanners::kObjectKey));
+
+int NotifiedScannerStatus::scannerType() const
+{
+    return m_scanners ? m_scanners->manager().scannerType() : 0;
+}
+
+QString NotifiedScannerStatus::scannerName() const
+{
+    return m_scanners ? m_scanners->manager().scannerName() : QString();
 }
 
 WindowLoans::WindowLoans(Services services, QObject* parent)

@@ -43,18 +43,22 @@ class CBLoanManagerController;
 namespace cv::app
 {
 
-// The phone link's status as its notifications tell it, until the scanners report their own;
-// no scanner is attached.
+class AppScanners;
+
+// The phone link's status as its notifications tell it, and the attached reader as the
+// application's scanners know it (none where the window has no scanners).
 class NotifiedScannerStatus final : public userfields::LoanScannerStatus
 {
 public:
     explicit NotifiedScannerStatus(model::NotificationCenter& notifications);
+    void setScanners(AppScanners* scanners) { m_scanners = scanners; }
     int phoneLinkStatus() const override { return m_phone; }
-    int scannerType() const override { return 0; }
-    QString scannerName() const override { return {}; }
+    int scannerType() const override;
+    QString scannerName() const override;
 
 private:
     int m_phone = userfields::kPhoneNotConnected;
+    AppScanners* m_scanners = nullptr;
     model::ObserverHandle m_observer;
 };
 
@@ -91,6 +95,9 @@ public:
     void route();
     // Runs the loan manager modally; returns when it closes.
     void runLoanManager();
+
+    // The application's scanners, whose reader the manager names; none leaves it at none.
+    void setScanners(AppScanners* scanners) { m_scanners.setScanners(scanners); }
 
     // The manager is open and takes scanned barcodes.
     bool isLoanManagerOpen() const { return m_manager != nullptr; }

@@ -5,10 +5,10 @@
 namespace cv::userfields
 {
 
-// The phone link's status changes are posted under this name, the status number (0 to 5) in
-// the user info under kScannerStatusKey.
+// The phone link's status changes are posted under this name; the status number (0 to 5) is the
+// notification's object, carried in the user info under kScannerStatusKey.
 inline constexpr char kSkarpScannerChangeStatus[] = "kSkarpScannerChangeStatus";
-inline constexpr char kScannerStatusKey[] = "status";
+inline constexpr char kScannerStatusKey[] = "object";
 
 // The phone link's statuses.
 enum PhoneLinkStatus {
