@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,6 +99,18 @@ protected:
         file.write(QByteArray(bytes, 'x'));
         file.close();
         comic.setValueForKey(u"FrontCover", model::Value(name));
+    }
+
+    // A small real JPEG picture as the comic's cover; its size in bytes.
+    qint64 giveImageCover(model::CBComic& comic)
+    {
+        const QString name = u"picture-%1.jpg"_s.arg(comic.NimboraHash());
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString path = QDir(store.environment.images).filePath(name);
+        EXPECT_TRUE(image.save(path, "JPG"));
+        comic.setValueForKey(u"FrontCover", model::Value(name));
+        return QFileInfo(path).size();
     }
 
     EntityStoreFixture store;

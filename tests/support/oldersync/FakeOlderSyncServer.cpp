@@ -428,14 +428,15 @@ QString FakeOlderSyncServer::collection(bool onlyWithoutCover) const
         const bool hasCover = m_covers.contains(record.hash);
         if (onlyWithoutCover && hasCover)
             continue;
-        // The client's own file addresses mean nothing here: the service names its copy.
-        QString comic = QString(record.xml).remove(sentCover);
+        // Where the service holds a cover it names its own copy instead of what was sent.
+        QString comic = record.xml;
         if (hasCover)
-            comic.replace(QStringLiteral("</comic>"),
-                          QStringLiteral("<coverfront>%1/covers/%2</coverfront>"
-                                         "<coverfrontfilesize>%3</coverfrontfilesize></comic>")
-                              .arg(baseUrl(), record.hash)
-                              .arg(m_covers.value(record.hash).size()));
+            comic.remove(sentCover).replace(
+                QStringLiteral("</comic>"),
+                QStringLiteral("<coverfront>%1/covers/%2</coverfront>"
+                               "<coverfrontfilesize>%3</coverfrontfilesize></comic>")
+                    .arg(baseUrl(), record.hash)
+                    .arg(m_covers.value(record.hash).size()));
         xml += comic;
     }
     return xml + QStringLiteral("</comiclist></comicinfo>");
