@@ -64,6 +64,8 @@ public:
         std::function<OnlineEnvironment*()> online;
         // Opens the account window; may be empty.
         std::function<void()> showAccountWindow;
+        // Shows the database as it is now, after the window changed it (the item list).
+        std::function<void()> databaseChanged;
         QWidget* parent = nullptr;
     };
 

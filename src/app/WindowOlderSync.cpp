@@ -4,6 +4,7 @@
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
 
 namespace cv::app
 {
@@ -22,6 +23,12 @@ void WindowCommands::makeOlderSync()
             return m_addWindow ? &m_addWindow->environment() : nullptr;
         },
         {},
+        [this] {
+            // Items the download removed must leave the list before it paints again.
+            m_window.lists()->reloadOutlineView();
+            if (m_services.details.refreshDetails)
+                m_services.details.refreshDetails();
+        },
         &m_window});
 }
 

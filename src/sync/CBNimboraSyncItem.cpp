@@ -2,9 +2,13 @@
 
 #include "foundation/CBString.h"
 #include "foundation/CBTAvUtils.h"
+#include "foundation/XmlDocument.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBSeries.h"
+#include "model/entities/ItemDateTexts.h"
 #include "model/xml/ItemXmlElements.h"
+
+#include <QLocale>
 
 #include <QSet>
 
@@ -103,18 +107,36 @@ int CBNimboraSyncItem::compareWithCollectible(const NimboraCompareRun& run)
           "Issues extension do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
     check(comic->getBarcode(), cloud("barcode"),
           "ISBNs do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
-    const auto date = [comic](const char* prefix) {
+    // A date is the same when the cloud holds its compare form ("2020/10") or the text our own
+    // record writer sends in its "date" element ("October 2020"): the cloud keeps what it was
+    // sent, and the two forms must not make every dated comic differ.
+    const auto checkDate = [this, comic, &cloud](const char* prefix, const char* path,
+                                                 const char* format) {
         const QString p = QString::fromLatin1(prefix);
-        return comic->exportDateToNimboraString(comic->valueForKey(p + QStringLiteral("Year")),
-                                                comic->valueForKey(p + QStringLiteral("Month")),
-                                                comic->valueForKey(p + QStringLiteral("Day")));
+        const model::Value year = comic->valueForKey(p + QStringLiteral("Year"));
+        const model::Value month = comic->valueForKey(p + QStringLiteral("Month"));
+        const model::Value day = comic->valueForKey(p + QStringLiteral("Day"));
+        const QString local = comic->exportDateToNimboraString(year, month, day);
+        const QString cloudText = cloud(path);
+        if (compareLocalStringWithNimboraString(local, cloudText, 0) == 0)
+            return;
+        const QString written =
+            model::ItemDateTexts::exportYMDToXMLString(year, month, day, QString(), QLocale());
+        const XmlParseResult parsed =
+            XmlDocument::parse((u"<d>"_qs + written + u"</d>"_qs).toUtf8());
+        const XmlNode writtenDate =
+            parsed.ok() ? parsed.document->root().selectLast(QStringLiteral("date")) : XmlNode();
+        if (writtenDate &&
+            compareLocalStringWithNimboraString(writtenDate.text(), cloudText, 0) == 0)
+            return;
+        addDifference(line(format, local, cloudText));
     };
-    check(date("Publication"), cloud("publicationdate/date"),
-          "Publication Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
-    check(date("Purchase"), cloud("purchasedate/date"),
-          "Purchase Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
-    check(date("Read"), cloud("readingdate/date"),
-          "Reading Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
+    checkDate("Publication", "publicationdate/date",
+              "Publication Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
+    checkDate("Purchase", "purchasedate/date",
+              "Purchase Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
+    checkDate("Read", "readingdate/date",
+              "Reading Dates do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n");
     const struct {
         const char* key;
         const char* path;

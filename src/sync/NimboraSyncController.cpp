@@ -761,6 +761,8 @@ void NimboraSyncController::didFinishDownloadingFromNimbora(QStringList addedLin
     // The worker's save reaches this context through its mailbox; take it now, before reading.
     main.mergePendingSaves();
     main.processPendingChanges();
+    if (m_services.databaseChanged)
+        m_services.databaseChanged();
     m_searchesForUpdateHash = addedLinkedHashes;
     m_searchesForUpdate.clear();
     if (!m_searchesForUpdateHash.isEmpty()) {
@@ -937,6 +939,8 @@ void NimboraSyncController::finishCoverDownloads()
     QString error;
     if (!m_services.document.saveDocument(&error))
         qWarning("Save threadedContextrror: %s", qPrintable(error));
+    if (m_services.databaseChanged)
+        m_services.databaseChanged();
     endProgressSheet();
     setState(State::Idle);
     m_services.alerts.ask({AlertStyle::Information,

@@ -38,6 +38,9 @@ struct NimboraSyncServices {
     NimboraRefresher* refresher = nullptr;
     // Opens the account window (and returns when it closed).
     std::function<void()> showAccountWindow;
+    // Called on the main thread right after a download's changes reached the document's
+    // context, so that views drop what is gone before they paint again.
+    std::function<void()> databaseChanged;
     // The service's base address and the maker's site, read from the settings at each use.
     std::function<QString()> serviceAddress;
     std::function<QString()> makerSite;
