@@ -92,6 +92,11 @@ bool NimboraSyncController::syncButtonsEnabled() const
     return m_services.account.signedIn() && m_state == State::Idle;
 }
 
+bool NimboraSyncController::hasWebsite() const
+{
+    return m_services.makerSite && !m_services.makerSite().trimmed().isEmpty();
+}
+
 int NimboraSyncController::getRevisionNumber()
 {
     const QString key = QString::fromLatin1(kRevisionKey);

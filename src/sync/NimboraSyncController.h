@@ -95,6 +95,9 @@ public:
     bool syncButtonsEnabled() const;
     bool downSyncButtonEnabled() const;
     bool revisionMessageHidden() const;
+    // An account window can be opened; the maker's site is set.
+    bool canLogin() const { return bool(m_services.showAccountWindow); }
+    bool hasWebsite() const;
     bool syncedSuccessfully() const { return m_syncedSuccessfully; }
     int processDirection() const { return m_processDirection; }
 

@@ -122,6 +122,7 @@ void NimboraSyncWindow::buildMain()
     connect(details, &QPushButton::clicked, &m_controller,
             &NimboraSyncController::updateDetailsButtonClicked);
     connect(faq, &QPushButton::clicked, &m_controller, &NimboraSyncController::openFaq);
+    faq->setEnabled(m_controller.hasWebsite());
     connect(close, &QPushButton::clicked, this, [this] { done(kClosed); });
     resize(620, 220);
 }
@@ -161,6 +162,8 @@ void NimboraSyncWindow::buildChanges()
     m_actionsTable->verticalHeader()->hide();
     m_actionsTable->horizontalHeader()->setStretchLastSection(true);
     m_actionsTable->verticalHeader()->setDefaultSectionSize(22);
+    m_actionsTable->horizontalHeader()->resizeSection(0, 28);
+    m_actionsTable->horizontalHeader()->resizeSection(1, 28);
     layout->addWidget(m_actionsTable);
 
     auto* boxes = new QHBoxLayout;
@@ -209,6 +212,8 @@ void NimboraSyncWindow::buildCovers()
     m_coversTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_coversTable->verticalHeader()->hide();
     m_coversTable->horizontalHeader()->setStretchLastSection(true);
+    m_coversTable->horizontalHeader()->resizeSection(0, 28);
+    m_coversTable->horizontalHeader()->resizeSection(1, 28);
     layout->addWidget(m_coversTable);
     auto* row = new QHBoxLayout;
     m_boxes[kNimboraUploadCover] = new QCheckBox(QStringLiteral("Upload Cover"), m_coversPanel);
@@ -243,8 +248,10 @@ void NimboraSyncWindow::refreshLogin()
 {
     m_loggedInLabel->setText(m_controller.loggedInLabel());
     m_userLabel->setText(m_controller.loggedInUser());
-    m_loginButton->setVisible(m_controller.loggedInUser().isEmpty());
+    // Without an account window there is nothing the Login button could open.
+    m_loginButton->setVisible(m_controller.loggedInUser().isEmpty() && m_controller.canLogin());
     m_linkButton->setText(m_controller.linkText());
+    m_linkButton->setEnabled(m_controller.hasWebsite());
     m_upButton->setEnabled(m_controller.syncButtonsEnabled());
     m_downButton->setEnabled(m_controller.downSyncButtonEnabled());
     m_revisionMessage->setVisible(!m_controller.revisionMessageHidden());
