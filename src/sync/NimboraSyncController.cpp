@@ -61,6 +61,7 @@ NimboraSyncController::~NimboraSyncController()
     // A worker may still hand work to this thread: keep taking it until the worker is done.
     while (m_worker && !m_worker->wait(10))
         QCoreApplication::sendPostedEvents(this);
+    delete m_worker;
 }
 
 // --- Observable values ------------------------------------------------------------------------
