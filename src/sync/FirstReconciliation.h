@@ -1,7 +1,6 @@
 #pragma once
 
-namespace cv::sync
-{
+namespace cv::sync {
 
 // The first reconciliation of a database that was never synced while both it and the cloud hold
 // items: the cloud sync window runs it and goes on only when it synced successfully.
