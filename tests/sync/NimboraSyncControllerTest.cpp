@@ -339,3 +339,55 @@ TEST_F(NimboraSyncControllerTest, FailedSaveOfTheDownloadIsShownAndNotSuccess)
 }
 
 } // namespace
+
+namespace
+{
+
+QStringList* g_messages = nullptr;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_messages)
+        g_messages->append(message);
+}
+
+TEST_F(NimboraSyncControllerTest, NoPasswordDigestOrQueryInAnyLog)
+{
+    twoSides();
+    QStringList messages;
+    g_messages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    auto c = makeController();
+    c->syncUp();
+    const bool reviewed = settle(*c, State::Reviewing);
+    alerts.answers = {0, 1};
+    c->startUploadOrDownload();
+    const bool settled = settle(*c);
+    qInstallMessageHandler(previous);
+    g_messages = nullptr;
+    ASSERT_TRUE(reviewed && settled);
+    const QString all = messages.join(u'\n');
+    EXPECT_FALSE(all.contains(u"5ebe2294ecd0e0f08eab7690d2a6ee69"_s));
+    EXPECT_FALSE(all.contains(u"secret"_s));
+    EXPECT_FALSE(all.contains(u"q="_s));
+}
+
+TEST_F(NimboraSyncControllerTest, CancelStopsAFetchWithoutAnAlert)
+{
+    twoSides();
+    server.addFault({OlderSyncFault::None, {}, {}, 2'000, 1});
+    auto c = makeController();
+    c->syncUp();
+    EXPECT_TRUE(c->progressShown());
+    c->cancel();
+    EXPECT_FALSE(c->progressShown());
+    EXPECT_EQ(c->state(), State::Idle);
+    QTest::qWait(2'500);
+    EXPECT_TRUE(alerts.shown.isEmpty());
+    EXPECT_TRUE(c->intendedActions().empty());
+    // The window is usable again.
+    c->syncUp();
+    EXPECT_TRUE(settle(*c, State::Reviewing));
+}
+
+} // namespace
