@@ -71,6 +71,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     , m_registry(new mainwindow::ActionRegistry(this))
 {
     m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
+    makeOlderSync();
     makeEditSheet();
     m_onlineItems = std::make_unique<OnlineItemWindows>(OnlineItemWindows::Services{
         [this] { return m_addWindow ? &m_addWindow->environment() : nullptr; }, m_services.registry,

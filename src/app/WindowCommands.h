@@ -3,6 +3,7 @@
 #include "app/DocumentAdapters.h"
 #include "app/EditWindowSettings.h"
 #include "app/ListFolderDrops.h"
+#include "app/OlderSyncWindow.h"
 #include "app/OnlineCommandWindows.h"
 #include "app/WindowAddWindow.h"
 #include "app/WindowLoans.h"
@@ -94,6 +95,8 @@ public:
     ListFolderDrops& drops() const { return *m_drops; }
     mainwindow::EditInListController& editInList() const { return *m_editInList; }
     document::DocumentCommands& documentCommands() const { return *m_commands; }
+    // The older whole-collection sync window: the cloud sync window's first reconciliation.
+    OlderSyncReconciliation& firstReconciliation() const { return *m_olderSync; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;
@@ -115,6 +118,7 @@ private:
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();
     void makeAddWindow();
+    void makeOlderSync();
     // "Add Manually": the toolbar button and the Edit menu's item.
     void makeManualAdd();
     // The list's "Edit in List" button and the mode it switches.
@@ -141,6 +145,8 @@ private:
     document::WebPages m_webPages;
     mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;
     std::unique_ptr<document::CloudMenuTitle> m_cloudTitle;
+    std::unique_ptr<StoredNimboraAccount> m_nimboraAccount;
+    std::unique_ptr<OlderSyncReconciliation> m_olderSync;
     std::unique_ptr<document::DocumentCommands> m_commands;
     std::unique_ptr<document::ManualAdd> m_manualAdd;
     std::unique_ptr<mainwindow::MenuCommands> m_menuCommands;
