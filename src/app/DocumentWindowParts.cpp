@@ -7,6 +7,7 @@
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
 
+#include "app/OlderSyncWindow.h"
 #include "app/WindowCloudCommands.h"
 #include "app/WindowCommands.h"
 #include "app/WindowContextMenus.h"
@@ -139,9 +140,18 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                 [scanners](QWidget* parent) { scanners->openTAVSkarp(parent); },
                 [scanners](QWidget* parent) { return scanners->serverBox(parent); });
     }
-    window.addDocumentPart(new WindowCloudCommands(
-        {window, *commands, services.document, services.defaults, services.notifications,
-         services.alerts, services.urlOpener, services.secrets}));
+    WindowCloudCommands::Services cloud{window,           *commands,
+                                        services.document, services.defaults,
+                                        services.notifications, services.alerts,
+                                        services.urlOpener, services.secrets};
+    // A database never synced meets a cloud that holds comics: the older sync window reconciles
+    // them first, with the account of the account window.
+    cloud.firstReconciliation = [older = &commands->firstReconciliation()] {
+        return std::make_unique<OlderSyncRun>(*older);
+    };
+    auto* cloudCommands = new WindowCloudCommands(std::move(cloud));
+    window.addDocumentPart(cloudCommands);
+    commands->nimboraAccount().setAccountManager(&cloudCommands->account());
     return parts;
 }
 

@@ -12,6 +12,7 @@
 #include "online/ComicUpdateApplier.h"
 #include "online/OnlineSettings.h"
 #include "registry/CBApplicationDelegate.h"
+#include "sync/CBAccountManager.h"
 #include "sync/NimboraSyncController.h"
 #include "sync/NimboraSyncLog.h"
 #include "sync/widgets/NimboraSyncWindow.h"
@@ -115,11 +116,15 @@ StoredNimboraAccount::StoredNimboraAccount(const document::UserDefaults& default
 
 QString StoredNimboraAccount::tavuserName() const
 {
+    if (m_account)
+        return m_account->tavuserName();
     return document::OlderPreferences::loadAccount(m_defaults, m_secrets).userName;
 }
 
 QString StoredNimboraAccount::tavpassword() const
 {
+    if (m_account)
+        return m_account->tavpassword();
     return document::OlderPreferences::loadAccount(m_defaults, m_secrets).password;
 }
 

@@ -26,6 +26,11 @@ class CBComicDocument;
 class UserDefaults;
 } // namespace cv::document
 
+namespace cv::sync
+{
+class CBAccountManager;
+}
+
 namespace cv::app
 {
 
@@ -39,12 +44,31 @@ class StoredNimboraAccount final : public sync::NimboraAccount
 {
 public:
     StoredNimboraAccount(const document::UserDefaults& defaults, const SecretStore& secrets);
+    // The account window's account (the desktop's keyring holds its password); once given, its
+    // user name and password are the ones sent.
+    void setAccountManager(const sync::CBAccountManager* account) { m_account = account; }
     QString tavuserName() const override;
     QString tavpassword() const override;
 
 private:
     const document::UserDefaults& m_defaults;
     const SecretStore& m_secrets;
+    const sync::CBAccountManager* m_account = nullptr;
+};
+
+// One first reconciliation of the cloud sync window over the document window's older sync
+// window, which outlives it.
+class OlderSyncRun final : public sync::FirstReconciliation
+{
+public:
+    explicit OlderSyncRun(sync::FirstReconciliation& window)
+        : m_window(window)
+    {
+    }
+    bool run() override { return m_window.run(); }
+
+private:
+    sync::FirstReconciliation& m_window;
 };
 
 // The older sync window over the open database: the first reconciliation the cloud sync window

@@ -97,6 +97,7 @@ public:
     document::DocumentCommands& documentCommands() const { return *m_commands; }
     // The older whole-collection sync window: the cloud sync window's first reconciliation.
     OlderSyncReconciliation& firstReconciliation() const { return *m_olderSync; }
+    StoredNimboraAccount& nimboraAccount() const { return *m_nimboraAccount; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;

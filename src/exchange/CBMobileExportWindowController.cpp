@@ -28,7 +28,6 @@ namespace
 
 constexpr char kNoChanges[] = "No changes to export";
 // The token of the progress reports handed from the build's threads to the window's.
-const char kProgressHandoff = 0;
 
 } // namespace
 
@@ -448,13 +447,16 @@ void CBMobileExportWindowController::setProgress(float percent, const QString& m
 void CBMobileExportWindowController::updateProgress(float percent, const QString& message,
                                                     bool indeterminate)
 {
-    // Reports come from the build's threads; the window hears them on its own.
-    std::function<void()> report = [this, percent, message, indeterminate] {
-        CV_HANDOFF_RECEIVE(&kProgressHandoff);
-        emit progressChanged(percent, message, indeterminate);
-    };
-    CV_HANDOFF_SEND(&kProgressHandoff);
-    QMetaObject::invokeMethod(this, std::move(report));
+    // Reports come from the build's threads; the window hears them on its own. Qt copies the
+    // arguments into the queued call itself, so nothing the build's thread made is read here.
+    QMetaObject::invokeMethod(this, "reportProgress", Qt::AutoConnection, Q_ARG(float, percent),
+                              Q_ARG(QString, message), Q_ARG(bool, indeterminate));
+}
+
+void CBMobileExportWindowController::reportProgress(float percent, const QString& message,
+                                                    bool indeterminate)
+{
+    emit progressChanged(percent, message, indeterminate);
 }
 
 void CBMobileExportWindowController::showError(const QString& text)

@@ -121,6 +121,8 @@ public:
     bool shouldCancel() const override { return m_shouldCancel; }
     void setProgress(float percent, const QString& message) override;
     void updateProgress(float percent, const QString& message, bool indeterminate) override;
+    // The progress report, on the window's thread.
+    Q_INVOKABLE void reportProgress(float percent, const QString& message, bool indeterminate);
 
 signals:
     // Any bound value may have changed.
