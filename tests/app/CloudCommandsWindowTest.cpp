@@ -15,6 +15,7 @@
 #include "support/cloud/FakeCloudServer.h"
 #include "sync/widgets/CBMyTavAccountWindowController.h"
 #include "sync/widgets/CloudSyncWindow.h"
+#include "sync/widgets/NimboraSyncWindow.h"
 #include "ui/CBCheckboxMessageController.h"
 
 #include <QAction>
@@ -102,6 +103,12 @@ protected:
                 static_cast<QDialog*>(link)->reject();
                 return;
             }
+            // The first reconciliation's older sync window: closed without syncing.
+            if (auto* older = qobject_cast<sync::NimboraSyncWindow*>(modal)) {
+                olderSyncShown = true;
+                static_cast<QDialog*>(older)->reject();
+                return;
+            }
             auto* window = qobject_cast<sync::CloudSyncWindow*>(modal);
             if (!window)
                 return;
@@ -125,6 +132,8 @@ protected:
     }
 
     test::FakeCloudServer server;
+    // The older sync window came up during the last sync window.
+    bool olderSyncShown = false;
 };
 
 TEST_P(CloudCommandsWindowTest, SyncSendsTheCollectionAndTakesTheCloudsItems)
@@ -137,8 +146,9 @@ TEST_P(CloudCommandsWindowTest, SyncSendsTheCollectionAndTakesTheCloudsItems)
     ASSERT_NE(sync, nullptr);
     if (example()) {
         // A first sync of a database with items against a cloud that holds some: the older
-        // whole-collection sync must reconcile them first, and without it nothing is synced.
+        // whole-collection sync must reconcile them first; closed without syncing, nothing is.
         runSyncWindow(sync, false);
+        EXPECT_TRUE(olderSyncShown);
         EXPECT_EQ(server.actions(), QStringList{u"getsyncstate"_s});
         EXPECT_EQ(comicCount(), before);
         return;

@@ -183,19 +183,34 @@ private:
     QString m_unpacked;
 };
 
+void FakeMobileApp::runOnWorker(const std::function<void()>& work)
+{
+    // The blocking call orders the two threads with Qt's own semaphore, which the thread
+    // sanitizer cannot see: the marks tell it.
+    static const char handoff = 0;
+    CV_HANDOFF_SEND(&handoff);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [&work] {
+            CV_HANDOFF_RECEIVE(&handoff);
+            work();
+            CV_HANDOFF_SEND(&handoff);
+        },
+        Qt::BlockingQueuedConnection);
+    CV_HANDOFF_RECEIVE(&handoff);
+}
+
 FakeMobileApp::FakeMobileApp(Script script, QString unzipFolder)
 {
     m_worker = new Worker(script, std::move(unzipFolder));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
-    QMetaObject::invokeMethod(
-        m_worker, [this] { m_port = m_worker->listen(); }, Qt::BlockingQueuedConnection);
+    runOnWorker([this] { m_port = m_worker->listen(); });
 }
 
 FakeMobileApp::~FakeMobileApp()
 {
-    QMetaObject::invokeMethod(
-        m_worker, [this] { delete m_worker; }, Qt::BlockingQueuedConnection);
+    runOnWorker([this] { delete m_worker; });
     m_thread.quit();
     m_thread.wait();
 }

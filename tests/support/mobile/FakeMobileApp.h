@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
 
 namespace cv::test
@@ -55,6 +56,10 @@ public:
 
 private:
     class Worker;
+
+    // Runs `work` on the fake's own thread and waits for it.
+    void runOnWorker(const std::function<void()>& work);
+
     QThread m_thread;
     Worker* m_worker = nullptr;
     quint16 m_port = 0;
