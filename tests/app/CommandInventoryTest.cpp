@@ -4,8 +4,7 @@
 // question asked, or the change in the store, the list, the selection, the status line or the
 // window. The table must name every item the window offers, and nothing it does not.
 //
-// The only rows allowed to change nothing are the commands of the parts not built yet, marked
-// Unbuilt with the part they wait for. The online commands run with no address of the online
+// Every row must change something. The online commands run with no address of the online
 // database set, so they end in the window or the message that says so.
 
 #include "DocumentWindowFixture.h"
@@ -85,7 +84,6 @@ enum class Follows {
     Online,      // an online window opens, or the user is told why it cannot (no address here)
     Template,    // the details template chosen is stored and shown
     QuickSearch, // a creator's surname typed into the search field narrows the list to their comics
-    Unbuilt,     // a part not built yet: nothing changes (`what` names the part)
     Loan,        // the loan editor (`what`) opens over the shown comic; its OK stores the loan
     CloudSync,   // the cloud sync window opens (the offer to link before it is declined) and, with
                  // no sync address set, says that the cloud's state could not be read
@@ -479,8 +477,8 @@ void CommandInventoryTest::run(const Row& row)
     QString modalClass;
     bool matched = false;
     std::unique_ptr<test::ModalAnswer> modal;
-    if (row.follows == Follows::Modal || row.follows == Follows::Unbuilt ||
-        row.follows == Follows::Online || row.follows == Follows::Loan)
+    if (row.follows == Follows::Modal || row.follows == Follows::Online ||
+        row.follows == Follows::Loan)
         modal = test::onNextModal(
             [&](QWidget& shown) {
                 modalClass = QString::fromLatin1(shown.metaObject()->className());
@@ -493,7 +491,7 @@ void CommandInventoryTest::run(const Row& row)
                 else
                     shown.close();
             },
-            row.follows == Follows::Unbuilt ? 1000 : 10000);
+            10000);
     const auto modalRan = [&] { return modal && modal->ran(); };
     const QString copyPath = dir.filePath(u"Copy %1.vdxp"_s.arg(m_fresh));
     savePanelAnswer = row.follows == Follows::SaveAs ? copyPath : QString();
@@ -516,10 +514,8 @@ void CommandInventoryTest::run(const Row& row)
         return;
     }
     if (!item->isEnabled()) {
-        // Only items that need a comic may be off, and only where there is none to select (or,
-        // for the parts not built yet, none that suits them: a lent comic).
-        EXPECT_TRUE(newDatabase() || row.follows == Follows::History ||
-                    row.follows == Follows::Unbuilt)
+        // Only items that need a comic may be off, and only where there is none to select.
+        EXPECT_TRUE(newDatabase() || row.follows == Follows::History)
             << row.path << " is disabled over the example database";
         return;
     }
@@ -643,10 +639,6 @@ void CommandInventoryTest::run(const Row& row)
         ASSERT_GT(alerts.asked().size(), asked) << row.path;
         EXPECT_EQ(alerts.asked().last().message, u"Sync State Failed"_s) << row.path;
         EXPECT_EQ(after.stored, before.stored) << row.path;
-        break;
-    case Follows::Unbuilt:
-        EXPECT_EQ(after.stored, before.stored) << row.path << " (waits for " << row.what << ")";
-        EXPECT_FALSE(modalRan()) << row.path << " opened " << modalClass.toStdString();
         break;
     case Follows::SaveAs:
         EXPECT_EQ(snapshot().stored, before.stored);
