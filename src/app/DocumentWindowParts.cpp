@@ -13,11 +13,11 @@
 #include "app/WindowContextMenus.h"
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
-#include "app/WindowPickLists.h"
+#include "app/WindowExchange.h"
 #include "app/WindowMobileExport.h"
+#include "app/WindowPickLists.h"
 #include "app/WindowPreferences.h"
 #include "app/WindowScanners.h"
-#include "app/WindowExchange.h"
 #include "app/WindowSetMenus.h"
 #include "app/WindowSettingsParts.h"
 #include "document/CBComicDocument.h"
@@ -84,7 +84,7 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                  services.registry, services.alerts, services.urlOpener,
                  ListWindowPort::Hooks{[details] { return details->currentCollectible(); },
                                        [details] { details->refresh(); }},
-                 details->templates(), services.newDatabase});
+                 details->templates(), services.newDatabase, services.secrets});
     window.addDocumentPart(parts.commands);
 
     WindowCommands* commands = parts.commands;
@@ -100,10 +100,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     window.addDocumentPart(new WindowMobileExport(
         window, {services.document, services.defaults, services.registry, services.alerts,
                  services.urlOpener, commands->registry()}));
-    window.addDocumentPart(new WindowExchange(
-        window, *commands,
-        {services.document, services.defaults, services.registry, services.alerts,
-         services.preferences, services.newDatabase}));
+    window.addDocumentPart(
+        new WindowExchange(window, *commands,
+                           {services.document, services.defaults, services.registry,
+                            services.alerts, services.preferences, services.newDatabase}));
     // Added after the commands and the details, it goes before them.
     parts.setMenus = new WindowSetMenus(
         window, {commands->windowMenus(), commands->registry(), services.preferences,
@@ -114,10 +114,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         new WindowContextMenus(window, {*commands, *parts.covers, *details, services.preferences,
                                         services.registry, services.alerts});
     window.addDocumentPart(parts.contextMenus);
-    window.addDocumentPart(new WindowPickLists(
-        window, *commands, *details,
-        {services.document, services.defaults, services.registry, services.alerts,
-         services.urlOpener}));
+    window.addDocumentPart(
+        new WindowPickLists(window, *commands, *details,
+                            {services.document, services.defaults, services.registry,
+                             services.alerts, services.urlOpener}));
     window.addDocumentPart(new FolderSortButton(window, services.defaults));
     parts.coverDrops =
         new DetailsCoverDrops(*details->pane().detailsView().widget(), services.defaults,
@@ -140,10 +140,14 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
                 [scanners](QWidget* parent) { scanners->openTAVSkarp(parent); },
                 [scanners](QWidget* parent) { return scanners->serverBox(parent); });
     }
-    WindowCloudCommands::Services cloud{window,           *commands,
-                                        services.document, services.defaults,
-                                        services.notifications, services.alerts,
-                                        services.urlOpener, services.secrets};
+    WindowCloudCommands::Services cloud{window,
+                                        *commands,
+                                        services.document,
+                                        services.defaults,
+                                        services.notifications,
+                                        services.alerts,
+                                        services.urlOpener,
+                                        &commands->secrets()};
     // A database never synced meets a cloud that holds comics: the older sync window reconciles
     // them first, with the account of the account window.
     cloud.firstReconciliation = [older = &commands->firstReconciliation()] {

@@ -296,7 +296,9 @@ void WindowCloudCommands::showMyTAVAccount()
         [&defaults] { return setting(defaults, document::WebSiteKeys::kCloudCollectionSite); },
         [&defaults] { return setting(defaults, OnlineSettingsKeys::kMakerSite); }};
     auto* window = new sync::CBMyTavAccountWindowController(services, &m_services.window);
-    window->beginSheet(&m_services.window, [](int) {});
+    // A changed account may turn "What is TAV Cloud?" into "View My Collection".
+    window->beginSheet(&m_services.window,
+                       [&commands = m_services.commands](int) { commands.cloudTitle().refresh(); });
     window->raise();
     window->activateWindow();
 }

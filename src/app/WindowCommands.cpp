@@ -70,7 +70,13 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     , m_toolbarSettings(m_services.defaults)
     , m_registry(new mainwindow::ActionRegistry(this))
 {
-    m_cloudTitle = std::make_unique<document::CloudMenuTitle>(m_secrets, [] { return QString(); });
+    // The account the account window stores: its name in the settings, its password in the
+    // keyring.
+    m_cloudTitle = std::make_unique<document::CloudMenuTitle>(secrets(), [this] {
+        return m_services.preferences
+            .applicationPreferenceForKey(QLatin1String(document::kCloudUserNameKey))
+            .toString();
+    });
     makeOlderSync();
     makeEditSheet();
     m_onlineItems = std::make_unique<OnlineItemWindows>(OnlineItemWindows::Services{
@@ -112,6 +118,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
 
     m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),
                                                           [this] { return selection(); });
+    m_menuBar->followCloudMenuTitle(m_cloudTitle.get());
     // The View menu goes between Edit and the online menu, where the user looks for it.
     if (QMenu* online = m_menuBar->menus().value(1)) {
         window.menuBar()->removeAction(window.viewMenu()->menuAction());

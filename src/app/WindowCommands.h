@@ -79,6 +79,8 @@ public:
         CBTemplateManager& templates;
         // The application's command that makes a new database; empty where there is none.
         std::function<void()> newDatabase = {};
+        // The desktop's keyring, which holds the cloud account's password; none: kept in memory.
+        SecretStore* secrets = nullptr;
     };
 
     WindowCommands(mainwindow::CBLayoutWindowController& window, Services services);
@@ -98,6 +100,10 @@ public:
     // The older whole-collection sync window: the cloud sync window's first reconciliation.
     OlderSyncReconciliation& firstReconciliation() const { return *m_olderSync; }
     StoredNimboraAccount& nimboraAccount() const { return *m_nimboraAccount; }
+    // Where the cloud account's password is kept: the desktop's keyring, or this window's memory.
+    SecretStore& secrets() { return m_services.secrets ? *m_services.secrets : m_secrets; }
+    // "What is TAV Cloud?" or "View My Collection", as the stored cloud account says.
+    document::CloudMenuTitle& cloudTitle() const { return *m_cloudTitle; }
 
     // The menu rules' view of the list's selection now.
     document::SelectionSnapshot selection() const;

@@ -197,6 +197,15 @@ TEST_P(CloudCommandsWindowTest, TheToolbarsSyncStatusShowsWaitingChangesAndOpens
     runSyncWindow(item, false);
 }
 
+// Signed in, the Online menu's cloud page item names the user's own collection.
+TEST_P(CloudCommandsWindowTest, SigningInTurnsTheCloudItemIntoViewMyCollection)
+{
+    EXPECT_NE(onlineItem(u"What is TAV Cloud?"_s), nullptr);
+    signIn();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return onlineItem(u"View My Collection"_s) != nullptr; }, 5000));
+}
+
 TEST_P(CloudCommandsWindowTest, TestConnectionSaysWhatItFound)
 {
     QAction* item = onlineItem(u"Test Connection"_s);
