@@ -165,6 +165,13 @@ CBTxtExportWindowController::CBTxtExportWindowController(TxtExportController::Se
     updatePreviewString();
 }
 
+CBTxtExportWindowController::~CBTxtExportWindowController()
+{
+    // The path field loses the focus while the window goes, and its "editing finished" must not
+    // reach a window that is half gone.
+    m_path->disconnect(this);
+}
+
 QString CBTxtExportWindowController::previewText() const
 {
     return m_preview->toPlainText();

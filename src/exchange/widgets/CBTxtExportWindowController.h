@@ -24,6 +24,7 @@ class CBTxtExportWindowController : public CBWindowController
 public:
     CBTxtExportWindowController(TxtExportController::Services services, Alerts& alerts,
                                 QWidget* parent = nullptr);
+    ~CBTxtExportWindowController() override;
 
     TxtExportController& controller() { return m_controller; }
     ProgressSheet* progressSheet() const { return m_sheet; }

@@ -99,6 +99,13 @@ CBTxtImportWindowController::CBTxtImportWindowController(document::UserDefaults&
     refreshPreview();
 }
 
+CBTxtImportWindowController::~CBTxtImportWindowController()
+{
+    // The path field loses the focus while the window goes, and its "editing finished" must not
+    // reach a window that is half gone.
+    m_path->disconnect(this);
+}
+
 QString CBTxtImportWindowController::dataFormatString() const
 {
     return m_format->text();

@@ -32,6 +32,7 @@ class CBTxtImportWindowController : public CBWindowController
 public:
     CBTxtImportWindowController(document::UserDefaults& defaults, CBTxtImport importer,
                                 Alerts& alerts, QWidget* parent = nullptr);
+    ~CBTxtImportWindowController() override;
 
     QTableWidget* previewTable() const { return m_table; }
     QString dataFormatString() const;

@@ -77,6 +77,13 @@ CBXMLExportWindowController::CBXMLExportWindowController(XMLExportController::Se
             &CBXMLExportWindowController::exportEnded);
 }
 
+CBXMLExportWindowController::~CBXMLExportWindowController()
+{
+    // The path field loses the focus while the window goes, and its "editing finished" must not
+    // reach a window that is half gone.
+    m_path->disconnect(this);
+}
+
 void CBXMLExportWindowController::browseButtonClicked()
 {
     const QString path = m_savePanel ? m_savePanel(this, AppFolders::desktopFolder())

@@ -27,6 +27,7 @@ public:
 
     CBXMLExportWindowController(XMLExportController::Services services, Alerts& alerts,
                                 SavePanel savePanel = {}, QWidget* parent = nullptr);
+    ~CBXMLExportWindowController() override;
 
     XMLExportController& controller() { return m_controller; }
     ProgressSheet* progressSheet() const { return m_sheet; }

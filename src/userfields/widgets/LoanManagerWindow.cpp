@@ -86,6 +86,13 @@ LoanManagerWindow::LoanManagerWindow(CBLoanManagerController& controller, Hooks 
     resize(860, 620);
 }
 
+LoanManagerWindow::~LoanManagerWindow()
+{
+    // The loaner field loses the focus while the window goes, and its "editing finished" must
+    // not reach a window that is half gone.
+    m_loaner->lineEdit()->disconnect(this);
+}
+
 void LoanManagerWindow::build()
 {
     auto* layout = new QVBoxLayout(this);

@@ -37,6 +37,7 @@ public:
     };
 
     LoanManagerWindow(CBLoanManagerController& controller, Hooks hooks, QWidget* parent = nullptr);
+    ~LoanManagerWindow() override;
 
     QTableView* outstandingTable() const { return m_outstanding; }
     QTableView* historyTable() const { return m_history; }

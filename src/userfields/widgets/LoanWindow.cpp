@@ -54,6 +54,13 @@ LoanWindow::LoanWindow(CBLoanItemController& controller, std::function<void()> e
     m_loaner->setFocus();
 }
 
+LoanWindow::~LoanWindow()
+{
+    // The loaner field loses the focus while the window goes, and its "editing finished" must
+    // not reach a window that is half gone.
+    m_loaner->lineEdit()->disconnect(this);
+}
+
 void LoanWindow::build()
 {
     auto* form = new QFormLayout;

@@ -44,6 +44,7 @@ public:
     // button is hidden without one.
     LoanWindow(CBLoanItemController& controller, std::function<void()> editLoaners,
                QWidget* parent = nullptr);
+    ~LoanWindow() override;
 
     void commitWindow() override;
     void cancelWindow() override;
