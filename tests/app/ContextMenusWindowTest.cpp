@@ -330,6 +330,9 @@ TEST_F(ContextMenusWindowTest, FolderPanelMenuActsOnTheClickedFolder)
     const QModelIndex again = folders.index(1, 0, folders.index(0, 0));
     folder = folders.folderAt(again);
     ASSERT_NE(folder, nullptr);
+    // The manager's closing builds the tree again: the folder is gone by then, its value is not.
+    const QString folderValue =
+        folder->folderItem().toObject()->valueForKey(u"DisplayName").toString();
     rightClick(panel->viewport(), panel->visualRect(again).center());
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
     QString edited;
@@ -345,7 +348,7 @@ TEST_F(ContextMenusWindowTest, FolderPanelMenuActsOnTheClickedFolder)
     });
     choose(menu, u"Edit Series"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran->ran(); }));
-    EXPECT_EQ(edited, folder->folderItem().toObject()->valueForKey(u"DisplayName").toString());
+    EXPECT_EQ(edited, folderValue);
 
     // The root stands for the whole collection: only the folder sets are offered.
     rightClick(panel->viewport(), panel->visualRect(folders.index(0, 0)).center());
