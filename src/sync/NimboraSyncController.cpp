@@ -460,13 +460,7 @@ void NimboraSyncController::didFinishProcessingFetch(NimboraActionList list)
     }
     m_syncedSuccessfully = true;
     setState(State::Idle);
-    m_services.alerts.ask({AlertStyle::Information,
-                           kSyncTitle,
-                           kSyncTitle,
-                           QStringLiteral("No changes detected."),
-                           {QStringLiteral("OK")},
-                           0,
-                           0});
+    tellUser(AlertStyle::Information, QStringLiteral("No changes detected."));
     if (m_processDirection == kNimboraDown) {
         startDownloadCovers();
     } else {
@@ -563,18 +557,17 @@ void NimboraSyncController::makeUploadXML()
     });
 }
 
+void NimboraSyncController::tellUser(AlertStyle style, const QString& text)
+{
+    m_services.alerts.ask({style, kSyncTitle, kSyncTitle, text, {QStringLiteral("OK")}, 0, 0});
+}
+
 void NimboraSyncController::endOfUpload()
 {
     endProgressSheet();
     writeRevisionNumber();
     setState(State::Idle);
-    m_services.alerts.ask({AlertStyle::Information,
-                           kSyncTitle,
-                           kSyncTitle,
-                           QStringLiteral("Changes processed successfully."),
-                           {QStringLiteral("OK")},
-                           0,
-                           0});
+    tellUser(AlertStyle::Information, QStringLiteral("Changes processed successfully."));
     m_syncedSuccessfully = true;
     fetchCover();
 }
@@ -651,16 +644,11 @@ void NimboraSyncController::startUploadCovers()
                 return;
             endProgressSheet();
             setState(State::Idle);
-            m_services.alerts.ask(
-                {AlertStyle::Information,
-                 kSyncTitle,
-                 kSyncTitle,
-                 m_uploadCoverError ? QStringLiteral("Some covers could not be uploaded. Probably "
-                                                     "images size is too large.")
-                                    : QStringLiteral("Covers uploaded successfully."),
-                 {QStringLiteral("OK")},
-                 0,
-                 0});
+            tellUser(AlertStyle::Information,
+                     m_uploadCoverError
+                         ? QStringLiteral("Some covers could not be uploaded. Probably "
+                                          "images size is too large.")
+                         : QStringLiteral("Covers uploaded successfully."));
         });
     });
 }
@@ -835,8 +823,7 @@ void NimboraSyncController::refreshDone(int code)
         m_searchesForUpdate.clear();
         m_services.document.saveDocument(nullptr);
         setState(State::Idle);
-        m_services.alerts.ask(
-            {AlertStyle::Warning, kSyncTitle, kSyncTitle, failure, {QStringLiteral("OK")}, 0, 0});
+        tellUser(AlertStyle::Warning, failure);
         return;
     }
     if (!searchNextUnsearchedForUpdate()) {
@@ -848,13 +835,7 @@ void NimboraSyncController::refreshDone(int code)
 void NimboraSyncController::finishApplying()
 {
     setState(State::Idle);
-    m_services.alerts.ask({AlertStyle::Information,
-                           kSyncTitle,
-                           kSyncTitle,
-                           QStringLiteral("Changes processed successfully."),
-                           {QStringLiteral("OK")},
-                           0,
-                           0});
+    tellUser(AlertStyle::Information, QStringLiteral("Changes processed successfully."));
     m_syncedSuccessfully = true;
     startDownloadCovers();
 }
@@ -949,13 +930,7 @@ void NimboraSyncController::finishCoverDownloads()
         m_services.databaseChanged();
     endProgressSheet();
     setState(State::Idle);
-    m_services.alerts.ask({AlertStyle::Information,
-                           kSyncTitle,
-                           kSyncTitle,
-                           QStringLiteral("Covers downloaded successfully."),
-                           {QStringLiteral("OK")},
-                           0,
-                           0});
+    tellUser(AlertStyle::Information, QStringLiteral("Covers downloaded successfully."));
 }
 
 // --- Other actions ----------------------------------------------------------------------------

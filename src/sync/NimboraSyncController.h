@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Alerts.h"
 #include "sync/NimboraListBuilder.h"
 #include "sync/NimboraRequests.h"
 #include "sync/NimboraTransport.h"
@@ -145,6 +146,8 @@ signals:
     void loginChanged();
 
 private:
+    // A message with only OK under the window's title.
+    void tellUser(AlertStyle style, const QString& text);
     void setState(State state);
     void updateProgress(const QString& message, double progress);
     void setProgressMessage(const QString& message);
