@@ -153,6 +153,9 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     cloud.firstReconciliation = [older = &commands->firstReconciliation()] {
         return std::make_unique<OlderSyncRun>(*older);
     };
+    cloud.onlineRefresher = [older = &commands->firstReconciliation()] {
+        return older->onlineRefresher();
+    };
     auto* cloudCommands = new WindowCloudCommands(std::move(cloud));
     window.addDocumentPart(cloudCommands);
     commands->nimboraAccount().setAccountManager(&cloudCommands->account());

@@ -140,15 +140,21 @@ QWidget* OlderSyncReconciliation::window() const
     return m_window;
 }
 
+std::unique_ptr<sync::NimboraRefresher> OlderSyncReconciliation::onlineRefresher() const
+{
+    OnlineEnvironment* online = m_services.online ? m_services.online() : nullptr;
+    if (!online)
+        return nullptr;
+    return std::make_unique<OnlineNimboraRefresher>(*online, m_services.metadata,
+                                                    m_services.defaults);
+}
+
 bool OlderSyncReconciliation::run()
 {
     if (!m_services.document.context())
         return false;
     DocumentOlderSync document(m_services.document);
-    std::unique_ptr<OnlineNimboraRefresher> refresher;
-    if (OnlineEnvironment* online = m_services.online ? m_services.online() : nullptr)
-        refresher = std::make_unique<OnlineNimboraRefresher>(*online, m_services.metadata,
-                                                             m_services.defaults);
+    const std::unique_ptr<sync::NimboraRefresher> refresher = onlineRefresher();
     document::UserDefaults& defaults = m_services.defaults;
     sync::NimboraSyncServices services{document, m_services.account, m_services.alerts,
                                        m_services.urlOpener, m_services.metadata};

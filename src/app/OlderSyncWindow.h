@@ -97,6 +97,9 @@ public:
     ~OlderSyncReconciliation() override;
 
     bool run() override;
+    // The refresh of a comic from the online database, as this sync refreshes the comics it adds;
+    // none while the online client is not there.
+    std::unique_ptr<sync::NimboraRefresher> onlineRefresher() const;
     // The window of the run in progress, for tests; nullptr between runs.
     QWidget* window() const;
 

@@ -29,6 +29,7 @@
 #include "sync/CBAccountManager.h"
 #include "sync/CBCloudSync.h"
 #include "sync/FirstReconciliation.h"
+#include "sync/OlderSyncPorts.h"
 #include "sync/TAVSyncService.h"
 #include "sync/widgets/CBMyTavAccountWindowController.h"
 #include "sync/widgets/CloudSyncWindow.h"
@@ -249,6 +250,9 @@ void WindowCloudCommands::runSyncWindow()
     };
     services.applicationVersion = QCoreApplication::applicationVersion();
     services.firstReconciliation = reconciliation.get();
+    const std::unique_ptr<sync::NimboraRefresher> refresher =
+        m_services.onlineRefresher ? m_services.onlineRefresher() : nullptr;
+    services.refresher = refresher.get();
     services.urlMessage = [&defaults, &opener, parent](const QString& message,
                                                        const QString& helpPath,
                                                        sync::CBCloudSync::MessageButtons buttons) {

@@ -39,6 +39,7 @@ namespace cv::sync
 {
 class CBAccountManager;
 class FirstReconciliation;
+class NimboraRefresher;
 } // namespace cv::sync
 
 namespace cv::app
@@ -69,6 +70,9 @@ public:
         SecretStore* secrets = nullptr;
         // The older whole-collection sync that a first reconciliation runs; none: it cannot.
         std::function<std::unique_ptr<sync::FirstReconciliation>()> firstReconciliation = {};
+        // The refresh from the online database of the linked comics a sync adds; none: they keep
+        // what the cloud sent.
+        std::function<std::unique_ptr<sync::NimboraRefresher>()> onlineRefresher = {};
     };
 
     explicit WindowCloudCommands(Services services);

@@ -35,6 +35,7 @@ namespace cv::sync
 
 class CBAccountManager;
 class FirstReconciliation;
+class NimboraRefresher;
 class TAVSyncService;
 
 // The cloud sync of the open database: the checks made when the sync window opens, the four
@@ -74,6 +75,9 @@ public:
         std::function<QByteArray(const QUrl& address)> fetchCover;
         // Saves the main context; tests inject failures here.
         std::function<bool(QString* error)> saveContext;
+        // Refreshes a comic the cloud added from the online database when it is linked to it;
+        // none: added comics keep what the cloud sent.
+        NimboraRefresher* refresher = nullptr;
         std::chrono::milliseconds timeout{10000};
     };
 
@@ -202,6 +206,8 @@ private:
     std::vector<model::CBCollectible*> allItems() const;
     int itemCount() const;
     bool loadFromSyncRecord(model::CBCollectible& item, const QString& record);
+    // Runs the item's online query while the engine waits and shows how it ended.
+    void updateCollectible(model::CBCollectible& item);
     bool downloadCoverForCollectible(const QString& hash, const QString& title, const QString& xml);
     static QString valuestring(const QString& name, const QString& xml);
 

@@ -13,11 +13,15 @@
 #include "model/store/Context.h"
 #include "model/xml/ItemXmlLoader.h"
 #include "registry/CBApplicationDelegate.h"
+#include "sync/OlderSyncPorts.h"
 #include "sync/TAVSyncMessages.h"
 #include "sync/TAVSyncService.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace cv::sync
 {
@@ -189,6 +193,42 @@ bool CBCloudSync::flushChanges()
     return true;
 }
 
+void CBCloudSync::updateCollectible(model::CBCollectible& item)
+{
+    // The engine waits on this call, so the query runs to its end here, with the window's
+    // events (its Cancel among them) still served.
+    std::optional<int> outcome;
+    QEventLoop loop;
+    m_services.refresher->refresh(item, [&outcome, &loop](int code) {
+        outcome = code;
+        loop.quit();
+    });
+    if (!outcome)
+        loop.exec();
+    QString text;
+    switch (*outcome) {
+    case 1:
+        text = u"Search failed"_s;
+        break;
+    case 2:
+        text = u"Search timed out"_s;
+        break;
+    case 3:
+        text = u"Search cancelled"_s;
+        break;
+    case 5:
+        text = u"Server error"_s;
+        break;
+    default:
+        m_progressValueSub = 1;
+        emit progressChanged();
+        text = u"Done"_s;
+        item.setDirty(false);
+        break;
+    }
+    setStatus(m_progressMessage, text);
+}
+
 // --- Server changes
 // -------------------------------------------------------------------------------
 
@@ -228,6 +268,13 @@ void CBCloudSync::addWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta& me
         m_byHash->insert(item.guid, added);
     if (m_lastError)
         return;
+    if (added->isLinked() && m_services.refresher) {
+        const QString message =
+            u"Updating inserted items from Ostrel: %1"_s.arg(added->outlineTitle());
+        addGUIMessage(message);
+        setStatus(message, m_progressMessageSub);
+        updateCollectible(*added);
+    }
     if (!downloadCoverForCollectible(item.guid, added->outlineTitle(), item.xml)) {
         m_lastErrorMsg = u"Error downloading cover for %1"_s.arg(added->outlineTitle());
         m_errorList << m_lastErrorMsg;
@@ -235,6 +282,8 @@ void CBCloudSync::addWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta& me
     }
     added->setDirty(false);
     setStatus(m_progressMessage, QString());
+    if (m_lastError)
+        return;
     keep(item.usn, meta);
     --m_numCloudChanges;
     updateChangeCounters();

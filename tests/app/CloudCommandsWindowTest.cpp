@@ -11,8 +11,11 @@
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBComic.h"
 #include "model/store/Context.h"
+#include "online/OnlineSettings.h"
 #include "support/cloud/FakeCloudServer.h"
+#include "support/online/FakeOnlineServer.h"
 #include "sync/widgets/CBMyTavAccountWindowController.h"
 #include "sync/widgets/CloudSyncWindow.h"
 #include "sync/widgets/NimboraSyncWindow.h"
@@ -160,6 +163,41 @@ TEST_P(CloudCommandsWindowTest, SyncSendsTheCollectionAndTakesTheCloudsItems)
     const QStringList actions = server.actions();
     EXPECT_TRUE(actions.contains(u"getsyncchunk"_s)) << actions.join(u' ').toStdString();
     EXPECT_EQ(server.requests().first().userName, u"reader"_s);
+}
+
+// A comic the cloud adds that is linked to the online database is refreshed from it: its details
+// are asked for by its online id, and what the cloud did not send is filled in. The online
+// database's address is read from the user's settings, where the preferences window keeps it.
+TEST_P(CloudCommandsWindowTest, ALinkedComicFromTheCloudIsRefreshedFromTheOnlineDatabase)
+{
+    if (example())
+        GTEST_SKIP() << "the example database meets the older sync first";
+    test::FakeOnlineServer online{QStringLiteral(CV_FAKE_ONLINE_FIXTURES)};
+    ASSERT_TRUE(online.listen());
+    defaults.setValue(QLatin1String(OnlineSettingsKeys::kQueryHost), online.baseUrl());
+    server.addRecord(u"LINKED"_s, u"<comic><hash>LINKED</hash><bpcomicid>5001</bpcomicid>"
+                                  u"<mainsection><title>From the cloud</title></mainsection>"
+                                  u"</comic>"_s);
+    server.addRecord(u"PLAIN"_s, u"<comic><hash>PLAIN</hash><mainsection><title>Not linked"
+                                 u"</title></mainsection></comic>"_s);
+    signIn();
+    runSyncWindow(onlineItem(u"Sync with TAV Cloud..."_s), true);
+
+    QList<QStringList> detailed;
+    for (const test::FakeOnlineRequest& request : online.requests())
+        if (request.path == u"/details.php"_s)
+            detailed << request.items;
+    ASSERT_EQ(detailed.size(), 1);
+    EXPECT_TRUE(detailed.first().contains(u"5001"_s)) << detailed.first().join(u' ').toStdString();
+    model::CBComic* linked = nullptr;
+    for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects)
+        if (auto* comic = dynamic_cast<model::CBComic*>(object); comic && comic->isLinked())
+            linked = comic;
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->valueForKeyPath(u"Plot").toString(),
+              u"Issue 1 of the city's quietest vigilante."_s);
+    EXPECT_EQ(comicCount(), 2);
+    EXPECT_EQ(dirtyCount(), 0);
 }
 
 TEST_P(CloudCommandsWindowTest, AnEmptyCloudTakesEveryComicOfTheDatabase)

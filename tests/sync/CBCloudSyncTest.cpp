@@ -2,6 +2,7 @@
 // real database and the fake cloud.
 
 #include "CloudSyncFixture.h"
+#include "TestRefresher.h"
 
 #include "document/DocumentMaintenance.h"
 
@@ -178,6 +179,33 @@ TEST_F(CBCloudSyncTest, AnEmptyDatabaseTakesTheCloudsItems)
     EXPECT_EQ(stored(CBCloudSync::kLastUpdateCountKey).toInt(), 4);
     for (model::CBCollectible* item : items())
         EXPECT_FALSE(item->getIsDirty()) << item->outlineTitle().toStdString();
+}
+
+// Comics the cloud adds are refreshed from the online database when they are linked to it; a
+// refresh that fails (search failed, timed out) leaves the comic as the cloud sent it, added and
+// counted as synced.
+TEST_F(CBCloudSyncTest, AddedLinkedComicsAreRefreshedFromTheOnlineDatabase)
+{
+    test::TestRefresher refresher;
+    refresher.codes = {0, 1, 2};
+    openDatabase({});
+    CBCloudSync::Services withRefresher = services();
+    withRefresher.refresher = &refresher;
+    sync = std::make_unique<CBCloudSync>(withRefresher);
+    const QStringList linked{u"Linked A"_s, u"Linked B"_s, u"Linked C"_s};
+    for (int i = 0; i < linked.size(); ++i)
+        server.addRecord(u"L%1"_s.arg(i + 1), u"<comic><hash>L%1</hash><bpcomicid>500%1</bpcomicid>"
+                                              u"<mainsection><title>%2</title></mainsection>"
+                                              u"</comic>"_s.arg(i + 1)
+                                                  .arg(linked.at(i)));
+    server.addRecord(u"U"_s, u"<comic><hash>U</hash><mainsection><title>Unlinked</title>"
+                             u"</mainsection></comic>"_s);
+    sync->synchronizeWithCloud();
+    runSync();
+    EXPECT_EQ(refresher.refreshed, linked);
+    EXPECT_EQ(items().size(), 4u);
+    EXPECT_EQ(dirtyCount(), 0);
+    EXPECT_EQ(stored(CBCloudSync::kLastUpdateCountKey).toInt(), server.updateCount());
 }
 
 TEST_F(CBCloudSyncTest, ACleanTwinIsUpdatedAndStaysClean)

@@ -4,6 +4,7 @@
 // alerts: the document, account and online refresh it reaches, as the application gives them.
 
 #include "OlderSyncFixture.h"
+#include "TestRefresher.h"
 
 #include "support/oldersync/FakeOlderSyncServer.h"
 #include "support/online/RecordingAlerts.h"
@@ -60,20 +61,6 @@ public:
     QString tavpassword() const override { return password; }
     QString user = QStringLiteral("kim");
     QString password = QStringLiteral("secret");
-};
-
-// Answers each refresh with the next code (0 when none is left) and records the titles.
-class TestRefresher : public sync::NimboraRefresher
-{
-public:
-    void refresh(model::CBCollectible& item, std::function<void(int)> done) override
-    {
-        refreshed.append(item.Title());
-        const int code = codes.isEmpty() ? 0 : codes.takeFirst();
-        QTimer::singleShot(0, [done, code] { done(code); });
-    }
-    QStringList refreshed;
-    QList<int> codes;
 };
 
 class OlderSyncControllerFixture : public OlderSyncFixture
