@@ -670,8 +670,9 @@ TEST_P(CommandInventoryTest, DoesWhatItsRowSays)
     const Row& row = inventory().at(index);
     run(row);
     // Every question the row expected was asked.
-    if (row.follows != Follows::Modal && row.follows != Follows::Online)
+    if (row.follows != Follows::Modal && row.follows != Follows::Online) {
         EXPECT_TRUE(alerts.scriptUsedUp()) << row.path;
+    }
 }
 
 std::string rowName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)

@@ -293,9 +293,11 @@ TEST_F(DatabaseCommandsWindowTest, UndoAndRedoFollowTheDatabasesHistoryByKey)
     EXPECT_EQ(comic->valueForKey(u"Title").toString(), u"Changed by a flow"_s);
     EXPECT_FALSE(session.context()->hasChanges());
     reopen(1);
-    for (model::CBCollectible* stored : comics())
-        if (stored->uniqueID() == id)
+    for (model::CBCollectible* stored : comics()) {
+        if (stored->uniqueID() == id) {
             EXPECT_EQ(stored->valueForKey(u"Title").toString(), u"Changed by a flow"_s);
+        }
+    }
 }
 
 TEST_F(DatabaseCommandsWindowTest, HelpItemsSayWhenNoSiteIsSet)
