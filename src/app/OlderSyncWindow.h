@@ -100,7 +100,10 @@ public:
 
     bool run() override;
     // The window's Login button opens this (the account window, made after this).
-    void setAccountWindow(std::function<void()> show) { m_services.showAccountWindow = std::move(show); }
+    void setAccountWindow(std::function<void()> show)
+    {
+        m_services.showAccountWindow = std::move(show);
+    }
     // The window of the run in progress; nullptr between runs.
     QWidget* window() const;
 

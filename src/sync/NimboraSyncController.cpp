@@ -783,8 +783,8 @@ void NimboraSyncController::showUpdateOptionsIfAsked()
 {
     if (!m_services.showUpdateOptions || m_services.metadata.applicationName() != u"Comic")
         return;
-    const QVariant shown = m_services.document.applicationPreferenceForKey(
-        QString::fromLatin1(kShowUpdateOptionsKey));
+    const QVariant shown =
+        m_services.document.applicationPreferenceForKey(QString::fromLatin1(kShowUpdateOptionsKey));
     if (shown.toInt() == 1)
         m_services.showUpdateOptions();
 }

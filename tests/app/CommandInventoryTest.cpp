@@ -548,13 +548,15 @@ void CommandInventoryTest::run(const Row& row)
     const int tag = mainwindow::menuItemTag(item);
     item->trigger();
     QTest::qWait(row.follows == Follows::Modal ? 0 : 100);
-    if (row.follows == Follows::Modal || row.follows == Follows::Loan)
+    if (row.follows == Follows::Modal || row.follows == Follows::Loan) {
         EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
+    }
     if (row.follows == Follows::Online)
         QTest::qWaitFor([&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000);
-    if (row.follows == Follows::SaveAs)
+    if (row.follows == Follows::SaveAs) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return session.openDocumentPath() == copyPath; }))
             << row.path;
+    }
     const Snapshot after = session.hasOpenDocument() && window() ? snapshot() : before;
 
     switch (row.follows) {

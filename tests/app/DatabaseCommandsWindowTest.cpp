@@ -155,9 +155,11 @@ TEST_F(DatabaseCommandsWindowTest, RebuildSearchTextsAsksFirstAndWritesEveryComi
     EXPECT_FALSE(session.context()->hasChanges());
     const QString written = emptied->SearchText();
     reopen(1);
-    for (model::CBCollectible* comic : comics())
-        if (comic->uniqueID() == id)
+    for (model::CBCollectible* comic : comics()) {
+        if (comic->uniqueID() == id) {
             EXPECT_EQ(comic->valueForKey(u"SearchText").toString(), written);
+        }
+    }
 }
 
 TEST_F(DatabaseCommandsWindowTest, SaveACopyAsOpensTheCopyInPlaceOfTheDatabase)

@@ -5,6 +5,7 @@
 // Upload makes the service like the database and download makes the database like the service,
 // on every compared field; the cloud sync then keeps the cloud's update count.
 
+#include "../sync/QStringPrinting.h"
 #include "OnlineJourneyFixture.h"
 
 #include "app/CloudSettings.h"
@@ -30,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -172,6 +174,12 @@ protected:
     // window is closed after the last one.
     void syncWithTheCloud(std::vector<std::function<bool(sync::NimboraSyncWindow&)>> steps)
     {
+        drive([this] { ASSERT_TRUE(trigger(u"syncWithNimbora"_s)); }, std::move(steps));
+    }
+    // Runs `start`, which returns once the windows it opened are closed, handling them.
+    void drive(const std::function<void()>& start,
+               std::vector<std::function<bool(sync::NimboraSyncWindow&)>> steps)
+    {
         size_t next = 0;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -179,13 +187,21 @@ protected:
         QObject::connect(&driver, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (elapsed.elapsed() > 60'000) {
-                ADD_FAILURE() << "stuck at step " << next;
+                ADD_FAILURE() << "stuck at step " << next << " after the alerts "
+                              << answering.texts().join(u'|').toStdString();
                 if (auto* dialog = qobject_cast<QDialog*>(modal))
                     dialog->reject();
                 return;
             }
             if (auto* offer = qobject_cast<CBCheckboxMessageController*>(modal)) {
                 static_cast<QDialog*>(offer)->reject();
+                return;
+            }
+            // The account window the older sync window's Login button opens.
+            if (auto* account = qobject_cast<sync::CBMyTavAccountWindowController*>(modal)) {
+                account->userNameField()->setText(u"reader"_s);
+                account->passwordField()->setText(u"secret"_s);
+                QTest::mouseClick(account->okButton(), Qt::LeftButton);
                 return;
             }
             if (auto* options = qobject_cast<CBAddUpdateWindowController*>(modal)) {
@@ -201,7 +217,10 @@ protected:
                     QTest::mouseClick(cloudWindow->closeButton(), Qt::LeftButton);
                 return;
             }
-            auto* olderWindow = qobject_cast<sync::NimboraSyncWindow*>(modal);
+            // The window's panels are sheets of their own over it.
+            sync::NimboraSyncWindow* olderWindow = nullptr;
+            for (QWidget* w = modal; w && !olderWindow; w = w->parentWidget())
+                olderWindow = qobject_cast<sync::NimboraSyncWindow*>(w);
             if (!olderWindow || !olderWindow->isVisible())
                 return;
             olderSyncShown = true;
@@ -213,7 +232,7 @@ protected:
             QTest::mouseClick(button(*olderWindow, "closeButton"), Qt::LeftButton);
         });
         driver.start(20);
-        ASSERT_TRUE(trigger(u"syncWithNimbora"_s));
+        start();
         driver.stop();
         EXPECT_EQ(next, steps.size()) << "the older sync window closed before every step ran";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -241,10 +260,10 @@ protected:
         log.startRun();
         for (model::CBComic* comic : comics()) {
             const QString record = older.record(comic->NimboraHash());
-            const XmlParseResult parsed = XmlDocument::parse(
-                (u"<pelmora><data><comicinfo><comiclist>"_s + record +
-                 u"</comiclist></comicinfo></data></pelmora>"_s)
-                    .toUtf8());
+            const XmlParseResult parsed =
+                XmlDocument::parse((u"<pelmora><data><comicinfo><comiclist>"_s + record +
+                                    u"</comiclist></comicinfo></data></pelmora>"_s)
+                                       .toUtf8());
             if (!parsed.ok()) {
                 found.append(comic->NimboraHash() + u": no record"_s);
                 continue;
@@ -385,6 +404,34 @@ TEST_F(OlderSyncJourneyTest, TheUpdateOptionsComeBeforeTheRefreshOfAnAddedLinked
               u"Issue 1 of the city's quietest vigilante."_s);
     EXPECT_TRUE(answering.texts().contains(u"Changes processed successfully."_s))
         << answering.texts().join(u'|').toStdString();
+}
+
+// Not signed in yet: the older sync window's Login button opens the account window, and what is
+// entered there signs the window in at once.
+TEST_F(OlderSyncJourneyTest, TheLoginButtonSignsTheOlderSyncWindowIn)
+{
+    fourRecords();
+    ASSERT_NE(parts.commands, nullptr);
+    QString userShown;
+    drive([this] { EXPECT_FALSE(parts.commands->firstReconciliation().run()); },
+          {[](sync::NimboraSyncWindow& w) {
+               QPushButton* login = button(w, "loginButton");
+               if (!login || !login->isVisible())
+                   return false;
+               EXPECT_FALSE(button(w, "syncUp")->isEnabled());
+               // The account window runs modally: clicked from outside this step.
+               QTimer::singleShot(0, login, &QPushButton::click);
+               return true;
+           },
+           [&userShown](sync::NimboraSyncWindow& w) {
+               if (!button(w, "syncUp")->isEnabled())
+                   return false;
+               userShown = w.findChild<QLabel*>(u"userName"_s)->text();
+               EXPECT_FALSE(button(w, "loginButton")->isVisible());
+               return true;
+           }});
+    EXPECT_EQ(userShown, u"reader"_s);
+    EXPECT_EQ(defaults.stringValue(u"NimboraUserName"_s), u"reader"_s);
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(NimboraSyncControllerTest, UpdateOptionsPrecedeTheRefreshWhenAsked)
     for (const auto& kase : cases) {
         SCOPED_TRACE(kase.name);
         // The previous run added the cloud's comics: drop them so that they are added again.
-        for (const QString hash : {u"linked"_s, u"plain"_s})
+        for (const QString& hash : {u"linked"_s, u"plain"_s})
             if (model::CBComic* added = comicWithHash(hash))
                 main().deleteObject(*added);
         ASSERT_TRUE(main().save());
@@ -404,9 +404,11 @@ TEST_F(NimboraSyncControllerTest, FailedCoverUploadIsReported)
               u"Some covers could not be uploaded. Probably images size is too large."_s);
     EXPECT_EQ(server.cover(u"good"_s).size(), goodSize);
     EXPECT_TRUE(server.cover(u"odd"_s).isEmpty());
-    for (const OlderSyncRequest& r : server.requests())
-        if (r.action == u"uploadcover")
+    for (const OlderSyncRequest& r : server.requests()) {
+        if (r.action == u"uploadcover") {
             EXPECT_EQ(r.maxFileSize, u"500000"_s);
+        }
+    }
 }
 
 TEST_F(NimboraSyncControllerTest, FailedSaveOfTheDownloadIsShownAndNotSuccess)
