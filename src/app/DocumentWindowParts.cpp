@@ -159,6 +159,10 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     auto* cloudCommands = new WindowCloudCommands(std::move(cloud));
     window.addDocumentPart(cloudCommands);
     commands->nimboraAccount().setAccountManager(&cloudCommands->account());
+    commands->firstReconciliation().setAccountWindow(
+        [older = &commands->firstReconciliation(), cloudCommands] {
+            cloudCommands->runAccountWindow(older->window());
+        });
     return parts;
 }
 

@@ -160,6 +160,7 @@ bool OlderSyncReconciliation::run()
                                        m_services.urlOpener, m_services.metadata};
     services.refresher = refresher.get();
     services.showAccountWindow = m_services.showAccountWindow;
+    services.showUpdateOptions = m_services.showUpdateOptions;
     services.databaseChanged = m_services.databaseChanged;
     services.serviceAddress = [&defaults] {
         return defaults.value(QString::fromLatin1(kNimboraSyncHostKey)).toString();

@@ -91,6 +91,8 @@ public:
         // Shows the database as it is now, after the window changed it (the item list).
         std::function<void()> databaseChanged;
         QWidget* parent = nullptr;
+        // Runs the online client's update options (update-only layout) modally; may be empty.
+        std::function<void()> showUpdateOptions = {};
     };
 
     explicit OlderSyncReconciliation(Services services);
@@ -100,7 +102,12 @@ public:
     // The refresh of a comic from the online database, as this sync refreshes the comics it adds;
     // none while the online client is not there.
     std::unique_ptr<sync::NimboraRefresher> onlineRefresher() const;
-    // The window of the run in progress, for tests; nullptr between runs.
+    // The window's Login button opens this (the account window, made after this).
+    void setAccountWindow(std::function<void()> show)
+    {
+        m_services.showAccountWindow = std::move(show);
+    }
+    // The window of the run in progress; nullptr between runs.
     QWidget* window() const;
 
 private:

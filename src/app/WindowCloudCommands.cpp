@@ -289,17 +289,29 @@ void WindowCloudCommands::runSyncWindow()
     lists.statusLine().updateSyncStatus();
 }
 
-void WindowCloudCommands::showMyTAVAccount()
+sync::CBMyTavAccountWindowController::Services WindowCloudCommands::accountWindowServices()
 {
     const document::UserDefaults& defaults = m_services.defaults;
-    sync::CBMyTavAccountWindowController::Services services{
-        *m_account,
-        m_services.alerts,
-        m_services.urlOpener,
-        [this] { return testConnectionResult(); },
-        [&defaults] { return setting(defaults, document::WebSiteKeys::kCloudCollectionSite); },
-        [&defaults] { return setting(defaults, OnlineSettingsKeys::kMakerSite); }};
-    auto* window = new sync::CBMyTavAccountWindowController(services, &m_services.window);
+    return {*m_account,
+            m_services.alerts,
+            m_services.urlOpener,
+            [this] { return testConnectionResult(); },
+            [&defaults] { return setting(defaults, document::WebSiteKeys::kCloudCollectionSite); },
+            [&defaults] { return setting(defaults, OnlineSettingsKeys::kMakerSite); }};
+}
+
+void WindowCloudCommands::runAccountWindow(QWidget* parent)
+{
+    sync::CBMyTavAccountWindowController window(accountWindowServices(),
+                                                parent ? parent : &m_services.window);
+    window.showModal();
+    m_services.commands.cloudTitle().refresh();
+}
+
+void WindowCloudCommands::showMyTAVAccount()
+{
+    auto* window =
+        new sync::CBMyTavAccountWindowController(accountWindowServices(), &m_services.window);
     // A changed account may turn "What is TAV Cloud?" into "View My Collection".
     window->beginSheet(&m_services.window,
                        [&commands = m_services.commands](int) { commands.cloudTitle().refresh(); });

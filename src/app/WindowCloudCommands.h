@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/widgets/CBMyTavAccountWindowController.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QWidget;
 
 namespace cv
 {
@@ -79,6 +82,9 @@ public:
     ~WindowCloudCommands() override;
 
     sync::CBAccountManager& account() const { return *m_account; }
+    // The account window run modally over `parent` (a window that is itself modal); returns
+    // when it closed, with the account as the user left it.
+    void runAccountWindow(QWidget* parent);
 
     static constexpr char kShowMyTAVAccount[] = "showMyTAVAccount";
     static constexpr char kTestConnection[] = "testConnection";
@@ -92,6 +98,7 @@ private:
     void syncWithNimbora();
     void runSyncWindow();
     void showMyTAVAccount();
+    sync::CBMyTavAccountWindowController::Services accountWindowServices();
     void testConnection();
     QString testConnectionResult() const;
 

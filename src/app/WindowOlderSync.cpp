@@ -29,7 +29,12 @@ void WindowCommands::makeOlderSync()
             if (m_services.details.refreshDetails)
                 m_services.details.refreshDetails();
         },
-        &m_window});
+        &m_window,
+        [this] {
+            // What the user confirms there is read by the refresh queries that follow.
+            if (m_onlineItems)
+                m_onlineItems->runUpdateSettings();
+        }});
 }
 
 } // namespace cv::app

@@ -770,11 +770,23 @@ void NimboraSyncController::didFinishDownloadingFromNimbora(QStringList addedLin
     }
     endProgressSheet();
     if (!m_searchesForUpdate.isEmpty() && m_services.refresher) {
-        presentProgressSheet();
         setState(State::Refreshing);
+        // OK and Cancel both go on: the window only sets what the refresh queries read.
+        showUpdateOptionsIfAsked();
+        presentProgressSheet();
     }
     if (!searchNextUnsearchedForUpdate())
         finishApplying();
+}
+
+void NimboraSyncController::showUpdateOptionsIfAsked()
+{
+    if (!m_services.showUpdateOptions || m_services.metadata.applicationName() != u"Comic")
+        return;
+    const QVariant shown =
+        m_services.document.applicationPreferenceForKey(QString::fromLatin1(kShowUpdateOptionsKey));
+    if (shown.toInt() == 1)
+        m_services.showUpdateOptions();
 }
 
 bool NimboraSyncController::searchNextUnsearchedForUpdate()

@@ -39,6 +39,9 @@ struct NimboraSyncServices {
     NimboraRefresher* refresher = nullptr;
     // Opens the account window (and returns when it closed).
     std::function<void()> showAccountWindow;
+    // Runs the online client's update options window in its update-only layout (and returns
+    // when it closed); shown before added comics are refreshed when the user asked for it.
+    std::function<void()> showUpdateOptions;
     // Called on the main thread right after a download's changes reached the document's
     // context, so that views drop what is gone before they paint again.
     std::function<void()> databaseChanged;
@@ -79,6 +82,7 @@ public:
     enum class Table { Actions, Covers };
 
     static constexpr char kRevisionKey[] = "kNimboraRevisionNumber";
+    static constexpr char kShowUpdateOptionsKey[] = "kPreferencesShowAddUpdateWindow";
     static constexpr int kApplicationRevision = 1;
 
     explicit NimboraSyncController(NimboraSyncServices services, QObject* parent = nullptr);
@@ -174,6 +178,8 @@ private:
     void startDownloadFromNimbora();
     void didFinishDownloadingFromNimbora(QStringList addedLinkedHashes);
     void didFailSavingDownload(const QString& error);
+    // The update options come first when the comic application's user asked to see them.
+    void showUpdateOptionsIfAsked();
     bool searchNextUnsearchedForUpdate();
     void refreshDone(int code);
     void finishApplying();

@@ -548,13 +548,15 @@ void CommandInventoryTest::run(const Row& row)
     const int tag = mainwindow::menuItemTag(item);
     item->trigger();
     QTest::qWait(row.follows == Follows::Modal ? 0 : 100);
-    if (row.follows == Follows::Modal || row.follows == Follows::Loan)
+    if (row.follows == Follows::Modal || row.follows == Follows::Loan) {
         EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
+    }
     if (row.follows == Follows::Online)
         QTest::qWaitFor([&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000);
-    if (row.follows == Follows::SaveAs)
+    if (row.follows == Follows::SaveAs) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return session.openDocumentPath() == copyPath; }))
             << row.path;
+    }
     const Snapshot after = session.hasOpenDocument() && window() ? snapshot() : before;
 
     switch (row.follows) {
@@ -670,8 +672,9 @@ TEST_P(CommandInventoryTest, DoesWhatItsRowSays)
     const Row& row = inventory().at(index);
     run(row);
     // Every question the row expected was asked.
-    if (row.follows != Follows::Modal && row.follows != Follows::Online)
+    if (row.follows != Follows::Modal && row.follows != Follows::Online) {
         EXPECT_TRUE(alerts.scriptUsedUp()) << row.path;
+    }
 }
 
 std::string rowName(const testing::TestParamInfo<std::tuple<size_t, bool>>& info)

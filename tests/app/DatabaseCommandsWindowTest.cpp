@@ -155,9 +155,11 @@ TEST_F(DatabaseCommandsWindowTest, RebuildSearchTextsAsksFirstAndWritesEveryComi
     EXPECT_FALSE(session.context()->hasChanges());
     const QString written = emptied->SearchText();
     reopen(1);
-    for (model::CBCollectible* comic : comics())
-        if (comic->uniqueID() == id)
+    for (model::CBCollectible* comic : comics()) {
+        if (comic->uniqueID() == id) {
             EXPECT_EQ(comic->valueForKey(u"SearchText").toString(), written);
+        }
+    }
 }
 
 TEST_F(DatabaseCommandsWindowTest, SaveACopyAsOpensTheCopyInPlaceOfTheDatabase)
@@ -293,9 +295,11 @@ TEST_F(DatabaseCommandsWindowTest, UndoAndRedoFollowTheDatabasesHistoryByKey)
     EXPECT_EQ(comic->valueForKey(u"Title").toString(), u"Changed by a flow"_s);
     EXPECT_FALSE(session.context()->hasChanges());
     reopen(1);
-    for (model::CBCollectible* stored : comics())
-        if (stored->uniqueID() == id)
+    for (model::CBCollectible* stored : comics()) {
+        if (stored->uniqueID() == id) {
             EXPECT_EQ(stored->valueForKey(u"Title").toString(), u"Changed by a flow"_s);
+        }
+    }
 }
 
 TEST_F(DatabaseCommandsWindowTest, HelpItemsSayWhenNoSiteIsSet)

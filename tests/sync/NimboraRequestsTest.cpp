@@ -116,8 +116,9 @@ TEST(NimboraRequests, ImageTypesByPath)
         SCOPED_TRACE(c.path);
         const auto type = NimboraRequests::getImageMimeTypeForPath(QString::fromLatin1(c.path));
         EXPECT_EQ(type.has_value(), c.type != nullptr);
-        if (type && c.type)
+        if (type && c.type) {
             EXPECT_EQ(*type, QString::fromLatin1(c.type));
+        }
     }
 }
 

@@ -138,6 +138,64 @@ TEST_F(NimboraSyncControllerTest, DownloadReviewStartsWithDestructiveRowsOff)
     EXPECT_NE(comicWithHash(u"plain"_s), nullptr);
 }
 
+// Another product's short name, for the update options that only the comic application shows.
+class OtherProductDelegate final : public CBComicApplicationDelegate
+{
+public:
+    QString applicationName() const override { return u"Book"_s; }
+};
+
+// The update options window comes after the apply and before the first refresh, only when the
+// comic application's user asked for it; OK or Cancel, the refresh follows.
+TEST_F(NimboraSyncControllerTest, UpdateOptionsPrecedeTheRefreshWhenAsked)
+{
+    OtherProductDelegate otherProduct;
+    otherProduct.init();
+    otherProduct.initFieldNameMetadata();
+    const struct {
+        const char* name;
+        QVariant setting;
+        const CBApplicationDelegate* product;
+        bool shown;
+    } cases[] = {
+        {"asked, comics", 1, &metadata, true},
+        {"not asked, comics", 0, &metadata, false},
+        {"never set, comics", QVariant(), &metadata, false},
+        {"asked, another product", 1, &otherProduct, false},
+    };
+    twoSides();
+    allowDownload();
+    for (const auto& kase : cases) {
+        SCOPED_TRACE(kase.name);
+        // The previous run added the cloud's comics: drop them so that they are added again.
+        for (const QString& hash : {u"linked"_s, u"plain"_s})
+            if (model::CBComic* added = comicWithHash(hash))
+                main().deleteObject(*added);
+        ASSERT_TRUE(main().save());
+        refresher.refreshed.clear();
+        alerts.shown.clear();
+        alerts.answers = {1, 0, 0};
+        if (kase.setting.isValid())
+            document.application.insert(u"kPreferencesShowAddUpdateWindow"_s, kase.setting);
+        else
+            document.application.remove(u"kPreferencesShowAddUpdateWindow"_s);
+        QList<qsizetype> refreshedWhenShown;
+        sync::NimboraSyncServices services{document, account, alerts, urls, *kase.product};
+        services.refresher = &refresher;
+        services.serviceAddress = [this] { return address; };
+        services.logPath = scratch.filePath(u"nimborasynch.log"_s);
+        services.showUpdateOptions = [&] { refreshedWhenShown.append(refresher.refreshed.size()); };
+        NimboraSyncController c(services);
+        c.syncDown();
+        ASSERT_TRUE(settle(c, State::Reviewing));
+        c.startUploadOrDownload();
+        ASSERT_TRUE(settle(c));
+        EXPECT_EQ(refreshedWhenShown, kase.shown ? QList<qsizetype>{0} : QList<qsizetype>{});
+        EXPECT_EQ(refresher.refreshed, QStringList{u"Linked"_s});
+        EXPECT_TRUE(c.syncedSuccessfully());
+    }
+}
+
 TEST_F(NimboraSyncControllerTest, RemovesOnlyWhenAsked)
 {
     twoSides();
@@ -179,6 +237,34 @@ TEST_F(NimboraSyncControllerTest, NothingTickedAsksNothingAndFetchesCovers)
     EXPECT_EQ(comicWithHash(u"a"_s)->Title(), u"A"_s);
 }
 
+// A cover the service answers without bytes changes nothing: the comic keeps its dirty flag
+// (it still differs from what the cloud has), while a real cover clears it.
+TEST_F(NimboraSyncControllerTest, OnlyADownloadedCoverClearsTheDirtyFlag)
+{
+    model::CBComic* empty = savedComic(u"empty"_s, u"Empty"_s);
+    model::CBComic* full = savedComic(u"full"_s, u"Full"_s);
+    server.addRecord(recordOf(*empty));
+    server.addRecord(recordOf(*full));
+    empty->setDirty(true);
+    full->setDirty(true);
+    ASSERT_TRUE(main().save());
+    server.setCover(u"empty"_s, QByteArray(""));
+    server.setCover(u"full"_s, QByteArray("\xff\xd8\xff\xe0 a cover", 16));
+    allowDownload();
+    alerts.answers = {0, 0};
+    auto c = makeController();
+    c->syncDown();
+    ASSERT_TRUE(settle(*c));
+    EXPECT_EQ(alertTexts(),
+              (QStringList{u"No changes detected."_s, u"Covers downloaded successfully."_s}));
+    EXPECT_TRUE(actionsSent().contains(u"GET /covers/empty"_s))
+        << actionsSent().join(u' ').toStdString();
+    EXPECT_TRUE(comicWithHash(u"empty"_s)->getDirty());
+    EXPECT_TRUE(comicWithHash(u"empty"_s)->FrontCover().isEmpty());
+    EXPECT_FALSE(comicWithHash(u"full"_s)->getDirty());
+    EXPECT_EQ(QFileInfo(comicWithHash(u"full"_s)->frontCoverImageLocation()).size(), 16);
+}
+
 TEST_F(NimboraSyncControllerTest, CoverAddressesOnlyOverTheWeb)
 {
     model::CBComic* a = savedComic(u"a"_s, u"A"_s);
@@ -215,6 +301,10 @@ TEST_F(NimboraSyncControllerTest, FailuresAreToldOnceAndTheWindowStaysUsable)
              closed.listen(QHostAddress::LocalHost);
              t.address = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
          },
+         "Internet Connection Error",
+         "Can't connect to the internet. Maybe a firewall is blocking this program's access?"},
+        {"unknown host",
+         [](NimboraSyncControllerTest& t) { t.address = u"http://no-such-host.invalid"_s; },
          "Internet Connection Error",
          "Can't connect to the internet. Maybe a firewall is blocking this program's access?"},
         {"no address set", [](NimboraSyncControllerTest& t) { t.address.clear(); },
@@ -314,9 +404,11 @@ TEST_F(NimboraSyncControllerTest, FailedCoverUploadIsReported)
               u"Some covers could not be uploaded. Probably images size is too large."_s);
     EXPECT_EQ(server.cover(u"good"_s).size(), goodSize);
     EXPECT_TRUE(server.cover(u"odd"_s).isEmpty());
-    for (const OlderSyncRequest& r : server.requests())
-        if (r.action == u"uploadcover")
+    for (const OlderSyncRequest& r : server.requests()) {
+        if (r.action == u"uploadcover") {
             EXPECT_EQ(r.maxFileSize, u"500000"_s);
+        }
+    }
 }
 
 TEST_F(NimboraSyncControllerTest, FailedSaveOfTheDownloadIsShownAndNotSuccess)

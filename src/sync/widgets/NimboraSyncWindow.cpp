@@ -81,6 +81,7 @@ void NimboraSyncWindow::buildMain()
     m_userLabel = new QLabel(this);
     m_userLabel->setObjectName(QStringLiteral("userName"));
     m_loginButton = new QPushButton(QStringLiteral("Login"), this);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_linkButton = new QPushButton(this);
     m_linkButton->setFlat(true);
     account->addWidget(m_loggedInLabel);

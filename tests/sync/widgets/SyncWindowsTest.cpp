@@ -145,6 +145,26 @@ TEST_F(SyncWindowsTest, TheAccountWindowStoresWhatIsEnteredOnOk)
               u"http://cloud.test/my?identity=a%20b"_s);
 }
 
+// The keyring lost the password: the window still names the account, so that only the
+// password has to be typed again; until then the account is not signed in.
+TEST_F(SyncWindowsTest, TheAccountWindowKeepsTheNameWhosePasswordIsGone)
+{
+    values.insert(u"NimboraUserName"_s, u"reader"_s);
+    CBAccountManager account(secrets, u"Comic Vardex Nimbora Sync"_s, settings());
+    EXPECT_FALSE(account.retrieveLogin());
+    CBMyTavAccountWindowController window(
+        {account, alerts, opener, [] { return u"Connection OK"_s; }, {}, {}});
+    window.show();
+    EXPECT_EQ(window.userNameField()->text(), u"reader"_s);
+    EXPECT_TRUE(window.passwordField()->text().isEmpty());
+    EXPECT_FALSE(account.signedIn());
+    window.passwordField()->setText(u"again"_s);
+    QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    EXPECT_EQ(secrets.readSecret(u"Comic Vardex Nimbora Sync"_s, u"reader"_s),
+              std::optional<QString>(u"again"_s));
+    EXPECT_TRUE(account.signedIn());
+}
+
 TEST_F(SyncWindowsTest, TheConnectionTestReportsItsTwoOutcomes)
 {
     CBAccountManager account(secrets, u"Comic Vardex Nimbora Sync"_s, settings());
