@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -250,22 +252,88 @@ double tagAll(const QString& folder, const SchemaMapping& mapping)
     return seconds(timer);
 }
 
-} // namespace
+// The figures that need the generated collection of 100,000 items; they build on each other.
+constexpr const char* CollectionFigures[] = {"generate_100k_items",
+                                             "open_and_load_items_and_pick_lists",
+                                             "raw_sqlite_select_same_rows",
+                                             "load_to_raw_ratio",
+                                             "first_touch_300k_child_records",
+                                             "resident_memory_after_load",
+                                             "save_10k_new_items",
+                                             "merge_10k_row_background_save",
+                                             "count_matching_items_background",
+                                             "find_or_create_10k_unsaved_inserts_background",
+                                             "find_or_create_10k_unsaved_inserts_main"};
 
-int main(int argc, char** argv)
+// The figures that stand on their own, each with a store of its own.
+struct OwnFigure {
+    const char* name;
+    double (*measure)(const QString& folder, const SchemaMapping& mapping);
+};
+const OwnFigure OwnFigures[] = {
+    {"undo_delete_of_10k_items",
+     [](const QString& folder, const SchemaMapping& mapping) {
+         return undoBulkDelete(folder, mapping, UndoItems);
+     }},
+    {"undo_bulk_delete_50k", undoBulkDeleteTagged},
+    {"tag_all_50k", tagAll},
+};
+
+// The figures named on the command line, or every figure when none is named.
+class FigureChoice
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = Store::fileInPackage(dir.path(), QStringLiteral("Book"));
-    const SchemaMapping mapping(standInRegistry());
+public:
+    explicit FigureChoice(const QStringList& names)
+        : m_names(names)
+    {
+    }
+
+    bool wants(const char* name) const
+    {
+        return m_names.isEmpty() || m_names.contains(QLatin1String(name));
+    }
+
+    bool wantsAny(const char* const* first, const char* const* last) const
+    {
+        return std::any_of(first, last, [this](const char* name) { return wants(name); });
+    }
+
+    // The names that are no figure at all.
+    QStringList unknown() const
+    {
+        QStringList known;
+        for (const char* name : CollectionFigures)
+            known << QLatin1String(name);
+        for (const OwnFigure& figure : OwnFigures)
+            known << QLatin1String(figure.name);
+        QStringList strays;
+        for (const QString& name : m_names)
+            if (!known.contains(name))
+                strays << name;
+        return strays;
+    }
+
+    void print(const char* name, double value, const char* unit) const
+    {
+        if (wants(name))
+            ::print(name, value, unit);
+    }
+
+private:
+    QStringList m_names;
+};
+
+void measureCollection(const QString& folder, const SchemaMapping& mapping,
+                       const FigureChoice& choice)
+{
+    const QString path = Store::fileInPackage(folder, QStringLiteral("Book"));
     {
         auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
         QElapsedTimer timer;
         timer.start();
         generate(*store, mapping);
-        print("generate_100k_items", seconds(timer), "s");
+        choice.print("generate_100k_items", seconds(timer), "s");
     }
-
     const double raw = rawSelect(path);
     QElapsedTimer timer;
     timer.start();
@@ -273,19 +341,19 @@ int main(int argc, char** argv)
     Context main(*store, mapping, Context::Role::Main);
     main.loadEntities({QStringLiteral("PickValue"), QStringLiteral("Book")});
     const double load = seconds(timer);
-    print("open_and_load_items_and_pick_lists", load, "s");
-    print("raw_sqlite_select_same_rows", raw, "s");
-    print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
+    choice.print("open_and_load_items_and_pick_lists", load, "s");
+    choice.print("raw_sqlite_select_same_rows", raw, "s");
+    choice.print("load_to_raw_ratio", raw > 0 ? load / raw : 0, "x");
 
     FetchRequest all;
     all.entityName = QStringLiteral("Book");
     const std::vector<Object*> books = main.fetch(all).objects;
     timer.restart();
     const qint64 firstCount = books.front()->valueForKey(u"Stories").count();
-    print("first_touch_300k_child_records", seconds(timer), "s");
+    choice.print("first_touch_300k_child_records", seconds(timer), "s");
     if (firstCount != ChildrenPerItem)
         qFatal("the first item has %lld stories", firstCount);
-    print("resident_memory_after_load", residentMegabytes(), "MB");
+    choice.print("resident_memory_after_load", residentMegabytes(), "MB");
 
     auto* publisher = dynamic_cast<Object*>(books.front()->valueForKey(u"Publisher").toObject());
     for (int i = 0; i < SaveItems; ++i) {
@@ -298,7 +366,7 @@ int main(int argc, char** argv)
     QString error;
     if (!main.save(&error))
         qFatal("save failed: %s", qPrintable(error));
-    print("save_10k_new_items", seconds(timer), "s");
+    choice.print("save_10k_new_items", seconds(timer), "s");
 
     {
         Context background(*store, mapping, Context::Role::Background);
@@ -312,7 +380,7 @@ int main(int argc, char** argv)
     }
     timer.restart();
     main.mergePendingSaves();
-    print("merge_10k_row_background_save", seconds(timer), "s");
+    choice.print("merge_10k_row_background_save", seconds(timer), "s");
 
     {
         Context background(*store, mapping, Context::Role::Background);
@@ -321,15 +389,31 @@ int main(int argc, char** argv)
         request.predicate = Predicate::parse(u"Price > 3");
         timer.restart();
         const std::optional<qint64> counted = background.count(request);
-        print("count_matching_items_background", seconds(timer), "s");
+        choice.print("count_matching_items_background", seconds(timer), "s");
         if (!counted || *counted < Items / 2)
             qFatal("the count is wrong");
-        print("find_or_create_10k_unsaved_inserts_background",
-              findOrCreate(background, FindOrCreateItems), "s");
+        choice.print("find_or_create_10k_unsaved_inserts_background",
+                     findOrCreate(background, FindOrCreateItems), "s");
     }
-    print("find_or_create_10k_unsaved_inserts_main", findOrCreate(main, FindOrCreateItems), "s");
-    print("undo_delete_of_10k_items", undoBulkDelete(dir.path(), mapping, UndoItems), "s");
-    print("undo_bulk_delete_50k", undoBulkDeleteTagged(dir.path(), mapping), "s");
-    print("tag_all_50k", tagAll(dir.path(), mapping), "s");
+    choice.print("find_or_create_10k_unsaved_inserts_main", findOrCreate(main, FindOrCreateItems),
+                 "s");
+}
+
+} // namespace
+
+// Every figure, or only those named as arguments: bench_store undo_bulk_delete_50k tag_all_50k
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const FigureChoice choice(app.arguments().mid(1));
+    if (const QStringList strays = choice.unknown(); !strays.isEmpty())
+        qFatal("no such figure: %s", qPrintable(strays.join(QLatin1Char(' '))));
+    QTemporaryDir dir;
+    const SchemaMapping mapping(standInRegistry());
+    if (choice.wantsAny(std::begin(CollectionFigures), std::end(CollectionFigures)))
+        measureCollection(dir.path(), mapping, choice);
+    for (const OwnFigure& figure : OwnFigures)
+        if (choice.wants(figure.name))
+            print(figure.name, figure.measure(dir.path(), mapping), "s");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "model/store/Context.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QMenu>
 #include <QTest>
 
@@ -55,12 +56,19 @@ protected:
         return nullptr;
     }
 
-    // Closes the database and opens it again a little later: the copies' dates have whole
-    // seconds, and a change in the same second as a copy counts as made after it.
+    // Closes the database once its open is done (its pass and its own writes to the store), and
+    // opens it again in a later second: the copies' dates have whole seconds, and a change in the
+    // same second as a copy counts as made after it.
     void reopenLater()
     {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
+            30000));
+        session.document()->waitForBackupPass();
         session.closeDocument();
-        QTest::qWait(1100);
+        const qint64 closed = QDateTime::currentSecsSinceEpoch();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > closed; }, 5000));
         openPackage(1);
     }
 };
@@ -76,13 +84,15 @@ TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAski
     ASSERT_EQ(backupItems().size(), 1);
     EXPECT_TRUE(backupItems().first()->text().endsWith(u" Comics"_s));
 
-    // The first open wrote the search texts after its copy: the next open copies that state.
+    // The first open writes the search texts while its pass copies the store: when they land
+    // after the copy, the next open copies that state; when the copy already holds them, not.
     reopenLater();
-    ASSERT_EQ(backupItems().size(), 2);
+    const qsizetype kept = backupItems().size();
+    ASSERT_TRUE(kept == 1 || kept == 2) << kept;
     // Opened again unchanged, again and again: the newest copy still holds this state.
     for (int open = 0; open < 3; ++open) {
         reopenLater();
-        ASSERT_EQ(backupItems().size(), 2);
+        ASSERT_EQ(backupItems().size(), kept);
     }
 
     // Changed, then opened again: a new copy.
@@ -93,7 +103,7 @@ TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAski
     ASSERT_TRUE(session.saveDocument(nullptr));
     reopenLater();
     const QList<QAction*> items = backupItems();
-    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(items.size(), kept + 1);
 
     // "Cancel" keeps the database as it is.
     alerts.answerNext(1);
@@ -118,7 +128,7 @@ TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAski
             list.append(item->text());
         return list;
     }();
-    EXPECT_EQ(titles.size(), 4) << titles.join(u" | "_s).toStdString();
+    EXPECT_EQ(titles.size(), kept + 2) << titles.join(u" | "_s).toStdString();
     EXPECT_EQ(titles.filter(u"-RESTORED"_s).size(), 1) << titles.join(u" | "_s).toStdString();
 }
 

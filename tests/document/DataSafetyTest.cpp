@@ -252,8 +252,9 @@ TEST(DataSafety, ABackupOntoAFullDiskSaysWhy)
     const Backups::PassResult result = document->runBackupPass();
     EXPECT_FALSE(result.copied);
     EXPECT_FALSE(result.problem.contains(u"not an error"_s)) << result.problem.toStdString();
-    if (disk.isMounted())
+    if (disk.isMounted()) {
         EXPECT_TRUE(result.problem.contains(u"full"_s)) << result.problem.toStdString();
+    }
     disk.release();
     EXPECT_EQ(DocumentHarness::titles(*document->context()).size(), 300);
     document->close();

@@ -180,6 +180,8 @@ public:
         QObject::connect(
             m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), [this] {
                 while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                                     [this] { ++closed; });
                     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                         if (!socket->readAll().contains("\r\n\r\n"))
                             return;
@@ -200,6 +202,7 @@ public:
             .arg(path);
     }
     int requests = 0;
+    int closed = 0; // connections the client has closed
 
 private:
     std::unique_ptr<QTcpServer> m_server;
@@ -374,7 +377,11 @@ TEST(ImagePopupTest, ALaterImageReplacesOneStillLoading)
     popup.showImage(slow.url());
     QTRY_COMPARE(slow.requests, 1);
     popup.showImage(path);
-    QTest::qWait(400);
+    // The abandoned download is dropped at once, not left to its time-out: once its connection is
+    // gone nothing of it can come, and a download that timed out instead would have reported
+    // before the server saw the connection close.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.closed == 1; }, 10000));
+    QCoreApplication::processEvents();
     ASSERT_EQ(finished.size(), 1) << "the abandoned download reports nothing";
     EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(popup.image().size(), QSize(30, 20));
