@@ -13,6 +13,9 @@
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QApplication>
@@ -111,6 +114,33 @@ TEST_F(ExchangeWindowsTest, TxtImportShowsTheFormatAndThePreview)
     EXPECT_EQ(window.previewTable()->rowCount(), 2);
     EXPECT_EQ(window.previewTable()->item(1, 2)->text(), u"b"_s);
     shoot(window, "xmlio-TxtImport");
+}
+
+// A save the store refuses is shown to the user, the window stays open and nothing is created.
+TEST_F(ExchangeWindowsTest, TxtImportShowsASaveTheStoreRefuses)
+{
+    const QString path = test::freshFolder(u"txt"_s) + u"/in.txt"_s;
+    ASSERT_TRUE(test::writeBytes(path, "\"Alpha\",\"1\",\"\",\"Pub\"\n"));
+    const QString table = f.context().mapping().forEntity(u"Comic"_s)->table;
+    f.context().store().mainConnection().exec(
+        ("CREATE TRIGGER refuse BEFORE INSERT ON " + table.toUtf8() +
+         " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+            .constData());
+    const auto comics = f.context().count({u"Comic"_s});
+    CBTxtImportWindowController window(f.harness.defaults, CBTxtImport(f.context(), f.registry),
+                                       alerts);
+    window.setImportFileName(path);
+    window.show();
+    alerts.answerNext(0);
+    window.findChild<QPushButton*>(u"importButton"_s)->click();
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_TRUE(alerts.asked().front().message.contains(u"could not be saved"_s))
+        << alerts.asked().front().message.toStdString();
+    EXPECT_TRUE(alerts.asked().front().message.contains(u"the disk is full"_s));
+    EXPECT_EQ(window.created(), 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(f.context().hasChanges());
+    EXPECT_EQ(f.context().count({u"Comic"_s}), comics);
 }
 
 TEST_F(ExchangeWindowsTest, OrphanImagesListsAndLabels)
