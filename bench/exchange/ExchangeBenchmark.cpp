@@ -50,7 +50,8 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
                  const CBApplicationDelegate& registry, const QString& target)
 {
     auto store = Store::open(storePath, mapping.schema(), Store::OpenMode::Existing);
-    Context context(*store, mapping, Context::Role::Main);
+    // The export's worker reads through a background context, as here.
+    Context context(*store, mapping, Context::Role::Background);
     QElapsedTimer timer;
     timer.start();
     std::vector<Object*> comics = context.fetch({QStringLiteral("Comic")}).objects;
@@ -96,7 +97,8 @@ int main(int argc, char** argv)
     {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));
         auto store = Store::open(fresh, mapping.schema(), Store::OpenMode::CreateIfMissing);
-        Context context(*store, mapping, Context::Role::Main);
+        // The import's worker saves through a background context, as here.
+        Context context(*store, mapping, Context::Role::Background);
         const double before = residentMegabytes();
         QElapsedTimer timer;
         timer.start();

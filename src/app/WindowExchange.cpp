@@ -4,7 +4,7 @@
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
-#include "exchange/CBXMLImport.h"
+#include "exchange/BackgroundXMLImport.h"
 #include "exchange/widgets/CBMoveFilesController.h"
 #include "exchange/widgets/CBOrphanImagesController.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
@@ -163,7 +163,7 @@ void WindowExchange::startXMLImport(const QString& file, const QString& coverFol
     model::Context* context = m_services.document.context();
     if (!context || isImporting())
         return;
-    m_xmlImport = std::make_unique<exchange::CBXMLImport>(*context, m_services.registry);
+    m_xmlImport = std::make_unique<exchange::BackgroundXMLImport>(*context, m_services.registry);
     if (!m_progress) {
         m_progress = new exchange::ProgressSheet(&m_window);
         m_progress->setObjectName(QStringLiteral("XMLImportProgressWindow"));
@@ -172,12 +172,12 @@ void WindowExchange::startXMLImport(const QString& file, const QString& coverFol
                 m_xmlImport->cancel();
         });
     }
-    connect(m_xmlImport.get(), &exchange::CBXMLImport::progress, m_progress,
+    connect(m_xmlImport.get(), &exchange::BackgroundXMLImport::progress, m_progress,
             [sheet = m_progress](double percent, const QString& message, bool indeterminate) {
                 sheet->setIndeterminate(indeterminate);
                 sheet->setProgress(percent, message);
             });
-    connect(m_xmlImport.get(), &exchange::CBXMLImport::finished, this,
+    connect(m_xmlImport.get(), &exchange::BackgroundXMLImport::finished, this,
             &WindowExchange::xmlImportEnded);
     m_progress->open();
     m_xmlImport->start(file, coverFolder);

@@ -28,7 +28,7 @@ class CBLayoutWindowController;
 
 namespace cv::exchange
 {
-class CBXMLImport;
+class BackgroundXMLImport;
 class ProgressSheet;
 struct XMLImportOutcome;
 } // namespace cv::exchange
@@ -70,7 +70,8 @@ public:
 
     QMenu* importMenu() const { return m_import; }
     QMenu* exportMenu() const { return m_export; }
-    // Imports the file into the open database behind a progress sheet on the window.
+    // Imports the file into the open database, on a thread of its own, behind a progress sheet
+    // on the window.
     void startXMLImport(const QString& file, const QString& coverFolder);
     bool isImporting() const;
 
@@ -94,7 +95,7 @@ private:
     Services m_services;
     QPointer<QMenu> m_import;
     QPointer<QMenu> m_export;
-    std::unique_ptr<exchange::CBXMLImport> m_xmlImport;
+    std::unique_ptr<exchange::BackgroundXMLImport> m_xmlImport;
     QPointer<exchange::ProgressSheet> m_progress;
 };
 

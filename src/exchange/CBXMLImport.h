@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace cv
@@ -51,7 +52,7 @@ class CBXMLImport : public QObject
 public:
     static constexpr int kFileImportQueryType = 12;
     static constexpr qint64 kChunkBytes = 256 * 1024;
-    static constexpr int kSaveBatch = 1000;
+    static constexpr int kSaveBatch = 100;
 
     CBXMLImport(model::Context& context, const CBApplicationDelegate& registry,
                 QObject* parent = nullptr);
@@ -59,6 +60,7 @@ public:
 
     // Starts importing `file`, with covers from `coverFolder` (none when empty).
     void start(const QString& file, const QString& coverFolder);
+    // Safe from any thread: the running pass stops at its next item or chunk.
     void cancel() { m_cancelled = true; }
     bool isRunning() const { return m_pass != Pass::Idle; }
     // Runs both passes to the end without the event loop.
@@ -89,7 +91,7 @@ private:
     QString m_coverFolder;
     QFile m_file;
     Pass m_pass = Pass::Idle;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled = false; // set from any thread
     qint64 m_chunkBytes = kChunkBytes;
     std::unique_ptr<XMLItemCounter> m_counter;
     std::unique_ptr<XMLItemCollector> m_collector;

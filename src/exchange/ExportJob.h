@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -48,7 +49,7 @@ public:
     // Failed with the reason, before any item is rendered.
     // `xmlDeclaration` false: the file starts with the head's own text.
     void start(const QString& target, Steps steps, bool xmlDeclaration = true);
-    // Stops at the next step; the target stays as it was.
+    // Stops at the next step; the target stays as it was. Safe from any thread.
     void cancel();
     bool isRunning() const { return m_writer != nullptr; }
     // Runs the steps to the end without the event loop (the benchmark and batch callers).
@@ -67,7 +68,7 @@ private:
     std::unique_ptr<ExportFile> m_file;
     std::unique_ptr<CBXMLWriter> m_writer;
     int m_next = 0;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled = false; // set from any thread
 };
 
 } // namespace cv::exchange

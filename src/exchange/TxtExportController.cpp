@@ -28,6 +28,7 @@ TxtExportController::TxtExportController(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_engine(this)
+    , m_export(m_services.context)
 {
     document::UserDefaults& defaults = m_services.defaults;
     m_exportFileName = defaults.stringValue(QLatin1String(kPathKey));
@@ -38,8 +39,8 @@ TxtExportController::TxtExportController(Services services, QObject* parent)
     options.delimiter = intOr(defaults, kDelimiterKey, 0);
     options.qualifier = intOr(defaults, kQualifierKey, 0);
     options.lineBreakReplacement = intOr(defaults, kLineBreakKey, 0);
-    connect(&m_engine, &CBTxtExport::progress, this, &TxtExportController::progress);
-    connect(&m_engine, &CBTxtExport::finished, this, &TxtExportController::exportEnded);
+    connect(&m_export, &BackgroundExport::progress, this, &TxtExportController::progress);
+    connect(&m_export, &BackgroundExport::finished, this, &TxtExportController::exportEnded);
 }
 
 void TxtExportController::setExportFileName(const QString& path)
@@ -121,16 +122,29 @@ QString TxtExportController::previewString()
 
 void TxtExportController::exportButtonClicked()
 {
-    if (m_engine.isRunning())
+    if (m_export.isRunning())
         return;
+    if (QString error; m_services.context.hasChanges() && !m_services.context.save(&error)) {
+        emit exportEnded(
+            {ExportOutcome::Kind::Failed,
+             QStringLiteral("The open database could not be saved first: %1").arg(error)});
+        return;
+    }
     document::UserDefaults& defaults = m_services.defaults;
     defaults.setValue(QLatin1String(kIncludeFieldNamesKey), options.includeFieldNames);
     defaults.setValue(QLatin1String(kSortingKey), useCustomSortingRadioIndex);
     defaults.setValue(QLatin1String(kDelimiterKey), options.delimiter);
     defaults.setValue(QLatin1String(kQualifierKey), options.qualifier);
     defaults.setValue(QLatin1String(kLineBreakKey), options.lineBreakReplacement);
-    prepareEngine();
-    m_engine.startExport(m_exportFileName, collectiblesToExport(false));
+    m_export.start<CBTxtExport>(
+        collectiblesToExport(false),
+        [target = m_exportFileName, options = options,
+         columns = m_services.columns ? m_services.columns() : QList<CBTableColumnMetadata>{}](
+            CBTxtExport& engine, model::Context&, std::vector<model::Object*> items) {
+            engine.setColumns(columns);
+            engine.setOptions(options);
+            engine.startExport(target, std::move(items));
+        });
 }
 
 } // namespace cv::exchange

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/BackgroundExport.h"
 #include "exchange/CBTxtExport.h"
 #include "model/core/SortDescriptor.h"
 
@@ -79,8 +80,12 @@ public:
     std::vector<model::Object*> collectiblesToExport(bool preview) const;
     QString previewString();
 
+    // Saves the open database first, so that the export (on a thread of its own, reading the
+    // items again) sees the latest edits; a save that fails ends the export before it starts.
     void exportButtonClicked();
-    void progressCancelButtonClicked() { m_engine.cancel(); }
+    void progressCancelButtonClicked() { m_export.cancel(); }
+    bool isExporting() const { return m_export.isRunning(); }
+    // The engine of the preview.
     CBTxtExport& engine() { return m_engine; }
 
 signals:
@@ -94,6 +99,7 @@ private:
     Services m_services;
     QString m_exportFileName;
     CBTxtExport m_engine;
+    BackgroundExport m_export;
 };
 
 } // namespace cv::exchange

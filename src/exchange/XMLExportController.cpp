@@ -15,13 +15,13 @@ namespace cv::exchange
 XMLExportController::XMLExportController(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_engine(this)
+    , m_export(m_services.context)
 {
     m_exportFileName = m_services.defaults.stringValue(QLatin1String(kPathKey));
     if (m_exportFileName.isEmpty())
         m_exportFileName = QDir(AppFolders::desktopFolder()).filePath(QStringLiteral("export.xml"));
-    connect(&m_engine, &CBXMLExport::progress, this, &XMLExportController::progress);
-    connect(&m_engine, &CBXMLExport::finished, this, &XMLExportController::exportEnded);
+    connect(&m_export, &BackgroundExport::progress, this, &XMLExportController::progress);
+    connect(&m_export, &BackgroundExport::finished, this, &XMLExportController::exportEnded);
 }
 
 void XMLExportController::setExportFileName(const QString& path)
@@ -71,8 +71,14 @@ std::vector<model::Object*> XMLExportController::collectiblesToExport() const
 
 void XMLExportController::exportButtonClicked()
 {
-    if (m_engine.isRunning())
+    if (m_export.isRunning())
         return;
+    if (QString error; m_services.context.hasChanges() && !m_services.context.save(&error)) {
+        emit exportEnded(
+            {ExportOutcome::Kind::Failed,
+             QStringLiteral("The open database could not be saved first: %1").arg(error)});
+        return;
+    }
     XMLExportHead head;
     head.baseTag = m_services.registry.baseXMLTag();
     head.creationDate = m_services.clock ? m_services.clock() : QDateTime::currentDateTime();
@@ -80,13 +86,17 @@ void XMLExportController::exportButtonClicked()
         document::TemplateTexts::localizedTemplateTextXML(m_services.defaults.stringValue(
             QLatin1String(document::TemplateTexts::kUDFHeaderTitleKey)));
     head.metadataXML = document::TemplateTexts::metadataXML(m_services.registry);
-    m_engine.startExport(m_exportFileName, head, m_services.context, m_services.registry,
-                         collectiblesToExport());
+    m_export.start<CBXMLExport>(
+        collectiblesToExport(),
+        [target = m_exportFileName, head, &registry = m_services.registry](
+            CBXMLExport& engine, model::Context& context, std::vector<model::Object*> items) {
+            engine.startExport(target, head, context, registry, std::move(items));
+        });
 }
 
 void XMLExportController::progressCancelButtonClicked()
 {
-    m_engine.cancel();
+    m_export.cancel();
 }
 
 QString XMLExportController::failureMessage(const ExportOutcome& outcome)

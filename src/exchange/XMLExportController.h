@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/BackgroundExport.h"
 #include "exchange/CBXMLExport.h"
 
 #include <QDateTime>
@@ -62,10 +63,11 @@ public:
     bool selectedItemsEnabled() const;
     std::vector<model::Object*> collectiblesToExport() const;
 
+    // Saves the open database first, so that the export (on a thread of its own, reading the
+    // items again) sees the latest edits; a save that fails ends the export before it starts.
     void exportButtonClicked();
     void progressCancelButtonClicked();
-    bool isExporting() const { return m_engine.isRunning(); }
-    CBXMLExport& engine() { return m_engine; }
+    bool isExporting() const { return m_export.isRunning(); }
 
     // What to tell the user of an ended export; empty when it was written or cancelled.
     static QString failureMessage(const ExportOutcome& outcome);
@@ -80,7 +82,7 @@ private:
     Services m_services;
     QString m_exportFileName;
     int m_allSelected = 0;
-    CBXMLExport m_engine;
+    BackgroundExport m_export;
 };
 
 } // namespace cv::exchange

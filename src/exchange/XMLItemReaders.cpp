@@ -44,18 +44,40 @@ XMLItemCollector::XMLItemCollector(QString baseTag, ItemHandler handler, CoverPa
 void XMLItemCollector::append(const QByteArray& bytes)
 {
     if (m_item.size() + bytes.size() > kMaxItemBytes) {
-        stop(QStringLiteral("An item element is larger than %1 MB.")
-                 .arg(kMaxItemBytes / (1024 * 1024)));
-        m_collecting = false;
-        m_openItems = 0;
-        m_item.clear();
+        refuseOversizedItem();
         return;
     }
     m_item += bytes;
 }
 
+void XMLItemCollector::appendCoverText(QByteArrayView text)
+{
+    // The held-back cover text counts against the item's limit as if it were written already.
+    if (m_item.size() + m_coverText.size() + text.size() > kMaxItemBytes) {
+        refuseOversizedItem();
+        return;
+    }
+    m_coverText += text;
+}
+
+void XMLItemCollector::refuseOversizedItem()
+{
+    stop(
+        QStringLiteral("An item element is larger than %1 MB.").arg(kMaxItemBytes / (1024 * 1024)));
+    m_collecting = false;
+    m_openItems = 0;
+    m_coverDepth = 0;
+    m_item.clear();
+    m_coverText.clear();
+}
+
 void XMLItemCollector::startElement(const QString& name, const Attributes& attributes)
 {
+    // Inside a cover element even an item tag is only part of the cover's text.
+    if (m_coverDepth > 0) {
+        ++m_coverDepth;
+        return;
+    }
     if (name == m_baseTag) {
         if (!m_collecting) {
             m_collecting = true;
@@ -67,7 +89,7 @@ void XMLItemCollector::startElement(const QString& name, const Attributes& attri
     if (!m_collecting)
         return;
     if (m_coverPaths && isCoverElement(name)) {
-        m_inCover = true;
+        m_coverDepth = 1;
         m_coverText.clear();
     }
     QByteArray tag = '<' + name.toUtf8();
@@ -81,8 +103,12 @@ void XMLItemCollector::endElement(const QString& name)
 {
     if (!m_collecting)
         return;
-    if (m_inCover && isCoverElement(name)) {
-        m_inCover = false;
+    if (m_coverDepth > 1) {
+        --m_coverDepth;
+        return;
+    }
+    if (m_coverDepth == 1) {
+        m_coverDepth = 0;
         append(escapedXMLBytes(m_coverPaths(QString::fromUtf8(m_coverText)).toUtf8()));
     }
     append("</" + name.toUtf8() + '>');
@@ -98,8 +124,8 @@ void XMLItemCollector::endElement(const QString& name)
 
 void XMLItemCollector::characters(QByteArrayView text)
 {
-    if (m_collecting && m_inCover)
-        m_coverText += text.toByteArray();
+    if (m_collecting && m_coverDepth > 0)
+        appendCoverText(text);
     else if (m_collecting)
         append(escapedXMLBytes(text));
 }
@@ -108,8 +134,8 @@ void XMLItemCollector::cdataBlock(QByteArrayView text)
 {
     if (!m_collecting)
         return;
-    if (m_inCover) {
-        m_coverText += text.toByteArray();
+    if (m_coverDepth > 0) {
+        appendCoverText(text);
         return;
     }
     QByteArray body = text.toByteArray();

@@ -57,14 +57,18 @@ private:
     void characters(QByteArrayView text) override;
     void cdataBlock(QByteArrayView text) override;
     void append(const QByteArray& bytes);
+    void appendCoverText(QByteArrayView text);
+    void refuseOversizedItem();
 
     QString m_baseTag;
     ItemHandler m_handler;
     CoverPathMapper m_coverPaths;
     QByteArray m_item;
-    // The text of the cover element being read, held back until its end tag.
+    // The text of the cover element being read, held back until its end tag; elements nested
+    // in it add their text and lose their tags, so that the loader sees no cover text the
+    // mapper did not write.
     QByteArray m_coverText;
-    bool m_inCover = false;
+    int m_coverDepth = 0; // 0 outside a cover element, else the open elements from it down
     bool m_collecting = false;
     int m_openItems = 0;
 };

@@ -76,7 +76,11 @@ protected:
             field->setText(path);
             emit field->editingFinished();
             window->findChild<QPushButton*>(u"exportButton"_s)->click();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 20000));
+            // The export runs on a worker: it has ended once its sheet went, and by then every
+            // progress message it sent has been shown.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return QFile::exists(path) && !window->progressSheet()->isVisible(); },
+                20000));
             message = window->progressSheet()->message();
             window->findChild<QPushButton*>(u"cancelButton"_s)->click();
         });

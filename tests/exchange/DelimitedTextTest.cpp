@@ -113,6 +113,30 @@ TEST_F(TextExchangeTest, ExportWritesTheColumnsAndLeavesTheFolderCountOut)
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
 }
 
+// A cancelled export leaves the file that was there as it was, and no temporary file beside it.
+TEST_F(TextExchangeTest, CancelLeavesTheOldFileByteIdentical)
+{
+    ExchangeFixture f;
+    std::vector<model::Object*> comics;
+    for (int i = 0; i < 50; ++i)
+        comics.push_back(test::DocumentHarness::addComic(f.context(), u"Comic %1"_s.arg(i)));
+    const QByteArray old = "\"Title\"\n\"the old export\"\n";
+    ASSERT_TRUE(test::writeBytes(path("out.txt"), old));
+    CBTxtExport exporter;
+    exporter.setColumns({column("Title", "Title", "Title")});
+    exporter.setOptions({1, 0, 0, true});
+    std::optional<ExportOutcome> outcome;
+    QObject::connect(&exporter, &CBTxtExport::finished,
+                     [&](const ExportOutcome& o) { outcome = o; });
+    exporter.startExport(path("out.txt"), comics);
+    exporter.cancel();
+    exporter.runToEnd();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, ExportOutcome::Kind::Cancelled);
+    EXPECT_EQ(test::fileBytes(path("out.txt")), old);
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
+}
+
 TEST_F(TextExchangeTest, TheTenLineFixtureMakesTenComics)
 {
     ExchangeFixture f;

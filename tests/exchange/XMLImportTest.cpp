@@ -321,5 +321,47 @@ TEST_F(XMLImportTest, CoversComeOnlyFromTheChosenFolder)
     }
 }
 
+// The record's cover text reaches the loader only as the folder's own file of that name: an
+// element nested in the cover element cannot carry a path past the folder check, nor hide an
+// item tag that would swallow the items after it.
+TEST_F(XMLImportTest, TheLoaderTakesNoCoverFileFromOutsideTheFolder)
+{
+    const QString covers = test::freshFolder(u"covers"_s);
+    const QString outside = test::freshFolder(u"outside"_s);
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(covers + u"/inside.jpg"_s));
+    ASSERT_TRUE(image.save(outside + u"/outside.jpg"_s));
+    const QByteArray away = outside.toUtf8() + "/outside.jpg";
+    const struct {
+        const char* name;
+        QByteArray cover; // the content of the cover element
+        QString folder;
+        bool taken;
+    } cases[] = {
+        {"text after a nested element", "<coverfront>inside.jpg</coverfront>" + away, covers,
+         false},
+        {"text in a nested element", "<b>" + away + "</b>", covers, false},
+        {"an item tag in the cover", "<comic>" + away + "</comic>", covers, false},
+        {"CDATA", "<![CDATA[" + away + "]]>", covers, false},
+        {"no folder chosen", away, QString(), false},
+        {"no folder chosen, a bare name", "inside.jpg", QString(), false},
+        {"nested text naming the folder's file", "<b>inside.jpg</b>", covers, true},
+    };
+    for (const auto& c : cases) {
+        ExchangeFixture f;
+        const QString path =
+            write(kHead + "<comic><mainsection><title>T</title></mainsection><coverfront>" +
+                  c.cover + "</coverfront></comic>" + comicElement("After") + kTail);
+        const XMLImportOutcome outcome = import(f, path, 0, c.folder);
+        ASSERT_EQ(outcome.imported, 2) << c.name << " " << outcome.message.toStdString();
+        const auto comics = f.comicsByID();
+        ASSERT_EQ(comics.size(), 2u) << c.name;
+        const QString stored = comics.front()->valueForKey(u"FrontCover").toString();
+        EXPECT_EQ(!stored.isEmpty(), c.taken) << c.name << " " << stored.toStdString();
+        EXPECT_EQ(comics.back()->valueForKey(u"Title").toString(), u"After"_s) << c.name;
+    }
+}
+
 } // namespace
 } // namespace cv::exchange

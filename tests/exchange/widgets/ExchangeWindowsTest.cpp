@@ -3,6 +3,7 @@
 
 #include "../ExchangeFixture.h"
 
+#include "exchange/BackgroundXMLImport.h"
 #include "exchange/CBAddFilesControllerBase.h"
 #include "exchange/widgets/CBAddFilesWindow.h"
 #include "exchange/widgets/CBMoveFilesController.h"
@@ -13,6 +14,9 @@
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QApplication>
@@ -21,12 +25,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace cv::exchange
 {
@@ -36,13 +43,25 @@ namespace
 using namespace Qt::StringLiterals;
 using test::ExchangeFixture;
 
+// With CV_SHOT_ROOT set as well (under Xvfb), the whole screen is taken too, as the user sees
+// it, window frames and sheets included.
+void shootScreen(const QString& path)
+{
+    if (qEnvironmentVariableIsEmpty("CV_SHOT_ROOT"))
+        return;
+    QApplication::processEvents();
+    QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, path});
+}
+
 void shoot(QWidget& window, const char* name)
 {
     window.show();
     QApplication::processEvents();
     const QString folder = qEnvironmentVariable("CV_SHOT_DIR");
-    if (!folder.isEmpty())
-        window.grab().save(QDir(folder).filePath(QLatin1String(name) + u".png"_s));
+    if (folder.isEmpty())
+        return;
+    window.grab().save(QDir(folder).filePath(QLatin1String(name) + u".png"_s));
+    shootScreen(QDir(folder).filePath(QLatin1String(name) + u"-screen.png"_s));
 }
 
 class ExchangeWindowsTest : public ::testing::Test
@@ -66,9 +85,12 @@ TEST_F(ExchangeWindowsTest, XMLExportShowsTheCountsAndThePath)
     window.progressSheet()->setProgress(66, u"Exporting to XML: 2/3"_s);
     window.progressSheet()->show();
     QApplication::processEvents();
-    if (!qEnvironmentVariable("CV_SHOT_DIR").isEmpty())
+    if (!qEnvironmentVariable("CV_SHOT_DIR").isEmpty()) {
         window.progressSheet()->grab().save(
             QDir(qEnvironmentVariable("CV_SHOT_DIR")).filePath(u"xmlio-progress.png"_s));
+        shootScreen(
+            QDir(qEnvironmentVariable("CV_SHOT_DIR")).filePath(u"xmlio-progress-screen.png"_s));
+    }
 }
 
 TEST_F(ExchangeWindowsTest, XMLImportEnablesImportOnlyForAnExistingFile)
@@ -81,6 +103,49 @@ TEST_F(ExchangeWindowsTest, XMLImportEnablesImportOnlyForAnExistingFile)
     file->setText(QDir::tempPath());
     EXPECT_TRUE(import->isEnabled());
     shoot(window, "xmlio-XMLImport");
+}
+
+// The import's sheet over a window follows the worker's messages, from the first pass's
+// indeterminate bar to the count of the second, and is pictured mid-way.
+TEST_F(ExchangeWindowsTest, XMLImportProgressFollowsTheWorker)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<comicinfo><comiclist>";
+    for (int i = 0; i < 300; ++i)
+        xml += "<comic><mainsection><title>C" + QByteArray::number(i) +
+               "</title></mainsection></comic>";
+    xml += "</comiclist></comicinfo>";
+    const QString path = test::freshFolder(u"xml"_s) + u"/in.xml"_s;
+    ASSERT_TRUE(test::writeBytes(path, xml));
+    CBXMLImportWindowController window(f.harness.defaults);
+    window.show();
+    auto* sheet = new ProgressSheet(&window);
+    BackgroundXMLImport importer(f.context(), f.registry);
+    importer.setChunkBytes(256);
+    QStringList messages;
+    bool indeterminateFirst = false;
+    QObject::connect(&importer, &BackgroundXMLImport::progress,
+                     [&](double percent, const QString& message, bool indeterminate) {
+                         if (messages.isEmpty())
+                             indeterminateFirst = indeterminate;
+                         messages << message;
+                         sheet->setIndeterminate(indeterminate);
+                         sheet->setProgress(percent, message);
+                         if (message == u"Importing: 150 / 300"_s)
+                             shoot(*sheet, "xml40-import-progress");
+                     });
+    std::optional<XMLImportOutcome> outcome;
+    QObject::connect(&importer, &BackgroundXMLImport::finished, [&](const XMLImportOutcome& ended) {
+        outcome = ended;
+        sheet->hide();
+    });
+    sheet->open();
+    ASSERT_TRUE(importer.start(path, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->imported, 300);
+    EXPECT_TRUE(indeterminateFirst);
+    EXPECT_EQ(messages.first(), u"Analyzing XML file"_s);
+    EXPECT_EQ(sheet->message(), u"Importing: 300 / 300"_s);
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(ExchangeWindowsTest, TxtExportPreviewsTheColumns)
@@ -111,6 +176,33 @@ TEST_F(ExchangeWindowsTest, TxtImportShowsTheFormatAndThePreview)
     EXPECT_EQ(window.previewTable()->rowCount(), 2);
     EXPECT_EQ(window.previewTable()->item(1, 2)->text(), u"b"_s);
     shoot(window, "xmlio-TxtImport");
+}
+
+// A save the store refuses is shown to the user, the window stays open and nothing is created.
+TEST_F(ExchangeWindowsTest, TxtImportShowsASaveTheStoreRefuses)
+{
+    const QString path = test::freshFolder(u"txt"_s) + u"/in.txt"_s;
+    ASSERT_TRUE(test::writeBytes(path, "\"Alpha\",\"1\",\"\",\"Pub\"\n"));
+    const QString table = f.context().mapping().forEntity(u"Comic"_s)->table;
+    f.context().store().mainConnection().exec(
+        ("CREATE TRIGGER refuse BEFORE INSERT ON " + table.toUtf8() +
+         " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+            .constData());
+    const auto comics = f.context().count({u"Comic"_s});
+    CBTxtImportWindowController window(f.harness.defaults, CBTxtImport(f.context(), f.registry),
+                                       alerts);
+    window.setImportFileName(path);
+    window.show();
+    alerts.answerNext(0);
+    window.findChild<QPushButton*>(u"importButton"_s)->click();
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_TRUE(alerts.asked().front().message.contains(u"could not be saved"_s))
+        << alerts.asked().front().message.toStdString();
+    EXPECT_TRUE(alerts.asked().front().message.contains(u"the disk is full"_s));
+    EXPECT_EQ(window.created(), 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(f.context().hasChanges());
+    EXPECT_EQ(f.context().count({u"Comic"_s}), comics);
 }
 
 TEST_F(ExchangeWindowsTest, OrphanImagesListsAndLabels)

@@ -1,0 +1,44 @@
+#include "exchange/BackgroundXMLImport.h"
+
+namespace cv::exchange
+{
+
+BackgroundXMLImport::BackgroundXMLImport(model::Context& main,
+                                         const CBApplicationDelegate& registry, QObject* parent)
+    : QObject(parent)
+    , m_registry(registry)
+    , m_worker(main)
+{
+    connect(&m_worker, &ExchangeWorker::done, this, [this] {
+        const XMLImportOutcome outcome = m_outcome ? *m_outcome : XMLImportOutcome{};
+        emit finished(outcome);
+    });
+}
+
+BackgroundXMLImport::~BackgroundXMLImport()
+{
+    m_worker.stop();
+}
+
+bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
+{
+    if (isRunning())
+        return false;
+    auto outcome = std::make_shared<XMLImportOutcome>();
+    m_outcome = outcome;
+    return m_worker.start([this, file, coverFolder, outcome, chunk = m_chunkBytes,
+                           &registry = m_registry](model::Context& context, CancelRelay& cancel) {
+        CBXMLImport importer(context, registry);
+        importer.setChunkBytes(chunk);
+        // Queued to this object's thread: the importer lives on the worker's.
+        connect(&importer, &CBXMLImport::progress, this, &BackgroundXMLImport::progress);
+        connect(&importer, &CBXMLImport::finished,
+                [outcome](const XMLImportOutcome& ended) { *outcome = ended; });
+        importer.start(file, coverFolder);
+        cancel.setStop([&importer] { importer.cancel(); });
+        importer.runToEnd();
+        cancel.setStop({});
+    });
+}
+
+} // namespace cv::exchange

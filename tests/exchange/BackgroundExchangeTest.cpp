@@ -1,0 +1,174 @@
+// The XML import and the exports on their worker thread: progress and the end reach the main
+// thread, Cancel reaches the worker, what the worker saved reaches the main context, and an
+// export sees the edits the main context had not saved yet.
+
+#include "ExchangeFixture.h"
+
+#include "exchange/BackgroundXMLImport.h"
+#include "exchange/XMLExportController.h"
+#include "model/entities/CBComic.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace cv::exchange
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using test::ExchangeFixture;
+
+QString writeComics(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<comicinfo><comiclist>";
+    for (int i = 0; i < count; ++i)
+        xml += "<comic><mainsection><title>C" + QByteArray::number(i) +
+               "</title></mainsection></comic>";
+    xml += "</comiclist></comicinfo>";
+    const QString path = test::freshFolder(u"background"_s) + u"/import.xml"_s;
+    EXPECT_TRUE(test::writeBytes(path, xml));
+    return path;
+}
+
+struct ImportRun {
+    std::optional<XMLImportOutcome> outcome;
+    QStringList messages;
+    bool progressOffMainThread = false;
+};
+
+void listen(BackgroundXMLImport& importer, ImportRun& run)
+{
+    QObject::connect(&importer, &BackgroundXMLImport::progress,
+                     [&run](double, const QString& message, bool) {
+                         run.messages << message;
+                         if (QThread::currentThread() != qApp->thread())
+                             run.progressOffMainThread = true;
+                     });
+    QObject::connect(&importer, &BackgroundXMLImport::finished,
+                     [&run](const XMLImportOutcome& outcome) { run.outcome = outcome; });
+}
+
+TEST(BackgroundExchangeTest, AnImportOnTheWorkerReachesTheMainContext)
+{
+    ExchangeFixture f({u"Kept"_s});
+    const QString path = writeComics(250);
+    BackgroundXMLImport importer(f.context(), f.registry);
+    ImportRun run;
+    listen(importer, run);
+    QSignalSpy finished(&importer, &BackgroundXMLImport::finished);
+    ASSERT_TRUE(importer.start(path, {}));
+    EXPECT_FALSE(importer.start(path, {})); // one import at a time
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Imported);
+    EXPECT_EQ(run.outcome->imported, 250);
+    EXPECT_FALSE(importer.isRunning());
+    EXPECT_FALSE(run.progressOffMainThread);
+    EXPECT_EQ(run.messages.last(), u"Importing: 250 / 250"_s);
+    // The main context holds the worker's items as its own, beside the one it had.
+    const QStringList titles = test::DocumentHarness::titles(f.context());
+    ASSERT_EQ(titles.size(), 251);
+    EXPECT_EQ(titles.front(), u"Kept"_s);
+    EXPECT_EQ(titles.back(), u"C249"_s);
+    EXPECT_FALSE(f.context().hasChanges());
+}
+
+// Cancel from the main thread, or the owner going mid-import (the window closes): the worker
+// stops, and every item it read before is saved; none is left half-made.
+TEST(BackgroundExchangeTest, CancelAndTheOwnerGoingStopTheWorkerWithWhatItReadSaved)
+{
+    const QString path = writeComics(5000);
+    for (const bool ownerGoes : {false, true}) {
+        ExchangeFixture f;
+        auto importer = std::make_unique<BackgroundXMLImport>(f.context(), f.registry);
+        importer->setChunkBytes(64);
+        ImportRun run;
+        listen(*importer, run);
+        QObject::connect(importer.get(), &BackgroundXMLImport::progress,
+                         [&](double, const QString& message, bool) {
+                             if (message.startsWith(u"Importing: "_s))
+                                 importer->cancel();
+                         });
+        ASSERT_TRUE(importer->start(path, {}));
+        if (ownerGoes) {
+            ASSERT_TRUE(test::waitUntil([&] { return run.messages.size() > 1; }));
+            importer.reset();
+        } else {
+            ASSERT_TRUE(test::waitUntil([&] { return run.outcome.has_value(); }));
+            EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Cancelled);
+        }
+        QCoreApplication::processEvents();
+        const qsizetype kept = test::DocumentHarness::titles(f.context()).size();
+        EXPECT_LT(kept, 5000) << ownerGoes;
+        if (run.outcome)
+            EXPECT_EQ(run.outcome->imported, kept);
+        EXPECT_FALSE(f.context().hasChanges()) << ownerGoes;
+    }
+}
+
+// The export runs on items the worker reads again from the file: the edits the main context
+// had not saved are saved first and reach the export.
+TEST(BackgroundExchangeTest, AnExportSavesTheMainContextFirst)
+{
+    ExchangeFixture f({u"One"_s, u"Two"_s});
+    f.comicsByID().front()->setValueForKey(u"Title", u"One, edited"_s);
+    test::DocumentHarness::addComic(f.context(), u"Three, unsaved"_s);
+    ASSERT_TRUE(f.context().hasChanges());
+    const QString target = test::freshFolder(u"background"_s) + u"/export.xml"_s;
+    XMLExportController controller({f.harness.defaults, f.context(), f.registry});
+    controller.setExportFileName(target);
+    std::optional<ExportOutcome> outcome;
+    bool progressOffMainThread = false;
+    QObject::connect(&controller, &XMLExportController::progress, [&](double, const QString&) {
+        progressOffMainThread |= QThread::currentThread() != qApp->thread();
+    });
+    QObject::connect(&controller, &XMLExportController::exportEnded,
+                     [&](const ExportOutcome& ended) { outcome = ended; });
+    controller.exportButtonClicked();
+    EXPECT_TRUE(controller.isExporting());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->kind, ExportOutcome::Kind::Written);
+    EXPECT_EQ(outcome->written, 3);
+    EXPECT_FALSE(progressOffMainThread);
+    EXPECT_FALSE(f.context().hasChanges());
+    const QString xml = QString::fromUtf8(test::fileBytes(target));
+    EXPECT_EQ(xml.count(u"<comic>"_s), 3);
+    EXPECT_TRUE(xml.contains(u"<title>One, edited</title>"_s));
+    EXPECT_TRUE(xml.contains(u"<title>Three, unsaved</title>"_s));
+}
+
+// A save the store refuses ends the export before anything is written.
+TEST(BackgroundExchangeTest, AnExportWhoseSaveFailsWritesNothing)
+{
+    ExchangeFixture f({u"One"_s});
+    const QString table = f.context().mapping().forEntity(u"Comic"_s)->table;
+    f.context().store().mainConnection().exec(
+        ("CREATE TRIGGER refuse BEFORE UPDATE ON " + table.toUtf8() +
+         " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+            .constData());
+    f.comicsByID().front()->setValueForKey(u"Title", u"One, edited"_s);
+    const QString target = test::freshFolder(u"background"_s) + u"/export.xml"_s;
+    XMLExportController controller({f.harness.defaults, f.context(), f.registry});
+    controller.setExportFileName(target);
+    std::optional<ExportOutcome> outcome;
+    QObject::connect(&controller, &XMLExportController::exportEnded,
+                     [&](const ExportOutcome& ended) { outcome = ended; });
+    controller.exportButtonClicked();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, ExportOutcome::Kind::Failed);
+    EXPECT_TRUE(XMLExportController::failureMessage(*outcome).contains(u"the disk is full"_s));
+    EXPECT_FALSE(controller.isExporting());
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+} // namespace
+} // namespace cv::exchange
