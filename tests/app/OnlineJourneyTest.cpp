@@ -175,6 +175,9 @@ void expectFirstFlight(const model::CBComic& comic, const QString& imageFolder)
     EXPECT_EQ(comic.valueForKey(u"NumberOfPages").toInt(), 32);
     EXPECT_EQ(comic.valueForKeyPath(u"Publisher.DisplayName").toString(), u"Arcadia Press"_s);
     EXPECT_EQ(comic.valueForKey(u"ReleaseYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"PublicationYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"PublicationMonth").toString(), u"5"_s);
+    EXPECT_EQ(comic.getBarcode(), u"76194130012300111"_s);
     EXPECT_EQ(comic.valueForKey(u"Plot").toString(),
               u"Issue 1 of the city's quietest vigilante."_s);
     const QString front = comic.valueForKey(u"FrontCover").toString();
@@ -297,6 +300,28 @@ TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
     expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
     EXPECT_EQ(comicWithId(u"5002"_s)->valueForKey(u"Title").toString(), u"Into the Dark"_s);
     EXPECT_EQ(comicWithId(u"5003"_s)->valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+    // Each keeps the code it was scanned by.
+    EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
+    EXPECT_EQ(comicWithId(u"5003"_s)->getBarcode(), kCode3);
+}
+
+TEST_F(OnlineJourneyTest, UpdatingComicsTheServerDescribesAsTheyAreUpdatesNothing)
+{
+    addByBarcodes();
+    ASSERT_EQ(comics().size(), 3u);
+    const qsizetype detailsBefore = server.requests().size();
+    QTest::qWait(50);
+    lists().selectObjects({comicWithId(u"5001"_s), comicWithId(u"5002"_s), comicWithId(u"5003"_s)});
+    QCoreApplication::processEvents();
+
+    alerts.answerNext(0);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+    // Every comic was asked for, and none of them changed.
+    EXPECT_GE(server.requests().size(), detailsBefore + 3);
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    EXPECT_EQ(alerts.asked().last().message, u"All items up to date. Nothing updated."_s);
+    EXPECT_FALSE(context().hasChanges());
+    expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
 }
 
 TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
