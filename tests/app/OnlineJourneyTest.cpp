@@ -305,23 +305,43 @@ TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
     EXPECT_EQ(comicWithId(u"5003"_s)->getBarcode(), kCode3);
 }
 
-TEST_F(OnlineJourneyTest, UpdatingComicsTheServerDescribesAsTheyAreUpdatesNothing)
+// The first update brings the back covers an add leaves out; a second one finds nothing new; and
+// with the front cover always replaced, the picture the comic already shows is no update either.
+TEST_F(OnlineJourneyTest, AnUpdateCountsOnlyComicsItChanged)
 {
     addByBarcodes();
     ASSERT_EQ(comics().size(), 3u);
-    const qsizetype detailsBefore = server.requests().size();
-    QTest::qWait(50);
-    lists().selectObjects({comicWithId(u"5001"_s), comicWithId(u"5002"_s), comicWithId(u"5003"_s)});
-    QCoreApplication::processEvents();
+    const std::vector<model::CBComic*> added = comics();
+    for (const model::CBComic* comic : added)
+        EXPECT_TRUE(comic->valueForKey(u"BackCover").toString().isEmpty());
 
-    alerts.answerNext(0);
-    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
-    // Every comic was asked for, and none of them changed.
-    EXPECT_GE(server.requests().size(), detailsBefore + 3);
-    ASSERT_FALSE(alerts.asked().isEmpty());
-    EXPECT_EQ(alerts.asked().last().message, u"All items up to date. Nothing updated."_s);
-    EXPECT_FALSE(context().hasChanges());
-    expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    struct Case {
+        qint64 frontCoverSetting; // 1: only when missing, 2: always
+        const char* message;
+    };
+    const Case cases[] = {{1, "3 items updated successfully."},
+                          {1, "All items up to date. Nothing updated."},
+                          {2, "All items up to date. Nothing updated."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(
+            defaults.setValue(u"kSearchPreferencesUpdateFrontCover"_s, c.frontCoverSetting));
+        const QString front = comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString();
+        QTest::qWait(50);
+        lists().selectObjects({added.begin(), added.end()});
+        QCoreApplication::processEvents();
+        const qsizetype asked = requestsTo(u"/details.php"_s).size();
+        alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+        ASSERT_FALSE(alerts.asked().isEmpty());
+        EXPECT_EQ(alerts.asked().last().message, QString::fromLatin1(c.message));
+        EXPECT_GE(server.requests().size(), asked + 3);
+        EXPECT_FALSE(context().hasChanges());
+        for (const model::CBComic* comic : added)
+            EXPECT_FALSE(comic->valueForKey(u"BackCover").toString().isEmpty());
+        EXPECT_EQ(comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString(), front);
+        expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    }
 }
 
 TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
