@@ -28,6 +28,35 @@ void removeFiles(const model::DownloadedCovers& covers)
     }
 }
 
+// The file the comic already shows for a cover type, when the update's item is the comic itself.
+QString currentCoverFile(const CBSearchComic* search, int coverType)
+{
+    const model::CBComic* comic = search ? search->collectible() : nullptr;
+    if (!comic || search->story())
+        return {};
+    switch (coverType) {
+    case 1:
+        return comic->frontCoverImageLocation();
+    case 2:
+        return comic->backCoverImageLocation();
+    case 3:
+        return comic->previewArtImageLocation();
+    default:
+        return {};
+    }
+}
+
+bool sameContents(const QString& downloaded, const QString& current)
+{
+    if (current.isEmpty())
+        return false;
+    QFile a(downloaded);
+    QFile b(current);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    return a.readAll() == b.readAll();
+}
+
 } // namespace
 
 ComicUpdateApplier::ComicUpdateApplier(OnlineEnvironment& environment,
@@ -94,6 +123,12 @@ void ComicUpdateApplier::onCoverFinished(int coverType, const QString& filePath)
 {
     if (!m_pending || filePath.isEmpty())
         return;
+    // The picture the comic already has is no update: storing it again under a new name would
+    // count the comic as updated when the online database had nothing new for it.
+    if (sameContents(filePath, currentCoverFile(m_pending->search, coverType))) {
+        QFile::remove(filePath);
+        return;
+    }
     switch (coverType) {
     case 1:
         m_pending->covers.front = filePath;
@@ -135,7 +170,12 @@ void ComicUpdateApplier::finish()
         if (comic->respondsTo(u"updateSearchField"))
             comic->perform(u"updateSearchField");
         qCDebug(lcUpdate) << "Successfully updated collectible";
-        changed = comic->hasBeenChanged() || comic->didUpdateCover();
+        // The comic's cover flag stays set from whatever stored a cover last (the add): only a
+        // cover this update brought counts.
+        const model::DownloadedCovers& covers = pending.covers;
+        const bool broughtCover = !covers.front.isEmpty() || !covers.back.isEmpty() ||
+                                  !covers.preview.isEmpty() || !covers.seriesBackdrop.isEmpty();
+        changed = comic->hasBeenChanged() || (broughtCover && comic->didUpdateCover());
     }
     pending.done(changed);
 }

@@ -1,6 +1,9 @@
 #include "online/DocumentAddTarget.h"
 
 #include "document/OnlineItemAdder.h"
+#include "foundation/XmlDocument.h"
+#include "model/entities/CBComic.h"
+#include "model/xml/ComicReplyReader.h"
 #include "online/CBSearch.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResult.h"
@@ -9,6 +12,35 @@ using namespace Qt::StringLiterals;
 
 namespace cv
 {
+
+namespace
+{
+
+// The barcode the details name for the issue, else the one of the search row it was found by.
+QString barcodeOf(const CBSearchResult& result)
+{
+    const XmlParseResult parsed = XmlDocument::parse(result.detailXML().toUtf8());
+    if (parsed.ok()) {
+        const QString path =
+            QString::fromLatin1(model::ComicReplyReader::kItemXPath) + u"/barcode"_s;
+        if (const XmlNode code = parsed.document->documentNode().selectLast(path)) {
+            const QString text = code.text().trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return result.resultDetails().value(u"issueBarcode"_s).trimmed();
+}
+
+// Details that name the barcode only as "barcode", without an "isbn", would leave the comic
+// without the code the user scanned to find it.
+void keepBarcode(model::CBComic& comic, const QString& barcode)
+{
+    if (comic.getBarcode().isEmpty() && !barcode.isEmpty())
+        comic.setBarcode(barcode);
+}
+
+} // namespace
 
 DocumentAddTarget::DocumentAddTarget(document::OnlineItemAdder& adder)
     : m_adder(adder)
@@ -30,10 +62,13 @@ bool DocumentAddTarget::addRootItemWithResultMain(CBSearchResult& result)
                   result.localSeriesBackdrop()};
     // The adder takes the files over (or removes them) whatever it decides.
     result.setExistsInDatabase(true);
+    const QString barcode = barcodeOf(result);
     const auto outcome = m_adder.addRootItemWithResult(row);
     CBSearch* search = result.theSearch();
     switch (outcome) {
     case document::OnlineItemAdder::Outcome::Added:
+        if (!m_adder.lastCollectiblesToSelect().empty())
+            keepBarcode(*m_adder.lastCollectiblesToSelect().back(), barcode);
         result.setDetailXML({});
         result.setDidAdd(true);
         result.setIsChecked(CBSearchResult::Unchecked);

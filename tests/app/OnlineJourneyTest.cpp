@@ -175,6 +175,9 @@ void expectFirstFlight(const model::CBComic& comic, const QString& imageFolder)
     EXPECT_EQ(comic.valueForKey(u"NumberOfPages").toInt(), 32);
     EXPECT_EQ(comic.valueForKeyPath(u"Publisher.DisplayName").toString(), u"Arcadia Press"_s);
     EXPECT_EQ(comic.valueForKey(u"ReleaseYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"PublicationYear").toString(), u"2019"_s);
+    EXPECT_EQ(comic.valueForKey(u"PublicationMonth").toString(), u"5"_s);
+    EXPECT_EQ(comic.getBarcode(), u"76194130012300111"_s);
     EXPECT_EQ(comic.valueForKey(u"Plot").toString(),
               u"Issue 1 of the city's quietest vigilante."_s);
     const QString front = comic.valueForKey(u"FrontCover").toString();
@@ -297,6 +300,48 @@ TEST_F(OnlineJourneyTest, ABurstOfScannedBarcodesIsSearchedAndAdded)
     expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
     EXPECT_EQ(comicWithId(u"5002"_s)->valueForKey(u"Title").toString(), u"Into the Dark"_s);
     EXPECT_EQ(comicWithId(u"5003"_s)->valueForKey(u"Title").toString(), u"Dawn Patrol"_s);
+    // Each keeps the code it was scanned by.
+    EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
+    EXPECT_EQ(comicWithId(u"5003"_s)->getBarcode(), kCode3);
+}
+
+// The first update brings the back covers an add leaves out; a second one finds nothing new; and
+// with the front cover always replaced, the picture the comic already shows is no update either.
+TEST_F(OnlineJourneyTest, AnUpdateCountsOnlyComicsItChanged)
+{
+    addByBarcodes();
+    ASSERT_EQ(comics().size(), 3u);
+    const std::vector<model::CBComic*> added = comics();
+    for (const model::CBComic* comic : added)
+        EXPECT_TRUE(comic->valueForKey(u"BackCover").toString().isEmpty());
+
+    struct Case {
+        qint64 frontCoverSetting; // 1: only when missing, 2: always
+        const char* message;
+    };
+    const Case cases[] = {{1, "3 items updated successfully."},
+                          {1, "All items up to date. Nothing updated."},
+                          {2, "All items up to date. Nothing updated."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(
+            defaults.setValue(u"kSearchPreferencesUpdateFrontCover"_s, c.frontCoverSetting));
+        const QString front = comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString();
+        QTest::qWait(50);
+        lists().selectObjects({added.begin(), added.end()});
+        QCoreApplication::processEvents();
+        const qsizetype asked = requestsTo(u"/details.php"_s).size();
+        alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+        ASSERT_FALSE(alerts.asked().isEmpty());
+        EXPECT_EQ(alerts.asked().last().message, QString::fromLatin1(c.message));
+        EXPECT_GE(server.requests().size(), asked + 3);
+        EXPECT_FALSE(context().hasChanges());
+        for (const model::CBComic* comic : added)
+            EXPECT_FALSE(comic->valueForKey(u"BackCover").toString().isEmpty());
+        EXPECT_EQ(comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString(), front);
+        expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    }
 }
 
 TEST_F(OnlineJourneyTest, DailyUpdatesSendTheDateOfTheLastCheck)
