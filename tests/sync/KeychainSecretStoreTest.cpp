@@ -3,11 +3,15 @@
 
 #include "platform/keychain/KeychainSecretStore.h"
 
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace cv::platform
 {
@@ -48,6 +52,37 @@ TEST(KeychainSecretStoreTest, StoresReadsRenamesAndDeletes)
 
     store.removeSecret(service, u"new"_s);
     EXPECT_FALSE(store.readSecret(service, u"new"_s).has_value());
+}
+
+// The cloud menu's title looks the account up on a worker while the account window stores it on
+// the main thread: both reach the keyring at once, and every call still gets its answer.
+TEST(KeychainSecretStoreTest, ReadsOnWorkersWhileTheMainThreadWrites)
+{
+    if (!keyringRunning())
+        GTEST_SKIP() << "no keyring on a session bus";
+    KeychainSecretStore store;
+    const QString service = u"Comic Vardex Nimbora Sync test %1"_s.arg(
+        QUuid::createUuid().toString(QUuid::WithoutBraces));
+    std::atomic<int> answers = 0;
+    std::vector<std::unique_ptr<QThread>> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back(QThread::create([&store, &service, &answers] {
+            for (int n = 0; n < 5; ++n) {
+                const std::optional<QString> secret = store.readSecret(service, u"reader"_s);
+                if (!secret || secret->startsWith(u"pw"_s))
+                    ++answers;
+            }
+        }));
+        readers.back()->start();
+    }
+    for (int n = 0; n < 5; ++n)
+        EXPECT_TRUE(store.writeSecret(service, u"reader"_s, u"pw%1"_s.arg(n)))
+            << store.lastError().toStdString();
+    for (const std::unique_ptr<QThread>& reader : readers)
+        EXPECT_TRUE(reader->wait(QDeadlineTimer(120'000)));
+    EXPECT_EQ(answers.load(), 20);
+    EXPECT_EQ(store.readSecret(service, u"reader"_s), std::optional<QString>(u"pw4"_s));
+    store.removeSecret(service, u"reader"_s);
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QObject>
+#include <QThread>
 #include <QTimer>
 
-#include <memory>
+#include <atomic>
 
 namespace cv::platform
 {
@@ -13,27 +16,32 @@ namespace cv::platform
 namespace
 {
 
-// Runs a job to its end (or the time-out); true when it finished without error.
-bool runJob(QKeychain::Job& job, std::chrono::milliseconds timeout, QString& error)
+// Runs a job to its end (or the time-out) on the calling thread; true when it finished without
+// error. A job still running at the time-out is left to delete itself when it ends: the keyring
+// library keeps working on it, and its queue waits for it before the next job starts.
+template <typename Job>
+bool runJob(std::unique_ptr<Job>& job, std::chrono::milliseconds timeout, QString& error)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
     QEventLoop loop;
     bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+    QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&] {
         finished = true;
         loop.quit();
     });
     QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-    job.start();
+    job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!finished) {
+        Job* running = job.release();
+        QObject::connect(running, &QKeychain::Job::finished, running, &QObject::deleteLater);
         error = QStringLiteral("The keyring did not answer.");
         return false;
     }
-    if (job.error() != QKeychain::NoError) {
-        error = job.errorString();
+    if (job->error() != QKeychain::NoError) {
+        error = job->errorString();
         return false;
     }
     error.clear();
@@ -44,37 +52,100 @@ bool runJob(QKeychain::Job& job, std::chrono::milliseconds timeout, QString& err
 
 KeychainSecretStore::KeychainSecretStore(std::chrono::milliseconds timeout)
     : m_timeout(timeout)
+    , m_thread(std::make_unique<QThread>())
+    , m_context(std::make_unique<QObject>())
 {
+    m_thread->setObjectName(QStringLiteral("keyring"));
+    m_context->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+KeychainSecretStore::~KeychainSecretStore()
+{
+    m_thread->quit();
+    m_thread->wait();
+}
+
+void KeychainSecretStore::onKeyringThread(const std::function<void()>& work) const
+{
+    if (QThread::currentThread() == m_thread.get()) {
+        work();
+        return;
+    }
+    QAbstractEventDispatcher* caller = QAbstractEventDispatcher::instance();
+    if (!caller) {
+        QMetaObject::invokeMethod(m_context.get(), work, Qt::BlockingQueuedConnection);
+        return;
+    }
+    // The caller keeps taking its events meanwhile, as it did when the job ran on its own
+    // thread, so that a window keeps painting while the keyring is slow to answer.
+    std::atomic<bool> done = false;
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [&work, &done, caller] {
+            work();
+            done = true;
+            caller->wakeUp();
+        },
+        Qt::QueuedConnection);
+    while (!done)
+        caller->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+}
+
+QString KeychainSecretStore::lastError() const
+{
+    const std::lock_guard lock(m_errorMutex);
+    return m_lastError;
+}
+
+void KeychainSecretStore::setLastError(const QString& error) const
+{
+    const std::lock_guard lock(m_errorMutex);
+    m_lastError = error;
 }
 
 std::optional<QString> KeychainSecretStore::readSecret(const QString& service,
                                                        const QString& account) const
 {
-    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
-    job->setKey(account);
-    if (!runJob(*job, m_timeout, m_lastError)) {
-        if (job->error() == QKeychain::EntryNotFound)
-            m_lastError.clear();
-        return std::nullopt;
-    }
-    return job->textData();
+    std::optional<QString> secret;
+    onKeyringThread([&] {
+        auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
+        job->setKey(account);
+        QString error;
+        if (runJob(job, m_timeout, error))
+            secret = job->textData();
+        else if (job && job->error() == QKeychain::EntryNotFound)
+            error.clear();
+        setLastError(error);
+    });
+    return secret;
 }
 
 bool KeychainSecretStore::writeSecret(const QString& service, const QString& account,
                                       const QString& secret)
 {
-    auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
-    job->setKey(account);
-    job->setTextData(secret);
-    return runJob(*job, m_timeout, m_lastError);
+    bool written = false;
+    onKeyringThread([&] {
+        auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
+        job->setKey(account);
+        job->setTextData(secret);
+        QString error;
+        written = runJob(job, m_timeout, error);
+        setLastError(error);
+    });
+    return written;
 }
 
 void KeychainSecretStore::removeSecret(const QString& service, const QString& account)
 {
-    auto job = std::make_unique<QKeychain::DeletePasswordJob>(service);
-    job->setKey(account);
-    if (!runJob(*job, m_timeout, m_lastError) && job->error() == QKeychain::EntryNotFound)
-        m_lastError.clear();
+    onKeyringThread([&] {
+        auto job = std::make_unique<QKeychain::DeletePasswordJob>(service);
+        job->setKey(account);
+        QString error;
+        if (!runJob(job, m_timeout, error) && job && job->error() == QKeychain::EntryNotFound)
+            error.clear();
+        setLastError(error);
+    });
 }
 
 } // namespace cv::platform

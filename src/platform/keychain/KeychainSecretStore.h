@@ -5,18 +5,29 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QObject;
+class QThread;
 
 namespace cv::platform
 {
 
-// Secrets kept in the desktop's keyring (the Secret Service on the session bus). Each call waits
-// for the keyring in a local event loop, on the calling thread, for at most the time-out; any
-// thread may call. Nothing is ever written to a plain file: a keyring that cannot be reached is
-// a failure, never a reason to fall back.
+// Secrets kept in the desktop's keyring (the Secret Service on the session bus). Any thread may
+// call; every keyring job runs on one thread of the store's own, because the keyring library's
+// job queue is not safe to use from several threads at once (a read from a worker while the
+// account window wrote on the main thread brought the program down). Each call waits for at most
+// the time-out. Nothing is ever written to a plain file: a keyring that cannot be reached is a
+// failure, never a reason to fall back.
 class KeychainSecretStore final : public SecretStore
 {
 public:
     explicit KeychainSecretStore(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    ~KeychainSecretStore() override;
+    KeychainSecretStore(const KeychainSecretStore&) = delete;
+    KeychainSecretStore& operator=(const KeychainSecretStore&) = delete;
 
     std::optional<QString> readSecret(const QString& service,
                                       const QString& account) const override;
@@ -25,10 +36,17 @@ public:
     void removeSecret(const QString& service, const QString& account) override;
 
     // The last failure's text (for the user); empty when the last call succeeded.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const;
 
 private:
+    // Runs `work` on the keyring's thread and returns when it is done.
+    void onKeyringThread(const std::function<void()>& work) const;
+    void setLastError(const QString& error) const;
+
     std::chrono::milliseconds m_timeout;
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_context; // lives on m_thread
+    mutable std::mutex m_errorMutex;
     mutable QString m_lastError;
 };
 
