@@ -46,11 +46,6 @@ bool CBAccountManager::signedIn() const
     return !m_userName.isEmpty() && !m_password.isEmpty();
 }
 
-QString CBAccountManager::storedUserName() const
-{
-    return m_settings.read ? m_settings.read(QLatin1String(kUserNameKey)).toString() : QString();
-}
-
 bool CBAccountManager::retrieveLogin()
 {
     const QString name =

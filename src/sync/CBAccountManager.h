@@ -39,8 +39,6 @@ public:
     void setTavpassword(const QString& password);
     // True while both are stored and not empty.
     bool signedIn() const;
-    // The user name the settings keep, even when its password is no longer in the keyring.
-    QString storedUserName() const;
     QString serviceName() const { return m_serviceName; }
 
     // Loads the user name from the settings and its password from the secret store; true when a

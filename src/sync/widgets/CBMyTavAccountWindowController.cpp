@@ -25,10 +25,9 @@ CBMyTavAccountWindowController::CBMyTavAccountWindowController(Services services
     setWindowTitle(tr("My TAV Account"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    // A password gone from the keyring leaves the account unnamed; the name the user chose is
-    // still in the settings, and only the password has to be typed again.
-    const QString name = m_services.account.tavuserName();
-    m_userName = new QLineEdit(name.isEmpty() ? m_services.account.storedUserName() : name, this);
+    // What the keyring gave: a name whose password is gone loads nothing, and both fields start
+    // empty.
+    m_userName = new QLineEdit(m_services.account.tavuserName(), this);
     m_userName->setObjectName(u"userName"_s);
     m_password = new QLineEdit(m_services.account.tavpassword(), this);
     m_password->setObjectName(u"password"_s);

@@ -147,7 +147,9 @@ TEST_F(SyncWindowsTest, TheAccountWindowStoresWhatIsEnteredOnOk)
 
 // The keyring lost the password: the window still names the account, so that only the
 // password has to be typed again; until then the account is not signed in.
-TEST_F(SyncWindowsTest, TheAccountWindowKeepsTheNameWhosePasswordIsGone)
+// A name kept in the settings whose password left the keyring loads nothing: both fields start
+// empty, and the account signs in again once both are typed.
+TEST_F(SyncWindowsTest, TheAccountWindowStartsEmptyWhenThePasswordIsGone)
 {
     values.insert(u"NimboraUserName"_s, u"reader"_s);
     CBAccountManager account(secrets, u"Comic Vardex Nimbora Sync"_s, settings());
@@ -155,7 +157,8 @@ TEST_F(SyncWindowsTest, TheAccountWindowKeepsTheNameWhosePasswordIsGone)
     CBMyTavAccountWindowController window(
         {account, alerts, opener, [] { return u"Connection OK"_s; }, {}, {}});
     window.show();
-    EXPECT_EQ(window.userNameField()->text(), u"reader"_s);
+    EXPECT_TRUE(window.userNameField()->text().isEmpty());
+    window.userNameField()->setText(u"reader"_s);
     EXPECT_TRUE(window.passwordField()->text().isEmpty());
     EXPECT_FALSE(account.signedIn());
     window.passwordField()->setText(u"again"_s);
