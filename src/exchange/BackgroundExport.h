@@ -71,8 +71,10 @@ bool BackgroundExport::start(const std::vector<model::Object*>& items, Begin<Eng
     return m_worker.start([this, ids = std::move(ids), begin = std::move(begin),
                            outcome](model::Context& context, CancelRelay& cancel) {
         Engine engine;
-        // Queued to this object's thread: the engine lives on the worker's.
-        connect(&engine, &Engine::progress, this, &BackgroundExport::progress);
+        // Posted to this object's thread: the engine lives on the worker's.
+        connect(&engine, &Engine::progress, [this](double percent, const QString& message) {
+            m_worker.post([this, percent, message] { emit progress(percent, message); });
+        });
         connect(&engine, &Engine::finished,
                 [outcome](const ExportOutcome& ended) { *outcome = ended; });
         begin(engine, context, resolve(context, ids));

@@ -30,8 +30,13 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
                            &registry = m_registry](model::Context& context, CancelRelay& cancel) {
         CBXMLImport importer(context, registry);
         importer.setChunkBytes(chunk);
-        // Queued to this object's thread: the importer lives on the worker's.
-        connect(&importer, &CBXMLImport::progress, this, &BackgroundXMLImport::progress);
+        // Posted to this object's thread: the importer lives on the worker's.
+        connect(&importer, &CBXMLImport::progress,
+                [this](double percent, const QString& message, bool indeterminate) {
+                    m_worker.post([this, percent, message, indeterminate] {
+                        emit progress(percent, message, indeterminate);
+                    });
+                });
         connect(&importer, &CBXMLImport::finished,
                 [outcome](const XMLImportOutcome& ended) { *outcome = ended; });
         importer.start(file, coverFolder);

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeWorker.h"
 
+#include "foundation/ThreadHandoff.h"
 #include "model/store/Context.h"
 
 #include <QThread>
@@ -48,7 +49,34 @@ void ExchangeWorker::stop()
         return;
     m_cancel->cancel();
     m_thread->wait();
+    CV_HANDOFF_RECEIVE(m_cancel.get());
     m_thread.reset();
+    const std::lock_guard lock(m_postedMutex);
+    m_posted.clear();
+}
+
+void ExchangeWorker::post(std::function<void()> call)
+{
+    bool first = false;
+    {
+        const std::lock_guard lock(m_postedMutex);
+        first = m_posted.empty();
+        m_posted.push_back(std::move(call));
+    }
+    // One wake-up runs everything posted until it runs.
+    if (first)
+        QMetaObject::invokeMethod(this, "runPosted", Qt::QueuedConnection);
+}
+
+void ExchangeWorker::runPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(m_postedMutex);
+        calls.swap(m_posted);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
 }
 
 bool ExchangeWorker::start(Job job)
@@ -58,10 +86,14 @@ bool ExchangeWorker::start(Job job)
     m_cancel = std::make_shared<CancelRelay>();
     m_thread.reset(QThread::create([job = std::move(job), cancel = m_cancel, &store = m_store,
                                     &mapping = m_mapping, environment = m_environment] {
-        model::Context background(store, mapping, model::Context::Role::Background);
-        background.setEnvironment(environment);
-        job(background, *cancel);
-        cancel->setStop({});
+        {
+            model::Context background(store, mapping, model::Context::Role::Background);
+            background.setEnvironment(environment);
+            job(background, *cancel);
+            cancel->setStop({});
+        }
+        // What the job left (its outcome) is read on the owner's thread once this one ended.
+        CV_HANDOFF_SEND(cancel.get());
     }));
     m_thread->setObjectName(QStringLiteral("exchange"));
     // The thread's finished signal comes from the worker thread: queued to this one.
@@ -91,7 +123,9 @@ void ExchangeWorker::threadEnded()
     if (!m_thread)
         return;
     m_thread->wait();
+    CV_HANDOFF_RECEIVE(m_cancel.get());
     m_thread.reset();
+    runPosted();
     emit done();
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QThread;
 
@@ -61,12 +62,17 @@ public:
     // Cancels the running job and blocks until it is gone, without saying done: for an owner
     // that is going (whatever listens may be going with it).
     void stop();
+    // Thread-safe: runs `call` on the owner's thread, in the order of posting, before done.
+    // The calls go through a queue of our own under a lock, so every hand-over is one the
+    // thread sanitizer sees.
+    void post(std::function<void()> call);
 
 signals:
     // On the owner's thread, after the job returned and its context was destroyed.
     void done();
 
 private:
+    Q_INVOKABLE void runPosted();
     void threadEnded();
 
     model::Store& m_store;
@@ -74,6 +80,8 @@ private:
     model::ModelEnvironment* m_environment;
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<CancelRelay> m_cancel;
+    std::mutex m_postedMutex;
+    std::vector<std::function<void()>> m_posted;
 };
 
 } // namespace cv::exchange

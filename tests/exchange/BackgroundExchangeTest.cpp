@@ -109,8 +109,9 @@ TEST(BackgroundExchangeTest, CancelAndTheOwnerGoingStopTheWorkerWithWhatItReadSa
         QCoreApplication::processEvents();
         const qsizetype kept = test::DocumentHarness::titles(f.context()).size();
         EXPECT_LT(kept, 5000) << ownerGoes;
-        if (run.outcome)
+        if (run.outcome) {
             EXPECT_EQ(run.outcome->imported, kept);
+        }
         EXPECT_FALSE(f.context().hasChanges()) << ownerGoes;
     }
 }
