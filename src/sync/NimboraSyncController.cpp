@@ -1,6 +1,7 @@
 #include "sync/NimboraSyncController.h"
 
 #include "foundation/Alerts.h"
+#include "foundation/ThreadMail.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/XmlDocument.h"
 #include "model/entities/CBComic.h"
@@ -217,7 +218,7 @@ void NimboraSyncController::endProgressSheet()
 
 void NimboraSyncController::post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    sendToThreadOf(this, std::move(work));
 }
 
 void NimboraSyncController::runOnWorker(std::function<void(model::Context&)> work)
@@ -889,13 +890,13 @@ void NimboraSyncController::startDownloadCovers()
             if (download.hash.isEmpty() || !download.address.isValid())
                 continue;
             qint64 localSize = -1;
-            QMetaObject::invokeMethod(
+            sendToThreadOf(
                 this,
                 [this, &download, &localSize] {
                     for (model::CBCollectible* item : itemsWithHash(download.hash))
                         localSize = NimboraCovers::localCoverSize(*item);
                 },
-                Qt::BlockingQueuedConnection);
+                ThreadMailMode::Waiting);
             if (localSize < 0 || (localSize != 0 && localSize == download.cloudSize))
                 continue;
             const NimboraExchange exchange =
@@ -903,7 +904,7 @@ void NimboraSyncController::startDownloadCovers()
             if (exchange.failed || exchange.httpStatus >= 400 || exchange.data.isEmpty())
                 continue;
             const QByteArray bytes = exchange.data;
-            QMetaObject::invokeMethod(
+            sendToThreadOf(
                 this,
                 [this, &download, &bytes] {
                     model::ModelEnvironment* env = m_services.document.mainContext().environment();
@@ -913,7 +914,7 @@ void NimboraSyncController::startDownloadCovers()
                         break;
                     }
                 },
-                Qt::BlockingQueuedConnection);
+                ThreadMailMode::Waiting);
         }
         post([this] { finishCoverDownloads(); });
     });

@@ -1,5 +1,6 @@
 #include "sync/OlderSyncEnvironment.h"
 
+#include "foundation/ThreadMail.h"
 #include <QMetaObject>
 #include <QThread>
 
@@ -19,12 +20,7 @@ void OlderSyncEnvironment::onMainThread(F&& work) const
 {
     if (m_detached || !m_mainThreadObject)
         return;
-    if (QThread::currentThread() == m_mainThreadObject->thread()) {
-        work();
-        return;
-    }
-    QMetaObject::invokeMethod(m_mainThreadObject.data(), std::forward<F>(work),
-                              Qt::BlockingQueuedConnection);
+    sendToThreadOf(m_mainThreadObject.data(), std::forward<F>(work), ThreadMailMode::Waiting);
 }
 
 QDateTime OlderSyncEnvironment::now() const

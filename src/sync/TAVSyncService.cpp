@@ -1,5 +1,7 @@
 #include "sync/TAVSyncService.h"
 
+#include "foundation/ThreadHandoff.h"
+#include "foundation/ThreadMail.h"
 #include "sync/TAVSyncMessages.h"
 #include "sync/TAVSyncServiceDelegate.h"
 
@@ -27,6 +29,7 @@ TAVSyncService::~TAVSyncService()
     // The run may be waiting for a call on this thread: let it through (it does nothing now).
     while (!m_thread->wait(QDeadlineTimer(20)))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    CV_HANDOFF_RECEIVE(this);
     delete m_thread;
 }
 
@@ -38,6 +41,7 @@ void TAVSyncService::start(const TAVSyncParameters& parameters)
     }
     if (m_thread) {
         m_thread->wait();
+        CV_HANDOFF_RECEIVE(this);
         delete m_thread;
         m_thread = nullptr;
     }
@@ -53,7 +57,11 @@ void TAVSyncService::start(const TAVSyncParameters& parameters)
         m_maxProgress += int(m_delegate->getDirtyGUIDs().size());
         m_maxProgress += int(m_delegate->getDeletedGUIDs().size());
     }
-    m_thread = QThread::create([this, parameters] { run(parameters); });
+    m_thread = QThread::create([this, parameters] {
+        run(parameters);
+        // QThread::wait() orders the end of the run behind locks the thread sanitizer cannot see.
+        CV_HANDOFF_SEND(this);
+    });
     m_thread->setObjectName(u"cloudv2backgroundqueue"_s);
     m_thread->start();
 }
@@ -80,26 +88,23 @@ void TAVSyncService::setResponse(const TAVSyncResponse& response)
 
 void TAVSyncService::onMainThread(const std::function<void(TAVSyncServiceDelegate&)>& work)
 {
-    QMetaObject::invokeMethod(
+    sendToThreadOf(
         this,
         [this, &work] {
             if (!m_detached && m_delegate)
                 work(*m_delegate);
         },
-        Qt::BlockingQueuedConnection);
+        ThreadMailMode::Waiting);
 }
 
 void TAVSyncService::reportProgress()
 {
     const int progress = m_progress;
     const int max = m_maxProgress;
-    QMetaObject::invokeMethod(
-        this,
-        [this, progress, max] {
-            if (!m_detached && m_delegate)
-                m_delegate->syncServiceDidUpdateProgress(QString(), progress, max);
-        },
-        Qt::QueuedConnection);
+    sendToThreadOf(this, [this, progress, max] {
+        if (!m_detached && m_delegate)
+            m_delegate->syncServiceDidUpdateProgress(QString(), progress, max);
+    });
 }
 
 void TAVSyncService::run(TAVSyncParameters parameters)
@@ -130,7 +135,7 @@ void TAVSyncService::run(TAVSyncParameters parameters)
     m_lastSyncResponse = {};
     m_isRunning = false;
     qInfo("Sync Done");
-    QMetaObject::invokeMethod(this, &TAVSyncService::runEnded, Qt::QueuedConnection);
+    sendToThreadOf(this, [this] { emit runEnded(); });
 }
 
 void TAVSyncService::getChanges(TAVSyncTransport& transport, const TAVSyncParameters& parameters)
@@ -325,13 +330,10 @@ void TAVSyncService::getSyncStateForParameters(const TAVSyncParameters& paramete
     const bool guarded = context != nullptr;
     QThread* thread = QThread::create([request, finish, guard, guarded] {
         const TAVSyncReply reply = request();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [finish, reply, guard, guarded] {
-                if (!guarded || guard)
-                    finish(reply);
-            },
-            Qt::QueuedConnection);
+        sendToThreadOf(QCoreApplication::instance(), [finish, reply, guard, guarded] {
+            if (!guarded || guard)
+                finish(reply);
+        });
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

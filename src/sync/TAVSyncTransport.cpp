@@ -45,7 +45,10 @@ TAVSyncTransport::Raw TAVSyncTransport::post(const QUrl& url, const QByteArray& 
         timedOut = true;
         loop.quit();
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // Connected by name: the network manager's own thread drops this connection, and a
+    // connection object built in our code would be freed there behind locks the thread
+    // sanitizer cannot see.
+    QObject::connect(reply, SIGNAL(finished()), &loop, SLOT(quit()));
     timer.start(m_timeout);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

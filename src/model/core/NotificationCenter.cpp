@@ -1,7 +1,8 @@
 #include "model/core/NotificationCenter.h"
 
+#include "foundation/ThreadMail.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 namespace cv::model
@@ -35,8 +36,7 @@ void NotificationCenter::post(const Notification& notification)
         deliver(notification);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, notification] { deliver(notification); }, Qt::QueuedConnection);
+    sendToThreadOf(this, [this, notification] { deliver(notification); });
 }
 
 void NotificationCenter::deliver(const Notification& notification)

@@ -3,6 +3,7 @@
 #include "foundation/EscapedStrings.h"
 #include "foundation/MD5.h"
 #include "foundation/Scrambler.h"
+#include "foundation/ThreadMail.h"
 #include "foundation/XmlDocument.h"
 #include "support/online/FakeOnlineProtocol.h"
 
@@ -158,8 +159,8 @@ FakeCloudServer::~FakeCloudServer()
 bool FakeCloudServer::listen(quint16 port)
 {
     quint16 bound = 0;
-    QMetaObject::invokeMethod(
-        m_listener, [&] { bound = m_listener->listen(port); }, Qt::BlockingQueuedConnection);
+    sendToThreadOf(
+        m_listener, [&] { bound = m_listener->listen(port); }, ThreadMailMode::Waiting);
     m_port = bound;
     return bound != 0;
 }

@@ -1,7 +1,7 @@
 #include "support/mobile/FakeMobileApp.h"
 
 #include "foundation/MD5.h"
-#include "foundation/ThreadHandoff.h"
+#include "foundation/ThreadMail.h"
 #include "foundation/ZipArchive.h"
 
 #include <QDir>
@@ -185,19 +185,7 @@ private:
 
 void FakeMobileApp::runOnWorker(const std::function<void()>& work)
 {
-    // The blocking call orders the two threads with Qt's own semaphore, which the thread
-    // sanitizer cannot see: the marks tell it.
-    static const char handoff = 0;
-    CV_HANDOFF_SEND(&handoff);
-    QMetaObject::invokeMethod(
-        m_worker,
-        [&work] {
-            CV_HANDOFF_RECEIVE(&handoff);
-            work();
-            CV_HANDOFF_SEND(&handoff);
-        },
-        Qt::BlockingQueuedConnection);
-    CV_HANDOFF_RECEIVE(&handoff);
+    sendToThreadOf(m_worker, work, ThreadMailMode::Waiting);
 }
 
 FakeMobileApp::FakeMobileApp(Script script, QString unzipFolder)
