@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace cv
 {
@@ -33,13 +34,17 @@ TEST(ThreadMailTest, WorkRunsOnTheReceiversThread)
         QObject receiver;
         std::atomic<QThread*> ranOn = nullptr;
         std::atomic<bool> ranBeforeReturn = false;
-        std::unique_ptr<QThread> worker(QThread::create([&] {
+        std::atomic<bool> finished = false;
+        // A thread the sanitizer sees joined, so the next case may reuse what this one used.
+        std::thread worker([&] {
             sendToThreadOf(
                 &receiver, [&] { ranOn = QThread::currentThread(); }, mode);
             ranBeforeReturn = ranOn.load() != nullptr;
-        }));
-        worker->start();
-        ASSERT_TRUE(serveUntil([&] { return worker->isFinished(); }));
+            finished = true;
+        });
+        const bool ended = serveUntil([&] { return finished.load() && ranOn.load(); });
+        worker.join();
+        ASSERT_TRUE(ended);
         EXPECT_EQ(ranOn.load(), QThread::currentThread());
         if (mode == ThreadMailMode::Waiting) {
             EXPECT_TRUE(ranBeforeReturn.load());

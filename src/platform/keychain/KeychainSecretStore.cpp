@@ -1,5 +1,7 @@
 #include "platform/keychain/KeychainSecretStore.h"
 
+#include "foundation/ThreadMail.h"
+
 #include <qt6keychain/keychain.h>
 
 #include <QAbstractEventDispatcher>
@@ -74,20 +76,17 @@ void KeychainSecretStore::onKeyringThread(const std::function<void()>& work) con
     }
     QAbstractEventDispatcher* caller = QAbstractEventDispatcher::instance();
     if (!caller) {
-        QMetaObject::invokeMethod(m_context.get(), work, Qt::BlockingQueuedConnection);
+        sendToThreadOf(m_context.get(), work, ThreadMailMode::Waiting);
         return;
     }
     // The caller keeps taking its events meanwhile, as it did when the job ran on its own
     // thread, so that a window keeps painting while the keyring is slow to answer.
     std::atomic<bool> done = false;
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [&work, &done, caller] {
-            work();
-            done = true;
-            caller->wakeUp();
-        },
-        Qt::QueuedConnection);
+    sendToThreadOf(m_context.get(), [&work, &done, caller] {
+        work();
+        done = true;
+        caller->wakeUp();
+    });
     while (!done)
         caller->processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
 }

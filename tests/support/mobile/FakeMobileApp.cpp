@@ -37,7 +37,7 @@ public:
 
     void release()
     {
-        QMetaObject::invokeMethod(this, [this] {
+        sendToThreadOf(this, [this] {
             m_released = true;
             if (m_socket)
                 consume();

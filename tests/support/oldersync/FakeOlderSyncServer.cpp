@@ -1,6 +1,7 @@
 #include "support/oldersync/FakeOlderSyncServer.h"
 
 #include "foundation/MD5.h"
+#include "foundation/ThreadMail.h"
 #include "foundation/XmlDocument.h"
 #include "support/online/FakeOnlineProtocol.h"
 
@@ -86,8 +87,8 @@ FakeOlderSyncServer::FakeOlderSyncServer(QObject* parent)
 FakeOlderSyncServer::~FakeOlderSyncServer()
 {
     if (m_thread) {
-        QMetaObject::invokeMethod(
-            m_anchor, [anchor = m_anchor] { delete anchor; }, Qt::BlockingQueuedConnection);
+        sendToThreadOf(
+            m_anchor, [anchor = m_anchor] { delete anchor; }, ThreadMailMode::Waiting);
         m_thread->quit();
         m_thread->wait();
         delete m_thread;
@@ -113,7 +114,7 @@ bool FakeOlderSyncServer::listenOnOwnThread(quint16 port)
     bool ok = false;
     // The server and its sockets live on the thread; this object stays where it was made and
     // is reached there only through its locked members.
-    QMetaObject::invokeMethod(
+    sendToThreadOf(
         m_anchor,
         [this, port, &ok] {
             m_server = new QTcpServer(m_anchor);
@@ -122,7 +123,7 @@ bool FakeOlderSyncServer::listenOnOwnThread(quint16 port)
             ok = m_server->listen(QHostAddress::LocalHost, port);
             m_port = m_server->serverPort();
         },
-        Qt::BlockingQueuedConnection);
+        ThreadMailMode::Waiting);
     return ok;
 }
 
