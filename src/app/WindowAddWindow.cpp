@@ -39,7 +39,10 @@ WindowAddWindow::WindowAddWindow(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_settings(m_services.defaults, AppVersion::current().appVersion())
     , m_environment(m_network, m_settings, m_services.alerts, m_services.urlOpener)
-    , m_searchServices{m_environment, m_services.metadata, m_services.defaults}
+    , m_searchServices{m_environment, m_services.metadata, m_services.defaults,
+                       [this](const QString& onlineId) {
+                           return m_adder.resultExistsInDatabase(onlineId);
+                       }}
     , m_adder(m_services.context, m_services.metadata, m_services.alerts)
     , m_target(m_adder)
     , m_runTarget(m_target, m_adder)

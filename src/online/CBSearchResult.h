@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ struct SearchResultServices {
     OnlineEnvironment& environment;
     const CBApplicationDelegate& metadata;
     const document::UserDefaults& defaults;
+    // Whether the open collection holds the issue or story of an online id; without a
+    // collection nothing is held.
+    std::function<bool(const QString& onlineId)> holdsOnlineId = {};
 };
 
 // A node of the result tree of a reply: a series row with its issues, a match row, an issue, a

@@ -527,6 +527,11 @@ void SearchTabPresenter::showPreviewForItem(CBSearchResult& result)
         emit previewRequested(&result);
 }
 
+bool SearchTabPresenter::resultExistsInDatabase(const QString& onlineId) const
+{
+    return m_services.holdsOnlineId && !onlineId.isEmpty() && m_services.holdsOnlineId(onlineId);
+}
+
 QString SearchTabPresenter::errorText(int returnCode)
 {
     switch (returnCode) {

@@ -101,6 +101,7 @@ public:
     void reloadItem(CBSearchResult& result, bool clearSelection) override;
     void setEnableSearchButton(bool enabled) override;
     void showPreviewForItem(CBSearchResult& result) override;
+    bool resultExistsInDatabase(const QString& onlineId) const override;
 
     // The error row text of a failed query.
     static QString errorText(int returnCode);

@@ -17,11 +17,14 @@
 #include "editing/widgets/CBStoryPanel.h"
 #include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
+#include "model/entities/CBItem.h"
 #include "model/entities/CBLookupItem.h"
 #include "online/AddWindowPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
+#include "online/InDatabaseFilter.h"
 #include "online/ReleaseListPresenter.h"
+#include "online/ResultTreeModel.h"
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
@@ -30,6 +33,7 @@
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/SubmitProgressWindow.h"
 #include "online/widgets/UpdateProgressWindow.h"
+#include "ui/CBOutlineView.h"
 #include <QTableWidget>
 
 #include "document/SelectionRows.h"
@@ -116,6 +120,28 @@ protected:
                        requestsTo(u"/searchseries.php"_s).size() >= before + count;
             },
             10000));
+    }
+
+    // Types `code` into the barcode tab's entry line with its queue pane open, searches the
+    // queue and adds the checked issue; the window stays as the run leaves it.
+    void scanAndAdd(AddWindow& window, const QString& code)
+    {
+        window.tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+        SearchTabPage* page = window.page(AddWindowPresenter::BarcodeTab);
+        ASSERT_TRUE(page->isQueueVisible());
+        const qsizetype before = requestsTo(u"/searchseries.php"_s).size();
+        submit(*page, code);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !page->tab().isPassRunning() &&
+                       requestsTo(u"/searchseries.php"_s).size() > before;
+            },
+            10000));
+        page->updateButtons();
+        QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+        ASSERT_TRUE(page->addCheckedButton()->isEnabled());
+        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
     }
 
     // The edit window the last edit command opened, once it shows.
@@ -216,6 +242,118 @@ TEST_F(OnlineJourneyTest, ATitleSearchReadsTheSettingsFileAndAddsTheCheckedSerie
     model::CBComic* last = comicWithId(u"5003"_s);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return lists().selection().selectedItems() == model::ObjectList{last}; }, 2000));
+}
+
+// The online ids of the issues the outline shows below `series`, and which of them it draws as
+// owned.
+struct ShownIssues {
+    QStringList ids;
+    QStringList owned;
+};
+ShownIssues shownIssuesOf(const SearchTabPage& page, const CBSearchResult& series)
+{
+    const auto& model = static_cast<const ResultTreeModel&>(*page.outline()->model());
+    const QModelIndex parent = model.indexOf(&series);
+    ShownIssues shown;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex at = model.index(row, 0, parent);
+        const CBSearchResult* issue = ResultTreeModel::resultAt(at);
+        shown.ids.append(issue->detail(u"issueID"_s));
+        if (issue->existsInDatabase())
+            shown.owned.append(issue->detail(u"issueID"_s));
+    }
+    return shown;
+}
+
+// A comic stored before the add window opened counts as in the database: the in-database
+// filter shows it alone, the other choice hides it, and its row is drawn as owned.
+TEST_F(OnlineJourneyTest, TheInDatabaseFilterKnowsTheComicsStoredEarlier)
+{
+    auto* stored = dynamic_cast<model::CBComic*>(
+        model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+    ASSERT_TRUE(stored);
+    stored->setTitle(u"First Flight"_s);
+    stored->setTAVID(u"5001"_s);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+
+    struct Case {
+        int filter;
+        QStringList ids;
+    };
+    const Case cases[] = {{InDatabaseFilter::InDatabase, {u"5001"_s}},
+                          {InDatabaseFilter::NotInDatabase, {u"5002"_s, u"5003"_s}},
+                          {InDatabaseFilter::All, {u"5001"_s, u"5002"_s, u"5003"_s}}};
+    whenModal<AddWindow>([&](AddWindow& window) {
+        searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
+        SearchTabPresenter& tab = page->tab();
+        CBSearchResult* series = nullptr;
+        for (const auto& row : tab.shownResults())
+            if (row->detail(row->titleKey()) == u"Night Owl"_s)
+                series = row.get();
+        ASSERT_TRUE(series);
+        tab.expand(*series);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return series->children().size() == 3; }, 10000));
+        for (const Case& c : cases) {
+            // As the user picks it from the filter's pop-up.
+            page->inDatabaseFilter()->setCurrentIndex(c.filter);
+            emit page->inDatabaseFilter()->activated(c.filter);
+            const ShownIssues shown = shownIssuesOf(*page, *series);
+            EXPECT_EQ(shown.ids, c.ids) << "filter " << c.filter;
+            EXPECT_EQ(shown.owned,
+                      c.ids.contains(u"5001"_s) ? QStringList{u"5001"_s} : QStringList{})
+                << "filter " << c.filter;
+        }
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_EQ(comics().size(), 1u);
+}
+
+// A run takes the queries it added out of the queue with their rows; the same tab then searches
+// and adds the next scanned code.
+TEST_F(OnlineJourneyTest, AfterARunTheAddedQueryLeavesTheQueueAndTheTabSearchesOn)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        SearchTabPresenter& tab = window.page(AddWindowPresenter::BarcodeTab)->tab();
+        scanAndAdd(window, kCode1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == 0; }, 5000));
+        EXPECT_TRUE(tab.shownResults().empty());
+        EXPECT_TRUE(window.isVisible());
+
+        scanAndAdd(window, kCode2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == 0; }, 5000));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(comics().size(), 2u);
+    ASSERT_TRUE(comicWithId(u"5001"_s));
+    ASSERT_TRUE(comicWithId(u"5002"_s));
+    EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
+}
+
+// With the close setting on (and the edit window's off) a run that empties the open queue
+// closes the window; the list then shows what it added.
+TEST_F(OnlineJourneyTest, WithTheCloseSettingARunThatEmptiesTheQueueClosesTheWindow)
+{
+    ASSERT_TRUE(defaults.setValue(QStringLiteral("kSearchPreferencesAutomaticallyCloseScreen"), 1));
+    bool closedByRun = false;
+    whenModal<AddWindow>([this, &closedByRun](AddWindow& window) {
+        scanAndAdd(window, kCode1);
+        closedByRun = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+        if (!closedByRun)
+            window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_TRUE(closedByRun);
+    ASSERT_EQ(comics().size(), 1u);
+    model::CBComic* added = comicWithId(u"5001"_s);
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return lists().selection().selectedItems() == model::ObjectList{added}; }, 2000));
+    const CBComicEditSheet* sheet = commands().editSheet().sheet();
+    EXPECT_FALSE(sheet && sheet->window() && sheet->window()->isVisible());
 }
 
 TEST_F(OnlineJourneyTest, WithTheOpenEditSettingTheRunsLastComicOpensInTheEditWindow)
