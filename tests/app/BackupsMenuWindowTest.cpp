@@ -59,12 +59,19 @@ protected:
     // Closes the database once its open is done (its pass and its own writes to the store), and
     // opens it again in a later second: the copies' dates have whole seconds, and a change in the
     // same second as a copy counts as made after it.
-    void reopenLater()
+    // Waits until the open is done: its own writes to the store and its backup pass, which may
+    // otherwise copy a change the test makes next.
+    void settle()
     {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return session.document()->state() == document::CBDocument::State::Ready; },
             30000));
         session.document()->waitForBackupPass();
+    }
+
+    void reopenLater()
+    {
+        settle();
         session.closeDocument();
         const qint64 closed = QDateTime::currentSecsSinceEpoch();
         ASSERT_TRUE(
@@ -96,12 +103,14 @@ TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAski
     }
 
     // Changed, then opened again: a new copy.
+    settle();
     model::CBCollectible* comic = comicWithNumber(1);
     ASSERT_NE(comic, nullptr);
     const QString before = comic->valueForKey(u"Title").toString();
     comic->setValueForKey(u"Title", u"Changed after the first copy"_s);
     ASSERT_TRUE(session.saveDocument(nullptr));
     reopenLater();
+    settle();
     const QList<QAction*> items = backupItems();
     ASSERT_EQ(items.size(), kept + 1);
 
