@@ -249,7 +249,7 @@ TEST_F(NimboraSyncControllerTest, OnlyADownloadedCoverClearsTheDirtyFlag)
     full->setDirty(true);
     ASSERT_TRUE(main().save());
     server.setCover(u"empty"_s, QByteArray(""));
-    server.setCover(u"full"_s, QByteArray("\xff\xd8\xff\xe0 a cover", 16));
+    server.setCover(u"full"_s, QByteArray("\xff\xd8\xff\xe0 a cover"));
     allowDownload();
     alerts.answers = {0, 0};
     auto c = makeController();
@@ -262,7 +262,7 @@ TEST_F(NimboraSyncControllerTest, OnlyADownloadedCoverClearsTheDirtyFlag)
     EXPECT_TRUE(comicWithHash(u"empty"_s)->getDirty());
     EXPECT_TRUE(comicWithHash(u"empty"_s)->FrontCover().isEmpty());
     EXPECT_FALSE(comicWithHash(u"full"_s)->getDirty());
-    EXPECT_EQ(QFileInfo(comicWithHash(u"full"_s)->frontCoverImageLocation()).size(), 16);
+    EXPECT_EQ(QFileInfo(comicWithHash(u"full"_s)->frontCoverImageLocation()).size(), 12);
 }
 
 TEST_F(NimboraSyncControllerTest, CoverAddressesOnlyOverTheWeb)
