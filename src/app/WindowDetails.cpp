@@ -288,8 +288,10 @@ void WindowDetails::performLinkAction(const LinkDecision& decision)
     case LinkDecision::Action::ToggleRead:
         toggleRead();
         return;
-    default:
-        CV_DEBUG(QStringLiteral("Details link not carried out: %1").arg(decision.target));
+    case LinkDecision::Action::Load:
+    case LinkDecision::Action::Refuse:
+    case LinkDecision::Action::Ignore:
+        // The view loads or refuses the page itself; an ignored click has nothing to carry out.
         return;
     }
 }
