@@ -29,10 +29,34 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace cv::app
 {
+
+namespace
+{
+
+// Whether a batch of saved changes adds, removes or renames a series.
+bool touchesSeries(const model::ChangeSet& changes)
+{
+    const auto isSeries = [](const model::Object* object) {
+        return object && object->entityName() == model::EntityNames::Series;
+    };
+    return std::any_of(changes.inserted.begin(), changes.inserted.end(), isSeries) ||
+           std::any_of(changes.updated.begin(), changes.updated.end(),
+                       [&](const auto& update) {
+                           return isSeries(update.first) &&
+                                  update.second.contains(QStringLiteral("DisplayName"));
+                       }) ||
+           std::any_of(
+               changes.deleted.begin(), changes.deleted.end(),
+               [](const model::ObjectId& id) { return id.entity == model::EntityNames::Series; });
+}
+
+} // namespace
 
 WindowAddWindow::WindowAddWindow(Services services, QObject* parent)
     : QObject(parent)
@@ -86,8 +110,11 @@ QStringList WindowAddWindow::ownSeriesTitles() const
 void WindowAddWindow::prepareWindow()
 {
     AddWindowPresenter& presenter = m_host->presenter();
-    const QStringList own = ownSeriesTitles();
-    presenter.titleTab().setOwnSeriesTitles(own);
+    refreshOwnSeriesTitles();
+    m_seriesChanges = m_services.context.addChangeObserver([this](const model::ChangeSet& changes) {
+        if (touchesSeries(changes))
+            refreshOwnSeriesTitles();
+    });
     refreshOwnedSeries();
     m_host->window().setTemplates(m_services.templates);
     connect(&presenter, &AddWindowPresenter::runFinished, this, &WindowAddWindow::runFinished);
@@ -100,6 +127,12 @@ void WindowAddWindow::prepareWindow()
         connect(page, &SearchTabPage::addAsPaperbackRequested, this,
                 &WindowAddWindow::addAsPaperback);
     }
+}
+
+void WindowAddWindow::refreshOwnSeriesTitles()
+{
+    if (m_host)
+        m_host->presenter().titleTab().setOwnSeriesTitles(ownSeriesTitles());
 }
 
 void WindowAddWindow::refreshOwnedSeries()
@@ -218,6 +251,7 @@ void WindowAddWindow::run()
     // What earlier runs added counts as the collection's own.
     host();
     refreshOwnedSeries();
+    refreshOwnSeriesTitles();
     host().runAddWindow();
     // The run saved its own adds; anything else changed meanwhile is saved now, and the lists
     // show what came in with the last added comic selected.

@@ -7,6 +7,7 @@
 #include "document/OnlineItemAdder.h"
 #include "document/OwnedBarcodeLookup.h"
 #include "foundation/QtScheduler.h"
+#include "model/core/ObserverHandle.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
 #include "online/DocumentAddTarget.h"
@@ -117,6 +118,8 @@ signals:
 private:
     void prepareWindow();
     void refreshOwnedSeries();
+    // The title tab completes from the series the collection holds now.
+    void refreshOwnSeriesTitles();
     void addAsPaperback();
     void runEnded(const std::vector<model::CBComic*>& added);
     void runFinished(bool openEditWindow);
@@ -150,6 +153,8 @@ private:
     AddRunTarget m_runTarget;
     CBAddController m_pipeline;
     std::unique_ptr<AddWindowHost> m_host;
+    // Saved changes to series keep the title tab's completions current while the window lives.
+    model::ObserverHandle m_seriesChanges;
     QtScheduler m_scheduler;
     document::AddAsTPBRun* m_paperbackRun = nullptr;
     std::function<bool()> m_mergeRun;

@@ -54,6 +54,8 @@ OnlineItemAdder::OnlineItemAdder(model::Context& context, const CBApplicationDel
     : m_context(context)
     , m_metadata(metadata)
     , m_alerts(alerts)
+    , m_changes(
+          m_context.addChangeObserver([this](const model::ChangeSet&) { m_ownedIds.reset(); }))
 {
 }
 
@@ -69,19 +71,25 @@ std::vector<model::CBComic*> OnlineItemAdder::allComics()
     return comics;
 }
 
+QSet<QString> OnlineItemAdder::gatherOwnedIds()
+{
+    QSet<QString> ids;
+    for (const model::CBComic* comic : allComics()) {
+        ids.insert(comic->TAVID());
+        for (const model::CBComicStory* section : comic->rankedStories())
+            ids.insert(section->TAVID());
+    }
+    ids.remove(QString());
+    return ids;
+}
+
 bool OnlineItemAdder::resultExistsInDatabase(const QString& onlineId)
 {
     if (onlineId.isEmpty())
         return false;
-    for (const model::CBComic* comic : allComics()) {
-        if (comic->TAVID() == onlineId)
-            return true;
-        for (const model::CBComicStory* section : comic->rankedStories()) {
-            if (section->TAVID() == onlineId)
-                return true;
-        }
-    }
-    return false;
+    if (!m_ownedIds)
+        m_ownedIds = gatherOwnedIds();
+    return m_ownedIds->contains(onlineId);
 }
 
 bool OnlineItemAdder::equivalentInDatabase(const OnlineResult& result)
@@ -128,6 +136,14 @@ bool OnlineItemAdder::askToAddDuplicate()
 }
 
 OnlineItemAdder::Outcome OnlineItemAdder::addRootItemWithResult(const OnlineResult& result)
+{
+    const Outcome outcome = insertResult(result);
+    // What this add inserted is held before the context reports it (at the next save).
+    m_ownedIds.reset();
+    return outcome;
+}
+
+OnlineItemAdder::Outcome OnlineItemAdder::insertResult(const OnlineResult& result)
 {
     ++m_addCount;
     if (equivalentInDatabase(result) && !askToAddDuplicate()) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/core/ObserverHandle.h"
 #include "model/xml/ComicReplyReader.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace cv
@@ -59,7 +62,9 @@ public:
     // Adds one result as a new comic (after asking when it is already in the collection).
     Outcome addRootItemWithResult(const OnlineResult& result);
 
-    // Some comic, or a section of a paperback, carries this online id.
+    // Some comic, or a section of a paperback, carries this online id. The ids are gathered once
+    // and kept until the context reports a change or this adder adds, so a reply of hundreds of
+    // rows reads the collection once.
     bool resultExistsInDatabase(const QString& onlineId);
     // Some comic is the same issue: equal online id, and equal series, number (leading digits of
     // the result's text), extension, format and edition (without double quotes) wherever the
@@ -85,6 +90,8 @@ public:
 
 private:
     std::vector<model::CBComic*> allComics();
+    QSet<QString> gatherOwnedIds();
+    Outcome insertResult(const OnlineResult& result);
     bool askToAddDuplicate();
     void saveEveryInterval();
 
@@ -94,6 +101,9 @@ private:
     std::vector<model::CBComic*> m_lastCollectiblesToSelect;
     int m_addCount = 0;
     bool m_inserting = false;
+    // The online ids of the comics and sections held, while nothing has changed since.
+    std::optional<QSet<QString>> m_ownedIds;
+    model::ObserverHandle m_changes;
 };
 
 } // namespace cv::document

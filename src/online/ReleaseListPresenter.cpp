@@ -101,7 +101,7 @@ void ReleaseListPresenter::showStoredAnswer()
     search->setResultXML(xml);
     search->restoreIsSearched(true);
     enqueue(std::move(search));
-    showQuery(0);
+    showStoredReply(0);
 }
 
 int ReleaseListPresenter::resultCount(const CBSearchResult& row) const

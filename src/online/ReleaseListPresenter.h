@@ -67,6 +67,9 @@ public:
     // The stored answer's saved form: {"$class", "queryType", "resultXML"}.
     static QVariantMap encodeAnswer(int queryType, const QString& resultXML);
 
+    // The list stays as it is after an add run, without its check marks.
+    void removeAddedSearches() override { clearCheckMarks(); }
+
 protected:
     int resultCount(const CBSearchResult& row) const override;
     void didShowReply(CBSearchComic& search) override;

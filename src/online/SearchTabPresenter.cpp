@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -34,9 +35,19 @@ SearchTabPresenter::SearchTabPresenter(QString tabClassName, const SearchResultS
     // A query that leaves the queue takes its rows with it; the outline must let go first.
     connect(&m_queue, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                for (int row = first; row <= last; ++row)
-                    forgetRows(m_queue.searchAt(row));
+                for (int row = first; row <= last; ++row) {
+                    const CBSearchComic* search = m_queue.searchAt(row);
+                    m_shownLeaving |= search && search == m_shown.data();
+                    forgetRows(search);
+                }
             });
+    // However the shown query left, the status line and the buttons follow its rows.
+    connect(&m_queue, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!std::exchange(m_shownLeaving, false))
+            return;
+        m_shown.clear();
+        emit shownRowsChanged();
+    });
 }
 
 SearchTabPresenter::~SearchTabPresenter()
@@ -326,6 +337,20 @@ void SearchTabPresenter::showQuery(int row)
     emit shownRowsChanged();
 }
 
+void SearchTabPresenter::showStoredReply(int row)
+{
+    CBSearchComic* search = m_queue.searchAt(row);
+    if (!search)
+        return;
+    forgetRows(search);
+    const std::optional<int> count = parseReply(*search);
+    if (!count)
+        showQuery(row);
+    const QString status = QueueModel::resultStatusText(count.value_or(0), search->errorMessage());
+    search->setSearchStatus(status);
+    m_queue.setSearchStatus(search, status);
+}
+
 const CBSearchResult::Children& SearchTabPresenter::shownResults() const
 {
     if (!m_shown)
@@ -452,6 +477,16 @@ void SearchTabPresenter::removeAddedSearches()
         if (anyAdded && !anyChecked)
             m_queue.take(row);
     }
+}
+
+void SearchTabPresenter::clearCheckMarks()
+{
+    for (const auto& [search, rows] : m_rows) {
+        for (const auto& row : rows)
+            row->clearSelection();
+    }
+    m_results.treeChanged();
+    emit shownRowsChanged();
 }
 
 bool SearchTabPresenter::saveQueue(const QString& supportFolder) const

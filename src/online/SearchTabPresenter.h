@@ -88,8 +88,8 @@ public:
     int addSelected(CBSearchResultSearchDelegate& pipeline) const;
     // Checked issues in the shown rows (what the paperback button needs two of).
     int checkedCount() const;
-    // After an add run: queries whose rows were all added leave the queue.
-    void removeAddedSearches();
+    // After an add run: queries whose rows were all added leave the queue, with their rows.
+    virtual void removeAddedSearches();
     // Shows the issues the user's in-database filter keeps (read from the user defaults).
     void applyInDatabaseFilter();
 
@@ -140,6 +140,12 @@ protected:
     // Searches a query at once without queueing it; it takes the place of the last such query
     // and its rows.
     void searchOutsideQueue(std::unique_ptr<CBSearchComic> search);
+    // Shows a queued query whose reply was stored rather than just received: its rows are read
+    // again and its status counts them as a fresh reply's would.
+    void showStoredReply(int row);
+    // After an add run on a tab that keeps its rows: every check mark of every query's rows is
+    // cleared, and the rows are drawn again.
+    void clearCheckMarks();
     // Shows `rows` as the rows of a query (which need not be queued).
     void showRows(CBSearchComic& search, CBSearchResult::Children rows);
     const SearchResultServices& services() const { return m_services; }
@@ -169,6 +175,8 @@ private:
     std::unordered_map<const CBSearch*, CBSearchResult::Children> m_rows;
     QPointer<CBSearchComic> m_running;
     QPointer<CBSearchComic> m_shown;
+    // The shown query is on its way out of the queue.
+    bool m_shownLeaving = false;
     CBSearchResult* m_selected = nullptr;
     bool m_passRunning = false;
     // The queries a search-selected pass serves; empty for a pass over the whole queue.

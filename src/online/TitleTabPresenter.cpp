@@ -44,6 +44,14 @@ int TitleTabPresenter::restoreQueue(const QString& /*supportFolder*/,
     return 0;
 }
 
+void TitleTabPresenter::setOwnSeriesTitles(QStringList titles)
+{
+    if (titles == m_ownSeries)
+        return;
+    m_ownSeries = std::move(titles);
+    emit ownSeriesTitlesChanged(m_ownSeries);
+}
+
 QStringList TitleTabPresenter::completions(const QString& typed) const
 {
     const QString prefix = typed.trimmed();

@@ -26,12 +26,18 @@ public:
 
     bool saveQueue(const QString& supportFolder) const override;
     int restoreQueue(const QString& supportFolder, OnlineEnvironment& environment) override;
+    // The found series stay listed after an add run, without their check marks, so that the
+    // user may add more of them.
+    void removeAddedSearches() override { clearCheckMarks(); }
 
     // The collection's series titles that completion offers.
-    void setOwnSeriesTitles(QStringList titles) { m_ownSeries = std::move(titles); }
+    void setOwnSeriesTitles(QStringList titles);
     const QStringList& ownSeriesTitles() const { return m_ownSeries; }
     // Own series whose titles begin with the typed text, whatever the case, sorted.
     QStringList completions(const QString& typed) const;
+
+signals:
+    void ownSeriesTitlesChanged(const QStringList& titles);
 
 protected:
     int resultCount(const CBSearchResult& row) const override;

@@ -19,6 +19,7 @@
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBLookupItem.h"
+#include "model/entities/CBSeries.h"
 #include "online/AddWindowPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
@@ -39,11 +40,13 @@
 #include "document/SelectionRows.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -83,6 +86,25 @@ protected:
             if (row->detail(row->titleKey()) == title)
                 row->setIsChecked(CBSearchResult::Checked);
         page->updateButtons();
+    }
+
+    // The title tab's row of the series `title`, once a search has shown it.
+    static CBSearchResult* seriesRow(SearchTabPresenter& tab, const QString& title)
+    {
+        for (const auto& row : tab.shownResults())
+            if (row->detail(row->titleKey()) == title)
+                return row.get();
+        return nullptr;
+    }
+
+    // The requests for a series' issue list (the details endpoint asked without an issue).
+    QList<test::FakeOnlineRequest> issueListRequests() const
+    {
+        QList<test::FakeOnlineRequest> found;
+        for (const test::FakeOnlineRequest& request : requestsTo(u"/details.php"_s))
+            if (request.items.value(9).isEmpty())
+                found.append(request);
+        return found;
     }
 
     // Types `text` into the page's entry line and submits it; the queue is searched.
@@ -320,6 +342,8 @@ TEST_F(OnlineJourneyTest, AfterARunTheAddedQueryLeavesTheQueueAndTheTabSearchesO
         scanAndAdd(window, kCode1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tab.queue().count() == 0; }, 5000));
         EXPECT_TRUE(tab.shownResults().empty());
+        // The status line no longer counts the rows that went.
+        EXPECT_EQ(window.page(AddWindowPresenter::BarcodeTab)->statusLabel()->text(), QString());
         EXPECT_TRUE(window.isVisible());
 
         scanAndAdd(window, kCode2);
@@ -864,6 +888,266 @@ TEST_F(OnlineJourneyTest, AFailedCoverUploadSaysWhatFailed)
             << c.name;
     }
     EXPECT_FALSE(context().hasChanges());
+}
+
+// Whether any row below `rows` still carries a check mark, whole or partial.
+bool anyChecked(const CBSearchResult::Children& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const auto& row) {
+        return row->isChecked() != CBSearchResult::Unchecked || anyChecked(row->children());
+    });
+}
+
+// The tabs that list what the database sent keep their rows after a run, so that the user may
+// add more of them: only the check marks go, and the status still counts the rows shown.
+TEST_F(OnlineJourneyTest, AfterARunTheListTabsKeepTheirRowsWithoutCheckMarks)
+{
+    // Daily updates list the series the collection holds.
+    auto* harbor = dynamic_cast<model::CBSeries*>(
+        model::CBItem::newObjectWithEntityName(u"Series"_s, context()));
+    ASSERT_TRUE(harbor);
+    harbor->setDisplayName(u"Harbor Lights"_s);
+    harbor->setTavID(200);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+
+    struct Case {
+        const char* name;
+        int tab;
+        // Shows the tab's rows and checks some of them.
+        std::function<void(AddWindow&, SearchTabPage&)> checkRows;
+    };
+    const Case cases[] = {
+        {"new releases: one issue", AddWindowPresenter::NewReleasesTab,
+         [this](AddWindow& window, SearchTabPage& page) {
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return !requestsTo(u"/newreleases.php"_s).isEmpty() &&
+                            !page.tab().isSearching();
+                 },
+                 10000));
+             window.newReleasesChoice()->setCurrentIndex(ReleaseListPresenter::AllReleases);
+             emit window.newReleasesChoice()->activated(ReleaseListPresenter::AllReleases);
+             CBSearchResult* nightOwl = seriesRow(page.tab(), u"Night Owl"_s);
+             ASSERT_TRUE(nightOwl && !nightOwl->children().empty());
+             nightOwl->children().front()->setIsChecked(CBSearchResult::Checked);
+         }},
+        {"daily updates: a whole series", AddWindowPresenter::DailyUpdatesTab,
+         [this](AddWindow&, SearchTabPage& page) {
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return !requestsTo(u"/dailyupdates.php"_s).isEmpty() &&
+                            !page.tab().isSearching();
+                 },
+                 10000));
+             CBSearchResult* series = seriesRow(page.tab(), u"Harbor Lights"_s);
+             ASSERT_TRUE(series);
+             series->setIsChecked(CBSearchResult::Checked);
+         }},
+        {"title search: one issue of a series", AddWindowPresenter::TitleTab,
+         [this](AddWindow&, SearchTabPage& page) {
+             submit(page, u"Night Owl"_s);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !page.tab().isPassRunning(); }, 10000));
+             CBSearchResult* series = seriesRow(page.tab(), u"Night Owl"_s);
+             ASSERT_TRUE(series);
+             page.tab().expand(*series);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return series->children().size() == 3; }, 10000));
+             series->children().front()->setIsChecked(CBSearchResult::Checked);
+         }},
+    };
+    whenModal<AddWindow>([&](AddWindow& window) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            window.tabAction(c.tab)->trigger();
+            SearchTabPage& page = *window.page(c.tab);
+            SearchTabPresenter& tab = page.tab();
+            c.checkRows(window, page);
+            page.updateButtons();
+            const size_t rows = tab.shownResults().size();
+            const QString status = page.statusLabel()->text();
+            ASSERT_GT(rows, 0u);
+            ASSERT_TRUE(status.endsWith(u"Results"_s) || status.endsWith(u"Result"_s))
+                << status.toStdString();
+
+            QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+            ASSERT_TRUE(page.addCheckedButton()->isEnabled());
+            QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+            ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !anyChecked(tab.shownResults()); }, 5000));
+            EXPECT_EQ(tab.shownResults().size(), rows);
+            EXPECT_EQ(page.outline()->model()->rowCount(), static_cast<int>(rows));
+            EXPECT_EQ(tab.queue().count(), 1);
+            EXPECT_EQ(page.statusLabel()->text(), status);
+            EXPECT_FALSE(page.paperbackButton()->isEnabled());
+        }
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    QStringList ids;
+    for (const model::CBComic* comic : comics())
+        ids.append(comic->TAVID());
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{u"5001"_s, u"5003"_s, u"6001"_s, u"6002"_s}));
+}
+
+// The series the title tab completes from, as its entry line's completer offers them for
+// `typed`.
+QStringList offeredSeries(const SearchTabPage& page, const QString& typed)
+{
+    QCompleter* completer = page.entry()->completer();
+    if (!completer)
+        return {};
+    completer->setCompletionPrefix(typed);
+    QStringList offered;
+    for (int row = 0; row < completer->completionCount(); ++row) {
+        completer->setCurrentRow(row);
+        offered.append(completer->currentCompletion());
+    }
+    return offered;
+}
+
+// The title tab completes from the series the collection holds now: one the run just added, and
+// one renamed while the window was closed.
+TEST_F(OnlineJourneyTest, TheTitleCompletionsFollowTheCollectionsSeries)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        const SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        EXPECT_TRUE(offeredSeries(page, u"Nig"_s).isEmpty());
+        searchTitleAndCheckSeries(window, u"Night Owl"_s);
+        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addCheckedButton());
+        EXPECT_EQ(offeredSeries(page, u"nig"_s), QStringList{u"Night Owl"_s});
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(comics().size(), 3u);
+
+    model::CBSeries* series = comicWithId(u"5001"_s)->Series();
+    ASSERT_TRUE(series);
+    series->setDisplayName(u"Night Owls"_s);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+    whenModal<AddWindow>([](AddWindow& window) {
+        EXPECT_EQ(offeredSeries(*window.page(AddWindowPresenter::TitleTab), u"Night"_s),
+                  QStringList{u"Night Owls"_s});
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+}
+
+// A comic linked elsewhere while the window was closed no longer owns its former issue, and the
+// comics a run added are owned at once in the rows of the next search.
+TEST_F(OnlineJourneyTest, OwnedRowsFollowComicsRelinkedMeanwhileAndAddedByTheRun)
+{
+    auto* stored = dynamic_cast<model::CBComic*>(
+        model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+    ASSERT_TRUE(stored);
+    stored->setTitle(u"First Flight"_s);
+    stored->setTAVID(u"5001"_s);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+
+    // Searches Night Owl again and answers which of its issues show as owned.
+    const auto ownedAfterSearch = [this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        submit(page, u"Night Owl"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !page.tab().isPassRunning(); }, 10000));
+        CBSearchResult* series = seriesRow(page.tab(), u"Night Owl"_s);
+        if (!series)
+            return QStringList{u"no series"_s};
+        page.tab().expand(*series);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return series->children().size() == 3; }, 10000));
+        return shownIssuesOf(page, *series).owned;
+    };
+    whenModal<AddWindow>([&](AddWindow& window) {
+        EXPECT_EQ(ownedAfterSearch(window), QStringList{u"5001"_s});
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    // The comic is linked to another issue while the window is closed.
+    stored->setTAVID(u"9001"_s);
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+    whenModal<AddWindow>([&](AddWindow& window) {
+        EXPECT_EQ(ownedAfterSearch(window), QStringList{});
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        seriesRow(page.tab(), u"Night Owl"_s)->setIsChecked(CBSearchResult::Checked);
+        page.updateButtons();
+        QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+        QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+        EXPECT_EQ(ownedAfterSearch(window), (QStringList{u"5001"_s, u"5002"_s, u"5003"_s}));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_EQ(comics().size(), 4u);
+}
+
+// What a user meets when a checked series' issue list cannot be had during a run: the run ends,
+// the progress bar goes, the progress line says what failed and the store holds only whole
+// comics; an error status that still carries the list is a reply; and a series whose issues the
+// user already loaded is not asked for them again.
+TEST_F(OnlineJourneyTest, ARunMeetsTheSeriesIssueListFailingOrAlreadyLoaded)
+{
+    struct Case {
+        const char* name;
+        test::FakeFault fault; // on the run's first issue-list request
+        QString series;
+        bool expandFirst; // the user opens the series before adding it
+        int added;
+        int alerts;
+        QString progress; // the progress line after the run begins with it
+        int issueListsInRun;
+    };
+    const Case cases[] = {
+        {"an answer that is no reply", test::FakeFault::Garbage, u"Night Owl"_s, false, 0, 0,
+         u"0 comics added, 1 left out (Request failed"_s, 1},
+        // The network layer sends a GET whose connection was dropped once more.
+        {"the server closes the connection", test::FakeFault::Drop, u"Night Owl"_s, false, 0, 1,
+         u"0 comics added; adding stopped: 127.0.0.1:"_s, 2},
+        {"status 500 with the list in its body", test::FakeFault::Http500, u"Night Owl"_s, false, 3,
+         0, u"3 comics added"_s, 1},
+        {"the issues are already loaded", test::FakeFault::None, u"Harbor Lights"_s, true, 2, 0,
+         u"2 comics added"_s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearFaults();
+        for (int answer = 0; answer < c.alerts; ++answer)
+            alerts.answerNext(0);
+        const qsizetype alertsBefore = alerts.asked().size();
+        const size_t comicsBefore = comics().size();
+        whenModal<AddWindow>([&](AddWindow& window) {
+            searchTitleAndCheckSeries(window, c.series);
+            SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+            if (c.expandFirst) {
+                CBSearchResult* series = seriesRow(page.tab(), c.series);
+                page.tab().expand(*series);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !series->children().empty(); }, 10000));
+            }
+            server.clearRequests();
+            server.addFault(
+                {c.fault, 0, u"/details.php"_s, c.fault == test::FakeFault::Drop ? 2 : 1});
+            QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
+            QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+            ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+            EXPECT_FALSE(pipeline().isRunning());
+            const auto* bar = window.findChild<QProgressBar*>();
+            ASSERT_TRUE(bar);
+            EXPECT_FALSE(bar->isVisible());
+            const QString progress = window.progressLabel()->text();
+            EXPECT_TRUE(progress.startsWith(c.progress)) << progress.toStdString();
+            EXPECT_EQ(issueListRequests().size(), c.issueListsInRun);
+            window.commitWindow();
+        });
+        ASSERT_TRUE(trigger(u"addAutomatically"_s));
+        EXPECT_EQ(alerts.asked().size() - alertsBefore, c.alerts);
+        EXPECT_EQ(comics().size() - comicsBefore, static_cast<size_t>(c.added));
+        for (const model::CBComic* comic : comics()) {
+            EXPECT_FALSE(comic->valueForKey(u"Title").toString().isEmpty());
+            EXPECT_FALSE(comic->valueForKey(u"FrontCover").toString().isEmpty());
+        }
+        EXPECT_FALSE(context().hasChanges());
+    }
 }
 
 } // namespace

@@ -137,8 +137,11 @@ void AddWindow::buildPages()
         qobject_cast<PullListPresenter*>(&m_presenter.tab(AddWindowPresenter::PullListTab));
     for (SearchTabPage* page : m_pages)
         page->setPullList(pullList);
-    auto* completer =
-        new QCompleter(new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this), this);
+    auto* titles = new QStringListModel(m_presenter.titleTab().ownSeriesTitles(), this);
+    // Series added or renamed while the window lives are offered too.
+    connect(&m_presenter.titleTab(), &TitleTabPresenter::ownSeriesTitlesChanged, titles,
+            &QStringListModel::setStringList);
+    auto* completer = new QCompleter(titles, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     page(AddWindowPresenter::TitleTab)->setCompletions(completer);
     addNewReleasesChoice();
