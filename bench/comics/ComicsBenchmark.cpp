@@ -9,6 +9,7 @@
 // --generate-only`).
 
 #include "ComicGenerator.h"
+#include "ProgramLaunch.h"
 #include "RawSelect.h"
 
 #include "model/core/KeyPath.h"
@@ -23,6 +24,7 @@
 #include "model/store/Store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -33,6 +35,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 using namespace cv::model;
 
@@ -73,6 +76,24 @@ void generate(const QString& path, const SchemaMapping& mapping, int count)
     timer.start();
     cv::bench::generateComics(context, count);
     print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+}
+
+// The real program's resident memory after the first paint of its window on a package holding a
+// copy of the store at `path`; -1 when it never painted. The first launch brings the copy up to
+// the program's own migrations and one-time steps, so the second one measures an ordinary open.
+double residentMegabytesAfterFirstScreen(const QString& path, const QString& work)
+{
+    const QString package = work + QStringLiteral("/Launch.vdxp");
+    if (!QDir().mkpath(package + QStringLiteral("/Images")) ||
+        !QFile::copy(path, package + QStringLiteral("/Comic_data")))
+        return -1;
+    QFile::setPermissions(package + QStringLiteral("/Comic_data"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString app = QStringLiteral(CV_APP_BINARY);
+    std::optional<cv::bench::Launch> launch;
+    for (const QString& home : {QStringLiteral("/first"), QStringLiteral("/again")})
+        launch = cv::bench::launchToFirstPaint(app, work + home, {package});
+    return launch ? launch->residentMb : -1;
 }
 
 } // namespace
@@ -149,6 +170,8 @@ int main(int argc, char** argv)
         hits += search.evaluate(*comic) ? 1 : 0;
     print("contains_cd_search", double(timer.nsecsElapsed()) / 1e6, "ms");
     print("resident_memory_after_load", residentMegabytes(), "MB");
+    print("resident_memory_after_first_screen",
+          residentMegabytesAfterFirstScreen(path, dir.filePath(QStringLiteral("launch"))), "MB");
     std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comics.size(),
                  qint64(groups.size()), hits);
     std::fprintf(stderr, "open and load processor time: %.3f s\n", loadProcessor);

@@ -35,6 +35,13 @@ bool DocumentMaintenance::numberedBefore(const model::CBItem* a, const model::CB
 
 std::vector<model::CBCollectible*> DocumentMaintenance::rootItems() const
 {
+    std::vector<model::CBCollectible*> items = unorderedRootItems();
+    std::sort(items.begin(), items.end(), numberedBefore);
+    return items;
+}
+
+std::vector<model::CBCollectible*> DocumentMaintenance::unorderedRootItems() const
+{
     model::FetchRequest request;
     request.entityName = m_itemEntity;
     std::vector<model::CBCollectible*> items;
@@ -42,7 +49,6 @@ std::vector<model::CBCollectible*> DocumentMaintenance::rootItems() const
         if (auto* item = dynamic_cast<model::CBCollectible*>(object))
             items.push_back(item);
     }
-    std::sort(items.begin(), items.end(), numberedBefore);
     return items;
 }
 
@@ -149,17 +155,19 @@ int DocumentMaintenance::fixDuplicateHashes()
 
 std::vector<model::CBCollectible*> DocumentMaintenance::dirtyCollectibles() const
 {
-    std::vector<model::CBCollectible*> dirty;
-    for (model::CBCollectible* item : rootItems()) {
-        if (item->getDirty())
-            dirty.push_back(item);
-    }
+    // Few of a large collection wait to be synced: only they are put in order.
+    std::vector<model::CBCollectible*> dirty = unorderedRootItems();
+    std::erase_if(dirty, [](model::CBCollectible* item) { return !item->getDirty(); });
+    std::sort(dirty.begin(), dirty.end(), numberedBefore);
     return dirty;
 }
 
 int DocumentMaintenance::dirtyCollectiblesCount() const
 {
-    return int(dirtyCollectibles().size());
+    // The status line asks for this on every open: counting needs no order.
+    const std::vector<model::CBCollectible*> items = unorderedRootItems();
+    return int(std::count_if(items.begin(), items.end(),
+                             [](model::CBCollectible* item) { return item->getDirty(); }));
 }
 
 } // namespace cv::document

@@ -57,6 +57,8 @@ public:
     QString saveProblem() const { return m_saveProblem; }
 
 private:
+    // The owned items as the context hands them out, in no promised order.
+    std::vector<model::CBCollectible*> unorderedRootItems() const;
     bool save();
 
     model::Context& m_context;

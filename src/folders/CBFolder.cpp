@@ -168,10 +168,20 @@ void CBFolder::setRootItems(const ObjectList& items)
 
 void CBFolder::setCollectibles(const ObjectList& items)
 {
+    // The whole collection passes here on every build of the tree: one look-up a row and no
+    // growing of the set or the list on the way.
     ObjectList distinct;
+    distinct.reserve(items.size());
     QSet<const Reflectable*> seen;
-    for (Reflectable* item : items)
-        appendDistinct(distinct, seen, Value(item));
+    seen.reserve(items.size());
+    for (Reflectable* item : items) {
+        if (!item)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(item);
+        if (seen.size() > before)
+            distinct.append(item);
+    }
     setRootItems(distinct);
 }
 

@@ -88,6 +88,18 @@ TEST(DocumentMaintenance, DirtyAndDeletedCounts)
     EXPECT_EQ(DocumentMaintenance(o.context()).dirtyCollectiblesCount(), 1);
     EXPECT_EQ(DocumentMaintenance(o.context()).dirtyCollectibles().front()->Title(), u"b"_s);
 
+    // Several waiting items come in numbering order, whatever order they were stored in.
+    const QHash<QString, qint64> numbers{{u"a"_s, 30}, {u"b"_s, 10}, {u"c"_s, 20}};
+    for (model::CBCollectible* item : o.items()) {
+        item->setUniqueID(numbers.value(item->Title()));
+        item->setDirty(item->Title() != u"b"_s);
+    }
+    QStringList waiting;
+    for (const model::CBCollectible* item : DocumentMaintenance(o.context()).dirtyCollectibles())
+        waiting << item->Title();
+    EXPECT_EQ(waiting, (QStringList{u"c"_s, u"a"_s}));
+    EXPECT_EQ(DocumentMaintenance(o.context()).dirtyCollectiblesCount(), 2);
+
     const int before = o.document->deletedCollectiblesCount();
     o.document->addDeletedCollectible(u"gone-1"_s);
     o.document->addDeletedCollectible(QString()); // an item without identity leaves no record

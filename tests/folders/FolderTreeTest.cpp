@@ -142,6 +142,17 @@ TEST_F(FolderTreeTest, WithoutFolderKeysTheRootIsALeafOfTheFilteredFetch)
     EXPECT_EQ(environment.alphabetBarItems, 1);
 }
 
+TEST_F(FolderTreeTest, CollectiblesKeepTheirFirstOrderWithoutRepeatsOrGaps)
+{
+    TreeSeries* s = series(u"Saga"_s);
+    TreeComic* a = comic(s);
+    TreeComic* b = comic(s);
+    TreeComic* c = comic(s);
+    const auto root = tree({});
+    root->setCollectibles({c, a, nullptr, c, b, a});
+    EXPECT_EQ(root->rootItems(), (model::ObjectList{c, a, b}));
+}
+
 TEST_F(FolderTreeTest, AlphabetBarFiltersTheRootButSeesEveryFetchedItem)
 {
     comic(series(u"Alpha"_s));

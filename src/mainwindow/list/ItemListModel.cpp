@@ -126,7 +126,7 @@ const ItemListModel::Branch* ItemListModel::branchBelow(const CBFolder& folder,
         slot->parent = parent;
         slot->rows = branchRows(const_cast<CBFolder&>(folder));
         sortBranch(*slot);
-        slot->cache.assign(size_t(slot->rows.size()), std::nullopt);
+        slot->cache = CellSlots(size_t(slot->rows.size()));
     }
     return slot.get();
 }
@@ -262,7 +262,7 @@ void ItemListModel::resort()
         sorted.push_back(m_rows.at(order[position]));
         newRowOf[size_t(order[position])] = int(position);
     }
-    std::vector<std::optional<RowCells>> cache(m_cache.size());
+    CellSlots cache(m_cache.size());
     for (size_t old = 0; old < m_cache.size(); ++old)
         cache[size_t(newRowOf[old])] = std::move(m_cache[old]);
     m_rows = std::move(sorted);
@@ -290,23 +290,23 @@ void ItemListModel::resortBranch(Branch& branch) const
     if (branch.rows == unsorted)
         return;
     // Texts follow their objects.
-    std::vector<std::optional<RowCells>> cache = std::move(branch.cache);
-    branch.cache.assign(size_t(branch.rows.size()), std::nullopt);
+    CellSlots cache = std::move(branch.cache);
+    branch.cache = CellSlots(size_t(branch.rows.size()));
     for (int row = 0; row < unsorted.size(); ++row)
         branch.cache[size_t(rowIn(&branch, unsorted.at(row)))] = std::move(cache[size_t(row)]);
 }
 
 void ItemListModel::resetTexts()
 {
-    m_cache.assign(size_t(m_rows.size()), std::nullopt);
+    m_cache = CellSlots(size_t(m_rows.size()));
     for (auto& entry : m_branches)
-        entry.second->cache.assign(size_t(entry.second->rows.size()), std::nullopt);
+        entry.second->cache = CellSlots(size_t(entry.second->rows.size()));
     m_computedRows = 0;
 }
 
 void ItemListModel::dropCache()
 {
-    m_cache.assign(size_t(m_rows.size()), std::nullopt);
+    m_cache = CellSlots(size_t(m_rows.size()));
     m_computedRows = 0;
     m_rowOf.clear();
     // Branches hold folders of the rows: they go with them (a rebuilt tree deletes its folders).
@@ -378,9 +378,9 @@ int ItemListModel::columnCount(const QModelIndex&) const
 const ItemListModel::RowCells& ItemListModel::cells(const QModelIndex& index) const
 {
     const Level level = levelOf(branchOf(index));
-    std::optional<RowCells>& slot = (*level.cache)[size_t(index.row())];
+    std::unique_ptr<RowCells>& slot = (*level.cache)[size_t(index.row())];
     if (!slot) {
-        slot = computeCells(*level.rows->at(index.row()));
+        slot = std::make_unique<RowCells>(computeCells(*level.rows->at(index.row())));
         ++m_computedRows;
     }
     return *slot;

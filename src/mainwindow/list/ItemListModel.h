@@ -98,6 +98,9 @@ private:
         std::vector<QVariant> decoration;
         QVariant statusIcon;
     };
+    // A row's cells once computed, one pointer per row: so a level of 100,000 rows that shows a few
+    // dozen costs a few hundred kilobytes of empty slots, not the size of all their cells.
+    using CellSlots = std::vector<std::unique_ptr<RowCells>>;
 
     // The rows below a folder row, made when first asked for.
     struct Branch {
@@ -105,14 +108,14 @@ private:
         // The branch the folder's row is in; null for the top rows.
         const Branch* parent = nullptr;
         model::ObjectList rows;
-        std::vector<std::optional<RowCells>> cache;
+        CellSlots cache;
         QHash<const model::Reflectable*, int> rowOf;
     };
 
     // A branch's rows or the top rows, with their caches.
     struct Level {
         model::ObjectList* rows;
-        std::vector<std::optional<RowCells>>* cache;
+        CellSlots* cache;
     };
 
     const Branch* branchOf(const QModelIndex& index) const;
@@ -145,7 +148,7 @@ private:
     model::KeyPath m_uniqueIdPath;
     const model::ValueTransformer* m_statusIcon = nullptr;
     std::vector<bool> m_editableColumns;
-    mutable std::vector<std::optional<RowCells>> m_cache;
+    mutable CellSlots m_cache;
     mutable qsizetype m_computedRows = 0;
     mutable QHash<const model::Reflectable*, int> m_rowOf;
     mutable std::unordered_map<const CBFolder*, std::unique_ptr<Branch>> m_branches;
