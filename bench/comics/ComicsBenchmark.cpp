@@ -1,7 +1,9 @@
 // Opens a store of N synthetic comics (generated first when the file is missing) and prints, one
 // figure a line as "name: value unit": loading comics, pick lists and persons into the main
 // context against a raw SELECT of the same rows, find-or-create by name, a folder-style group-by
-// on series, a CONTAINS[cd] search and the resident memory after loading.
+// on series, a CONTAINS[cd] search and the resident memory after loading; then the resident
+// memory of the real program (launched on a package holding a copy of the store) after it first
+// painted its window.
 //
 //   bench_comics [count=100000] [store path]
 //
@@ -9,6 +11,7 @@
 // --generate-only`).
 
 #include "ComicGenerator.h"
+#include "ProgramLaunch.h"
 #include "RawSelect.h"
 
 #include "model/core/KeyPath.h"
@@ -33,6 +36,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 using namespace cv::model;
 
@@ -108,12 +112,12 @@ int main(int argc, char** argv)
     // As the document opens it: the pages are checked beside the load, which waits for the check.
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing,
                              Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
-    Context context(*store, mapping, Context::Role::Main);
+    auto context = std::make_unique<Context>(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
     for (const QString& entity : cv::bench::loadedEntities()) {
         FetchRequest request;
         request.entityName = entity;
-        FetchResult result = context.fetch(request);
+        FetchResult result = context->fetch(request);
         if (entity == u"Comic")
             comics = result.objects;
     }
@@ -130,7 +134,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < lookups; ++i)
         CBItem::objectWithEntityNameAndProperty(QStringLiteral("CreditPerson"),
                                                 QStringLiteral("DisplayName"),
-                                                Value(cv::bench::personName(i % 4000)), context);
+                                                Value(cv::bench::personName(i % 4000)), *context);
     print("find_or_create_by_name", double(timer.nsecsElapsed()) / 1e3 / lookups, "us");
 
     timer.restart();
@@ -149,8 +153,21 @@ int main(int argc, char** argv)
         hits += search.evaluate(*comic) ? 1 : 0;
     print("contains_cd_search", double(timer.nsecsElapsed()) / 1e6, "ms");
     print("resident_memory_after_load", residentMegabytes(), "MB");
-    std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comics.size(),
+    const size_t comicCount = comics.size();
+    // The program's own figure, once this process has let go of its store.
+    context.reset();
+    store.reset();
+    QTemporaryDir launchFolder;
+    const QString package = launchFolder.filePath(QStringLiteral("Large.vdxp"));
+    const auto launch = cv::bench::makePackageFromStore(package, path)
+                            ? cv::bench::launchToFirstPaint(
+                                  QStringLiteral(CV_APP_BINARY),
+                                  launchFolder.filePath(QStringLiteral("home")), {package})
+                            : std::nullopt;
+    if (launch)
+        print("resident_memory_after_first_screen", launch->residentMb, "MB");
+    std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comicCount,
                  qint64(groups.size()), hits);
     std::fprintf(stderr, "open and load processor time: %.3f s\n", loadProcessor);
-    return 0;
+    return launch ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 // instead of generating one.
 
 #include "ComicGenerator.h"
+#include "ProgramLaunch.h"
 #include "RawSelect.h"
 
 #include "document/BundleInfo.h"
@@ -26,11 +27,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -39,70 +38,6 @@ namespace
 {
 
 constexpr int kComics = 100000;
-constexpr int kTimeoutMs = 120000;
-
-qint64 steadyMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// An environment with nothing of the user's: a first launch sees empty folders.
-QProcessEnvironment isolatedEnvironment(const QString& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                             "XDG_RUNTIME_DIR"}) {
-        const QString folder = home + QLatin1Char('/') + QString::fromLatin1(name).toLower();
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
-        env.insert(QString::fromLatin1(name), folder);
-    }
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
-struct Launch {
-    double seconds = 0;    // from starting the process to the end of the window's first paint
-    double residentMb = 0; // the program's resident memory at that moment
-};
-
-// One launch, or nullopt when the program never painted its window.
-std::optional<Launch> timeLaunch(const QString& app, const QString& home,
-                                 const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(isolatedEnvironment(home));
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList line{QStringLiteral("--exit-after-first-paint")};
-    line << arguments;
-    const qint64 start = steadyMicroseconds();
-    process.start(app, line);
-    if (!process.waitForFinished(kTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        std::fprintf(stderr, "the program did not finish: %s\n",
-                     qPrintable(process.readAllStandardError()));
-        return std::nullopt;
-    }
-    const QByteArray marker = "first_paint_steady_us: ";
-    const QByteArray resident = "first_paint_resident_kb: ";
-    std::optional<Launch> launch;
-    for (const QByteArray& out : process.readAllStandardOutput().split('\n')) {
-        if (out.startsWith(marker))
-            launch = Launch{double(out.mid(marker.size()).toLongLong() - start) / 1e6, 0};
-        else if (launch && out.startsWith(resident))
-            launch->residentMb = double(out.mid(resident.size()).toLongLong()) / 1024.0;
-    }
-    if (launch)
-        return launch;
-    std::fprintf(stderr, "no paint reported (exit %d): %s\n", process.exitCode(),
-                 qPrintable(process.readAllStandardError()));
-    return std::nullopt;
-}
 
 double median(std::vector<double> values)
 {
@@ -120,10 +55,9 @@ void print(const char* name, double value)
 bool makeLargePackage(const QString& path, const QString& store)
 {
     using namespace cv;
+    if (!store.isEmpty())
+        return bench::makePackageFromStore(path, store);
     const document::DatabasePackage package(path);
-    if (!store.isEmpty()) {
-        return QDir().mkpath(package.imagesPath()) && QFile::copy(store, package.storePath());
-    }
     document::DocumentPreferences preferences;
     document::PackageError error;
     const model::SchemaMapping& mapping = document::documentSchemaMapping();
@@ -171,9 +105,9 @@ int main(int argc, char** argv)
     std::vector<double> first, again, large;
     for (int run = 0; run < runs; ++run) {
         const QString home = work.filePath(QStringLiteral("example-%1").arg(run));
-        if (const auto launch = timeLaunch(app, home, {}))
+        if (const auto launch = cv::bench::launchToFirstPaint(app, home, {}))
             first.push_back(launch->seconds);
-        if (const auto launch = timeLaunch(app, home, {}))
+        if (const auto launch = cv::bench::launchToFirstPaint(app, home, {}))
             again.push_back(launch->seconds);
     }
     print("first_window_example", median(first));
@@ -185,7 +119,7 @@ int main(int argc, char** argv)
     std::vector<double> raw, resident;
     for (int run = 0; run < runs; ++run) {
         const QString home = work.filePath(QStringLiteral("large-%1").arg(run));
-        if (const auto launch = timeLaunch(app, home, {package})) {
+        if (const auto launch = cv::bench::launchToFirstPaint(app, home, {package})) {
             large.push_back(launch->seconds);
             resident.push_back(launch->residentMb);
         }
