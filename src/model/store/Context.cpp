@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <unordered_set>
@@ -195,7 +196,8 @@ Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statem
     object->attach(this, ObjectId{mapping.entity, row});
     target.rows->rows[row] = std::move(owned);
     // Read every key before following any: following may reuse this statement's connection.
-    std::vector<std::pair<size_t, qint64>> keys;
+    // On the stack for the usual few dozen references: no heap buffer per row of a large table.
+    QVarLengthArray<std::pair<size_t, qint64>, 64> keys;
     for (size_t i = 0; i < mapping.toOnes.size(); ++i) {
         if (!statement.isNull(column))
             keys.emplace_back(i, statement.int64(column));
