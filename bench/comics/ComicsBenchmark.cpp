@@ -1,7 +1,9 @@
 // Opens a store of N synthetic comics (generated first when the file is missing) and prints, one
 // figure a line as "name: value unit": loading comics, pick lists and persons into the main
 // context against a raw SELECT of the same rows, find-or-create by name, a folder-style group-by
-// on series, a CONTAINS[cd] search and the resident memory after loading.
+// on series, a CONTAINS[cd] search and the resident memory after loading; then the resident
+// memory of the real program (launched on a package holding a copy of the store) after it first
+// painted its window.
 //
 //   bench_comics [count=100000] [store path]
 //
@@ -24,7 +26,6 @@
 #include "model/store/Store.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -35,7 +36,7 @@
 
 #include <cstdio>
 #include <ctime>
-#include <optional>
+#include <memory>
 
 using namespace cv::model;
 
@@ -78,24 +79,6 @@ void generate(const QString& path, const SchemaMapping& mapping, int count)
     print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
 }
 
-// The real program's resident memory after the first paint of its window on a package holding a
-// copy of the store at `path`; -1 when it never painted. The first launch brings the copy up to
-// the program's own migrations and one-time steps, so the second one measures an ordinary open.
-double residentMegabytesAfterFirstScreen(const QString& path, const QString& work)
-{
-    const QString package = work + QStringLiteral("/Launch.vdxp");
-    if (!QDir().mkpath(package + QStringLiteral("/Images")) ||
-        !QFile::copy(path, package + QStringLiteral("/Comic_data")))
-        return -1;
-    QFile::setPermissions(package + QStringLiteral("/Comic_data"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString app = QStringLiteral(CV_APP_BINARY);
-    std::optional<cv::bench::Launch> launch;
-    for (const QString& home : {QStringLiteral("/first"), QStringLiteral("/again")})
-        launch = cv::bench::launchToFirstPaint(app, work + home, {package});
-    return launch ? launch->residentMb : -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,12 +112,12 @@ int main(int argc, char** argv)
     // As the document opens it: the pages are checked beside the load, which waits for the check.
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing,
                              Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
-    Context context(*store, mapping, Context::Role::Main);
+    auto context = std::make_unique<Context>(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
     for (const QString& entity : cv::bench::loadedEntities()) {
         FetchRequest request;
         request.entityName = entity;
-        FetchResult result = context.fetch(request);
+        FetchResult result = context->fetch(request);
         if (entity == u"Comic")
             comics = result.objects;
     }
@@ -151,7 +134,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < lookups; ++i)
         CBItem::objectWithEntityNameAndProperty(QStringLiteral("CreditPerson"),
                                                 QStringLiteral("DisplayName"),
-                                                Value(cv::bench::personName(i % 4000)), context);
+                                                Value(cv::bench::personName(i % 4000)), *context);
     print("find_or_create_by_name", double(timer.nsecsElapsed()) / 1e3 / lookups, "us");
 
     timer.restart();
@@ -170,10 +153,21 @@ int main(int argc, char** argv)
         hits += search.evaluate(*comic) ? 1 : 0;
     print("contains_cd_search", double(timer.nsecsElapsed()) / 1e6, "ms");
     print("resident_memory_after_load", residentMegabytes(), "MB");
-    print("resident_memory_after_first_screen",
-          residentMegabytesAfterFirstScreen(path, dir.filePath(QStringLiteral("launch"))), "MB");
-    std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comics.size(),
+    const size_t comicCount = comics.size();
+    // The program's own figure, once this process has let go of its store.
+    context.reset();
+    store.reset();
+    QTemporaryDir launchFolder;
+    const QString package = launchFolder.filePath(QStringLiteral("Large.vdxp"));
+    const auto launch = cv::bench::makePackageFromStore(package, path)
+                            ? cv::bench::launchToFirstPaint(
+                                  QStringLiteral(CV_APP_BINARY),
+                                  launchFolder.filePath(QStringLiteral("home")), {package})
+                            : std::nullopt;
+    if (launch)
+        print("resident_memory_after_first_screen", launch->residentMb, "MB");
+    std::fprintf(stderr, "comics %zu, series groups %lld, search hits %d\n", comicCount,
                  qint64(groups.size()), hits);
     std::fprintf(stderr, "open and load processor time: %.3f s\n", loadProcessor);
-    return 0;
+    return launch ? 0 : 1;
 }

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace
@@ -54,10 +55,9 @@ void print(const char* name, double value)
 bool makeLargePackage(const QString& path, const QString& store)
 {
     using namespace cv;
+    if (!store.isEmpty())
+        return bench::makePackageFromStore(path, store);
     const document::DatabasePackage package(path);
-    if (!store.isEmpty()) {
-        return QDir().mkpath(package.imagesPath()) && QFile::copy(store, package.storePath());
-    }
     document::DocumentPreferences preferences;
     document::PackageError error;
     const model::SchemaMapping& mapping = document::documentSchemaMapping();

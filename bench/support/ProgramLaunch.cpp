@@ -1,5 +1,7 @@
 #include "ProgramLaunch.h"
 
+#include "document/DatabasePackage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -73,6 +75,15 @@ std::optional<Launch> launchToFirstPaint(const QString& app, const QString& home
     std::fprintf(stderr, "no paint reported (exit %d): %s\n", process.exitCode(),
                  qPrintable(process.readAllStandardError()));
     return std::nullopt;
+}
+
+bool makePackageFromStore(const QString& packagePath, const QString& store)
+{
+    const document::DatabasePackage package(packagePath);
+    // The copy is the program's to write, whatever the source's permissions.
+    return QDir().mkpath(package.imagesPath()) && QFile::copy(store, package.storePath()) &&
+           QFile::setPermissions(package.storePath(),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace cv::bench

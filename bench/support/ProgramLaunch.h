@@ -8,16 +8,18 @@
 namespace cv::bench
 {
 
-// One launch of the real program up to the first paint of its document window.
+// One launch of the real program until its document window first paints.
 struct Launch {
     double seconds = 0;    // from starting the process to the end of the window's first paint
     double residentMb = 0; // the program's resident memory at that moment
 };
 
-// Starts `app` with `arguments` in an environment of its own under `home` (empty home and XDG
-// folders, the offscreen platform), asks it to quit after its first paint and reads the steady
-// clock and resident memory it prints then. Nullopt when the program never painted its window.
+// Starts `app` with empty home and XDG folders under `home` and the offscreen platform, asks it
+// to quit after its first paint and reads what it reports then; nullopt when it never painted.
 std::optional<Launch> launchToFirstPaint(const QString& app, const QString& home,
                                          const QStringList& arguments);
+
+// A database package holding a copy of `store` (a store file as bench_comics writes it).
+bool makePackageFromStore(const QString& packagePath, const QString& store);
 
 } // namespace cv::bench

@@ -5,12 +5,14 @@
 #include "model/core/Object.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SchemaMapping.h"
+#include "model/store/SharedTexts.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/StoreValues.h"
 
 #include <QObject>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <unordered_set>
@@ -183,14 +185,19 @@ Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statem
     // Filled before it joins the context: a new object is in no lookup index, so its stored
     // values need no old values read nor any index told.
     int column = mapping.firstAttributeColumn();
-    for (const auto& a : mapping.attributes)
-        object->setPrimitiveValue(*a.property,
-                                  readColumn(statement, column++, a.property->storage));
+    for (const auto& a : mapping.attributes) {
+        const StorageType storage = a.property->storage;
+        object->setPrimitiveValue(
+            *a.property, target.texts ? readColumn(statement, column, storage, *target.texts)
+                                      : readColumn(statement, column, storage));
+        ++column;
+    }
     object->setFaultWords(target.faults);
     object->attach(this, ObjectId{mapping.entity, row});
     target.rows->rows[row] = std::move(owned);
     // Read every key before following any: following may reuse this statement's connection.
-    std::vector<std::pair<size_t, qint64>> keys;
+    // On the stack for the usual few dozen references: no heap buffer per row of a large table.
+    QVarLengthArray<std::pair<size_t, qint64>, 64> keys;
     for (size_t i = 0; i < mapping.toOnes.size(); ++i) {
         if (!statement.isNull(column))
             keys.emplace_back(i, statement.int64(column));
@@ -268,6 +275,7 @@ void Context::ensureTableLoaded(const QString& table)
     if (counted.step())
         rows.rows.reserve(rows.rows.size() + size_t(counted.int64(0)));
     counted.reset();
+    SharedTexts texts;
     for (const EntityMapping* mapping : entities) {
         QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
         if (mapping->sharedTable)
@@ -277,12 +285,52 @@ void Context::ensureTableLoaded(const QString& table)
             statement.bind(1, mapping->entity);
         // The statement reads one entity's rows (a shared table's are filtered by it), so each
         // row is made without finding its entity or its table again.
-        const RowTarget target = rowTarget(*mapping);
+        RowTarget target = rowTarget(*mapping);
+        target.texts = &texts;
         while (statement.step())
             materializeRow(target, statement);
     }
     rows.loading = false;
     rows.loaded = true;
+}
+
+void Context::releaseLongText(Object& object, const PropertyInfo& property)
+{
+    if (object.isFault(property) || object.isInserted() || object.objectID().isTemporary() ||
+        isChanged(object, property))
+        return;
+    property.accessor->setPrimitive(object, Value());
+    object.setFault(property, true);
+}
+
+void Context::releaseLongTexts(Object& object)
+{
+    if (m_role != Role::Main)
+        return; // a background context's objects go with it
+    if (const EntityMapping* mapping = m_mapping.forObject(object)) {
+        for (const auto& a : mapping->lazyAttributes)
+            releaseLongText(object, *a.property);
+    }
+}
+
+bool Context::passes(const Predicate& predicate, const EntityMapping& mapping, Object& object)
+{
+    if (predicate.isEmpty())
+        return true;
+    const auto& lazy = mapping.lazyAttributes;
+    if (m_role != Role::Main || lazy.empty())
+        return predicate.evaluate(object);
+    std::uint64_t unloaded = 0;
+    for (size_t i = 0; i < lazy.size() && i < 64; ++i) {
+        if (object.isFault(*lazy[i].property))
+            unloaded |= std::uint64_t{1} << i;
+    }
+    const bool passed = predicate.evaluate(object);
+    for (size_t i = 0; unloaded != 0 && i < lazy.size() && i < 64; ++i) {
+        if (unloaded & (std::uint64_t{1} << i))
+            releaseLongText(object, *lazy[i].property);
+    }
+    return passed;
 }
 
 void Context::loadEntities(const QStringList& entities)
@@ -683,7 +731,7 @@ FetchResult Context::fetch(const FetchRequest& request)
     try {
         for (const EntityMapping* mapping : mappingsOf(request)) {
             for (Object* object : candidates(*mapping, request)) {
-                if (request.predicate.isEmpty() || request.predicate.evaluate(*object))
+                if (passes(request.predicate, *mapping, *object))
                     result.objects.push_back(object);
             }
         }

@@ -29,6 +29,7 @@ namespace cv::model
 {
 
 class SchemaMapping;
+class SharedTexts;
 class SqliteDatabase;
 class SqliteStatement;
 struct EntityMapping;
@@ -149,11 +150,20 @@ private:
         const EntityMapping* mapping = nullptr;
         std::vector<TableRows*> toOneRows;
         std::vector<std::uint64_t> faults;
+        SharedTexts* texts = nullptr; // a whole-table load's shared short texts
     };
     RowTarget rowTarget(const EntityMapping& mapping);
     // A row of the statement as an object of the target's entity, unless it is loaded already.
     Object* materializeRow(const RowTarget& target, SqliteStatement& statement);
     void ensureTableLoaded(const QString& table);
+    // Long texts (those read on first touch) are read again from the store rather than held by
+    // every object that ever showed them: a stored object's loaded, unchanged long texts go back
+    // to unloaded. An unsaved edit of one is never let go.
+    void releaseLongTexts(Object& object);
+    void releaseLongText(Object& object, const PropertyInfo& property);
+    // Whether the object passes the fetch's predicate; a long text the test had to read is let go
+    // again, or a filter over plots would keep every plot in memory.
+    bool passes(const Predicate& predicate, const EntityMapping& mapping, Object& object);
     void fulfillToMany(Object& object, const PropertyInfo& property);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
     // `known`, when given, is `property`'s inverse on objects of `knownClass` for the entity of

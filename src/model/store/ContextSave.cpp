@@ -310,6 +310,10 @@ bool Context::save(SaveError* error)
         object->didSave();
     for (const auto& object : deleted)
         object->didCommitDeletion();
+    // The long texts the save wrote (search texts rebuilt for every changed item above all) are in
+    // the store now: read again when next wanted, not held by each saved object.
+    for (Object* object : written)
+        releaseLongTexts(*object);
     return true;
 }
 

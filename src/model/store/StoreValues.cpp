@@ -1,5 +1,6 @@
 #include "model/store/StoreValues.h"
 
+#include "model/store/SharedTexts.h"
 #include "model/store/SqliteStatement.h"
 
 #include <QTimeZone>
@@ -31,6 +32,15 @@ Value readColumn(const SqliteStatement& statement, int column, StorageType stora
         return Value::fromOther(QVariant(statement.blob(column)));
     }
     return Value();
+}
+
+Value readColumn(const SqliteStatement& statement, int column, StorageType storage,
+                 SharedTexts& texts)
+{
+    if (storage != StorageType::Text)
+        return readColumn(statement, column, storage);
+    QString text = texts.text(statement, column);
+    return text.isNull() ? Value() : Value(std::move(text));
 }
 
 void bindValue(SqliteStatement& statement, int index, const Value& value, StorageType storage)
