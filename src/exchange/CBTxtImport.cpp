@@ -65,14 +65,19 @@ QList<QStringList> CBTxtImport::previewRecords(const QString& path, int delimite
     return records;
 }
 
-void CBTxtImport::setValues(const QStringList& fields, model::CBComic& comic) const
+void CBTxtImport::setValues(const QStringList& fields, model::CBComic& comic,
+                            std::vector<model::Object*>* made) const
 {
     const auto field = [&fields](int index) {
         return index < fields.size() ? fields[index] : QString();
     };
-    const auto pickList = [this](const QString& entity, const QString& name) {
-        return model::CBItem::objectWithEntityNameAndProperty(entity, QStringLiteral("DisplayName"),
-                                                              model::Value(name), m_context);
+    const auto pickList = [this, made](const QString& entity, const QString& name) {
+        bool added = false;
+        model::CBItem* item = model::CBItem::objectWithEntityNameAndProperty(
+            entity, QStringLiteral("DisplayName"), model::Value(name), m_context, &added);
+        if (added && item && made)
+            made->push_back(item);
+        return item;
     };
     if (const QString series = field(0); !series.isEmpty())
         comic.setValueForKey(u"Series", model::Value(static_cast<model::Reflectable*>(
@@ -105,15 +110,19 @@ TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int
     DelimitedText::RecordReader reader(file, DelimitedText::delimiterString(delimiter),
                                        DelimitedText::qualifierString(qualifier));
     TxtImportOutcome outcome;
+    // The context is the document's: a failure takes back what the import made, not the user's
+    // own unsaved edits.
+    std::vector<model::Object*> made;
     while (std::optional<QStringList> fields = reader.next()) {
         auto* comic = dynamic_cast<model::CBComic*>(
             model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context));
         if (!comic)
             break;
+        made.push_back(comic);
         comic->autoSetIncrementedIndex();
         comic->autoSetUniqueID();
         comic->setFieldDefaults(m_registry);
-        setValues(*fields, *comic);
+        setValues(*fields, *comic, &made);
         comic->loadTransients();
         comic->updateSearchField();
         if (progress && outcome.created % kProgressEvery == 0)
@@ -121,15 +130,23 @@ TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int
         ++outcome.created;
     }
     if (!reader.error().isEmpty()) {
-        m_context.rollback();
+        discard(made);
         return {false, 0, reader.error()};
     }
     QString error;
     if (m_context.hasChanges() && !m_context.save(&error)) {
-        m_context.rollback();
+        discard(made);
         return {false, 0, QStringLiteral("The imported comics could not be saved: %1").arg(error)};
     }
     return outcome;
+}
+
+void CBTxtImport::discard(const std::vector<model::Object*>& made)
+{
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        if ((*it)->isInserted() && !(*it)->isDeleted())
+            m_context.deleteObject(**it);
+    }
 }
 
 } // namespace cv::exchange

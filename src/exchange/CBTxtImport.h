@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace cv
 {
@@ -14,6 +15,7 @@ namespace cv::model
 {
 class CBComic;
 class Context;
+class Object;
 } // namespace cv::model
 
 namespace cv::exchange
@@ -53,11 +55,16 @@ public:
     TxtImportOutcome importFile(const QString& path, int delimiter, int qualifier,
                                 const Progress& progress = {});
 
-    // Fills a new comic from one record's fields.
-    void setValues(const QStringList& fields, model::CBComic& comic) const;
+    // Fills a new comic from one record's fields; the series and publishers it had to create
+    // are added to `made` when given.
+    void setValues(const QStringList& fields, model::CBComic& comic,
+                   std::vector<model::Object*>* made = nullptr) const;
     static QString getProgressString(const model::CBComic& comic);
 
 private:
+    // Deletes what the import made, newest first, leaving the context's other unsaved changes.
+    void discard(const std::vector<model::Object*>& made);
+
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
 };

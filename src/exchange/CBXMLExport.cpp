@@ -60,6 +60,11 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
     steps.message = [](int done, int count) {
         return QStringLiteral("Exporting to XML: %1/%2").arg(done).arg(count);
     };
+    // The items' rows and relationships are read by the hundred in a turn: in one transaction.
+    steps.turn = [&context](const std::function<void()>& items) {
+        const model::Context::ReadScope reading(context);
+        items();
+    };
     m_job.start(target, std::move(steps));
 }
 

@@ -160,6 +160,9 @@ void CBXMLImport::step()
         startImporting(count);
         return;
     }
+    // The items of a turn find their series, persons and lists in one read transaction; the
+    // batch save ends it before writing.
+    const model::Context::ReadScope reading(m_context);
     const bool done = feed(*m_collector);
     if (m_cancelled)
         return step();

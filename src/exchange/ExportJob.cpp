@@ -65,12 +65,18 @@ void ExportJob::step()
     QElapsedTimer clock;
     clock.start();
     const int count = m_steps.count;
-    while (m_next < count && !m_writer->failed()) {
-        m_steps.item(*m_writer, m_next);
-        ++m_next;
-        if (clock.elapsed() >= kStepMilliseconds)
-            break;
-    }
+    const auto items = [&] {
+        while (m_next < count && !m_writer->failed()) {
+            m_steps.item(*m_writer, m_next);
+            ++m_next;
+            if (clock.elapsed() >= kStepMilliseconds)
+                break;
+        }
+    };
+    if (m_steps.turn)
+        m_steps.turn(items);
+    else
+        items();
     if (m_writer->failed()) {
         finish({ExportOutcome::Kind::Failed, m_writer->errorString()});
         return;

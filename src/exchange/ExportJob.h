@@ -40,6 +40,9 @@ public:
         int count = 0;
         // The progress text after `done` of `count` items.
         std::function<QString(int done, int count)> message;
+        // Runs one turn's items (the call handed to it) inside what they need around them, such
+        // as one read transaction of the store; empty, they run as they are.
+        std::function<void(const std::function<void()>& items)> turn;
     };
 
     explicit ExportJob(QObject* parent = nullptr);

@@ -184,6 +184,48 @@ TEST_F(ExchangeWindowTest, ImportIntoANewDatabaseFillsTheNewOne)
     EXPECT_EQ(comicCount(), comics);
 }
 
+// Closing the database while its XML import runs: the window stops the worker and waits for it,
+// nothing crashes, and on reopening the comics it had saved are there, each whole.
+TEST_F(ExchangeWindowTest, ClosingTheDatabaseDuringAnImportKeepsWhatWasSaved)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    constexpr int kInFile = 5000;
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<comicinfo><comiclist>";
+    for (int i = 0; i < kInFile; ++i)
+        xml += "<comic><mainsection><title>Imported " + QByteArray::number(i) +
+               "</title></mainsection></comic>";
+    xml += "</comiclist></comicinfo>";
+    const QString path = dir.filePath(u"long.xml"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+    file.close();
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    auto* sheet = window()->findChild<exchange::ProgressSheet*>(u"XMLImportProgressWindow"_s);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheet->message().startsWith(u"Importing: "_s); }, 20000));
+
+    session.closeDocument();
+    openPackage(1);
+
+    const int kept = comicCount() - comics;
+    EXPECT_GE(kept, 0);
+    EXPECT_LT(kept, kInFile);
+    model::FetchRequest imported{u"Comic"_s};
+    imported.predicate = model::Predicate::parse(u"Title BEGINSWITH 'Imported '"_s);
+    EXPECT_EQ(session.context()->fetch(imported).objects.size(), size_t(kept));
+}
+
 // A file without comics: the "XML Error" message, and nothing changes.
 TEST_F(ExchangeWindowTest, ImportOfAFileWithoutComicsSaysSo)
 {

@@ -5,6 +5,9 @@
 #include "exchange/DelimitedText.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBSeries.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -186,6 +189,40 @@ TEST_F(TextExchangeTest, FilesThatAreNotTextAreRefusedBeforeAnythingIsMade)
         EXPECT_EQ(f.context().count({u"Comic"_s}), 0) << c.name;
         EXPECT_EQ(f.context().count({u"Series"_s}), 0) << c.name;
     }
+}
+
+// The import works in the document's own context: a save the store refuses takes back the
+// comics, series and publishers the file made, and nothing the user had not saved yet.
+TEST_F(TextExchangeTest, AFailedSaveKeepsTheUsersUnsavedEdits)
+{
+    ExchangeFixture f({u"One"_s});
+    model::Object* one = f.comicsByID().front();
+    one->setValueForKey(u"Title", u"One, edited"_s);
+    const QString table = f.context().mapping().forEntity(u"Comic"_s)->table;
+    model::SqliteDatabase& db = f.context().store().mainConnection();
+    db.exec(("CREATE TRIGGER refuse BEFORE INSERT ON " + table.toUtf8() +
+             " BEGIN SELECT RAISE(ABORT, 'the disk is full'); END")
+                .constData());
+    ASSERT_TRUE(test::writeBytes(path("in.txt"), "\"New Series\",1,,\"New Pub\"\n\"One\",2\n"));
+    const auto series = f.context().count({u"Series"_s}).value_or(0);
+    const auto publishers = f.context().count({u"Publisher"_s}).value_or(0);
+
+    const TxtImportOutcome outcome =
+        CBTxtImport(f.context(), f.registry).importFile(path("in.txt"), 1, 0);
+
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(u"the disk is full"_s));
+    EXPECT_EQ(f.comicsByID(), std::vector<model::Object*>{one});
+    EXPECT_EQ(f.context().count({u"Series"_s}), series);
+    EXPECT_EQ(f.context().count({u"Publisher"_s}), publishers);
+    EXPECT_EQ(one->valueForKey(u"Title").toString(), u"One, edited"_s);
+    // Once the store takes writes again, the edit is saved and the import left nothing behind.
+    db.exec("DROP TRIGGER refuse");
+    QString error;
+    ASSERT_TRUE(f.context().save(&error)) << error.toStdString();
+    EXPECT_EQ(db.scalar(("SELECT count(*) FROM " + table.toUtf8()).constData()), 1);
+    ASSERT_TRUE(f.context().refresh(*one));
+    EXPECT_EQ(one->valueForKey(u"Title").toString(), u"One, edited"_s);
 }
 
 TEST_F(TextExchangeTest, ThePreviewShowsAtMost25Records)

@@ -88,6 +88,7 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
 
 Context::~Context()
 {
+    closeReadTransaction();
     m_store.removeObserver(this);
     // Objects point at each other; none may run a hook into a half-destroyed context.
     m_tables.clear();
@@ -97,6 +98,49 @@ void Context::checkThread() const
 {
     if (QThread::currentThread() != m_thread)
         qFatal("A context was used outside the thread that owns it");
+}
+
+Context::ReadScope::ReadScope(Context& context)
+    : m_context(context)
+{
+    m_context.checkThread();
+    ++m_context.m_readScopes;
+    m_context.openReadTransaction();
+}
+
+Context::ReadScope::~ReadScope()
+{
+    if (--m_context.m_readScopes == 0)
+        m_context.closeReadTransaction();
+}
+
+void Context::openReadTransaction()
+{
+    if (m_role != Role::Background || m_reading || m_readScopes == 0 || m_db.inTransaction())
+        return;
+    try {
+        // Deferred: the snapshot is taken at the first read, not now.
+        m_db.exec("BEGIN");
+        m_reading = true;
+    } catch (const std::exception&) {
+        // Each statement then reads on its own, as without a scope.
+    }
+}
+
+void Context::closeReadTransaction()
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    try {
+        m_db.exec("COMMIT");
+    } catch (const std::exception&) {
+        try {
+            m_db.exec("ROLLBACK");
+        } catch (const std::exception&) {
+            // Nothing was written in it; closing the connection ends it.
+        }
+    }
 }
 
 const ClassRegistry& Context::classes() const
@@ -632,11 +676,14 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         for (Object* object : *found)
             accept(object);
     } else {
-        for (Object* object : m_inserted)
+        for (Object* object : m_inserted.ofEntity(mapping.entity))
             accept(object);
     }
+    const auto updated = m_updatedByEntity.find(mapping.entity);
+    if (updated == m_updatedByEntity.end())
+        return result;
     const std::unordered_set<const Object*> found(result.begin(), result.end());
-    for (const auto& [object, tracking] : m_updated) {
+    for (Object* object : updated->second) {
         if (!found.count(object))
             accept(object);
     }
@@ -658,8 +705,9 @@ bool Context::hasUnsavedUpdatesIn(const QStringList& tables) const
 {
     if (tables.isEmpty())
         return false;
-    return std::any_of(m_updated.begin(), m_updated.end(), [&](const auto& entry) {
-        const EntityMapping* mapping = m_mapping.forClass(entry.first->classInfo());
+    // By entity: the edited objects are many in a long import, their entities few.
+    return std::any_of(m_updatedByEntity.begin(), m_updatedByEntity.end(), [&](const auto& entry) {
+        const EntityMapping* mapping = m_mapping.forEntity(entry.first);
         return mapping && tables.contains(mapping->table);
     });
 }
@@ -793,7 +841,7 @@ Object* Context::insertNewObject(QStringView entityOrClassName)
     Object* object = owned.get();
     adopt(std::move(owned), *mapping, m_nextTemporary--);
     object->setLifecycle(Object::Inserted);
-    m_inserted.push_back(object);
+    m_inserted.add(object);
     indexObject(*object, true);
     m_pending.inserted.push_back(object);
     object->awakeFromInsert();
@@ -842,8 +890,8 @@ void Context::deleteObject(Object& object)
     const bool wasInserted = object.isInserted();
     indexObject(object, false);
     object.setLifecycle(object.lifecycle() | Object::Deleted);
-    std::erase(m_inserted, &object);
-    m_updated.erase(&object);
+    m_inserted.remove(&object);
+    forgetUpdated(object);
     m_joinChanges.eraseInvolving(&object);
     std::erase(m_pending.inserted, &object);
     if (!wasInserted)
@@ -859,7 +907,28 @@ void Context::markChanged(Object& object, const PropertyInfo& property)
     if (object.isInserted() || object.isDeleted())
         return;
     object.setLifecycle(object.lifecycle() | Object::Updated);
-    setBit(m_updated[&object].changed, property.index);
+    const auto [tracked, added] = m_updated.try_emplace(&object);
+    if (added)
+        m_updatedByEntity[object.objectID().entity].insert(&object);
+    setBit(tracked->second.changed, property.index);
+}
+
+void Context::forgetUpdated(Object& object)
+{
+    if (m_updated.erase(&object) == 0)
+        return;
+    const auto found = m_updatedByEntity.find(object.objectID().entity);
+    if (found == m_updatedByEntity.end())
+        return;
+    found->second.erase(&object);
+    if (found->second.empty())
+        m_updatedByEntity.erase(found);
+}
+
+void Context::forgetAllUpdated()
+{
+    m_updated.clear();
+    m_updatedByEntity.clear();
 }
 
 bool Context::isChanged(const Object& object, const PropertyInfo& property) const
@@ -967,9 +1036,8 @@ qint64 Context::nextUniqueID(const Object& object)
                                  mapping->sharedTable ? QStringLiteral("entity") : QString());
         // Numbers this context gave before the cache knew the entity (set by hand) count too.
         const PropertyInfo* uniqueId = object.classInfo().property(u"UniqueID");
-        for (Object* inserted : m_inserted) {
-            if (uniqueId && &inserted->classInfo() == &object.classInfo() &&
-                inserted->objectID().entity == entity)
+        for (Object* inserted : m_inserted.ofEntity(entity)) {
+            if (uniqueId && &inserted->classInfo() == &object.classInfo())
                 highest = std::max(highest, inserted->value(*uniqueId).toInt());
         }
         return highest;

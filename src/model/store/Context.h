@@ -3,6 +3,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
+#include "model/store/InsertedObjects.h"
 #include "model/store/MergeReceiver.h"
 #include "model/store/PendingJoins.h"
 #include "model/store/SaveError.h"
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QObject;
@@ -55,6 +57,24 @@ class Context final : public ObjectContext, public UndoReplayer, private StoreOb
 public:
     enum class Role { Main, Background };
     using ChangeObserver = std::function<void(const ChangeSet&)>;
+
+    // Keeps a background context's reads in one read transaction while it lives: a run of
+    // fetches and faults takes the store's locks once instead of once per statement. A save
+    // ends the transaction before it writes and starts another after; merging another context's
+    // save starts another, so the merged rows are read as saved. Hold one for a turn of work
+    // only, never across a wait for another thread. Does nothing in the main context, whose
+    // connection also serves the document's own writes.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(Context& context);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Context& m_context;
+    };
 
     Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink* undo = nullptr);
     ~Context() override;
@@ -134,6 +154,9 @@ private:
 
     void checkThread() const;
     bool recordsUndo() const;
+    // The read transaction of the ReadScopes alive; opening does nothing while one is open.
+    void openReadTransaction();
+    void closeReadTransaction();
     void record(UndoStep step);
 
     // Loading.
@@ -217,6 +240,9 @@ private:
 
     // Change tracking.
     void markChanged(Object& object, const PropertyInfo& property);
+    // Forgets the object's unsaved updates (m_updated and its index by entity).
+    void forgetUpdated(Object& object);
+    void forgetAllUpdated();
     bool isChanged(const Object& object, const PropertyInfo& property) const;
     void noteUpdated(Object& object, const QString& key);
     void adopt(std::unique_ptr<Object> object, const EntityMapping& mapping, qint64 row);
@@ -264,8 +290,10 @@ private:
     std::unique_ptr<MergeReceiver> m_receiver; // lives on the context's thread; merges arrive here
 
     std::unordered_map<QString, TableRows> m_tables;
-    std::vector<Object*> m_inserted;
+    InsertedObjects m_inserted;
     std::unordered_map<Object*, Tracking> m_updated;
+    // The keys of m_updated by entity: a fetch looks at its own entity's edited objects only.
+    std::unordered_map<QString, std::unordered_set<Object*>> m_updatedByEntity;
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
     QSet<ObjectId> m_deletedIds;
@@ -276,6 +304,8 @@ private:
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;
     const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save
+    int m_readScopes = 0;
+    bool m_reading = false; // the read transaction of the scopes is open
     bool m_replaying = false;
     bool m_merging = false;
     // The objects' willSave hooks run: what they change follows from the changes being saved

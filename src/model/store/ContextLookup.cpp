@@ -93,7 +93,8 @@ Context::ValueIndex& Context::valueIndex(const EntityMapping& mapping, const Pro
         for (const auto& [row, object] : tableRows(mapping.table).rows)
             add(object.get());
     } else {
-        std::for_each(m_inserted.begin(), m_inserted.end(), add);
+        for (Object* object : m_inserted.ofEntity(mapping.entity))
+            add(object);
     }
     for (std::vector<qint64>& bucket : index.rows) {
         std::sort(bucket.begin(), bucket.end(), answersBefore);
@@ -187,7 +188,7 @@ std::optional<std::vector<Object*>> Context::preselectedObjects(const EntityMapp
             object->objectID().entity == mapping.entity)
             result.push_back(object);
     }
-    for (Object* object : m_inserted) {
+    for (Object* object : m_inserted.ofEntity(mapping.entity)) {
         if (isOfEntity(*object))
             result.push_back(object);
     }

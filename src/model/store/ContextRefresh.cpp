@@ -90,7 +90,7 @@ void Context::forgetChange(Object& object, const PropertyInfo& property)
     if (word < bits.size())
         bits[word] &= ~(std::uint64_t(1) << (property.index % 64));
     if (std::all_of(bits.begin(), bits.end(), [](std::uint64_t w) { return w == 0; })) {
-        m_updated.erase(it);
+        forgetUpdated(object);
         object.setLifecycle(object.lifecycle() & ~Object::Updated);
     }
 }
@@ -244,7 +244,7 @@ bool Context::refresh(Object& object)
             restoreToMany(object, *property);
     }
     m_joinChanges.eraseInvolving(&object);
-    m_updated.erase(&object);
+    forgetUpdated(object);
     object.setLifecycle(Object::None);
     for (const auto& [property, value] : before) {
         if (!(object.value(*property) == value))
@@ -274,7 +274,7 @@ void Context::rollback()
     std::vector<std::pair<Object*, QSet<QString>>> restore;
     for (const auto& [object, tracking] : m_updated)
         restore.emplace_back(object, changedKeys(*object, tracking.changed));
-    const std::vector<Object*> inserted = m_inserted;
+    const std::vector<Object*> inserted = m_inserted.items();
     for (Object* object : inserted)
         discardInserted(*object);
     m_inserted.clear();
@@ -297,7 +297,7 @@ void Context::rollback()
         m_pending.inserted.push_back(object);
         restore.emplace_back(object, QSet<QString>());
     }
-    m_updated.clear();
+    forgetAllUpdated();
     m_joinChanges.clear();
 
     SaveSummary gone; // rows another context deleted meanwhile

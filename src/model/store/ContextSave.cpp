@@ -170,7 +170,7 @@ void Context::runWillSave()
 {
     m_runningSaveHooks = true;
     const auto done = qScopeGuard([this] { m_runningSaveHooks = false; });
-    std::vector<Object*> first = m_inserted;
+    std::vector<Object*> first = m_inserted.items();
     for (const auto& [object, tracking] : m_updated)
         first.push_back(object);
     for (Object* object : first) {
@@ -265,6 +265,9 @@ bool Context::save(SaveError* error)
     summary->origin = this;
     QHash<const Object*, qint64> assigned;
     m_assigned = &assigned;
+    // The write needs its own transaction; the reads after it see what it wrote.
+    closeReadTransaction();
+    const auto readAgain = qScopeGuard([this] { openReadTransaction(); });
     try {
         // A store whose pages are still being checked is not written before the check passed.
         m_store.confirmIntact();
@@ -298,7 +301,7 @@ bool Context::save(SaveError* error)
     m_assigned = nullptr;
     for (Object* object : m_inserted)
         summary->inserted.push_back(ObjectId{object->objectID().entity, assigned.value(object)});
-    std::vector<Object*> written = m_inserted;
+    std::vector<Object*> written = m_inserted.items();
     for (const auto& [object, tracking] : m_updated)
         written.push_back(object);
     // Kept alive past finishSave, which forgets them, until their hook has run.
@@ -331,7 +334,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
     for (auto& [object, tracking] : m_updated)
         object->setLifecycle(Object::None);
     m_inserted.clear();
-    m_updated.clear();
+    forgetAllUpdated();
     m_joinChanges.clear();
     // Saved deletions are final; undo now restores them as new objects.
     m_deleted.clear();
@@ -359,6 +362,11 @@ void Context::mergePendingSaves()
     {
         std::lock_guard lock(m_inboxMutex);
         inbox.swap(m_inbox);
+    }
+    if (!inbox.empty() && m_reading) {
+        // A snapshot older than the merged saves would read their rows as they were.
+        closeReadTransaction();
+        openReadTransaction();
     }
     for (const auto& summary : inbox)
         mergeChanges(*summary);
@@ -405,7 +413,7 @@ void Context::cascadeMergedDeletions(const SaveSummary& summary)
     }
     if (deleted.isEmpty())
         return;
-    const std::vector<Object*> unsaved = m_inserted;
+    const std::vector<Object*> unsaved = m_inserted.items();
     for (Object* object : unsaved) {
         if (object->isDeleted())
             continue;
@@ -441,7 +449,7 @@ void Context::mergeChanges(const SaveSummary& summary)
             if (!object)
                 continue;
             unlinkEverywhere(*object);
-            m_updated.erase(object);
+            forgetUpdated(*object);
             // Pending links to it would otherwise outlive it and be written at the next save.
             m_joinChanges.eraseInvolving(object);
             std::erase_if(m_pending.updated, [&](const auto& u) { return u.first == object; });

@@ -101,7 +101,7 @@ Object* Context::revive(const ObjectId& original)
     tableRows(mapping.table).rows[id.row] = std::move(owned);
     object->setLifecycle(object->lifecycle() & ~Object::Deleted);
     if (object->isInserted())
-        m_inserted.push_back(object);
+        m_inserted.add(object);
     indexObject(*object, true);
     std::erase(m_pending.deleted, id);
     m_pending.inserted.push_back(object);
