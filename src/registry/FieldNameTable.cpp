@@ -42,8 +42,17 @@ void FieldNameTable::build(std::span<const CBFieldNameMetadata> rows, const QVar
             row.fieldName = label.toString();
         table->insert(row.fieldID, row);
     }
-    m_rows.store(std::move(table));
+    {
+        const std::lock_guard lock(m_rowsMutex);
+        m_rows = std::move(table);
+    }
     m_built = true;
+}
+
+std::shared_ptr<const FieldNameTable::Rows> FieldNameTable::snapshot() const
+{
+    const std::lock_guard lock(m_rowsMutex);
+    return m_rows;
 }
 
 CBFieldNameMetadata FieldNameTable::forKey(const QString& fieldID) const
@@ -74,20 +83,19 @@ CBFieldNameMetadata FieldNameTable::forMetaDataKey(const QString& metadataKey) c
 
 bool FieldNameTable::rename(const QString& fieldID, const QString& fieldName)
 {
-    std::shared_ptr<const Rows> current = m_rows.load();
-    for (;;) {
-        const CBFieldNameMetadata* row = current->find(fieldID);
-        if (!row || row->fieldName.isNull())
-            return false;
-        auto renamed = std::make_shared<Rows>(*current);
-        CBFieldNameMetadata changed = *row;
-        // A nil name would make the row vanish from the scanning lookups; keep it a text.
-        changed.fieldName = fieldName.isNull() ? QStringLiteral("") : fieldName;
-        renamed->insert(fieldID, changed);
-        std::shared_ptr<const Rows> replacement = std::move(renamed);
-        if (m_rows.compare_exchange_weak(current, replacement))
-            return true;
-    }
+    // Renames come from the main thread one at a time; the lock makes a concurrent one wait
+    // instead of losing either change.
+    const std::lock_guard lock(m_rowsMutex);
+    const CBFieldNameMetadata* row = m_rows->find(fieldID);
+    if (!row || row->fieldName.isNull())
+        return false;
+    auto renamed = std::make_shared<Rows>(*m_rows);
+    CBFieldNameMetadata changed = *row;
+    // A nil name would make the row vanish from the scanning lookups; keep it a text.
+    changed.fieldName = fieldName.isNull() ? QStringLiteral("") : fieldName;
+    renamed->insert(fieldID, changed);
+    m_rows = std::move(renamed);
+    return true;
 }
 
 QVariantMap FieldNameTable::labels() const

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <span>
 
 namespace cv
@@ -17,8 +17,8 @@ namespace cv
 // The field-name table: every built-in field's id, column key, display name and metadata key.
 //
 // The user renames fields on the main thread while exports and imports read names on their own
-// threads, so readers work on an immutable snapshot that a rename replaces as a whole; no reader
-// ever takes a lock or sees a half-written row.
+// threads, so readers work on an immutable snapshot that a rename replaces as a whole; a reader
+// holds the lock only to copy the pointer, and never sees a half-written row.
 class FieldNameTable
 {
 public:
@@ -31,7 +31,7 @@ public:
     void build(std::span<const CBFieldNameMetadata> rows, const QVariantMap& labels);
 
     // The current table; it never changes once handed out.
-    std::shared_ptr<const Rows> snapshot() const { return m_rows.load(); }
+    std::shared_ptr<const Rows> snapshot() const;
 
     CBFieldNameMetadata forKey(const QString& fieldID) const;
     CBFieldNameMetadata forFieldName(const QString& fieldName) const;
@@ -51,7 +51,11 @@ public:
     bool isBuilt() const { return m_built; }
 
 private:
-    std::atomic<std::shared_ptr<const Rows>> m_rows;
+    // Guarded by a plain mutex rather than held in std::atomic<std::shared_ptr>: the standard
+    // library's version here releases its inner lock after a read without ordering that read
+    // before the next writer's store, which the thread sanitizer rightly reports as a race.
+    mutable std::mutex m_rowsMutex;
+    std::shared_ptr<const Rows> m_rows;
     // The labels of the old fixed user fields (ids without a row here) stay in the file: a database
     // from before user-defined fields still needs them when it is first opened, possibly runs
     // later. Set once while the table is built, before other threads read.
