@@ -893,8 +893,11 @@ void Context::deleteObject(Object& object)
     m_inserted.remove(&object);
     forgetUpdated(object);
     m_joinChanges.eraseInvolving(&object);
-    std::erase(m_pending.inserted, &object);
-    if (!wasInserted)
+    // A new object whose insert the observers already heard of may be shown somewhere: they
+    // hear of its deletion too, as it is freed with the next save. One deleted in the same
+    // batch as its insert was never seen.
+    const bool insertReported = wasInserted && std::erase(m_pending.inserted, &object) == 0;
+    if (!wasInserted || insertReported)
         m_pending.deleted.push_back(object.objectID());
     m_deletedIds.insert(object.objectID());
     m_deleted.push_back(takeOut(object));

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace cv::model;
 using namespace cv::standin;
@@ -84,6 +85,31 @@ TEST(ChangeNotification, MergedChangesNameDerivedKeysToo)
     ASSERT_TRUE(seen);
     EXPECT_TRUE(updatedKeys(*seen, book).contains(QStringLiteral("label")));
     EXPECT_EQ(book->label(), u"Harbor (64 pages)");
+}
+
+// A new object deleted before any save goes when the context next saves: observers that heard of
+// its insert hear of its deletion, while one made and deleted within a batch is never mentioned.
+TEST(ChangeNotification, ANewObjectDeletedAfterItsInsertWasReportedIsReportedDeleted)
+{
+    for (const bool reportedFirst : {true, false}) {
+        SCOPED_TRACE(reportedFirst ? "insert reported" : "same batch");
+        StoreFixture f;
+        Context& main = f.main();
+        std::vector<ChangeSet> seen;
+        const ObserverHandle observing =
+            main.addChangeObserver([&](const ChangeSet& changes) { seen.push_back(changes); });
+        Object* book = main.insertNewObject(QStringLiteral("Book"));
+        const ObjectId id = book->objectID();
+        if (reportedFirst)
+            main.processPendingChanges();
+        main.deleteObject(*book);
+        main.processPendingChanges();
+        std::vector<ObjectId> deleted;
+        for (const ChangeSet& changes : seen)
+            deleted.insert(deleted.end(), changes.deleted.begin(), changes.deleted.end());
+        EXPECT_EQ(deleted, reportedFirst ? std::vector<ObjectId>{id} : std::vector<ObjectId>{});
+        EXPECT_TRUE(main.save());
+    }
 }
 
 TEST(ChangeNotification, AnEndedRegistrationIsNeverCalled)

@@ -17,10 +17,13 @@
 #include "mainwindow/widgets/folders/PathBar.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/status/StatusBarView.h"
+#include "model/core/Object.h"
+#include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -126,6 +129,11 @@ DocumentLists::DocumentLists(DocumentListsBinding binding, QObject* parent)
             m_selection->selectItemByIdx(int(QRandomGenerator::global()->bounded(rows)));
     };
     m_listView->setHost(std::move(host));
+
+    // Only a store context reports its changes; other contexts are not shown in a window.
+    if (auto* context = dynamic_cast<model::Context*>(&m_binding.context))
+        m_contextObserver = context->addChangeObserver(
+            [this](const model::ChangeSet& changes) { contextChanged(changes); });
 }
 
 void DocumentLists::setMainWindow(QWidget* window)
@@ -204,6 +212,28 @@ void DocumentLists::showAlone(const model::ObjectList& objects)
     m_list->setRows(objects);
     m_selection->setSelectedObjects(objects);
     m_statusLine->updateBottomTextField();
+}
+
+void DocumentLists::contextChanged(const model::ChangeSet& changes)
+{
+    if (changes.deleted.empty())
+        return;
+    const QSet<model::ObjectId> gone(changes.deleted.begin(), changes.deleted.end());
+    // The objects are still alive while their removal is reported: reading their ids is safe.
+    const auto isGone = [&gone](const model::Reflectable* object) {
+        const auto* stored = dynamic_cast<const model::Object*>(object);
+        return stored && gone.contains(stored->objectID());
+    };
+    if (m_shownAlone)
+        m_shownAlone->removeIf(isGone);
+    // The folders hold the items and their counts: a new tree lets go of the deleted ones, and
+    // the list, the details and the selection let go of them as it is rebuilt.
+    m_folders->reloadOutlineView();
+    if (m_keptSelection)
+        m_keptSelection->items.removeIf(isGone);
+    // The cover views drop what they showed; they read the rows again once the list is filled.
+    m_collectiblesForImages.reset();
+    emit imagesNeedReload();
 }
 
 void DocumentLists::rowClicked(int row)

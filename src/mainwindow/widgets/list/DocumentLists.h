@@ -2,6 +2,7 @@
 
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineSource.h"
+#include "model/core/ObserverHandle.h"
 #include "model/core/Value.h"
 
 #include <QObject>
@@ -35,6 +36,7 @@ namespace cv::model
 {
 class NotificationCenter;
 class ObjectContext;
+struct ChangeSet;
 } // namespace cv::model
 
 namespace cv::mainwindow
@@ -130,6 +132,10 @@ signals:
 private:
     void folderSelected(const model::ObjectList& rows);
     void rowClicked(int row);
+    // Objects that left the database (a save, a merged save of another thread, an undo, a
+    // rollback) leave the list, its selection, the folders and the cover views before anything
+    // reads them: they are freed once every observer has heard of them.
+    void contextChanged(const model::ChangeSet& changes);
 
     DocumentListsBinding m_binding;
     std::unique_ptr<DocumentFolderEnvironment> m_environment;
@@ -153,6 +159,7 @@ private:
     std::optional<SelectionController::Snapshot> m_keptSelection;
     // The rows shown in place of the chosen folder's until the next reload.
     std::optional<model::ObjectList> m_shownAlone;
+    model::ObserverHandle m_contextObserver;
 };
 
 } // namespace cv::mainwindow
