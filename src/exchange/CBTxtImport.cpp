@@ -113,6 +113,7 @@ TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int
     // The context is the document's: a failure takes back what the import made, not the user's
     // own unsaved edits.
     std::vector<model::Object*> made;
+    const bool hadUnsavedEdits = m_context.hasChanges();
     while (std::optional<QStringList> fields = reader.next()) {
         auto* comic = dynamic_cast<model::CBComic*>(
             model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context));
@@ -130,19 +131,25 @@ TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int
         ++outcome.created;
     }
     if (!reader.error().isEmpty()) {
-        discard(made);
+        discard(made, hadUnsavedEdits);
         return {false, 0, reader.error()};
     }
     QString error;
     if (m_context.hasChanges() && !m_context.save(&error)) {
-        discard(made);
+        discard(made, hadUnsavedEdits);
         return {false, 0, QStringLiteral("The imported comics could not be saved: %1").arg(error)};
     }
     return outcome;
 }
 
-void CBTxtImport::discard(const std::vector<model::Object*>& made)
+void CBTxtImport::discard(const std::vector<model::Object*>& made, bool hadUnsavedEdits)
 {
+    // With nothing of the user's unsaved, a rollback restores the context exactly, including
+    // the links the import added to existing series and publishers.
+    if (!hadUnsavedEdits) {
+        m_context.rollback();
+        return;
+    }
     for (auto it = made.rbegin(); it != made.rend(); ++it) {
         if ((*it)->isInserted() && !(*it)->isDeleted())
             m_context.deleteObject(**it);

@@ -63,7 +63,7 @@ public:
 
 private:
     // Deletes what the import made, newest first, leaving the context's other unsaved changes.
-    void discard(const std::vector<model::Object*>& made);
+    void discard(const std::vector<model::Object*>& made, bool hadUnsavedEdits);
 
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
