@@ -122,11 +122,11 @@ TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAski
     EXPECT_EQ(comicWithNumber(1)->valueForKey(u"Title").toString(),
               u"Changed after the first copy"_s);
 
-    // "Restore" puts the second copy (before the change) back once the menu is done; the window is
-    // a new one.
+    // "Restore" puts the newest copy before the change back once the menu is done; the window is
+    // a new one. The menu lists the copies oldest first.
     const QPointer<QWidget> oldWindow = window();
     alerts.answerNext(0);
-    backupItems().at(1)->trigger();
+    backupItems().at(kept - 1)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return oldWindow.isNull(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window() && listModel().rowCount() > 1; }));
     EXPECT_EQ(comicWithNumber(1)->valueForKey(u"Title").toString(), before);
