@@ -97,6 +97,24 @@ protected:
         return nullptr;
     }
 
+    // Saves a comic linked to the fake's issue 5001 ("First Flight") before any window opens;
+    // null when the save fails.
+    model::CBComic* storeComicLinkedToFirstFlight()
+    {
+        auto* stored = dynamic_cast<model::CBComic*>(
+            model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+        if (!stored)
+            return nullptr;
+        stored->setTitle(u"First Flight"_s);
+        stored->setTAVID(u"5001"_s);
+        QString error;
+        if (!context().save(&error)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        return stored;
+    }
+
     // The requests for a series' issue list (the details endpoint asked without an issue).
     QList<test::FakeOnlineRequest> issueListRequests() const
     {
@@ -291,13 +309,8 @@ ShownIssues shownIssuesOf(const SearchTabPage& page, const CBSearchResult& serie
 // filter shows it alone, the other choice hides it, and its row is drawn as owned.
 TEST_F(OnlineJourneyTest, TheInDatabaseFilterKnowsTheComicsStoredEarlier)
 {
-    auto* stored = dynamic_cast<model::CBComic*>(
-        model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+    model::CBComic* stored = storeComicLinkedToFirstFlight();
     ASSERT_TRUE(stored);
-    stored->setTitle(u"First Flight"_s);
-    stored->setTAVID(u"5001"_s);
-    QString error;
-    ASSERT_TRUE(context().save(&error)) << error.toStdString();
 
     struct Case {
         int filter;
@@ -648,7 +661,8 @@ TEST_F(OnlineJourneyTest, AScannedComicIsUpdatedSubmittedGetsAFoundCoverAndUploa
     // The list's context menu reaches the same search; Cancel leaves the cover as it was.
     whenModal<SearchImagesWindow>([this](SearchImagesWindow& window) {
         // The search has reached the server before the user gives up on it.
-        QTest::qWaitFor([&] { return requestsTo(u"/findcover_v2.php"_s).size() == 2; }, 10000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return requestsTo(u"/findcover_v2.php"_s).size() == 2; }, 10000));
         QTest::mouseClick(window.findChild<QPushButton*>(u"cancelButton"_s), Qt::LeftButton);
     });
     commands().registry().dispatch(u"tableMenuFindCover"_s, nullptr);
@@ -1037,13 +1051,9 @@ TEST_F(OnlineJourneyTest, TheTitleCompletionsFollowTheCollectionsSeries)
 // comics a run added are owned at once in the rows of the next search.
 TEST_F(OnlineJourneyTest, OwnedRowsFollowComicsRelinkedMeanwhileAndAddedByTheRun)
 {
-    auto* stored = dynamic_cast<model::CBComic*>(
-        model::CBItem::newObjectWithEntityName(u"Comic"_s, context()));
+    model::CBComic* stored = storeComicLinkedToFirstFlight();
     ASSERT_TRUE(stored);
-    stored->setTitle(u"First Flight"_s);
-    stored->setTAVID(u"5001"_s);
     QString error;
-    ASSERT_TRUE(context().save(&error)) << error.toStdString();
 
     // Searches Night Owl again and answers which of its issues show as owned.
     const auto ownedAfterSearch = [this](AddWindow& window) {
