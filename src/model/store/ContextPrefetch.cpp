@@ -21,18 +21,23 @@ namespace
 // page of items takes one query per relationship.
 constexpr std::size_t kRowsPerQuery = 500;
 
-// Integer row ids written into the statement: nothing a user typed reaches this text.
+// The rows as one bound JSON array, read by json_each: one statement text for any number of
+// rows, so each query is prepared once rather than once per page.
 QString rowList(std::span<const qint64> rows)
 {
     QString list;
-    list.reserve(qsizetype(rows.size()) * 8);
+    list.reserve(qsizetype(rows.size()) * 8 + 2);
+    list += u'[';
     for (const qint64 row : rows) {
-        if (!list.isEmpty())
+        if (list.size() > 1)
             list += u',';
         list += QString::number(row);
     }
+    list += u']';
     return list;
 }
+
+const QLatin1StringView kInRows("IN (SELECT value FROM json_each(?))");
 
 template <class T, class Visit>
 void inChunks(const std::vector<T>& items, Visit visit)
@@ -87,10 +92,11 @@ void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
                              const std::vector<Object*>& owners, std::vector<Object*>& parts)
 {
     const QString sql =
-        toMany.isJoin() ? QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" IN (%4)")
-                              .arg(toMany.ownerColumn, toMany.memberColumn, toMany.joinTable)
-                        : QStringLiteral("SELECT \"%1\", id FROM \"%2\" WHERE \"%1\" IN (%3)")
-                              .arg(toMany.memberForeignKey, toMany.memberTable);
+        toMany.isJoin()
+            ? QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" %4")
+                  .arg(toMany.ownerColumn, toMany.memberColumn, toMany.joinTable, kInRows)
+            : QStringLiteral("SELECT \"%1\", id FROM \"%2\" WHERE \"%1\" %3")
+                  .arg(toMany.memberForeignKey, toMany.memberTable, kInRows);
     inChunks(owners, [&](std::span<Object* const> chunk) {
         std::vector<qint64> ownerRows;
         ownerRows.reserve(chunk.size());
@@ -99,11 +105,13 @@ void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
         QHash<qint64, std::vector<qint64>> membersOf;
         std::vector<qint64> memberRows;
         {
-            SqliteStatement statement(m_db, sql.arg(rowList(ownerRows)));
-            while (statement.step()) {
-                membersOf[statement.int64(0)].push_back(statement.int64(1));
-                memberRows.push_back(statement.int64(1));
+            StatementUse statement = m_db.cached(sql);
+            statement->bind(1, rowList(ownerRows));
+            while (statement->step()) {
+                membersOf[statement->int64(0)].push_back(statement->int64(1));
+                memberRows.push_back(statement->int64(1));
             }
+            statement->reset();
         }
         loadRows(toMany.memberTable, std::move(memberRows), 1);
         const std::vector<qint64> none;
@@ -132,6 +140,11 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
     for (const EntityMapping* mapping : m_mapping.entitiesOfTable(table)) {
         const QString onlyEntity =
             mapping->sharedTable ? QStringLiteral(" AND entity = ?") : QString();
+        const auto bindRows = [&](SqliteStatement& statement, const QString& list) {
+            statement.bind(1, list);
+            if (mapping->sharedTable)
+                statement.bind(2, mapping->entity);
+        };
         inChunks(rows, [&](std::span<const qint64> chunk) {
             const QString list = rowList(chunk);
             // The rows' references first, so the rows link to loaded objects rather than
@@ -139,27 +152,27 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
             for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
                 if (depth <= 0 || toOne.targetTable.isEmpty())
                     continue;
-                SqliteStatement statement(
-                    m_db, QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE id IN (%3)%4")
-                              .arg(toOne.column, table, list, onlyEntity));
-                if (mapping->sharedTable)
-                    statement.bind(1, mapping->entity);
+                StatementUse statement =
+                    m_db.cached(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE id %3%4")
+                                    .arg(toOne.column, table, kInRows, onlyEntity));
+                bindRows(*statement, list);
                 std::vector<qint64> targets;
-                while (statement.step()) {
-                    if (!statement.isNull(0))
-                        targets.push_back(statement.int64(0));
+                while (statement->step()) {
+                    if (!statement->isNull(0))
+                        targets.push_back(statement->int64(0));
                 }
-                statement.reset();
+                statement->reset();
                 loadRows(toOne.targetTable, std::move(targets), depth - 1);
             }
-            SqliteStatement statement(m_db,
-                                      QStringLiteral("SELECT %1 FROM \"%2\" WHERE id IN (%3)%4")
-                                          .arg(mapping->selectList, table, list, onlyEntity));
-            if (mapping->sharedTable)
-                statement.bind(1, mapping->entity);
+            // Cached: following a row's reference reads through other statements only.
+            StatementUse statement =
+                m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id %3%4")
+                                .arg(mapping->selectList, table, kInRows, onlyEntity));
+            bindRows(*statement, list);
             const RowTarget target = rowTarget(*mapping);
-            while (statement.step())
-                materializeRow(target, statement);
+            while (statement->step())
+                materializeRow(target, *statement);
+            statement->reset();
         });
     }
 }
