@@ -7,10 +7,19 @@
 #include "model/xml/ItemXmlWriter.h"
 #include "registry/CBApplicationDelegate.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace cv::exchange
 {
+
+namespace
+{
+
+// Items whose relationships are read together.
+constexpr std::size_t kPage = 200;
+
+} // namespace
 
 QString xmlCreationDate(const QDateTime& moment)
 {
@@ -41,7 +50,17 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
         file.writeString(head.metadataXML);
         file.writeString(QStringLiteral("<%1list>").arg(head.baseTag));
     };
-    steps.item = [writer, list](CBXMLWriter& file, int index) {
+    // The next item whose relationships are not read yet.
+    auto prefetched = std::make_shared<std::size_t>(0);
+    steps.item = [writer, list, prefetched, &context](CBXMLWriter& file, int index) {
+        if (std::size_t(index) >= *prefetched) {
+            // A page of items reads its relationships in a few queries rather than each item
+            // its own: the export grows with the items, not with their queries.
+            const auto first = list->begin() + index;
+            const auto last = list->begin() + std::min(list->size(), std::size_t(index) + kPage);
+            context.prefetchRelationships({first, last});
+            *prefetched = std::size_t(last - list->begin());
+        }
         auto* collectible = dynamic_cast<model::CBCollectible*>((*list)[std::size_t(index)]);
         if (!collectible)
             return;

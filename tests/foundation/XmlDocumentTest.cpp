@@ -23,6 +23,7 @@ using cv::XmlDocument;
 using cv::XmlError;
 using cv::XmlLimits;
 using cv::XmlNode;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -133,6 +134,41 @@ TEST_F(XmlReplyTest, RowPathsSelectNodesInDocumentOrderAndTheLastOne)
         EXPECT_EQ(texts(item.select(xpath)), QString::fromUtf8(c.all));
     }
     EXPECT_TRUE(item.selectLast(QStringLiteral("no/such/path")).isNull());
+}
+
+TEST(XmlDocument, ChildNamePathsSelectAsTheXPathEngineDoes)
+{
+    // Repeated parents, elements of a namespace, a default namespace, text and comments between
+    // elements, names with dots and dashes. "./" before a path makes the XPath engine answer it.
+    const QByteArray xml = "<r><a><b>1</b><!-- c --><b>2</b></a>text<a><b>3</b><c><b>x</b></c></a>"
+                           "<n:a xmlns:n=\"urn:n\"><b>ns</b></n:a><a xmlns=\"urn:d\"><b>d</b></a>"
+                           "<a><b.c-d>4</b.c-d><_e>5</_e></a></r>";
+    const auto parsed = XmlDocument::parse(xml);
+    ASSERT_TRUE(parsed.document);
+    const XmlNode root = parsed.document->documentNode();
+    const auto texts = [](const std::vector<XmlNode>& nodes) {
+        QStringList list;
+        for (const XmlNode& node : nodes)
+            list << node.text();
+        return list.join(u'|');
+    };
+    struct Case {
+        const char* path;
+        const char* texts;
+    };
+    const Case cases[] = {
+        {"r/a/b", "1|2|3"},     {"r/a/b.c-d", "4"}, {"r/a/_e", "5"}, {"r/a/c/b", "x"},
+        {"r", "12text3xnsd45"}, {"a", ""},          {"r/b", ""},     {"r/A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(texts(root.select(path)), QString::fromUtf8(c.texts));
+        EXPECT_EQ(texts(root.select(u"./"_s + path)), QString::fromUtf8(c.texts));
+    }
+    const XmlNode a = root.selectLast(u"r/a"_s);
+    EXPECT_EQ(texts(a.select(u"b.c-d"_s)), u"4"_s);
+    EXPECT_TRUE(XmlNode().select(u"r"_s).empty());
 }
 
 TEST_F(XmlReplyTest, TextsAreStringValuesUnchanged)

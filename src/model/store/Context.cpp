@@ -478,23 +478,33 @@ void Context::fulfillToMany(Object& object, const PropertyInfo& property)
     if (!toMany || toMany->memberTable.isEmpty())
         return;
     std::vector<qint64> rows;
-    if (toMany->isJoin()) {
-        SqliteStatement statement(
-            m_db, QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
-                      .arg(toMany->memberColumn, toMany->joinTable, toMany->ownerColumn));
-        statement.bind(1, object.objectID().row);
-        while (statement.step())
-            rows.push_back(statement.int64(0));
-    } else if (!toMany->memberForeignKey.isEmpty()) {
-        SqliteStatement statement(m_db, QStringLiteral("SELECT id FROM \"%1\" WHERE \"%2\" = ?")
-                                            .arg(toMany->memberTable, toMany->memberForeignKey));
-        statement.bind(1, object.objectID().row);
-        while (statement.step())
-            rows.push_back(statement.int64(0));
+    QString sql;
+    if (toMany->isJoin())
+        sql = QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+                  .arg(toMany->memberColumn, toMany->joinTable, toMany->ownerColumn);
+    else if (!toMany->memberForeignKey.isEmpty())
+        sql = QStringLiteral("SELECT id FROM \"%1\" WHERE \"%2\" = ?")
+                  .arg(toMany->memberTable, toMany->memberForeignKey);
+    if (!sql.isEmpty()) {
+        // Cached: a background walk asks this of every object it reads. The statement is done
+        // with before any member is loaded.
+        StatementUse statement = m_db.cached(sql);
+        statement->bind(1, object.objectID().row);
+        while (statement->step())
+            rows.push_back(statement->int64(0));
+        statement->reset();
     }
+    assignMembers(object, property, *toMany, rows);
+}
+
+void Context::assignMembers(Object& object, const PropertyInfo& property,
+                            const EntityMapping::ToMany& toMany, const std::vector<qint64>& rows)
+{
+    object.setFault(property, false);
     std::vector<Object*> members;
+    members.reserve(rows.size());
     for (qint64 row : rows) {
-        Object* member = loadAny(toMany->memberTable, row);
+        Object* member = loadAny(toMany.memberTable, row);
         // A shared table holds the rows of sibling entities under the same foreign key.
         if (member && !member->isDeleted() &&
             classes().isSubentity(member->entityName(), property.destinationEntity))

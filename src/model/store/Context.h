@@ -8,6 +8,7 @@
 #include "model/store/PendingJoins.h"
 #include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
+#include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 
 #include <QHash>
@@ -30,11 +31,9 @@ class QThread;
 namespace cv::model
 {
 
-class SchemaMapping;
 class SharedTexts;
 class SqliteDatabase;
 class SqliteStatement;
-struct EntityMapping;
 
 // What changed in a context since the last notification, coalesced: views refresh once per batch.
 struct ChangeSet {
@@ -103,6 +102,13 @@ public:
     Object* objectWithID(const ObjectId& id);
     // Main context: loads the whole tables of the entities now (the document does so at open).
     void loadEntities(const QStringList& entities);
+    // Background context: reads the to-many relationships of the stored `objects` that are not
+    // read yet, with one query per relationship and entity for all of them, together with the
+    // members' rows and the rows those refer to; then the same for the members that are parts of
+    // their owner (held by their own foreign key), `depth` levels down. Walking a page of objects
+    // afterwards reads no row on its own. Does nothing in the main context, which reads whole
+    // tables.
+    void prefetchRelationships(const std::vector<Object*>& objects, int depth = 2);
 
     bool hasChanges() const;
     // Delivers the changes collected since the last call to the change observers, in one batch.
@@ -188,6 +194,15 @@ private:
     // again, or a filter over plots would keep every plot in memory.
     bool passes(const Predicate& predicate, const EntityMapping& mapping, Object& object);
     void fulfillToMany(Object& object, const PropertyInfo& property);
+    // The stored `rows` of the relationship's members become the object's members, after the
+    // members it gained in this context and has not saved; the fault is cleared.
+    void assignMembers(Object& object, const PropertyInfo& property,
+                       const EntityMapping::ToMany& toMany, const std::vector<qint64>& rows);
+    // Batch loading: the rows of `rows` not loaded yet, their to-one targets first, `depth`
+    // levels of references down.
+    void loadRows(const QString& table, std::vector<qint64> rows, int depth);
+    void prefetchToMany(const EntityMapping::ToMany& toMany, const std::vector<Object*>& owners,
+                        std::vector<Object*>& parts);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
     // `known`, when given, is `property`'s inverse on objects of `knownClass` for the entity of
     // `object` (as a row's mapping resolved it): it spares a lookup by name per link.

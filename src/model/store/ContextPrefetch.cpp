@@ -1,0 +1,180 @@
+// Batch reads of a background context: the relationships of a page of objects in a few queries
+// instead of several per object.
+
+#include "model/store/Context.h"
+
+#include "model/core/ClassInfo.h"
+#include "model/core/Object.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+
+#include <algorithm>
+#include <span>
+
+namespace cv::model
+{
+
+namespace
+{
+
+// Rows named in one query: far below SQLite's limits on statement length, large enough that a
+// page of items takes one query per relationship.
+constexpr std::size_t kRowsPerQuery = 500;
+
+// The rows as one bound JSON array, read by json_each: one statement text for any number of
+// rows, so each query is prepared once rather than once per page.
+QString rowList(std::span<const qint64> rows)
+{
+    QString list;
+    list.reserve(qsizetype(rows.size()) * 8 + 2);
+    list += u'[';
+    for (const qint64 row : rows) {
+        if (list.size() > 1)
+            list += u',';
+        list += QString::number(row);
+    }
+    list += u']';
+    return list;
+}
+
+const QLatin1StringView kInRows("IN (SELECT value FROM json_each(?))");
+
+template <class T, class Visit>
+void inChunks(const std::vector<T>& items, Visit visit)
+{
+    for (std::size_t first = 0; first < items.size(); first += kRowsPerQuery) {
+        const std::size_t count = std::min(kRowsPerQuery, items.size() - first);
+        visit(std::span<const T>(items.data() + first, count));
+    }
+}
+
+} // namespace
+
+void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth)
+{
+    checkThread();
+    if (m_role != Role::Background || depth <= 0 || objects.empty())
+        return;
+    // In the order of the objects' entities' first appearance: the reads do not depend on it,
+    // but a run is easier to follow when it is always the same.
+    std::vector<std::pair<const EntityMapping*, std::vector<Object*>>> byEntity;
+    for (Object* object : objects) {
+        if (!object || object->objectID().isTemporary() || object->isDeleted())
+            continue;
+        const EntityMapping* mapping = m_mapping.forObject(*object);
+        if (!mapping)
+            continue;
+        auto found = std::find_if(byEntity.begin(), byEntity.end(),
+                                  [&](const auto& entry) { return entry.first == mapping; });
+        if (found == byEntity.end())
+            found = byEntity.insert(byEntity.end(), {mapping, {}});
+        found->second.push_back(object);
+    }
+    std::vector<Object*> parts;
+    for (const auto& [mapping, owners] : byEntity) {
+        for (const EntityMapping::ToMany& toMany : mapping->toManys) {
+            if (toMany.memberTable.isEmpty() ||
+                (!toMany.isJoin() && toMany.memberForeignKey.isEmpty()))
+                continue;
+            std::vector<Object*> unread;
+            for (Object* owner : owners) {
+                if (owner->isFault(*toMany.property))
+                    unread.push_back(owner);
+            }
+            if (!unread.empty())
+                prefetchToMany(toMany, unread, parts);
+        }
+    }
+    prefetchRelationships(parts, depth - 1);
+}
+
+void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
+                             const std::vector<Object*>& owners, std::vector<Object*>& parts)
+{
+    const QString sql =
+        toMany.isJoin()
+            ? QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" %4")
+                  .arg(toMany.ownerColumn, toMany.memberColumn, toMany.joinTable, kInRows)
+            : QStringLiteral("SELECT \"%1\", id FROM \"%2\" WHERE \"%1\" %3")
+                  .arg(toMany.memberForeignKey, toMany.memberTable, kInRows);
+    inChunks(owners, [&](std::span<Object* const> chunk) {
+        std::vector<qint64> ownerRows;
+        ownerRows.reserve(chunk.size());
+        for (const Object* owner : chunk)
+            ownerRows.push_back(owner->objectID().row);
+        QHash<qint64, std::vector<qint64>> membersOf;
+        std::vector<qint64> memberRows;
+        {
+            StatementUse statement = m_db.cached(sql);
+            statement->bind(1, rowList(ownerRows));
+            while (statement->step()) {
+                membersOf[statement->int64(0)].push_back(statement->int64(1));
+                memberRows.push_back(statement->int64(1));
+            }
+            statement->reset();
+        }
+        loadRows(toMany.memberTable, std::move(memberRows), 1);
+        const std::vector<qint64> none;
+        for (Object* owner : chunk) {
+            const auto found = membersOf.constFind(owner->objectID().row);
+            assignMembers(*owner, *toMany.property, toMany,
+                          found == membersOf.cend() ? none : *found);
+            // The members held by their own foreign key are parts of the owner (its stories,
+            // credits, links): a walk over the owner reads them too.
+            if (!toMany.isJoin()) {
+                for (Object* member : toMany.property->accessor->members(*owner)->items())
+                    parts.push_back(member);
+            }
+        }
+    });
+}
+
+void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth)
+{
+    const TableRows& loaded = tableRows(table);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::erase_if(rows, [&](qint64 row) { return loaded.rows.contains(row); });
+    if (rows.empty())
+        return;
+    for (const EntityMapping* mapping : m_mapping.entitiesOfTable(table)) {
+        const QString onlyEntity =
+            mapping->sharedTable ? QStringLiteral(" AND entity = ?") : QString();
+        const auto bindRows = [&](SqliteStatement& statement, const QString& list) {
+            statement.bind(1, list);
+            if (mapping->sharedTable)
+                statement.bind(2, mapping->entity);
+        };
+        inChunks(rows, [&](std::span<const qint64> chunk) {
+            const QString list = rowList(chunk);
+            // The rows' references first, so the rows link to loaded objects rather than
+            // reading each target on its own.
+            for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
+                if (depth <= 0 || toOne.targetTable.isEmpty())
+                    continue;
+                StatementUse statement =
+                    m_db.cached(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE id %3%4")
+                                    .arg(toOne.column, table, kInRows, onlyEntity));
+                bindRows(*statement, list);
+                std::vector<qint64> targets;
+                while (statement->step()) {
+                    if (!statement->isNull(0))
+                        targets.push_back(statement->int64(0));
+                }
+                statement->reset();
+                loadRows(toOne.targetTable, std::move(targets), depth - 1);
+            }
+            // Cached: following a row's reference reads through other statements only.
+            StatementUse statement =
+                m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id %3%4")
+                                .arg(mapping->selectList, table, kInRows, onlyEntity));
+            bindRows(*statement, list);
+            const RowTarget target = rowTarget(*mapping);
+            while (statement->step())
+                materializeRow(target, *statement);
+            statement->reset();
+        });
+    }
+}
+
+} // namespace cv::model
