@@ -8,11 +8,13 @@
 //   bench_comics [count=100000] [store path]
 //
 // A missing store is generated first by a child process (`bench_comics COUNT PATH
-// --generate-only`).
+// --generate-only`), which then brings it to the program's current store version.
 
 #include "ComicGenerator.h"
 #include "ProgramLaunch.h"
 #include "RawSelect.h"
+
+#include "document/DocumentMigrations.h"
 
 #include "model/core/KeyPath.h"
 #include "model/core/Predicate.h"
@@ -71,12 +73,22 @@ double residentMegabytes()
 
 void generate(const QString& path, const SchemaMapping& mapping, int count)
 {
-    auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
-    Context context(*store, mapping, Context::Role::Main);
+    {
+        auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
+        Context context(*store, mapping, Context::Role::Main);
+        QElapsedTimer timer;
+        timer.start();
+        cv::bench::generateComics(context, count);
+        print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+    }
+    // The program's own updates run here once, as on a collection kept from an older version:
+    // every timed open then finds a store at the current version, as a user's ordinary start
+    // does, instead of the first one paying the update (and the copy made before it).
     QElapsedTimer timer;
     timer.start();
-    cv::bench::generateComics(context, count);
-    print("generate_comics", double(timer.elapsed()) / 1000.0, "s");
+    Store::open(path, mapping.schema(), Store::OpenMode::Existing,
+                cv::document::documentMigrations(mapping.schema()));
+    print("update_generated_store", double(timer.elapsed()) / 1000.0, "s");
 }
 
 } // namespace
@@ -111,7 +123,8 @@ int main(int argc, char** argv)
     const double processorBefore = processorSeconds();
     // As the document opens it: the pages are checked beside the load, which waits for the check.
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::Existing,
-                             Migrations::standard(mapping.schema()), Store::IntactCheck::Alongside);
+                             cv::document::documentMigrations(mapping.schema()),
+                             Store::IntactCheck::Alongside);
     auto context = std::make_unique<Context>(*store, mapping, Context::Role::Main);
     std::vector<Object*> comics;
     for (const QString& entity : cv::bench::loadedEntities()) {

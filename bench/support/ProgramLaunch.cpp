@@ -1,6 +1,12 @@
 #include "ProgramLaunch.h"
 
 #include "document/DatabasePackage.h"
+#include "document/DocumentMigrations.h"
+#include "document/DocumentSchema.h"
+#include "model/store/Migration.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/Store.h"
+#include "model/store/StoreError.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,13 +83,35 @@ std::optional<Launch> launchToFirstPaint(const QString& app, const QString& home
     return std::nullopt;
 }
 
+namespace
+{
+
+// Brings the store at `path` to the program's current version.
+bool updateStore(const QString& path)
+{
+    const model::Schema& schema = document::documentSchemaMapping().schema();
+    try {
+        model::Store::open(path, schema, model::Store::OpenMode::Existing,
+                           document::documentMigrations(schema));
+        return true;
+    } catch (const model::StoreError& error) {
+        std::fprintf(stderr, "the store copy could not be updated: %s\n",
+                     qPrintable(error.message()));
+        return false;
+    }
+}
+
+} // namespace
+
 bool makePackageFromStore(const QString& packagePath, const QString& store)
 {
     const document::DatabasePackage package(packagePath);
-    // The copy is the program's to write, whatever the source's permissions.
+    // The copy is the program's to write, whatever the source's permissions. A store from an
+    // older version is updated here, once: every timed launch is then an ordinary start.
     return QDir().mkpath(package.imagesPath()) && QFile::copy(store, package.storePath()) &&
            QFile::setPermissions(package.storePath(),
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           updateStore(package.storePath());
 }
 
 } // namespace cv::bench

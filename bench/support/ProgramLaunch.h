@@ -19,7 +19,8 @@ struct Launch {
 std::optional<Launch> launchToFirstPaint(const QString& app, const QString& home,
                                          const QStringList& arguments);
 
-// A database package holding a copy of `store` (a store file as bench_comics writes it).
+// A database package holding a copy of `store` (a store file as bench_comics writes it), brought
+// to the program's current store version.
 bool makePackageFromStore(const QString& packagePath, const QString& store);
 
 } // namespace cv::bench

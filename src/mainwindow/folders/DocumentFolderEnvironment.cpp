@@ -9,6 +9,8 @@
 #include "model/entities/ValueTransformers.h"
 #include "registry/CBApplicationDelegate.h"
 
+#include <optional>
+
 namespace cv::mainwindow
 {
 
@@ -79,10 +81,20 @@ model::Predicate DocumentFolderEnvironment::alphabetBarPredicate() const
 
 void DocumentFolderEnvironment::setAlphabetBarCollectibles(const model::ObjectList& items)
 {
+    // The chosen field is the same for every item of the pass: it is read once, not per item.
+    std::optional<QString> keyPath;
     QStringList texts;
     texts.reserve(items.size());
-    for (const model::Reflectable* item : items)
-        texts.append(item ? firstLettersOf(*item, m_registry) : QString());
+    for (const model::Reflectable* item : items) {
+        const auto* collectible = dynamic_cast<const model::CBCollectible*>(item);
+        if (!collectible) {
+            texts.append(QString());
+            continue;
+        }
+        if (!keyPath)
+            keyPath = collectible->firstLetterKeyPath(m_registry);
+        texts.append(collectible->firstLettersAt(*keyPath));
+    }
     m_alphabetBarFirstLetters = std::move(texts);
     if (m_alphabetBarListener)
         m_alphabetBarListener(m_alphabetBarFirstLetters);

@@ -467,13 +467,23 @@ QString CBCollectible::TitleFirstLetter() const
 
 QString CBCollectible::dynamicFirstLetter(const CBApplicationDelegate& metadata) const
 {
+    return firstLettersAt(firstLetterKeyPath(metadata));
+}
+
+QString CBCollectible::firstLetterKeyPath(const CBApplicationDelegate& metadata) const
+{
     const QString key = setting(kPreferencesFirstLetterField).toString();
     if (key.isEmpty())
         return QString();
     const CBTableColumnMetadata row = metadata.tableColumnMetadataForKey(key);
-    if (row.columnKey.isEmpty())
+    return row.columnKey.isEmpty() ? QString() : row.columnSortKeyPath;
+}
+
+QString CBCollectible::firstLettersAt(const QString& keyPath) const
+{
+    if (keyPath.isEmpty())
         return QString();
-    const QString value = valueForKeyPath(row.columnSortKeyPath).toString();
+    const QString value = valueForKeyPath(keyPath).toString();
     if (value.isEmpty())
         return QString();
     QStringList letters;

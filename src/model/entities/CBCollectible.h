@@ -125,6 +125,11 @@ public:
     QString alphabetBarFirstLetter() const { return firstLetter(); }
     QString TitleFirstLetter() const;
     QString dynamicFirstLetter(const CBApplicationDelegate& metadata) const;
+    // The two halves of `dynamicFirstLetter`, for a pass over many items that reads the chosen
+    // field once: the sort key path of the field set for first letters (empty when none is set or
+    // the field is unknown), and the first letters of the ";"-separated parts of the value there.
+    QString firstLetterKeyPath(const CBApplicationDelegate& metadata) const;
+    QString firstLettersAt(const QString& keyPath) const;
     // Orders by the list's sort column setting ("kPreferencesListTableSort_1"); equal without one.
     int compare(const CBCollectible& other) const;
 
