@@ -283,6 +283,7 @@ protected:
     void setTable(QString table, bool shared);
     void addEntities(const QStringList& names);
     void setAbstract();
+    void setArenaFactory(ArenaFactory factory);
     std::unique_ptr<const ClassInfo> finish();
 
 private:
@@ -319,6 +320,7 @@ public:
         : ClassInfoBuilderCore(std::move(className), std::move(entityName), parent, factory(),
                                std::is_base_of_v<Object, T>)
     {
+        setArenaFactory(arenaFactory());
     }
 
     template <class M>
@@ -491,6 +493,14 @@ private:
     {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             return []() -> std::unique_ptr<Reflectable> { return std::make_unique<T>(); };
+        else
+            return nullptr;
+    }
+    static ArenaFactory arenaFactory()
+    {
+        if constexpr (std::is_base_of_v<Object, T> && std::is_default_constructible_v<T> &&
+                      !std::is_abstract_v<T>)
+            return [](ObjectArena& arena) -> Object* { return new (arena) T(); };
         else
             return nullptr;
     }

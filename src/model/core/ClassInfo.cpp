@@ -41,6 +41,11 @@ std::unique_ptr<Reflectable> ClassInfo::create() const
     return m_factory ? m_factory() : nullptr;
 }
 
+std::unique_ptr<Object> ClassInfo::createIn(ObjectArena& arena) const
+{
+    return std::unique_ptr<Object>(m_arenaFactory ? m_arenaFactory(arena) : nullptr);
+}
+
 std::span<const PropertyInfo* const> ClassInfo::ownProperties() const
 {
     return std::span<const PropertyInfo* const>(m_allProperties).subspan(m_firstOwnProperty);
@@ -120,6 +125,11 @@ ClassInfoBuilderCore::ClassInfoBuilderCore(QString className, QString entityName
 
 ClassInfoBuilderCore::ClassInfoBuilderCore(ClassInfoBuilderCore&&) noexcept = default;
 ClassInfoBuilderCore::~ClassInfoBuilderCore() = default;
+
+void ClassInfoBuilderCore::setArenaFactory(ArenaFactory factory)
+{
+    m_info->m_arenaFactory = factory;
+}
 
 PropertyInfo& ClassInfoBuilderCore::addProperty(QString name, PropertyKind kind)
 {
@@ -208,6 +218,7 @@ void ClassInfoBuilderCore::addEntities(const QStringList& names)
 void ClassInfoBuilderCore::setAbstract()
 {
     m_info->m_factory = nullptr;
+    m_info->m_arenaFactory = nullptr;
 }
 
 namespace

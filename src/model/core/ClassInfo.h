@@ -18,6 +18,7 @@ namespace cv::model
 
 class ClassInfo;
 class Object;
+class ObjectArena;
 class ObjectSet;
 class Reflectable;
 
@@ -70,8 +71,8 @@ struct PropertyInfo {
 
     // Stored attributes.
     StorageType storage = StorageType::Text;
-    QString column;    // column name; defaults to the property name
-    bool lazy = false; // long text loaded on first touch
+    QString column;       // column name; defaults to the property name
+    bool lazy = false;    // long text loaded on first touch
     bool indexed = false; // the store keeps an index on the column
 
     // A save refuses the object while this attribute is nil or this to-one has no target.
@@ -150,6 +151,8 @@ struct KeyBinding {
 };
 
 using Factory = std::unique_ptr<Reflectable> (*)();
+// Makes a stored object in a context's arena.
+using ArenaFactory = Object* (*)(ObjectArena&);
 
 // A class description that cannot work: a relationship without an inverse, or one whose inverse
 // is missing on the destination or does not name it back. Thrown while the description is built
@@ -187,6 +190,8 @@ public:
     // No factory: a parent entity or base class that is never instantiated.
     bool isAbstract() const { return m_factory == nullptr; }
     std::unique_ptr<Reflectable> create() const;
+    // A stored, concrete class's object made in `arena`; nullptr for any other class.
+    std::unique_ptr<Object> createIn(ObjectArena& arena) const;
 
     // Storage: the table of a concrete stored class, and whether several entities share it (then
     // a discriminator column holds the entity name).
@@ -226,6 +231,7 @@ private:
     QStringList m_entityNames;
     const ClassInfo* m_parent = nullptr;
     Factory m_factory = nullptr;
+    ArenaFactory m_arenaFactory = nullptr;
     bool m_stored = false;
     QString m_tableName;
     bool m_sharesTable = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/ObjectArena.h"
 #include "model/core/ObjectId.h"
 #include "model/core/ObjectSet.h"
 #include "model/core/Reflectable.h"
@@ -38,6 +39,23 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     ~Object() override;
+
+    // Made on the heap or, by a loading context, in its arena; either way a plain delete (or a
+    // unique_ptr) gives the memory back to where it came from.
+    static void* operator new(std::size_t size)
+    {
+        return ObjectArena::allocateObject(size, nullptr);
+    }
+    static void* operator new(std::size_t size, ObjectArena& arena)
+    {
+        return ObjectArena::allocateObject(size, &arena);
+    }
+    static void operator delete(void* object) noexcept { ObjectArena::freeObject(object); }
+    // Used only when a constructor run in an arena throws.
+    static void operator delete(void* object, ObjectArena&) noexcept
+    {
+        ObjectArena::freeObject(object);
+    }
 
     ObjectContext* context() const { return m_context; }
     ObjectId objectID() const { return m_id; }

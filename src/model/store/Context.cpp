@@ -221,8 +221,9 @@ Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statem
     // The mapping's own class makes the object: no lookup by name per row.
     if (!mapping.classInfo || !mapping.classInfo->isStored())
         return nullptr;
-    // A stored class makes objects.
-    std::unique_ptr<Object> owned(static_cast<Object*>(mapping.classInfo->create().release()));
+    // A stored class makes objects, in this context's arena: a large table's rows then cost a
+    // few hundred page faults rather than one per page.
+    std::unique_ptr<Object> owned = mapping.classInfo->createIn(*m_arena);
     if (!owned)
         return nullptr;
     Object* object = owned.get();

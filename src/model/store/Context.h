@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/ObjectArena.h"
 #include "model/core/ObjectContext.h"
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
@@ -304,6 +305,8 @@ private:
     SqliteDatabase& m_db;
     std::unique_ptr<MergeReceiver> m_receiver; // lives on the context's thread; merges arrive here
 
+    // Before every member holding objects; the arena outlives its objects anyway.
+    ObjectArena::Owner m_arena = ObjectArena::create();
     std::unordered_map<QString, TableRows> m_tables;
     InsertedObjects m_inserted;
     std::unordered_map<Object*, Tracking> m_updated;

@@ -1,0 +1,189 @@
+#include "model/core/ObjectArena.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define CV_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
+#define CV_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+#else
+#define CV_POISON(address, bytes) ((void)(address), (void)(bytes))
+#define CV_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
+#endif
+
+namespace cv::model
+{
+namespace
+{
+
+// Before every object: which arena it came from and the size of its block. Sixteen bytes keep
+// the object as aligned as the heap would.
+struct Header {
+    ObjectArena* arena;
+    std::size_t blockBytes;
+};
+static_assert(sizeof(Header) == __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
+constexpr std::size_t kLargestRegion = std::size_t{32} << 20;
+// Larger objects are rare and go to the heap: a region is never mostly one object.
+constexpr std::size_t kLargestBlock = kFirstRegion / 8;
+
+std::size_t blockBytesFor(std::size_t size)
+{
+    const std::size_t unit = alignof(Header) > 16 ? alignof(Header) : 16;
+    return (size + sizeof(Header) + unit - 1) / unit * unit;
+}
+
+Header* headerOf(void* object)
+{
+    return static_cast<Header*>(object) - 1;
+}
+
+// Anonymous memory whose start is aligned to `alignment`; the extra is returned at once.
+void* mapAligned(std::size_t bytes, std::size_t alignment)
+{
+    const std::size_t padded = bytes + alignment;
+    void* mapped =
+        mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + alignment - 1) / alignment * alignment;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t tail = aligned + bytes;
+    const std::uintptr_t end = start + padded;
+    if (end > tail)
+        munmap(reinterpret_cast<void*>(tail), end - tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+} // namespace
+
+void ObjectArena::Release::operator()(ObjectArena* arena) const noexcept
+{
+    if (arena && arena->releaseOwner())
+        delete arena;
+}
+
+ObjectArena::Owner ObjectArena::create()
+{
+    return Owner(new ObjectArena);
+}
+
+ObjectArena::~ObjectArena()
+{
+    for (const Region& region : m_regions)
+        munmap(region.base, region.bytes);
+}
+
+void* ObjectArena::allocateObject(std::size_t size, ObjectArena* arena)
+{
+    const std::size_t blockBytes = blockBytesFor(size);
+    if (blockBytes > kLargestBlock)
+        arena = nullptr;
+    void* block = arena ? arena->take(blockBytes) : ::operator new(blockBytes);
+    auto* header = static_cast<Header*>(block);
+    header->arena = arena;
+    header->blockBytes = blockBytes;
+    return header + 1;
+}
+
+void ObjectArena::freeObject(void* object) noexcept
+{
+    if (!object)
+        return;
+    Header* header = headerOf(object);
+    ObjectArena* arena = header->arena;
+    if (!arena) {
+        ::operator delete(header);
+        return;
+    }
+    if (arena->give(header, header->blockBytes))
+        delete arena;
+}
+
+std::size_t ObjectArena::liveBlocks() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_live;
+}
+
+std::size_t ObjectArena::reservedBytes() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::size_t total = 0;
+    for (const Region& region : m_regions)
+        total += region.bytes;
+    return total;
+}
+
+void* ObjectArena::take(std::size_t blockBytes)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto list = std::find_if(m_free.begin(), m_free.end(),
+                                   [&](const auto& entry) { return entry.first == blockBytes; });
+    if (list == m_free.end()) {
+        // Every size handed out has its list before the first block goes, so giving a block
+        // back never allocates.
+        m_free.emplace_back(blockBytes, nullptr);
+    } else if (list->second) {
+        FreeBlock* block = list->second;
+        CV_UNPOISON(block, blockBytes);
+        list->second = block->next;
+        ++m_live;
+        return block;
+    }
+    if (std::size_t(m_end - m_next) < blockBytes)
+        addRegion(blockBytes);
+    void* block = m_next;
+    m_next += blockBytes;
+    ++m_live;
+    return block;
+}
+
+bool ObjectArena::give(void* block, std::size_t blockBytes) noexcept
+{
+    const std::lock_guard lock(m_mutex);
+    const auto list = std::find_if(m_free.begin(), m_free.end(),
+                                   [&](const auto& entry) { return entry.first == blockBytes; });
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = list->second;
+    list->second = freed;
+    CV_POISON(freed, blockBytes);
+    --m_live;
+    return !m_owned && m_live == 0;
+}
+
+bool ObjectArena::releaseOwner() noexcept
+{
+    const std::lock_guard lock(m_mutex);
+    m_owned = false;
+    return m_live == 0;
+}
+
+void ObjectArena::addRegion(std::size_t atLeast)
+{
+    // Small first, so a context that loads a handful of objects keeps a small footprint; large
+    // regions for a large table, backed by huge pages where the system offers them.
+    std::size_t bytes = std::max(m_nextRegionBytes, kFirstRegion);
+    while (bytes < atLeast)
+        bytes *= 2;
+    const bool huge = bytes >= kHugePage;
+    m_regions.reserve(m_regions.size() + 1);
+    void* base = mapAligned(bytes, huge ? kHugePage : 4096);
+    if (huge)
+        madvise(base, bytes, MADV_HUGEPAGE);
+    m_regions.push_back(Region{base, bytes});
+    m_next = static_cast<char*>(base);
+    m_end = m_next + bytes;
+    m_nextRegionBytes = std::min(bytes * 4, kLargestRegion);
+}
+
+} // namespace cv::model

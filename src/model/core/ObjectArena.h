@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace cv::model
+{
+
+// Memory for the objects a context loads in bulk. A large table's objects are carved from big
+// regions the kernel is asked to back with huge pages, so loading a hundred thousand rows takes a
+// few hundred page faults instead of tens of thousands; a freed block is kept for the next object
+// of the same size.
+//
+// Every stored object, wherever it came from, carries a small header naming its arena (none for
+// an ordinary heap object), so deleting it needs no knowledge of where it was made. The arena
+// lives until its owner let it go and the last of its objects was deleted, whichever comes last:
+// objects kept past their context (an undo stack, a caller's list) stay valid. Safe to use from
+// several threads.
+class ObjectArena
+{
+public:
+    // Lets the owner's reference go; the arena goes once its last object is deleted too.
+    struct Release {
+        void operator()(ObjectArena* arena) const noexcept;
+    };
+    using Owner = std::unique_ptr<ObjectArena, Release>;
+
+    static Owner create();
+
+    ObjectArena(const ObjectArena&) = delete;
+    ObjectArena& operator=(const ObjectArena&) = delete;
+
+    // Storage for an object of `size` bytes, from `arena` or, without one, from the heap.
+    static void* allocateObject(std::size_t size, ObjectArena* arena);
+    // Gives back what allocateObject returned.
+    static void freeObject(void* object) noexcept;
+
+    // Blocks handed out and not given back yet (for tests and diagnostics).
+    std::size_t liveBlocks() const;
+    // Bytes reserved from the system.
+    std::size_t reservedBytes() const;
+
+private:
+    struct Region {
+        void* base = nullptr;
+        std::size_t bytes = 0;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    ObjectArena() = default;
+    ~ObjectArena();
+
+    void* take(std::size_t blockBytes);
+    // Returns whether the arena is to be destroyed now.
+    bool give(void* block, std::size_t blockBytes) noexcept;
+    bool releaseOwner() noexcept;
+    void addRegion(std::size_t atLeast);
+
+    mutable std::mutex m_mutex;
+    std::vector<Region> m_regions;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_nextRegionBytes = 0;
+    // Freed blocks by block size; an entity has one size, so the list stays a handful long.
+    std::vector<std::pair<std::size_t, FreeBlock*>> m_free;
+    std::size_t m_live = 0;
+    bool m_owned = true;
+};
+
+} // namespace cv::model
