@@ -209,8 +209,14 @@ DetailsSubject WindowDetails::subjectFor(model::Reflectable* object)
     auto* comic = dynamic_cast<model::CBComic*>(m_current);
     if (!comic)
         return {object, false, {}};
+    // The page is written after the pane's delay, by which time a save (ours or one merged from
+    // another thread) may have deleted the comic: it is looked up again by its id then.
     return {
-        comic, true, [this, comic](const CBTemplateSubItem& variant) {
+        comic, true, [this, id = comic->objectID()](const CBTemplateSubItem& variant) {
+            const auto* comic =
+                dynamic_cast<const model::CBComic*>(m_services.context.objectWithID(id));
+            if (!comic)
+                return QByteArray();
             const CBTemplateItem* details = variant.parent();
             const model::ItemXmlWriter writer = model::ItemXmlWriter::forEnvironment(
                 m_services.registry, m_services.context.environment());

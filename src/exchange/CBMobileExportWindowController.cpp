@@ -8,6 +8,7 @@
 #include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/ThreadHandoff.h"
+#include "foundation/ThreadMail.h"
 #include "foundation/UrlOpener.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
@@ -447,10 +448,16 @@ void CBMobileExportWindowController::setProgress(float percent, const QString& m
 void CBMobileExportWindowController::updateProgress(float percent, const QString& message,
                                                     bool indeterminate)
 {
-    // Reports come from the build's threads; the window hears them on its own. Qt copies the
-    // arguments into the queued call itself, so nothing the build's thread made is read here.
-    QMetaObject::invokeMethod(this, "reportProgress", Qt::AutoConnection, Q_ARG(float, percent),
-                              Q_ARG(QString, message), Q_ARG(bool, indeterminate));
+    if (QThread::currentThread() == thread()) {
+        reportProgress(percent, message, indeterminate);
+        return;
+    }
+    // Reports come from the build's threads; the window hears them on its own. The message
+    // travels in a letter handed over whole, so the build's last hold on its text is seen to
+    // come before the window's.
+    sendToThreadOf(this, [this, percent, message, indeterminate] {
+        reportProgress(percent, message, indeterminate);
+    });
 }
 
 void CBMobileExportWindowController::reportProgress(float percent, const QString& message,

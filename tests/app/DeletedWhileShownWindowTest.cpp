@@ -6,6 +6,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"
 #include "folders/CBFolder.h"
+#include "foundation/ThreadHandoff.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -75,9 +76,12 @@ void deleteOnWorker(model::Context& main, const model::ObjectId& id)
             background.deleteObject(*object);
             deleted = background.save();
         }
+        // Qt's wait for the thread's end is invisible to the thread sanitizer.
+        CV_HANDOFF_SEND(&deleted);
     }));
     worker->start();
     ASSERT_TRUE(worker->wait(30000));
+    CV_HANDOFF_RECEIVE(&deleted);
     ASSERT_TRUE(deleted);
 }
 

@@ -168,7 +168,13 @@ void DetailsPane::showEmptyPage(const CBTemplateSubItem& variant)
 
 void DetailsPane::showItemPage(const CBTemplateSubItem& variant)
 {
-    const RenderResult page = m_renderer.render(m_current.writePage(variant));
+    const QByteArray xml = m_current.writePage(variant);
+    if (xml.isEmpty()) {
+        // The item is gone: the pane shows what it shows with nothing selected.
+        showEmptyPage(variant);
+        return;
+    }
+    const RenderResult page = m_renderer.render(xml);
     if (!page.ok()) {
         // A broken template or page leaves the last page up rather than a blank pane.
         m_lastError = page.error;

@@ -31,7 +31,8 @@ struct DetailsSubject {
     const void* key = nullptr;
     // False for a folder row: it has a key but no page.
     bool isCollectible = false;
-    // Writes the item's page XML (with its stylesheet instruction) for a details variant.
+    // Writes the item's page XML (with its stylesheet instruction) for a details variant; nothing
+    // when the item is gone.
     std::function<QByteArray(const CBTemplateSubItem& variant)> writePage;
 };
 

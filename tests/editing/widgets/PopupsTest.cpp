@@ -8,7 +8,6 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -270,32 +269,45 @@ TEST(ImagePopupTest, AWebImageLoadsInTheBackgroundAndFitsTheScreen)
     EXPECT_EQ(popup.imageSize(), QSize(100, visible.height()));
 }
 
-// A certificate for 127.0.0.1 that this process trusts while the guard lives.
+// A certificate for 127.0.0.1, valid from 2000 to 2100, and its key. They are fixed rather than
+// made by a child process: starting one from a process that already runs threads is not safe, and
+// the thread-checked build stops the test program at its next thread when it happens.
+constexpr char kTestKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgy6HoatgAifRW2T5f
+f9MpRo6TH9S9EV4xPBiaqyG5a+ChRANCAASmIqHGmwjoRYn7qjevh3Rbn6Xvhk0/
+Lr+wul/HbEG2B0QveTe9zIJ9rg3yYtFzvTpFVboiJg81bbVy5/cnWiNP
+-----END PRIVATE KEY-----
+)";
+constexpr char kTestCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBXDCCAQKgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w
+LjEwIBcNMDAwMTAxMDAwMDAwWhgPMjEwMDAxMDEwMDAwMDBaMBQxEjAQBgNVBAMM
+CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABKYiocabCOhFifuq
+N6+HdFufpe+GTT8uv7C6X8dsQbYHRC95N73Mgn2uDfJi0XO9OkVVuiImDzVttXLn
+9ydaI0+jQzBBMA8GA1UdEQQIMAaHBH8AAAEwDwYDVR0TAQH/BAUwAwEB/zAdBgNV
+HQ4EFgQU/Vih7t379314Wi2isu0JqbR7PwUwCgYIKoZIzj0EAwIDSAAwRQIgfy+U
+5DA+T2E9SXLawERhbMHBQN1L17+Ko480rtB2MwsCIQDrjMbjxxSa67RcrgVP2sl/
+YMmJYA1d+Ca3KtMLXMyNsg==
+-----END CERTIFICATE-----
+)";
+
+// The certificate above, trusted by this process while the guard lives.
 class TrustedTestCertificate
 {
 public:
     TrustedTestCertificate()
         : m_saved(QSslConfiguration::defaultConfiguration())
     {
-        const QString key = m_dir.filePath("key.pem");
-        const QString cert = m_dir.filePath("cert.pem");
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                                  "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                                  "subjectAltName=IP:127.0.0.1"});
-        const bool made = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
-        QFile keyFile(key);
-        QFile certFile(cert);
-        if (!made || !keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        const QSslCertificate certificate(QByteArray(kTestCertificate), QSsl::Pem);
+        const QSslKey key(QByteArray(kTestKey), QSsl::Ec, QSsl::Pem);
+        if (certificate.isNull() || key.isNull())
             return;
-        const QSslCertificate certificate(certFile.readAll(), QSsl::Pem);
         m_server = QSslConfiguration::defaultConfiguration();
         m_server.setLocalCertificate(certificate);
-        m_server.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa, QSsl::Pem));
+        m_server.setPrivateKey(key);
         QSslConfiguration client = m_saved;
         client.addCaCertificate(certificate);
         QSslConfiguration::setDefaultConfiguration(client);
-        m_ready = !certificate.isNull();
+        m_ready = true;
     }
     ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_saved); }
 
@@ -303,7 +315,6 @@ public:
     const QSslConfiguration& serverConfiguration() const { return m_server; }
 
 private:
-    QTemporaryDir m_dir;
     QSslConfiguration m_saved;
     QSslConfiguration m_server;
     bool m_ready = false;
