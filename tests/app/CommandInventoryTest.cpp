@@ -551,8 +551,11 @@ void CommandInventoryTest::run(const Row& row)
     if (row.follows == Follows::Modal || row.follows == Follows::Loan) {
         EXPECT_TRUE(QTest::qWaitFor(modalRan, 10000));
     }
-    if (row.follows == Follows::Online)
-        QTest::qWaitFor([&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000);
+    if (row.follows == Follows::Online) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return modalRan() || int(alerts.asked().size()) > asked; }, 10000))
+            << row.path;
+    }
     if (row.follows == Follows::SaveAs) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return session.openDocumentPath() == copyPath; }))
             << row.path;

@@ -30,10 +30,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QItemSelectionModel>
-#include <QMenu>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 namespace cv::app
@@ -339,7 +339,7 @@ TEST_F(ContextMenusWindowTest, FolderPanelMenuActsOnTheClickedFolder)
     ran = test::onNextModal([&](QWidget& modal) {
         auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
         ASSERT_NE(manager, nullptr);
-        QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 2000));
         if (userfields::PickListPanel* shownPanel = manager->panel()) {
             edited = shownPanel->field(u"DisplayName"_s)->text();
             QTest::mouseClick(shownPanel->cancelButton(), Qt::LeftButton);

@@ -180,8 +180,9 @@ TEST_F(PickListsWindowTest, AnEditWindowButtonOpensItsListOnTheFieldsValueWithou
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(list, u"List: Publisher"_s);
-    if (!shown.isEmpty())
+    if (!shown.isEmpty()) {
         EXPECT_EQ(selected, shown);
+    }
     EXPECT_FALSE(mergeOffered);
 
     // A rename in the manager shows in the field, so that OK keeps the renamed value.

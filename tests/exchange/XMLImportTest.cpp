@@ -197,8 +197,9 @@ TEST_F(XMLImportTest, AnItemTheLoaderCannotUseIsReportedNotSaved)
     const XMLImportOutcome outcome = import(f, path);
     EXPECT_EQ(outcome.imported + outcome.unreadable, 2);
     EXPECT_EQ(storedTitles(f).size(), outcome.imported);
-    if (outcome.unreadable > 0)
+    if (outcome.unreadable > 0) {
         EXPECT_FALSE(outcome.message.isEmpty());
+    }
 }
 
 TEST_F(XMLImportTest, CancelInEitherPassKeepsWhatWasSaved)

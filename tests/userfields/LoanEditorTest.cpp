@@ -139,8 +139,9 @@ TEST_F(LoanEditorFixture, CancelAsksOnlyForChangesWhenTheUserWantsToBeAsked)
                       u"Are you sure you want to discard the changes you made?"_s);
             EXPECT_EQ(script.asked()[0].buttons, (QStringList{u"No"_s, u"Yes"_s}));
         }
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(cancelled.returnCode(), 0);
+        }
         EXPECT_EQ(loan->DueDate(), today.addDays(-3)) << "Cancel writes no copy";
     }
 }
