@@ -79,8 +79,12 @@ ObjectArena::Owner ObjectArena::create()
 
 ObjectArena::~ObjectArena()
 {
-    for (const Region& region : m_regions)
+    for (const Region& region : m_regions) {
+        // The sanitizer's marks outlive the mapping: the next region mapped at this address
+        // would otherwise start out poisoned.
+        CV_UNPOISON(region.base, region.bytes);
         munmap(region.base, region.bytes);
+    }
 }
 
 void* ObjectArena::allocateObject(std::size_t size, ObjectArena* arena)
