@@ -54,6 +54,28 @@ TEST(KeychainSecretStoreTest, StoresReadsRenamesAndDeletes)
     EXPECT_FALSE(store.readSecret(service, u"new"_s).has_value());
 }
 
+// The keyring library keeps its bus connection on the thread that first used it: a store made
+// after another has gone must still be answered, not wait out its time-out on every call.
+TEST(KeychainSecretStoreTest, AStoreMadeAfterAnotherHasGoneIsStillAnswered)
+{
+    if (!keyringRunning())
+        GTEST_SKIP() << "no keyring on a session bus";
+    const QString service = u"Comic Vardex Nimbora Sync test %1"_s.arg(
+        QUuid::createUuid().toString(QUuid::WithoutBraces));
+    {
+        KeychainSecretStore first;
+        ASSERT_TRUE(first.writeSecret(service, u"account"_s, u"one"_s))
+            << first.lastError().toStdString();
+    }
+    KeychainSecretStore second(std::chrono::seconds(10));
+    EXPECT_EQ(second.readSecret(service, u"account"_s), std::optional<QString>(u"one"_s))
+        << second.lastError().toStdString();
+    EXPECT_TRUE(second.writeSecret(service, u"account"_s, u"two"_s))
+        << second.lastError().toStdString();
+    EXPECT_EQ(second.readSecret(service, u"account"_s), std::optional<QString>(u"two"_s));
+    second.removeSecret(service, u"account"_s);
+}
+
 // The cloud menu's title looks the account up on a worker while the account window stores it on
 // the main thread: both reach the keyring at once, and every call still gets its answer.
 TEST(KeychainSecretStoreTest, ReadsOnWorkersWhileTheMainThreadWrites)

@@ -50,39 +50,64 @@ bool runJob(std::unique_ptr<Job>& job, std::chrono::milliseconds timeout, QStrin
     return true;
 }
 
+// The process's one keyring thread, started on first use and joined at exit.
+class KeyringThread
+{
+public:
+    static KeyringThread& instance()
+    {
+        static KeyringThread thread;
+        return thread;
+    }
+
+    QThread* thread() const { return m_thread.get(); }
+    QObject* context() const { return m_context.get(); }
+
+private:
+    KeyringThread()
+        : m_thread(std::make_unique<QThread>())
+        , m_context(std::make_unique<QObject>())
+    {
+        m_thread->setObjectName(QStringLiteral("keyring"));
+        m_context->moveToThread(m_thread.get());
+        m_thread->start();
+    }
+
+    ~KeyringThread()
+    {
+        m_thread->quit();
+        m_thread->wait();
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_context; // lives on m_thread
+};
+
 } // namespace
 
 KeychainSecretStore::KeychainSecretStore(std::chrono::milliseconds timeout)
     : m_timeout(timeout)
-    , m_thread(std::make_unique<QThread>())
-    , m_context(std::make_unique<QObject>())
 {
-    m_thread->setObjectName(QStringLiteral("keyring"));
-    m_context->moveToThread(m_thread.get());
-    m_thread->start();
 }
 
-KeychainSecretStore::~KeychainSecretStore()
-{
-    m_thread->quit();
-    m_thread->wait();
-}
+KeychainSecretStore::~KeychainSecretStore() = default;
 
 void KeychainSecretStore::onKeyringThread(const std::function<void()>& work) const
 {
-    if (QThread::currentThread() == m_thread.get()) {
+    const KeyringThread& keyring = KeyringThread::instance();
+    if (QThread::currentThread() == keyring.thread()) {
         work();
         return;
     }
     QAbstractEventDispatcher* caller = QAbstractEventDispatcher::instance();
     if (!caller) {
-        sendToThreadOf(m_context.get(), work, ThreadMailMode::Waiting);
+        sendToThreadOf(keyring.context(), work, ThreadMailMode::Waiting);
         return;
     }
     // The caller keeps taking its events meanwhile, as it did when the job ran on its own
     // thread, so that a window keeps painting while the keyring is slow to answer.
     std::atomic<bool> done = false;
-    sendToThreadOf(m_context.get(), [&work, &done, caller] {
+    sendToThreadOf(keyring.context(), [&work, &done, caller] {
         work();
         done = true;
         caller->wakeUp();

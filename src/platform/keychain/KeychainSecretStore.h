@@ -9,16 +9,15 @@
 #include <memory>
 #include <mutex>
 
-class QObject;
-class QThread;
-
 namespace cv::platform
 {
 
 // Secrets kept in the desktop's keyring (the Secret Service on the session bus). Any thread may
-// call; every keyring job runs on one thread of the store's own, because the keyring library's
-// job queue is not safe to use from several threads at once (a read from a worker while the
-// account window wrote on the main thread brought the program down). Each call waits for at most
+// call; every keyring job runs on the one keyring thread of the process, because the keyring
+// library's job queue is not safe to use from several threads at once (a read from a worker while
+// the account window wrote on the main thread brought the program down), and because the library
+// keeps its bus connection on the thread that first used it: a second store with a thread of its
+// own never got an answer. Each call waits for at most
 // the time-out. Nothing is ever written to a plain file: a keyring that cannot be reached is a
 // failure, never a reason to fall back.
 class KeychainSecretStore final : public SecretStore
@@ -44,8 +43,6 @@ private:
     void setLastError(const QString& error) const;
 
     std::chrono::milliseconds m_timeout;
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<QObject> m_context; // lives on m_thread
     mutable std::mutex m_errorMutex;
     mutable QString m_lastError;
 };
