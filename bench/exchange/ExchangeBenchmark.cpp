@@ -2,7 +2,10 @@
 // figure a line as "name: value unit": the export of 10,000 comics, their import, the resident
 // memory the import added, and the export of 100,000 comics (which must grow linearly).
 //
-//   bench_exchange [small=10000] [large=100000]
+//   bench_exchange [--export-only] [--stores DIR] [small=10000] [large=100000]
+//
+// --export-only skips the import; --stores keeps the generated stores in DIR and reuses them on
+// the next run, so runs compared back to back export the same files without generating them.
 
 #include "ComicGenerator.h"
 
@@ -15,10 +18,13 @@
 #include "registry/CBComicApplicationDelegate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -54,7 +60,12 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     Context context(*store, mapping, Context::Role::Background);
     QElapsedTimer timer;
     timer.start();
-    std::vector<Object*> comics = context.fetch({QStringLiteral("Comic")}).objects;
+    std::vector<Object*> comics;
+    {
+        // As the worker's first look-up, in one read transaction.
+        const Context::ReadScope reading(context);
+        comics = context.fetch({QStringLiteral("Comic")}).objects;
+    }
     exchange::CBXMLExport exporter;
     std::optional<exchange::ExportOutcome> outcome;
     QObject::connect(&exporter, &exchange::CBXMLExport::finished,
@@ -68,9 +79,11 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-QString generated(const QTemporaryDir& dir, const SchemaMapping& mapping, int count)
+QString generated(const QString& folder, const SchemaMapping& mapping, int count)
 {
-    const QString path = dir.filePath(QStringLiteral("Comic_data_%1").arg(count));
+    const QString path = folder + QStringLiteral("/Comic_data_%1").arg(count);
+    if (QFileInfo::exists(path))
+        return path; // kept from an earlier run
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
     Context context(*store, mapping, Context::Role::Main);
     bench::generateComics(context, count);
@@ -82,19 +95,29 @@ QString generated(const QTemporaryDir& dir, const SchemaMapping& mapping, int co
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int small = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const int large = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    QStringList arguments = app.arguments().mid(1);
+    const bool exportOnly = arguments.removeAll(QStringLiteral("--export-only")) > 0;
+    QString storeFolder;
+    if (const auto at = arguments.indexOf(QStringLiteral("--stores")); at >= 0) {
+        storeFolder = arguments.value(at + 1);
+        arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+        QDir().mkpath(storeFolder);
+    }
+    const int small = arguments.size() > 0 ? arguments[0].toInt() : 10000;
+    const int large = arguments.size() > 1 ? arguments[1].toInt() : 100000;
     CBComicApplicationDelegate registry;
     registry.init();
     CBApplicationDelegate::setShared(&registry);
     QTemporaryDir dir;
+    if (storeFolder.isEmpty())
+        storeFolder = dir.path();
     SchemaMapping mapping(entityRegistry());
 
-    const QString smallStore = generated(dir, mapping, small);
+    const QString smallStore = generated(storeFolder, mapping, small);
     const QString smallXML = dir.filePath(QStringLiteral("small.xml"));
     print("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML), "s");
 
-    {
+    if (!exportOnly) {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));
         auto store = Store::open(fresh, mapping.schema(), Store::OpenMode::CreateIfMissing);
         // The import's worker saves through a background context, as here.
@@ -115,7 +138,7 @@ int main(int argc, char** argv)
                          outcome ? qPrintable(outcome->message) : "");
     }
 
-    const QString largeStore = generated(dir, mapping, large);
+    const QString largeStore = generated(storeFolder, mapping, large);
     print("xml_export_100k",
           exportAll(largeStore, mapping, registry, dir.filePath(QStringLiteral("large.xml"))), "s");
     CBApplicationDelegate::setShared(nullptr);
