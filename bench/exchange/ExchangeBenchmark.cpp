@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+#include <string>
 
 using namespace cv;
 using namespace cv::model;
@@ -38,6 +40,24 @@ void print(const char* name, double value, const char* unit)
 {
     std::printf("%s: %.3f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// Seconds of processor time this process has used: on a loaded machine it varies far less than
+// the time on the clock.
+double processorSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
+void printTiming(const char* name, const Timing& timing)
+{
+    print(name, timing.wall, "s");
+    print((std::string(name) + "_cpu").c_str(), timing.processor, "s");
 }
 
 double residentMegabytes()
@@ -52,7 +72,7 @@ double residentMegabytes()
 }
 
 // Seconds the export of every comic of the store at `storePath` to `target` took.
-double exportAll(const QString& storePath, const SchemaMapping& mapping,
+Timing exportAll(const QString& storePath, const SchemaMapping& mapping,
                  const CBApplicationDelegate& registry, const QString& target)
 {
     auto store = Store::open(storePath, mapping.schema(), Store::OpenMode::Existing);
@@ -60,6 +80,7 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     Context context(*store, mapping, Context::Role::Background);
     QElapsedTimer timer;
     timer.start();
+    const double processorBefore = processorSeconds();
     std::vector<Object*> comics;
     {
         // As the worker's first look-up, in one read transaction.
@@ -76,7 +97,7 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     exporter.runToEnd();
     if (!outcome || outcome->kind != exchange::ExportOutcome::Kind::Written)
         std::fprintf(stderr, "the export failed\n");
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
 }
 
 QString generated(const QString& folder, const SchemaMapping& mapping, int count)
@@ -115,7 +136,7 @@ int main(int argc, char** argv)
 
     const QString smallStore = generated(storeFolder, mapping, small);
     const QString smallXML = dir.filePath(QStringLiteral("small.xml"));
-    print("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML), "s");
+    printTiming("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML));
 
     if (!exportOnly) {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));
@@ -139,8 +160,8 @@ int main(int argc, char** argv)
     }
 
     const QString largeStore = generated(storeFolder, mapping, large);
-    print("xml_export_100k",
-          exportAll(largeStore, mapping, registry, dir.filePath(QStringLiteral("large.xml"))), "s");
+    printTiming("xml_export_100k", exportAll(largeStore, mapping, registry,
+                                             dir.filePath(QStringLiteral("large.xml"))));
     CBApplicationDelegate::setShared(nullptr);
     return 0;
 }
