@@ -4,8 +4,9 @@
 //
 //   bench_exchange [--export-only] [--stores DIR] [small=10000] [large=100000]
 //
-// --export-only skips the import; --stores keeps the generated stores in DIR and reuses them on
-// the next run, so runs compared back to back export the same files without generating them.
+// --export-only skips the import; --stores keeps the generated stores and the exported files in
+// DIR and reuses the stores on the next run, so runs compared back to back export the same stores
+// without generating them, and their files can be compared.
 
 #include "ComicGenerator.h"
 
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
     SchemaMapping mapping(entityRegistry());
 
     const QString smallStore = generated(storeFolder, mapping, small);
-    const QString smallXML = dir.filePath(QStringLiteral("small.xml"));
+    const QString smallXML = storeFolder + QStringLiteral("/small.xml");
     printTiming("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML));
 
     if (!exportOnly) {
@@ -161,7 +162,7 @@ int main(int argc, char** argv)
 
     const QString largeStore = generated(storeFolder, mapping, large);
     printTiming("xml_export_100k", exportAll(largeStore, mapping, registry,
-                                             dir.filePath(QStringLiteral("large.xml"))));
+                                             storeFolder + QStringLiteral("/large.xml")));
     CBApplicationDelegate::setShared(nullptr);
     return 0;
 }
