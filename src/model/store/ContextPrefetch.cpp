@@ -1,5 +1,5 @@
-// Batch reads of a background context: the relationships and long texts of a page of objects in a
-// few queries instead of several per object.
+// Batch reads of a background context: the relationships of a page of objects in a few queries
+// instead of several per object.
 
 #include "model/store/Context.h"
 
@@ -7,7 +7,6 @@
 #include "model/core/Object.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
-#include "model/store/StoreValues.h"
 
 #include <algorithm>
 #include <span>
@@ -52,51 +51,6 @@ void inChunks(const std::vector<T>& items, Visit visit)
     }
 }
 
-// The long texts (read on first touch) of `objects`, all of `mapping`'s entity, in a few queries
-// rather than one per object and text.
-void prefetchLongTexts(SqliteDatabase& db, const EntityMapping& mapping,
-                       const std::vector<Object*>& objects)
-{
-    if (mapping.lazyAttributes.empty())
-        return;
-    // Only the texts still unread: one edited or read already keeps its value.
-    QHash<qint64, Object*> unread;
-    for (Object* object : objects) {
-        for (const auto& a : mapping.lazyAttributes) {
-            if (object->isFault(*a.property)) {
-                unread.insert(object->objectID().row, object);
-                break;
-            }
-        }
-    }
-    if (unread.isEmpty())
-        return;
-    std::vector<qint64> rows(unread.keyBegin(), unread.keyEnd());
-    std::sort(rows.begin(), rows.end());
-    QStringList columns;
-    for (const auto& a : mapping.lazyAttributes)
-        columns << QStringLiteral("t.\"%1\"").arg(a.column);
-    const QString sql = QStringLiteral("SELECT t.id, %1 FROM %2 \"%3\" t ON t.id = j.value")
-                            .arg(columns.join(QStringLiteral(", ")), kListedRows, mapping.table);
-    inChunks(rows, [&](std::span<const qint64> chunk) {
-        StatementUse statement = db.cached(sql);
-        statement->bind(1, rowList(chunk));
-        while (statement->step()) {
-            Object* object = unread.value(statement->int64(0));
-            int column = 1;
-            for (const auto& a : mapping.lazyAttributes) {
-                if (object && object->isFault(*a.property)) {
-                    object->setFault(*a.property, false);
-                    object->setPrimitiveValue(*a.property,
-                                              readColumn(*statement, column, a.property->storage));
-                }
-                ++column;
-            }
-        }
-        statement->reset();
-    });
-}
-
 } // namespace
 
 void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth)
@@ -121,7 +75,6 @@ void Context::prefetchRelationships(const std::vector<Object*>& objects, int dep
     }
     std::vector<Object*> parts;
     for (const auto& [mapping, owners] : byEntity) {
-        prefetchLongTexts(m_db, *mapping, owners);
         for (const EntityMapping::ToMany& toMany : mapping->toManys) {
             if (toMany.memberTable.isEmpty() ||
                 (!toMany.isJoin() && toMany.memberForeignKey.isEmpty()))

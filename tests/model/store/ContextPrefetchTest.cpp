@@ -26,12 +26,11 @@ QString describe(Object& book)
     QStringList credits;
     for (Reflectable* credit : read(book, "Credits").toObjects())
         credits << credit->valueForKeyPath(u"Person.DisplayName").toString();
-    return QStringLiteral("%1 stories=[%2] credits=[%3] tags=[%4] online=[%5] local=[%6] notes=%7")
+    return QStringLiteral("%1 stories=[%2] credits=[%3] tags=[%4] online=[%5] local=[%6]")
         .arg(read(book, "Title").toString(), inOrder(read(book, "Stories").toObjects(), "Title"),
              credits.join(u','), texts(read(book, "Tags").toObjects(), "DisplayName"),
              inOrder(read(book, "OnlineLinks").toObjects(), "Url"),
-             inOrder(read(book, "LocalLinks").toObjects(), "Url"),
-             read(book, "Notes").isNil() ? QStringLiteral("nil") : read(book, "Notes").toString());
+             inOrder(read(book, "LocalLinks").toObjects(), "Url"));
 }
 
 void addMember(Context& context, Object& book, const char* entity, const char* relationship,
@@ -59,8 +58,6 @@ void fillStore(Context& context, int books)
         tags.push_back(make(context, "Tag", "DisplayName", QString::fromLatin1(name)));
     for (int i = 0; i < books; ++i) {
         Object* book = make(context, "Book", "Title", QStringLiteral("book %1").arg(i));
-        if (i % 2 == 0)
-            put(*book, "Notes", QStringLiteral("notes %1").arg(i));
         if (i % 3 == 2)
             continue;
         for (int rank : {3, 1, 2})
@@ -106,8 +103,7 @@ TEST(ContextPrefetch, ObjectsReadAsOneByOne)
         const std::vector<Object*> books = fetchAll(batched, "Book");
         batched.prefetchRelationships(books);
         for (Object* book : books) {
-            for (const char* key :
-                 {"Stories", "Credits", "Tags", "OnlineLinks", "LocalLinks", "Notes"})
+            for (const char* key : {"Stories", "Credits", "Tags", "OnlineLinks", "LocalLinks"})
                 EXPECT_FALSE(book->isFault(*book->propertyNamed(QString::fromLatin1(key)))) << key;
             // The parts' own relationships are read with them.
             for (Reflectable* credit : read(*book, "Credits").toObjects())
@@ -116,7 +112,7 @@ TEST(ContextPrefetch, ObjectsReadAsOneByOne)
         EXPECT_EQ(describeAll(books), expected);
         EXPECT_EQ(describe(*books.front()),
                   QStringLiteral("book 0 stories=[s0.1,s0.2,s0.3] credits=[Bob,Ann] tags=[red] "
-                                 "online=[http://o/0] local=[file:///l/0] notes=notes 0"));
+                                 "online=[http://o/0] local=[file:///l/0]"));
         EXPECT_FALSE(batched.hasChanges());
     }
 }
@@ -135,12 +131,7 @@ TEST(ContextPrefetch, KeepsUnsavedChangesOfTheContext)
     put(*story, "Rank", Value(qint64(0)));
     put(*story, "Book", ref(books.front()));
     books.push_back(fresh);
-    // An edited long text keeps its edit; the other book's is read.
-    put(*books.front(), "Notes", QStringLiteral("edited"));
     background.prefetchRelationships(books);
-    EXPECT_EQ(read(*books.front(), "Notes").toString(), QStringLiteral("edited"));
-    EXPECT_FALSE(books[1]->isFault(*books[1]->propertyNamed(u"Notes")));
-    EXPECT_TRUE(read(*books[1], "Notes").isNil());
     EXPECT_EQ(inOrder(read(*books.front(), "Stories").toObjects(), "Title"),
               QStringLiteral("s0.0,s0.1,s0.2,s0.3"));
     EXPECT_TRUE(read(*fresh, "Stories").toObjects().isEmpty());
