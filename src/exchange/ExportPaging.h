@@ -15,9 +15,9 @@ namespace cv::exchange
 {
 
 // What an export run by an ExportJob on a background context does to read its items in bulk:
-// each turn of items in one read transaction, and the relationships and long texts of a page of
-// items read together before the first of them is written, so the export grows with its items
-// and not with their queries.
+// each turn of items in one read transaction, and the relationships of a page of items read
+// together before the first of them is written, so the export grows with its items and not with
+// their queries.
 class ExportPaging
 {
 public:

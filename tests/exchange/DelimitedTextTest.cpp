@@ -116,8 +116,8 @@ TEST_F(TextExchangeTest, ExportWritesTheColumnsAndLeavesTheFolderCountOut)
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
 }
 
-// Run on the worker's background context, the export reads its items by the page (their long
-// texts among them) and writes what an export of the main context's own objects writes.
+// Run on the worker's background context, the export reads its items by the page and writes what
+// an export of the main context's own objects writes, long texts (read on first touch) included.
 TEST_F(TextExchangeTest, ExportOfABackgroundContextWritesWhatTheMainContextHolds)
 {
     ExchangeFixture f;
