@@ -2,7 +2,11 @@
 // figure a line as "name: value unit": the export of 10,000 comics, their import, the resident
 // memory the import added, and the export of 100,000 comics (which must grow linearly).
 //
-//   bench_exchange [small=10000] [large=100000]
+//   bench_exchange [--export-only] [--stores DIR] [small=10000] [large=100000]
+//
+// --export-only skips the import; --stores keeps the generated stores and the exported files in
+// DIR and reuses the stores on the next run, so runs compared back to back export the same stores
+// without generating them, and their files can be compared.
 
 #include "ComicGenerator.h"
 
@@ -15,12 +19,17 @@
 #include "registry/CBComicApplicationDelegate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+#include <string>
 
 using namespace cv;
 using namespace cv::model;
@@ -32,6 +41,24 @@ void print(const char* name, double value, const char* unit)
 {
     std::printf("%s: %.3f %s\n", name, value, unit);
     std::fflush(stdout);
+}
+
+// Seconds of processor time this process has used: on a loaded machine it varies far less than
+// the time on the clock.
+double processorSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
+void printTiming(const char* name, const Timing& timing)
+{
+    print(name, timing.wall, "s");
+    print((std::string(name) + "_cpu").c_str(), timing.processor, "s");
 }
 
 double residentMegabytes()
@@ -46,7 +73,7 @@ double residentMegabytes()
 }
 
 // Seconds the export of every comic of the store at `storePath` to `target` took.
-double exportAll(const QString& storePath, const SchemaMapping& mapping,
+Timing exportAll(const QString& storePath, const SchemaMapping& mapping,
                  const CBApplicationDelegate& registry, const QString& target)
 {
     auto store = Store::open(storePath, mapping.schema(), Store::OpenMode::Existing);
@@ -54,7 +81,13 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     Context context(*store, mapping, Context::Role::Background);
     QElapsedTimer timer;
     timer.start();
-    std::vector<Object*> comics = context.fetch({QStringLiteral("Comic")}).objects;
+    const double processorBefore = processorSeconds();
+    std::vector<Object*> comics;
+    {
+        // As the worker's first look-up, in one read transaction.
+        const Context::ReadScope reading(context);
+        comics = context.fetch({QStringLiteral("Comic")}).objects;
+    }
     exchange::CBXMLExport exporter;
     std::optional<exchange::ExportOutcome> outcome;
     QObject::connect(&exporter, &exchange::CBXMLExport::finished,
@@ -65,12 +98,14 @@ double exportAll(const QString& storePath, const SchemaMapping& mapping,
     exporter.runToEnd();
     if (!outcome || outcome->kind != exchange::ExportOutcome::Kind::Written)
         std::fprintf(stderr, "the export failed\n");
-    return double(timer.nsecsElapsed()) / 1e9;
+    return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
 }
 
-QString generated(const QTemporaryDir& dir, const SchemaMapping& mapping, int count)
+QString generated(const QString& folder, const SchemaMapping& mapping, int count)
 {
-    const QString path = dir.filePath(QStringLiteral("Comic_data_%1").arg(count));
+    const QString path = folder + QStringLiteral("/Comic_data_%1").arg(count);
+    if (QFileInfo::exists(path))
+        return path; // kept from an earlier run
     auto store = Store::open(path, mapping.schema(), Store::OpenMode::CreateIfMissing);
     Context context(*store, mapping, Context::Role::Main);
     bench::generateComics(context, count);
@@ -82,19 +117,29 @@ QString generated(const QTemporaryDir& dir, const SchemaMapping& mapping, int co
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int small = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const int large = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    QStringList arguments = app.arguments().mid(1);
+    const bool exportOnly = arguments.removeAll(QStringLiteral("--export-only")) > 0;
+    QString storeFolder;
+    if (const auto at = arguments.indexOf(QStringLiteral("--stores")); at >= 0) {
+        storeFolder = arguments.value(at + 1);
+        arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+        QDir().mkpath(storeFolder);
+    }
+    const int small = arguments.size() > 0 ? arguments[0].toInt() : 10000;
+    const int large = arguments.size() > 1 ? arguments[1].toInt() : 100000;
     CBComicApplicationDelegate registry;
     registry.init();
     CBApplicationDelegate::setShared(&registry);
     QTemporaryDir dir;
+    if (storeFolder.isEmpty())
+        storeFolder = dir.path();
     SchemaMapping mapping(entityRegistry());
 
-    const QString smallStore = generated(dir, mapping, small);
-    const QString smallXML = dir.filePath(QStringLiteral("small.xml"));
-    print("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML), "s");
+    const QString smallStore = generated(storeFolder, mapping, small);
+    const QString smallXML = storeFolder + QStringLiteral("/small.xml");
+    printTiming("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML));
 
-    {
+    if (!exportOnly) {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));
         auto store = Store::open(fresh, mapping.schema(), Store::OpenMode::CreateIfMissing);
         // The import's worker saves through a background context, as here.
@@ -115,9 +160,9 @@ int main(int argc, char** argv)
                          outcome ? qPrintable(outcome->message) : "");
     }
 
-    const QString largeStore = generated(dir, mapping, large);
-    print("xml_export_100k",
-          exportAll(largeStore, mapping, registry, dir.filePath(QStringLiteral("large.xml"))), "s");
+    const QString largeStore = generated(storeFolder, mapping, large);
+    printTiming("xml_export_100k", exportAll(largeStore, mapping, registry,
+                                             storeFolder + QStringLiteral("/large.xml")));
     CBApplicationDelegate::setShared(nullptr);
     return 0;
 }

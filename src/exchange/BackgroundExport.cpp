@@ -33,6 +33,8 @@ BackgroundExport::~BackgroundExport()
 std::vector<model::Object*> BackgroundExport::resolve(model::Context& context,
                                                       const std::vector<model::ObjectId>& ids)
 {
+    // One read transaction for the whole lookup, as for each later turn of the export.
+    const model::Context::ReadScope reading(context);
     QHash<model::ObjectId, model::Object*> fetched;
     if (ids.size() >= kFetchAllFrom) {
         QSet<QString> entities;

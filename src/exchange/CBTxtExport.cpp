@@ -2,6 +2,7 @@
 
 #include "exchange/CBXMLWriter.h"
 #include "exchange/DelimitedText.h"
+#include "exchange/ExportPaging.h"
 #include "model/core/KeyPath.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/ValueTransformers.h"
@@ -96,9 +97,11 @@ QString CBTxtExport::getPreviewString(const std::vector<model::Object*>& items) 
     return preview;
 }
 
-void CBTxtExport::startExport(const QString& target, std::vector<model::Object*> items)
+void CBTxtExport::startExport(const QString& target, std::vector<model::Object*> items,
+                              model::Context* context)
 {
     auto list = std::make_shared<std::vector<model::Object*>>(std::move(items));
+    auto paging = context ? std::make_shared<ExportPaging>(*context, list) : nullptr;
     ExportJob::Steps steps;
     steps.count = int(list->size());
     const bool titles = m_options.includeFieldNames;
@@ -106,7 +109,9 @@ void CBTxtExport::startExport(const QString& target, std::vector<model::Object*>
         if (titles)
             file.writeString(exportFieldNamesToText() + QLatin1Char('\n'));
     };
-    steps.item = [this, list](CBXMLWriter& file, int index) {
+    steps.item = [this, list, paging](CBXMLWriter& file, int index) {
+        if (paging)
+            paging->before(std::size_t(index));
         model::Object* item = (*list)[std::size_t(index)];
         if (auto* collectible = dynamic_cast<model::CBCollectible*>(item))
             collectible->loadFromUDFXML();
@@ -115,6 +120,8 @@ void CBTxtExport::startExport(const QString& target, std::vector<model::Object*>
     steps.message = [](int done, int count) {
         return QStringLiteral("Exporting to Text: %1/%2").arg(done).arg(count);
     };
+    if (paging)
+        steps.turn = paging->turn();
     m_job.start(target, std::move(steps), false);
 }
 

@@ -11,8 +11,9 @@
 
 namespace cv::model
 {
+class Context;
 class Object;
-}
+} // namespace cv::model
 
 namespace cv::exchange
 {
@@ -47,7 +48,10 @@ public:
     // The title line (when chosen) and the lines of at most 25 items.
     QString getPreviewString(const std::vector<model::Object*>& items) const;
 
-    void startExport(const QString& target, std::vector<model::Object*> items);
+    // `context`, when given, is the background context the items were read by: they are then
+    // read by the page and each turn in one read transaction.
+    void startExport(const QString& target, std::vector<model::Object*> items,
+                     model::Context* context = nullptr);
     void cancel() { m_job.cancel(); }
     bool isRunning() const { return m_job.isRunning(); }
     void runToEnd() { m_job.runToEnd(); }

@@ -1,6 +1,7 @@
 #include "exchange/CBXMLExport.h"
 
 #include "exchange/CBXMLWriter.h"
+#include "exchange/ExportPaging.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
@@ -12,14 +13,6 @@
 
 namespace cv::exchange
 {
-
-namespace
-{
-
-// Items whose relationships are read together.
-constexpr std::size_t kPage = 200;
-
-} // namespace
 
 QString xmlCreationDate(const QDateTime& moment)
 {
@@ -50,17 +43,9 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
         file.writeString(head.metadataXML);
         file.writeString(QStringLiteral("<%1list>").arg(head.baseTag));
     };
-    // The next item whose relationships are not read yet.
-    auto prefetched = std::make_shared<std::size_t>(0);
-    steps.item = [writer, list, prefetched, &context](CBXMLWriter& file, int index) {
-        if (std::size_t(index) >= *prefetched) {
-            // A page of items reads its relationships in a few queries rather than each item
-            // its own: the export grows with the items, not with their queries.
-            const auto first = list->begin() + index;
-            const auto last = list->begin() + std::min(list->size(), std::size_t(index) + kPage);
-            context.prefetchRelationships({first, last});
-            *prefetched = std::size_t(last - list->begin());
-        }
+    auto paging = std::make_shared<ExportPaging>(context, list);
+    steps.item = [writer, list, paging](CBXMLWriter& file, int index) {
+        paging->before(std::size_t(index));
         auto* collectible = dynamic_cast<model::CBCollectible*>((*list)[std::size_t(index)]);
         if (!collectible)
             return;
@@ -79,11 +64,7 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
     steps.message = [](int done, int count) {
         return QStringLiteral("Exporting to XML: %1/%2").arg(done).arg(count);
     };
-    // The items' rows and relationships are read by the hundred in a turn: in one transaction.
-    steps.turn = [&context](const std::function<void()>& items) {
-        const model::Context::ReadScope reading(context);
-        items();
-    };
+    steps.turn = paging->turn();
     m_job.start(target, std::move(steps));
 }
 

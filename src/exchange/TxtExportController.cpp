@@ -140,10 +140,10 @@ void TxtExportController::exportButtonClicked()
         collectiblesToExport(false),
         [target = m_exportFileName, options = options,
          columns = m_services.columns ? m_services.columns() : QList<CBTableColumnMetadata>{}](
-            CBTxtExport& engine, model::Context&, std::vector<model::Object*> items) {
+            CBTxtExport& engine, model::Context& context, std::vector<model::Object*> items) {
             engine.setColumns(columns);
             engine.setOptions(options);
-            engine.startExport(target, std::move(items));
+            engine.startExport(target, std::move(items), &context);
         });
 }
 

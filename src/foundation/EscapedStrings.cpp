@@ -72,6 +72,29 @@ bool isRemovedControl(char32_t codePoint)
     return !whiteSpace;
 }
 
+// Where the first character removeControlCharacters drops starts, or -1 for none. Printable
+// ASCII and the white space kept are told apart without a category lookup.
+qsizetype firstRemovedControl(QStringView view)
+{
+    for (qsizetype i = 0; i < view.size();) {
+        const char16_t c = view[i].unicode();
+        if ((c >= 0x20 && c < 0x7F) || c == u'\t' || c == u'\n' || c == u'\r') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        char32_t codePoint = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(view[i], view[i + 1]);
+            ++i;
+        }
+        ++i;
+        if (isRemovedControl(codePoint))
+            return start;
+    }
+    return -1;
+}
+
 bool isValidCodePoint(qint64 value)
 {
     return value > 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
@@ -216,10 +239,16 @@ QString escapeWhiteSpaces(const QString& text)
 
 QString removeControlCharacters(const QString& text)
 {
+    const QStringView view(text);
+    const qsizetype first = firstRemovedControl(view);
+    // Nearly every value of an export holds none: it is handed back shared, not rebuilt.
+    if (first < 0 && !text.isEmpty())
+        return text;
     QString result;
     result.reserve(text.size());
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size();) {
+    const qsizetype from = std::max<qsizetype>(first, 0);
+    result.append(view.first(from));
+    for (qsizetype i = from; i < view.size();) {
         const qsizetype start = i;
         char32_t codePoint = view[i].unicode();
         if (view[i].isHighSurrogate() && i + 1 < view.size() && view[i + 1].isLowSurrogate()) {

@@ -116,6 +116,38 @@ TEST_F(TextExchangeTest, ExportWritesTheColumnsAndLeavesTheFolderCountOut)
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"out.txt"_s});
 }
 
+// Run on the worker's background context, the export reads its items by the page and writes what
+// an export of the main context's own objects writes, long texts (read on first touch) included.
+TEST_F(TextExchangeTest, ExportOfABackgroundContextWritesWhatTheMainContextHolds)
+{
+    ExchangeFixture f;
+    for (int i = 0; i < 3; ++i) {
+        model::CBItem* comic = test::DocumentHarness::addComic(f.context(), u"Comic %1"_s.arg(i));
+        comic->setValueForKey(u"Notes", u"notes %1"_s.arg(i));
+        if (i != 1)
+            comic->setValueForKey(u"Plot", u"plot %1"_s.arg(i));
+    }
+    ASSERT_TRUE(f.context().save());
+    const auto exportTo = [&](const char* file, const std::vector<model::Object*>& comics,
+                              model::Context* context) {
+        CBTxtExport exporter;
+        exporter.setColumns({column("Title", "Title", "Title"), column("Notes", "Notes", "Notes"),
+                             column("Plot", "Plot", "Plot")});
+        exporter.setOptions({1, 0, 0, true});
+        exporter.startExport(path(file), comics, context);
+        exporter.runToEnd();
+        return test::fileBytes(path(file));
+    };
+    const QByteArray expected = exportTo("main.txt", f.comicsByID(), nullptr);
+    ASSERT_TRUE(expected.contains("\"Comic 2\",\"notes 2\",\"plot 2\""));
+    model::Context background(f.context().store(), f.context().mapping(),
+                              model::Context::Role::Background);
+    model::FetchRequest request;
+    request.entityName = u"Comic"_s;
+    request.sortDescriptors = model::CBItem::uniqueIDSort();
+    EXPECT_EQ(exportTo("background.txt", background.fetch(request).objects, &background), expected);
+}
+
 // A cancelled export leaves the file that was there as it was, and no temporary file beside it.
 TEST_F(TextExchangeTest, CancelLeavesTheOldFileByteIdentical)
 {

@@ -67,11 +67,15 @@ TEST(EscapedStrings, RemovesControlCharactersButKeepsWhiteSpace)
                    {0xE0001}, {0x0B}, {0x0C}, {0xFFFE}, {0xFFFF}};
     // Vertical tab, form feed, U+FFFE and U+FFFF are white space or ordinary characters to Qt but
     // have no place in an XML 1.0 document: one of them would make the whole export unreadable.
+    // At either end as well as inside: the scan for a first one must not miss the edges.
+    const std::pair<const char*, const char*> around[] = {{"ab", "cd"}, {"", "abcd"}, {"abcd", ""}};
     for (const auto& [character] : removed) {
-        const QString text = withChar("ab", character, "cd");
-        for (const auto operation :
-             {escapedXMLString, realEscapedXMLString, escapeWhiteSpaces, removeControlCharacters})
-            EXPECT_EQ(operation(text), QStringLiteral("abcd")) << unsigned(character);
+        for (const auto& [before, after] : around) {
+            const QString text = withChar(before, character, after);
+            for (const auto operation : {escapedXMLString, realEscapedXMLString, escapeWhiteSpaces,
+                                         removeControlCharacters})
+                EXPECT_EQ(operation(text), QStringLiteral("abcd")) << unsigned(character);
+        }
     }
 }
 

@@ -666,14 +666,17 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
     }
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    // Lookups by value (find-or-create) repeat one SQL text: it stays prepared. Other shapes
-    // vary with their constants (IN lists) and are prepared for the call.
-    std::vector<qint64> rows;
+    // Each row is made from the statement that found it, not read again by its id. A row this
+    // context holds already keeps its object (and its unsaved edits); one deleted here stays out.
+    // Following a row's references reads through other statements of the connection.
+    const RowTarget target = rowTarget(mapping);
     const auto readRows = [&](SqliteStatement& statement) {
         bindAll(statement, bindings);
         while (statement.step())
-            rows.push_back(statement.int64(0));
+            accept(materializeRow(target, statement));
     };
+    // Lookups by value (find-or-create) repeat one SQL text: it stays prepared. Other shapes
+    // vary with their constants (IN lists) and are prepared for the call.
     if (request.predicate.equalityLookup()) {
         StatementUse cached = m_db.cached(sql);
         readRows(*cached);
@@ -681,8 +684,6 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         SqliteStatement own(m_db, sql);
         readRows(own);
     }
-    for (qint64 row : rows)
-        accept(loadRow(mapping, row));
     if (auto found = lookUp(mapping, request.predicate)) {
         for (Object* object : *found)
             accept(object);

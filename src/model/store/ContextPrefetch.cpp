@@ -37,7 +37,10 @@ QString rowList(std::span<const qint64> rows)
     return list;
 }
 
-const QLatin1StringView kInRows("IN (SELECT value FROM json_each(?))");
+// The listed rows drive the query, each found through an index: "IN (SELECT ... json_each)"
+// would build and drop a temporary index of the list on every run. The list must hold each row
+// once, or the rows it finds come twice.
+const QLatin1StringView kListedRows("json_each(?) j CROSS JOIN");
 
 template <class T, class Visit>
 void inChunks(const std::vector<T>& items, Visit visit)
@@ -93,15 +96,17 @@ void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
 {
     const QString sql =
         toMany.isJoin()
-            ? QStringLiteral("SELECT \"%1\", \"%2\" FROM \"%3\" WHERE \"%1\" %4")
-                  .arg(toMany.ownerColumn, toMany.memberColumn, toMany.joinTable, kInRows)
-            : QStringLiteral("SELECT \"%1\", id FROM \"%2\" WHERE \"%1\" %3")
-                  .arg(toMany.memberForeignKey, toMany.memberTable, kInRows);
+            ? QStringLiteral("SELECT t.\"%1\", t.\"%2\" FROM %4 \"%3\" t ON t.\"%1\" = j.value")
+                  .arg(toMany.ownerColumn, toMany.memberColumn, toMany.joinTable, kListedRows)
+            : QStringLiteral("SELECT t.\"%1\", t.id FROM %3 \"%2\" t ON t.\"%1\" = j.value")
+                  .arg(toMany.memberForeignKey, toMany.memberTable, kListedRows);
     inChunks(owners, [&](std::span<Object* const> chunk) {
         std::vector<qint64> ownerRows;
         ownerRows.reserve(chunk.size());
         for (const Object* owner : chunk)
             ownerRows.push_back(owner->objectID().row);
+        std::sort(ownerRows.begin(), ownerRows.end());
+        ownerRows.erase(std::unique(ownerRows.begin(), ownerRows.end()), ownerRows.end());
         QHash<qint64, std::vector<qint64>> membersOf;
         std::vector<qint64> memberRows;
         {
@@ -139,7 +144,7 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
         return;
     for (const EntityMapping* mapping : m_mapping.entitiesOfTable(table)) {
         const QString onlyEntity =
-            mapping->sharedTable ? QStringLiteral(" AND entity = ?") : QString();
+            mapping->sharedTable ? QStringLiteral(" AND t.entity = ?") : QString();
         const auto bindRows = [&](SqliteStatement& statement, const QString& list) {
             statement.bind(1, list);
             if (mapping->sharedTable)
@@ -152,9 +157,10 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
             for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
                 if (depth <= 0 || toOne.targetTable.isEmpty())
                     continue;
-                StatementUse statement =
-                    m_db.cached(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\" WHERE id %3%4")
-                                    .arg(toOne.column, table, kInRows, onlyEntity));
+                // Repeated targets are dropped by the load, without a temporary index here.
+                StatementUse statement = m_db.cached(
+                    QStringLiteral("SELECT t.\"%1\" FROM %3 \"%2\" t ON t.id = j.value%4")
+                        .arg(toOne.column, table, kListedRows, onlyEntity));
                 bindRows(*statement, list);
                 std::vector<qint64> targets;
                 while (statement->step()) {
@@ -166,8 +172,8 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
             }
             // Cached: following a row's reference reads through other statements only.
             StatementUse statement =
-                m_db.cached(QStringLiteral("SELECT %1 FROM \"%2\" WHERE id %3%4")
-                                .arg(mapping->selectList, table, kInRows, onlyEntity));
+                m_db.cached(QStringLiteral("SELECT %1 FROM %3 \"%2\" t ON t.id = j.value%4")
+                                .arg(mapping->qualifiedSelectList, table, kListedRows, onlyEntity));
             bindRows(*statement, list);
             const RowTarget target = rowTarget(*mapping);
             while (statement->step())

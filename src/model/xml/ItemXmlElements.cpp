@@ -44,7 +44,15 @@ ItemXmlElements::ItemXmlElements(const CBApplicationDelegate& metadata, QLocale 
 
 void ItemXmlElements::textElement(QString& xml, const QString& text, const QString& name)
 {
-    xml += u'<' + name + u'>' + escapedXMLString(text) + u"</"_s + name + u'>';
+    // Appended piece by piece: a chain of + makes a new string per piece, and a large export
+    // writes millions of elements.
+    xml += u'<';
+    xml += name;
+    xml += u'>';
+    xml += escapedXMLString(text);
+    xml += u"</";
+    xml += name;
+    xml += u'>';
 }
 
 void ItemXmlElements::textElementIfAny(QString& xml, const QString& text, const QString& name)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <string_view>
 
 using namespace cv::model;
 using namespace cv::standin;
@@ -83,6 +84,73 @@ TEST(ContextIdentity, BackgroundFetchAfterUnsavedDeleteFindsNothing)
     EXPECT_EQ(background.count(books), 0);
     ASSERT_TRUE(background.save());
     EXPECT_TRUE(fetch(f.main(), "Book").empty());
+}
+
+// A background fetch makes its objects from the rows it selects; a row the context holds
+// already must come back as the same object, with its unsaved edits, whatever the query read.
+TEST(ContextIdentity, BackgroundFetchKeepsHeldObjectsAndTheirUnsavedEdits)
+{
+    StoreFixture f;
+    {
+        Context& main = f.main();
+        Object* p1 = make<Object>(main, "Publisher", "DisplayName", QStringLiteral("P1"));
+        Object* p2 = make<Object>(main, "Publisher", "DisplayName", QStringLiteral("P2"));
+        make<Object>(main, "Format", "DisplayName", QStringLiteral("F1"));
+        const std::pair<const char*, Object*> books[] = {{"A", p1}, {"B", p2}, {"C", p1}};
+        double price = 1;
+        for (const auto& [title, publisher] : books) {
+            Book* book = make<Book>(main, "Book", "Title", QString::fromLatin1(title));
+            book->setValueForKey(u"Price", price);
+            book->setValueForKey(u"Publisher", ref(publisher));
+            price += 2;
+        }
+        ASSERT_TRUE(main.save());
+    }
+    Context background(f.store(), f.mapping(), Context::Role::Background);
+    Object* a = fetch(background, "Book", QStringLiteral("Title == 'A'")).at(0);
+    a->setValueForKey(u"Title", QStringLiteral("A edited"));
+    a->setValueForKey(u"Price", 9.0);
+    Object* p2 = fetch(background, "Publisher", QStringLiteral("DisplayName == 'P2'")).at(0);
+    p2->setValueForKey(u"DisplayName", QStringLiteral("P2 edited"));
+    background.deleteObject(*fetch(background, "Book", QStringLiteral("Title == 'C'")).at(0));
+
+    const struct {
+        const char* entity;
+        QString predicate;
+        const char* expected; // the titles or names found, in order
+    } cases[] = {
+        {"Book", QString(), "A edited,B"},
+        {"Book", QStringLiteral("Price > 2"), "A edited,B"},
+        {"Book", QStringLiteral("Price < 2"), ""}, // A's stored price matches, its edit does not
+        {"Book", QStringLiteral("Publisher.DisplayName == 'P1'"), "A edited"},
+        {"Book", QStringLiteral("Publisher.DisplayName == 'P2 edited'"), "B"},
+        {"Publisher", QString(), "P1,P2 edited"}, // a shared table: no format among them
+        {"Format", QString(), "F1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entity) + ": " + c.predicate.toStdString());
+        std::vector<Object*> found = fetch(background, c.entity, c.predicate);
+        const char* key = std::string_view(c.entity) == "Book" ? "Title" : "DisplayName";
+        QStringList names;
+        for (const Object* object : found)
+            names << object->valueForKey(QString::fromLatin1(key)).toString();
+        names.sort();
+        EXPECT_EQ(names.join(QLatin1Char(',')).toStdString(), c.expected);
+        for (const Object* object : found) {
+            const QString name = object->valueForKey(QString::fromLatin1(key)).toString();
+            if (name == QStringLiteral("A edited")) {
+                EXPECT_EQ(object, a);
+            }
+            if (name.startsWith(QStringLiteral("P2"))) {
+                EXPECT_EQ(object, p2);
+            }
+            if (name == QStringLiteral("B")) {
+                EXPECT_EQ(object->valueForKey(u"Publisher").toObject(),
+                          static_cast<Reflectable*>(p2));
+            }
+        }
+    }
+    EXPECT_EQ(a->valueForKey(u"Price").toDouble(), 9.0);
 }
 
 TEST(ContextIdentity, MainTableLoadAfterUnsavedDeleteThenUndo)
