@@ -3,6 +3,8 @@
 // memory the import added, and the export of 100,000 comics (which must grow linearly).
 //
 //   bench_exchange [small=10000] [large=100000]
+//
+// A large count of 0 leaves out the large export, for timing the import alone.
 
 #include "ComicGenerator.h"
 
@@ -115,9 +117,12 @@ int main(int argc, char** argv)
                          outcome ? qPrintable(outcome->message) : "");
     }
 
-    const QString largeStore = generated(dir, mapping, large);
-    print("xml_export_100k",
-          exportAll(largeStore, mapping, registry, dir.filePath(QStringLiteral("large.xml"))), "s");
+    if (large > 0) {
+        const QString largeStore = generated(dir, mapping, large);
+        print("xml_export_100k",
+              exportAll(largeStore, mapping, registry, dir.filePath(QStringLiteral("large.xml"))),
+              "s");
+    }
     CBApplicationDelegate::setShared(nullptr);
     return 0;
 }
