@@ -6,7 +6,8 @@
 //
 // --export-only skips the import; --stores keeps the generated stores and the exported files in
 // DIR and reuses the stores on the next run, so runs compared back to back export the same stores
-// without generating them, and their files can be compared.
+// without generating them, and their files can be compared. A large count of 0 leaves out the
+// large export, for timing the import alone.
 
 #include "ComicGenerator.h"
 
@@ -160,9 +161,11 @@ int main(int argc, char** argv)
                          outcome ? qPrintable(outcome->message) : "");
     }
 
-    const QString largeStore = generated(storeFolder, mapping, large);
-    printTiming("xml_export_100k", exportAll(largeStore, mapping, registry,
-                                             storeFolder + QStringLiteral("/large.xml")));
+    if (large > 0) {
+        const QString largeStore = generated(storeFolder, mapping, large);
+        printTiming("xml_export_100k", exportAll(largeStore, mapping, registry,
+                                                 storeFolder + QStringLiteral("/large.xml")));
+    }
     CBApplicationDelegate::setShared(nullptr);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "exchange/XMLItemReaders.h"
 #include "foundation/CBDebugger.h"
+#include "model/core/MatchIndex.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CoverPaths.h"
 #include "model/store/Context.h"
@@ -57,7 +58,26 @@ CBXMLImport::CBXMLImport(model::Context& context, const CBApplicationDelegate& r
 {
 }
 
-CBXMLImport::~CBXMLImport() = default;
+CBXMLImport::~CBXMLImport()
+{
+    forgetMatches();
+}
+
+void CBXMLImport::rememberMatches()
+{
+    // A context answers for one run at a time; another's index is left alone.
+    if (m_context.matchIndex())
+        return;
+    m_matches = std::make_unique<model::MatchIndex>();
+    m_context.setMatchIndex(m_matches.get());
+}
+
+void CBXMLImport::forgetMatches()
+{
+    if (m_matches && m_context.matchIndex() == m_matches.get())
+        m_context.setMatchIndex(nullptr);
+    m_matches.reset();
+}
 
 void CBXMLImport::start(const QString& file, const QString& coverFolder)
 {
@@ -203,6 +223,7 @@ void CBXMLImport::startImporting(quint64 count)
         m_registry.baseXMLTag(), [this](const QByteArray& item) { return loadItem(item); },
         [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
     m_pass = Pass::Importing;
+    rememberMatches();
     QTimer::singleShot(0, this, &CBXMLImport::step);
 }
 
@@ -270,6 +291,7 @@ void CBXMLImport::fail(const QString& message)
 void CBXMLImport::finish(XMLImportOutcome outcome)
 {
     m_pass = Pass::Idle;
+    forgetMatches();
     m_counter.reset();
     m_collector.reset();
     m_file.close();

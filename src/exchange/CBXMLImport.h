@@ -16,7 +16,8 @@ class CBApplicationDelegate;
 namespace cv::model
 {
 class Context;
-}
+class MatchIndex;
+} // namespace cv::model
 
 namespace cv::exchange
 {
@@ -84,6 +85,10 @@ private:
     void startImporting(quint64 count);
     void fail(const QString& message);
     void finish(XMLImportOutcome outcome);
+    // The series, persons and lists found or made during the run are remembered by name in the
+    // context while it lasts, so that each is looked up in the store once.
+    void rememberMatches();
+    void forgetMatches();
 
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
@@ -95,6 +100,7 @@ private:
     qint64 m_chunkBytes = kChunkBytes;
     std::unique_ptr<XMLItemCounter> m_counter;
     std::unique_ptr<XMLItemCollector> m_collector;
+    std::unique_ptr<model::MatchIndex> m_matches;
     quint64 m_total = 0;
     int m_processed = 0;
     int m_imported = 0;

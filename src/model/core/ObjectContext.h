@@ -14,6 +14,7 @@ namespace cv::model
 {
 
 class ClassRegistry;
+class MatchIndex;
 class ModelEnvironment;
 class Object;
 struct PropertyInfo;
@@ -79,9 +80,14 @@ public:
     // nullptr until the document sets it, and then objects do without.
     ModelEnvironment* environment() const { return m_environment; }
     void setEnvironment(ModelEnvironment* environment) { m_environment = environment; }
+    // The answers find-or-create remembers while a long run of lookups (an import) sets one;
+    // nullptr otherwise. The context keeps it true to its objects while it is set.
+    MatchIndex* matchIndex() const { return m_matchIndex; }
+    void setMatchIndex(MatchIndex* index) { m_matchIndex = index; }
 
 private:
     ModelEnvironment* m_environment = nullptr;
+    MatchIndex* m_matchIndex = nullptr;
 };
 
 } // namespace cv::model

@@ -9,6 +9,7 @@
 #include "foundation/XmlNode.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/ClassRegistry.h"
+#include "model/core/MatchIndex.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
@@ -45,6 +46,33 @@ Predicate matching(const CBItem::PropertyValues& values)
     for (const auto& [keyPath, value] : values)
         terms << Predicate::equals(keyPath, value);
     return terms.size() == 1 ? terms.front() : Predicate::andPredicate(terms);
+}
+
+// The index find-or-create may answer from: the context's, when the terms name the object's own
+// texts (every key but the last reads the object itself), so that each change of them reaches
+// the context; nullptr otherwise.
+MatchIndex* matchIndexFor(ObjectContext& context, const QString& entityName,
+                          const CBItem::PropertyValues& terms)
+{
+    MatchIndex* index = context.matchIndex();
+    if (!index || !MatchIndex::accepts(terms))
+        return nullptr;
+    const ClassInfo* info = context.classes().byEntityName(entityName);
+    if (!info)
+        return nullptr;
+    for (const auto& [keyPath, value] : terms) {
+        QStringView rest = keyPath;
+        for (qsizetype dot = rest.indexOf(u'.'); dot >= 0; dot = rest.indexOf(u'.')) {
+            const KeyBinding* hop = info->binding(rest.left(dot));
+            if (!hop || hop->kind != KeyBinding::Kind::Self)
+                return nullptr;
+            rest = rest.mid(dot + 1);
+        }
+        const KeyBinding* last = info->binding(rest);
+        if (!last || last->kind != KeyBinding::Kind::Property)
+            return nullptr;
+    }
+    return index;
 }
 
 void updateSortName(CBItem& object, const QString& entityName)
@@ -107,21 +135,37 @@ CBItem* CBItem::newObjectWithEntityNameWithDisplayName(const QString& entityName
 }
 
 CBItem* CBItem::lastMatch(ObjectContext& context, const QString& entityName,
-                          const Predicate& predicate)
+                          const PropertyValues& terms)
 {
+    MatchIndex* index = matchIndexFor(context, entityName, terms);
+    if (index) {
+        if (auto* known = dynamic_cast<CBItem*>(index->find(entityName, terms)))
+            return known;
+    }
     QElapsedTimer timer;
     timer.start();
     FetchRequest request;
     request.entityName = entityName;
-    request.predicate = predicate;
+    request.predicate = matching(terms);
     FetchResult result = context.fetch(request);
     logFetch(entityName, timer);
     // A failed fetch counts as no match: a new value is made rather than none.
     for (auto it = result.objects.rbegin(); it != result.objects.rend(); ++it) {
-        if (auto* item = dynamic_cast<CBItem*>(*it))
+        if (auto* item = dynamic_cast<CBItem*>(*it)) {
+            if (index)
+                index->remember(entityName, terms, *item);
             return item;
+        }
     }
     return nullptr;
+}
+
+void CBItem::rememberMatch(ObjectContext& context, const QString& entityName,
+                           const PropertyValues& terms, CBItem& made)
+{
+    // The newest object holding the terms is the last match for them, once it holds them.
+    if (MatchIndex* index = matchIndexFor(context, entityName, terms))
+        index->remember(entityName, terms, made);
 }
 
 CBItem* CBItem::objectWithEntityNameAndProperty(const QString& entityName,
@@ -136,9 +180,8 @@ CBItem* CBItem::objectWithEntityNameAndProperty(const QString& entityName,
     const KeyBinding* delegate = info ? info->binding(u"Delegate") : nullptr;
     const bool folded =
         delegate && delegate->kind == KeyBinding::Kind::Self && info->property(propertyKey);
-    if (CBItem* found = lastMatch(
-            context, entityName,
-            Predicate::equals(folded ? propertyKey : kDelegatePrefix + propertyKey, value))) {
+    const PropertyValues terms{{folded ? propertyKey : kDelegatePrefix + propertyKey, value}};
+    if (CBItem* found = lastMatch(context, entityName, terms)) {
         if (didAdd)
             *didAdd = false;
         return found;
@@ -150,6 +193,7 @@ CBItem* CBItem::objectWithEntityNameAndProperty(const QString& entityName,
         return nullptr;
     object->setValueForKey(propertyKey, value);
     finishCreation(*object, entityName, true);
+    rememberMatch(context, entityName, terms, *object);
     logAdd(timer);
     if (didAdd)
         *didAdd = true;
@@ -162,7 +206,7 @@ CBItem* CBItem::objectWithEntityNameWithPropertiesValuesDictionary(const QString
 {
     if (entityName.isEmpty() || values.empty())
         return nullptr;
-    if (CBItem* found = lastMatch(context, entityName, matching(values)))
+    if (CBItem* found = lastMatch(context, entityName, values))
         return found;
     QElapsedTimer timer;
     timer.start();
@@ -181,6 +225,7 @@ CBItem* CBItem::objectWithEntityNameWithPropertiesValuesDictionary(const QString
         }
     }
     finishCreation(*object, entityName, true);
+    rememberMatch(context, entityName, values, *object);
     logAdd(timer);
     return object;
 }
@@ -238,8 +283,8 @@ CBItem* CBItem::objectWithEntityNameFromXMLElement(const QString& entityName,
         return nullptr;
     QElapsedTimer timer;
     timer.start();
-    CBItem* person = lastMatch(context, entityName,
-                               matching(existKeys && !existKeys->isEmpty() ? existValues : values));
+    const PropertyValues& terms = existKeys && !existKeys->isEmpty() ? existValues : values;
+    CBItem* person = lastMatch(context, entityName, terms);
     const bool inserted = person == nullptr;
     if (inserted)
         person = insertNamed(entityName, context);
@@ -248,6 +293,8 @@ CBItem* CBItem::objectWithEntityNameFromXMLElement(const QString& entityName,
     person->setShouldOverrideExistingValues(overrideExistingValues);
     person->applyParsingRows(element, *keys, metadata);
     finishCreation(*person, entityName, inserted);
+    if (inserted)
+        rememberMatch(context, entityName, terms, *person);
     if (inserted)
         logAdd(timer);
     return person;

@@ -215,8 +215,12 @@ protected:
 private:
     static CBItem* insertNamed(const QString& entityName, ObjectContext& context);
     static void finishCreation(CBItem& object, const QString& entityName, bool number);
+    // The last object of the entity holding every term ("%K = %@" joined with AND), as a fetch
+    // answers; from the context's match index when one is set and still knows the answer.
     static CBItem* lastMatch(ObjectContext& context, const QString& entityName,
-                             const Predicate& predicate);
+                             const PropertyValues& terms);
+    static void rememberMatch(ObjectContext& context, const QString& entityName,
+                              const PropertyValues& terms, CBItem& made);
     void applyParsingRows(const XmlNode& element, const QStringList& keys,
                           const CBApplicationDelegate& metadata);
 

@@ -2,6 +2,7 @@
 
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"
+#include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SchemaMapping.h"
@@ -857,6 +858,8 @@ Object* Context::insertNewObject(QStringView entityOrClassName)
     indexObject(*object, true);
     m_pending.inserted.push_back(object);
     object->awakeFromInsert();
+    if (MatchIndex* matches = matchIndex())
+        matches->objectInserted(*object);
     if (recordsUndo())
         record(snapshot(*object, UndoStep::Kind::Insert));
     return object;
@@ -901,6 +904,8 @@ void Context::deleteObject(Object& object)
     }
     const bool wasInserted = object.isInserted();
     indexObject(object, false);
+    if (MatchIndex* matches = matchIndex())
+        matches->objectDeleted(object);
     object.setLifecycle(object.lifecycle() | Object::Deleted);
     m_inserted.remove(&object);
     forgetUpdated(object);
@@ -976,6 +981,8 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
         markChanged(object, property);
     noteUpdated(object, property.name);
     reindexObject(object, property, oldValue);
+    if (MatchIndex* matches = matchIndex())
+        matches->objectChanged(object, property, oldValue);
     if (property.kind == PropertyKind::Attribute && m_orderKeys.contains(property.name))
         keepMemberOrder(object, &property);
     if (!recordsUndo())

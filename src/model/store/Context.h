@@ -253,6 +253,8 @@ private:
     void indexObject(Object& object, bool add);
     void reindexObject(Object& object, const PropertyInfo& property, const Value& oldValue);
     void forgetLookupIndexes() { m_valueIndexes.clear(); }
+    // Find-or-create's remembered answers, when values or objects changed past the reports.
+    void forgetMatches();
 
     // Change tracking.
     void markChanged(Object& object, const PropertyInfo& property);
@@ -266,6 +268,10 @@ private:
 
     // Saving.
     qint64 rowOf(const Object& object) const;
+    // The SQL texts of a row's insert and of a reference written after it, by entity mapping
+    // and reference.
+    const QString& insertText(const EntityMapping& mapping);
+    const QString& foreignKeyText(const EntityMapping& mapping, const EntityMapping::ToOne& toOne);
     void writeInsert(Object& object, QHash<const Object*, qint64>& assigned);
     void writeForeignKeys(Object& object);
     void writeUpdate(Object& object, SaveSummary::Update& update);
@@ -318,6 +324,7 @@ private:
     std::vector<ValueIndex> m_valueIndexes;
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
+    QHash<const void*, QString> m_writeTexts; // insertText, foreignKeyText
     PendingJoins m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;

@@ -3,6 +3,7 @@
 #include "model/store/Context.h"
 
 #include "model/core/ClassInfo.h"
+#include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
 #include "model/core/TextFold.h"
 #include "model/store/SchemaMapping.h"
@@ -131,11 +132,19 @@ void Context::reindexObject(Object& object, const PropertyInfo& property, const 
     }
 }
 
+void Context::forgetMatches()
+{
+    if (MatchIndex* matches = matchIndex())
+        matches->clear();
+}
+
 void Context::objectDidSetPrimitive(Object& object, const PropertyInfo& property,
                                     const Value& oldValue)
 {
     if (!m_valueIndexes.empty())
         reindexObject(object, property, oldValue);
+    if (MatchIndex* matches = matchIndex())
+        matches->objectChanged(object, property, oldValue);
 }
 
 std::optional<std::vector<Object*>> Context::lookUp(const EntityMapping& mapping,

@@ -221,6 +221,7 @@ bool Context::refresh(Object& object)
     checkThread();
     if (object.context() != this || object.isDeleted() || object.isInserted())
         return false;
+    forgetMatches(); // the stored values come back past the change funnel
     const auto tracked = m_updated.find(&object);
     QSet<QString> keys =
         tracked == m_updated.end() ? QSet<QString>() : changedKeys(object, tracked->second.changed);
@@ -283,6 +284,7 @@ void Context::rollback()
     m_deletedIds.clear();
     // Values come back by primitive writes, which the lookup indexes do not follow.
     forgetLookupIndexes();
+    forgetMatches();
     for (auto& owned : deleted) {
         Object* object = owned.get();
         if (object->isInserted()) {

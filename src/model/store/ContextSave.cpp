@@ -39,9 +39,12 @@ qint64 Context::rowOf(const Object& object) const
     return m_assigned ? m_assigned->value(&object, 0) : 0;
 }
 
-void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned)
+const QString& Context::insertText(const EntityMapping& mapping)
 {
-    const EntityMapping& mapping = *m_mapping.forObject(object);
+    // Built once per entity: a long import writes thousands of rows of each.
+    const auto known = m_writeTexts.constFind(&mapping);
+    if (known != m_writeTexts.constEnd())
+        return *known;
     QStringList columns;
     if (mapping.sharedTable)
         columns << QStringLiteral("entity");
@@ -51,10 +54,27 @@ void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned
     }
     for (const auto& t : mapping.toOnes)
         columns << quoted(t.column);
-    StatementUse insert = m_db.cached(
+    return *m_writeTexts.insert(
+        &mapping,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(quoted(mapping.table), columns.join(QStringLiteral(", ")),
                  QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+}
+
+const QString& Context::foreignKeyText(const EntityMapping& mapping,
+                                       const EntityMapping::ToOne& toOne)
+{
+    const auto known = m_writeTexts.constFind(&toOne);
+    if (known != m_writeTexts.constEnd())
+        return *known;
+    return *m_writeTexts.insert(&toOne, QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                                            .arg(quoted(mapping.table), quoted(toOne.column)));
+}
+
+void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned)
+{
+    const EntityMapping& mapping = *m_mapping.forObject(object);
+    StatementUse insert = m_db.cached(insertText(mapping));
     int index = 1;
     if (mapping.sharedTable)
         insert->bind(index++, mapping.entity);
@@ -82,8 +102,7 @@ void Context::writeForeignKeys(Object& object)
         const Object* target = object.toOne(*t.property);
         if (!target || !target->objectID().isTemporary())
             continue;
-        StatementUse update = m_db.cached(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
-                                              .arg(quoted(mapping.table), quoted(t.column)));
+        StatementUse update = m_db.cached(foreignKeyText(mapping, t));
         update->bind(1, rowOf(*target)).bind(2, rowOf(object)).run();
     }
 }
@@ -441,6 +460,7 @@ void Context::mergeChanges(const SaveSummary& summary)
     m_merging = true;
     // A merge writes values and links past the change funnel.
     forgetLookupIndexes();
+    forgetMatches();
     try {
         cascadeMergedDeletions(summary);
         for (const ObjectId& id : summary.deleted) {

@@ -146,6 +146,7 @@ void Context::replay(const UndoStep& step, UndoDirection direction)
     checkThread();
     const bool undo = direction == UndoDirection::Undo;
     m_replaying = true;
+    forgetMatches(); // a replay brings objects and values back past the change funnel
     switch (step.kind) {
     case UndoStep::Kind::AttributeChange:
         if (Object* object = resolve(step.object)) {
