@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/SparseText.h"
 #include "model/core/Value.h"
 
 #include <QByteArray>
@@ -35,6 +36,17 @@ struct ValueTraits<QString> {
     static bool same(const QString& a, const QString& b)
     {
         return a.isNull() == b.isNull() && a == b;
+    }
+};
+
+// Read and compared as the text it holds.
+template <>
+struct ValueTraits<SparseText> {
+    static Value toValue(const SparseText& s) { return Value(s.text()); }
+    static QString fromValue(const Value& v) { return v.toString(); }
+    static bool same(const SparseText& a, const QString& b)
+    {
+        return ValueTraits<QString>::same(a.text(), b);
     }
 };
 

@@ -165,7 +165,7 @@ protected:
     bool m_readIt = false;
     qint64 m_readTimes = 0;
     bool m_rare = false;
-    QString m_backdrop;
+    SparseText m_backdrop;
 
     CBSeries* m_series = nullptr;
     CBPublisher* m_publisher = nullptr;

@@ -432,7 +432,7 @@ QString CBCollectible::titleString() const
 
 QString CBCollectible::theSortTitle() const
 {
-    QString title = m_titleSort.trimmed();
+    QString title = m_titleSort.text().trimmed();
     if (title.isEmpty())
         title = m_title;
     return CBString::stringByRemovingFirstWordInArray(
@@ -1043,7 +1043,7 @@ void CBCollectible::saveCovers()
     if (!files)
         return;
     const ImageFolder folder = files->targetFolder();
-    const std::pair<const QString*, int> pending[] = {
+    const std::pair<const SparseText*, int> pending[] = {
         {&m_coverFront, CoverNames::FrontCover},
         {&m_coverBack, CoverNames::BackCover},
         {&m_coverMoviePoster, CoverNames::MoviePoster},
@@ -1052,7 +1052,7 @@ void CBCollectible::saveCovers()
     for (const auto& [path, tag] : pending) {
         if (path->isEmpty())
             continue;
-        if (const std::optional<ImageFile> image = readImageFile(localImagePath(*path)))
+        if (const std::optional<ImageFile> image = readImageFile(localImagePath(path->text())))
             saveCoverData(image->bytes, folder, tag);
     }
 }

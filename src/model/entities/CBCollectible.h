@@ -283,19 +283,19 @@ protected:
     QVariant setting(QLatin1StringView key) const { return setting(QString(key)); }
 
     QString m_title;
-    QString m_titleSort;
+    SparseText m_titleSort;
     QString m_notes;
     QString m_userText1;
-    QString m_userText2;
+    SparseText m_userText2;
     qint64 m_collectionStatus = 0;
     qint64 m_index = 0;
     qint64 m_quantity = 0;
     qint64 m_myRating = 0;
     QString m_tavId;
     qint64 m_tavLastRevision = 0;
-    QString m_nimboraHash;
+    SparseText m_nimboraHash;
     QString m_frontCover;
-    QString m_backCover;
+    SparseText m_backCover;
     QDateTime m_lastEditDate;
     QDateTime m_lastSubmissionDate;
     QString m_purchaseDay;
@@ -303,7 +303,7 @@ protected:
     QString m_purchaseYear;
     double m_purchasePrice = 0;
     double m_currentValue = 0;
-    QString m_userDefinedValuesXML;
+    SparseText m_userDefinedValuesXML;
     QString m_searchText;
     QString m_searchTextFolded;
     CBOwner* m_owner = nullptr;
@@ -313,11 +313,11 @@ protected:
     ObjectSet m_loanHistory;
     QString m_ownerString;
 
-    QString m_coverFront;
-    QString m_coverBack;
-    QString m_coverPreview;
-    QString m_coverMoviePoster;
-    QString m_coverBackdrop;
+    SparseText m_coverFront;
+    SparseText m_coverBack;
+    SparseText m_coverPreview;
+    SparseText m_coverMoviePoster;
+    SparseText m_coverBackdrop;
     bool m_didUpdate = false;
     bool m_didUpdateCover = false;
     bool m_searchTextStale = false;
@@ -336,7 +336,7 @@ private:
     int m_itemIsDirty = -1;          // -1 not read yet, 0 clean, 1 dirty
     qint64 m_scaledImageSize = -1;   // -1 not read yet, 0 none
     bool m_storedStateRead = false;  // the stored text has been read into memory once
-    QString m_userDefinedValuesText; // the values' own XML, kept as read until they are loaded
+    SparseText m_userDefinedValuesText; // the values' own XML, kept as read until they are loaded
 };
 
 } // namespace cv::model

@@ -268,8 +268,10 @@ void CBComic::unloadTransients()
 {
     for (QString* text :
          {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
-          &m_imprintString, &m_colorString, &m_userLookup1String, &m_userLookup2String})
+          &m_imprintString, &m_colorString})
         text->clear();
+    m_userLookup1String.clear();
+    m_userLookup2String.clear();
     CBBaseBookCollectible::unloadTransients();
 }
 

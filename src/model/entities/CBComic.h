@@ -182,11 +182,11 @@ private:
     // The role's id as the installed metadata names it, else the fixed id.
     void updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person);
 
-    QString m_issueExtension;
+    SparseText m_issueExtension;
     QString m_releaseYear;
     QString m_releaseMonth;
     QString m_releaseDay;
-    QString m_previewArt;
+    SparseText m_previewArt;
     bool m_wraparoundCover = false;
     bool m_isTPB = false;
     CBLookupItemComic* m_seriesGroup = nullptr;
@@ -204,8 +204,8 @@ private:
     QString m_ageString;
     QString m_imprintString;
     QString m_colorString;
-    QString m_userLookup1String;
-    QString m_userLookup2String;
+    SparseText m_userLookup1String;
+    SparseText m_userLookup2String;
 };
 
 } // namespace cv::model

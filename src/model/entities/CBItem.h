@@ -3,6 +3,7 @@
 #include "model/core/Object.h"
 #include "model/core/Predicate.h"
 #include "model/core/SortDescriptor.h"
+#include "model/core/SparseText.h"
 #include "model/entities/ItemDateTexts.h"
 
 #include <QLocale>
@@ -229,7 +230,7 @@ private:
     // A change since the last save shows in other items' search texts (SearchTextReaders).
     bool m_searchTextReadersChanged = false;
     QStringList m_transientChanged;
-    QString m_currentCollectible;
+    SparseText m_currentCollectible;
     // Shared rather than unique so that the class stays usable where the list's type is unknown.
     mutable std::shared_ptr<ItemUserDefinedValues> m_userDefinedValues;
     XmlLoadState m_xmlLoadState;
