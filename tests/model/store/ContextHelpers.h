@@ -65,11 +65,24 @@ inline Object* fetchOne(Context& context, const char* entity, const char* key, c
     return nullptr;
 }
 
-inline QString texts(const model::ObjectList& objects, const char* key)
+inline QStringList valuesOf(const model::ObjectList& objects, const char* key)
 {
     QStringList list;
     for (Reflectable* r : objects)
         list << r->valueForKey(QString::fromLatin1(key)).toString();
+    return list;
+}
+
+// Members in their own order (ranked relationships keep their rank order).
+inline QString textsInOrder(const model::ObjectList& objects, const char* key)
+{
+    return valuesOf(objects, key).join(QLatin1Char(','));
+}
+
+// Members whatever their order.
+inline QString texts(const model::ObjectList& objects, const char* key)
+{
+    QStringList list = valuesOf(objects, key);
     list.sort();
     return list.join(QLatin1Char(','));
 }

@@ -12,25 +12,17 @@ namespace
 
 using model::ObjectList;
 
-// Members in their own order (ranked relationships keep their rank order).
-QString inOrder(const ObjectList& objects, const char* key)
-{
-    QStringList list;
-    for (Reflectable* r : objects)
-        list << r->valueForKey(QString::fromLatin1(key)).toString();
-    return list.join(QLatin1Char(','));
-}
-
 QString describe(Object& book)
 {
     QStringList credits;
     for (Reflectable* credit : read(book, "Credits").toObjects())
         credits << credit->valueForKeyPath(u"Person.DisplayName").toString();
     return QStringLiteral("%1 stories=[%2] credits=[%3] tags=[%4] online=[%5] local=[%6]")
-        .arg(read(book, "Title").toString(), inOrder(read(book, "Stories").toObjects(), "Title"),
-             credits.join(u','), texts(read(book, "Tags").toObjects(), "DisplayName"),
-             inOrder(read(book, "OnlineLinks").toObjects(), "Url"),
-             inOrder(read(book, "LocalLinks").toObjects(), "Url"));
+        .arg(read(book, "Title").toString(),
+             textsInOrder(read(book, "Stories").toObjects(), "Title"), credits.join(u','),
+             texts(read(book, "Tags").toObjects(), "DisplayName"),
+             textsInOrder(read(book, "OnlineLinks").toObjects(), "Url"),
+             textsInOrder(read(book, "LocalLinks").toObjects(), "Url"));
 }
 
 void addMember(Context& context, Object& book, const char* entity, const char* relationship,
@@ -132,14 +124,14 @@ TEST(ContextPrefetch, KeepsUnsavedChangesOfTheContext)
     put(*story, "Book", ref(books.front()));
     books.push_back(fresh);
     background.prefetchRelationships(books);
-    EXPECT_EQ(inOrder(read(*books.front(), "Stories").toObjects(), "Title"),
+    EXPECT_EQ(textsInOrder(read(*books.front(), "Stories").toObjects(), "Title"),
               QStringLiteral("s0.0,s0.1,s0.2,s0.3"));
     EXPECT_TRUE(read(*fresh, "Stories").toObjects().isEmpty());
     ASSERT_TRUE(background.save());
     Context reader(f.store(), f.mapping(), Context::Role::Background);
     std::vector<Object*> stored = fetchAll(reader, "Book");
     reader.prefetchRelationships(stored);
-    EXPECT_EQ(inOrder(read(*stored.front(), "Stories").toObjects(), "Title"),
+    EXPECT_EQ(textsInOrder(read(*stored.front(), "Stories").toObjects(), "Title"),
               QStringLiteral("s0.0,s0.1,s0.2,s0.3"));
 }
 

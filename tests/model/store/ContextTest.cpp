@@ -1,5 +1,6 @@
 // Saving, reloading, delete rules, merging, undo and numbering through contexts.
 
+#include "ContextHelpers.h"
 #include "StoreFixture.h"
 
 #include "model/core/ClassInfo.h"
@@ -98,14 +99,6 @@ qint64 rows(Store& store, const char* table)
         QByteArray("SELECT count(*) FROM ").append(table).constData());
 }
 
-QString names(const ObjectList& objects, const char* key)
-{
-    QStringList list;
-    for (Reflectable* r : objects)
-        list << r->valueForKey(QString::fromLatin1(key)).toString();
-    return list.join(QLatin1Char(','));
-}
-
 // Everything a user could see of the collection, as one text to compare before and after.
 QString describe(Context& context)
 {
@@ -117,9 +110,9 @@ QString describe(Context& context)
                      .arg(get(*book, "Title").toString())
                      .arg(get(*book, "Price").toDouble())
                      .arg(publisher.isNil() ? QStringLiteral("nil") : publisher.toString())
-                     .arg(names(get(*book, "Stories").toObjects(), "Title"))
-                     .arg(names(get(*book, "Credits").toObjects(), "Rank"))
-                     .arg(names(get(*book, "Tags").toObjects(), "DisplayName"));
+                     .arg(cv::test::textsInOrder(get(*book, "Stories").toObjects(), "Title"))
+                     .arg(cv::test::textsInOrder(get(*book, "Credits").toObjects(), "Rank"))
+                     .arg(cv::test::textsInOrder(get(*book, "Tags").toObjects(), "DisplayName"));
     }
     for (Object* value : fetchAll(context, "PickValue", "DisplayName"))
         lines << QStringLiteral("pick %1 books=%2")
@@ -175,7 +168,7 @@ TEST(Context, SaveAndReopenKeepsEveryValueType)
     EXPECT_TRUE(get(full, "NimboraHash").isString()); // "" stays "", not nil
     EXPECT_TRUE(get(full, "NimboraHash").toString().isEmpty());
     EXPECT_EQ(full.valueForKeyPath(u"Publisher.DisplayName").toString(), QStringLiteral("Marvel"));
-    EXPECT_EQ(names(get(full, "Stories").toObjects(), "Title"),
+    EXPECT_EQ(cv::test::textsInOrder(get(full, "Stories").toObjects(), "Title"),
               QStringLiteral("first,second,third"));
     EXPECT_EQ(get(full, "Tags").count(), 2);
 
