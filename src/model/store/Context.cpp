@@ -228,13 +228,15 @@ Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statem
     if (!owned)
         return nullptr;
     Object* object = owned.get();
-    // Filled before it joins the context: a new object is in no lookup index, so its stored
-    // values need no old values read nor any index told.
+    // Filled before it joins the context: a new object is in no lookup index and has no fault
+    // marked yet, so its stored values go straight to their members, with no old value read,
+    // no fault bit cleared and no index told.
     int column = mapping.firstAttributeColumn();
     for (const auto& a : mapping.attributes) {
         const StorageType storage = a.property->storage;
-        object->setPrimitiveValue(
-            *a.property, target.texts ? readColumn(statement, column, storage, *target.texts)
+        if (const PropertyAccessor* accessor = a.property->accessor)
+            accessor->setPrimitive(
+                *object, target.texts ? readColumn(statement, column, storage, *target.texts)
                                       : readColumn(statement, column, storage));
         ++column;
     }

@@ -3,9 +3,7 @@
 #include <QString>
 
 #include <cstddef>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace cv::model
@@ -24,12 +22,16 @@ public:
     QString text(const SqliteStatement& statement, int column);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const noexcept
-        {
-            return std::hash<std::string_view>{}(text);
-        }
+    // A short text's bytes as two words, zero-padded, its length in the last byte: a load looks
+    // up a dozen texts per row, and comparing and hashing two words costs a fraction of a string.
+    struct Key {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0; // never 0 for a stored text: its length is at least 1
+        bool operator==(const Key&) const = default;
+    };
+    struct Slot {
+        Key key;
+        QString text;
     };
     struct ColumnUse {
         int lookups = 0;
@@ -37,8 +39,13 @@ private:
         bool shared = true;
     };
     ColumnUse& use(int column);
+    // The slot holding `key`, or the free slot where it goes.
+    Slot& slotFor(const Key& key);
+    void grow();
 
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    // Open addressing, a power of two long, at most half full.
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
     std::vector<ColumnUse> m_columns;
 };
 
