@@ -15,6 +15,7 @@
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBQuickFillWindowController.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "folders/widgets/DetailsView.h"
 #include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBItem.h"
@@ -30,6 +31,7 @@
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
 #include "online/widgets/LinkWindow.h"
+#include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchImagesWindow.h"
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/SubmitProgressWindow.h"
@@ -49,6 +51,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -1158,6 +1162,83 @@ TEST_F(OnlineJourneyTest, ARunMeetsTheSeriesIssueListFailingOrAlreadyLoaded)
         }
         EXPECT_FALSE(context().hasChanges());
     }
+}
+
+// The picture `path` of the loopback database, once `view` has fetched it and shows it in its page.
+::testing::AssertionResult showsOnlinePicture(QTextBrowser& view, const QUrl& picture)
+{
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QVariant image = view.document()->resource(QTextDocument::ImageResource, picture);
+            return image.canConvert<QImage>() && !image.value<QImage>().isNull();
+        },
+        10000);
+    if (!shown)
+        return ::testing::AssertionFailure()
+               << picture.toString().toStdString() << " is not shown in "
+               << view.toHtml().left(2000).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// An issue whose details were fetched shows its cover in the add window's preview: the cover is
+// an address on the online database, not a file.
+TEST_F(OnlineJourneyTest, TheAddWindowsPreviewShowsTheCoverOfTheFetchedIssue)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        submit(page, u"Night Owl"_s);
+        SearchTabPresenter& tab = page.tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seriesRow(tab, u"Night Owl"_s); }, 10000));
+        CBSearchResult* series = seriesRow(tab, u"Night Owl"_s);
+        tab.expand(*series);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !series->children().empty() &&
+                       series->children().front()->detail(u"issueID"_s) == u"5001"_s;
+            },
+            10000));
+        const auto& model = static_cast<const ResultTreeModel&>(*page.outline()->model());
+        const QModelIndex issue = model.indexOf(series->children().front().get());
+        page.outline()->scrollTo(issue);
+        const QPoint at = page.outline()->visualRect(issue).center();
+        QTest::mouseClick(page.outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(page.outline()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(showsOnlinePicture(*page.preview(),
+                                       QUrl(server.baseUrl() + u"/images/5001-front.png"_s)));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_TRUE(comics().empty());
+}
+
+// The link window's preview of the selected match shows the match's cover from the online
+// database beside the comic's own page.
+TEST_F(OnlineJourneyTest, TheLinkWindowsMatchPreviewShowsTheMatchsCover)
+{
+    addByBarcodes(false, {kCode2});
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUnlinkItems)));
+    select(comic);
+    whenModal<LinkWindow>([this](LinkWindow& window) {
+        auto* preview = dynamic_cast<QTextBrowser*>(window.resultPreview().widget());
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const test::FakeOnlineRequest& request : server.requests())
+                    if (request.path.startsWith(u"/images/5002-front"_s))
+                        return true;
+                return false;
+            },
+            10000));
+        EXPECT_TRUE(
+            showsOnlinePicture(*preview, QUrl(server.baseUrl() + u"/images/5002-front.png"_s)));
+        window.reject();
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kLinkItems)));
+    EXPECT_NE(comic->TAVID(), u"5002"_s);
 }
 
 } // namespace
