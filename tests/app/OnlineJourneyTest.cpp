@@ -374,6 +374,37 @@ TEST_F(OnlineJourneyTest, AfterARunTheAddedQueryLeavesTheQueueAndTheTabSearchesO
     EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
 }
 
+// The window's status line tells what the last run did until the user searches again, and a
+// later opening does not show an earlier opening's run as its own.
+TEST_F(OnlineJourneyTest, TheRunsSummaryLastsUntilTheNextSearchOrOpening)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        scanAndAdd(window, kCode1);
+        EXPECT_EQ(window.progressLabel()->text(), u"1 comic added"_s);
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    whenModal<AddWindow>([this](AddWindow& window) {
+        EXPECT_EQ(window.progressLabel()->text(), QString());
+        scanAndAdd(window, kCode2);
+        EXPECT_EQ(window.progressLabel()->text(), u"1 comic added"_s);
+        SearchTabPage& page = *window.page(AddWindowPresenter::BarcodeTab);
+        const qsizetype before = requestsTo(u"/searchseries.php"_s).size();
+        submit(page, kCode3);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !page.tab().isPassRunning() &&
+                       requestsTo(u"/searchseries.php"_s).size() > before;
+            },
+            10000));
+        EXPECT_EQ(window.progressLabel()->text(), QString());
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_EQ(comics().size(), 2u);
+}
+
 // With the close setting on (and the edit window's off) a run that empties the open queue
 // closes the window; the list then shows what it added.
 TEST_F(OnlineJourneyTest, WithTheCloseSettingARunThatEmptiesTheQueueClosesTheWindow)
