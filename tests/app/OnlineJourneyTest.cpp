@@ -11,6 +11,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/MenuValidation.h"
+#include "document/widgets/CBPreferences2Controller.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBQuickFillWindowController.h"
@@ -21,6 +22,7 @@
 #include "model/entities/CBItem.h"
 #include "model/entities/CBLookupItem.h"
 #include "model/entities/CBSeries.h"
+#include "online/AddUpdateSettings.h"
 #include "online/AddWindowPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
@@ -30,6 +32,7 @@
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/CBAddUpdateWindowController.h"
 #include "online/widgets/LinkWindow.h"
 #include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchImagesWindow.h"
@@ -41,6 +44,7 @@
 
 #include "document/SelectionRows.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
@@ -551,6 +555,63 @@ TEST_F(OnlineJourneyTest, AnUpdateCountsOnlyComicsItChanged)
             EXPECT_FALSE(comic->valueForKey(u"BackCover").toString().isEmpty());
         EXPECT_EQ(comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString(), front);
         expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    }
+}
+
+// The settings sheet of the preferences lets the user ask for it before every update; the update
+// then shows it in its update-only layout, and only its OK lets the update run.
+TEST_F(OnlineJourneyTest, TheUserAsksForTheUpdateSettingsBeforeEachUpdate)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+
+    bool ticked = false;
+    whenModal<document::CBPreferences2Controller>([&ticked](
+                                                      document::CBPreferences2Controller& prefs) {
+        // The page "Add / Update Comics Automatically".
+        ASSERT_TRUE(prefs.selectPage(30));
+        auto* open = prefs.findChild<QPushButton*>(u"openAddUpdateSettings:"_s);
+        ASSERT_TRUE(open);
+        whenModal<CBAddUpdateWindowController>([&ticked](CBAddUpdateWindowController& sheet) {
+            auto* before =
+                sheet.findChild<QCheckBox*>(QLatin1String(AddUpdateSettings::kShowBeforeUpdateKey));
+            ticked = before && !before->isChecked();
+            if (before)
+                QTest::mouseClick(before, Qt::LeftButton, {}, QPoint(8, before->height() / 2));
+            sheet.commitWindow();
+        });
+        QTest::mouseClick(open, Qt::LeftButton);
+        prefs.reject();
+    });
+    ASSERT_TRUE(trigger(u"showPreferences"_s));
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(defaults.intValue(QLatin1String(AddUpdateSettings::kShowBeforeUpdateKey)), 1);
+
+    struct Case {
+        const char* name;
+        bool confirm;
+        qsizetype detailRequests; // the update's own
+    };
+    const Case cases[] = {{"cancelled", false, 0}, {"confirmed", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(comic);
+        bool updateOnly = false;
+        whenModal<CBAddUpdateWindowController>([&](CBAddUpdateWindowController& sheet) {
+            auto* addBox = sheet.findChild<QWidget*>(u"addAutoBox"_s);
+            updateOnly = addBox && !addBox->isVisible();
+            auto* button =
+                sheet.findChild<QPushButton*>(c.confirm ? u"okButton"_s : u"cancelButton"_s);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        const qsizetype before = requestsTo(u"/details.php"_s).size();
+        if (c.confirm)
+            alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+        EXPECT_TRUE(updateOnly);
+        EXPECT_EQ(requestsTo(u"/details.php"_s).size() - before, c.detailRequests);
     }
 }
 
