@@ -57,6 +57,7 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -1270,6 +1271,22 @@ TEST_F(OnlineJourneyTest, ARunMeetsTheSeriesIssueListFailingOrAlreadyLoaded)
                << picture.toString().toStdString() << " is not shown in "
                << view.toHtml().left(2000).toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// On a fresh install every tab's preview shows the installed preview template's page from the
+// first opening on, before any row was chosen: not a blank pane.
+TEST_F(OnlineJourneyTest, EveryTabsPreviewIsStyledFromTheFirstOpening)
+{
+    whenModal<AddWindow>([](AddWindow& window) {
+        for (int tab = 0; tab < AddWindowPresenter::TabCount; ++tab) {
+            SCOPED_TRACE(tab);
+            const QTextDocument& page = *window.page(tab)->preview()->document();
+            EXPECT_NE(page.rootFrame()->frameFormat().background().style(), Qt::NoBrush)
+                << page.toHtml().toStdString();
+        }
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
 }
 
 // An issue whose details were fetched shows its cover in the add window's preview: the cover is
