@@ -47,13 +47,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -476,9 +479,15 @@ TEST_F(OnlineJourneyTest, TheQuickFillSheetComesBeforeTheAddAndGivesItsStore)
         bool sheetShown = false;
         whenModal<AddWindow>([this, &c, &sheetShown](AddWindow& window) {
             searchTitleAndCheckSeries(window, u"Night Owl"_s);
+            // The pointer on the add button, near the screen's lower right corner.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QCursor::setPos(screen.bottomRight() - QPoint(10, 10));
             whenModal<CBQuickFillWindowController>(
-                [&c, &sheetShown](CBQuickFillWindowController& sheet) {
+                [&c, &sheetShown, screen](CBQuickFillWindowController& sheet) {
                     sheetShown = true;
+                    const QRect frame = sheet.frameGeometry();
+                    EXPECT_TRUE(screen.contains(frame)) << frame.x() << ',' << frame.y() << ' '
+                                                        << frame.width() << 'x' << frame.height();
                     if (!c.confirm) {
                         sheet.cancelWindow();
                         return;
