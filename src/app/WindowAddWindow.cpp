@@ -25,8 +25,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -192,6 +194,23 @@ void WindowAddWindow::runFinished(bool openEditWindow)
         m_host->window().commitWindow();
 }
 
+QPoint WindowAddWindow::quickFillPosition(const QSize& frameSize)
+{
+    // Beside the pointer, which is on the add button the user just clicked; the add buttons sit
+    // at the window's lower right, so near the screen's edge the sheet is kept on the screen.
+    const QPoint pointer = QCursor::pos();
+    QPoint at = pointer - QPoint(120, 20);
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect room = screen->availableGeometry();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frameSize.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frameSize.height())));
+    return at;
+}
+
 bool WindowAddWindow::runQuickFill()
 {
     if (m_services.defaults.integerValue(QStringLiteral("kPreferencesQuickFillHidePopup")) != 0)
@@ -209,8 +228,11 @@ bool WindowAddWindow::runQuickFill()
     connect(&editor, &QuickFillEditor::continueWithAdding, this,
             [&confirmed] { confirmed = true; });
     CBQuickFillWindowController sheet(editor, m_host ? &m_host->window() : m_services.mainWindow);
-    // Beside the pointer, which is on the add button the user just clicked.
-    sheet.move(QCursor::pos() - QPoint(120, 20));
+    sheet.adjustSize();
+    sheet.move(quickFillPosition(sheet.size()));
+    // Once shown its frame is known: the whole sheet, frame and all, stays on the screen.
+    QTimer::singleShot(0, &sheet,
+                       [&sheet] { sheet.move(quickFillPosition(sheet.frameGeometry().size())); });
     sheet.showModal();
     return confirmed;
 }

@@ -15,6 +15,8 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -126,6 +128,8 @@ private:
     // The quick-fill sheet before an add, unless the user switched it off; false when the user
     // did not confirm it (the add does not go ahead).
     bool runQuickFill();
+    // Where the quick-fill sheet opens: the top left corner of its frame of `frameSize`.
+    static QPoint quickFillPosition(const QSize& frameSize);
     void selectAddedComics();
     bool isModalWindowRunning() const override;
     bool isEditWindowOpen() const override;

@@ -152,6 +152,11 @@ bool AddUpdateSettings::shouldShowBeforeUpdate(const document::UserDefaults& def
     return defaults.integerValue(QLatin1String(kShowBeforeUpdateKey)) == 1;
 }
 
+void AddUpdateSettings::setShowsBeforeUpdate(bool show)
+{
+    m_defaults.setValue(QLatin1String(kShowBeforeUpdateKey), show ? 1 : 0);
+}
+
 void AddUpdateSettings::setUpdateOnlyLayout(bool updateOnly)
 {
     if (m_updateOnly == updateOnly)

@@ -75,6 +75,9 @@ public:
 
     // True when the settings ask for the sheet before an update.
     static bool shouldShowBeforeUpdate(const document::UserDefaults& defaults);
+    // The user's choice whether the sheet comes before every update.
+    bool showsBeforeUpdate() const { return shouldShowBeforeUpdate(m_defaults); }
+    void setShowsBeforeUpdate(bool show);
 
     bool isUpdateOnlyLayout() const { return m_updateOnly; }
     void setUpdateOnlyLayout(bool updateOnly);

@@ -11,15 +11,18 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/MenuValidation.h"
+#include "document/widgets/CBPreferences2Controller.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBQuickFillWindowController.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "folders/widgets/DetailsView.h"
 #include "model/core/Value.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBLookupItem.h"
 #include "model/entities/CBSeries.h"
+#include "online/AddUpdateSettings.h"
 #include "online/AddWindowPresenter.h"
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
@@ -29,7 +32,9 @@
 #include "online/SearchTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/CBAddUpdateWindowController.h"
 #include "online/widgets/LinkWindow.h"
+#include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchImagesWindow.h"
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/SubmitProgressWindow.h"
@@ -39,16 +44,23 @@
 
 #include "document/SelectionRows.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
 
 using namespace Qt::StringLiterals;
 
@@ -370,6 +382,37 @@ TEST_F(OnlineJourneyTest, AfterARunTheAddedQueryLeavesTheQueueAndTheTabSearchesO
     EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
 }
 
+// The window's status line tells what the last run did until the user searches again, and a
+// later opening does not show an earlier opening's run as its own.
+TEST_F(OnlineJourneyTest, TheRunsSummaryLastsUntilTheNextSearchOrOpening)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        scanAndAdd(window, kCode1);
+        EXPECT_EQ(window.progressLabel()->text(), u"1 comic added"_s);
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    whenModal<AddWindow>([this](AddWindow& window) {
+        EXPECT_EQ(window.progressLabel()->text(), QString());
+        scanAndAdd(window, kCode2);
+        EXPECT_EQ(window.progressLabel()->text(), u"1 comic added"_s);
+        SearchTabPage& page = *window.page(AddWindowPresenter::BarcodeTab);
+        const qsizetype before = requestsTo(u"/searchseries.php"_s).size();
+        submit(page, kCode3);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !page.tab().isPassRunning() &&
+                       requestsTo(u"/searchseries.php"_s).size() > before;
+            },
+            10000));
+        EXPECT_EQ(window.progressLabel()->text(), QString());
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_EQ(comics().size(), 2u);
+}
+
 // With the close setting on (and the edit window's off) a run that empties the open queue
 // closes the window; the list then shows what it added.
 TEST_F(OnlineJourneyTest, WithTheCloseSettingARunThatEmptiesTheQueueClosesTheWindow)
@@ -436,9 +479,15 @@ TEST_F(OnlineJourneyTest, TheQuickFillSheetComesBeforeTheAddAndGivesItsStore)
         bool sheetShown = false;
         whenModal<AddWindow>([this, &c, &sheetShown](AddWindow& window) {
             searchTitleAndCheckSeries(window, u"Night Owl"_s);
+            // The pointer on the add button, near the screen's lower right corner.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QCursor::setPos(screen.bottomRight() - QPoint(10, 10));
             whenModal<CBQuickFillWindowController>(
-                [&c, &sheetShown](CBQuickFillWindowController& sheet) {
+                [&c, &sheetShown, screen](CBQuickFillWindowController& sheet) {
                     sheetShown = true;
+                    const QRect frame = sheet.frameGeometry();
+                    EXPECT_TRUE(screen.contains(frame)) << frame.x() << ',' << frame.y() << ' '
+                                                        << frame.width() << 'x' << frame.height();
                     if (!c.confirm) {
                         sheet.cancelWindow();
                         return;
@@ -516,6 +565,63 @@ TEST_F(OnlineJourneyTest, AnUpdateCountsOnlyComicsItChanged)
             EXPECT_FALSE(comic->valueForKey(u"BackCover").toString().isEmpty());
         EXPECT_EQ(comicWithId(u"5001"_s)->valueForKey(u"FrontCover").toString(), front);
         expectFirstFlight(*comicWithId(u"5001"_s), session.document()->package().imagesPath());
+    }
+}
+
+// The settings sheet of the preferences lets the user ask for it before every update; the update
+// then shows it in its update-only layout, and only its OK lets the update run.
+TEST_F(OnlineJourneyTest, TheUserAsksForTheUpdateSettingsBeforeEachUpdate)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+
+    bool ticked = false;
+    whenModal<document::CBPreferences2Controller>([&ticked](
+                                                      document::CBPreferences2Controller& prefs) {
+        // The page "Add / Update Comics Automatically".
+        ASSERT_TRUE(prefs.selectPage(30));
+        auto* open = prefs.findChild<QPushButton*>(u"openAddUpdateSettings:"_s);
+        ASSERT_TRUE(open);
+        whenModal<CBAddUpdateWindowController>([&ticked](CBAddUpdateWindowController& sheet) {
+            auto* before =
+                sheet.findChild<QCheckBox*>(QLatin1String(AddUpdateSettings::kShowBeforeUpdateKey));
+            ticked = before && !before->isChecked();
+            if (before)
+                QTest::mouseClick(before, Qt::LeftButton, {}, QPoint(8, before->height() / 2));
+            sheet.commitWindow();
+        });
+        QTest::mouseClick(open, Qt::LeftButton);
+        prefs.reject();
+    });
+    ASSERT_TRUE(trigger(u"showPreferences"_s));
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(defaults.intValue(QLatin1String(AddUpdateSettings::kShowBeforeUpdateKey)), 1);
+
+    struct Case {
+        const char* name;
+        bool confirm;
+        qsizetype detailRequests; // the update's own
+    };
+    const Case cases[] = {{"cancelled", false, 0}, {"confirmed", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(comic);
+        bool updateOnly = false;
+        whenModal<CBAddUpdateWindowController>([&](CBAddUpdateWindowController& sheet) {
+            auto* addBox = sheet.findChild<QWidget*>(u"addAutoBox"_s);
+            updateOnly = addBox && !addBox->isVisible();
+            auto* button =
+                sheet.findChild<QPushButton*>(c.confirm ? u"okButton"_s : u"cancelButton"_s);
+            ASSERT_TRUE(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        const qsizetype before = requestsTo(u"/details.php"_s).size();
+        if (c.confirm)
+            alerts.answerNext(0);
+        ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUpdateItemAutomatically)));
+        EXPECT_TRUE(updateOnly);
+        EXPECT_EQ(requestsTo(u"/details.php"_s).size() - before, c.detailRequests);
     }
 }
 
@@ -1158,6 +1264,99 @@ TEST_F(OnlineJourneyTest, ARunMeetsTheSeriesIssueListFailingOrAlreadyLoaded)
         }
         EXPECT_FALSE(context().hasChanges());
     }
+}
+
+// The picture `path` of the loopback database, once `view` has fetched it and shows it in its page.
+::testing::AssertionResult showsOnlinePicture(QTextBrowser& view, const QUrl& picture)
+{
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QVariant image = view.document()->resource(QTextDocument::ImageResource, picture);
+            return image.canConvert<QImage>() && !image.value<QImage>().isNull();
+        },
+        10000);
+    if (!shown)
+        return ::testing::AssertionFailure()
+               << picture.toString().toStdString() << " is not shown in "
+               << view.toHtml().left(2000).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// On a fresh install every tab's preview shows the installed preview template's page from the
+// first opening on, before any row was chosen: not a blank pane.
+TEST_F(OnlineJourneyTest, EveryTabsPreviewIsStyledFromTheFirstOpening)
+{
+    whenModal<AddWindow>([](AddWindow& window) {
+        for (int tab = 0; tab < AddWindowPresenter::TabCount; ++tab) {
+            SCOPED_TRACE(tab);
+            const QTextDocument& page = *window.page(tab)->preview()->document();
+            EXPECT_NE(page.rootFrame()->frameFormat().background().style(), Qt::NoBrush)
+                << page.toHtml().toStdString();
+        }
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+}
+
+// An issue whose details were fetched shows its cover in the add window's preview: the cover is
+// an address on the online database, not a file.
+TEST_F(OnlineJourneyTest, TheAddWindowsPreviewShowsTheCoverOfTheFetchedIssue)
+{
+    whenModal<AddWindow>([this](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        submit(page, u"Night Owl"_s);
+        SearchTabPresenter& tab = page.tab();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seriesRow(tab, u"Night Owl"_s); }, 10000));
+        CBSearchResult* series = seriesRow(tab, u"Night Owl"_s);
+        tab.expand(*series);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !series->children().empty() &&
+                       series->children().front()->detail(u"issueID"_s) == u"5001"_s;
+            },
+            10000));
+        const auto& model = static_cast<const ResultTreeModel&>(*page.outline()->model());
+        const QModelIndex issue = model.indexOf(series->children().front().get());
+        page.outline()->scrollTo(issue);
+        const QPoint at = page.outline()->visualRect(issue).center();
+        QTest::mouseClick(page.outline()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(page.outline()->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_TRUE(showsOnlinePicture(*page.preview(),
+                                       QUrl(server.baseUrl() + u"/images/5001-front.png"_s)));
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_TRUE(comics().empty());
+}
+
+// The link window's preview of the selected match shows the match's cover from the online
+// database beside the comic's own page.
+TEST_F(OnlineJourneyTest, TheLinkWindowsMatchPreviewShowsTheMatchsCover)
+{
+    addByBarcodes(false, {kCode2});
+    model::CBComic* comic = comicWithId(u"5002"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kUnlinkItems)));
+    select(comic);
+    whenModal<LinkWindow>([this](LinkWindow& window) {
+        auto* preview = dynamic_cast<QTextBrowser*>(window.resultPreview().widget());
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const test::FakeOnlineRequest& request : server.requests())
+                    if (request.path.startsWith(u"/images/5002-front"_s))
+                        return true;
+                return false;
+            },
+            10000));
+        EXPECT_TRUE(
+            showsOnlinePicture(*preview, QUrl(server.baseUrl() + u"/images/5002-front.png"_s)));
+        window.reject();
+    });
+    ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kLinkItems)));
+    EXPECT_NE(comic->TAVID(), u"5002"_s);
 }
 
 } // namespace

@@ -129,6 +129,12 @@ void AddWindow::buildPages()
                 [this] { m_presenter.addChecked(); });
         connect(page, &SearchTabPage::addSelectedRequested, this,
                 [this] { m_presenter.addSelected(); });
+        // What the last run did stays shown until the user searches again.
+        connect(&m_presenter.tab(index), &SearchTabPresenter::searchingChanged, this,
+                [this](bool searching) {
+                    if (searching && !m_presenter.pipeline().isRunning())
+                        m_progressLabel->clear();
+                });
     }
     // One code of a pass found nothing: the user may say what it is.
     connect(&m_presenter.barcodeTab(), &SearchTabPresenter::missingResultReportOffered, this,
@@ -264,6 +270,8 @@ void AddWindow::done(int result)
         m_presenter.close();
         m_defaults.setValue(QLatin1String(kGeometryKey),
                             QString::fromLatin1(saveGeometry().toBase64()));
+        // The next opening does not report this one's run as its own.
+        m_progressLabel->clear();
     }
     CBWindowController::done(result);
 }

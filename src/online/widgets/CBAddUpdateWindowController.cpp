@@ -138,6 +138,12 @@ QGroupBox* CBAddUpdateWindowController::makeUpdateBox()
                  personImagesBox(box, m_settings, PersonImages::UpdateCast, tr("Characters")));
     form->addRow(QString(),
                  personImagesBox(box, m_settings, PersonImages::UpdateCrew, tr("Creators")));
+    // Without it the sheet never comes before an update, so the user could not reach it there.
+    auto* before = new QCheckBox(tr("Show these settings before each update"), box);
+    before->setObjectName(QLatin1String(AddUpdateSettings::kShowBeforeUpdateKey));
+    before->setChecked(m_settings.showsBeforeUpdate());
+    connect(before, &QCheckBox::toggled, &m_settings, &AddUpdateSettings::setShowsBeforeUpdate);
+    form->addRow(before);
     return box;
 }
 

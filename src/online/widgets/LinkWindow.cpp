@@ -17,6 +17,7 @@
 #include "online/LinkCoverDownload.h"
 #include "online/widgets/LinkPreviewPages.h"
 #include "online/widgets/LinkTableModels.h"
+#include "online/widgets/OnlineImageBrowser.h"
 #include "online/widgets/PreviewImagePopup.h"
 #include "online/widgets/PreviewTemplateChoice.h"
 #include "ui/CBLinkLabel.h"
@@ -107,7 +108,7 @@ LinkWindow::LinkWindow(LinkController& controller, CBTemplateManager& templates,
     , m_opener(opener)
     , m_covers(covers)
     , m_localPreview(std::make_unique<TextBrowserDetailsView>())
-    , m_resultPreview(std::make_unique<TextBrowserDetailsView>())
+    , m_resultPreview(std::make_unique<OnlineImageBrowser>())
     , m_localLinks(std::make_unique<PreviewLinks>(controller, opener, true))
     , m_resultLinks(std::make_unique<PreviewLinks>(controller, opener, false))
 {

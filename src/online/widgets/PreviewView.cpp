@@ -8,7 +8,7 @@ namespace cv
 {
 
 PreviewView::PreviewView(QWidget* parent)
-    : TextBrowserDetailsView(parent)
+    : OnlineImageBrowser(parent)
 {
 }
 

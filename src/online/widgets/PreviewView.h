@@ -1,6 +1,6 @@
 #pragma once
 
-#include "folders/widgets/TextBrowserDetailsView.h"
+#include "online/widgets/OnlineImageBrowser.h"
 
 namespace cv
 {
@@ -10,7 +10,7 @@ class PreviewLinkHandler;
 // The preview pane of an add-window tab. Its covers are addresses on the online database's
 // image host, which the details pane's own link policy never follows; here every click on a link
 // or an image goes to the preview's handler with the clicked image's address as it stands.
-class PreviewView : public TextBrowserDetailsView
+class PreviewView : public OnlineImageBrowser
 {
     Q_OBJECT
 

@@ -466,6 +466,13 @@ void SearchTabPage::showQueueSelection()
         m_tab.showQuery(current.row());
 }
 
+void SearchTabPage::setPreviewTemplate(const ResultPreview::Template& style)
+{
+    m_template = style;
+    // The page shown when the window was made had no style yet: a blank white pane.
+    showPreview(m_tab.selectedResult());
+}
+
 void SearchTabPage::showPreview(CBSearchResult* result)
 {
     const auto* comic = qobject_cast<const CBSearchResultComic*>(result);

@@ -87,7 +87,8 @@ public:
     bool searchesAtOnce() const;
     bool isQueueVisible() const;
     // The preview template; without one a row's details show as a plain page.
-    void setPreviewTemplate(const ResultPreview::Template& style) { m_template = style; }
+    // The preview is drawn again in the new style.
+    void setPreviewTemplate(const ResultPreview::Template& style);
     void setCompletions(QCompleter* completer);
     // Shows a line in the status (the barcode tab's "Barcode already in queue").
     void showMessage(const QString& text);

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -302,6 +303,21 @@ TEST_F(AddWindowOutlineTest, ACoverClickSavesTheCoverUnderANameOfOurOwnInThePrev
                   {});
     const QPoint at = linkPosition(view, u"file:///front.html"_s);
     ASSERT_FALSE(at.isNull());
+    // The page shows the picture first; only the click's own download counts below.
+    const auto images = [this] {
+        int count = 0;
+        for (const test::FakeOnlineRequest& request : server.requests())
+            count += request.path.startsWith(u"/images/"_s) ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return view.document()
+                ->resource(QTextDocument::ImageResource, QUrl(cover))
+                .canConvert<QImage>();
+        },
+        10000));
+    const int shownImages = images();
     QSignalSpy saved(page.previewLinks(), &PreviewLinkHandler::coverDownloaded);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(page.statusLabel()->text(), u"Downloading image"_s);
@@ -320,10 +336,7 @@ TEST_F(AddWindowOutlineTest, ACoverClickSavesTheCoverUnderANameOfOurOwnInThePrev
     EXPECT_TRUE(opener.opened().isEmpty());
     EXPECT_TRUE(page.statusLabel()->text().isEmpty() ||
                 page.statusLabel()->text() != u"Downloading image"_s);
-    int images = 0;
-    for (const test::FakeOnlineRequest& request : server.requests())
-        images += request.path.startsWith(u"/images/"_s) ? 1 : 0;
-    EXPECT_EQ(images, 1);
+    EXPECT_EQ(images(), shownImages + 1);
 }
 
 TEST_F(AddWindowOutlineTest, TheCoverSearchLinkOpensTheImageSearchForTheSelectedRow)

@@ -176,7 +176,15 @@ TEST_F(LinkWindowTest, BothPreviewsClicksAndTheTemplateChoice)
     controller.selectResultRow(2);
     const QString placeholder = text(window->resultPreview());
     EXPECT_TRUE(placeholder.contains(u"Night Owl #3 <b>bold</b>"_s)) << placeholder.toStdString();
-    const int requests = static_cast<int>(server.requests().size());
+    // The queries sent; the preview also fetches the pictures its pages show.
+    const auto queries = [this] {
+        QList<test::FakeOnlineRequest> sent;
+        for (const test::FakeOnlineRequest& request : server.requests())
+            if (!request.path.startsWith(u"/images/"_s))
+                sent.append(request);
+        return sent;
+    };
+    const qsizetype requests = queries().size();
     DetailsLinkHandler* links = window->resultPreview().linkHandler();
     const LinkContext context = links->linkContext();
     const auto click = [&](DetailsLinkHandler* handler, const QUrl& link, const QUrl& image) {
@@ -188,8 +196,8 @@ TEST_F(LinkWindowTest, BothPreviewsClicksAndTheTemplateChoice)
     };
     click(links, QUrl(u"http://viewlocal.html/"_s), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
-    EXPECT_EQ(server.requests().size(), requests + 1);
-    EXPECT_EQ(server.requests().last().items.value(9), u"5003"_s);
+    ASSERT_EQ(queries().size(), requests + 1);
+    EXPECT_EQ(queries().last().items.value(9), u"5003"_s);
 
     // Only web and mail addresses leave the window, each once; files and scripts do nothing.
     click(links, QUrl(u"file:///etc/passwd"_s), {});
