@@ -132,6 +132,8 @@ void UpdateAutomaticallyController::searchDidFinish(CBSearch* search, int return
     const QString failure = failureText(returnCode);
     if (!failure.isEmpty()) {
         m_oneItemValue = failure;
+        if (returnCode != SearchCancelled)
+            m_stopReason = search->failureText().isEmpty() ? failure : search->failureText();
         emit changed();
         saveAndClose();
         return;
@@ -209,12 +211,21 @@ void UpdateAutomaticallyController::setStatusMessage(const QString& text)
 
 QString UpdateAutomaticallyController::reportTitle() const
 {
+    if (!m_stopReason.isEmpty())
+        return QStringLiteral("Update Stopped");
     return m_itemsUpdated > 0 ? QStringLiteral("Items Updated")
                               : QStringLiteral("No Items Updated");
 }
 
 QString UpdateAutomaticallyController::reportMessage() const
 {
+    // A failed query is no item found up to date: the report says what failed and what changed
+    // before it.
+    if (!m_stopReason.isEmpty())
+        return QStringLiteral("The update stopped: %1 %2 item%3 updated.")
+            .arg(m_stopReason)
+            .arg(m_itemsUpdated)
+            .arg(plural(m_itemsUpdated));
     if (m_itemsUpdated > 0)
         return QStringLiteral("%1 item%2 updated successfully.")
             .arg(m_itemsUpdated)
