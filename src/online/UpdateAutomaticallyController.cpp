@@ -1,6 +1,7 @@
 #include "online/UpdateAutomaticallyController.h"
 
 #include "foundation/CBDebugger.h"
+#include "foundation/XmlDocument.h"
 #include "online/CBSearch.h"
 #include "online/OnlineTexts.h"
 #include "online/UpdateApplier.h"
@@ -129,11 +130,17 @@ void UpdateAutomaticallyController::searchDidFinish(CBSearch* search, int return
     if (search != m_currentSearch.get() || m_applying)
         return;
     m_isSpinning = m_showStatus = m_showIndicator = false;
+    // Details that are not an XML document change nothing, and say so: they are no item found up
+    // to date.
+    if (returnCode == SearchDone && !XmlDocument::parse(search->resultXML().toUtf8()).ok())
+        returnCode = SearchServerError;
     const QString failure = failureText(returnCode);
     if (!failure.isEmpty()) {
         m_oneItemValue = failure;
         if (returnCode != SearchCancelled)
-            m_stopReason = search->failureText().isEmpty() ? failure : search->failureText();
+            m_stopReason = search->failureText().isEmpty()
+                               ? QStringLiteral("the details could not be read.")
+                               : search->failureText();
         emit changed();
         saveAndClose();
         return;

@@ -405,7 +405,6 @@ TEST_P(OnlineFaultJourneyTest, TheJourneyEndsSaysWhatFailedAndKeepsTheStore)
     const qsizetype alertsBefore = alerts.asked().size();
 
     const QString endText = runJourney();
-    qInfo().noquote() << "END" << endText;
 
     // The work has ended: no window, run or progress left.
     EXPECT_FALSE(QApplication::activeModalWidget());
