@@ -110,8 +110,14 @@ void OnlineItemWindows::runUpdate(const std::vector<document::QueuedSearch>& sea
     OnlineEnvironment* online = environment();
     if (!online)
         return;
+    // The run's report is the one alert: a query that cannot connect says so there.
+    QuietAlerts quiet;
+    OnlineEnvironment updateEnvironment(online->network(), online->settings(), quiet,
+                                        m_services.urlOpener);
+    updateEnvironment.setLimits(online->limits());
+    updateEnvironment.setTemporaryFolder(online->temporaryFolder());
     QtScheduler scheduler;
-    ComicUpdateApplier applier(*online, m_services.metadata, m_services.defaults);
+    ComicUpdateApplier applier(updateEnvironment, m_services.metadata, m_services.defaults);
     UpdateAutomaticallyController controller(scheduler, applier);
     for (const document::QueuedSearch& queued : searches) {
         auto* comic = dynamic_cast<model::CBComic*>(queued.item);
@@ -119,8 +125,8 @@ void OnlineItemWindows::runUpdate(const std::vector<document::QueuedSearch>& sea
             continue;
         auto* story = dynamic_cast<model::CBComicStory*>(queued.section);
         controller.addToSearchQueue(
-            story ? ComicItemSearch::generateSearchWithStory(*online, *comic, *story)
-                  : ComicItemSearch::generateSearch(*online, *comic));
+            story ? ComicItemSearch::generateSearchWithStory(updateEnvironment, *comic, *story)
+                  : ComicItemSearch::generateSearch(updateEnvironment, *comic));
     }
     UpdateProgressWindow window(controller, m_services.parent);
     QObject::connect(&controller, &UpdateAutomaticallyController::ended, &window, [&] {
@@ -147,6 +153,8 @@ void OnlineItemWindows::runSubmit(const std::vector<model::CBComic*>& comics)
                                 comic->frontCoverImageLocationForUpload(),
                                 comic->backCoverImageLocation()));
     SubmitController controller(*online);
+    // A submission may take the server longer than a query: six times a query's time-out.
+    controller.setSubmissionTimeout(online->limits().timeout * 6);
     controller.setCollectibles(items);
     SubmitProgressWindow window(controller, m_services.parent);
     controller.submitCollectibles();

@@ -59,4 +59,15 @@ std::optional<QDateTime> UserOnlineSettings::dailyUpdateLastCheck() const
     return date;
 }
 
+TransportLimits UserOnlineSettings::limits() const
+{
+    TransportLimits limits;
+    bool ok = false;
+    const double seconds =
+        m_defaults.value(QString::fromLatin1(OnlineSettingsKeys::kTimeOut)).toDouble(&ok);
+    if (ok && seconds > 0 && seconds <= 3600)
+        limits.timeout = std::chrono::milliseconds(qRound64(seconds * 1000));
+    return limits;
+}
+
 } // namespace cv::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/OnlineEnvironment.h"
 #include "online/OnlineSettings.h"
 
 namespace cv::document
@@ -27,6 +28,9 @@ public:
     OnlineAccount account() const override;
     QString applicationVersion() const override { return m_applicationVersion; }
     std::optional<QDateTime> dailyUpdateLastCheck() const override;
+
+    // The bounds of every request, with the time-out the user set (a slow line may need more).
+    TransportLimits limits() const;
 
 private:
     QString text(const char* key) const;

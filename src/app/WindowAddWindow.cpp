@@ -75,6 +75,7 @@ WindowAddWindow::WindowAddWindow(Services services, QObject* parent)
     , m_pipeline(m_runTarget, m_services.alerts, &m_services.notifications)
     , m_intake(m_scheduler, m_services.defaults, *this, *this)
 {
+    m_environment.setLimits(m_settings.limits());
     m_runTarget.setRunEnded([this](const std::vector<model::CBComic*>& added) { runEnded(added); });
 }
 

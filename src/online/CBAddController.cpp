@@ -7,6 +7,8 @@
 #include "online/CBSearch.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResult.h"
+#include "online/ConnectionAlert.h"
+#include "online/OnlineEnvironment.h"
 #include "online/OnlineTexts.h"
 
 using namespace Qt::StringLiterals;
@@ -212,6 +214,12 @@ void CBAddController::didFinishDownloading(CBSearchResult& result)
         result.removeLocalCovers();
         return;
     }
+    if (result.coverConnectionFailed()) {
+        // The image host could not be reached: the comic is not added without its covers, and
+        // the run ends with one alert rather than meeting the same failure for every comic left.
+        stopAfterCoverFailure(result);
+        return;
+    }
     ++m_itemProcessed;
     m_allItemsProgress = m_totalAdds > 0
                              ? static_cast<float>(m_itemProcessed) / static_cast<float>(m_totalAdds)
@@ -274,6 +282,15 @@ void CBAddController::stopAfterFailure(CBSearch* search)
                        : u"The online database could not be reached."_s;
     setOneItemValue(m_stopReason);
     cancel();
+}
+
+void CBAddController::stopAfterCoverFailure(CBSearchResult& result)
+{
+    m_stopReason = u"A cover could not be downloaded."_s;
+    setOneItemValue(m_stopReason);
+    result.removeLocalCovers();
+    cancel();
+    showConnectionAlert(result.services().environment, m_stopReason);
 }
 
 void CBAddController::cancel()

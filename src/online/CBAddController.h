@@ -108,6 +108,7 @@ private:
     void addCurrentResult();
     void onFetchFinished(CBSearchResult* result, int returnCode);
     void stopAfterFailure(CBSearch* search);
+    void stopAfterCoverFailure(CBSearchResult& result);
     void skipCurrent(const QString& reason);
     void finishRun();
     void setAllItemsValue(const QString& value);

@@ -186,7 +186,9 @@ int CBSearch::readReply(const QByteArray& data, TransportError error, bool* conn
     *connectionFailure = false;
 
     bool unreadable = error == TransportError::TooLarge;
-    if (!unreadable && data.size() >= kShortReplyBytes) {
+    // The bytes of an exchange that failed (a connection closed half-way through the reply) are
+    // no reply: a part of one may still unscramble into a part of a document.
+    if (error == TransportError::None && data.size() >= kShortReplyBytes) {
         const QString text = unmangledString(QString::fromUtf8(data));
         if (text.isNull())
             unreadable = true;

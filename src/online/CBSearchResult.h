@@ -148,6 +148,9 @@ public:
     virtual bool fetchCovers() { return false; }
     // Stops a running image chain; the file in flight is dropped and nothing more is reported.
     virtual void stopCovers() {}
+    // Whether the last image chain lost the connection to an image host (refused, closed or
+    // timed out), so that the images it took are not the ones the reply named.
+    virtual bool coverConnectionFailed() const { return false; }
     QString localFrontCover() const { return m_localFrontCover; }
     QString localBackCover() const { return m_localBackCover; }
     // A cover the user fetched or chose by hand; an add takes it instead of downloading one.

@@ -406,6 +406,7 @@ bool CBSearchResultComic::fetchCovers()
         if (local.isEmpty())
             pending.append(job);
     }
+    m_coverConnectionFailed = false;
     m_covers->start(pending);
     return true;
 }
@@ -417,8 +418,12 @@ void CBSearchResultComic::stopCovers()
 }
 
 void CBSearchResultComic::onCoverFinished(int coverType, const QString& filePath,
-                                          ImageDownloadError /*error*/)
+                                          ImageDownloadError error)
 {
+    // An image the host did not have is skipped; one that a lost connection kept away is not
+    // the same as none.
+    if (error == ImageDownloadError::ConnectionFailed || error == ImageDownloadError::TimedOut)
+        m_coverConnectionFailed = true;
     if (filePath.isEmpty())
         return;
     if (coverType == 1)

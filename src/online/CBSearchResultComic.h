@@ -42,6 +42,7 @@ public:
     void retrySearch();
 
     bool fetchCovers() override;
+    bool coverConnectionFailed() const override { return m_coverConnectionFailed; }
     void stopCovers() override;
 
     // The "bpcomicid" of the detail XML's item element; empty when it has none or does not parse.
@@ -76,6 +77,7 @@ private:
     void onCoverFinished(int coverType, const QString& filePath, ImageDownloadError error);
 
     CoverDownloadQueue* m_covers = nullptr;
+    bool m_coverConnectionFailed = false;
 };
 
 } // namespace cv

@@ -15,6 +15,13 @@ namespace
 
 constexpr int kMaxRedirects = 5;
 
+// Errors of the connection itself (refused, closed, reset, TLS...), as against those the manager
+// derives from an HTTP status, which leave the server's answer whole.
+bool isNetworkFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
+}
+
 QNetworkRequest makeRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
@@ -166,8 +173,14 @@ void CBURLConnection::onFinished()
     }
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
-        // The server answered; an error status with a body is still its answer.
+        // The server answered; an error status with a body is still its answer, but a connection
+        // that closed before the whole body arrived is not.
         m_httpStatus = status.toInt();
+        if (isNetworkFailure(m_reply->error())) {
+            m_errorString = m_reply->errorString();
+            finish(TransportError::ConnectionFailed);
+            return;
+        }
         finish(TransportError::None);
         return;
     }

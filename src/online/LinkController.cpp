@@ -1,5 +1,7 @@
 #include "online/LinkController.h"
 
+#include "foundation/XmlDocument.h"
+
 #include "foundation/CBDebugger.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
@@ -398,23 +400,34 @@ std::unique_ptr<CBSearchResult> LinkController::messageEntry(int returnCode) con
     return row;
 }
 
+void LinkController::failEntry(Entry& entry, int returnCode, const QString& failure)
+{
+    forgetResults(entry);
+    entry.results.push_back(messageEntry(returnCode));
+    entry.hasList = true;
+    entry.failure = failure;
+    entry.search->setSearchStatus(failure);
+    setStatus(u"Search failed"_s);
+}
+
 void LinkController::takeReply(Entry& entry, int returnCode)
 {
     CBSearchComic& search = *entry.search;
     entry.failure.clear();
     if (returnCode != SearchDone) {
-        forgetResults(entry);
-        entry.results.push_back(messageEntry(returnCode));
-        entry.hasList = true;
-        entry.failure = returnCode == SearchCancelled || search.failureText().isEmpty()
-                            ? failureText(returnCode)
-                            : u"Search failed: %1"_s.arg(search.failureText());
-        search.setSearchStatus(entry.failure);
-        setStatus(u"Search failed"_s);
+        failEntry(entry, returnCode,
+                  returnCode == SearchCancelled || search.failureText().isEmpty()
+                      ? failureText(returnCode)
+                      : u"Search failed: %1"_s.arg(search.failureText()));
         return;
     }
     CBSearchResult::Children rows = ComicReplyParser::searchResultsFromXML(
         m_services, search.resultXML(), search.queryType(), this);
+    if (rows.empty() && !XmlDocument::parse(search.resultXML().toUtf8()).ok()) {
+        // A reply that is not XML is a failed search, not one without matches.
+        failEntry(entry, SearchServerError, u"Search failed: the reply could not be read"_s);
+        return;
+    }
     const auto shown =
         std::count_if(rows.begin(), rows.end(), [](const auto& row) { return isCheckable(*row); });
     if (shown == 0) {

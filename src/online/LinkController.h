@@ -153,6 +153,8 @@ private:
     void searchNextUnsearched();
     void searchDidStartSearching(CBSearch* search, const QString& description);
     void queueSearchDidFinish(CBSearch* search, int returnCode);
+    // Shows a failed search of the entry: its message row, its failure and the status line.
+    void failEntry(Entry& entry, int returnCode, const QString& failure);
     void takeReply(Entry& entry, int returnCode);
     void afterFinish();
     void linkSearches();

@@ -19,6 +19,8 @@ inline constexpr char kMakerSite[] = "kPreferencesMakerSite";
 inline constexpr char kAccountName[] = "kPreferencesOnlineAccountName";
 inline constexpr char kAccountToken[] = "kPreferencesOnlineAccountToken";
 inline constexpr char kAccountFlag[] = "kPreferencesOnlineAccountFlag";
+// Seconds a request may take before it ends as timed out; 30 when missing or not above 0.
+inline constexpr char kTimeOut[] = "kPreferencesOnlineTimeOut";
 // Written by the daily-updates tab after a check.
 inline constexpr char kDailyUpdateLastCheck[] = "kDailyUpdateLastCheck";
 } // namespace OnlineSettingsKeys

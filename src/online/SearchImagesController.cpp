@@ -1,6 +1,7 @@
 #include "online/SearchImagesController.h"
 
 #include "foundation/CBDebugger.h"
+#include "foundation/XmlDocument.h"
 #include "online/CBImageDownload.h"
 #include "online/CBImageSearch.h"
 #include "online/OnlineEnvironment.h"
@@ -18,6 +19,12 @@ namespace cv
 
 namespace
 {
+
+// A reply that is not an XML document is a failed search, not one that found no images.
+bool isReadableReply(const QString& xml)
+{
+    return XmlDocument::parse(xml.toUtf8()).ok();
+}
 
 const QString kSpace = QStringLiteral(" ");
 
@@ -181,6 +188,8 @@ void SearchImagesController::search()
 void SearchImagesController::onSearchFinished(int returnCode)
 {
     m_isSearching = false;
+    if (returnCode == SearchDone && !isReadableReply(m_search->resultXML()))
+        returnCode = SearchServerError;
     if (returnCode == SearchDone) {
         m_results = CBSearchResultImage::searchResultsFromXML(m_search->resultXML());
         m_bottomLabel = m_results.isEmpty() ? QStringLiteral("No images found") : QString();
@@ -191,7 +200,11 @@ void SearchImagesController::onSearchFinished(int returnCode)
         fetchNextThumbnail();
         selectResult(m_results.isEmpty() ? -1 : 0);
     }
-    // A failed or cancelled search keeps what was shown.
+    // A failed or cancelled search keeps what was shown; a failure says what failed.
+    else if (returnCode != SearchCancelled)
+        m_bottomLabel = m_search->failureText().isEmpty()
+                            ? QStringLiteral("Search failed: the reply could not be read.")
+                            : QStringLiteral("Search failed: %1").arg(m_search->failureText());
     emit searchStateChanged();
 }
 

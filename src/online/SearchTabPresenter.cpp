@@ -149,6 +149,12 @@ void SearchTabPresenter::cancel()
         m_running->cancelSearching();
 }
 
+void SearchTabPresenter::stopPass()
+{
+    m_passRunning = false;
+    m_passOnly.clear();
+}
+
 void SearchTabPresenter::abandonSearch()
 {
     m_passRunning = false;
@@ -191,6 +197,10 @@ void SearchTabPresenter::start(CBSearchComic& search)
 {
     m_running = &search;
     connect(&search, &CBSearch::searchDidFinish, this, &SearchTabPresenter::onSearchFinished,
+            Qt::UniqueConnection);
+    // When the server cannot be reached, the pass ends with this query: the one alert says so,
+    // rather than one more for every query left in the queue.
+    connect(&search, &CBSearch::connectionDidFail, this, &SearchTabPresenter::stopPass,
             Qt::UniqueConnection);
     emit searchingChanged(true);
     search.startSearching();

@@ -152,6 +152,8 @@ protected:
 
 private:
     void serveNext();
+    // The pass searches no further query once the running one has ended.
+    void stopPass();
     void start(CBSearchComic& search);
     void onSearchFinished(CBSearch* search, int returnCode);
     void takeReply(CBSearchComic& search, int returnCode);

@@ -1,6 +1,7 @@
 #include "online/UpdateAutomaticallyController.h"
 
 #include "foundation/CBDebugger.h"
+#include "foundation/XmlDocument.h"
 #include "online/CBSearch.h"
 #include "online/OnlineTexts.h"
 #include "online/UpdateApplier.h"
@@ -129,9 +130,17 @@ void UpdateAutomaticallyController::searchDidFinish(CBSearch* search, int return
     if (search != m_currentSearch.get() || m_applying)
         return;
     m_isSpinning = m_showStatus = m_showIndicator = false;
+    // Details that are not an XML document change nothing, and say so: they are no item found up
+    // to date.
+    if (returnCode == SearchDone && !XmlDocument::parse(search->resultXML().toUtf8()).ok())
+        returnCode = SearchServerError;
     const QString failure = failureText(returnCode);
     if (!failure.isEmpty()) {
         m_oneItemValue = failure;
+        if (returnCode != SearchCancelled)
+            m_stopReason = search->failureText().isEmpty()
+                               ? QStringLiteral("the details could not be read.")
+                               : search->failureText();
         emit changed();
         saveAndClose();
         return;
@@ -209,12 +218,21 @@ void UpdateAutomaticallyController::setStatusMessage(const QString& text)
 
 QString UpdateAutomaticallyController::reportTitle() const
 {
+    if (!m_stopReason.isEmpty())
+        return QStringLiteral("Update Stopped");
     return m_itemsUpdated > 0 ? QStringLiteral("Items Updated")
                               : QStringLiteral("No Items Updated");
 }
 
 QString UpdateAutomaticallyController::reportMessage() const
 {
+    // A failed query is no item found up to date: the report says what failed and what changed
+    // before it.
+    if (!m_stopReason.isEmpty())
+        return QStringLiteral("The update stopped: %1 %2 item%3 updated.")
+            .arg(m_stopReason)
+            .arg(m_itemsUpdated)
+            .arg(plural(m_itemsUpdated));
     if (m_itemsUpdated > 0)
         return QStringLiteral("%1 item%2 updated successfully.")
             .arg(m_itemsUpdated)

@@ -98,6 +98,8 @@ private:
     bool m_showIndicator = false;
     bool m_isSpinning = false;
     QString m_oneItemValue;
+    // Why the run stopped, for its report; empty while no query failed.
+    QString m_stopReason;
     float m_oneItemProgress = 0;
     QString m_allItemsValue;
     float m_allItemsProgress = 0;

@@ -236,7 +236,12 @@ TEST_F(UpdateAutomaticallyTest, AFailureEndsTheRunAtOnce)
         EXPECT_EQ(run.oneItemValue(), QString::fromUtf8(c.itemLine));
         EXPECT_FALSE(requestedComicIDs().contains(QStringLiteral("5003")));
         EXPECT_TRUE(requestedComicIDs().contains(QStringLiteral("5002")));
-        EXPECT_EQ(run.reportMessage(), QStringLiteral("1 item updated successfully."));
+        // The report counts the item changed before the failure and says what stopped the run.
+        const QString report = run.reportMessage();
+        EXPECT_TRUE(report.startsWith(QStringLiteral("The update stopped: ")) &&
+                    report.endsWith(QStringLiteral(" 1 item updated.")))
+            << report.toStdString();
+        EXPECT_EQ(run.reportTitle(), QStringLiteral("Update Stopped"));
         // Nothing more goes out once the run has ended.
         QSignalSpy later(&server, &FakeOnlineServer::requestReceived);
         EXPECT_FALSE(later.wait(100));

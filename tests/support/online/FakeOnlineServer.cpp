@@ -98,12 +98,25 @@ FakeOnlineServer::~FakeOnlineServer() = default;
 
 bool FakeOnlineServer::listen(quint16 port)
 {
-    return m_server->listen(QHostAddress::LocalHost, port);
+    const bool listening = m_server->listen(QHostAddress::LocalHost, port);
+    if (listening)
+        m_port = m_server->serverPort();
+    return listening;
 }
 
 quint16 FakeOnlineServer::port() const
 {
-    return m_server->serverPort();
+    return m_port;
+}
+
+void FakeOnlineServer::stopListening()
+{
+    m_server->close();
+}
+
+bool FakeOnlineServer::resumeListening()
+{
+    return m_server->isListening() || (m_port != 0 && listen(m_port));
 }
 
 QString FakeOnlineServer::baseUrl() const
@@ -264,6 +277,8 @@ void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const 
             answer.body = kGarbage;
         } else if (rule.fault == FakeFault::Http500) {
             answer.status = 500;
+        } else if (rule.fault == FakeFault::CutShort) {
+            answer.cutShort = true;
         } else if (rule.fault == FakeFault::NotXml) {
             answer.status = 200;
             answer.body = FakeOnlineProtocol::scrambledReply(
@@ -407,9 +422,15 @@ void FakeOnlineServer::send(QTcpSocket* socket, const Answer& answer)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head);
-        socket->write(answer.body);
-        // Writes what is buffered, then closes; the end of a reply without a length.
-        socket->disconnectFromHost();
+        if (answer.cutShort) {
+            socket->write(answer.body.left(answer.body.size() / 2));
+            socket->flush();
+            socket->abort();
+        } else {
+            socket->write(answer.body);
+            // Writes what is buffered, then closes; the end of a reply without a length.
+            socket->disconnectFromHost();
+        }
     }
     emit requestAnswered();
 }

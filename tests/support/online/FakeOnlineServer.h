@@ -48,6 +48,7 @@ enum class FakeFault {
     Garbage,   // status 200, a body that is not scrambled text
     Http500,   // status 500 with the normal, valid body
     NotXml,    // status 200, a properly scrambled reply whose text is not XML
+    CutShort,  // the normal head with the whole length, half the body, then the connection closes
 };
 
 struct FakeFaultRule {
@@ -92,6 +93,10 @@ public:
     // Listens on 127.0.0.1; port 0 picks a free one. Answers false when it cannot.
     bool listen(quint16 port = 0);
     quint16 port() const;
+    // Stops listening, so that connections to the port are refused (the server is down), and
+    // listens on the same port again.
+    void stopListening();
+    bool resumeListening();
     // "http://127.0.0.1:<port>".
     QString baseUrl() const;
 
@@ -126,6 +131,7 @@ private:
         QByteArray location; // of a redirect, percent-encoded
         bool withLength = true;
         bool drop = false;
+        bool cutShort = false;
     };
 
     void onNewConnection();
@@ -141,6 +147,7 @@ private:
     QString readFixture(const QString& relativePath) const;
 
     QTcpServer* m_server;
+    quint16 m_port = 0;
     QString m_fixtureFolder;
     QHash<QString, QString> m_replies;
     QHash<QString, QList<QByteArray>> m_plainReplies;
