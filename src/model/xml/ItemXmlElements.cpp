@@ -27,11 +27,6 @@ using EscapedStrings::escapedXMLString;
 // The reference date of the image URLs' reload mark.
 const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 
-QString stringOf(const Reflectable& object, QStringView key)
-{
-    return object.valueForKey(key).toString();
-}
-
 } // namespace
 
 ItemXmlElements::ItemXmlElements(const CBApplicationDelegate& metadata, QLocale locale,
@@ -92,9 +87,9 @@ void ItemXmlElements::pickListElement(QString& xml, const Reflectable* value, co
     if (withDisplayElement && lookup)
         lookupContent(xml, *lookup, false);
     else if (withDisplayElement)
-        textElement(xml, stringOf(*value, u"DisplayName"), u"displayname"_s);
+        textElement(xml, m_displayName.text(*value), u"displayname"_s);
     else
-        xml += escapedXMLString(stringOf(*value, u"DisplayName"));
+        xml += escapedXMLString(m_displayName.text(*value));
     xml += u"</"_s + name + u'>';
 }
 
@@ -116,7 +111,7 @@ void ItemXmlElements::tagElement(QString& xml, const Reflectable* tag, const QSt
     if (!tag)
         return;
     xml += u'<' + name + u'>';
-    textElement(xml, stringOf(*tag, u"DisplayName"), u"displayname"_s);
+    textElement(xml, m_displayName.text(*tag), u"displayname"_s);
     xml += u"</"_s + name + u'>';
 }
 
@@ -148,8 +143,7 @@ void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
                 u"sortname"_s);
     textElement(xml, series.Name(), u"lastname"_s);
     textElement(xml, series.The(), u"the"_s);
-    xml +=
-        u"<issuecount>%1</issuecount>"_s.arg(series.valueForKey(u"BaseBookCollectibles").count());
+    xml += u"<issuecount>%1</issuecount>"_s.arg(m_seriesItems.value(series).count());
     xml += series.completeBool() ? u"<complete>Yes</complete>"_s : u"<complete>No</complete>"_s;
     // The template image path is escaped too: a path holding "&" would break the document.
     textElementIfAny(xml, series.TemplateImage(), u"templateimage"_s);
@@ -184,7 +178,7 @@ void ItemXmlElements::characterElement(QString& xml, const CBCharacter& characte
     };
     orEmpty(person ? person->FirstName() : QString(), u"firstname"_s);
     orEmpty(person ? person->LastName() : QString(), u"lastname"_s);
-    orEmpty(person ? stringOf(*person, u"Alias") : QString(), u"alias"_s);
+    orEmpty(person ? m_alias.text(*person) : QString(), u"alias"_s);
     xml += u"</character>"_s;
 }
 
@@ -205,7 +199,45 @@ void ItemXmlElements::linkElement(QString& xml, const CBLink& link, bool isLocal
 void ItemXmlElements::dateElement(QString& xml, const Value& year, const Value& month,
                                   const Value& day, const QString& name) const
 {
-    ItemDateTexts::exportDateToXMLStringYear(xml, year, month, day, name, m_locale);
+    xml += u'<';
+    xml += name;
+    xml += u'>';
+    xml += dateParts(year, month, day);
+    xml += u"</";
+    xml += name;
+    xml += u'>';
+}
+
+QString ItemXmlElements::dateParts(const Value& year, const Value& month, const Value& day) const
+{
+    const auto isText = [](const Value& part) {
+        return part.isNil() || part.type() == Value::Type::String;
+    };
+    if (!isText(year) || !isText(month) || !isText(day))
+        return ItemDateTexts::exportYMDToXMLString(year, month, day, QString(), m_locale);
+    // The three texts, each after its length, so that no two sets of parts share a key; nil is
+    // kept apart from an empty text.
+    QString key;
+    for (const Value* part : {&year, &month, &day}) {
+        if (part->isNil()) {
+            key += u"-;";
+            continue;
+        }
+        const QString text = part->toString();
+        key += QString::number(text.size());
+        key += u':';
+        key += text;
+        key += u';';
+    }
+    if (const auto found = m_dateParts.constFind(key); found != m_dateParts.cend())
+        return *found;
+    // Bounded: a collection of odd texts in its date fields does not grow the cache forever.
+    if (m_dateParts.size() >= kMaxCachedDates)
+        m_dateParts.clear();
+    const QString parts =
+        ItemDateTexts::exportYMDToXMLString(year, month, day, QString(), m_locale);
+    m_dateParts.insert(key, parts);
+    return parts;
 }
 
 QString ItemXmlElements::fileUrl(const QString& path)

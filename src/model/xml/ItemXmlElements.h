@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/xml/ResolvedKey.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -76,10 +79,20 @@ public:
 
 private:
     void lookupContent(QString& xml, const CBLookupItem& value, bool publisherUrl) const;
+    // The year, month, day and date text elements of the parts.
+    QString dateParts(const Value& year, const Value& month, const Value& day) const;
+
+    static constexpr qsizetype kMaxCachedDates = 20000;
 
     const CBApplicationDelegate& m_metadata;
     QLocale m_locale;
     QDateTime m_now;
+    ResolvedKey m_displayName{u"DisplayName"};
+    ResolvedKey m_alias{u"Alias"};
+    ResolvedKey m_seriesItems{u"BaseBookCollectibles"};
+    // The date elements by their parts' texts: a collection holds a few thousand distinct dates,
+    // and each takes the locale's date formatting. A writer serves one export or one page.
+    mutable QHash<QString, QString> m_dateParts;
 };
 
 } // namespace cv::model
