@@ -43,7 +43,9 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
         file.writeString(head.metadataXML);
         file.writeString(QStringLiteral("<%1list>").arg(head.baseTag));
     };
-    auto paging = std::make_shared<ExportPaging>(context, list);
+    // The item XML writes the notes and plots of the items and their sections.
+    auto paging = std::make_shared<ExportPaging>(
+        context, list, QStringList{QStringLiteral("Notes"), QStringLiteral("Plot")});
     steps.item = [writer, list, paging](CBXMLWriter& file, int index) {
         paging->before(std::size_t(index));
         auto* collectible = dynamic_cast<model::CBCollectible*>((*list)[std::size_t(index)]);

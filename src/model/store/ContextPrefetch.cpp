@@ -7,9 +7,11 @@
 #include "model/core/Object.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
+#include "model/store/StoreValues.h"
 
 #include <algorithm>
 #include <span>
+#include <unordered_map>
 
 namespace cv::model
 {
@@ -53,7 +55,8 @@ void inChunks(const std::vector<T>& items, Visit visit)
 
 } // namespace
 
-void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth)
+void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth,
+                                    const QStringList& longTexts)
 {
     checkThread();
     if (m_role != Role::Background || depth <= 0 || objects.empty())
@@ -75,6 +78,15 @@ void Context::prefetchRelationships(const std::vector<Object*>& objects, int dep
     }
     std::vector<Object*> parts;
     for (const auto& [mapping, owners] : byEntity) {
+        if (!longTexts.isEmpty()) {
+            std::vector<EntityMapping::Column> named;
+            for (const EntityMapping::Column& column : mapping->lazyAttributes) {
+                if (longTexts.contains(column.property->name))
+                    named.push_back(column);
+            }
+            if (!named.empty())
+                prefetchLongTexts(*mapping, named, owners);
+        }
         for (const EntityMapping::ToMany& toMany : mapping->toManys) {
             if (toMany.memberTable.isEmpty() ||
                 (!toMany.isJoin() && toMany.memberForeignKey.isEmpty()))
@@ -88,7 +100,52 @@ void Context::prefetchRelationships(const std::vector<Object*>& objects, int dep
                 prefetchToMany(toMany, unread, parts);
         }
     }
-    prefetchRelationships(parts, depth - 1);
+    prefetchRelationships(parts, depth - 1, longTexts);
+}
+
+void Context::prefetchLongTexts(const EntityMapping& mapping,
+                                const std::vector<EntityMapping::Column>& columns,
+                                const std::vector<Object*>& objects)
+{
+    std::vector<Object*> unread;
+    for (Object* object : objects) {
+        if (std::any_of(columns.begin(), columns.end(),
+                        [object](const auto& column) { return object->isFault(*column.property); }))
+            unread.push_back(object);
+    }
+    if (unread.empty())
+        return;
+    QString select = QStringLiteral("t.id");
+    for (const EntityMapping::Column& column : columns)
+        select += QStringLiteral(", t.\"%1\"").arg(column.column);
+    const QString sql = QStringLiteral("SELECT %1 FROM %3 \"%2\" t ON t.id = j.value")
+                            .arg(select, mapping.table, kListedRows);
+    inChunks(unread, [&](std::span<Object* const> chunk) {
+        std::unordered_map<qint64, Object*> byRow;
+        std::vector<qint64> rows;
+        for (Object* object : chunk) {
+            if (byRow.emplace(object->objectID().row, object).second)
+                rows.push_back(object->objectID().row);
+        }
+        std::sort(rows.begin(), rows.end());
+        StatementUse statement = m_db.cached(sql);
+        statement->bind(1, rowList(rows));
+        while (statement->step()) {
+            Object* object = byRow.at(statement->int64(0));
+            int at = 1;
+            // As reading one on first touch does: the fault is cleared before the value is set.
+            for (const EntityMapping::Column& column : columns) {
+                const PropertyInfo& property = *column.property;
+                if (object->isFault(property)) {
+                    object->setFault(property, false);
+                    object->setPrimitiveValue(property,
+                                              readColumn(*statement, at, property.storage));
+                }
+                ++at;
+            }
+        }
+        statement->reset();
+    });
 }
 
 void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
