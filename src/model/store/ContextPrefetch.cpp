@@ -10,7 +10,10 @@
 #include "model/store/StoreValues.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <span>
+#include <string>
 #include <unordered_map>
 
 namespace cv::model
@@ -27,16 +30,19 @@ constexpr std::size_t kRowsPerQuery = 500;
 // rows, so each query is prepared once rather than once per page.
 QString rowList(std::span<const qint64> rows)
 {
-    QString list;
-    list.reserve(qsizetype(rows.size()) * 8 + 2);
-    list += u'[';
+    // Digits written in place: a number text per row would be an allocation per row.
+    std::string list;
+    list.reserve(rows.size() * 8 + 2);
+    list += '[';
     for (const qint64 row : rows) {
         if (list.size() > 1)
-            list += u',';
-        list += QString::number(row);
+            list += ',';
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
+        list.append(digits, written.ptr);
     }
-    list += u']';
-    return list;
+    list += ']';
+    return QString::fromLatin1(list.data(), qsizetype(list.size()));
 }
 
 // The listed rows drive the query, each found through an index: "IN (SELECT ... json_each)"
@@ -207,25 +213,44 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
             if (mapping->sharedTable)
                 statement.bind(2, mapping->entity);
         };
+        // The rows' references, all in one query; each table they lead to is read once.
+        QStringList referenceColumns;
+        QStringList targetTables;
+        std::vector<qsizetype> targetOfColumn;
+        for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
+            if (depth <= 0 || toOne.targetTable.isEmpty())
+                continue;
+            referenceColumns << QStringLiteral("t.\"%1\"").arg(toOne.column);
+            if (!targetTables.contains(toOne.targetTable))
+                targetTables << toOne.targetTable;
+            targetOfColumn.push_back(targetTables.indexOf(toOne.targetTable));
+        }
+        const QString referenceSql =
+            referenceColumns.isEmpty()
+                ? QString()
+                : QStringLiteral("SELECT %1 FROM %3 \"%2\" t ON t.id = j.value%4")
+                      .arg(referenceColumns.join(u", "), table, kListedRows, onlyEntity);
         inChunks(rows, [&](std::span<const qint64> chunk) {
             const QString list = rowList(chunk);
-            // The rows' references first, so the rows link to loaded objects rather than
-            // reading each target on its own.
-            for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
-                if (depth <= 0 || toOne.targetTable.isEmpty())
-                    continue;
-                // Repeated targets are dropped by the load, without a temporary index here.
-                StatementUse statement = m_db.cached(
-                    QStringLiteral("SELECT t.\"%1\" FROM %3 \"%2\" t ON t.id = j.value%4")
-                        .arg(toOne.column, table, kListedRows, onlyEntity));
-                bindRows(*statement, list);
-                std::vector<qint64> targets;
-                while (statement->step()) {
-                    if (!statement->isNull(0))
-                        targets.push_back(statement->int64(0));
+            // The references first, so the rows link to loaded objects rather than reading each
+            // target on its own. Repeated targets are dropped by the load, without a temporary
+            // index here.
+            if (!referenceSql.isEmpty()) {
+                std::vector<std::vector<qint64>> targets(std::size_t(targetTables.size()));
+                {
+                    StatementUse statement = m_db.cached(referenceSql);
+                    bindRows(*statement, list);
+                    while (statement->step()) {
+                        for (std::size_t i = 0; i < targetOfColumn.size(); ++i) {
+                            if (!statement->isNull(int(i)))
+                                targets[std::size_t(targetOfColumn[i])].push_back(
+                                    statement->int64(int(i)));
+                        }
+                    }
+                    statement->reset();
                 }
-                statement->reset();
-                loadRows(toOne.targetTable, std::move(targets), depth - 1);
+                for (std::size_t i = 0; i < targets.size(); ++i)
+                    loadRows(targetTables[qsizetype(i)], std::move(targets[i]), depth - 1);
             }
             // Cached: following a row's reference reads through other statements only.
             StatementUse statement =

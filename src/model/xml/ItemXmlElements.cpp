@@ -37,17 +37,32 @@ ItemXmlElements::ItemXmlElements(const CBApplicationDelegate& metadata, QLocale 
 {
 }
 
-void ItemXmlElements::textElement(QString& xml, const QString& text, const QString& name)
+// Tags are appended piece by piece: a chain of + makes a new string per piece, and a large export
+// writes millions of elements.
+void ItemXmlElements::startTag(QString& xml, QStringView name)
 {
-    // Appended piece by piece: a chain of + makes a new string per piece, and a large export
-    // writes millions of elements.
     xml += u'<';
     xml += name;
     xml += u'>';
-    xml += escapedXMLString(text);
+}
+
+void ItemXmlElements::endTag(QString& xml, QStringView name)
+{
     xml += u"</";
     xml += name;
     xml += u'>';
+}
+
+void ItemXmlElements::rawElement(QString& xml, QStringView name, QStringView content)
+{
+    startTag(xml, name);
+    xml += content;
+    endTag(xml, name);
+}
+
+void ItemXmlElements::textElement(QString& xml, const QString& text, const QString& name)
+{
+    rawElement(xml, name, escapedXMLString(text));
 }
 
 void ItemXmlElements::textElementIfAny(QString& xml, const QString& text, const QString& name)
@@ -82,7 +97,7 @@ void ItemXmlElements::pickListElement(QString& xml, const Reflectable* value, co
 {
     if (!value)
         return;
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     const auto* lookup = dynamic_cast<const CBLookupItem*>(value);
     if (withDisplayElement && lookup)
         lookupContent(xml, *lookup, false);
@@ -90,7 +105,7 @@ void ItemXmlElements::pickListElement(QString& xml, const Reflectable* value, co
         textElement(xml, m_displayName.text(*value), u"displayname"_s);
     else
         xml += escapedXMLString(m_displayName.text(*value));
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::publisherElement(QString& xml, const Reflectable* value,
@@ -101,25 +116,25 @@ void ItemXmlElements::publisherElement(QString& xml, const Reflectable* value,
         pickListElement(xml, value, name);
         return;
     }
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     lookupContent(xml, *lookup, true);
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::tagElement(QString& xml, const Reflectable* tag, const QString& name) const
 {
     if (!tag)
         return;
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     textElement(xml, m_displayName.text(*tag), u"displayname"_s);
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::personElement(QString& xml, const CBPerson* person, const QString& name) const
 {
     if (!person)
         return;
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     textElement(xml, person->DisplayName(), u"displayname"_s);
     textElement(xml, person->theSortName(), u"sortname"_s);
     textElementIfAny(xml, person->FirstName(), u"firstname"_s);
@@ -132,7 +147,7 @@ void ItemXmlElements::personElement(QString& xml, const CBPerson* person, const 
     else
         xml += u"<templateimage></templateimage>"_s;
     textElementIfAny(xml, person->ImageUrl(), u"imageurl"_s);
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
@@ -154,26 +169,30 @@ void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
 
 void ItemXmlElements::creditElement(QString& xml, const CBCreator& credit) const
 {
-    const int roleID = int(credit.RoleID().toInt());
+    const int roleID = int(m_roleID.value(credit).toInt());
     const QString key = m_metadata.roleIdentifierForRoleID(roleID);
     xml += u"<credit>"_s;
     xml += u"<role id=\"%1\">%2</role>"_s.arg(escapedXMLString(key),
                                               escapedXMLString(m_metadata.roleForRoleID(roleID)));
     textElement(xml, key, u"roleid"_s);
-    personElement(xml, credit.Person(), u"person"_s);
+    personElement(xml, dynamic_cast<const CBCreditPerson*>(m_creditPerson.object(credit)),
+                  u"person"_s);
     xml += u"</credit>"_s;
 }
 
 void ItemXmlElements::characterElement(QString& xml, const CBCharacter& character) const
 {
-    const CBCharacterPerson* person = character.Person();
+    const auto* person =
+        dynamic_cast<const CBCharacterPerson*>(m_characterPerson.object(character));
     xml += u"<character>"_s;
     textElement(xml, person ? person->DisplayName() : QString(), u"displayname"_s);
     textElement(xml, person ? person->theSortName() : QString(), u"sortname"_s);
     const auto orEmpty = [&xml](const QString& text, const QString& name) {
-        if (text.isEmpty())
-            xml += u'<' + name + u"/>"_s;
-        else
+        if (text.isEmpty()) {
+            xml += u'<';
+            xml += name;
+            xml += u"/>";
+        } else
             textElement(xml, text, name);
     };
     orEmpty(person ? person->FirstName() : QString(), u"firstname"_s);

@@ -136,7 +136,7 @@ void ItemXmlWriter::writeMainSection(const CBComic& comic, QString& xml) const
          {std::pair{&m_keys.plot, u"plot"_s}, {&m_keys.notes, u"notes"_s}}) {
         const QString text = key->text(comic);
         if (!text.isEmpty())
-            xml += u'<' + name + u'>' + withBreakTags(text) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, withBreakTags(text));
     }
     xml += u"<myrating>%1</myrating>"_s.arg(m_keys.myRating.value(comic).toInt());
     if (const qint64 pages = m_keys.numberOfPages.value(comic).toInt(); pages != 0)
@@ -333,7 +333,7 @@ void ItemXmlWriter::writeImages(const CBComic& comic, QString& xml) const
 {
     const auto timed = [this, &xml](const QString& path, const QString& name) {
         if (!path.isEmpty())
-            xml += u'<' + name + u'>' + m_elements.timedFileUrl(path) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, m_elements.timedFileUrl(path));
     };
     const auto background = [&xml](const QString& path) {
         xml +=
@@ -370,7 +370,7 @@ void ItemXmlWriter::writeSection(const CBComicStory& section, QString& xml) cons
          {std::pair{&m_keys.plot, u"plot"_s}, {&m_keys.notes, u"notes"_s}}) {
         const QString text = key->text(section);
         if (!text.isEmpty())
-            xml += u'<' + name + u'>' + cdataEscapedXMLString(text) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, cdataEscapedXMLString(text));
     }
     // Numbers of a section are written when they are set; 0 is the unset value of a stored one.
     if (const qint64 rating = m_keys.myRating.value(section).toInt(); rating != 0)
