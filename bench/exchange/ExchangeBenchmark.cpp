@@ -6,11 +6,14 @@
 //
 // --export-only skips the import; --stores keeps the generated stores and the exported files in
 // DIR and reuses the stores on the next run, so runs compared back to back export the same stores
-// without generating them, and their files can be compared. A large count of 0 leaves out the
-// large export, for timing the import alone.
+// without generating them, and their files can be compared. With --stores the small store is also
+// written as text with every column the lists offer ("small.txt", untimed), so a change to the
+// walk both exports share can be checked byte for byte. A large count of 0 leaves out the large
+// export, for timing the import alone.
 
 #include "ComicGenerator.h"
 
+#include "exchange/CBTxtExport.h"
 #include "exchange/CBXMLExport.h"
 #include "exchange/CBXMLImport.h"
 #include "model/entities/EntityRegistry.h"
@@ -18,6 +21,7 @@
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 #include "registry/CBComicApplicationDelegate.h"
+#include "registry/ComicRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +106,30 @@ Timing exportAll(const QString& storePath, const SchemaMapping& mapping,
     return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
 }
 
+// Every comic of the store at `storePath` as text with every column, as the worker reads them.
+void exportText(const QString& storePath, const SchemaMapping& mapping, const QString& target)
+{
+    auto store = Store::open(storePath, mapping.schema(), Store::OpenMode::Existing);
+    Context context(*store, mapping, Context::Role::Background);
+    std::vector<Object*> comics;
+    {
+        const Context::ReadScope reading(context);
+        comics = context.fetch({QStringLiteral("Comic")}).objects;
+    }
+    exchange::CBTxtExport exporter;
+    const auto rows = comic::tableColumnRows();
+    exporter.setColumns({rows.begin(), rows.end()});
+    bool written = false;
+    QObject::connect(&exporter, &exchange::CBTxtExport::finished,
+                     [&](const exchange::ExportOutcome& o) {
+                         written = o.kind == exchange::ExportOutcome::Kind::Written;
+                     });
+    exporter.startExport(target, std::move(comics), &context);
+    exporter.runToEnd();
+    if (!written)
+        std::fprintf(stderr, "the text export failed\n");
+}
+
 QString generated(const QString& folder, const SchemaMapping& mapping, int count)
 {
     const QString path = folder + QStringLiteral("/Comic_data_%1").arg(count);
@@ -132,13 +160,16 @@ int main(int argc, char** argv)
     registry.init();
     CBApplicationDelegate::setShared(&registry);
     QTemporaryDir dir;
-    if (storeFolder.isEmpty())
+    const bool keepStores = !storeFolder.isEmpty();
+    if (!keepStores)
         storeFolder = dir.path();
     SchemaMapping mapping(entityRegistry());
 
     const QString smallStore = generated(storeFolder, mapping, small);
     const QString smallXML = storeFolder + QStringLiteral("/small.xml");
     printTiming("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML));
+    if (keepStores)
+        exportText(smallStore, mapping, storeFolder + QStringLiteral("/small.txt"));
 
     if (!exportOnly) {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));

@@ -43,20 +43,25 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
         file.writeString(head.metadataXML);
         file.writeString(QStringLiteral("<%1list>").arg(head.baseTag));
     };
-    auto paging = std::make_shared<ExportPaging>(context, list);
-    steps.item = [writer, list, paging](CBXMLWriter& file, int index) {
+    // The item XML writes the notes and plots of the items and their sections.
+    auto paging = std::make_shared<ExportPaging>(
+        context, list, QStringList{QStringLiteral("Notes"), QStringLiteral("Plot")});
+    // One text for every item's XML: emptied, it keeps its room, so an item is not built by
+    // growing a new text a dozen times.
+    auto xml = std::make_shared<QString>();
+    steps.item = [writer, list, paging, xml](CBXMLWriter& file, int index) {
         paging->before(std::size_t(index));
         auto* collectible = dynamic_cast<model::CBCollectible*>((*list)[std::size_t(index)]);
         if (!collectible)
             return;
         // The user-defined values are kept in their stored form until something reads them.
         collectible->loadFromUDFXML();
-        QString xml;
+        xml->resize(0);
         if (const auto* comic = dynamic_cast<const model::CBComic*>(collectible))
-            writer->exportXMLToString(*comic, xml);
+            writer->exportXMLToString(*comic, *xml);
         else
-            collectible->exportXMLToString(xml);
-        file.writeString(xml);
+            collectible->exportXMLToString(*xml);
+        file.writeString(*xml);
     };
     steps.tail = [baseTag = head.baseTag](CBXMLWriter& file) {
         file.writeString(QStringLiteral("</%1list></%1info>").arg(baseTag));

@@ -16,9 +16,11 @@ constexpr std::size_t kPage = 200;
 } // namespace
 
 ExportPaging::ExportPaging(model::Context& context,
-                           std::shared_ptr<const std::vector<model::Object*>> items)
+                           std::shared_ptr<const std::vector<model::Object*>> items,
+                           QStringList longTexts)
     : m_context(context)
     , m_items(std::move(items))
+    , m_longTexts(std::move(longTexts))
 {
 }
 
@@ -28,7 +30,7 @@ void ExportPaging::before(std::size_t index)
         return;
     const auto first = m_items->begin() + std::ptrdiff_t(index);
     const auto last = m_items->begin() + std::ptrdiff_t(std::min(m_items->size(), index + kPage));
-    m_context.prefetchRelationships({first, last});
+    m_context.prefetchRelationships({first, last}, 2, m_longTexts);
     m_prefetched = std::size_t(last - m_items->begin());
 }
 

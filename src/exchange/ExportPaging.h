@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -21,7 +23,9 @@ namespace cv::exchange
 class ExportPaging
 {
 public:
-    ExportPaging(model::Context& context, std::shared_ptr<const std::vector<model::Object*>> items);
+    // `longTexts`: the long texts (notes, plots) the export writes, read with the page as well.
+    ExportPaging(model::Context& context, std::shared_ptr<const std::vector<model::Object*>> items,
+                 QStringList longTexts = {});
 
     // Called before item `index` is written.
     void before(std::size_t index);
@@ -31,6 +35,7 @@ public:
 private:
     model::Context& m_context;
     std::shared_ptr<const std::vector<model::Object*>> m_items;
+    QStringList m_longTexts;
     std::size_t m_prefetched = 0; // the next item whose page is not read yet
 };
 

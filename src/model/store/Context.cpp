@@ -457,11 +457,17 @@ void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
                   [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
         return;
     }
-    std::stable_sort(members.begin(), members.end(), [&](Object* a, Object* b) {
-        const double ra = a->valueForKey(orderKey).toDouble();
-        const double rb = b->valueForKey(orderKey).toDouble();
-        return ra != rb ? ra < rb : a->objectID().row < b->objectID().row;
+    // Each member's order read once, not once per comparison.
+    std::vector<std::pair<double, Object*>> ordered;
+    ordered.reserve(members.size());
+    for (Object* member : members)
+        ordered.emplace_back(member->valueForKey(orderKey).toDouble(), member);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first
+                                  : a.second->objectID().row < b.second->objectID().row;
     });
+    for (std::size_t i = 0; i < members.size(); ++i)
+        members[i] = ordered[i].second;
 }
 
 void setMembers(Object& owner, const PropertyInfo& property, std::vector<Object*> members)

@@ -108,8 +108,11 @@ public:
     // members' rows and the rows those refer to; then the same for the members that are parts of
     // their owner (held by their own foreign key), `depth` levels down. Walking a page of objects
     // afterwards reads no row on its own. Does nothing in the main context, which reads whole
-    // tables.
-    void prefetchRelationships(const std::vector<Object*>& objects, int depth = 2);
+    // tables. The long texts (lazy attributes) named in `longTexts` that are not read yet are read
+    // as well, at every level, in one query per entity: a walk that writes the notes of every
+    // item then reads none of them on its own.
+    void prefetchRelationships(const std::vector<Object*>& objects, int depth = 2,
+                               const QStringList& longTexts = {});
 
     bool hasChanges() const;
     // Delivers the changes collected since the last call to the change observers, in one batch.
@@ -204,6 +207,10 @@ private:
     void loadRows(const QString& table, std::vector<qint64> rows, int depth);
     void prefetchToMany(const EntityMapping::ToMany& toMany, const std::vector<Object*>& owners,
                         std::vector<Object*>& parts);
+    // The `columns` (lazy attributes of `mapping`) of the `objects` where they are not read yet.
+    void prefetchLongTexts(const EntityMapping& mapping,
+                           const std::vector<EntityMapping::Column>& columns,
+                           const std::vector<Object*>& objects);
     void fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking);
     // `known`, when given, is `property`'s inverse on objects of `knownClass` for the entity of
     // `object` (as a row's mapping resolved it): it spares a lookup by name per link.

@@ -7,9 +7,14 @@
 #include "model/core/Object.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
+#include "model/store/StoreValues.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <span>
+#include <string>
+#include <unordered_map>
 
 namespace cv::model
 {
@@ -25,16 +30,19 @@ constexpr std::size_t kRowsPerQuery = 500;
 // rows, so each query is prepared once rather than once per page.
 QString rowList(std::span<const qint64> rows)
 {
-    QString list;
-    list.reserve(qsizetype(rows.size()) * 8 + 2);
-    list += u'[';
+    // Digits written in place: a number text per row would be an allocation per row.
+    std::string list;
+    list.reserve(rows.size() * 8 + 2);
+    list += '[';
     for (const qint64 row : rows) {
         if (list.size() > 1)
-            list += u',';
-        list += QString::number(row);
+            list += ',';
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
+        list.append(digits, written.ptr);
     }
-    list += u']';
-    return list;
+    list += ']';
+    return QString::fromLatin1(list.data(), qsizetype(list.size()));
 }
 
 // The listed rows drive the query, each found through an index: "IN (SELECT ... json_each)"
@@ -53,7 +61,8 @@ void inChunks(const std::vector<T>& items, Visit visit)
 
 } // namespace
 
-void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth)
+void Context::prefetchRelationships(const std::vector<Object*>& objects, int depth,
+                                    const QStringList& longTexts)
 {
     checkThread();
     if (m_role != Role::Background || depth <= 0 || objects.empty())
@@ -75,6 +84,15 @@ void Context::prefetchRelationships(const std::vector<Object*>& objects, int dep
     }
     std::vector<Object*> parts;
     for (const auto& [mapping, owners] : byEntity) {
+        if (!longTexts.isEmpty()) {
+            std::vector<EntityMapping::Column> named;
+            for (const EntityMapping::Column& column : mapping->lazyAttributes) {
+                if (longTexts.contains(column.property->name))
+                    named.push_back(column);
+            }
+            if (!named.empty())
+                prefetchLongTexts(*mapping, named, owners);
+        }
         for (const EntityMapping::ToMany& toMany : mapping->toManys) {
             if (toMany.memberTable.isEmpty() ||
                 (!toMany.isJoin() && toMany.memberForeignKey.isEmpty()))
@@ -88,7 +106,52 @@ void Context::prefetchRelationships(const std::vector<Object*>& objects, int dep
                 prefetchToMany(toMany, unread, parts);
         }
     }
-    prefetchRelationships(parts, depth - 1);
+    prefetchRelationships(parts, depth - 1, longTexts);
+}
+
+void Context::prefetchLongTexts(const EntityMapping& mapping,
+                                const std::vector<EntityMapping::Column>& columns,
+                                const std::vector<Object*>& objects)
+{
+    std::vector<Object*> unread;
+    for (Object* object : objects) {
+        if (std::any_of(columns.begin(), columns.end(),
+                        [object](const auto& column) { return object->isFault(*column.property); }))
+            unread.push_back(object);
+    }
+    if (unread.empty())
+        return;
+    QString select = QStringLiteral("t.id");
+    for (const EntityMapping::Column& column : columns)
+        select += QStringLiteral(", t.\"%1\"").arg(column.column);
+    const QString sql = QStringLiteral("SELECT %1 FROM %3 \"%2\" t ON t.id = j.value")
+                            .arg(select, mapping.table, kListedRows);
+    inChunks(unread, [&](std::span<Object* const> chunk) {
+        std::unordered_map<qint64, Object*> byRow;
+        std::vector<qint64> rows;
+        for (Object* object : chunk) {
+            if (byRow.emplace(object->objectID().row, object).second)
+                rows.push_back(object->objectID().row);
+        }
+        std::sort(rows.begin(), rows.end());
+        StatementUse statement = m_db.cached(sql);
+        statement->bind(1, rowList(rows));
+        while (statement->step()) {
+            Object* object = byRow.at(statement->int64(0));
+            int at = 1;
+            // As reading one on first touch does: the fault is cleared before the value is set.
+            for (const EntityMapping::Column& column : columns) {
+                const PropertyInfo& property = *column.property;
+                if (object->isFault(property)) {
+                    object->setFault(property, false);
+                    object->setPrimitiveValue(property,
+                                              readColumn(*statement, at, property.storage));
+                }
+                ++at;
+            }
+        }
+        statement->reset();
+    });
 }
 
 void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
@@ -150,25 +213,44 @@ void Context::loadRows(const QString& table, std::vector<qint64> rows, int depth
             if (mapping->sharedTable)
                 statement.bind(2, mapping->entity);
         };
+        // The rows' references, all in one query; each table they lead to is read once.
+        QStringList referenceColumns;
+        QStringList targetTables;
+        std::vector<qsizetype> targetOfColumn;
+        for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
+            if (depth <= 0 || toOne.targetTable.isEmpty())
+                continue;
+            referenceColumns << QStringLiteral("t.\"%1\"").arg(toOne.column);
+            if (!targetTables.contains(toOne.targetTable))
+                targetTables << toOne.targetTable;
+            targetOfColumn.push_back(targetTables.indexOf(toOne.targetTable));
+        }
+        const QString referenceSql =
+            referenceColumns.isEmpty()
+                ? QString()
+                : QStringLiteral("SELECT %1 FROM %3 \"%2\" t ON t.id = j.value%4")
+                      .arg(referenceColumns.join(u", "), table, kListedRows, onlyEntity);
         inChunks(rows, [&](std::span<const qint64> chunk) {
             const QString list = rowList(chunk);
-            // The rows' references first, so the rows link to loaded objects rather than
-            // reading each target on its own.
-            for (const EntityMapping::ToOne& toOne : mapping->toOnes) {
-                if (depth <= 0 || toOne.targetTable.isEmpty())
-                    continue;
-                // Repeated targets are dropped by the load, without a temporary index here.
-                StatementUse statement = m_db.cached(
-                    QStringLiteral("SELECT t.\"%1\" FROM %3 \"%2\" t ON t.id = j.value%4")
-                        .arg(toOne.column, table, kListedRows, onlyEntity));
-                bindRows(*statement, list);
-                std::vector<qint64> targets;
-                while (statement->step()) {
-                    if (!statement->isNull(0))
-                        targets.push_back(statement->int64(0));
+            // The references first, so the rows link to loaded objects rather than reading each
+            // target on its own. Repeated targets are dropped by the load, without a temporary
+            // index here.
+            if (!referenceSql.isEmpty()) {
+                std::vector<std::vector<qint64>> targets(std::size_t(targetTables.size()));
+                {
+                    StatementUse statement = m_db.cached(referenceSql);
+                    bindRows(*statement, list);
+                    while (statement->step()) {
+                        for (std::size_t i = 0; i < targetOfColumn.size(); ++i) {
+                            if (!statement->isNull(int(i)))
+                                targets[std::size_t(targetOfColumn[i])].push_back(
+                                    statement->int64(int(i)));
+                        }
+                    }
+                    statement->reset();
                 }
-                statement->reset();
-                loadRows(toOne.targetTable, std::move(targets), depth - 1);
+                for (std::size_t i = 0; i < targets.size(); ++i)
+                    loadRows(targetTables[qsizetype(i)], std::move(targets[i]), depth - 1);
             }
             // Cached: following a row's reference reads through other statements only.
             StatementUse statement =

@@ -27,11 +27,6 @@ using EscapedStrings::escapedXMLString;
 // The reference date of the image URLs' reload mark.
 const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 
-QString stringOf(const Reflectable& object, QStringView key)
-{
-    return object.valueForKey(key).toString();
-}
-
 } // namespace
 
 ItemXmlElements::ItemXmlElements(const CBApplicationDelegate& metadata, QLocale locale,
@@ -42,17 +37,32 @@ ItemXmlElements::ItemXmlElements(const CBApplicationDelegate& metadata, QLocale 
 {
 }
 
-void ItemXmlElements::textElement(QString& xml, const QString& text, const QString& name)
+// Tags are appended piece by piece: a chain of + makes a new string per piece, and a large export
+// writes millions of elements.
+void ItemXmlElements::startTag(QString& xml, QStringView name)
 {
-    // Appended piece by piece: a chain of + makes a new string per piece, and a large export
-    // writes millions of elements.
     xml += u'<';
     xml += name;
     xml += u'>';
-    xml += escapedXMLString(text);
+}
+
+void ItemXmlElements::endTag(QString& xml, QStringView name)
+{
     xml += u"</";
     xml += name;
     xml += u'>';
+}
+
+void ItemXmlElements::rawElement(QString& xml, QStringView name, QStringView content)
+{
+    startTag(xml, name);
+    xml += content;
+    endTag(xml, name);
+}
+
+void ItemXmlElements::textElement(QString& xml, const QString& text, const QString& name)
+{
+    rawElement(xml, name, escapedXMLString(text));
 }
 
 void ItemXmlElements::textElementIfAny(QString& xml, const QString& text, const QString& name)
@@ -87,15 +97,15 @@ void ItemXmlElements::pickListElement(QString& xml, const Reflectable* value, co
 {
     if (!value)
         return;
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     const auto* lookup = dynamic_cast<const CBLookupItem*>(value);
     if (withDisplayElement && lookup)
         lookupContent(xml, *lookup, false);
     else if (withDisplayElement)
-        textElement(xml, stringOf(*value, u"DisplayName"), u"displayname"_s);
+        textElement(xml, m_displayName.text(*value), u"displayname"_s);
     else
-        xml += escapedXMLString(stringOf(*value, u"DisplayName"));
-    xml += u"</"_s + name + u'>';
+        xml += escapedXMLString(m_displayName.text(*value));
+    endTag(xml, name);
 }
 
 void ItemXmlElements::publisherElement(QString& xml, const Reflectable* value,
@@ -106,25 +116,25 @@ void ItemXmlElements::publisherElement(QString& xml, const Reflectable* value,
         pickListElement(xml, value, name);
         return;
     }
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     lookupContent(xml, *lookup, true);
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::tagElement(QString& xml, const Reflectable* tag, const QString& name) const
 {
     if (!tag)
         return;
-    xml += u'<' + name + u'>';
-    textElement(xml, stringOf(*tag, u"DisplayName"), u"displayname"_s);
-    xml += u"</"_s + name + u'>';
+    startTag(xml, name);
+    textElement(xml, m_displayName.text(*tag), u"displayname"_s);
+    endTag(xml, name);
 }
 
 void ItemXmlElements::personElement(QString& xml, const CBPerson* person, const QString& name) const
 {
     if (!person)
         return;
-    xml += u'<' + name + u'>';
+    startTag(xml, name);
     textElement(xml, person->DisplayName(), u"displayname"_s);
     textElement(xml, person->theSortName(), u"sortname"_s);
     textElementIfAny(xml, person->FirstName(), u"firstname"_s);
@@ -137,7 +147,7 @@ void ItemXmlElements::personElement(QString& xml, const CBPerson* person, const 
     else
         xml += u"<templateimage></templateimage>"_s;
     textElementIfAny(xml, person->ImageUrl(), u"imageurl"_s);
-    xml += u"</"_s + name + u'>';
+    endTag(xml, name);
 }
 
 void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
@@ -148,8 +158,7 @@ void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
                 u"sortname"_s);
     textElement(xml, series.Name(), u"lastname"_s);
     textElement(xml, series.The(), u"the"_s);
-    xml +=
-        u"<issuecount>%1</issuecount>"_s.arg(series.valueForKey(u"BaseBookCollectibles").count());
+    xml += u"<issuecount>%1</issuecount>"_s.arg(m_seriesItems.value(series).count());
     xml += series.completeBool() ? u"<complete>Yes</complete>"_s : u"<complete>No</complete>"_s;
     // The template image path is escaped too: a path holding "&" would break the document.
     textElementIfAny(xml, series.TemplateImage(), u"templateimage"_s);
@@ -160,31 +169,35 @@ void ItemXmlElements::seriesElement(QString& xml, const CBSeries& series) const
 
 void ItemXmlElements::creditElement(QString& xml, const CBCreator& credit) const
 {
-    const int roleID = int(credit.RoleID().toInt());
+    const int roleID = int(m_roleID.value(credit).toInt());
     const QString key = m_metadata.roleIdentifierForRoleID(roleID);
     xml += u"<credit>"_s;
     xml += u"<role id=\"%1\">%2</role>"_s.arg(escapedXMLString(key),
                                               escapedXMLString(m_metadata.roleForRoleID(roleID)));
     textElement(xml, key, u"roleid"_s);
-    personElement(xml, credit.Person(), u"person"_s);
+    personElement(xml, dynamic_cast<const CBCreditPerson*>(m_creditPerson.object(credit)),
+                  u"person"_s);
     xml += u"</credit>"_s;
 }
 
 void ItemXmlElements::characterElement(QString& xml, const CBCharacter& character) const
 {
-    const CBCharacterPerson* person = character.Person();
+    const auto* person =
+        dynamic_cast<const CBCharacterPerson*>(m_characterPerson.object(character));
     xml += u"<character>"_s;
     textElement(xml, person ? person->DisplayName() : QString(), u"displayname"_s);
     textElement(xml, person ? person->theSortName() : QString(), u"sortname"_s);
     const auto orEmpty = [&xml](const QString& text, const QString& name) {
-        if (text.isEmpty())
-            xml += u'<' + name + u"/>"_s;
-        else
+        if (text.isEmpty()) {
+            xml += u'<';
+            xml += name;
+            xml += u"/>";
+        } else
             textElement(xml, text, name);
     };
     orEmpty(person ? person->FirstName() : QString(), u"firstname"_s);
     orEmpty(person ? person->LastName() : QString(), u"lastname"_s);
-    orEmpty(person ? stringOf(*person, u"Alias") : QString(), u"alias"_s);
+    orEmpty(person ? m_alias.text(*person) : QString(), u"alias"_s);
     xml += u"</character>"_s;
 }
 
@@ -205,7 +218,45 @@ void ItemXmlElements::linkElement(QString& xml, const CBLink& link, bool isLocal
 void ItemXmlElements::dateElement(QString& xml, const Value& year, const Value& month,
                                   const Value& day, const QString& name) const
 {
-    ItemDateTexts::exportDateToXMLStringYear(xml, year, month, day, name, m_locale);
+    xml += u'<';
+    xml += name;
+    xml += u'>';
+    xml += dateParts(year, month, day);
+    xml += u"</";
+    xml += name;
+    xml += u'>';
+}
+
+QString ItemXmlElements::dateParts(const Value& year, const Value& month, const Value& day) const
+{
+    const auto isText = [](const Value& part) {
+        return part.isNil() || part.type() == Value::Type::String;
+    };
+    if (!isText(year) || !isText(month) || !isText(day))
+        return ItemDateTexts::exportYMDToXMLString(year, month, day, QString(), m_locale);
+    // The three texts, each after its length, so that no two sets of parts share a key; nil is
+    // kept apart from an empty text.
+    QString key;
+    for (const Value* part : {&year, &month, &day}) {
+        if (part->isNil()) {
+            key += u"-;";
+            continue;
+        }
+        const QString text = part->toString();
+        key += QString::number(text.size());
+        key += u':';
+        key += text;
+        key += u';';
+    }
+    if (const auto found = m_dateParts.constFind(key); found != m_dateParts.cend())
+        return *found;
+    // Bounded: a collection of odd texts in its date fields does not grow the cache forever.
+    if (m_dateParts.size() >= kMaxCachedDates)
+        m_dateParts.clear();
+    const QString parts =
+        ItemDateTexts::exportYMDToXMLString(year, month, day, QString(), m_locale);
+    m_dateParts.insert(key, parts);
+    return parts;
 }
 
 QString ItemXmlElements::fileUrl(const QString& path)

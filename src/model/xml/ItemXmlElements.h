@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/xml/ResolvedKey.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -55,6 +58,10 @@ public:
                      const QString& name) const;
     // "<name boolvalue="1">Yes</name>" or "<name boolvalue="0">No</name>".
     static void yesNoElement(QString& xml, bool value, const QString& name);
+    // "<name>", "</name>", and "<name>content</name>" with a content that is XML already.
+    static void startTag(QString& xml, QStringView name);
+    static void endTag(QString& xml, QStringView name);
+    static void rawElement(QString& xml, QStringView name, QStringView content);
     // "<name>text</name>" with the text escaped.
     static void textElement(QString& xml, const QString& text, const QString& name);
     // "<name>text</name>" for a text that is not empty, escaped; nothing otherwise.
@@ -76,10 +83,23 @@ public:
 
 private:
     void lookupContent(QString& xml, const CBLookupItem& value, bool publisherUrl) const;
+    // The year, month, day and date text elements of the parts.
+    QString dateParts(const Value& year, const Value& month, const Value& day) const;
+
+    static constexpr qsizetype kMaxCachedDates = 20000;
 
     const CBApplicationDelegate& m_metadata;
     QLocale m_locale;
     QDateTime m_now;
+    ResolvedKey m_displayName{u"DisplayName"};
+    ResolvedKey m_alias{u"Alias"};
+    ResolvedKey m_seriesItems{u"BaseBookCollectibles"};
+    ResolvedKey m_roleID{u"RoleID"};
+    ResolvedKey m_creditPerson{u"CreditPerson"};
+    ResolvedKey m_characterPerson{u"CharacterPerson"};
+    // The date elements by their parts' texts: a collection holds a few thousand distinct dates,
+    // and each takes the locale's date formatting. A writer serves one export or one page.
+    mutable QHash<QString, QString> m_dateParts;
 };
 
 } // namespace cv::model

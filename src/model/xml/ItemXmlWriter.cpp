@@ -26,35 +26,14 @@ namespace
 using EscapedStrings::cdataEscapedXMLString;
 using EscapedStrings::escapedXMLString;
 
-Value valueOf(const Reflectable& object, QStringView key)
-{
-    return object.valueForKey(key);
-}
-
-QString stringOf(const Reflectable& object, QStringView key)
-{
-    return object.valueForKey(key).toString();
-}
-
-const Reflectable* objectOf(const Reflectable& object, QStringView key)
-{
-    return object.valueForKey(key).toObject();
-}
-
-const ObjectSet& membersOf(const Reflectable& owner, QStringView relationship)
-{
-    static const ObjectSet kNone;
-    const auto* object = dynamic_cast<const Object*>(&owner);
-    const PropertyInfo* property = object ? object->propertyNamed(relationship) : nullptr;
-    return property ? object->toMany(*property) : kNone;
-}
-
 // Members in ascending display name; equal names keep rank order (the input order).
-std::vector<Object*> byDisplayName(std::vector<Object*> members, QStringView personKey = {})
+// `person`, when given, names the member's person whose name counts.
+std::vector<Object*> byDisplayName(std::vector<Object*> members, const ItemXmlKeys& keys,
+                                   const ResolvedKey* person = nullptr)
 {
-    const auto nameOf = [personKey](const Object* member) {
-        const Reflectable* named = personKey.isEmpty() ? member : objectOf(*member, personKey);
-        return named ? stringOf(*named, u"DisplayName") : QString();
+    const auto nameOf = [&keys, person](const Object* member) {
+        const Reflectable* named = person ? person->object(*member) : member;
+        return named ? keys.displayName.text(*named) : QString();
     };
     std::stable_sort(members.begin(), members.end(), [&nameOf](const Object* a, const Object* b) {
         return QString::compare(nameOf(a), nameOf(b)) < 0;
@@ -62,11 +41,11 @@ std::vector<Object*> byDisplayName(std::vector<Object*> members, QStringView per
     return members;
 }
 
-std::vector<Object*> byUniqueID(const ObjectSet& members)
+std::vector<Object*> byUniqueID(const ObjectSet& members, const ItemXmlKeys& keys)
 {
     std::vector<Object*> sorted(members.begin(), members.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
-        return valueOf(*a, u"UniqueID").toInt() < valueOf(*b, u"UniqueID").toInt();
+    std::stable_sort(sorted.begin(), sorted.end(), [&keys](const Object* a, const Object* b) {
+        return keys.uniqueID.value(*a).toInt() < keys.uniqueID.value(*b).toInt();
     });
     return sorted;
 }
@@ -151,32 +130,33 @@ void ItemXmlWriter::writeMainSection(const CBComic& comic, QString& xml) const
 {
     xml += u"<mainsection>"_s;
     ItemXmlElements::textElementIfAny(xml, comic.Title(), u"title"_s);
-    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"TitleSort"), u"titlesort"_s);
+    ItemXmlElements::textElementIfAny(xml, m_keys.titleSort.text(comic), u"titlesort"_s);
     ItemXmlElements::textElementIfAny(xml, comic.SubTitle(), u"subtitle"_s);
-    for (const auto& [key, name] : {std::pair{u"Plot"_s, u"plot"_s}, {u"Notes"_s, u"notes"_s}}) {
-        const QString text = stringOf(comic, key);
+    for (const auto& [key, name] :
+         {std::pair{&m_keys.plot, u"plot"_s}, {&m_keys.notes, u"notes"_s}}) {
+        const QString text = key->text(comic);
         if (!text.isEmpty())
-            xml += u'<' + name + u'>' + withBreakTags(text) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, withBreakTags(text));
     }
-    xml += u"<myrating>%1</myrating>"_s.arg(valueOf(comic, u"MyRating").toInt());
-    if (const qint64 pages = valueOf(comic, u"NumberOfPages").toInt(); pages != 0)
+    xml += u"<myrating>%1</myrating>"_s.arg(m_keys.myRating.value(comic).toInt());
+    if (const qint64 pages = m_keys.numberOfPages.value(comic).toInt(); pages != 0)
         xml += u"<pagecount>%1</pagecount>"_s.arg(pages);
-    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"UserText1"), u"usertext1"_s);
-    ItemXmlElements::textElementIfAny(xml, stringOf(comic, u"UserText2"), u"usertext2"_s);
-    m_elements.pickListElement(xml, objectOf(comic, u"UserLookup1"), u"userlookup1"_s);
-    m_elements.pickListElement(xml, objectOf(comic, u"UserLookup2"), u"userlookup2"_s);
+    ItemXmlElements::textElementIfAny(xml, m_keys.userText1.text(comic), u"usertext1"_s);
+    ItemXmlElements::textElementIfAny(xml, m_keys.userText2.text(comic), u"usertext2"_s);
+    m_elements.pickListElement(xml, m_keys.userLookup1.object(comic), u"userlookup1"_s);
+    m_elements.pickListElement(xml, m_keys.userLookup2.object(comic), u"userlookup2"_s);
     writeCredits(comic, xml);
     writeCharacters(comic, m_options.charactersAlphabetical, xml);
     if (const CBSeries* series = comic.Series())
         m_elements.seriesElement(xml, *series);
-    m_elements.pickListElement(xml, objectOf(comic, u"Color"), u"color"_s);
+    m_elements.pickListElement(xml, m_keys.color.object(comic), u"color"_s);
     xml += u"</mainsection>"_s;
 }
 
 void ItemXmlWriter::writeCredits(const Reflectable& owner, QString& xml) const
 {
     xml += u"<credits>"_s;
-    for (const Object* member : RankedRecords::byRank(membersOf(owner, u"Creators"))) {
+    for (const Object* member : RankedRecords::byRank(m_keys.creators.members(owner))) {
         if (const auto* credit = dynamic_cast<const CBCreator*>(member))
             m_elements.creditElement(xml, *credit);
     }
@@ -185,9 +165,9 @@ void ItemXmlWriter::writeCredits(const Reflectable& owner, QString& xml) const
 
 void ItemXmlWriter::writeCharacters(const Reflectable& owner, bool byName, QString& xml) const
 {
-    std::vector<Object*> members = RankedRecords::byRank(membersOf(owner, u"Characters"));
+    std::vector<Object*> members = RankedRecords::byRank(m_keys.characters.members(owner));
     if (byName)
-        members = byDisplayName(std::move(members), u"CharacterPerson");
+        members = byDisplayName(std::move(members), m_keys, &m_keys.characterPerson);
     xml += u"<characters>"_s;
     for (const Object* member : members) {
         if (const auto* character = dynamic_cast<const CBCharacter*>(member))
@@ -205,16 +185,17 @@ void ItemXmlWriter::writeHaveWant(const CBComic& comic, QString& xml) const
     if (cached == m_seriesRuns.end()) {
         QStringList have;
         QStringList wanted;
-        for (const Object* member : byUniqueID(membersOf(*series, u"BaseBookCollectibles"))) {
+        for (const Object* member : byUniqueID(m_keys.seriesItems.members(*series), m_keys)) {
             const auto* item = dynamic_cast<const CBComic*>(member);
             if (!item)
                 continue;
-            CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*item, u"IssueNumber"),
+            CBComic::determineHaveOrWant(*item, have, wanted, m_keys.issueNumber.value(*item),
                                          item->IssueExtension());
             if (!item->IsTPB())
                 continue;
             for (const CBComicStory* section : item->rankedStories())
-                CBComic::determineHaveOrWant(*item, have, wanted, valueOf(*section, u"IssueNumber"),
+                CBComic::determineHaveOrWant(*item, have, wanted,
+                                             m_keys.issueNumber.value(*section),
                                              section->IssueExtension());
         }
         const auto runs = [](const QStringList& entries) {
@@ -234,56 +215,57 @@ void ItemXmlWriter::writeCollectionFields(const CBComic& comic, QString& xml) co
     xml += u"<collectionstatus listid=\"%1\">%2</collectionstatus>"_s.arg(
         escapedXMLString(comic.CollectionStatusToXML()),
         collectionStatusName(comic.CollectionStatus()));
-    if (valueOf(comic, u"Rare").toBool())
+    if (m_keys.rare.value(comic).toBool())
         ItemXmlElements::yesNoElement(xml, true, u"rare"_s);
-    m_elements.pickListElement(xml, objectOf(comic, u"Format"), u"format"_s);
-    m_elements.publisherElement(xml, objectOf(comic, u"Publisher"), u"publisher"_s);
-    for (const auto& [key, name] : {std::pair{u"PrintedBy"_s, u"printedby"_s},
-                                    {u"Country"_s, u"country"_s},
-                                    {u"Language"_s, u"language"_s},
-                                    {u"Store"_s, u"store"_s}})
-        m_elements.pickListElement(xml, objectOf(comic, key), name);
-    for (const auto& [key, name] : {std::pair{u"PurchasePrice"_s, u"purchaseprice"_s},
-                                    {u"CurrentValue"_s, u"currentprice"_s},
-                                    {u"CoverPrice"_s, u"coverprice"_s}}) {
-        const double amount = valueOf(comic, key).toDouble();
+    m_elements.pickListElement(xml, m_keys.format.object(comic), u"format"_s);
+    m_elements.publisherElement(xml, m_keys.publisher.object(comic), u"publisher"_s);
+    for (const auto& [key, name] : {std::pair{&m_keys.printedBy, u"printedby"_s},
+                                    {&m_keys.country, u"country"_s},
+                                    {&m_keys.language, u"language"_s},
+                                    {&m_keys.store, u"store"_s}})
+        m_elements.pickListElement(xml, key->object(comic), name);
+    for (const auto& [key, name] : {std::pair{&m_keys.purchasePrice, u"purchaseprice"_s},
+                                    {&m_keys.currentValue, u"currentprice"_s},
+                                    {&m_keys.coverPrice, u"coverprice"_s}}) {
+        const double amount = key->value(comic).toDouble();
         if (amount <= 0)
             continue;
         ItemXmlElements::textElement(xml, m_elements.currencyText(amount), name);
         xml += u"<%1float>%2</%1float>"_s.arg(name, QString::number(amount, 'f', 2));
     }
-    m_elements.dateElement(xml, valueOf(comic, u"PurchaseYear"), valueOf(comic, u"PurchaseMonth"),
-                           valueOf(comic, u"PurchaseDay"), u"purchasedate"_s);
-    m_elements.pickListElement(xml, objectOf(comic, u"Condition"), u"condition"_s);
-    m_elements.personElement(xml, dynamic_cast<const CBPerson*>(objectOf(comic, u"Owner")),
+    m_elements.dateElement(xml, m_keys.purchaseYear.value(comic), m_keys.purchaseMonth.value(comic),
+                           m_keys.purchaseDay.value(comic), u"purchasedate"_s);
+    m_elements.pickListElement(xml, m_keys.condition.object(comic), u"condition"_s);
+    m_elements.personElement(xml, dynamic_cast<const CBPerson*>(m_keys.owner.object(comic)),
                              u"owner"_s);
     if (const auto number = comic.IssueNumber())
         xml += u"<issuenr>%1</issuenr>"_s.arg(ItemXmlElements::numberText(*number));
-    m_elements.dateElement(xml, valueOf(comic, u"PublicationYear"),
-                           valueOf(comic, u"PublicationMonth"), valueOf(comic, u"PublicationDay"),
+    m_elements.dateElement(xml, m_keys.publicationYear.value(comic),
+                           m_keys.publicationMonth.value(comic), m_keys.publicationDay.value(comic),
                            u"publicationdate"_s);
     ItemXmlElements::textElementIfAny(xml, comic.getBarcode(), u"isbn"_s);
-    m_elements.pickListElement(xml, objectOf(comic, u"Location"), u"location"_s);
+    m_elements.pickListElement(xml, m_keys.location.object(comic), u"location"_s);
 }
 
 void ItemXmlWriter::writeLists(const CBComic& comic, QString& xml) const
 {
     xml += u"<genres>"_s;
-    for (const Object* genre : byDisplayName(byUniqueID(membersOf(comic, u"Genres"))))
+    for (const Object* genre :
+         byDisplayName(byUniqueID(m_keys.genres.members(comic), m_keys), m_keys))
         m_elements.pickListElement(xml, genre, u"genre"_s);
     xml += u"</genres><tags>"_s;
-    for (const Object* tag : byDisplayName(byUniqueID(membersOf(comic, u"Tags"))))
+    for (const Object* tag : byDisplayName(byUniqueID(m_keys.tags.members(comic), m_keys), m_keys))
         m_elements.tagElement(xml, tag, u"tag"_s);
     xml += u"</tags><links>"_s;
     for (const auto& [relationship, isLocal] :
-         {std::pair{u"OnlineLinks"_s, false}, {u"LocalLinks"_s, true}}) {
-        for (const Object* member : RankedRecords::byRank(membersOf(comic, relationship))) {
+         {std::pair{&m_keys.onlineLinks, false}, {&m_keys.localLinks, true}}) {
+        for (const Object* member : RankedRecords::byRank(relationship->members(comic))) {
             if (const auto* link = dynamic_cast<const CBLink*>(member))
                 m_elements.linkElement(xml, *link, isLocal);
         }
     }
     xml += u"</links>"_s;
-    const QDateTime edited = valueOf(comic, u"LastEditDate").toDateTime();
+    const QDateTime edited = m_keys.lastEditDate.value(comic).toDateTime();
     xml += u"<lastmodified><date>%1</date></lastmodified>"_s.arg(
         edited.isValid() ? edited.toString(u"dd'-'MM'-'yyyy' 'HH':'mm':'ss"_s) : QString());
     const QString thumb = comic.frontCoverImageLocation();
@@ -298,23 +280,23 @@ void ItemXmlWriter::writeLists(const CBComic& comic, QString& xml) const
             writeSection(*section, xml);
         xml += u"</sections>"_s;
     }
-    for (const auto& [key, name] : {std::pair{u"Age"_s, u"age"_s},
-                                    {u"SeriesGroup"_s, u"seriesgroup"_s},
-                                    {u"Edition"_s, u"edition"_s}})
-        m_elements.pickListElement(xml, objectOf(comic, key), name);
+    for (const auto& [key, name] : {std::pair{&m_keys.age, u"age"_s},
+                                    {&m_keys.seriesGroup, u"seriesgroup"_s},
+                                    {&m_keys.edition, u"edition"_s}})
+        m_elements.pickListElement(xml, key->object(comic), name);
     ItemXmlElements::textElementIfAny(xml, comic.IssueExtension(), u"issueext"_s);
     ItemXmlElements::textElementIfAny(xml, comic.issueFull().toString(), u"issue"_s);
 }
 
 void ItemXmlWriter::writeOnlineFields(const CBComic& comic, QString& xml) const
 {
-    xml += u"<quantity>%1</quantity>"_s.arg(valueOf(comic, u"Quantity").toInt());
+    xml += u"<quantity>%1</quantity>"_s.arg(m_keys.quantity.value(comic).toInt());
     ItemXmlElements::textElement(xml, comic.checkedTavID(), u"bpcomicid"_s);
     xml += u"<bpcomiclastreceivedrevision>%1</bpcomiclastreceivedrevision>"_s.arg(
-        valueOf(comic, u"TAVLastRevision").toInt());
+        m_keys.lastRevision.value(comic).toInt());
     const CBSeries* series = comic.Series();
     xml += u"<bpseriesid>%1</bpseriesid>"_s.arg(series ? series->TavID() : 0);
-    ItemXmlElements::yesNoElement(xml, valueOf(comic, u"WraparoundCover").toBool(),
+    ItemXmlElements::yesNoElement(xml, m_keys.wraparoundCover.value(comic).toBool(),
                                   u"wraparoundcover"_s);
     if (const QString letter = series ? series->firstLetter() : QString(); !letter.isEmpty()) {
         xml += u"<seriefirstletter>"_s;
@@ -324,26 +306,26 @@ void ItemXmlWriter::writeOnlineFields(const CBComic& comic, QString& xml) const
     }
     ItemXmlElements::textElementIfAny(xml, comic.fullTitleString(), u"fulltitle"_s);
     ItemXmlElements::textElementIfAny(xml, comic.allCreatorsString(), u"allcreators"_s);
-    for (const auto& [key, name] : {std::pair{u"Crossover"_s, u"crossover"_s},
-                                    {u"StoryArc"_s, u"storyarc"_s},
-                                    {u"Imprint"_s, u"imprint"_s}})
-        m_elements.pickListElement(xml, objectOf(comic, key), name);
+    for (const auto& [key, name] : {std::pair{&m_keys.crossover, u"crossover"_s},
+                                    {&m_keys.storyArc, u"storyarc"_s},
+                                    {&m_keys.imprint, u"imprint"_s}})
+        m_elements.pickListElement(xml, key->object(comic), name);
 }
 
 void ItemXmlWriter::writeDates(const CBComic& comic, QString& xml) const
 {
-    const QDateTime submitted = valueOf(comic, u"LastSubmissionDate").toDateTime();
+    const QDateTime submitted = m_keys.lastSubmissionDate.value(comic).toDateTime();
     const auto part = [&submitted](const QString& pattern) {
         return submitted.isValid() ? Value(submitted.toString(pattern)) : Value();
     };
     m_elements.dateElement(xml, part(u"yyyy"_s), part(u"MM"_s), part(u"dd"_s), u"submissiondate"_s);
-    m_elements.dateElement(xml, valueOf(comic, u"ReleaseYear"), valueOf(comic, u"ReleaseMonth"),
-                           valueOf(comic, u"ReleaseDay"), u"releasedate"_s);
-    m_elements.dateElement(xml, valueOf(comic, u"ReadYear"), valueOf(comic, u"ReadMonth"),
-                           valueOf(comic, u"ReadDay"), u"readingdate"_s);
-    if (valueOf(comic, u"ReadIt").toBool())
+    m_elements.dateElement(xml, m_keys.releaseYear.value(comic), m_keys.releaseMonth.value(comic),
+                           m_keys.releaseDay.value(comic), u"releasedate"_s);
+    m_elements.dateElement(xml, m_keys.readYear.value(comic), m_keys.readMonth.value(comic),
+                           m_keys.readDay.value(comic), u"readingdate"_s);
+    if (m_keys.readIt.value(comic).toBool())
         ItemXmlElements::yesNoElement(xml, true, u"readit"_s);
-    if (const qint64 times = valueOf(comic, u"ReadTimes").toInt(); times != 0)
+    if (const qint64 times = m_keys.readTimes.value(comic).toInt(); times != 0)
         xml += u"<readtimes>%1</readtimes>"_s.arg(times);
 }
 
@@ -351,7 +333,7 @@ void ItemXmlWriter::writeImages(const CBComic& comic, QString& xml) const
 {
     const auto timed = [this, &xml](const QString& path, const QString& name) {
         if (!path.isEmpty())
-            xml += u'<' + name + u'>' + m_elements.timedFileUrl(path) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, m_elements.timedFileUrl(path));
     };
     const auto background = [&xml](const QString& path) {
         xml +=
@@ -383,23 +365,24 @@ void ItemXmlWriter::writeSection(const CBComicStory& section, QString& xml) cons
     ItemXmlElements::textElementIfAny(xml, section.IssueExtension(), u"issueext"_s);
     ItemXmlElements::textElementIfAny(xml, section.Title(), u"title"_s);
     ItemXmlElements::textElementIfAny(xml, section.issueFull().toString(), u"issue"_s);
-    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"SubTitle"), u"subtitle"_s);
-    for (const auto& [key, name] : {std::pair{u"Plot"_s, u"plot"_s}, {u"Notes"_s, u"notes"_s}}) {
-        const QString text = stringOf(section, key);
+    ItemXmlElements::textElementIfAny(xml, m_keys.subTitle.text(section), u"subtitle"_s);
+    for (const auto& [key, name] :
+         {std::pair{&m_keys.plot, u"plot"_s}, {&m_keys.notes, u"notes"_s}}) {
+        const QString text = key->text(section);
         if (!text.isEmpty())
-            xml += u'<' + name + u'>' + cdataEscapedXMLString(text) + u"</"_s + name + u'>';
+            ItemXmlElements::rawElement(xml, name, cdataEscapedXMLString(text));
     }
     // Numbers of a section are written when they are set; 0 is the unset value of a stored one.
-    if (const qint64 rating = valueOf(section, u"MyRating").toInt(); rating != 0)
+    if (const qint64 rating = m_keys.myRating.value(section).toInt(); rating != 0)
         xml += u"<myrating>%1</myrating>"_s.arg(rating);
-    if (const qint64 start = valueOf(section, u"StartPage").toInt(); start > 0)
+    if (const qint64 start = m_keys.startPage.value(section).toInt(); start > 0)
         xml += u"<startpage>%1</startpage>"_s.arg(start);
-    if (const qint64 pages = valueOf(section, u"NumberOfPages").toInt(); pages != 0)
+    if (const qint64 pages = m_keys.numberOfPages.value(section).toInt(); pages != 0)
         xml += u"<pagecount>%1</pagecount>"_s.arg(pages);
-    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"UserText1"), u"usertext1"_s);
-    ItemXmlElements::textElementIfAny(xml, stringOf(section, u"UserText2"), u"usertext2"_s);
-    m_elements.pickListElement(xml, objectOf(section, u"UserLookup1"), u"userlookup1"_s);
-    m_elements.pickListElement(xml, objectOf(section, u"UserLookup2"), u"userlookup2"_s);
+    ItemXmlElements::textElementIfAny(xml, m_keys.userText1.text(section), u"usertext1"_s);
+    ItemXmlElements::textElementIfAny(xml, m_keys.userText2.text(section), u"usertext2"_s);
+    m_elements.pickListElement(xml, m_keys.userLookup1.object(section), u"userlookup1"_s);
+    m_elements.pickListElement(xml, m_keys.userLookup2.object(section), u"userlookup2"_s);
     const QString cover = section.frontCoverImageLocation();
     if (!cover.isEmpty())
         xml += u"<coverfront>"_s + m_elements.timedFileUrl(cover) + u"</coverfront>"_s;
@@ -407,7 +390,7 @@ void ItemXmlWriter::writeSection(const CBComicStory& section, QString& xml) cons
     writeCharacters(section, false, xml);
     if (const CBSeries* series = section.Series())
         m_elements.seriesElement(xml, *series);
-    m_elements.pickListElement(xml, objectOf(section, u"Color"), u"color"_s);
+    m_elements.pickListElement(xml, m_keys.color.object(section), u"color"_s);
     xml += u"</section>"_s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/xml/ItemXmlElements.h"
+#include "model/xml/ItemXmlKeys.h"
 
 #include <QString>
 
@@ -65,6 +66,7 @@ private:
 
     ItemXmlElements m_elements;
     Options m_options;
+    ItemXmlKeys m_keys;
     // The owned and wanted runs of each series written so far: every comic of a series shows
     // the same runs, and working them out once per series keeps an export of a long series
     // linear. A writer lives for one export or one page, while the items stay as they are.

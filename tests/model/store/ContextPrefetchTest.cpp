@@ -109,6 +109,46 @@ TEST(ContextPrefetch, ObjectsReadAsOneByOne)
     }
 }
 
+// The long texts named are read with the page, as reading them on first touch would read them;
+// those not named stay unread, and a text this context changed keeps its change.
+TEST(ContextPrefetch, ReadsTheNamedLongTextsAsFirstTouchWould)
+{
+    StoreFixture f;
+    fillStore(f.main(), 700);
+    std::vector<Object*> written = fetchAll(f.main(), "Book");
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (i % 4 != 3) // a book without notes reads nil
+            put(*written[i], "Notes", i % 4 == 2 ? Value(QString()) : Value(QString::number(i)));
+    }
+    ASSERT_TRUE(f.main().save());
+    const auto notesOf = [](const std::vector<Object*>& books) {
+        std::vector<std::pair<bool, std::string>> notes;
+        for (Object* book : books)
+            notes.emplace_back(read(*book, "Notes").isNil(),
+                               read(*book, "Notes").toString().toStdString());
+        return notes;
+    };
+    Context oneByOne(f.store(), f.mapping(), Context::Role::Background);
+    const auto expected = notesOf(fetchAll(oneByOne, "Book"));
+
+    for (const QStringList& named : {QStringList{}, QStringList{QStringLiteral("Notes")}}) {
+        SCOPED_TRACE(named.join(u',').toStdString());
+        Context batched(f.store(), f.mapping(), Context::Role::Background);
+        std::vector<Object*> books = fetchAll(batched, "Book");
+        put(*books[1], "Notes", QStringLiteral("edited"));
+        batched.prefetchRelationships(books, 2, named);
+        const model::PropertyInfo& notes = *books.front()->propertyNamed(u"Notes");
+        for (std::size_t i = 0; i < books.size(); ++i) {
+            if (i != 1) {
+                EXPECT_EQ(books[i]->isFault(notes), named.isEmpty()) << i;
+            }
+        }
+        EXPECT_EQ(read(*books[1], "Notes").toString(), QStringLiteral("edited"));
+        put(*books[1], "Notes", QString::fromStdString(expected[1].second));
+        EXPECT_EQ(notesOf(books), expected);
+    }
+}
+
 TEST(ContextPrefetch, KeepsUnsavedChangesOfTheContext)
 {
     StoreFixture f;

@@ -111,6 +111,37 @@ TEST_F(ItemXmlWriterTest, DatesWriteTheirPartsAndATextOnlyForAYear)
     }
 }
 
+// An export writes every item with one writer, which keeps what it works out once (the keys of
+// each class, the date texts): each comic still reads as a writer of its own writes it, whatever
+// came before, for dates whose parts differ only in their text or in nil against empty.
+TEST_F(ItemXmlWriterTest, OneWriterForManyComicsWritesEachAsAFreshWriterDoes)
+{
+    struct Parts {
+        const char16_t* year;
+        const char16_t* month;
+        const char16_t* day;
+    };
+    const Parts dates[] = {{u"1985", u"3", u"4"},    {u"1985", u"03", u"4"},   {u"1985", u"3", u""},
+                           {u"1985", u"3", nullptr}, {u"1985", nullptr, u"3"}, {u"", u"3", u"4"},
+                           {u"1985", u"3", u"4"}};
+    std::vector<const CBComic*> comics{populatedComic()};
+    for (const Parts& date : dates) {
+        CBComic* comic = newComic();
+        for (const auto& [key, text] : {std::pair{u"ReadYear", date.year},
+                                        {u"ReadMonth", date.month},
+                                        {u"ReadDay", date.day}})
+            comic->setValueForKey(key, text ? Value(QString::fromUtf16(text)) : Value());
+        comics.push_back(comic);
+    }
+    comics.push_back(comics.front());
+    const ItemXmlWriter shared = writer();
+    for (const CBComic* comic : comics) {
+        SCOPED_TRACE(comic->uniqueID());
+        EXPECT_EQ(shared.toXMLString(*comic).toStdString(),
+                  writer().toXMLString(*comic).toStdString());
+    }
+}
+
 TEST_F(ItemXmlWriterTest, OptionsDecideCharacterOrderRunsAndBackground)
 {
     CBComic* comic = populatedComic();
