@@ -6,6 +6,7 @@
 #include "model/entities/CBComic.h"
 #include "model/entities/CoverPaths.h"
 #include "model/store/Context.h"
+#include "model/store/MatchStoreAccess.h"
 #include "model/xml/ComicReplyReader.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -68,8 +69,12 @@ void CBXMLImport::rememberMatches()
     // A context answers for one run at a time; another's index is left alone.
     if (m_context.matchIndex())
         return;
-    m_matches = std::make_unique<model::MatchIndex>();
+    m_matches = std::make_unique<model::MatchIndex>(model::matchStoreAccess(m_context));
     m_context.setMatchIndex(m_matches.get());
+    // A context with nothing unsaved reports every object from here on: names no object holds
+    // are then known without asking the store.
+    if (!m_context.hasChanges())
+        m_matches->nothingUnsaved();
 }
 
 void CBXMLImport::forgetMatches()
