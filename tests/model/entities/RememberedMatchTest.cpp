@@ -239,6 +239,7 @@ TEST(RememberedAbsentTest, AFirstLookupFindsWhatAFetchFinds)
         Step before; // before the index is on
         Step after;  // after it learnt the genres' names
         bool held;
+        bool learnLate = false; // learns them after `after` instead
     };
     const Step nothing = [](FirstLookup&) {};
     const Case cases[] = {
@@ -278,6 +279,12 @@ TEST(RememberedAbsentTest, AFirstLookupFindsWhatAFetchFinds)
              ASSERT_TRUE(w.fixture.main().save());
          },
          false},
+        {"made here before the names were learnt", nothing,
+         [](auto& w) { w.insertedHere(kHorror); }, true, true},
+        {"a stored one renamed to it before the names were learnt",
+         [](auto& w) { w.savedByDocument("Comedy"); },
+         [](auto& w) { w.storedHere("Comedy")->setValueForKey(u"DisplayName", Value(kHorror)); },
+         true, true},
         {"made here and rolled back", nothing,
          [](auto& w) {
              w.insertedHere(kHorror);
@@ -288,8 +295,12 @@ TEST(RememberedAbsentTest, AFirstLookupFindsWhatAFetchFinds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FirstLookup world(c.before);
-        ASSERT_NE(world.named(QStringLiteral("Drama")), nullptr); // the names are learnt here
+        const auto learn = [&] { ASSERT_NE(world.named(QStringLiteral("Drama")), nullptr); };
+        if (!c.learnLate)
+            learn();
         c.after(world);
+        if (c.learnLate)
+            learn();
         bool didAdd = false;
         CBItem* answer = world.named(kHorror, &didAdd);
         ASSERT_NE(answer, nullptr);
