@@ -227,6 +227,10 @@ void CBXMLImport::startImporting(quint64 count)
     m_collector = std::make_unique<XMLItemCollector>(
         m_registry.baseXMLTag(), [this](const QByteArray& item) { return loadItem(item); },
         [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
+    // The document around each item, as the loader reads it.
+    const QByteArray tag = m_registry.baseXMLTag().toUtf8();
+    m_itemHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" + tag + "list>";
+    m_itemTail = "</" + tag + "list></" + tag + "info>";
     m_pass = Pass::Importing;
     rememberMatches();
     QTimer::singleShot(0, this, &CBXMLImport::step);
@@ -237,9 +241,10 @@ bool CBXMLImport::loadItem(const QByteArray& item)
     if (m_cancelled)
         return false;
     ++m_processed;
-    const QByteArray tag = m_registry.baseXMLTag().toUtf8();
-    const QByteArray wrapper = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" +
-                               tag + "list>" + item + "</" + tag + "list></" + tag + "info>";
+    // Built in one piece: prepending to each item would copy it again.
+    QByteArray wrapper;
+    wrapper.reserve(m_itemHead.size() + item.size() + m_itemTail.size());
+    wrapper.append(m_itemHead).append(item).append(m_itemTail);
     model::CBItem* object =
         model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context);
     auto* comic = dynamic_cast<model::CBComic*>(object);
