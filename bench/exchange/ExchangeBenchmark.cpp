@@ -179,13 +179,15 @@ int main(int argc, char** argv)
         const double before = residentMegabytes();
         QElapsedTimer timer;
         timer.start();
+        const double processorBefore = processorSeconds();
         exchange::CBXMLImport importer(context, registry);
         std::optional<exchange::XMLImportOutcome> outcome;
         QObject::connect(&importer, &exchange::CBXMLImport::finished,
                          [&](const exchange::XMLImportOutcome& o) { outcome = o; });
         importer.start(smallXML, {});
         importer.runToEnd();
-        print("xml_import_10k", double(timer.nsecsElapsed()) / 1e9, "s");
+        printTiming("xml_import_10k",
+                    {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore});
         print("xml_import_rss_growth", residentMegabytes() - before, "MB");
         if (!outcome || outcome->imported != small)
             std::fprintf(stderr, "imported %d of %d: %s\n", outcome ? outcome->imported : -1, small,

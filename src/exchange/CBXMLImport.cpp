@@ -6,6 +6,7 @@
 #include "model/entities/CBComic.h"
 #include "model/entities/CoverPaths.h"
 #include "model/store/Context.h"
+#include "model/store/MatchStoreAccess.h"
 #include "model/xml/ComicReplyReader.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -68,8 +69,12 @@ void CBXMLImport::rememberMatches()
     // A context answers for one run at a time; another's index is left alone.
     if (m_context.matchIndex())
         return;
-    m_matches = std::make_unique<model::MatchIndex>();
+    m_matches = std::make_unique<model::MatchIndex>(model::matchStoreAccess(m_context));
     m_context.setMatchIndex(m_matches.get());
+    // A context with nothing unsaved reports every object from here on: names no object holds
+    // are then known without asking the store.
+    if (!m_context.hasChanges())
+        m_matches->nothingUnsaved();
 }
 
 void CBXMLImport::forgetMatches()
@@ -222,6 +227,10 @@ void CBXMLImport::startImporting(quint64 count)
     m_collector = std::make_unique<XMLItemCollector>(
         m_registry.baseXMLTag(), [this](const QByteArray& item) { return loadItem(item); },
         [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
+    // The document around each item, as the loader reads it.
+    const QByteArray tag = m_registry.baseXMLTag().toUtf8();
+    m_itemHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" + tag + "list>";
+    m_itemTail = "</" + tag + "list></" + tag + "info>";
     m_pass = Pass::Importing;
     rememberMatches();
     QTimer::singleShot(0, this, &CBXMLImport::step);
@@ -232,9 +241,10 @@ bool CBXMLImport::loadItem(const QByteArray& item)
     if (m_cancelled)
         return false;
     ++m_processed;
-    const QByteArray tag = m_registry.baseXMLTag().toUtf8();
-    const QByteArray wrapper = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" +
-                               tag + "list>" + item + "</" + tag + "list></" + tag + "info>";
+    // Built in one piece: prepending to each item would copy it again.
+    QByteArray wrapper;
+    wrapper.reserve(m_itemHead.size() + item.size() + m_itemTail.size());
+    wrapper.append(m_itemHead).append(item).append(m_itemTail);
     model::CBItem* object =
         model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context);
     auto* comic = dynamic_cast<model::CBComic*>(object);

@@ -53,7 +53,7 @@ class CBXMLImport : public QObject
 public:
     static constexpr int kFileImportQueryType = 12;
     static constexpr qint64 kChunkBytes = 256 * 1024;
-    static constexpr int kSaveBatch = 100;
+    static constexpr int kSaveBatch = 500;
 
     CBXMLImport(model::Context& context, const CBApplicationDelegate& registry,
                 QObject* parent = nullptr);
@@ -94,6 +94,8 @@ private:
     const CBApplicationDelegate& m_registry;
     QString m_path;
     QString m_coverFolder;
+    QByteArray m_itemHead; // the document around each item
+    QByteArray m_itemTail;
     QFile m_file;
     Pass m_pass = Pass::Idle;
     std::atomic<bool> m_cancelled = false; // set from any thread

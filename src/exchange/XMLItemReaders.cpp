@@ -92,10 +92,18 @@ void XMLItemCollector::startElement(const QString& name, const Attributes& attri
         m_coverDepth = 1;
         m_coverText.clear();
     }
-    QByteArray tag = '<' + name.toUtf8();
+    // Appended piece by piece: prepending to a name would copy it again, for every element.
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray tag;
+    tag.reserve(utf8.size() + 2);
+    tag.append('<').append(utf8);
     for (const auto& [key, value] : attributes)
-        tag += ' ' + key.toUtf8() + "=\"" + escapedXMLBytes(value.toUtf8()) + '"';
-    tag += '>';
+        tag.append(' ')
+            .append(key.toUtf8())
+            .append("=\"")
+            .append(escapedXMLBytes(value.toUtf8()))
+            .append('"');
+    tag.append('>');
     append(tag);
 }
 
@@ -111,7 +119,11 @@ void XMLItemCollector::endElement(const QString& name)
         m_coverDepth = 0;
         append(escapedXMLBytes(m_coverPaths(QString::fromUtf8(m_coverText)).toUtf8()));
     }
-    append("</" + name.toUtf8() + '>');
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray tag;
+    tag.reserve(utf8.size() + 3);
+    tag.append("</").append(utf8).append('>');
+    append(tag);
     // Only the outermost item element ends the item; one nested inside it is part of it.
     if (name != m_baseTag || !m_collecting || --m_openItems > 0)
         return;

@@ -42,6 +42,31 @@ private:
     void* m_context;
 };
 
+bool isNameStart(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool isNameChar(char16_t c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+QList<QByteArray> parseChildNameSteps(const QString& path)
+{
+    QList<QByteArray> steps;
+    for (const QStringView step : QStringView(path).split(u'/')) {
+        if (step.isEmpty() || !isNameStart(step.front().unicode()))
+            return {};
+        for (const QChar c : step) {
+            if (!isNameChar(c.unicode()))
+                return {};
+        }
+        steps.push_back(step.toLatin1());
+    }
+    return steps;
+}
+
 } // namespace
 
 XPathCache& XPathCache::forThisThread()
@@ -74,6 +99,16 @@ xmlXPathCompExpr* XPathCache::compiled(const QString& expression)
     CompiledPtr compiled(
         xmlXPathCtxtCompile(m_context.get(), reinterpret_cast<const xmlChar*>(text.constData())));
     return m_compiled.insert_or_assign(expression, std::move(compiled)).first->second.get();
+}
+
+const QList<QByteArray>& XPathCache::childNameSteps(const QString& path)
+{
+    const auto found = m_steps.find(path);
+    if (found != m_steps.end())
+        return found->second;
+    if (m_steps.size() >= kMaxCompiled)
+        m_steps.clear();
+    return m_steps.emplace(path, parseChildNameSteps(path)).first->second;
 }
 
 XPathObjectPtr XPathCache::evaluate(const QString& expression, xmlNode* node)

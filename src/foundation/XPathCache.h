@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash> // std::hash<QString>
+#include <QList>
 #include <QString>
 
 #include <libxml/xpath.h>
@@ -28,6 +30,10 @@ public:
     // The result of expression evaluated with node as context node; null when the expression
     // does not compile or the evaluation fails.
     XPathObjectPtr evaluate(const QString& expression, xmlNode* node);
+    // The steps of a path of plain child names ("a/b/c", ASCII names without a prefix), which is
+    // what most callers ask and is walked without the XPath engine; empty for anything else.
+    // Worked out once per path: item loaders ask the same few dozen paths of every item.
+    const QList<QByteArray>& childNameSteps(const QString& path);
 
     XPathCache(const XPathCache&) = delete;
     XPathCache& operator=(const XPathCache&) = delete;
@@ -48,6 +54,7 @@ private:
     std::unique_ptr<xmlXPathContext, ContextDeleter> m_context;
     // A failed compilation is kept as null, so a bad expression is not compiled again per item.
     std::unordered_map<QString, CompiledPtr> m_compiled;
+    std::unordered_map<QString, QList<QByteArray>> m_steps;
 };
 
 } // namespace cv

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace cv
 {
@@ -48,49 +49,24 @@ bool isTreeNode(const xmlNode* node)
     }
 }
 
-bool isNameStart(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-}
-
-bool isNameChar(char16_t c)
-{
-    return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-}
-
-// The steps of a path of plain child names ("a/b/c", ASCII names without a prefix), which is
-// what most callers ask; empty for anything else, which goes to the XPath engine.
-QList<QByteArray> childNameSteps(const QString& xpath)
-{
-    QList<QByteArray> steps;
-    for (const QStringView step : QStringView(xpath).split(u'/')) {
-        if (step.isEmpty() || !isNameStart(step.front().unicode()))
-            return {};
-        for (const QChar c : step) {
-            if (!isNameChar(c.unicode()))
-                return {};
-        }
-        steps.push_back(step.toLatin1());
-    }
-    return steps;
-}
-
 // The elements a path of child names selects, in document order: the children of the first
 // match come before those of the second. An unprefixed name matches elements in no namespace
 // only, as in XPath.
 std::vector<xmlNode*> selectChildren(xmlNode* context, const QList<QByteArray>& steps)
 {
     std::vector<xmlNode*> current{context};
+    std::vector<xmlNode*> next;
     for (const QByteArray& step : steps) {
-        std::vector<xmlNode*> next;
+        next.clear();
+        const char* name = step.constData();
         for (xmlNode* parent : current) {
             for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
                 if (child->type == XML_ELEMENT_NODE && child->ns == nullptr &&
-                    step == reinterpret_cast<const char*>(child->name))
+                    std::strcmp(name, reinterpret_cast<const char*>(child->name)) == 0)
                     next.push_back(child);
             }
         }
-        current = std::move(next);
+        current.swap(next);
         if (current.empty())
             break;
     }
@@ -181,7 +157,8 @@ std::vector<XmlNode> XmlNode::select(const QString& xpath) const
     // Walked directly: evaluating a compiled expression costs far more than following a few
     // child lists, and item loaders ask dozens of such paths per item.
     if (m_node != nullptr && m_node->type != XML_ATTRIBUTE_NODE) {
-        if (const QList<QByteArray> steps = childNameSteps(xpath); !steps.isEmpty()) {
+        const QList<QByteArray>& steps = XPathCache::forThisThread().childNameSteps(xpath);
+        if (!steps.isEmpty()) {
             const std::vector<xmlNode*> nodes = selectChildren(m_node, steps);
             result.reserve(nodes.size());
             for (xmlNode* node : nodes)

@@ -1,7 +1,9 @@
 #include "model/core/MatchIndex.h"
 
 #include "model/core/ClassInfo.h"
+#include "model/core/ClassRegistry.h"
 #include "model/core/Object.h"
+#include "model/core/ObjectContext.h"
 
 #include <algorithm>
 
@@ -12,13 +14,39 @@ namespace
 {
 
 // The property a key path ends in; its earlier keys name the object itself.
-QStringView lastKey(QStringView keyPath)
+QString lastKey(const QString& keyPath)
 {
     const qsizetype dot = keyPath.lastIndexOf(u'.');
     return dot < 0 ? keyPath : keyPath.mid(dot + 1);
 }
 
+// One text stands for itself (most lookups are by one name); several are joined with their
+// lengths, so that no two lists of texts share a key.
+QString textKey(const QStringList& texts)
+{
+    if (texts.size() == 1)
+        return texts.front();
+    QString key;
+    for (const QString& text : texts)
+        key += QString::number(text.size()) + u':' + text;
+    return key;
+}
+
+QString textKey(const MatchIndex::Terms& terms)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(terms.size()));
+    for (const auto& term : terms)
+        texts << term.second.toString();
+    return textKey(texts);
+}
+
 } // namespace
+
+MatchIndex::MatchIndex(StoreAccess store)
+    : m_store(std::move(store))
+{
+}
 
 bool MatchIndex::accepts(const Terms& terms)
 {
@@ -27,21 +55,124 @@ bool MatchIndex::accepts(const Terms& terms)
     });
 }
 
-Object* MatchIndex::find(const QString& entity, const Terms& terms) const
+MatchIndex::Shape& MatchIndex::shapeFor(const QString& entity, const Terms& terms)
+{
+    const auto same = [&](const Shape& shape) {
+        if (shape.entity != entity || shape.properties.size() != qsizetype(terms.size()))
+            return false;
+        for (size_t i = 0; i < terms.size(); ++i) {
+            if (shape.properties[qsizetype(i)] != lastKey(terms[i].first))
+                return false;
+        }
+        return true;
+    };
+    const auto found = std::find_if(m_shapes.begin(), m_shapes.end(), same);
+    if (found != m_shapes.end())
+        return *found;
+    Shape& shape = m_shapes.emplace_back();
+    shape.entity = entity;
+    for (const auto& term : terms)
+        shape.properties << lastKey(term.first);
+    return shape;
+}
+
+bool MatchIndex::isOf(const Object& object, const Shape& shape)
+{
+    const QString entity = object.entityName();
+    if (entity == shape.entity)
+        return true;
+    const ObjectContext* context = object.context();
+    return context && context->classes().isSubentity(entity, shape.entity);
+}
+
+bool MatchIndex::reads(const Shape& shape, const QString& property)
+{
+    return shape.properties.contains(property);
+}
+
+std::optional<QString> MatchIndex::keyOf(const Object& object, const Shape& shape,
+                                         const PropertyInfo* changed, const Value* value)
+{
+    QStringList texts;
+    texts.reserve(shape.properties.size());
+    for (const QString& name : shape.properties) {
+        const PropertyInfo* property = object.classInfo().property(name);
+        if (!property)
+            return std::nullopt;
+        const Value held = property == changed ? *value : object.value(*property);
+        if (!held.isString())
+            return std::nullopt;
+        texts << held.toString();
+    }
+    return textKey(texts);
+}
+
+void MatchIndex::noteHeld(Shape& shape, const QString& key)
+{
+    if (shape.complete)
+        shape.known.insert(key, nullptr);
+    else
+        shape.known.remove(key);
+}
+
+void MatchIndex::dropAnswer(Shape& shape, const QString& key, const Object& object)
+{
+    const auto answer = shape.known.find(key);
+    if (answer == shape.known.end() || *answer != &object)
+        return;
+    // The store may still hold the texts: a complete shape keeps them as held.
+    if (shape.complete)
+        *answer = nullptr;
+    else
+        shape.known.erase(answer);
+}
+
+void MatchIndex::learnHeldTexts(Shape& shape)
+{
+    std::optional<std::vector<QStringList>> stored =
+        m_store.storedTexts(shape.entity, shape.properties);
+    if (!stored) {
+        shape.unreadable = true; // asked once: the store's columns do not change
+        return;
+    }
+    // Answers found so far stay: each is still the last match for its texts (operator[] adds
+    // a held text without an answer and leaves an existing entry as it is).
+    for (const QStringList& texts : *stored)
+        shape.known[textKey(texts)];
+    for (const Object* object : m_unsaved) {
+        if (object->isDeleted() || !isOf(*object, shape))
+            continue;
+        if (const std::optional<QString> key = keyOf(*object, shape))
+            shape.known[*key];
+    }
+    shape.complete = true;
+}
+
+std::optional<Object*> MatchIndex::find(const QString& entity, const Terms& terms)
 {
     if (!accepts(terms))
-        return nullptr;
-    const auto found = m_answers.constFind(Key{entity, terms});
-    if (found == m_answers.constEnd())
-        return nullptr;
-    Object* object = *found;
-    if (object->isDeleted())
-        return nullptr;
-    // The key paths read the object itself: each term is one of its properties.
-    for (const auto& [keyPath, value] : terms) {
-        const PropertyInfo* property = object->classInfo().property(lastKey(keyPath));
-        if (!property || object->value(*property) != value)
+        return std::nullopt;
+    // A merge may clear the index: it comes before any shape is looked at.
+    if (m_store.mergePendingSaves)
+        m_store.mergePendingSaves();
+    Shape& shape = shapeFor(entity, terms);
+    // The held texts can be learnt only while every unsaved object has been reported.
+    if (!shape.complete && !shape.unreadable && m_seesAllUnsaved && m_store.storedTexts)
+        learnHeldTexts(shape);
+    const auto found = shape.known.constFind(textKey(terms));
+    if (found == shape.known.constEnd()) {
+        if (shape.complete)
             return nullptr;
+        return std::nullopt;
+    }
+    Object* object = *found;
+    if (!object || object->isDeleted())
+        return std::nullopt;
+    // The key paths read the object itself: each term is one of its properties.
+    for (qsizetype i = 0; i < shape.properties.size(); ++i) {
+        const PropertyInfo* property = object->classInfo().property(shape.properties[i]);
+        if (!property || object->value(*property) != terms[size_t(i)].second)
+            return std::nullopt;
     }
     return object;
 }
@@ -50,77 +181,81 @@ void MatchIndex::remember(const QString& entity, const Terms& terms, Object& obj
 {
     if (!accepts(terms) || object.isDeleted())
         return;
-    Key key{entity, terms};
-    m_answers.insert(key, &object);
-    for (const auto& [keyPath, value] : terms) {
-        const QString property = lastKey(keyPath).toString();
-        m_byValue[ValueKey(property, value)].push_back(key);
-        ++m_properties[property];
-    }
-    m_byObject[&object].push_back(key);
+    Shape& shape = shapeFor(entity, terms);
+    const QString key = textKey(terms);
+    // Only an object holding the texts is an answer: each change of them reaches the index,
+    // so no answer outlives its object.
+    if (keyOf(object, shape) != key)
+        return;
+    shape.known.insert(key, &object);
 }
 
-void MatchIndex::dropValue(const QString& property, const Value& value)
+void MatchIndex::objectInserted(Object& object)
 {
-    if (!value.isString())
-        return;
-    const auto keys = m_byValue.find(ValueKey(property, value));
-    if (keys == m_byValue.end())
-        return;
-    for (const Key& key : *keys)
-        m_answers.remove(key);
-    m_byValue.erase(keys);
-}
-
-void MatchIndex::dropAnswersOf(const Object& object)
-{
-    const auto keys = m_byObject.find(&object);
-    if (keys == m_byObject.end())
-        return;
-    for (const Key& key : *keys) {
-        const auto answer = m_answers.find(key);
-        if (answer != m_answers.end() && *answer == &object)
-            m_answers.erase(answer);
-    }
-    m_byObject.erase(keys);
-}
-
-void MatchIndex::objectInserted(const Object& object)
-{
-    if (m_answers.isEmpty())
-        return;
-    // A new object holding a remembered value would be the last match for it.
-    for (auto it = m_properties.cbegin(); it != m_properties.cend(); ++it) {
-        if (const PropertyInfo* property = object.classInfo().property(it.key()))
-            dropValue(property->name, object.value(*property));
+    m_unsaved.insert(&object);
+    for (Shape& shape : m_shapes) {
+        if (!isOf(object, shape))
+            continue;
+        // A new object holding remembered texts would be the last match for them.
+        if (const std::optional<QString> key = keyOf(object, shape))
+            noteHeld(shape, *key);
     }
 }
 
-void MatchIndex::objectChanged(const Object& object, const PropertyInfo& property,
-                               const Value& oldValue)
+void MatchIndex::objectChanged(Object& object, const PropertyInfo& property, const Value& oldValue)
 {
-    if (m_answers.isEmpty() || !m_properties.contains(property.name))
-        return;
-    const Value now = object.value(property);
-    if (now == oldValue)
-        return;
-    // The object may no longer hold the value it was found by, and may now be the last
-    // object holding another.
-    dropAnswersOf(object);
-    dropValue(property.name, now);
+    // Only objects the context will write count: a quiet write to a stored object is not among
+    // what a fetch finds.
+    if (object.isInserted() || object.isUpdated())
+        m_unsaved.insert(&object);
+    for (Shape& shape : m_shapes) {
+        if (!reads(shape, property.name) || !isOf(object, shape))
+            continue;
+        // The object may no longer hold the texts it was found by, and may now be the last
+        // object holding others.
+        if (const std::optional<QString> old = keyOf(object, shape, &property, &oldValue))
+            dropAnswer(shape, *old, object);
+        if (const std::optional<QString> now = keyOf(object, shape))
+            noteHeld(shape, *now);
+    }
 }
 
 void MatchIndex::objectDeleted(const Object& object)
 {
-    dropAnswersOf(object);
+    m_unsaved.erase(&object);
+    for (Shape& shape : m_shapes) {
+        if (!isOf(object, shape))
+            continue;
+        if (const std::optional<QString> key = keyOf(object, shape))
+            dropAnswer(shape, *key, object);
+    }
+}
+
+void MatchIndex::nothingUnsaved()
+{
+    m_unsaved.clear();
+    m_seesAllUnsaved = true;
+}
+
+void MatchIndex::storeChanged()
+{
+    m_shapes.clear();
 }
 
 void MatchIndex::clear()
 {
-    m_answers.clear();
-    m_byValue.clear();
-    m_byObject.clear();
-    m_properties.clear();
+    m_shapes.clear();
+    m_unsaved.clear();
+    m_seesAllUnsaved = false;
+}
+
+qsizetype MatchIndex::size() const
+{
+    qsizetype answers = 0;
+    for (const Shape& shape : m_shapes)
+        answers += std::count_if(shape.known.cbegin(), shape.known.cend(),
+                                 [](const Object* object) { return object != nullptr; });
+    return answers;
 }
 
 } // namespace cv::model

@@ -801,8 +801,15 @@ void CBCollectible::setUDFXML(bool withSections)
     if (userDefinedValues().isLoaded())
         m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     text += m_userDefinedValuesText;
-    assign(&CBCollectible::m_userDefinedValuesXML,
-           text.isEmpty() ? QString("") : zippedString(text));
+    // Most items hold the dirty mark alone (every imported or edited item without values):
+    // compressed once, since setting up the compressor costs more than the rest of the item.
+    static const QString dirtyOnly = zippedString(kDirtyPiece);
+    QString stored("");
+    if (text == kDirtyPiece)
+        stored = dirtyOnly;
+    else if (!text.isEmpty())
+        stored = zippedString(text);
+    assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
 }
 
 void CBCollectible::updateLastEditDate()

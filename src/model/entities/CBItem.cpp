@@ -139,8 +139,12 @@ CBItem* CBItem::lastMatch(ObjectContext& context, const QString& entityName,
 {
     MatchIndex* index = matchIndexFor(context, entityName, terms);
     if (index) {
-        if (auto* known = dynamic_cast<CBItem*>(index->find(entityName, terms)))
-            return known;
+        if (const std::optional<Object*> known = index->find(entityName, terms)) {
+            if (!*known)
+                return nullptr; // no object holds the terms
+            if (auto* item = dynamic_cast<CBItem*>(*known))
+                return item;
+        }
     }
     QElapsedTimer timer;
     timer.start();

@@ -4,6 +4,7 @@
 
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"
+#include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
@@ -328,6 +329,9 @@ void Context::rollback()
         mergeChanges(gone); // tells the observers too
     else
         processPendingChanges();
+    // Nothing is unsaved any more: find-or-create's index may learn the stored names again.
+    if (MatchIndex* matches = matchIndex())
+        matches->nothingUnsaved();
 }
 
 } // namespace cv::model

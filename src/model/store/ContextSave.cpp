@@ -3,6 +3,7 @@
 #include "model/store/Context.h"
 
 #include "model/core/ClassInfo.h"
+#include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SchemaMapping.h"
@@ -272,8 +273,11 @@ bool Context::save(SaveError* error)
     checkThread();
     mergePendingSaves();
     processPendingChanges();
-    if (!hasChanges())
+    if (!hasChanges()) {
+        if (MatchIndex* matches = matchIndex())
+            matches->nothingUnsaved();
         return true;
+    }
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)
@@ -327,6 +331,9 @@ bool Context::save(SaveError* error)
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
     finishSave(assigned);
+    // Before the hooks below, which may change objects again.
+    if (MatchIndex* matches = matchIndex())
+        matches->nothingUnsaved();
     m_store.publish(summary, this);
     for (Object* object : written)
         object->didSave();
@@ -458,9 +465,11 @@ void Context::mergeChanges(const SaveSummary& summary)
     if (summary.origin == this)
         return;
     m_merging = true;
-    // A merge writes values and links past the change funnel.
+    // A merge writes values and links past the change funnel. It leaves this context's unsaved
+    // objects unsaved: find-or-create's index keeps track of them.
     forgetLookupIndexes();
-    forgetMatches();
+    if (MatchIndex* matches = matchIndex())
+        matches->storeChanged();
     try {
         cascadeMergedDeletions(summary);
         for (const ObjectId& id : summary.deleted) {
@@ -468,6 +477,8 @@ void Context::mergeChanges(const SaveSummary& summary)
             Object* object = mapping ? findLoaded(mapping->table, id.row) : nullptr;
             if (!object)
                 continue;
+            if (MatchIndex* matches = matchIndex())
+                matches->objectDeleted(*object);
             unlinkEverywhere(*object);
             forgetUpdated(*object);
             // Pending links to it would otherwise outlive it and be written at the next save.
