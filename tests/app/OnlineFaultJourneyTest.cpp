@@ -250,8 +250,10 @@ protected:
         if (fault() != Fault::FetchFailsMidRun)
             return page.statusLabel()->text();
         page.updateButtons();
-        server.addFault({test::FakeFault::None, 0, u"/images/5001-front.png"_s, 1});
-        server.addFault({test::FakeFault::Drop, 0, u"/images/5002-front.png"_s, 2});
+        // Every request for the second cover is dropped, not only the next two: the result
+        // previews fetch the same pictures in the background and could use up a counted rule
+        // before the run's own download comes.
+        server.addFault({test::FakeFault::Drop, 0, u"/images/5002-front.png"_s});
         return runAdd(window, [&] {
             if (asPaperback)
                 emit page.addAsPaperbackRequested();
