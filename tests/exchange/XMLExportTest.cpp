@@ -31,18 +31,20 @@ protected:
                 [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); }};
     }
 
-    ExportRun exportWith(XMLExportController& controller, bool cancelAtFirstProgress = false)
+    // `cancelWhileRunning` presses Cancel as soon as the worker has the export: waiting for its
+    // first progress report would race a fast export to its end.
+    ExportRun exportWith(XMLExportController& controller, bool cancelWhileRunning = false)
     {
         ExportRun run;
         QObject::connect(&controller, &XMLExportController::progress,
                          [&](double percent, const QString& message) {
                              run.progress.emplace_back(percent, message);
-                             if (cancelAtFirstProgress)
-                                 controller.progressCancelButtonClicked();
                          });
         QObject::connect(&controller, &XMLExportController::exportEnded,
                          [&](const ExportOutcome& outcome) { run.outcome = outcome; });
         controller.exportButtonClicked();
+        if (cancelWhileRunning)
+            controller.progressCancelButtonClicked();
         test::waitUntil([&] { return run.outcome.has_value(); });
         return run;
     }
