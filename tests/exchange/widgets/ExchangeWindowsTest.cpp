@@ -130,7 +130,10 @@ TEST_F(ExchangeWindowsTest, XMLImportProgressFollowsTheWorker)
                          messages << message;
                          sheet->setIndeterminate(indeterminate);
                          sheet->setProgress(percent, message);
-                         if (message == u"Importing: 150 / 300"_s)
+                         // Taking the picture spins the event loop inside this delivery, which
+                         // lets later reports overtake the rest of this batch: only when asked.
+                         if (message == u"Importing: 150 / 300"_s &&
+                             !qEnvironmentVariableIsEmpty("CV_SHOT_DIR"))
                              shoot(*sheet, "xml40-import-progress");
                      });
     std::optional<XMLImportOutcome> outcome;
