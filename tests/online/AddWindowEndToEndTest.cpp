@@ -233,6 +233,7 @@ TEST_F(AddWindowEndToEndTest, ScansAreSearchedOneByOneAddedAndTheQueueOutlivesTh
     const CBSearchResult& series = *reopened.barcodeTab().shownResults().front();
     for (const auto& issue : series.children())
         issue->setIsChecked(CBSearchResult::Unchecked);
+    reopened.selectTab(AddWindowPresenter::BarcodeTab);
     reopened.barcodeTab().setSelectedResult(series.children().front().get());
     QSignalSpy reopenedEnded(controller.get(), &CBAddController::runDidEnd);
     EXPECT_EQ(reopened.addChecked(), 1);

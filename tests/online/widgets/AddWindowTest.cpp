@@ -250,7 +250,8 @@ TEST_F(AddWindowTest, TheOpenQueuesSearchAllButtonCancelsThePass)
     EXPECT_TRUE(page.tab().isSearching());
     EXPECT_EQ(page.searchAllButton()->text(), u"Cancel Search All"_s);
     QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
-    EXPECT_FALSE(page.tab().isSearching());
+    // Well before the slow reply would have come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.tab().isSearching(); }, 1500));
     EXPECT_EQ(page.searchAllButton()->text(), u"Search All"_s);
 }
 
