@@ -27,7 +27,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -250,18 +249,12 @@ std::vector<model::CBComic*> WindowAddWindow::runForPaperbackIssues()
     if (host().isOpen())
         return {};
     AddWindow& window = host().window();
-    std::vector<bool> hidden;
-    for (int index = 0; index < AddWindowPresenter::TabCount; ++index) {
-        QPushButton* button = window.page(index)->paperbackButton();
-        hidden.push_back(button->isHidden());
-        button->setHidden(true);
-    }
+    window.setAddAsPaperbackEnabled(false);
     m_issuesForEditWindow.emplace();
     host().runAddWindow();
     std::vector<model::CBComic*> added = std::move(*m_issuesForEditWindow);
     m_issuesForEditWindow.reset();
-    for (int index = 0; index < AddWindowPresenter::TabCount; ++index)
-        window.page(index)->paperbackButton()->setHidden(hidden[static_cast<size_t>(index)]);
+    window.setAddAsPaperbackEnabled(true);
     m_services.lists.reloadOutlineView();
     return added;
 }

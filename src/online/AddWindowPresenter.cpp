@@ -106,8 +106,11 @@ int AddWindowPresenter::addChecked()
     if (m_quickFill && !m_quickFill())
         return 0;
     const bool wholeQueue = m_currentTab == BarcodeTab && m_queueVisible;
-    const int handedOver = wholeQueue ? current().addCheckedOfAllQueries(m_pipeline)
-                                      : current().addChecked(m_pipeline);
+    int handedOver = wholeQueue ? current().addCheckedOfAllQueries(m_pipeline)
+                                : current().addChecked(m_pipeline);
+    // The add button offers the selected issue when nothing is checked, on every tab.
+    if (wholeQueue && handedOver == 0)
+        handedOver = current().addSelected(m_pipeline);
     return startAdding(handedOver);
 }
 

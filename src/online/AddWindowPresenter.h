@@ -65,7 +65,8 @@ public:
     void setQuickFill(std::function<bool()> quickFill) { m_quickFill = std::move(quickFill); }
 
     // Hands the shown tab's checked rows (on the barcode tab with its queue open: those of every
-    // searched query) to the pipeline and starts it; answers how many were handed over.
+    // searched query) to the pipeline and starts it; with none checked the selected issue goes.
+    // Answers how many were handed over.
     int addChecked();
     int addSelected();
     // The paperback button merges what is added, so it needs two issues.

@@ -64,6 +64,9 @@ public:
     void setSelectedResult(CBSearchResult* result);
     // Expanding a row whose children are not loaded fetches them.
     virtual void expand(CBSearchResult& result);
+    // The outline opened the row again after its rows were redrawn: its issues are fetched only
+    // when it has none, whatever the tab does for a user's own opening.
+    void reopen(CBSearchResult& result) { SearchTabPresenter::expand(result); }
     // Fetches an issue's details for the preview, unless it has them or is fetching them.
     static void fetchDetails(CBSearchResult& issue);
 

@@ -27,6 +27,7 @@
 #include "online/CBAddController.h"
 #include "online/CBSearchResult.h"
 #include "online/InDatabaseFilter.h"
+#include "online/PullListPresenter.h"
 #include "online/ReleaseListPresenter.h"
 #include "online/ResultTreeModel.h"
 #include "online/SearchTabPresenter.h"
@@ -191,8 +192,8 @@ protected:
             10000));
         page->updateButtons();
         QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
-        ASSERT_TRUE(page->addCheckedButton()->isEnabled());
-        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        ASSERT_TRUE(page->addSelectedButton()->isEnabled());
+        QTest::mouseClick(page->addSelectedButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
     }
 
@@ -216,7 +217,7 @@ protected:
             searchQueuedCodes(*page, codes.size());
             page->updateButtons();
             if (!asPaperback) {
-                addAndClose(window, page->addCheckedButton());
+                addAndClose(window, page->addSelectedButton());
                 return;
             }
             // The barcode tab shows one scan's issue at a time, so its paperback button counts
@@ -268,7 +269,7 @@ TEST_F(OnlineJourneyTest, ATitleSearchReadsTheSettingsFileAndAddsTheCheckedSerie
     ASSERT_TRUE(settingsWritten);
     whenModal<AddWindow>([this](AddWindow& window) {
         searchTitleAndCheckSeries(window, u"Night Owl"_s);
-        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addCheckedButton());
+        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addSelectedButton());
     });
     ASSERT_TRUE(trigger(u"addAutomatically"_s));
 
@@ -448,7 +449,7 @@ TEST_F(OnlineJourneyTest, WithTheOpenEditSettingTheRunsLastComicOpensInTheEditWi
         // The title tab adds from its one query, so the edit window follows the run.
         SearchTabPage* page = window.page(AddWindowPresenter::TitleTab);
         QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
-        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        QTest::mouseClick(page->addSelectedButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
         closedByRun = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
         if (!closedByRun)
@@ -495,7 +496,7 @@ TEST_F(OnlineJourneyTest, TheQuickFillSheetComesBeforeTheAddAndGivesItsStore)
                     sheet.storeField()->setEditText(u"Corner Shop"_s);
                     sheet.commitWindow();
                 });
-            QPushButton* add = window.page(AddWindowPresenter::TitleTab)->addCheckedButton();
+            QPushButton* add = window.page(AddWindowPresenter::TitleTab)->addSelectedButton();
             if (c.confirm) {
                 addAndClose(window, add);
                 return;
@@ -675,7 +676,7 @@ TEST_F(OnlineJourneyTest, ANewReleaseIsAdded)
         ASSERT_TRUE(release);
         release->setIsChecked(CBSearchResult::Checked);
         page->updateButtons();
-        addAndClose(window, page->addCheckedButton());
+        addAndClose(window, page->addSelectedButton());
     });
     ASSERT_TRUE(trigger(u"addAutomatically"_s));
     ASSERT_EQ(comics().size(), 1u);
@@ -923,7 +924,7 @@ TEST_F(OnlineJourneyTest, TheEditWindowAddsIssuesFoundOnlineAsStoriesOfItsPaperb
             submit(*page, code);
         searchQueuedCodes(*page, 2);
         page->updateButtons();
-        QTest::mouseClick(page->addCheckedButton(), Qt::LeftButton);
+        QTest::mouseClick(page->addSelectedButton(), Qt::LeftButton);
         // The window closes by itself once the issues are added.
     });
     QTest::mouseClick(edit->findChild<QPushButton*>(u"addTPBIssuesButton"_s), Qt::LeftButton);
@@ -1090,8 +1091,8 @@ TEST_F(OnlineJourneyTest, AfterARunTheListTabsKeepTheirRowsWithoutCheckMarks)
                 << status.toStdString();
 
             QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
-            ASSERT_TRUE(page.addCheckedButton()->isEnabled());
-            QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+            ASSERT_TRUE(page.addSelectedButton()->isEnabled());
+            QTest::mouseClick(page.addSelectedButton(), Qt::LeftButton);
             ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
             EXPECT_TRUE(QTest::qWaitFor([&] { return !anyChecked(tab.shownResults()); }, 5000));
             EXPECT_EQ(tab.shownResults().size(), rows);
@@ -1128,13 +1129,169 @@ QStringList offeredSeries(const SearchTabPage& page, const QString& typed)
 
 // The title tab completes from the series the collection holds now: one the run just added, and
 // one renamed while the window was closed.
+// The issue rows (check box shown, nothing below them) of a tab's series.
+std::vector<CBSearchResult*> issueRows(const CBSearchResult& series)
+{
+    std::vector<CBSearchResult*> issues;
+    for (const auto& child : series.children())
+        if (!child->shouldHideCheckBox() && !child->hasChildren() &&
+            !SearchTabPresenter::isShowAllRow(*child))
+            issues.push_back(child.get());
+    return issues;
+}
+
+TEST_F(OnlineJourneyTest, EachTabTitlesTheWindowAndItsAddButtonsFollowTheRows)
+{
+    // Daily updates list the series the collection holds; the pull list follows "Night Owl".
+    auto* harbor = dynamic_cast<model::CBSeries*>(
+        model::CBItem::newObjectWithEntityName(u"Series"_s, context()));
+    ASSERT_TRUE(harbor);
+    harbor->setDisplayName(u"Harbor Lights"_s);
+    harbor->setTavID(200);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+    defaults.setValue(QLatin1String(PullListPresenter::kFavoritesKey),
+                      QVariantList{QVariantMap{{u"$class"_s, u"CBSearchResultComic"_s},
+                                               {u"seriesID"_s, u"100"_s},
+                                               {u"title"_s, u"Night Owl"_s},
+                                               {u"publisherName"_s, u"Arcadia Press"_s}}});
+
+    // Shows the tab's rows; answers two rows the user may check, the first an issue row.
+    using ShowRows = std::function<std::vector<CBSearchResult*>(AddWindow&, SearchTabPage&)>;
+    // The issues of the series `title` once the outline has opened it.
+    const auto openedIssues = [this](SearchTabPage& page, CBSearchResult* series) {
+        if (!series)
+            return std::vector<CBSearchResult*>{};
+        page.outline()->expand(page.tab().results().indexOf(series));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return issueRows(*series).size() >= 2; }, 10000));
+        // One look, one request: the reply's redraw does not ask again.
+        const qsizetype lists = issueListRequests().size();
+        QTest::qWait(300);
+        EXPECT_EQ(issueListRequests().size(), lists);
+        return issueRows(*series);
+    };
+    // A list tab's rows, once its own query has answered.
+    const auto listed = [this, openedIssues](const char* path, const QString& title) -> ShowRows {
+        return [this, openedIssues, path, title](AddWindow&, SearchTabPage& page) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (!path || !requestsTo(QLatin1String(path)).isEmpty()) &&
+                           !page.tab().isSearching();
+                },
+                10000));
+            return openedIssues(page, seriesRow(page.tab(), title));
+        };
+    };
+    struct Case {
+        int tab;
+        QString title;
+        ShowRows showRows;
+    };
+    const Case cases[] = {
+        {AddWindowPresenter::TitleTab, u"Add Comics Automatically - Search"_s,
+         [this, openedIssues](AddWindow&, SearchTabPage& page) {
+             submit(page, u"Night Owl"_s);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !page.tab().isPassRunning(); }, 10000));
+             return openedIssues(page, seriesRow(page.tab(), u"Night Owl"_s));
+         }},
+        // A scan lists its own issue; the series' show-all row brings the others.
+        {AddWindowPresenter::BarcodeTab, u"Add Comics Automatically - Search"_s,
+         [this, openedIssues](AddWindow&, SearchTabPage& page) {
+             submit(page, kCode1);
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] { return !page.tab().isPassRunning() && !page.tab().shownResults().empty(); },
+                 10000));
+             CBSearchResult* series = seriesRow(page.tab(), u"Night Owl"_s);
+             if (!series || series->children().empty())
+                 return std::vector<CBSearchResult*>{};
+             EXPECT_TRUE(page.tab().showAllIssues(*series->children().back()));
+             return openedIssues(page, series);
+         }},
+        // New releases list one issue of "Night Owl" and "Harbor Lights" without its issues.
+        {AddWindowPresenter::NewReleasesTab, u"Add Comics Automatically - New Releases"_s,
+         [this](AddWindow& window, SearchTabPage& page) {
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return !requestsTo(u"/newreleases.php"_s).isEmpty() &&
+                            !page.tab().isSearching();
+                 },
+                 10000));
+             window.newReleasesChoice()->setCurrentIndex(ReleaseListPresenter::AllReleases);
+             emit window.newReleasesChoice()->activated(ReleaseListPresenter::AllReleases);
+             CBSearchResult* nightOwl = seriesRow(page.tab(), u"Night Owl"_s);
+             CBSearchResult* harbor = seriesRow(page.tab(), u"Harbor Lights"_s);
+             if (!nightOwl || !harbor || issueRows(*nightOwl).empty())
+                 return std::vector<CBSearchResult*>{};
+             return std::vector<CBSearchResult*>{issueRows(*nightOwl).front(), harbor};
+         }},
+        {AddWindowPresenter::DailyUpdatesTab, u"Add Comics Automatically - Daily Updates"_s,
+         listed("/dailyupdates.php", u"Harbor Lights"_s)},
+        {AddWindowPresenter::PullListTab, u"Add Comics Automatically - Favorites"_s,
+         listed(nullptr, u"Night Owl"_s)},
+    };
+    const auto checkTab = [&](AddWindow& window, const Case& c) {
+        window.tabAction(c.tab)->trigger();
+        EXPECT_EQ(window.windowTitle(), c.title);
+        SearchTabPage& page = *window.page(c.tab);
+        const std::vector<CBSearchResult*> rows = c.showRows(window, page);
+        ASSERT_GE(rows.size(), 2u);
+        CBSearchResult* issue = rows[0];
+        ASSERT_TRUE(issue->parentResult());
+        // What the search checked and selected by itself is undone first.
+        for (const auto& row : page.tab().shownResults())
+            row->setIsChecked(CBSearchResult::Unchecked);
+        CBOutlineView& outline = *page.outline();
+        outline.setCurrentIndex({});
+        ResultTreeModel& model = page.tab().results();
+        const auto check = [&](CBSearchResult* row) {
+            model.setData(model.indexOf(row), Qt::Checked, Qt::CheckStateRole);
+        };
+
+        struct Step {
+            const char* name;
+            std::function<void()> act;
+            const char* addTitle;
+            bool addEnabled;
+            bool paperbackShown;
+        };
+        const Step steps[] = {
+            {"nothing selected", [] {}, "Add Selected", false, false},
+            {"an issue row selected", [&] { outline.setCurrentIndex(model.indexOf(issue)); },
+             "Add Selected", true, false},
+            {"a series row selected",
+             [&] { outline.setCurrentIndex(model.indexOf(issue->parentResult())); }, "Add Selected",
+             false, false},
+            {"one checked", [&] { check(rows[0]); }, "Add Checked", true, false},
+            {"two checked", [&] { check(rows[1]); }, "Add Checked", true, true},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            const QPushButton& add = *page.addSelectedButton();
+            EXPECT_EQ(add.text(), QLatin1String(step.addTitle));
+            EXPECT_EQ(add.isEnabled(), step.addEnabled);
+            EXPECT_EQ(!page.paperbackButton()->isHidden(), step.paperbackShown);
+            EXPECT_EQ(page.paperbackButton()->isEnabled(), step.paperbackShown);
+        }
+    };
+    whenModal<AddWindow>([&](AddWindow& window) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title.toStdString() + " on tab " + std::to_string(c.tab));
+            checkTab(window, c);
+        }
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_TRUE(comics().empty());
+}
+
 TEST_F(OnlineJourneyTest, TheTitleCompletionsFollowTheCollectionsSeries)
 {
     whenModal<AddWindow>([this](AddWindow& window) {
         const SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
         EXPECT_TRUE(offeredSeries(page, u"Nig"_s).isEmpty());
         searchTitleAndCheckSeries(window, u"Night Owl"_s);
-        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addCheckedButton());
+        addAndClose(window, window.page(AddWindowPresenter::TitleTab)->addSelectedButton());
         EXPECT_EQ(offeredSeries(page, u"nig"_s), QStringList{u"Night Owl"_s});
     });
     ASSERT_TRUE(trigger(u"addAutomatically"_s));
@@ -1189,7 +1346,7 @@ TEST_F(OnlineJourneyTest, OwnedRowsFollowComicsRelinkedMeanwhileAndAddedByTheRun
         seriesRow(page.tab(), u"Night Owl"_s)->setIsChecked(CBSearchResult::Checked);
         page.updateButtons();
         QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
-        QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+        QTest::mouseClick(page.addSelectedButton(), Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
         EXPECT_EQ(ownedAfterSearch(window), (QStringList{u"5001"_s, u"5002"_s, u"5003"_s}));
         window.commitWindow();
@@ -1244,7 +1401,7 @@ TEST_F(OnlineJourneyTest, ARunMeetsTheSeriesIssueListFailingOrAlreadyLoaded)
             server.addFault(
                 {c.fault, 0, u"/details.php"_s, c.fault == test::FakeFault::Drop ? 2 : 1});
             QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
-            QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+            QTest::mouseClick(page.addSelectedButton(), Qt::LeftButton);
             ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
             EXPECT_FALSE(pipeline().isRunning());
             const auto* bar = window.findChild<QProgressBar*>();

@@ -227,6 +227,18 @@ TEST_F(AddWindowEndToEndTest, ScansAreSearchedOneByOneAddedAndTheQueueOutlivesTh
     reopened.barcodeTab().showQuery(0);
     EXPECT_EQ(reopened.barcodeTab().shownResults().size(), 1u);
     EXPECT_EQ(static_cast<int>(server.requests().size()), requestsBefore);
+
+    // With nothing checked the add takes the selected issue, the queue pane open or not.
+    ASSERT_TRUE(reopened.isQueueVisible());
+    const CBSearchResult& series = *reopened.barcodeTab().shownResults().front();
+    for (const auto& issue : series.children())
+        issue->setIsChecked(CBSearchResult::Unchecked);
+    reopened.selectTab(AddWindowPresenter::BarcodeTab);
+    reopened.barcodeTab().setSelectedResult(series.children().front().get());
+    QSignalSpy reopenedEnded(controller.get(), &CBAddController::runDidEnd);
+    EXPECT_EQ(reopened.addChecked(), 1);
+    ASSERT_TRUE(reopenedEnded.wait(20000));
+    EXPECT_EQ(comics().size(), 3u);
 }
 
 } // namespace

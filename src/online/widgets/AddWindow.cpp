@@ -41,7 +41,6 @@ AddWindow::AddWindow(AddWindowPresenter& presenter, document::UserDefaults& defa
     , m_presenter(presenter)
     , m_defaults(defaults)
 {
-    setWindowTitle(tr("Add Comics"));
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);
     m_toolBar = new QToolBar(this);
@@ -120,15 +119,14 @@ void AddWindow::buildPages()
         page->inDatabaseFilter()->setCurrentIndex(InDatabaseFilter::mode(m_defaults));
         connect(page, &SearchTabPage::inDatabaseFilterChosen, this,
                 &AddWindow::chooseInDatabaseFilter);
-        connect(page, &SearchTabPage::addCheckedRequested, this,
-                [this] { m_presenter.addChecked(); });
         // A template chosen on one page styles the previews of all of them.
         connect(page, &SearchTabPage::previewTemplateChosen, this,
                 [this](const CBTemplateSubItem* variant) { setPreviewTemplate(variant); });
         connect(page, &SearchTabPage::addAsPaperbackRequested, this,
                 [this] { m_presenter.addChecked(); });
+        // The checked rows, or with none the selected issue.
         connect(page, &SearchTabPage::addSelectedRequested, this,
-                [this] { m_presenter.addSelected(); });
+                [this] { m_presenter.addChecked(); });
         // What the last run did stays shown until the user searches again.
         connect(&m_presenter.tab(index), &SearchTabPresenter::searchingChanged, this,
                 [this](bool searching) {
@@ -205,10 +203,32 @@ void AddWindow::chooseInDatabaseFilter(int mode)
     }
 }
 
+QString AddWindow::tabTitle(int index)
+{
+    switch (index) {
+    case AddWindowPresenter::NewReleasesTab:
+        return tr("Add Comics Automatically - New Releases");
+    case AddWindowPresenter::DailyUpdatesTab:
+        return tr("Add Comics Automatically - Daily Updates");
+    case AddWindowPresenter::PullListTab:
+        return tr("Add Comics Automatically - Favorites");
+    default:
+        // Both search tabs, title and barcode.
+        return tr("Add Comics Automatically - Search");
+    }
+}
+
 void AddWindow::showTab(int index)
 {
     m_stack->setCurrentIndex(index);
     tabAction(index)->setChecked(true);
+    setWindowTitle(tabTitle(index));
+}
+
+void AddWindow::setAddAsPaperbackEnabled(bool enabled)
+{
+    for (SearchTabPage* page : m_pages)
+        page->setAddAsPaperbackEnabled(enabled);
 }
 
 void AddWindow::submitEntry(int tab, const QString& text)

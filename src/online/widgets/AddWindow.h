@@ -52,6 +52,12 @@ public:
     // The new-releases tab's "Pull List" / "In Database" / "All New Releases" choice.
     QComboBox* newReleasesChoice() const { return m_newReleasesChoice; }
 
+    // The window's title for a tab: the two search tabs share one.
+    static QString tabTitle(int index);
+    // Whether the pages offer adding the checked issues as one paperback; off while the window
+    // collects the issues of a paperback that is being edited.
+    void setAddAsPaperbackEnabled(bool enabled);
+
     void setPreviewTemplate(const ResultPreview::Template& style);
     // The registry's current preview variant; none leaves the plain preview.
     void setPreviewTemplate(const CBTemplateSubItem* variant);

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 
 #include <QSplitter>
@@ -137,9 +138,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_status = new QLabel(this);
     m_searchAll = new QPushButton(tr("Search All"), this);
     m_addSelected = new QPushButton(tr("Add Selected"), this);
+    m_addSelected->setDefault(true);
     m_paperback = new QPushButton(tr("Add as Paperback"), this);
-    m_addChecked = new QPushButton(tr("Add Checked"), this);
-    m_addChecked->setDefault(true);
     // Collapses or opens the queue pane; checked while it is open.
     m_queueToggle = new QPushButton(tr("Queue"), this);
     m_queueToggle->setCheckable(true);
@@ -152,9 +152,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_inDatabaseFilter->setToolTip(tr("Which issues show below a series"));
     buttons->addWidget(m_inDatabaseFilter);
     m_buttons = buttons;
-    buttons->addWidget(m_addSelected);
     buttons->addWidget(m_paperback);
-    buttons->addWidget(m_addChecked);
+    buttons->addWidget(m_addSelected);
     layout->addLayout(buttons);
     m_searchesAtOnce = setup.searchesAtOnce && m_entryButton;
     m_searchesWhenCollapsed = setup.searchesWhenCollapsed && m_entryButton;
@@ -177,7 +176,6 @@ void SearchTabPage::buildLayout(const Setup& setup)
     });
     connect(m_inDatabaseFilter, &QComboBox::activated, this,
             &SearchTabPage::inDatabaseFilterChosen);
-    connect(m_addChecked, &QPushButton::clicked, this, &SearchTabPage::addCheckedRequested);
     connect(m_addSelected, &QPushButton::clicked, this, &SearchTabPage::addSelectedRequested);
     connect(m_paperback, &QPushButton::clicked, this, &SearchTabPage::addAsPaperbackRequested);
 
@@ -264,7 +262,10 @@ void SearchTabPage::connectTab()
             menu->exec(m_outline->viewport()->mapToGlobal(at));
     });
     connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        if (CBSearchResult* result = ResultTreeModel::resultAt(index))
+        CBSearchResult* result = ResultTreeModel::resultAt(index);
+        if (result && m_restoringExpansion)
+            m_tab.reopen(*result);
+        else if (result)
             m_tab.expand(*result);
     });
     connect(&results, &QAbstractItemModel::modelAboutToBeReset, this,
@@ -287,7 +288,6 @@ void SearchTabPage::connectTab()
         updateButtons();
     });
     connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool searching) {
-        m_searchAll->setText(searching ? tr("Cancel Search") : tr("Search All"));
         updateEntryButton();
         updateStatus();
     });
@@ -434,6 +434,11 @@ bool SearchTabPage::searchesAtOnce() const
 
 void SearchTabPage::updateEntryButton()
 {
+    // A running pass over the open queue is cancelled as a whole.
+    if (!m_tab.isSearching())
+        m_searchAll->setText(tr("Search All"));
+    else
+        m_searchAll->setText(isQueueVisible() ? tr("Cancel Search All") : tr("Cancel Search"));
     if (!m_entryButton)
         return;
     if (!searchesAtOnce())
@@ -510,6 +515,9 @@ void SearchTabPage::rememberExpanded()
 
 void SearchTabPage::restoreExpanded()
 {
+    // Not the user's opening: the pull list would ask for a series' issues again, and its reply
+    // would reset the rows and come back here, without end.
+    const QScopedValueRollback restoring(m_restoringExpansion, true);
     ResultTreeModel& results = m_tab.results();
     for (int row = 0; row < results.rowCount(); ++row) {
         const QModelIndex index = results.index(row, 0);
@@ -531,13 +539,22 @@ void SearchTabPage::updateStatus()
     m_status->setText(shown ? shown->searchStatus() : QString());
 }
 
+void SearchTabPage::setAddAsPaperbackEnabled(bool enabled)
+{
+    m_addAsPaperbackEnabled = enabled;
+    updateButtons();
+}
+
 void SearchTabPage::updateButtons()
 {
     const int checked = m_tab.checkedCount();
-    const bool selectable = SearchTabPresenter::canAddBySelection(m_tab.selectedResult());
-    m_addSelected->setEnabled(selectable);
-    m_addChecked->setEnabled(checked > 0 || selectable || m_tab.queue().count() > 0);
-    m_paperback->setEnabled(checked >= 2);
+    m_addSelected->setText(checked > 0 ? tr("Add Checked") : tr("Add Selected"));
+    m_addSelected->setEnabled(checked > 0 ||
+                              SearchTabPresenter::canAddBySelection(m_tab.selectedResult()));
+    // One comic is no paperback: the button shows once two are checked.
+    const bool paperback = m_addAsPaperbackEnabled && checked > 1;
+    m_paperback->setEnabled(paperback);
+    m_paperback->setVisible(paperback);
     // A cover download in the preview holds the searches back until it has ended.
     m_searchAll->setEnabled(m_tab.queue().count() > 0 && !m_linkHandler->isDownloadingCover());
 }

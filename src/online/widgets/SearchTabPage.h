@@ -73,9 +73,13 @@ public:
     QSplitter* queueSplitter() const { return m_queueSplitter; }
     QPushButton* searchAllButton() const { return m_searchAll; }
     QPushButton* queueToggle() const { return m_queueToggle; }
+    // The one add button: "Add Selected" while nothing is checked, "Add Checked" after.
     QPushButton* addSelectedButton() const { return m_addSelected; }
-    QPushButton* addCheckedButton() const { return m_addChecked; }
+    // Shown only while it can be used: two or more checked rows, with the option offered.
     QPushButton* paperbackButton() const { return m_paperback; }
+    // Whether adding as one paperback is offered at all (not while the window collects the
+    // issues of a paperback being edited).
+    void setAddAsPaperbackEnabled(bool enabled);
     // Which issues show below a series: "All", "In Database", "Not In Database".
     QComboBox* inDatabaseFilter() const { return m_inDatabaseFilter; }
     // A tab's own choice of what its list shows, placed before the in-database filter.
@@ -125,7 +129,7 @@ signals:
     void queueVisibilityChanged(bool visible);
     // The user chose which issues show below a series (0 all, 1 in the database, 2 not).
     void inDatabaseFilterChosen(int mode);
-    void addCheckedRequested();
+    // The add button: the checked rows, or the selected issue while none is checked.
     void addSelectedRequested();
     void addAsPaperbackRequested();
 
@@ -157,8 +161,8 @@ private:
     QComboBox* m_inDatabaseFilter = nullptr;
     QHBoxLayout* m_buttons = nullptr;
     QPushButton* m_addSelected = nullptr;
-    QPushButton* m_addChecked = nullptr;
     QPushButton* m_paperback = nullptr;
+    bool m_addAsPaperbackEnabled = true;
     CBTemplateManager* m_templates = nullptr;
     document::UserDefaults* m_defaults = nullptr;
     QLabel* m_status = nullptr;
@@ -166,6 +170,8 @@ private:
     OnlineEnvironment& m_environment;
     PreviewLinkHandler* m_linkHandler = nullptr;
     QSet<QString> m_expanded;
+    // While rows the user had open are opened again after a reset.
+    bool m_restoringExpansion = false;
     PullListPresenter* m_pullList = nullptr;
     // The direction each column was last sorted in: a click reverses it, the first sorts up.
     QHash<int, bool> m_lastSorts;

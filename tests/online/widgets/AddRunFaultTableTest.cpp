@@ -109,7 +109,7 @@ protected:
     bool addAndWait()
     {
         QSignalSpy ended(pipeline.get(), &CBAddController::runDidEnd);
-        QTest::mouseClick(titlePage().addCheckedButton(), Qt::LeftButton);
+        QTest::mouseClick(titlePage().addSelectedButton(), Qt::LeftButton);
         return ended.count() > 0 || ended.wait(20000);
     }
 

@@ -242,7 +242,7 @@ TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
     server.addFault({test::FakeFault::None, 0, u"/details.php"_s, 1});
     server.addFault({test::FakeFault::Drop, 0, u"/details.php"_s});
     QSignalSpy ended(&pipeline, &CBAddController::runDidEnd);
-    page.addCheckedButton()->click();
+    page.addSelectedButton()->click();
     ASSERT_TRUE(ended.wait(15000));
     shoot(u"addwin-add-stopped"_s);
     server.clearFaults();
@@ -253,6 +253,47 @@ TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
         menu->close();
     });
     menu->exec(page.preview()->mapToGlobal(QPoint(40, 40)));
+}
+
+// Two issues of a series checked on the title tab: one add button reading "Add Checked" and the
+// paperback button beside it.
+TEST_F(AddWindowScreenshots, TwoCheckedIssuesOfferThePaperback)
+{
+    NullTarget target;
+    CBAddController pipeline(target, alerts);
+    document::UserDefaults userDefaults{QString()};
+    QTemporaryDir support;
+    CBTemplateManager templates(QStringLiteral(CV_RESOURCES_DIR "/Templates"),
+                                TemplateSettings{{}, {}, u"Tarnel Compact"_s, u"Light"_s, {}});
+    templates.refreshTemplates();
+    AddWindowPresenter presenter(services, pipeline, defaults, support.path());
+    AddWindow window(presenter, userDefaults);
+    window.setTemplates(templates);
+    window.move(20, 20);
+    window.show();
+    SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+    page.entry()->setText(u"Night Owl"_s);
+    QSignalSpy pass(&presenter.titleTab(), &SearchTabPresenter::passEnded);
+    page.entryButton()->click();
+    ASSERT_TRUE(pass.wait(15000));
+    CBOutlineView& outline = *page.outline();
+    ResultTreeModel& results = presenter.titleTab().results();
+    const QModelIndex series = results.index(0, 0);
+    outline.expand(series);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.rowCount(series) == 3; }, 10000));
+    results.setData(results.index(0, 0, series), Qt::Checked, Qt::CheckStateRole);
+    results.setData(results.index(1, 0, series), Qt::Checked, Qt::CheckStateRole);
+    outline.setCurrentIndex(results.index(1, 0, series));
+    // As a double click does: the selected issue's details fill the preview.
+    SearchTabPresenter::fetchDetails(*ResultTreeModel::resultAt(outline.currentIndex()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CBSearchResult* row = ResultTreeModel::resultAt(outline.currentIndex());
+            return row && !row->detailXML().isEmpty();
+        },
+        5000));
+    ASSERT_FALSE(page.paperbackButton()->isHidden());
+    shoot(u"online33f-add-two-checked"_s);
 }
 
 } // namespace

@@ -110,8 +110,11 @@ TEST_F(AddWindowTest, TheAddButtonsFollowCheckedAndSelectedRows)
 {
     window->show();
     SearchTabPage& page = *window->page(AddWindowPresenter::TitleTab);
-    EXPECT_FALSE(page.addSelectedButton()->isEnabled());
-    EXPECT_FALSE(page.paperbackButton()->isEnabled());
+    QPushButton& add = *page.addSelectedButton();
+    QPushButton& paperback = *page.paperbackButton();
+    EXPECT_FALSE(add.isEnabled());
+    EXPECT_EQ(add.text(), u"Add Selected"_s);
+    EXPECT_TRUE(paperback.isHidden());
 
     page.entry()->setText(u"Night Owl"_s);
     QSignalSpy ended(&presenter->titleTab(), &SearchTabPresenter::passEnded);
@@ -128,15 +131,6 @@ TEST_F(AddWindowTest, TheAddButtonsFollowCheckedAndSelectedRows)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return model.index(0, 0, model.index(0, 0)).data(Qt::CheckStateRole).isValid(); }));
 
-    const QModelIndex first = model.index(0, 0, model.index(0, 0));
-    const QModelIndex second = model.index(1, 0, model.index(0, 0));
-    const_cast<QAbstractItemModel&>(model).setData(first, Qt::Checked, Qt::CheckStateRole);
-    EXPECT_TRUE(page.addCheckedButton()->isEnabled());
-    EXPECT_FALSE(page.paperbackButton()->isEnabled());
-    EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
-    const_cast<QAbstractItemModel&>(model).setData(second, Qt::Checked, Qt::CheckStateRole);
-    EXPECT_TRUE(page.paperbackButton()->isEnabled());
-
     // A click selects an issue without checking it; a series row cannot be added by selection.
     const auto clickRow = [&](const QModelIndex& index) {
         // Two quick clicks would be one double click.
@@ -149,9 +143,31 @@ TEST_F(AddWindowTest, TheAddButtonsFollowCheckedAndSelectedRows)
     };
     EXPECT_EQ(clickRow(model.index(2, 0, model.index(0, 0))),
               ResultTreeModel::resultAt(model.index(2, 0, model.index(0, 0))));
-    EXPECT_TRUE(page.addSelectedButton()->isEnabled());
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_EQ(add.text(), u"Add Selected"_s);
     EXPECT_EQ(clickRow(model.index(1, 0)), ResultTreeModel::resultAt(model.index(1, 0)));
-    EXPECT_FALSE(page.addSelectedButton()->isEnabled());
+    EXPECT_FALSE(add.isEnabled());
+
+    // With the series row still selected, checked issues make the button theirs; the
+    // paperback button shows from the second one on.
+    const QModelIndex first = model.index(0, 0, model.index(0, 0));
+    const QModelIndex second = model.index(1, 0, model.index(0, 0));
+    const_cast<QAbstractItemModel&>(model).setData(first, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_EQ(add.text(), u"Add Checked"_s);
+    EXPECT_TRUE(paperback.isHidden());
+    EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
+    const_cast<QAbstractItemModel&>(model).setData(second, Qt::Checked, Qt::CheckStateRole);
+    EXPECT_FALSE(paperback.isHidden());
+    EXPECT_TRUE(paperback.isEnabled());
+
+    // Not offered (the window collects a paperback's issues): hidden whatever is checked.
+    window->setAddAsPaperbackEnabled(false);
+    EXPECT_TRUE(paperback.isHidden());
+    window->setAddAsPaperbackEnabled(true);
+    EXPECT_FALSE(paperback.isHidden());
+    const_cast<QAbstractItemModel&>(model).setData(second, Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_TRUE(paperback.isHidden());
 }
 
 TEST_F(AddWindowTest, ABarcodeTypedTwiceIsQueuedOnceAndTheStatusSaysSo)
@@ -214,6 +230,29 @@ TEST_F(AddWindowTest, TheCollapsedBarcodePageSearchesATypedCodeAtOnce)
 
     page.queueToggle()->click();
     EXPECT_EQ(page.entryButton()->text(), u"Add To Queue"_s);
+}
+
+// With its queue pane open the barcode page's Search All runs the whole queue; while it runs the
+// button reads "Cancel Search All" and cancels the pass.
+TEST_F(AddWindowTest, TheOpenQueuesSearchAllButtonCancelsThePass)
+{
+    window->show();
+    window->tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+    SearchTabPage& page = *window->page(AddWindowPresenter::BarcodeTab);
+    ASSERT_TRUE(page.isQueueVisible());
+    page.entry()->setText(u"76194130012300111"_s);
+    QTest::keyClick(page.entry(), Qt::Key_Return);
+    ASSERT_EQ(page.tab().queue().count(), 1);
+    EXPECT_EQ(page.searchAllButton()->text(), u"Search All"_s);
+
+    server.addFault({test::FakeFault::None, 2000});
+    QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(page.tab().isSearching());
+    EXPECT_EQ(page.searchAllButton()->text(), u"Cancel Search All"_s);
+    QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+    // Well before the slow reply would have come.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.tab().isSearching(); }, 1500));
+    EXPECT_EQ(page.searchAllButton()->text(), u"Search All"_s);
 }
 
 TEST_F(AddWindowTest, PreviewLinksFetchDetailsAndOpenOnlyWebAndMailAddresses)
