@@ -226,7 +226,7 @@ protected:
             row->setIsChecked(CBSearchResult::Checked);
         page.updateButtons();
         breakServer();
-        return runAdd(window, [&] { QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton); });
+        return runAdd(window, [&] { QTest::mouseClick(page.addSelectedButton(), Qt::LeftButton); });
     }
 
     // Searches the three scanned codes. With the server broken from the start the searches meet
@@ -258,7 +258,7 @@ protected:
             if (asPaperback)
                 emit page.addAsPaperbackRequested();
             else
-                QTest::mouseClick(page.addCheckedButton(), Qt::LeftButton);
+                QTest::mouseClick(page.addSelectedButton(), Qt::LeftButton);
         });
     }
 
