@@ -70,6 +70,8 @@ struct CBApplication::Services {
     // The open database's preferences over the user defaults, for its window's lists.
     std::unique_ptr<document::PreferenceStores> documentStores;
     std::unique_ptr<ApplicationLifecycle> lifecycle;
+    // The start window's File menu: everything but Close.
+    FileCommands startCommands;
     std::unique_ptr<StartWindow> startWindow;
 };
 
@@ -91,11 +93,7 @@ QString templateFolder()
 // a run shows the details in the text browser instead.
 bool detailsInWebEngine()
 {
-#ifdef CV_WITH_WEBENGINE
     return ::geteuid() != 0;
-#else
-    return false;
-#endif
 }
 
 // Shift and Alt held, and no other modifier, switch the debug log on at launch.
@@ -168,11 +166,8 @@ CBApplication::CBApplication(int& argc, char** argv)
         *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),
         QString::fromLatin1(ExampleDatabase::kBundledArchive)});
 
-    FileCommands startCommands = commands;
-    startCommands.closeDocument = nullptr;
-    s.startWindow = std::make_unique<StartWindow>(startCommands);
-    connect(s.startWindow.get(), &StartWindow::quitRequested, this,
-            &CBApplication::quitApplication);
+    s.startCommands = commands;
+    s.startCommands.closeDocument = nullptr;
     // Queued: closing deletes the window, which is still inside its close event.
     connect(s.windows.get(), &DocumentWindows::closeRequested, this, &CBApplication::closeDocument,
             Qt::QueuedConnection);
@@ -194,13 +189,12 @@ void CBApplication::bindDocumentWindow(mainwindow::CBLayoutWindowController& win
         return;
     s.documentStores = std::make_unique<document::PreferenceStores>(*s.defaults, *preferences);
     s.alerts.setParentWindow(&window);
-    app::bindDocumentWindow(window,
-                            {*document, *s.defaults, s.notifications, *s.preferences, s.registry,
-                             s.alerts, s.urlOpener, templateFolder(),
-                             CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
-                             [this] { newDocument(); }, applicationCommands(),
-                             s.scanners.get(), &s.secrets},
-                            *s.documentStores);
+    app::bindDocumentWindow(
+        window,
+        {*document, *s.defaults, s.notifications, *s.preferences, s.registry, s.alerts, s.urlOpener,
+         templateFolder(), CoverCache::defaultThumbnailFolder(), detailsInWebEngine(),
+         [this] { newDocument(); }, applicationCommands(), s.scanners.get(), &s.secrets},
+        *s.documentStores);
 }
 
 ApplicationCommands CBApplication::applicationCommands()
@@ -367,17 +361,26 @@ void CBApplication::terminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    m_services->startWindow->hide();
+    if (m_services->startWindow)
+        m_services->startWindow->hide();
     m_services->lifecycle->willTerminate();
 }
 
 void CBApplication::updateStartWindow()
 {
-    StartWindow& start = *m_services->startWindow;
+    Services& s = *m_services;
     if (hasMainWindowDocument()) {
-        start.hide();
+        if (s.startWindow)
+            s.startWindow->hide();
         return;
     }
+    // Made when first shown: a start that opens a database never needs it.
+    if (!s.startWindow) {
+        s.startWindow = std::make_unique<StartWindow>(s.startCommands);
+        connect(s.startWindow.get(), &StartWindow::quitRequested, this,
+                &CBApplication::quitApplication);
+    }
+    StartWindow& start = *s.startWindow;
     start.show();
     start.raise();
     start.activateWindow();

@@ -40,12 +40,6 @@
 #include <QTimer>
 #include <QUndoStack>
 
-#ifdef CV_WITH_WEBENGINE
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#endif
-
 namespace cv::app
 {
 
@@ -418,15 +412,7 @@ void WindowDatabaseCommands::applyTextFont(const QFont& font)
     QFont details = font;
     details.setPointSize(
         document::TextSize::detailViewFontSize({font.family(), font.pointSizeF()}));
-    if (QWidget* view = m_details.pane().detailsView().widget()) {
-        view->setFont(details);
-#ifdef CV_WITH_WEBENGINE
-        // The web view sizes its text by its own setting, not by the widget's font.
-        if (auto* web = qobject_cast<QWebEngineView*>(view))
-            web->page()->settings()->setFontSize(QWebEngineSettings::DefaultFontSize,
-                                                 details.pointSize());
-#endif
-    }
+    m_details.pane().detailsView().setPageFont(details);
     m_details.refresh();
 }
 

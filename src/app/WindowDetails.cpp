@@ -14,6 +14,7 @@
 #include "folders/widgets/DetailsPane.h"
 #include "folders/widgets/DetailsView.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
+#include "folders/widgets/WebEngineModule.h"
 #include "foundation/CBDebugger.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
@@ -26,10 +27,6 @@
 #include "model/xml/DetailsPage.h"
 #include "model/xml/ItemXmlWriter.h"
 #include "registry/CBApplicationDelegate.h"
-
-#ifdef CV_WITH_WEBENGINE
-#include "folders/widgets/WebEngineDetailsView.h"
-#endif
 
 #include <QAbstractScrollArea>
 #include <QCursor>
@@ -60,12 +57,12 @@ TemplateSettings templateSettings(const document::UserDefaults& defaults, const 
 
 std::unique_ptr<DetailsView> makeView(bool useWebEngine)
 {
-#ifdef CV_WITH_WEBENGINE
-    if (useWebEngine)
-        return std::make_unique<WebEngineDetailsView>();
-#else
-    Q_UNUSED(useWebEngine);
-#endif
+    if (useWebEngine) {
+        QString problem;
+        if (std::unique_ptr<DetailsView> view = WebEngineModule::makeView(&problem))
+            return view;
+        CV_DEBUG(QStringLiteral("The details show in the text browser: %1").arg(problem));
+    }
     return std::make_unique<TextBrowserDetailsView>();
 }
 

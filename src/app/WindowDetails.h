@@ -69,8 +69,8 @@ public:
         std::function<void(const QUrl&)> openUrl;
     };
 
-    // With `useWebEngine` (and a build that has it) the page shows in a web engine, otherwise in
-    // a text browser.
+    // With `useWebEngine` (and the web engine module at hand) the page shows in a web engine,
+    // otherwise in a text browser.
     WindowDetails(mainwindow::CBLayoutWindowController& window, Services services,
                   bool useWebEngine);
     ~WindowDetails() override;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFont;
 class QWidget;
 
 namespace cv
@@ -23,6 +24,9 @@ public:
     // Shows a rendered page (UTF-8 HTML); relative addresses such as the style sheet resolve in
     // `baseFolder`, the template's folder.
     virtual void showPage(const QByteArray& html, const QString& baseFolder) = 0;
+
+    // The font the page's text takes where the page names none, in whole points.
+    virtual void setPageFont(const QFont& font);
 
     // Not owned; none means clicks do nothing.
     void setLinkHandler(DetailsLinkHandler* handler) { m_handler = handler; }

@@ -4,12 +4,15 @@
 
 #include "folders/DetailsLinkHandler.h"
 #include "folders/DetailsRenderer.h"
-#include "folders/widgets/WebEngineDetailsView.h"
+#include "folders/widgets/DetailsView.h"
+#include "folders/widgets/WebEngineModule.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,22 @@ const bool kEnginePrepared = [] {
     return true;
 }();
 
+// The view as the program gets it: from the module, loaded at run time.
+struct LoadedView {
+    std::unique_ptr<DetailsView> details;
+    QWebEngineView* web = nullptr;
+};
+
+LoadedView loadView()
+{
+    QString problem;
+    LoadedView loaded{WebEngineModule::makeView(&problem)};
+    EXPECT_TRUE(loaded.details) << problem.toStdString();
+    if (loaded.details)
+        loaded.web = qobject_cast<QWebEngineView*>(loaded.details->widget());
+    return loaded;
+}
+
 class RecordingLinkHandler : public DetailsLinkHandler
 {
 public:
@@ -42,8 +61,10 @@ TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
 {
     ASSERT_TRUE(kEnginePrepared);
     RecordingLinkHandler handler;
-    WebEngineDetailsView view;
-    view.setLinkHandler(&handler);
+    const LoadedView loaded = loadView();
+    ASSERT_TRUE(loaded.web);
+    QWebEngineView& view = *loaded.web;
+    loaded.details->setLinkHandler(&handler);
     view.resize(900, 700);
     view.show();
 
@@ -51,10 +72,10 @@ TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
     fixture.coverPath.clear();
     const RenderResult page = DetailsRenderer().render(fixture.page());
     ASSERT_TRUE(page.ok());
-    QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
-    view.showPage(page.html, fixture.folder);
-    ASSERT_TRUE(loaded.wait(20000));
-    EXPECT_TRUE(loaded.first().first().toBool());
+    QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+    loaded.details->showPage(page.html, fixture.folder);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.first().first().toBool());
     EXPECT_EQ(view.title(), u"Tarnel #1 - Lanterns over Harrowgate"_s);
     const QUrl shown = view.url();
 
@@ -69,6 +90,20 @@ TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
     EXPECT_EQ(view.url(), shown);
 }
 
+// The text size command reaches the engine's own setting: the widget's font alone leaves the
+// page's text as it was.
+TEST(WebEngineDetails, ThePageFontSetsTheEnginesTextSize)
+{
+    ASSERT_TRUE(kEnginePrepared);
+    const LoadedView loaded = loadView();
+    ASSERT_TRUE(loaded.web);
+    QFont font = loaded.web->font();
+    font.setPointSize(23);
+    loaded.details->setPageFont(font);
+    EXPECT_EQ(loaded.web->page()->settings()->fontSize(QWebEngineSettings::DefaultFontSize), 23);
+    EXPECT_EQ(loaded.web->font().pointSize(), 23);
+}
+
 // The page as the product shows it, in both variants: run with CV_SCREENSHOT_DIR set (and, under
 // a real display, CV_SCREENSHOT_HOLD_MS to keep each up for a screen grab).
 TEST(WebEngineDetails, Screenshot)
@@ -77,7 +112,9 @@ TEST(WebEngineDetails, Screenshot)
     if (folder.isEmpty())
         GTEST_SKIP() << "CV_SCREENSHOT_DIR not set";
     ASSERT_TRUE(kEnginePrepared);
-    WebEngineDetailsView view;
+    const LoadedView loaded = loadView();
+    ASSERT_TRUE(loaded.web);
+    QWebEngineView& view = *loaded.web;
     view.resize(700, 800);
     view.show();
     for (const QString& variant : {u"light"_s, u"dark"_s}) {
@@ -85,9 +122,9 @@ TEST(WebEngineDetails, Screenshot)
         fixture.cssFile = u"tarnel-view-%1.css"_s.arg(variant);
         const RenderResult page = DetailsRenderer().render(fixture.page());
         ASSERT_TRUE(page.ok());
-        QSignalSpy loaded(view.page(), &QWebEnginePage::loadFinished);
-        view.showPage(page.html, fixture.folder);
-        ASSERT_TRUE(loaded.wait(20000));
+        QSignalSpy finished(view.page(), &QWebEnginePage::loadFinished);
+        loaded.details->showPage(page.html, fixture.folder);
+        ASSERT_TRUE(finished.wait(20000));
         QTest::qWait(1000);
         view.grab().save(folder + u"/webengine-details-%1.png"_s.arg(variant));
         QTest::qWait(qEnvironmentVariableIntValue("CV_SCREENSHOT_HOLD_MS"));

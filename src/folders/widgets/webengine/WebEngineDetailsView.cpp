@@ -1,4 +1,4 @@
-#include "folders/widgets/WebEngineDetailsView.h"
+#include "folders/widgets/webengine/WebEngineDetailsView.h"
 
 #include "folders/DetailsLinkHandler.h"
 
@@ -100,6 +100,13 @@ void WebEngineDetailsView::showPage(const QByteArray& html, const QString& baseF
     // setContent has no size limit, unlike setHtml.
     page()->setContent(html, QStringLiteral("text/html;charset=UTF-8"),
                        QUrl::fromLocalFile(baseFolder + u'/'));
+}
+
+void WebEngineDetailsView::setPageFont(const QFont& font)
+{
+    DetailsView::setPageFont(font);
+    // The web view sizes its text by its own setting, not by the widget's font.
+    page()->settings()->setFontSize(QWebEngineSettings::DefaultFontSize, font.pointSize());
 }
 
 } // namespace cv

@@ -18,6 +18,7 @@ public:
 
     QWidget* widget() override { return this; }
     void showPage(const QByteArray& html, const QString& baseFolder) override;
+    void setPageFont(const QFont& font) override;
 };
 
 } // namespace cv
