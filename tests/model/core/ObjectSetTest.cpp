@@ -95,7 +95,7 @@ TEST_F(ObjectSetTest, RemoveKeepsTheOthersInOrderDownToEmptyAndBack)
         // Middle, first, last in turn: each removal must shift the rest, not swap them.
         int turn = 0;
         while (!expected.empty()) {
-            const size_t at = turn % 3 == 0 ? expected.size() / 2
+            const size_t at = turn % 3 == 0   ? expected.size() / 2
                               : turn % 3 == 1 ? 0
                                               : expected.size() - 1;
             Object* gone = expected[at];
