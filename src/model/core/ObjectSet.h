@@ -4,8 +4,11 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace cv::model
@@ -15,42 +18,66 @@ class Object;
 
 // The value of a to-many relationship: distinct members (set semantics) in insertion order.
 // Membership tests stay O(1) for large relationships (a series with thousands of issues).
+//
+// A loaded comic carries about a dozen relationships, nearly all of them empty: an empty set is
+// one null pointer, and the members, their count and the index of a large set live together in
+// one block allocated on the first insert.
 class ObjectSet
 {
 public:
-    using const_iterator = std::vector<Object*>::const_iterator;
+    using const_iterator = Object* const*;
 
     ObjectSet() = default;
     ObjectSet(std::initializer_list<Object*> objects);
     ObjectSet(const ObjectSet& other);
     ObjectSet& operator=(const ObjectSet& other);
-    ObjectSet(ObjectSet&&) noexcept = default;
-    ObjectSet& operator=(ObjectSet&&) noexcept = default;
+    ObjectSet(ObjectSet&& other) noexcept
+        : m_block(std::exchange(other.m_block, nullptr))
+    {
+    }
+    ObjectSet& operator=(ObjectSet&& other) noexcept;
     ~ObjectSet();
 
     bool contains(const Object* object) const;
     // False when the object is null or already a member.
     bool insert(Object* object);
     bool remove(const Object* object);
+    // Gives the memory back: a cleared set is as small as a new one.
     void clear();
+    // Room for `count` members in all, so a loader filling a known number allocates once.
+    void reserve(qsizetype count);
 
-    qsizetype size() const { return static_cast<qsizetype>(m_items.size()); }
-    bool isEmpty() const { return m_items.empty(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
-    Object* at(qsizetype i) const { return m_items[static_cast<size_t>(i)]; }
-    const std::vector<Object*>& items() const { return m_items; }
+    qsizetype size() const { return m_block ? qsizetype(m_block->size) : 0; }
+    bool isEmpty() const { return size() == 0; }
+    const_iterator begin() const { return m_block ? m_block->items() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+    Object* at(qsizetype i) const { return begin()[i]; }
+    // A copy of the members in order: safe to keep while the set changes.
+    std::vector<Object*> items() const { return {begin(), end()}; }
 
     ObjectList toList() const;
 
     friend bool operator==(const ObjectSet& a, const ObjectSet& b);
 
 private:
+    using Index = std::unordered_set<const Object*>;
+    // Followed in the same allocation by `capacity` member pointers.
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+        // Built only once the set is large enough for linear search to hurt.
+        Index* index;
+        Object** items() { return reinterpret_cast<Object**>(this + 1); }
+        Object* const* items() const { return reinterpret_cast<Object* const*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(Object*) == 0);
+
+    static Block* allocate(std::uint32_t capacity);
+    static void release(Block* block) noexcept;
+    void growTo(std::uint32_t capacity);
     void buildIndexIfLarge();
 
-    std::vector<Object*> m_items;
-    // Built only once the set is large enough for linear search to hurt.
-    std::unique_ptr<std::unordered_set<const Object*>> m_index;
+    Block* m_block = nullptr;
 };
 
 } // namespace cv::model

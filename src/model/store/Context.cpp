@@ -475,6 +475,7 @@ void setMembers(Object& owner, const PropertyInfo& property, std::vector<Object*
 {
     ObjectSet* set = property.accessor->members(owner);
     set->clear();
+    set->reserve(qsizetype(members.size()));
     for (Object* member : members)
         set->insert(member);
 }
@@ -522,7 +523,7 @@ void Context::assignMembers(Object& object, const PropertyInfo& property,
             members.push_back(member);
     }
     // Members this context added but has not saved stay members.
-    for (Object* member : property.accessor->members(object)->items()) {
+    for (Object* member : *property.accessor->members(object)) {
         if (std::find(members.begin(), members.end(), member) == members.end())
             members.push_back(member);
     }
@@ -627,14 +628,14 @@ void Context::keepMemberOrder(Object& member, const PropertyInfo* changedKey)
 
 void Context::keepOrderOf(Object& owner, const PropertyInfo& toMany)
 {
-    const std::vector<Object*>& items = toMany.accessor->members(owner)->items();
+    const ObjectSet& items = *toMany.accessor->members(owner);
     const auto before = [&](Object* a, Object* b) {
         return a->valueForKey(toMany.orderKey).toDouble() <
                b->valueForKey(toMany.orderKey).toDouble();
     };
     if (std::is_sorted(items.begin(), items.end(), before))
         return;
-    std::vector<Object*> members = items;
+    std::vector<Object*> members = items.items();
     std::stable_sort(members.begin(), members.end(), before);
     setMembers(owner, toMany, std::move(members));
 }

@@ -190,7 +190,7 @@ void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
             // The members held by their own foreign key are parts of the owner (its stories,
             // credits, links): a walk over the owner reads them too.
             if (!toMany.isJoin()) {
-                for (Object* member : toMany.property->accessor->members(*owner)->items())
+                for (Object* member : *toMany.property->accessor->members(*owner))
                     parts.push_back(member);
             }
         }

@@ -1,0 +1,234 @@
+#include "FixtureModel.h"
+
+#include "model/core/ObjectSet.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace cv::model;
+using namespace cv::model::fixture;
+
+namespace
+{
+
+// Plain objects to be members: a set never looks inside them.
+class ObjectSetTest : public ::testing::Test
+{
+protected:
+    std::vector<Object*> make(int count)
+    {
+        std::vector<Object*> made;
+        for (int i = 0; i < count; ++i) {
+            m_owned.push_back(std::make_unique<FxLookup>());
+            made.push_back(m_owned.back().get());
+        }
+        return made;
+    }
+    static ObjectSet setOf(const std::vector<Object*>& members)
+    {
+        ObjectSet set;
+        for (Object* member : members)
+            set.insert(member);
+        return set;
+    }
+    // Everything a reader can see agrees with `expected`, in its order.
+    static void expectHolds(const ObjectSet& set, const std::vector<Object*>& expected)
+    {
+        ASSERT_EQ(set.size(), qsizetype(expected.size()));
+        EXPECT_EQ(set.isEmpty(), expected.empty());
+        EXPECT_EQ(set.items(), expected);
+        EXPECT_EQ(std::vector<Object*>(set.begin(), set.end()), expected);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(set.at(qsizetype(i)), expected[i]);
+            EXPECT_TRUE(set.contains(expected[i])) << "member " << i;
+        }
+        EXPECT_EQ(set.toList().size(), qsizetype(expected.size()));
+    }
+
+private:
+    std::vector<std::unique_ptr<Object>> m_owned;
+};
+
+// Sizes on both sides of the first allocation, of each growth and of the membership index.
+const int kSizes[] = {0, 1, 2, 3, 5, 23, 24, 25, 64, 300};
+
+} // namespace
+
+TEST_F(ObjectSetTest, AnEmptySetIsOnePointerAndHoldsNothing)
+{
+    EXPECT_EQ(sizeof(ObjectSet), sizeof(void*));
+    const ObjectSet empty;
+    const auto outsider = make(1);
+    expectHolds(empty, {});
+    EXPECT_FALSE(empty.contains(outsider[0]));
+    EXPECT_FALSE(empty.contains(nullptr));
+    EXPECT_EQ(empty.begin(), empty.end());
+    EXPECT_EQ(empty, ObjectSet());
+}
+
+TEST_F(ObjectSetTest, InsertKeepsOrderAndRefusesDuplicatesAndNull)
+{
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        const auto members = make(n);
+        const auto outsider = make(1);
+        ObjectSet set = setOf(members);
+        expectHolds(set, members);
+        EXPECT_FALSE(set.contains(outsider[0]));
+        EXPECT_FALSE(set.insert(nullptr));
+        for (Object* member : members)
+            EXPECT_FALSE(set.insert(member));
+        expectHolds(set, members);
+    }
+}
+
+TEST_F(ObjectSetTest, RemoveKeepsTheOthersInOrderDownToEmptyAndBack)
+{
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        std::vector<Object*> expected = make(n);
+        ObjectSet set = setOf(expected);
+        const auto outsider = make(1);
+        EXPECT_FALSE(set.remove(outsider[0]));
+        // Middle, first, last in turn: each removal must shift the rest, not swap them.
+        int turn = 0;
+        while (!expected.empty()) {
+            const size_t at = turn % 3 == 0   ? expected.size() / 2
+                              : turn % 3 == 1 ? 0
+                                              : expected.size() - 1;
+            Object* gone = expected[at];
+            expected.erase(expected.begin() + std::ptrdiff_t(at));
+            ASSERT_TRUE(set.remove(gone));
+            EXPECT_FALSE(set.contains(gone));
+            EXPECT_FALSE(set.remove(gone));
+            expectHolds(set, expected);
+            ++turn;
+        }
+        // An emptied set takes members again, at the end.
+        const auto again = make(3);
+        for (Object* member : again)
+            EXPECT_TRUE(set.insert(member));
+        expectHolds(set, again);
+    }
+}
+
+TEST_F(ObjectSetTest, ARemovedMemberInsertedAgainGoesLast)
+{
+    for (int n : {2, 30}) {
+        SCOPED_TRACE(n);
+        std::vector<Object*> expected = make(n);
+        ObjectSet set = setOf(expected);
+        Object* first = expected.front();
+        ASSERT_TRUE(set.remove(first));
+        ASSERT_TRUE(set.insert(first));
+        expected.erase(expected.begin());
+        expected.push_back(first);
+        expectHolds(set, expected);
+    }
+}
+
+TEST_F(ObjectSetTest, CopiesAndMovesAreIndependentWholeSets)
+{
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        const auto members = make(n);
+        const auto extra = make(1);
+        ObjectSet original = setOf(members);
+
+        ObjectSet copy(original);
+        expectHolds(copy, members);
+        EXPECT_EQ(copy, original);
+        copy.insert(extra[0]);
+        if (n > 0)
+            copy.remove(members.front());
+        expectHolds(original, members); // the copy's changes stay in the copy
+        EXPECT_FALSE(original.contains(extra[0]));
+
+        ObjectSet moved(std::move(original));
+        expectHolds(moved, members);
+        expectHolds(original, {}); // NOLINT(bugprone-use-after-move): a moved-from set is empty
+        original.insert(extra[0]);
+        expectHolds(original, {extra[0]});
+    }
+}
+
+TEST_F(ObjectSetTest, AssignmentReplacesWhateverWasThere)
+{
+    // Every pair of sizes, so small-over-large and large-over-small both run.
+    for (int from : {0, 1, 30}) {
+        for (int to : {0, 2, 40}) {
+            SCOPED_TRACE(testing::Message() << from << " over " << to);
+            const auto source = make(from);
+            const ObjectSet sourceSet = setOf(source);
+            const auto previous = make(to);
+
+            ObjectSet copied = setOf(previous);
+            copied = sourceSet;
+            expectHolds(copied, source);
+            for (Object* gone : previous)
+                EXPECT_FALSE(copied.contains(gone));
+
+            ObjectSet moved = setOf(previous);
+            ObjectSet temporary = sourceSet;
+            moved = std::move(temporary);
+            expectHolds(moved, source);
+            for (Object* gone : previous)
+                EXPECT_FALSE(moved.contains(gone));
+        }
+    }
+}
+
+TEST_F(ObjectSetTest, SelfAssignmentKeepsTheMembers)
+{
+    for (int n : {0, 1, 30}) {
+        SCOPED_TRACE(n);
+        const auto members = make(n);
+        ObjectSet set = setOf(members);
+        ObjectSet& alias = set;
+        set = alias;
+        expectHolds(set, members);
+        set = std::move(alias);
+        expectHolds(set, members);
+    }
+}
+
+TEST_F(ObjectSetTest, ReserveAndClearChangeRoomNotMembers)
+{
+    for (int n : {0, 1, 30}) {
+        SCOPED_TRACE(n);
+        std::vector<Object*> members = make(n);
+        ObjectSet set = setOf(members);
+        set.reserve(n + 40);
+        expectHolds(set, members);
+        set.reserve(0); // less than held: nothing to do
+        expectHolds(set, members);
+        const auto more = make(40);
+        for (Object* member : more)
+            EXPECT_TRUE(set.insert(member));
+        members.insert(members.end(), more.begin(), more.end());
+        expectHolds(set, members);
+        set.clear();
+        expectHolds(set, {});
+        for (Object* member : members)
+            EXPECT_FALSE(set.contains(member));
+    }
+}
+
+TEST_F(ObjectSetTest, ItemsIsASnapshotThatOutlivesChanges)
+{
+    const auto members = make(3);
+    ObjectSet set = setOf(members);
+    const std::vector<Object*> snapshot = set.items();
+    set.remove(members[1]);
+    set.clear();
+    EXPECT_EQ(snapshot, members);
+}
+
+TEST_F(ObjectSetTest, InitializerListDropsNullAndDuplicates)
+{
+    const auto members = make(2);
+    const ObjectSet set{members[0], nullptr, members[1], members[0]};
+    expectHolds(set, members);
+}
