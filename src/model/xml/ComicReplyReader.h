@@ -8,7 +8,8 @@
 namespace cv
 {
 class CBApplicationDelegate;
-}
+class XmlDocument;
+} // namespace cv
 
 namespace cv::model
 {
@@ -45,6 +46,10 @@ public:
     // A text that is not a document the hardened reader accepts leaves the comic unchanged.
     bool loadFromXML(CBComic& comic, QByteArrayView xml, int queryType,
                      std::optional<bool> overrideExistingValues = std::nullopt) const;
+    // The same for a reply already read into a document (an import builds each record's
+    // document while reading the file).
+    bool loadFromDocument(CBComic& comic, const XmlDocument& reply, int queryType,
+                          std::optional<bool> overrideExistingValues = std::nullopt) const;
 
     // The online load of an added or updated item: loads the details with the override flag for
     // this load, then, when that succeeded, stores the downloaded covers as the comic's own
@@ -63,7 +68,7 @@ public:
     static QString onlineIdOf(QByteArrayView xml);
 
 private:
-    void updateSectionsOf(CBComic& paperback, const QString& onlineId, QByteArrayView xml,
+    void updateSectionsOf(CBComic& paperback, const QString& onlineId, const XmlDocument& reply,
                           int queryType) const;
 
     const CBApplicationDelegate& m_metadata;
