@@ -244,9 +244,10 @@ bool CBXMLImport::loadItem(const XmlParseResult& item)
     model::CBItem* object =
         model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context);
     auto* comic = dynamic_cast<model::CBComic*>(object);
+    // Every item is saved with its batch, which builds its search text: not built twice.
+    const model::ComicReplyReader reader(m_registry, model::ItemXmlLoader::SearchTextBuild::AtSave);
     const bool loaded = comic && item.ok() &&
-                        model::ComicReplyReader(m_registry)
-                            .loadFromDocument(*comic, *item.document, kFileImportQueryType, true);
+                        reader.loadFromDocument(*comic, *item.document, kFileImportQueryType, true);
     if (!loaded) {
         // An item the loader could not use is left out rather than saved as an empty comic.
         if (object)

@@ -71,8 +71,10 @@ void removeFile(const QString& path)
 
 } // namespace
 
-ComicReplyReader::ComicReplyReader(const CBApplicationDelegate& metadata)
+ComicReplyReader::ComicReplyReader(const CBApplicationDelegate& metadata,
+                                   ItemXmlLoader::SearchTextBuild searchText)
     : m_metadata(metadata)
+    , m_searchText(searchText)
 {
 }
 
@@ -121,7 +123,7 @@ bool ComicReplyReader::loadFromDocument(CBComic& comic, const XmlDocument& reply
     // of the comic's to apply.
     if (!element)
         return false;
-    const ItemXmlLoader loader(m_metadata);
+    const ItemXmlLoader loader(m_metadata, m_searchText);
     const auto loadComic = [&] {
         if (overrideExistingValues)
             loader.load(comic, element, queryType, *overrideExistingValues);

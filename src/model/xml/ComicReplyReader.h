@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/xml/ItemXmlLoader.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -40,7 +42,9 @@ public:
     // Where the item element sits in every reply of the comic database.
     static constexpr char kItemXPath[] = "comicinfo/comiclist/comic";
 
-    explicit ComicReplyReader(const CBApplicationDelegate& metadata);
+    explicit ComicReplyReader(
+        const CBApplicationDelegate& metadata,
+        ItemXmlLoader::SearchTextBuild searchText = ItemXmlLoader::SearchTextBuild::AtLoad);
 
     // Loads the comic from the reply text; true when the comic's own item element was applied.
     // A text that is not a document the hardened reader accepts leaves the comic unchanged.
@@ -72,6 +76,7 @@ private:
                           int queryType) const;
 
     const CBApplicationDelegate& m_metadata;
+    ItemXmlLoader::SearchTextBuild m_searchText;
 };
 
 } // namespace cv::model
