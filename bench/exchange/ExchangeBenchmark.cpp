@@ -2,14 +2,16 @@
 // figure a line as "name: value unit": the export of 10,000 comics, their import, the resident
 // memory the import added, and the export of 100,000 comics (which must grow linearly).
 //
-//   bench_exchange [--export-only] [--stores DIR] [small=10000] [large=100000]
+//   bench_exchange [--export-only] [--export-import] [--stores DIR] [small=10000] [large=100000]
 //
 // --export-only skips the import; --stores keeps the generated stores and the exported files in
 // DIR and reuses the stores on the next run, so runs compared back to back export the same stores
 // without generating them, and their files can be compared. With --stores the small store is also
 // written as text with every column the lists offer ("small.txt", untimed), so a change to the
 // walk both exports share can be checked byte for byte. A large count of 0 leaves out the large
-// export, for timing the import alone.
+// export, for timing the import alone. --export-import writes the imported store to DIR as
+// "imported.xml" afterwards (untimed), so a change to the import can be checked against the
+// earlier file byte for byte, clock readings and the random hashes aside.
 
 #include "ComicGenerator.h"
 
@@ -148,6 +150,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const bool exportOnly = arguments.removeAll(QStringLiteral("--export-only")) > 0;
+    const bool exportImport = arguments.removeAll(QStringLiteral("--export-import")) > 0;
     QString storeFolder;
     if (const auto at = arguments.indexOf(QStringLiteral("--stores")); at >= 0) {
         storeFolder = arguments.value(at + 1);
@@ -192,6 +195,8 @@ int main(int argc, char** argv)
         if (!outcome || outcome->imported != small)
             std::fprintf(stderr, "imported %d of %d: %s\n", outcome ? outcome->imported : -1, small,
                          outcome ? qPrintable(outcome->message) : "");
+        if (keepStores && exportImport)
+            exportAll(fresh, mapping, registry, storeFolder + QStringLiteral("/imported.xml"));
     }
 
     if (large > 0) {

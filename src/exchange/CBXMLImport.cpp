@@ -2,6 +2,7 @@
 
 #include "exchange/XMLItemReaders.h"
 #include "foundation/CBDebugger.h"
+#include "foundation/XmlDocument.h"
 #include "model/core/MatchIndex.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CoverPaths.h"
@@ -224,32 +225,29 @@ void CBXMLImport::startImporting(quint64 count)
         fail(problem);
         return;
     }
-    m_collector = std::make_unique<XMLItemCollector>(
-        m_registry.baseXMLTag(), [this](const QByteArray& item) { return loadItem(item); },
-        [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
-    // The document around each item, as the loader reads it.
+    // Each item is read inside the document a stand-alone item file has around it.
     const QByteArray tag = m_registry.baseXMLTag().toUtf8();
-    m_itemHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + tag + "info><" + tag + "list>";
-    m_itemTail = "</" + tag + "list></" + tag + "info>";
+    m_collector = std::make_unique<XMLItemCollector>(
+        m_registry.baseXMLTag(), QList<QByteArray>{tag + "info", tag + "list"},
+        [this](const XmlParseResult& item) { return loadItem(item); },
+        [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
     m_pass = Pass::Importing;
     rememberMatches();
     QTimer::singleShot(0, this, &CBXMLImport::step);
 }
 
-bool CBXMLImport::loadItem(const QByteArray& item)
+bool CBXMLImport::loadItem(const XmlParseResult& item)
 {
     if (m_cancelled)
         return false;
     ++m_processed;
-    // Built in one piece: prepending to each item would copy it again.
-    QByteArray wrapper;
-    wrapper.reserve(m_itemHead.size() + item.size() + m_itemTail.size());
-    wrapper.append(m_itemHead).append(item).append(m_itemTail);
     model::CBItem* object =
         model::CBItem::newObjectWithEntityName(m_registry.collectibleEntityName(), m_context);
     auto* comic = dynamic_cast<model::CBComic*>(object);
-    const bool loaded = comic && model::ComicReplyReader(m_registry)
-                                     .loadFromXML(*comic, wrapper, kFileImportQueryType, true);
+    // Every item is saved with its batch, which builds its search text: not built twice.
+    const model::ComicReplyReader reader(m_registry, model::ItemXmlLoader::SearchTextBuild::AtSave);
+    const bool loaded = comic && item.ok() &&
+                        reader.loadFromDocument(*comic, *item.document, kFileImportQueryType, true);
     if (!loaded) {
         // An item the loader could not use is left out rather than saved as an empty comic.
         if (object)

@@ -11,7 +11,8 @@
 namespace cv
 {
 class CBApplicationDelegate;
-}
+struct XmlParseResult;
+} // namespace cv
 
 namespace cv::model
 {
@@ -80,7 +81,7 @@ private:
     bool openFile(QString* problem);
     // Feeds chunks of the file to `parser` for a few milliseconds; true at the end of the file.
     bool feed(HardenedPushParser& parser);
-    bool loadItem(const QByteArray& item);
+    bool loadItem(const XmlParseResult& item);
     bool saveBatch();
     void startImporting(quint64 count);
     void fail(const QString& message);
@@ -94,8 +95,6 @@ private:
     const CBApplicationDelegate& m_registry;
     QString m_path;
     QString m_coverFolder;
-    QByteArray m_itemHead; // the document around each item
-    QByteArray m_itemTail;
     QFile m_file;
     Pass m_pass = Pass::Idle;
     std::atomic<bool> m_cancelled = false; // set from any thread

@@ -35,17 +35,10 @@ struct HardenedPushParser::Callbacks {
     {
         if (!live(context))
             return;
-        Attributes list;
-        list.reserve(attributeCount);
-        for (int i = 0; i < attributeCount; ++i) {
-            const auto* name = reinterpret_cast<const char*>(attributes[i * 5]);
-            const auto* value = reinterpret_cast<const char*>(attributes[i * 5 + 3]);
-            const auto* end = reinterpret_cast<const char*>(attributes[i * 5 + 4]);
-            list.append({QString::fromUtf8(name), QString::fromUtf8(value, end - value)});
-        }
-        self(context).m_textLength = 0;
-        self(context).startElement(QString::fromUtf8(reinterpret_cast<const char*>(localName)),
-                                   list);
+        HardenedPushParser& parser = self(context);
+        parser.m_textLength = 0;
+        parser.startElementBytes(QByteArrayView(reinterpret_cast<const char*>(localName)),
+                                 parser.attributeBytes(attributes, attributeCount));
     }
     static void end(void* context, const xmlChar* localName, const xmlChar*, const xmlChar*)
     {
@@ -53,7 +46,7 @@ struct HardenedPushParser::Callbacks {
             return;
         self(context).m_textLength = 0;
         if (live(context))
-            self(context).endElement(QString::fromUtf8(reinterpret_cast<const char*>(localName)));
+            self(context).endElementBytes(QByteArrayView(reinterpret_cast<const char*>(localName)));
     }
     static void text(void* context, const xmlChar* bytes, int length)
     {
@@ -140,6 +133,45 @@ HardenedPushParser::~HardenedPushParser()
 {
     if (m_context)
         xmlFreeParserCtxt(contextOf(m_context));
+}
+
+std::span<const HardenedPushParser::AttributeBytes>
+HardenedPushParser::attributeBytes(const unsigned char** attributes, int count)
+{
+    m_attributes.clear();
+    if (m_decodedValues.size() < std::size_t(count))
+        m_decodedValues.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(attributes[i * 5]);
+        const auto* value = reinterpret_cast<const char*>(attributes[i * 5 + 3]);
+        const auto* end = reinterpret_cast<const char*>(attributes[i * 5 + 4]);
+        QByteArrayView bytes(value, end - value);
+        // Without entity substitution libxml2 hands an ampersand on as the reference "&#38;" (it
+        // leaves a tree builder to make it a node): the value is decoded here, once.
+        if (bytes.contains('&')) {
+            QByteArray& decoded = m_decodedValues[std::size_t(i)];
+            decoded = bytes.toByteArray();
+            decoded.replace("&#38;", "&");
+            bytes = decoded;
+        }
+        m_attributes.push_back({QByteArrayView(name), bytes});
+    }
+    return m_attributes;
+}
+
+void HardenedPushParser::startElementBytes(QByteArrayView name,
+                                           std::span<const AttributeBytes> attributes)
+{
+    Attributes list;
+    list.reserve(qsizetype(attributes.size()));
+    for (const AttributeBytes& attribute : attributes)
+        list.append({QString::fromUtf8(attribute.name), QString::fromUtf8(attribute.value)});
+    startElement(QString::fromUtf8(name), list);
+}
+
+void HardenedPushParser::endElementBytes(QByteArrayView name)
+{
+    endElement(QString::fromUtf8(name));
 }
 
 void HardenedPushParser::addText(qsizetype length)

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace cv::exchange
 {
@@ -36,10 +38,18 @@ public:
     QString errorMessage() const { return m_error; }
 
 protected:
-    // Element names are local names, read as UTF-8; attribute values as libxml2 delivers them
-    // (entities decoded).
-    virtual void startElement(const QString& name, const Attributes& attributes) = 0;
-    virtual void endElement(const QString& name) = 0;
+    // An attribute as UTF-8 bytes, its value decoded; valid during the call it is passed to.
+    struct AttributeBytes {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
+
+    // Element names are local names. A reader that works on the UTF-8 bytes overrides these two;
+    // by default they pass the names and attributes on as strings.
+    virtual void startElementBytes(QByteArrayView name, std::span<const AttributeBytes> attributes);
+    virtual void endElementBytes(QByteArrayView name);
+    virtual void startElement(const QString&, const Attributes&) {}
+    virtual void endElement(const QString&) {}
     virtual void characters(QByteArrayView text) = 0;
     virtual void cdataBlock(QByteArrayView text) = 0;
     virtual void endDocument() {}
@@ -54,8 +64,12 @@ private:
     // Counts the characters of the text node being read: libxml2 limits text nodes only when it
     // builds a tree, so a stream reader keeps the same limit itself.
     void addText(qsizetype length);
+    // The attributes of the element being started, as libxml2 delivers them (five pointers each).
+    std::span<const AttributeBytes> attributeBytes(const unsigned char** attributes, int count);
 
     void* m_context = nullptr;
+    std::vector<AttributeBytes> m_attributes; // reused from element to element
+    std::vector<QByteArray> m_decodedValues;
     qsizetype m_textLength = 0;
     QString m_error;
 };

@@ -3,61 +3,37 @@
 namespace cv::exchange
 {
 
-QByteArray escapedXMLBytes(QByteArrayView text)
+bool isCoverElement(QByteArrayView name)
 {
-    QByteArray escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    return name == "coverfront" || name == "coverback" || name == "backdropurl" ||
+           name == "previewart";
 }
 
-bool isCoverElement(const QString& name)
-{
-    return name == QLatin1String("coverfront") || name == QLatin1String("coverback") ||
-           name == QLatin1String("backdropurl") || name == QLatin1String("previewart");
-}
-
-XMLItemCollector::XMLItemCollector(QString baseTag, ItemHandler handler, CoverPathMapper coverPaths)
-    : m_baseTag(std::move(baseTag))
+XMLItemCollector::XMLItemCollector(const QString& baseTag, QList<QByteArray> around,
+                                   ItemHandler handler, CoverPathMapper coverPaths)
+    : m_baseTag(baseTag.toUtf8())
+    , m_around(std::move(around))
     , m_handler(std::move(handler))
     , m_coverPaths(std::move(coverPaths))
 {
 }
 
-void XMLItemCollector::append(const QByteArray& bytes)
+bool XMLItemCollector::admitBytes(qsizetype bytes)
 {
-    if (m_item.size() + bytes.size() > kMaxItemBytes) {
-        refuseOversizedItem();
-        return;
-    }
-    m_item += bytes;
+    m_itemBytes += bytes;
+    if (m_itemBytes + m_coverText.size() <= kMaxItemBytes)
+        return true;
+    refuseOversizedItem();
+    return false;
 }
 
-void XMLItemCollector::appendCoverText(QByteArrayView text)
+void XMLItemCollector::holdCoverText(QByteArrayView text)
 {
     // The held-back cover text counts against the item's limit as if it were written already.
-    if (m_item.size() + m_coverText.size() + text.size() > kMaxItemBytes) {
+    if (m_itemBytes + m_coverText.size() + text.size() > kMaxItemBytes)
         refuseOversizedItem();
-        return;
-    }
-    m_coverText += text;
+    else
+        m_coverText += text;
 }
 
 void XMLItemCollector::refuseOversizedItem()
@@ -67,11 +43,30 @@ void XMLItemCollector::refuseOversizedItem()
     m_collecting = false;
     m_openItems = 0;
     m_coverDepth = 0;
-    m_item.clear();
     m_coverText.clear();
+    m_builder.take(); // its memory goes now
 }
 
-void XMLItemCollector::startElement(const QString& name, const Attributes& attributes)
+void XMLItemCollector::startItem()
+{
+    m_collecting = true;
+    m_itemBytes = 0;
+    for (const QByteArray& name : m_around)
+        m_builder.startElement(name);
+}
+
+void XMLItemCollector::finishItem()
+{
+    m_collecting = false;
+    for (qsizetype i = 0; i < m_around.size(); ++i)
+        m_builder.endElement();
+    XmlParseResult item = m_builder.take();
+    if (m_handler && !m_handler(item))
+        stop(QStringLiteral("The import was stopped."));
+}
+
+void XMLItemCollector::startElementBytes(QByteArrayView name,
+                                         std::span<const AttributeBytes> attributes)
 {
     // Inside a cover element even an item tag is only part of the cover's text.
     if (m_coverDepth > 0) {
@@ -79,11 +74,8 @@ void XMLItemCollector::startElement(const QString& name, const Attributes& attri
         return;
     }
     if (name == m_baseTag) {
-        if (!m_collecting) {
-            m_collecting = true;
-            m_item.clear();
-            m_item.reserve(250);
-        }
+        if (!m_collecting)
+            startItem();
         ++m_openItems;
     }
     if (!m_collecting)
@@ -92,22 +84,17 @@ void XMLItemCollector::startElement(const QString& name, const Attributes& attri
         m_coverDepth = 1;
         m_coverText.clear();
     }
-    // Appended piece by piece: prepending to a name would copy it again, for every element.
-    const QByteArray utf8 = name.toUtf8();
-    QByteArray tag;
-    tag.reserve(utf8.size() + 2);
-    tag.append('<').append(utf8);
-    for (const auto& [key, value] : attributes)
-        tag.append(' ')
-            .append(key.toUtf8())
-            .append("=\"")
-            .append(escapedXMLBytes(value.toUtf8()))
-            .append('"');
-    tag.append('>');
-    append(tag);
+    qsizetype bytes = name.size() + 2;
+    for (const AttributeBytes& attribute : attributes)
+        bytes += attribute.name.size() + attribute.value.size() + 4;
+    if (!admitBytes(bytes))
+        return;
+    m_builder.startElement(name);
+    for (const AttributeBytes& attribute : attributes)
+        m_builder.addAttribute(attribute.name, attribute.value);
 }
 
-void XMLItemCollector::endElement(const QString& name)
+void XMLItemCollector::endElementBytes(QByteArrayView name)
 {
     if (!m_collecting)
         return;
@@ -117,42 +104,38 @@ void XMLItemCollector::endElement(const QString& name)
     }
     if (m_coverDepth == 1) {
         m_coverDepth = 0;
-        append(escapedXMLBytes(m_coverPaths(QString::fromUtf8(m_coverText)).toUtf8()));
+        const QByteArray mapped = m_coverPaths(QString::fromUtf8(m_coverText)).toUtf8();
+        m_coverText.clear();
+        if (!admitBytes(mapped.size()))
+            return;
+        m_builder.addText(mapped);
     }
-    const QByteArray utf8 = name.toUtf8();
-    QByteArray tag;
-    tag.reserve(utf8.size() + 3);
-    tag.append("</").append(utf8).append('>');
-    append(tag);
-    // Only the outermost item element ends the item; one nested inside it is part of it.
-    if (name != m_baseTag || !m_collecting || --m_openItems > 0)
+    if (!admitBytes(name.size() + 3))
         return;
-    m_collecting = false;
-    const QByteArray item = std::move(m_item);
-    m_item = QByteArray();
-    if (m_handler && !m_handler(item))
-        stop(QStringLiteral("The import was stopped."));
+    m_builder.endElement();
+    // Only the outermost item element ends the item; one nested inside it is part of it.
+    if (name == m_baseTag && --m_openItems == 0)
+        finishItem();
 }
 
 void XMLItemCollector::characters(QByteArrayView text)
 {
-    if (m_collecting && m_coverDepth > 0)
-        appendCoverText(text);
-    else if (m_collecting)
-        append(escapedXMLBytes(text));
+    if (!m_collecting)
+        return;
+    if (m_coverDepth > 0)
+        holdCoverText(text);
+    else if (admitBytes(text.size()))
+        m_builder.addText(text);
 }
 
 void XMLItemCollector::cdataBlock(QByteArrayView text)
 {
     if (!m_collecting)
         return;
-    if (m_coverDepth > 0) {
-        appendCoverText(text);
-        return;
-    }
-    QByteArray body = text.toByteArray();
-    body.replace("]]>", "]]]]><![CDATA[>");
-    append("<![CDATA[" + body + "]]>");
+    if (m_coverDepth > 0)
+        holdCoverText(text);
+    else if (admitBytes(text.size() + 12)) // with "<![CDATA[" and "]]>"
+        m_builder.addCData(text);
 }
 
 } // namespace cv::exchange

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "exchange/HardenedPushParser.h"
+#include "foundation/XmlTreeBuilder.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -14,15 +16,15 @@ namespace cv::exchange
 class XMLItemCounter final : public HardenedPushParser
 {
 public:
-    explicit XMLItemCounter(QString baseTag)
-        : m_baseTag(std::move(baseTag))
+    explicit XMLItemCounter(const QString& baseTag)
+        : m_baseTag(baseTag.toUtf8())
     {
     }
     quint64 numberOfTags() const { return m_count; }
 
 private:
-    void startElement(const QString&, const Attributes&) override {}
-    void endElement(const QString& name) override
+    void startElementBytes(QByteArrayView, std::span<const AttributeBytes>) override {}
+    void endElementBytes(QByteArrayView name) override
     {
         if (name == m_baseTag)
             ++m_count;
@@ -30,40 +32,50 @@ private:
     void characters(QByteArrayView) override {}
     void cdataBlock(QByteArrayView) override {}
 
-    QString m_baseTag;
+    QByteArray m_baseTag;
     quint64 m_count = 0;
 };
 
-// The second pass: cuts each item element out of the stream and rebuilds it as a small
-// stand-alone text, every value escaped again (attributes included), CDATA kept as CDATA.
+// The second pass: builds each item element straight from the stream into a small document of
+// its own, inside the elements a stand-alone item file has around it, as if that file had been
+// parsed. CDATA stays CDATA; cover elements keep only the text the cover mapper writes.
 class XMLItemCollector final : public HardenedPushParser
 {
 public:
-    // Told each complete item element (UTF-8); answers false to stop the parse.
-    using ItemHandler = std::function<bool(const QByteArray& item)>;
+    // Told each complete item (a refusal when the item's tree would exceed the document limits);
+    // answers false to stop the parse.
+    using ItemHandler = std::function<bool(const XmlParseResult& item)>;
 
-    // An item element larger than this is refused rather than held in memory.
+    // An item element larger than this (as text) is refused rather than held in memory.
     static constexpr qsizetype kMaxItemBytes = 64 * 1024 * 1024;
 
     // Maps the text of a cover element (a path the record names) to the path written in its
     // place; empty drops the cover.
     using CoverPathMapper = std::function<QString(const QString& recordText)>;
 
-    XMLItemCollector(QString baseTag, ItemHandler handler, CoverPathMapper coverPaths = {});
+    // `around` names the elements each item document has around its item, outermost first.
+    XMLItemCollector(const QString& baseTag, QList<QByteArray> around, ItemHandler handler,
+                     CoverPathMapper coverPaths = {});
 
 private:
-    void startElement(const QString& name, const Attributes& attributes) override;
-    void endElement(const QString& name) override;
+    void startElementBytes(QByteArrayView name,
+                           std::span<const AttributeBytes> attributes) override;
+    void endElementBytes(QByteArrayView name) override;
     void characters(QByteArrayView text) override;
     void cdataBlock(QByteArrayView text) override;
-    void append(const QByteArray& bytes);
-    void appendCoverText(QByteArrayView text);
+    // Counts the bytes the item would take as text; false (and the parse stopped) past the limit.
+    bool admitBytes(qsizetype bytes);
+    void holdCoverText(QByteArrayView text);
+    void startItem();
+    void finishItem();
     void refuseOversizedItem();
 
-    QString m_baseTag;
+    QByteArray m_baseTag;
+    QList<QByteArray> m_around;
     ItemHandler m_handler;
     CoverPathMapper m_coverPaths;
-    QByteArray m_item;
+    XmlTreeBuilder m_builder;
+    qsizetype m_itemBytes = 0;
     // The text of the cover element being read, held back until its end tag; elements nested
     // in it add their text and lose their tags, so that the loader sees no cover text the
     // mapper did not write.
@@ -74,9 +86,6 @@ private:
 };
 
 // The elements of the item format that name image files.
-bool isCoverElement(const QString& name);
-
-// Text with & < > (and " in attribute values) written as entities, nothing else changed.
-QByteArray escapedXMLBytes(QByteArrayView text);
+bool isCoverElement(QByteArrayView name);
 
 } // namespace cv::exchange

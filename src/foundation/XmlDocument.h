@@ -75,6 +75,8 @@ public:
     bool remove(XmlNode element);
 
 private:
+    friend class XmlTreeBuilder;
+
     struct DocDeleter {
         void operator()(_xmlDoc* doc) const;
     };

@@ -123,6 +123,22 @@ TEST_F(XMLImportTest, EscapesAndCDataSurviveTheRebuild)
     EXPECT_EQ(comics[0]->valueForKey(u"SubTitle").toString(), u"x < y & z"_s);
 }
 
+// The quick search finds an imported item by its own texts and by the names of what it links.
+TEST_F(XMLImportTest, ImportedItemsAreStoredWithTheirSearchText)
+{
+    ExchangeFixture f;
+    const QString path = write(kHead +
+                               "<comic><mainsection><title>Watchmen</title><series><displayname>"
+                               "Night Owl</displayname></series></mainsection></comic>" +
+                               kTail);
+    ASSERT_EQ(import(f, path).imported, 1);
+    const auto comics = f.comicsByID();
+    ASSERT_EQ(comics.size(), 1u);
+    const QString text = comics[0]->valueForKey(u"SearchText").toString();
+    EXPECT_TRUE(text.contains(u"Watchmen"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Night Owl"_s)) << text.toStdString();
+}
+
 TEST_F(XMLImportTest, ItemsAtAnyDepthAreFound)
 {
     ExchangeFixture f;

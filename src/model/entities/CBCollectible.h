@@ -90,6 +90,8 @@ public:
     bool updateSearchField();
     // A value the search text is made of changed since the text was last built.
     bool isSearchTextStale() const { return m_searchTextStale; }
+    // Leaves the text to the next save, which builds it (a load that will be saved at once).
+    void markSearchTextStale() { m_searchTextStale = true; }
 
     // --- Running index ------------------------------------------------------------------------
     // Takes the document's next index number and, when numbering is automatic, counts it on.
@@ -333,9 +335,9 @@ private:
     void removeCoverFiles(const QStringList& values);
 
     int m_frontCoverVersion = 0;
-    int m_itemIsDirty = -1;          // -1 not read yet, 0 clean, 1 dirty
-    qint64 m_scaledImageSize = -1;   // -1 not read yet, 0 none
-    bool m_storedStateRead = false;  // the stored text has been read into memory once
+    int m_itemIsDirty = -1;             // -1 not read yet, 0 clean, 1 dirty
+    qint64 m_scaledImageSize = -1;      // -1 not read yet, 0 none
+    bool m_storedStateRead = false;     // the stored text has been read into memory once
     SparseText m_userDefinedValuesText; // the values' own XML, kept as read until they are loaded
 };
 

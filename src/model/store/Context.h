@@ -279,8 +279,14 @@ private:
     // and reference.
     const QString& insertText(const EntityMapping& mapping);
     const QString& foreignKeyText(const EntityMapping& mapping, const EntityMapping::ToOne& toOne);
-    void writeInsert(Object& object, QHash<const Object*, qint64>& assigned);
-    void writeForeignKeys(Object& object);
+    // A reference an insert could not write yet: its target had no row then.
+    struct DeferredKey {
+        Object* object;
+        const EntityMapping::ToOne* toOne;
+    };
+    void writeInsert(Object& object, QHash<const Object*, qint64>& assigned,
+                     std::vector<DeferredKey>& deferred);
+    void writeForeignKey(const DeferredKey& key);
     void writeUpdate(Object& object, SaveSummary::Update& update);
     void writeJoins(SaveSummary& summary);
     void writeDelete(Object& object);

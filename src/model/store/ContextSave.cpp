@@ -72,7 +72,8 @@ const QString& Context::foreignKeyText(const EntityMapping& mapping,
                                             .arg(quoted(mapping.table), quoted(toOne.column)));
 }
 
-void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned)
+void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned,
+                          std::vector<DeferredKey>& deferred)
 {
     const EntityMapping& mapping = *m_mapping.forObject(object);
     StatementUse insert = m_db.cached(insertText(mapping));
@@ -83,29 +84,32 @@ void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned
         for (const auto& a : *list)
             bindValue(*insert, index++, object.value(*a.property), a.property->storage);
     }
-    // References to objects of this save that have no row yet are written once they have one.
+    // A reference to an object of this save that has no row yet is written once it has one;
+    // every other goes with the insert, so that only those few cost an update of their own.
     for (const auto& t : mapping.toOnes) {
         const Object* target = object.toOne(*t.property);
         const qint64 row = target ? rowOf(*target) : 0;
-        if (row > 0)
+        if (row > 0) {
             insert->bind(index++, row);
-        else
+        } else {
             insert->bindNull(index++);
+            if (target)
+                deferred.push_back({&object, &t});
+        }
     }
     insert->run();
     assigned.insert(&object, m_db.lastInsertRowId());
 }
 
-void Context::writeForeignKeys(Object& object)
+void Context::writeForeignKey(const DeferredKey& key)
 {
-    const EntityMapping& mapping = *m_mapping.forObject(object);
-    for (const auto& t : mapping.toOnes) {
-        const Object* target = object.toOne(*t.property);
-        if (!target || !target->objectID().isTemporary())
-            continue;
-        StatementUse update = m_db.cached(foreignKeyText(mapping, t));
-        update->bind(1, rowOf(*target)).bind(2, rowOf(object)).run();
-    }
+    const EntityMapping& mapping = *m_mapping.forObject(*key.object);
+    const Object* target = key.object->toOne(*key.toOne->property);
+    const qint64 row = target ? rowOf(*target) : 0;
+    if (row <= 0)
+        return; // a target neither stored nor written by this save: the key stays empty
+    StatementUse update = m_db.cached(foreignKeyText(mapping, *key.toOne));
+    update->bind(1, row).bind(2, rowOf(*key.object)).run();
 }
 
 void Context::writeUpdate(Object& object, SaveSummary::Update& update)
@@ -295,10 +299,11 @@ bool Context::save(SaveError* error)
         // A store whose pages are still being checked is not written before the check passed.
         m_store.confirmIntact();
         SqliteTransaction transaction(m_db);
+        std::vector<DeferredKey> deferred;
         for (Object* object : m_inserted)
-            writeInsert(*object, assigned);
-        for (Object* object : m_inserted)
-            writeForeignKeys(*object);
+            writeInsert(*object, assigned, deferred);
+        for (const DeferredKey& key : deferred)
+            writeForeignKey(key);
         for (auto& [object, tracking] : m_updated) {
             SaveSummary::Update update{object->objectID(), {}};
             writeUpdate(*object, update);

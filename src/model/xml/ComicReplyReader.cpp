@@ -71,8 +71,10 @@ void removeFile(const QString& path)
 
 } // namespace
 
-ComicReplyReader::ComicReplyReader(const CBApplicationDelegate& metadata)
+ComicReplyReader::ComicReplyReader(const CBApplicationDelegate& metadata,
+                                   ItemXmlLoader::SearchTextBuild searchText)
     : m_metadata(metadata)
+    , m_searchText(searchText)
 {
 }
 
@@ -110,13 +112,18 @@ bool ComicReplyReader::loadFromXML(CBComic& comic, QByteArrayView xml, int query
         qCWarning(lcReply).noquote() << u"Error parsing XML. %1"_s.arg(parsed.error.message);
         return false;
     }
-    const XmlNode element =
-        parsed.document->documentNode().selectLast(QString::fromLatin1(kItemXPath));
+    return loadFromDocument(comic, *parsed.document, queryType, overrideExistingValues);
+}
+
+bool ComicReplyReader::loadFromDocument(CBComic& comic, const XmlDocument& reply, int queryType,
+                                        std::optional<bool> overrideExistingValues) const
+{
+    const XmlNode element = reply.documentNode().selectLast(QString::fromLatin1(kItemXPath));
     // A reply without an item element (an error page, a document of another kind) has nothing
     // of the comic's to apply.
     if (!element)
         return false;
-    const ItemXmlLoader loader(m_metadata);
+    const ItemXmlLoader loader(m_metadata, m_searchText);
     const auto loadComic = [&] {
         if (overrideExistingValues)
             loader.load(comic, element, queryType, *overrideExistingValues);
@@ -131,12 +138,12 @@ bool ComicReplyReader::loadFromXML(CBComic& comic, QByteArrayView xml, int query
     const QString onlineId = idNode ? idNode.text() : QString();
     const bool loaded = !onlineId.isEmpty() && onlineId == comic.TAVID() && loadComic();
     if (!onlineId.isEmpty())
-        updateSectionsOf(comic, onlineId, xml, queryType);
+        updateSectionsOf(comic, onlineId, reply, queryType);
     return loaded;
 }
 
 void ComicReplyReader::updateSectionsOf(CBComic& paperback, const QString& onlineId,
-                                        QByteArrayView xml, int queryType) const
+                                        const XmlDocument& reply, int queryType) const
 {
     ObjectContext* context = paperback.context();
     if (!context)
@@ -149,7 +156,7 @@ void ComicReplyReader::updateSectionsOf(CBComic& paperback, const QString& onlin
         auto* temporary = dynamic_cast<CBComic*>(context->insertNewObject(u"Comic"));
         if (!temporary)
             return;
-        loadFromXML(*temporary, xml, queryType);
+        loadFromDocument(*temporary, reply, queryType);
         section->updateFromComic(*temporary);
         context->deleteObject(*temporary);
     }

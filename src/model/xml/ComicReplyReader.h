@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/xml/ItemXmlLoader.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -8,7 +10,8 @@
 namespace cv
 {
 class CBApplicationDelegate;
-}
+class XmlDocument;
+} // namespace cv
 
 namespace cv::model
 {
@@ -39,12 +42,18 @@ public:
     // Where the item element sits in every reply of the comic database.
     static constexpr char kItemXPath[] = "comicinfo/comiclist/comic";
 
-    explicit ComicReplyReader(const CBApplicationDelegate& metadata);
+    explicit ComicReplyReader(
+        const CBApplicationDelegate& metadata,
+        ItemXmlLoader::SearchTextBuild searchText = ItemXmlLoader::SearchTextBuild::AtLoad);
 
     // Loads the comic from the reply text; true when the comic's own item element was applied.
     // A text that is not a document the hardened reader accepts leaves the comic unchanged.
     bool loadFromXML(CBComic& comic, QByteArrayView xml, int queryType,
                      std::optional<bool> overrideExistingValues = std::nullopt) const;
+    // The same for a reply already read into a document (an import builds each record's
+    // document while reading the file).
+    bool loadFromDocument(CBComic& comic, const XmlDocument& reply, int queryType,
+                          std::optional<bool> overrideExistingValues = std::nullopt) const;
 
     // The online load of an added or updated item: loads the details with the override flag for
     // this load, then, when that succeeded, stores the downloaded covers as the comic's own
@@ -63,10 +72,11 @@ public:
     static QString onlineIdOf(QByteArrayView xml);
 
 private:
-    void updateSectionsOf(CBComic& paperback, const QString& onlineId, QByteArrayView xml,
+    void updateSectionsOf(CBComic& paperback, const QString& onlineId, const XmlDocument& reply,
                           int queryType) const;
 
     const CBApplicationDelegate& m_metadata;
+    ItemXmlLoader::SearchTextBuild m_searchText;
 };
 
 } // namespace cv::model

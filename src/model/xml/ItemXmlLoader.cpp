@@ -62,12 +62,29 @@ bool isEmptyValue(const Value& value)
 // Every stored value of the item, to tell afterwards whether a load changed any.
 std::vector<Value> storedValues(const CBItem& item)
 {
+    const auto& properties = item.classInfo().properties();
     std::vector<Value> values;
-    for (const PropertyInfo* property : item.classInfo().properties()) {
+    values.reserve(properties.size());
+    for (const PropertyInfo* property : properties) {
         if (property->isStored())
             values.push_back(item.value(*property));
     }
     return values;
+}
+
+// Whether a stored value differs from `before` (storedValues() taken earlier); compared in place
+// rather than through a second copy of every value.
+bool storedValuesDiffer(const CBItem& item, const std::vector<Value>& before)
+{
+    std::size_t at = 0;
+    for (const PropertyInfo* property : item.classInfo().properties()) {
+        if (!property->isStored())
+            continue;
+        if (at >= before.size() || !(item.value(*property) == before[at]))
+            return true;
+        ++at;
+    }
+    return at != before.size();
 }
 
 // Sets the item's override flag for one load and puts the previous value back, also when a
@@ -128,8 +145,9 @@ const ModelEnvironment* environmentOf(const CBItem& item)
 
 } // namespace
 
-ItemXmlLoader::ItemXmlLoader(const CBApplicationDelegate& metadata)
+ItemXmlLoader::ItemXmlLoader(const CBApplicationDelegate& metadata, SearchTextBuild searchText)
     : m_metadata(metadata)
+    , m_searchText(searchText)
 {
 }
 
@@ -150,13 +168,17 @@ ItemXmlLoadReport ItemXmlLoader::load(CBItem& item, const XmlNode& element, int 
     }
     if (queryType == kXmlFileImport)
         item.saveCovers();
-    report.didUpdate = storedValues(item) != before;
+    report.didUpdate = storedValuesDiffer(item, before);
     if (report.didUpdate) {
         // Items that keep an edit date and a search text renew them; others have neither.
         if (item.respondsTo(u"updateLastEditDate"))
             item.perform(u"updateLastEditDate");
-        if (auto* collectible = dynamic_cast<CBCollectible*>(&item))
-            SearchText::update(*collectible);
+        if (auto* collectible = dynamic_cast<CBCollectible*>(&item)) {
+            if (m_searchText == SearchTextBuild::AtSave)
+                SearchText::leaveToSave(*collectible);
+            else
+                SearchText::update(*collectible);
+        }
     }
     item.reloadTransients();
     for (const QString& text : std::as_const(report.problems))

@@ -46,7 +46,12 @@ struct ItemXmlLoadReport {
 class ItemXmlLoader
 {
 public:
-    explicit ItemXmlLoader(const CBApplicationDelegate& metadata);
+    // When a load that changed an item builds its search text: at once, or in the save that
+    // follows (a reader that saves its items right away spares building it twice).
+    enum class SearchTextBuild { AtLoad, AtSave };
+
+    explicit ItemXmlLoader(const CBApplicationDelegate& metadata,
+                           SearchTextBuild searchText = SearchTextBuild::AtLoad);
 
     // Applies the rows of the query type to the element. A null element applies nothing (an
     // import's pending covers are still stored). When the load changed the item, its edit date
@@ -79,6 +84,7 @@ private:
                      QStringList& problems) const;
 
     const CBApplicationDelegate& m_metadata;
+    SearchTextBuild m_searchText;
 };
 
 } // namespace cv::model

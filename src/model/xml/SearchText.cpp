@@ -15,4 +15,9 @@ bool SearchText::update(CBCollectible& item)
     return item.updateSearchField();
 }
 
+void SearchText::leaveToSave(CBCollectible& item)
+{
+    item.markSearchTextStale();
+}
+
 } // namespace cv::model

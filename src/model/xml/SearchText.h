@@ -16,6 +16,8 @@ public:
     static QString build(const CBCollectible& item);
     // Stores the text as the item's search text; true when it changed.
     static bool update(CBCollectible& item);
+    // Leaves the text to be built by the item's next save.
+    static void leaveToSave(CBCollectible& item);
 };
 
 } // namespace cv::model

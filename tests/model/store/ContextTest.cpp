@@ -180,6 +180,37 @@ TEST(Context, SaveAndReopenKeepsEveryValueType)
     EXPECT_EQ(get(empty, "Stories").count(), 0);
 }
 
+// A reference is written with its object's row when the target has one already, and after all
+// rows are written when the target is inserted later in the same save.
+TEST(Context, ReferencesInEitherOrderOfInsertionAreKept)
+{
+    StoreFixture f;
+    {
+        Context& c = f.main();
+        Book* first = newBook(c, QStringLiteral("first")); // before its publisher and person
+        Publisher* publisher = newValue<Publisher>(c, "Publisher", QStringLiteral("Later"));
+        set(*first, "Publisher", Value(static_cast<Reflectable*>(publisher)));
+        Person* person = newValue<Person>(c, "Person", QStringLiteral("Ann"));
+        addCredit(c, *first, *person, 1);
+        Book* second = newBook(c, QStringLiteral("second")); // after its publisher
+        set(*second, "Publisher", Value(static_cast<Reflectable*>(publisher)));
+        addStory(c, *second, QStringLiteral("story"), 1);
+        QString error;
+        ASSERT_TRUE(c.save(&error)) << error.toStdString();
+    }
+    f.reopen();
+    const auto books = fetchAll<Book>(f.main(), "Book");
+    ASSERT_EQ(books.size(), 2u);
+    for (const Book* book : books)
+        EXPECT_EQ(book->valueForKeyPath(u"Publisher.DisplayName").toString(), u"Later")
+            << get(*book, "Title").toString().toStdString();
+    const auto credits = fetchAll(f.main(), "Credit", "Rank");
+    ASSERT_EQ(credits.size(), 1u);
+    EXPECT_EQ(credits[0]->valueForKeyPath(u"Person.DisplayName").toString(), u"Ann");
+    EXPECT_EQ(credits[0]->valueForKeyPath(u"Book.Title").toString(), u"first");
+    EXPECT_EQ(get(*books[1], "Stories").count(), 1);
+}
+
 TEST(Context, SaveWaitsForThePagesCheckAndWritesNothingToADamagedStore)
 {
     StoreFixture f;
