@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <future>
 #include <new>
-#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -35,9 +33,6 @@ constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
 constexpr std::size_t kLargestRegion = std::size_t{32} << 20;
 // Larger objects are rare and go to the heap: a region is never mostly one object.
 constexpr std::size_t kLargestBlock = kFirstRegion / 8;
-// Regions this large mean a bulk load: the next one is prepared ahead.
-constexpr std::size_t kPrepareAheadFrom = std::size_t{8} << 20;
-constexpr std::size_t kPage = 4096;
 
 std::size_t blockBytesFor(std::size_t size)
 {
@@ -69,27 +64,7 @@ void* mapAligned(std::size_t bytes, std::size_t alignment)
     return reinterpret_cast<void*>(aligned);
 }
 
-// A region backed by huge pages where the system offers them, with every page already faulted
-// in, so that the first objects carved from it cost no page faults.
-void* mapPopulated(std::size_t bytes)
-{
-    void* base = mapAligned(bytes, kHugePage);
-    madvise(base, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(base, bytes, MADV_POPULATE_WRITE) == 0)
-        return base;
-#endif
-    // Kernels without the request: a write to each page faults it in just the same.
-    for (std::size_t at = 0; at < bytes; at += kPage)
-        static_cast<volatile char*>(base)[at] = 0;
-    return base;
-}
-
 } // namespace
-
-struct ObjectArena::Spare {
-    std::future<Region> region;
-};
 
 void ObjectArena::Release::operator()(ObjectArena* arena) const noexcept
 {
@@ -104,7 +79,6 @@ ObjectArena::Owner ObjectArena::create()
 
 ObjectArena::~ObjectArena()
 {
-    takeSpare(0);
     for (const Region& region : m_regions) {
         // The sanitizer's marks outlive the mapping: the next region mapped at this address
         // would otherwise start out poisoned.
@@ -137,20 +111,6 @@ void ObjectArena::freeObject(void* object) noexcept
     }
     if (arena->give(header, header->blockBytes))
         delete arena;
-}
-
-ObjectArena::BulkLoad::BulkLoad(ObjectArena& arena)
-    : m_arena(arena)
-{
-    const std::lock_guard lock(m_arena.m_mutex);
-    ++m_arena.m_bulkLoads;
-}
-
-ObjectArena::BulkLoad::~BulkLoad()
-{
-    const std::lock_guard lock(m_arena.m_mutex);
-    if (--m_arena.m_bulkLoads == 0)
-        m_arena.takeSpare(0);
 }
 
 std::size_t ObjectArena::liveBlocks() const
@@ -221,47 +181,13 @@ void ObjectArena::addRegion(std::size_t atLeast)
         bytes *= 2;
     const bool huge = bytes >= kHugePage;
     m_regions.reserve(m_regions.size() + 1);
-    Region region = takeSpare(bytes);
-    if (!region.base) {
-        region = {mapAligned(bytes, huge ? kHugePage : kPage), bytes};
-        if (huge)
-            madvise(region.base, bytes, MADV_HUGEPAGE);
-    }
-    m_regions.push_back(region);
-    m_next = static_cast<char*>(region.base);
-    m_end = m_next + region.bytes;
+    void* base = mapAligned(bytes, huge ? kHugePage : 4096);
+    if (huge)
+        madvise(base, bytes, MADV_HUGEPAGE);
+    m_regions.push_back(Region{base, bytes});
+    m_next = static_cast<char*>(base);
+    m_end = m_next + bytes;
     m_nextRegionBytes = std::min(bytes * 4, kLargestRegion);
-    if (m_bulkLoads > 0 && bytes >= kPrepareAheadFrom)
-        prepareSpare(m_nextRegionBytes);
-}
-
-ObjectArena::Region ObjectArena::takeSpare(std::size_t bytes)
-{
-    if (!m_spare)
-        return {};
-    Region spare;
-    try {
-        spare = m_spare->region.get();
-        m_spare.reset();
-    } catch (const std::bad_alloc&) {
-        m_spare.reset();
-        return {}; // the caller maps its own, and reports if that fails too
-    }
-    if (bytes > 0 && spare.bytes >= bytes)
-        return spare;
-    munmap(spare.base, spare.bytes);
-    return {};
-}
-
-void ObjectArena::prepareSpare(std::size_t bytes)
-{
-    try {
-        m_spare = std::make_unique<Spare>(Spare{std::async(std::launch::async, [bytes] {
-            return Region{mapPopulated(bytes), bytes};
-        })});
-    } catch (const std::system_error&) {
-        // No thread to spare: the next region is mapped when it is needed, as for a small load.
-    }
 }
 
 } // namespace cv::model

@@ -38,21 +38,6 @@ public:
     // Gives back what allocateObject returned.
     static void freeObject(void* object) noexcept;
 
-    // Marks a bulk load (a whole table read at once) for as long as it lives. Meanwhile the
-    // arena's next large region is mapped and faulted in by a worker; when the last load ends,
-    // a region prepared and not used goes back to the system.
-    class BulkLoad
-    {
-    public:
-        explicit BulkLoad(ObjectArena& arena);
-        ~BulkLoad();
-        BulkLoad(const BulkLoad&) = delete;
-        BulkLoad& operator=(const BulkLoad&) = delete;
-
-    private:
-        ObjectArena& m_arena;
-    };
-
     // Blocks handed out and not given back yet (for tests and diagnostics).
     std::size_t liveBlocks() const;
     // Bytes reserved from the system.
@@ -75,20 +60,12 @@ private:
     bool give(void* block, std::size_t blockBytes) noexcept;
     bool releaseOwner() noexcept;
     void addRegion(std::size_t atLeast);
-    // The prepared region if it holds `bytes`; none otherwise (an unfit one is let go).
-    Region takeSpare(std::size_t bytes);
-    void prepareSpare(std::size_t bytes);
 
     mutable std::mutex m_mutex;
     std::vector<Region> m_regions;
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_nextRegionBytes = 0;
-    // While a large table loads, the next region is mapped and its pages faulted in by a worker:
-    // the kernel's clearing of fresh pages then overlaps the load instead of stalling it.
-    struct Spare;
-    std::unique_ptr<Spare> m_spare;
-    int m_bulkLoads = 0;
     // Freed blocks by block size; an entity has one size, so the list stays a handful long.
     std::vector<std::pair<std::size_t, FreeBlock*>> m_free;
     std::size_t m_live = 0;

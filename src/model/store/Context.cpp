@@ -324,7 +324,6 @@ void Context::ensureTableLoaded(const QString& table)
         rows.rows.reserve(rows.rows.size() + size_t(counted.int64(0)));
     counted.reset();
     SharedTexts texts;
-    const ObjectArena::BulkLoad bulk(*m_arena);
     for (const EntityMapping* mapping : entities) {
         QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
         if (mapping->sharedTable)

@@ -1,5 +1,5 @@
 // Objects made in a context's arena: values kept apart across regions, blocks reused, lifetimes
-// past the owner, constructors that throw, several threads at once, regions prepared ahead.
+// past the owner, constructors that throw, several threads at once.
 
 #include "FixtureModel.h"
 
@@ -152,34 +152,4 @@ TEST(ObjectArena, ThreadsMakeAndDeleteObjectsInOneArena)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 2500; ++i)
             ASSERT_EQ(survivors[t][size_t(i)]->m_title, QStringLiteral("%1-%2").arg(t).arg(2 * i));
-}
-
-// A bulk load's large regions are mapped and faulted in ahead by a worker. Objects carved from
-// them keep their values like any others, and once the load ends the arena maps its own regions
-// again.
-TEST(ObjectArena, RegionsPreparedAheadServeABulkLoadAndGoWhenItEnds)
-{
-    auto arena = ObjectArena::create();
-    std::vector<std::unique_ptr<FxComic>> comics;
-    const auto fillPast = [&](std::size_t reserved) {
-        while (arena->reservedBytes() <= reserved) {
-            comics.push_back(makeIn<FxComic>(*arena));
-            comics.back()->m_title = QString::number(comics.size());
-            comics.back()->m_price = double(comics.size());
-        }
-    };
-    {
-        const ObjectArena::BulkLoad load(*arena);
-        const ObjectArena::BulkLoad nested(*arena);
-        // Through the first region large enough to prepare the next, and two prepared ones.
-        fillPast(std::size_t{72} << 20);
-    }
-    fillPast(arena->reservedBytes());
-    for (std::size_t i = 0; i < comics.size(); ++i) {
-        ASSERT_EQ(comics[i]->m_title, QString::number(i + 1)) << i;
-        ASSERT_EQ(comics[i]->m_price, double(i + 1)) << i;
-    }
-    EXPECT_EQ(arena->liveBlocks(), comics.size());
-    comics.clear();
-    EXPECT_EQ(arena->liveBlocks(), 0u);
 }
