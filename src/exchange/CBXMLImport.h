@@ -44,10 +44,10 @@ struct XMLImportOutcome {
 
 // The XML import: reads the file twice through the hardened push parser, in chunks, on the main
 // thread in short steps so that the progress sheet paints and its Cancel is heard. The first
-// pass counts the item elements; the second cuts out each one, loads it into a new item of the
-// open database (the file-import parsing rows) and takes its covers from the chosen folder.
-// Items are saved in batches, and always before an error or a cancel is reported, so that what
-// was read before stays.
+// pass counts the item elements; the second builds each one's tree from the stream, loads it into a
+// new item of the open database (the file-import parsing rows) and takes its covers from the chosen
+// folder. Items are saved in batches, and always before an error or a cancel is reported, so that
+// what was read before stays.
 class CBXMLImport : public QObject
 {
     Q_OBJECT

@@ -36,8 +36,6 @@ public:
     void addCData(QByteArrayView text);
     void endElement();
 
-    // How many elements are open.
-    int depth() const { return m_depth; }
     bool refused() const { return m_refusal.kind != XmlError::Kind::None; }
 
     // The document built since the last take(), or the reason it was refused; the builder starts
