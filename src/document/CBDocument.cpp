@@ -1,6 +1,7 @@
 #include "document/CBDocument.h"
 
 #include "document/BundleInfo.h"
+#include "document/DeletedItemsRecord.h"
 #include "document/DocumentEnvironment.h"
 #include "document/DocumentMaintenance.h"
 #include "document/DocumentMigrations.h"
@@ -282,12 +283,6 @@ void CBDocument::recordOpen()
         m_stores.setPreference(-1, key(DocumentKeys::kLastUpdateCount));
     if (m_stores.preferenceForKey(key(DocumentKeys::kDatabaseGUID)).toString().isEmpty())
         m_stores.setPreference(m_newGuid, key(DocumentKeys::kDatabaseGUID));
-    for (const QVariant& hash :
-         m_stores.preferenceForKey(key(DocumentKeys::kDeletedGUIDs)).toList()) {
-        const QString text = hash.toString();
-        if (!text.isEmpty() && !m_deletedCollectibles.contains(text))
-            m_deletedCollectibles << text;
-    }
     m_preferences.savePreferencesToFile();
 }
 
@@ -430,23 +425,30 @@ void CBDocument::finishClose()
 
 // --- Deleted items ---------------------------------------------------------------------------
 
+QStringList CBDocument::deletedCollectibles() const
+{
+    return DeletedItemsRecord::storedIn(m_preferences);
+}
+
+int CBDocument::deletedCollectiblesCount() const
+{
+    return int(DeletedItemsRecord::storedIn(m_preferences).size());
+}
+
 void CBDocument::addDeletedCollectible(const QString& hash)
 {
-    if (hash.isEmpty())
-        return;
-    m_deletedCollectibles << hash;
-    saveDeletedCollectibles();
+    if (!hash.isEmpty())
+        DeletedItemsRecord(m_preferences).recordDeletion(hash);
 }
 
 void CBDocument::setDeletedCollectibles(QStringList hashes)
 {
-    m_deletedCollectibles = std::move(hashes);
-    saveDeletedCollectibles();
+    DeletedItemsRecord(m_preferences).replace(hashes);
 }
 
 void CBDocument::saveDeletedCollectibles()
 {
-    m_stores.setPreference(QVariant(m_deletedCollectibles), key(DocumentKeys::kDeletedGUIDs));
+    // Every change of the list is stored as it is made.
 }
 
 // --- Backups ---------------------------------------------------------------------------------

@@ -123,13 +123,14 @@ public:
     model::Store* store() const { return m_store.get(); }
     UserDefinedFieldRegistry& userDefinedFields() { return m_userFields; }
 
-    // The cloud identities of items removed since the last sync.
-    const QStringList& deletedCollectibles() const { return m_deletedCollectibles; }
+    // The cloud identities of items removed since the last sync, as the database's preferences
+    // hold them now (DeletedItemsRecord keeps the one list).
+    QStringList deletedCollectibles() const;
     // Records a removed item's identity and stores the list in the preferences at once, so that
     // quitting before a sync loses nothing. Empty identities are skipped.
     void addDeletedCollectible(const QString& hash);
     void setDeletedCollectibles(QStringList hashes);
-    int deletedCollectiblesCount() const { return int(m_deletedCollectibles.size()); }
+    int deletedCollectiblesCount() const;
     void saveDeletedCollectibles();
 
     // --- Backups ---------------------------------------------------------------------------
@@ -201,7 +202,6 @@ private:
     QVariant m_prevDBVersion;
     bool m_shouldMigrate = false;
     QString m_newGuid; // the identity given to a database that has none, chosen before its pass
-    QStringList m_deletedCollectibles;
     std::future<Backups::PassResult> m_backupPass;
     std::optional<Backups::PassResult> m_backupResult;
     ScheduledTask m_startupStep;

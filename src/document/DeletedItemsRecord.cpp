@@ -6,30 +6,72 @@
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBCollectible.h"
 
+#include <QVariant>
+
 namespace cv::document
 {
 
+namespace
+{
+
+QString listKey()
+{
+    return QString::fromLatin1(DocumentKeys::kDeletedGUIDs);
+}
+
+} // namespace
+
 DeletedItemsRecord::DeletedItemsRecord(DocumentPort& document)
-    : m_document(document)
+    : m_preferences(document.preferences())
+    , m_notifications(&document.notifications())
 {
 }
 
-QStringList DeletedItemsRecord::deletedCollectibles() const
+DeletedItemsRecord::DeletedItemsRecord(DocumentPreferences& preferences)
+    : m_preferences(preferences)
 {
-    return m_document.preferences()
-        .value(QString::fromLatin1(DocumentKeys::kDeletedGUIDs))
-        .toStringList();
+}
+
+QStringList DeletedItemsRecord::storedIn(const DocumentPreferences& preferences)
+{
+    QStringList hashes;
+    for (const QVariant& stored : preferences.value(listKey()).toList()) {
+        const QString hash = stored.toString();
+        if (!hash.isEmpty() && !hashes.contains(hash))
+            hashes << hash;
+    }
+    return hashes;
+}
+
+void DeletedItemsRecord::replace(const QStringList& hashes)
+{
+    QStringList kept;
+    for (const QString& hash : hashes)
+        if (!hash.isEmpty() && !kept.contains(hash))
+            kept << hash;
+    m_preferences.setValue(listKey(), kept);
 }
 
 void DeletedItemsRecord::recordDeletion(const QString& hash)
 {
-    if (!hash.isEmpty()) {
-        QStringList hashes = deletedCollectibles();
-        hashes.append(hash);
-        m_document.preferences().setValue(QString::fromLatin1(DocumentKeys::kDeletedGUIDs), hashes);
-    }
-    m_document.notifications().post(QString(model::kCBDetermingSyncStatus), nullptr,
-                                    {{QStringLiteral("object"), 0}});
+    if (!hash.isEmpty())
+        replace(deletedCollectibles() << hash);
+    if (m_notifications)
+        m_notifications->post(QString(model::kCBDetermingSyncStatus), nullptr,
+                              {{QStringLiteral("object"), 0}});
+}
+
+void DeletedItemsRecord::forgetSent(const QStringList& hashes)
+{
+    QStringList left = deletedCollectibles();
+    for (const QString& hash : hashes)
+        left.removeAll(hash);
+    replace(left);
+}
+
+void DeletedItemsRecord::clear()
+{
+    replace({});
 }
 
 } // namespace cv::document

@@ -3,27 +3,47 @@
 #include <QString>
 #include <QStringList>
 
+namespace cv::model
+{
+class NotificationCenter;
+}
+
 namespace cv::document
 {
 
 class DocumentPort;
+class DocumentPreferences;
 
-// The identities of removed items that the cloud sync still has to delete on its side. They are
-// kept in the database's preferences as soon as an item goes, and written with the next save, so
-// quitting before a sync cannot bring the items back at the next one.
+// The identities of removed items that the cloud sync still has to delete on its side: the one
+// list, kept in the database's preferences as soon as an item goes and written with the next
+// save, so quitting before a sync cannot bring the items back. Everything that reads or changes
+// the list (removals, merges, the sync) goes through here, so no copy of it can go stale.
 class DeletedItemsRecord
 {
 public:
+    // Records removals and announces each to the sync status.
     explicit DeletedItemsRecord(DocumentPort& document);
+    // Reads and changes the list only.
+    explicit DeletedItemsRecord(DocumentPreferences& preferences);
 
-    // Adds `hash` to the stored list and announces one more pending change to the cloud. An item
+    // Adds `hash` to the list and announces one more pending change to the cloud. An item
     // without a hash has never reached the cloud: only the announcement goes out.
     void recordDeletion(const QString& hash);
 
-    QStringList deletedCollectibles() const;
+    // The stored list in removal order, without empty or repeated identities.
+    QStringList deletedCollectibles() const { return storedIn(m_preferences); }
+    static QStringList storedIn(const DocumentPreferences& preferences);
+    int count() const { return int(deletedCollectibles().size()); }
+    // Takes out the identities the cloud has acknowledged; removals recorded since stay.
+    void forgetSent(const QStringList& hashes);
+    // Empties the list (the whole collection goes to the cloud again).
+    void clear();
+    // Replaces the list as a whole.
+    void replace(const QStringList& hashes);
 
 private:
-    DocumentPort& m_document;
+    DocumentPreferences& m_preferences;
+    model::NotificationCenter* m_notifications = nullptr;
 };
 
 } // namespace cv::document

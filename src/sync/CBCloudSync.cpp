@@ -1,6 +1,7 @@
 #include "sync/CBCloudSync.h"
 
 #include "document/CBDocument.h"
+#include "document/DeletedItemsRecord.h"
 #include "document/DocumentMaintenance.h"
 #include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
@@ -67,6 +68,11 @@ QVariant CBCloudSync::applicationPreference(const char* key) const
 void CBCloudSync::setApplicationPreference(const QVariant& value, const char* key)
 {
     m_services.document.preferences().setApplicationPreference(value, QLatin1String(key));
+}
+
+document::DeletedItemsRecord CBCloudSync::deletedItems() const
+{
+    return document::DeletedItemsRecord(m_services.document.documentPreferences());
 }
 
 // --- Window life ---------------------------------------------------------------------------------
@@ -233,6 +239,9 @@ void CBCloudSync::runChecks(const std::optional<TAVSyncStateData>& state,
                             const TAVSyncResponse& response)
 {
     if (response.isError || !state) {
+        // The server could not be asked, but what waits here is known: the window says so
+        // rather than "no changes".
+        countLocalChanges();
         m_services.alerts.ask({AlertStyle::Warning,
                                u"Sync State Failed"_s,
                                u"Sync State Failed"_s,
@@ -287,8 +296,7 @@ bool CBCloudSync::checkState(const TAVSyncStateData& s)
         setPreference(0, kLastUpdateCountKey);
         setPreference(s.userIDString, kLastSyncedUserIDKey);
         markAllDirty();
-        m_services.document.setDeletedCollectibles({});
-        m_services.document.saveDeletedCollectibles();
+        deletedItems().clear();
     } else if (!id.isEmpty() && lower(id) != lower(s.userIDString)) {
         updateSyncButton(false, false);
         if (m_services.urlMessage)
@@ -317,9 +325,7 @@ bool CBCloudSync::checkState(const TAVSyncStateData& s)
             setPreference(0, kLastUpdateCountKey);
         }
     }
-    const document::DocumentMaintenance maintenance(*m_services.document.context());
-    m_numLocalChanges = maintenance.dirtyCollectiblesCount();
-    m_numLocalDeletes = m_services.document.deletedCollectiblesCount();
+    countLocalChanges();
     m_numCloudChanges = s.updates;
     m_numCloudDeletes = s.deletes;
     return true;
@@ -349,8 +355,7 @@ void CBCloudSync::firstReconciliation(const TAVSyncStateData& state)
         return;
     }
     setPreference(state.updateCount, kLastUpdateCountKey);
-    m_services.document.setDeletedCollectibles({});
-    m_services.document.saveDeletedCollectibles();
+    deletedItems().clear();
     m_shouldClose = true;
     TAVSyncService::getSyncStateForParameters(
         getSyncParameters(), true,
@@ -419,6 +424,7 @@ void CBCloudSync::syncServiceDidUpdateProgress(const QString& message, int progr
 
 void CBCloudSync::syncServiceDidSync(TAVSyncService&)
 {
+    forgetAcknowledgedDeletions();
     if (!flushChanges()) {
         // The engine waits for this call: the error sheet and the fresh check follow.
         QTimer::singleShot(0, this, [this] { popupErrorMessage(m_errorList.last(), true); });
@@ -427,11 +433,6 @@ void CBCloudSync::syncServiceDidSync(TAVSyncService&)
     setPreference(m_lastSyncStateData ? m_lastSyncStateData->userIDString : QString(),
                   kLastSyncedUserIDKey);
     setPreference(1, kLastDataSetVersionKey);
-    QStringList deleted = m_services.document.deletedCollectibles();
-    for (const QString& hash : std::as_const(m_deletedGUIDs))
-        deleted.removeAll(hash);
-    m_services.document.setDeletedCollectibles(deleted);
-    m_services.document.saveDeletedCollectibles();
     m_services.document.documentPreferences().savePreferencesToFile();
     m_progressValue = 1;
     m_progressValueSub = 0;
@@ -465,9 +466,17 @@ void CBCloudSync::syncServiceDidSync(TAVSyncService&)
                            0});
 }
 
+void CBCloudSync::forgetAcknowledgedDeletions()
+{
+    // Only what the cloud acknowledged leaves the list: removals made meanwhile stay pending.
+    deletedItems().forgetSent(m_deletedGUIDs);
+    m_deletedGUIDs.clear();
+}
+
 void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
 {
     flushChanges();
+    forgetAcknowledgedDeletions();
     if (!m_lastError) {
         setStatus(u"Stopped"_s, u"Stopped"_s);
         addGUIMessage(u"Stopped"_s);
@@ -479,6 +488,7 @@ void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
 void CBCloudSync::syncServiceDidEncounterError(TAVSyncService&, const TAVSyncResponse& response)
 {
     flushChanges();
+    forgetAcknowledgedDeletions();
     // The engine waits for this call: the error sheet and the fresh check follow once it returns.
     const QString message =
         response.responseMessage.isEmpty() ? u"Server error"_s : response.responseMessage;
@@ -489,11 +499,16 @@ void CBCloudSync::syncServiceDidEncounterError(TAVSyncService&, const TAVSyncRes
 
 void CBCloudSync::determineLocalSyncStatus()
 {
+    countLocalChanges();
+}
+
+void CBCloudSync::countLocalChanges()
+{
     model::Context* context = m_services.document.context();
     if (!context)
         return;
     m_numLocalChanges = document::DocumentMaintenance(*context).dirtyCollectiblesCount();
-    m_numLocalDeletes = m_services.document.deletedCollectiblesCount();
+    m_numLocalDeletes = deletedItems().count();
 }
 
 void CBCloudSync::setNumLocalChanges(int count)

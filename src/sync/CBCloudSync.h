@@ -28,7 +28,8 @@ class Context;
 namespace cv::document
 {
 class CBDocument;
-}
+class DeletedItemsRecord;
+} // namespace cv::document
 
 namespace cv::sync
 {
@@ -184,6 +185,9 @@ private:
     void endOfChecks();
     void firstReconciliation(const TAVSyncStateData& state);
     void markAllDirty();
+    // The local counters from the database as it is now.
+    void countLocalChanges();
+    void forgetAcknowledgedDeletions();
     void updateChangeCounters();
     void updateSyncButton(bool cancel, bool enabled);
     void addGUIMessage(const QString& message);
@@ -211,6 +215,8 @@ private:
     bool downloadCoverForCollectible(const QString& hash, const QString& title, const QString& xml);
     static QString valuestring(const QString& name, const QString& xml);
 
+    // The database's one list of removals the cloud has not acknowledged yet.
+    document::DeletedItemsRecord deletedItems() const;
     QVariant preference(const char* key) const;
     void setPreference(const QVariant& value, const char* key);
     QVariant applicationPreference(const char* key) const;

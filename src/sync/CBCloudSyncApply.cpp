@@ -4,6 +4,7 @@
 #include "sync/CBCloudSync.h"
 
 #include "document/CBDocument.h"
+#include "document/DeletedItemsRecord.h"
 #include "document/DocumentMaintenance.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/XmlDocument.h"
@@ -102,7 +103,7 @@ QStringList CBCloudSync::getDirtyGUIDs()
 
 QStringList CBCloudSync::getDeletedGUIDs()
 {
-    return m_services.document.deletedCollectibles();
+    return deletedItems().deletedCollectibles();
 }
 
 std::shared_ptr<TAVSyncableItem> CBCloudSync::getSyncableItemForGUID(const QString& guid)
@@ -286,6 +287,7 @@ void CBCloudSync::addWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta& me
         return;
     keep(item.usn, meta);
     --m_numCloudChanges;
+    ++m_totalChangesDone;
     updateChangeCounters();
 }
 
@@ -307,6 +309,7 @@ void CBCloudSync::updateWithSyncItem(const TAVSyncItem& item, const TAVSyncMeta&
         return;
     keep(item.usn, meta);
     --m_numCloudChanges;
+    ++m_totalChangesDone;
     updateChangeCounters();
 }
 
@@ -319,6 +322,7 @@ void CBCloudSync::conflictWithSyncItem(const TAVSyncItem& item, const TAVSyncMet
             u"<comicinfo><comiclist>%1</comiclist></comicinfo>"_s.arg(item.xml));
     keep(item.usn, meta);
     --m_numCloudChanges;
+    ++m_totalChangesDone;
     updateChangeCounters();
 }
 

@@ -14,6 +14,7 @@ namespace
 {
 
 using namespace Qt::StringLiterals;
+using model::Value;
 using test::CloudSyncFixture;
 
 class CBCloudSyncTest : public CloudSyncFixture
@@ -338,6 +339,74 @@ TEST_F(CBCloudSyncTest, AFailedLocalSaveKeepsTheStoredCountSoTheNextRunAppliesTh
     EXPECT_EQ(stored(CBCloudSync::kLastUpdateCountKey).toInt(), 2);
     ASSERT_EQ(items().size(), 1u);
     EXPECT_EQ(items().front()->outlineTitle(), u"Fresh"_s);
+}
+
+// A run that fails and a server that cannot be asked afterwards: the window still shows what
+// waits here, and does not say that nothing does.
+TEST_F(CBCloudSyncTest, AfterAnErrorTheWindowShowsWhatWaitsLocally)
+{
+    openDatabase({u"One"_s, u"Two"_s});
+    fillServer(1);
+    syncedBefore(1);
+    for (model::CBCollectible* item : items())
+        item->setDirty(true);
+    ASSERT_TRUE(document->context()->save());
+    document->setDeletedCollectibles({u"S1"_s});
+    sync->synchronizeWithCloud();
+    ASSERT_EQ(sync->numLocalChanges(), 2);
+
+    test::FakeCloudFault down;
+    down.kind = test::FakeCloudFault::Kind::Drop;
+    server.addFault(down);
+    alerts.answerNext(0); // "Sync Error"
+    alerts.answerNext(0); // "Sync State Failed", asked again after the reset
+    sync->syncChanges();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return alerts.asked().size() >= 2; }, 20000));
+    QTest::qWait(20);
+    EXPECT_EQ(alerts.asked().at(0).message, u"Sync Error"_s);
+    EXPECT_EQ(alerts.asked().at(1).message, u"Sync State Failed"_s);
+    EXPECT_EQ(sync->numLocalChanges(), 2);
+    EXPECT_EQ(sync->numLocalDeletes(), 1);
+    EXPECT_FALSE(sync->messages().startsWith(u"There are no changes"_s))
+        << sync->messages().toStdString();
+    EXPECT_TRUE(sync->syncButtonEnabled());
+}
+
+// What one database pushes, another database on the account reads back, field by field.
+TEST_F(CBCloudSyncTest, EveryPushedFieldIsReadBack)
+{
+    const struct {
+        const char* key;
+        Value value;
+    } fields[] = {{"Title", Value(u"Pushed"_s)},
+                  {"SubTitle", Value(u"The Sequel"_s)},
+                  {"Plot", Value(u"A plot with <markup> & more"_s)},
+                  {"NumberOfPages", Value(48)},
+                  {"Notes", Value(u"Signed copy"_s)},
+                  {"MyRating", Value(7)},
+                  {"ISBN", Value(u"9781234567897"_s)},
+                  {"IssueExtension", Value(u"B"_s)},
+                  {"Quantity", Value(2)}};
+    openDatabase({u"Pushed"_s});
+    model::CBCollectible* pushed = items().front();
+    for (const auto& f : fields)
+        pushed->setValueForKey(QString::fromLatin1(f.key), f.value);
+    ASSERT_TRUE(document->context()->save());
+    sync->synchronizeWithCloud();
+    runSync();
+    ASSERT_EQ(server.records().size(), 1);
+
+    // A second, empty database of the same account.
+    sync.reset();
+    document->close();
+    openDatabase({});
+    sync->synchronizeWithCloud();
+    runSync();
+    ASSERT_EQ(items().size(), 1u);
+    model::CBCollectible* pulled = items().front();
+    for (const auto& f : fields)
+        EXPECT_EQ(pulled->valueForKey(QString::fromLatin1(f.key)).toString(), f.value.toString())
+            << f.key;
 }
 
 TEST_F(CBCloudSyncTest, TheWindowlessStatusCounts)
