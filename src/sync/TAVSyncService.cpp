@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace cv::sync
 {
 
@@ -49,7 +51,7 @@ void TAVSyncService::start(const TAVSyncParameters& parameters)
     m_isSilent = false;
     m_isRunning = true;
     m_updateCount = parameters.lastUpdateCount;
-    m_resumeUSN = -1;
+    m_resumeUSN.reset();
     m_lastSyncResponse = {};
     m_firstError.reset();
     if (m_delegate) {
@@ -115,11 +117,11 @@ void TAVSyncService::run(TAVSyncParameters parameters)
         push(transport, parameters);
     if (!stopped())
         sendDeletes(transport, parameters);
-    if (m_resumeUSN >= 0) {
+    if (m_resumeUSN) {
         // Someone else changed the collection while we pushed: their changes lie after the
         // resume point, whatever state this run is in.
         TAVSyncParameters again = parameters;
-        again.lastUpdateCount = m_resumeUSN;
+        again.lastUpdateCount = *m_resumeUSN;
         getChanges(transport, again);
     }
     if (!m_isSilent) {
@@ -175,12 +177,15 @@ void TAVSyncService::getChanges(TAVSyncTransport& transport, const TAVSyncParame
                          u"count."_s});
             continue;
         }
+        const int asked = m_updateCount;
         m_updateCount = meta.chunkHighUSN();
+        std::optional<int> lastReceived;
         for (const TAVSyncItem& item :
              TAVSyncMessages::chunkItems(reply.text, parameters.xmlTagName)) {
             ++m_progress;
             if (m_isCanceled)
                 break;
+            lastReceived = item.usn;
             if (skip.contains(item.guid))
                 continue;
             reportProgress();
@@ -197,7 +202,19 @@ void TAVSyncService::getChanges(TAVSyncTransport& transport, const TAVSyncParame
                                    : delegate.updateWithSyncItem(item, meta);
             });
         }
+        if (!m_isCanceled)
+            resumeAfterShortChunk(asked, lastReceived, meta.chunkHighUSN());
     }
+}
+
+void TAVSyncService::resumeAfterShortChunk(int asked, std::optional<int> lastReceived,
+                                           int chunkHighUSN)
+{
+    // The last record of a chunk carries its high count. A chunk cut short after a whole record
+    // still reads as a document: what it announced beyond its last record is asked for again
+    // instead of being skipped for good. (A chunk without records says nothing of a cut.)
+    if (lastReceived && *lastReceived > asked && *lastReceived < chunkHighUSN)
+        m_updateCount = *lastReceived;
 }
 
 void TAVSyncService::push(TAVSyncTransport& transport, const TAVSyncParameters& parameters)
@@ -215,8 +232,10 @@ void TAVSyncService::push(TAVSyncTransport& transport, const TAVSyncParameters& 
 
 void TAVSyncService::noteMismatch(int expected, int actual)
 {
-    if (actual != expected && m_resumeUSN == -1) {
-        m_resumeUSN = expected - 2;
+    if (actual != expected && !m_resumeUSN) {
+        // Just before the change that was expected; never below the start of the collection,
+        // which a first push after a clear would otherwise compute.
+        m_resumeUSN = std::max(0, expected - 2);
         qInfo("Expected update count mismatch");
     }
 }

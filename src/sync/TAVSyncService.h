@@ -69,6 +69,8 @@ signals:
 private:
     void run(TAVSyncParameters parameters);
     void getChanges(TAVSyncTransport& transport, const TAVSyncParameters& parameters);
+    // After a chunk: continue from its last record when it brought less than it announced.
+    void resumeAfterShortChunk(int asked, std::optional<int> lastReceived, int chunkHighUSN);
     void push(TAVSyncTransport& transport, const TAVSyncParameters& parameters);
     void pushItem(TAVSyncTransport& transport, const TAVSyncParameters& parameters,
                   const QString& guid);
@@ -93,7 +95,8 @@ private:
     int m_updateCount = 0;
     std::atomic<int> m_progress = 0;
     std::atomic<int> m_maxProgress = 0;
-    int m_resumeUSN = -1;
+    // Where the run pulls again once it is over; none while nobody else changed the collection.
+    std::optional<int> m_resumeUSN;
     TAVSyncResponse m_lastSyncResponse;
     std::optional<TAVSyncResponse> m_firstError;
     std::optional<TAVSyncStateData> m_lastSyncStateData;

@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace cv::sync
 {
 
@@ -24,7 +26,8 @@ TAVSyncTransport::TAVSyncTransport(std::chrono::milliseconds timeout)
 TAVSyncTransport::~TAVSyncTransport() = default;
 
 TAVSyncTransport::Raw TAVSyncTransport::post(const QUrl& url, const QByteArray& body,
-                                             const QByteArray& contentType)
+                                             const QByteArray& contentType,
+                                             std::chrono::milliseconds timeout)
 {
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return {{}, u"No address of the TAV Cloud sync service is set."_s};
@@ -49,7 +52,7 @@ TAVSyncTransport::Raw TAVSyncTransport::post(const QUrl& url, const QByteArray& 
     // connection object built in our code would be freed there behind locks the thread
     // sanitizer cannot see.
     QObject::connect(reply, SIGNAL(finished()), &loop, SLOT(quit()));
-    timer.start(m_timeout);
+    timer.start(timeout);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
@@ -91,7 +94,7 @@ TAVSyncReply TAVSyncTransport::getResultXMLForQuery(const QString& requestDocume
                                                     const TAVSyncParameters& parameters)
 {
     const QByteArray body = "q=" + TAVSyncMessages::mangleString(requestDocument).toUtf8();
-    return read(post(parameters.syncURL, body, "application/x-www-form-urlencoded"));
+    return read(post(parameters.syncURL, body, "application/x-www-form-urlencoded", m_timeout));
 }
 
 TAVSyncReply TAVSyncTransport::uploadCover(const QString& requestDocument,
@@ -106,7 +109,8 @@ TAVSyncReply TAVSyncTransport::uploadCover(const QString& requestDocument,
     const QByteArray body = TAVSyncMessages::multipartBody(
         TAVSyncMessages::mangleString(requestDocument), coverPath, mimeType, coverData);
     const Raw raw = post(parameters.syncURL, body,
-                         "multipart/form-data; boundary=" + TAVSyncMessages::multipartBoundary());
+                         "multipart/form-data; boundary=" + TAVSyncMessages::multipartBoundary(),
+                         std::max(m_timeout, kCoverUploadTimeout));
     TAVSyncReply reply;
     const QString rawText = QString::fromUtf8(raw.body);
     reply.text = rawText.isEmpty() ? QString() : TAVSyncMessages::unMangleString(rawText);

@@ -27,6 +27,8 @@ class TAVSyncTransport
 {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+    // A cover goes as a whole image that the server then files: far longer than a request.
+    static constexpr std::chrono::milliseconds kCoverUploadTimeout{120000};
 
     explicit TAVSyncTransport(std::chrono::milliseconds timeout = kDefaultTimeout);
     ~TAVSyncTransport();
@@ -46,7 +48,8 @@ private:
         QByteArray body;
         QString error; // the connection's failure; empty when none
     };
-    Raw post(const QUrl& url, const QByteArray& body, const QByteArray& contentType);
+    Raw post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+             std::chrono::milliseconds timeout);
     static TAVSyncReply read(const Raw& raw);
 
     std::chrono::milliseconds m_timeout;

@@ -358,6 +358,66 @@ TEST_F(TAVSyncServiceTest, AChunkCutOffAfterAnOpeningTagEndsTheRunUnapplied)
     EXPECT_EQ(delegate.error->responseMessage, u"Invalid XML received"_s);
 }
 
+TEST_F(TAVSyncServiceTest, AChunkCutShortAfterAWholeRecordIsAskedForAgain)
+{
+    // Each row: the records on the server, the chunk size, and the chunks that come without
+    // their last record. Every record arrives once.
+    const struct {
+        const char* name;
+        int records;
+        int chunkSize;
+        int shortChunks;
+    } cases[] = {{"the only chunk", 3, 100, 1},
+                 {"the first of several", 5, 2, 1},
+                 {"two in a row", 5, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeCloudServer fresh;
+        ASSERT_TRUE(fresh.listen());
+        fresh.setAccount(u"reader"_s, u"pw"_s, u"1001"_s);
+        fresh.setChunkSizes(c.chunkSize, 100);
+        for (int i = 1; i <= c.records; ++i)
+            fresh.addRecord(u"S%1"_s.arg(i), u"<comic><hash>S%1</hash></comic>"_s.arg(i));
+        FakeCloudFault cut;
+        cut.kind = FakeCloudFault::Kind::ShortChunk;
+        cut.action = u"getsyncchunk"_s;
+        cut.count = c.shortChunks;
+        fresh.addFault(cut);
+        RecordingDelegate local;
+        TAVSyncService second;
+        second.setDelegate(&local);
+        TAVSyncParameters p = parameters(0);
+        p.syncURL = QUrl(fresh.syncUrl());
+        second.start(p);
+        ASSERT_TRUE(QTest::qWaitFor([&local] { return local.ended; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&second] { return !second.isRunning(); }, 5000));
+        for (int i = 1; i <= c.records; ++i)
+            EXPECT_EQ(local.calls.count(u"add S%1"_s.arg(i)), 1) << i;
+        EXPECT_EQ(local.calls.filter(u"add "_s).size(), c.records);
+        EXPECT_EQ(local.calls.last(), u"didSync"_s);
+    }
+}
+
+TEST_F(TAVSyncServiceTest, AnotherClientWritingDuringTheFirstPushAfterAClearIsPulled)
+{
+    // After a clear the stored count is 0 and the cloud is empty: the first push expects 1.
+    delegate.items.insert(u"A"_s, {true});
+    server.raiseCountBeforeUpdate(1, 1);
+    run(0);
+    const QStringList actions = server.actions();
+    EXPECT_EQ(actions,
+              (QStringList{u"getsyncstate"_s, u"update"_s, u"getsyncstate"_s, u"getsyncchunk"_s}))
+        << actions.join(u' ').toStdString();
+    ASSERT_EQ(server.requests().size(), 4);
+    EXPECT_EQ(server.requests().at(3).afterUSN, 0);
+    QStringList added;
+    for (const QString& call : std::as_const(delegate.calls))
+        if (call.startsWith(u"add "_s))
+            added << call;
+    EXPECT_EQ(added.size(), 1) << delegate.calls.join(u' ').toStdString();
+    EXPECT_EQ(delegate.calls.last(), u"didSync"_s);
+}
+
 TEST_F(TAVSyncServiceTest, DeletionsGoInBlocksAndABlockSizeBelowOneSendsOne)
 {
     fillServer(1);
@@ -388,6 +448,23 @@ TEST_F(TAVSyncServiceTest, ACoverOfAnUnknownTypeIsReportedAndTheRunGoesOn)
     run(1);
     EXPECT_TRUE(delegate.calls.contains(u"cover failed A Invalid mime type for current image"_s));
     EXPECT_TRUE(delegate.calls.contains(u"sent B 3"_s));
+    EXPECT_EQ(delegate.calls.last(), u"didSync"_s);
+}
+
+TEST_F(TAVSyncServiceTest, ACoverSlowerThanARequestStillArrives)
+{
+    // The server files a cover for longer than any request may take; the upload waits for it.
+    engine.setTimeout(std::chrono::milliseconds(400));
+    delegate.items.insert(u"A"_s, {true, u"/covers/a.jpg"_s, QByteArray("jpegbytes")});
+    delegate.coversWanted = {u"A"_s};
+    FakeCloudFault slow;
+    slow.kind = FakeCloudFault::Kind::Delay;
+    slow.action = u"uploadcover"_s;
+    slow.delayMs = 1500;
+    server.addFault(slow);
+    run(0);
+    EXPECT_TRUE(delegate.calls.contains(u"cover A 2"_s)) << delegate.calls.join(u' ').toStdString();
+    EXPECT_EQ(server.covers().value(u"A"_s), QByteArray("jpegbytes"));
     EXPECT_EQ(delegate.calls.last(), u"didSync"_s);
 }
 

@@ -114,6 +114,14 @@ private:
             return;
         const QByteArray body = buffer.mid(headEnd + 4, length);
         m_buffers.remove(socket);
+        // The service answers at its own path only, as the real one does.
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        if (requestLine.value(0) == "POST" && requestLine.value(1) != "/sync/comics") {
+            socket->write(
+                "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         const Answer answer = m_owner.handle(headerValue(head, "Content-Type"), body);
         QPointer<QTcpSocket> guard(socket);
         const auto send = [guard, answer] {
@@ -375,6 +383,9 @@ QString FakeCloudServer::chunkReply(int afterUSN, int max, const FakeCloudFault&
     const bool more = max > 0 && due.size() > max;
     if (more)
         due = due.mid(0, max);
+    const int high = more ? due.last().second.usn : m_updateCount;
+    if (fault.kind == FakeCloudFault::Kind::ShortChunk && !due.isEmpty())
+        due.removeLast();
     QString data = u"<comicinfo><comiclist>"_s;
     for (const auto& [hash, record] : due)
         data += recordWithCounters(hash, record);
@@ -382,7 +393,6 @@ QString FakeCloudServer::chunkReply(int afterUSN, int max, const FakeCloudFault&
         data += u"<comic><hash>cut-off"_s;
     else
         data += u"</comiclist></comicinfo>"_s;
-    const int high = more ? due.last().second.usn : m_updateCount;
     if (fault.kind == FakeCloudFault::Kind::NoHighUSN)
         return reply(metaBlock(u"getsyncchunk"_s), data);
     return reply(metaBlock(u"getsyncchunk"_s,

@@ -49,6 +49,7 @@ struct FakeCloudFault {
         Drop,        // close the connection without an answer
         Delay,       // answer normally after `delayMs`
         CutChunk,    // a chunk whose last record is cut off after its opening tag
+        ShortChunk,  // a well-formed chunk without its last record, announcing it all the same
         NoHighUSN,   // a chunk without "chunkhighusn"
         StuckHighUSN // a chunk whose "chunkhighusn" is the "afterusn" asked for
     };
