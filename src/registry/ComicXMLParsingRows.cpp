@@ -358,6 +358,7 @@ std::optional<QStringList> xmlParsingKeysForType(int queryType)
                            u"addWrapAroundCover"_s,
                            u"addUserDefinedValues"_s};
     case 27:
+        // Every field the cloud record carries is read back from it.
         return QStringList{u"addTavID"_s,
                            u"addTitle"_s,
                            u"addSeries"_s,
@@ -388,7 +389,10 @@ std::optional<QStringList> xmlParsingKeysForType(int queryType)
                            u"addReadYear"_s,
                            u"addTags"_s,
                            u"addSeriesGroup"_s,
-                           u"addQuantity"_s};
+                           u"addQuantity"_s,
+                           u"addSubTitle"_s,
+                           u"addPlot"_s,
+                           u"addPageCount"_s};
     case 32:
         return QStringList{u"addDisplayName"_s, u"addFirstName"_s, u"addImage"_s, u"addLastName"_s,
                            u"addThe"_s,         u"addURL"_s,       u"addAlias"_s};

@@ -321,7 +321,7 @@ TEST_F(ComicTables, PickListEditing)
 TEST_F(ComicTables, ParsingKeyListsPerQueryType)
 {
     const std::pair<int, qsizetype> sizes[] = {{0, 9},  {1, 5},   {4, 17},  {5, 34}, {6, 34},
-                                               {7, 10}, {12, 69}, {27, 31}, {32, 7}, {34, 6}};
+                                               {7, 10}, {12, 69}, {27, 34}, {32, 7}, {34, 6}};
     for (const auto& [type, size] : sizes) {
         const auto keys = delegate.xmlParsingForType(type);
         ASSERT_TRUE(keys.has_value()) << type;
@@ -334,7 +334,7 @@ TEST_F(ComicTables, ParsingKeyListsPerQueryType)
     EXPECT_EQ(delegate.xmlParsingForType(5), delegate.xmlParsingForType(6));
     for (int none : {2, 3, 8, 9, 10, 11, 13, 99, -1})
         EXPECT_FALSE(delegate.xmlParsingForType(none).has_value()) << none;
-    EXPECT_EQ(delegate.xmlParsingForType(delegate.queryTypeForNimboraXML())->size(), 31);
+    EXPECT_EQ(delegate.xmlParsingForType(delegate.queryTypeForNimboraXML())->size(), 34);
 }
 
 TEST_F(ComicTables, ParsingKeyListsAreFreshPerCall)
