@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CloudSettings.h"
 #include "sync/FirstReconciliation.h"
 #include "sync/OlderSyncPorts.h"
 
@@ -36,7 +37,7 @@ namespace cv::app
 
 // The setting that holds the older sync service's base address ("http://host[:port]"); the
 // service's path follows it.
-inline constexpr char kNimboraSyncHostKey[] = "kPreferencesNimboraSyncHost";
+inline constexpr auto& kNimboraSyncHostKey = CloudSettingsKeys::kOlderSyncHost;
 
 // The account of the older sync: the user name stored under "NimboraUserName" and its password
 // from the secret store, read at each use so that the account window's changes count at once.

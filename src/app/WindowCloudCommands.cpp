@@ -29,6 +29,7 @@
 #include "sync/CBAccountManager.h"
 #include "sync/CBCloudSync.h"
 #include "sync/FirstReconciliation.h"
+#include "sync/NimboraTransport.h"
 #include "sync/OlderSyncPorts.h"
 #include "sync/TAVSyncService.h"
 #include "sync/widgets/CBMyTavAccountWindowController.h"
@@ -189,7 +190,8 @@ WindowCloudCommands::WindowCloudCommands(Services services)
         sync::CBCloudSync::Services services{m_services.document, *m_account, m_services.alerts};
         const document::UserDefaults& defaults = m_services.defaults;
         services.syncURL = [&defaults] {
-            return QUrl(setting(defaults, CloudSettingsKeys::kCloudSyncURL));
+            return sync::NimboraEndpoint::onHost(
+                setting(defaults, CloudSettingsKeys::kCloudSyncURL));
         };
         services.applicationVersion = QCoreApplication::applicationVersion();
         return std::make_unique<StatusCounter>(std::move(services), m_services.notifications);
@@ -246,7 +248,7 @@ void WindowCloudCommands::runSyncWindow()
 
     sync::CBCloudSync::Services services{m_services.document, *m_account, m_services.alerts};
     services.syncURL = [&defaults] {
-        return QUrl(setting(defaults, CloudSettingsKeys::kCloudSyncURL));
+        return sync::NimboraEndpoint::onHost(setting(defaults, CloudSettingsKeys::kCloudSyncURL));
     };
     services.applicationVersion = QCoreApplication::applicationVersion();
     services.firstReconciliation = reconciliation.get();

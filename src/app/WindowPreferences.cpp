@@ -7,6 +7,7 @@
 #include "document/IndexNumberProperties.h"
 #include "document/PrefPages.h"
 #include "document/UserDefaults.h"
+#include "document/WebPages.h"
 #include "document/widgets/CBPreferences2Controller.h"
 #include "editing/FieldDefaultsEditor.h"
 #include "editing/FieldNameList.h"
@@ -107,6 +108,10 @@ QWidget* onlineDatabaseBox(document::UserDefaults& defaults, QWidget* parent)
                  settingField(defaults, Keys::kMakerSite, box));
     form->addRow(QObject::tr("TAV Cloud sync address:"),
                  settingField(defaults, CloudSettingsKeys::kCloudSyncURL, box));
+    form->addRow(QObject::tr("Older sync address:"),
+                 settingField(defaults, CloudSettingsKeys::kOlderSyncHost, box));
+    form->addRow(QObject::tr("Collection site:"),
+                 settingField(defaults, document::WebSiteKeys::kCloudCollectionSite, box));
     form->addRow(QObject::tr("Account name:"), settingField(defaults, Keys::kAccountName, box));
     QLineEdit* token = settingField(defaults, Keys::kAccountToken, box);
     token->setEchoMode(QLineEdit::Password);

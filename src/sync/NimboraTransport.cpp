@@ -70,7 +70,9 @@ QUrl NimboraEndpoint::onHost(const QString& base)
         text.chop(1);
     if (text.isEmpty())
         return {};
-    const QUrl url(text + QString::fromLatin1(kPath));
+    // The address is taken with or without the service's path.
+    const QString path = QString::fromLatin1(kPath);
+    const QUrl url(text.endsWith(path, Qt::CaseInsensitive) ? text : text + path);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         return {};

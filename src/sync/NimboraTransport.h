@@ -24,8 +24,9 @@ struct NimboraEndpoint {
     static constexpr int kDefaultTimeoutMs = 60'000;
     static constexpr qint64 kMaxReplyBytes = 256LL * 1024 * 1024;
 
-    // The endpoint on a base address ("http://host[:port][/prefix]"); invalid when the base is
-    // empty or not an http or https address.
+    // The endpoint on a base address ("http://host[:port][/prefix]", the path itself may be
+    // there too); invalid when the base is empty or not an http or https address. Both sync
+    // services answer at this path.
     static QUrl onHost(const QString& base);
 };
 

@@ -171,6 +171,28 @@ NimboraReply exchange(const QUrl& url, int timeoutMs = 10'000)
     return finished.first().first().value<NimboraExchange>().reply();
 }
 
+TEST(NimboraTransport, TheServicePathIsAddedOnlyWhenTheAddressLacksIt)
+{
+    const struct {
+        const char* typed;
+        const char* endpoint; // empty: no usable address
+    } cases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/sync/comics"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/sync/comics"},
+        {"http://127.0.0.1:8080/sync/comics", "http://127.0.0.1:8080/sync/comics"},
+        {"http://127.0.0.1:8080/sync/comics/", "http://127.0.0.1:8080/sync/comics"},
+        {" https://cloud.example.invalid/tav/SYNC/comics ",
+         "https://cloud.example.invalid/tav/SYNC/comics"},
+        {"https://cloud.example.invalid/tav", "https://cloud.example.invalid/tav/sync/comics"},
+        {"ftp://cloud.example.invalid", ""},
+        {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QUrl endpoint = NimboraEndpoint::onHost(QString::fromLatin1(c.typed));
+        EXPECT_EQ(endpoint.toString(), QString::fromLatin1(c.endpoint));
+    }
+}
+
 TEST(NimboraTransport, FailuresAgainstTheLoopbackService)
 {
     qRegisterMetaType<NimboraExchange>();
