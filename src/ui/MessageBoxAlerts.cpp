@@ -1,5 +1,6 @@
 #include "ui/MessageBoxAlerts.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -32,6 +33,10 @@ int MessageBoxAlerts::ask(const AlertQuestion& question)
                     QMessageBox::NoButton, m_parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(question.informativeText);
+    // The explanation often quotes a server or a file: it is shown as written, never as markup
+    // (links in it would open at a click).
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     QStringList names = question.buttons;
     if (names.isEmpty())
         names.append(QStringLiteral("OK"));

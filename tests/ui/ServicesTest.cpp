@@ -4,6 +4,7 @@
 #include "ui/MessageBoxAlerts.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -52,6 +53,32 @@ TEST(MessageBoxAlertsTest, AnswersTheIndexOfTheButtonPressed)
     // Closing the box counts as its escape button.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(alerts.ask(question), 2);
+}
+
+TEST(MessageBoxAlertsTest, ServerTextsShowAsWritten)
+{
+    // A message and its explanation quote what a server or a file said: markup in them is text.
+    MessageBoxAlerts alerts;
+    const QString quoted = QStringLiteral("<b>Refused</b> <a href=\"http://127.0.0.1/x\">here</a>");
+    QStringList formats;
+    QTimer::singleShot(0, [&formats] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+            auto* label = box->findChild<QLabel*>(QLatin1String(name));
+            formats << (label && label->textFormat() == Qt::PlainText ? QStringLiteral("plain")
+                                                                      : QStringLiteral("markup"));
+        }
+        box->reject();
+    });
+    alerts.ask({AlertStyle::Warning,
+                QStringLiteral("Sync Error"),
+                quoted,
+                quoted,
+                {QStringLiteral("OK")},
+                0,
+                0});
+    EXPECT_EQ(formats, (QStringList{QStringLiteral("plain"), QStringLiteral("plain")}));
 }
 
 TEST(MessageBoxAlertsTest, EscapeDefaultsToTheLastButton)
