@@ -4,11 +4,32 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/frame/LoadingPanel.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenuBar>
 
 namespace cv::app
 {
+
+namespace
+{
+
+// Whether a modal window is open over `window`, or over the whole application.
+bool modalWindowOver(const QWidget& window)
+{
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == &window || !top->isVisible() || !top->isModal())
+            continue;
+        if (top->windowModality() == Qt::ApplicationModal)
+            return true;
+        for (const QWidget* owner = top->parentWidget(); owner; owner = owner->parentWidget())
+            if (owner == &window)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
 
 DocumentWindows::DocumentWindows(document::UserDefaults& defaults, mainwindow::LayoutSizes& sizes,
                                  FileCommands commands, std::function<bool()> foldersGrouped)
@@ -42,8 +63,16 @@ void DocumentWindows::showDocumentWindow(const QString& packagePath)
         m_window = new mainwindow::CBLayoutWindowController(m_defaults, m_sizes);
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         addFileMenu(m_window->menuBar(), m_commands);
-        connect(m_window, &mainwindow::CBLayoutWindowController::closeRequested, this,
-                &DocumentWindows::closeRequested);
+        connect(m_window, &mainwindow::CBLayoutWindowController::closeRequested, this, [this] {
+            // A modal window over the database (an import, an export, a question) runs in a loop
+            // of its own and holds on to the database's objects: closing under it would pull them
+            // away. The request is refused, as the window's own close button is meanwhile.
+            if (modalWindowOver(*m_window)) {
+                QApplication::beep();
+                return;
+            }
+            emit closeRequested();
+        });
         m_window->setUp(m_foldersGrouped && m_foldersGrouped());
         if (m_binder)
             m_binder(*m_window);

@@ -100,7 +100,7 @@ QString CBTxtImport::getProgressString(const model::CBComic& comic)
 }
 
 TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int qualifier,
-                                         const Progress& progress)
+                                         const Progress& progress, const Stopped& stopped)
 {
     if (const QString problem = DelimitedText::checkFile(path); !problem.isEmpty())
         return {false, 0, problem};
@@ -129,6 +129,10 @@ TxtImportOutcome CBTxtImport::importFile(const QString& path, int delimiter, int
         if (progress && outcome.created % kProgressEvery == 0)
             progress(QStringLiteral("Importing: %1").arg(getProgressString(*comic)));
         ++outcome.created;
+        if (stopped && stopped()) {
+            discard(made, hadUnsavedEdits);
+            return {true, 0, {}, true};
+        }
     }
     if (!reader.error().isEmpty()) {
         discard(made, hadUnsavedEdits);

@@ -21,11 +21,13 @@ class Object;
 namespace cv::exchange
 {
 
-// How a text import ended; `message` is what the user is told (empty when all went well).
+// How a text import ended; `message` is what the user is told (empty when all went well or the
+// user stopped it). A cancelled import made nothing.
 struct TxtImportOutcome {
     bool ok = true;
     int created = 0;
     QString message;
+    bool cancelled = false;
 };
 
 // The delimited text import of the comic product: one new comic per record with its series,
@@ -43,6 +45,8 @@ public:
 
     // Told the progress text of every 150th record (the first included).
     using Progress = std::function<void(const QString& message)>;
+    // Asked after every record whether the user stopped the import.
+    using Stopped = std::function<bool()>;
 
     CBTxtImport(model::Context& context, const CBApplicationDelegate& registry);
 
@@ -52,8 +56,9 @@ public:
     // The fields of the first 25 records.
     static QList<QStringList> previewRecords(const QString& path, int delimiter, int qualifier);
 
+    // A stop takes back everything the import made, as a failure does.
     TxtImportOutcome importFile(const QString& path, int delimiter, int qualifier,
-                                const Progress& progress = {});
+                                const Progress& progress = {}, const Stopped& stopped = {});
 
     // Fills a new comic from one record's fields; the series and publishers it had to create
     // are added to `made` when given.

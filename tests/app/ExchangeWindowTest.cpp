@@ -14,18 +14,21 @@
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/core/Object.h"
 #include "model/store/Context.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -58,6 +61,44 @@ protected:
     }
 
     int comicCount() const { return int(session.context()->count({u"Comic"_s}).value_or(0)); }
+
+    // A file of `count` comics as the XML export writes them.
+    QString writeImportFile(const QString& name, int count)
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<comicinfo><comiclist>";
+        for (int i = 0; i < count; ++i)
+            xml += "<comic><mainsection><title>Imported " + QByteArray::number(i) +
+                   "</title></mainsection></comic>";
+        xml += "</comiclist></comicinfo>";
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size());
+        return path;
+    }
+
+    // Presses Esc on a progress sheet while its job runs; answers whether the sheet stayed until
+    // the job had ended (and then went).
+    static bool escapeWhileRunning(exchange::ProgressSheet& sheet)
+    {
+        EXPECT_TRUE(sheet.isVisible());
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        const bool stayed = sheet.isVisible();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
+        return stayed;
+    }
+
+    // Types `text` into the quick search field as a user does and waits for the search.
+    void quickSearch(const QString& text)
+    {
+        QLineEdit* field = lists().searchField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !lists().statusLine().isQuickSearchPending(); }, 5000));
+        QTest::qWait(20);
+    }
 
     // Chooses File > Export > XML File..., writes to `path` and closes the window; answers the
     // text of the progress sheet's last message.
@@ -452,6 +493,155 @@ TEST_F(ExchangeWindowTest, MoveImagesSendsTheCoversToTheExternalFolder)
     EXPECT_TRUE(alerts.asked().last().message.startsWith(QString::number(files) + u' '))
         << alerts.asked().last().message.toStdString();
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// Esc on the progress sheet of a running export stops the export, as its Cancel button does: the
+// sheet stays until the job has ended, and the file named is not written.
+TEST_F(ExchangeWindowTest, EscOnAnExportsProgressSheetStopsTheExport)
+{
+    writeExample();
+    openPackage(1);
+    for (const QString& title : {u"XML File..."_s, u"Text File..."_s}) {
+        SCOPED_TRACE(title.toStdString());
+        const QString path = dir.filePath(u"stopped-%1"_s.arg(title.left(3)));
+        QAction* item = fileItem("exportMenu", title);
+        ASSERT_NE(item, nullptr);
+        bool stayed = false;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* field = modal.findChild<QLineEdit*>(u"exportFileName"_s);
+            field->setText(path);
+            emit field->editingFinished();
+            modal.findChild<QPushButton*>(u"exportButton"_s)->click();
+            stayed = escapeWhileRunning(*modal.findChild<exchange::ProgressSheet*>());
+            modal.findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_TRUE(stayed);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(alerts.asked().isEmpty());
+    }
+}
+
+// Esc on the progress sheet of File > Import > XML File... stops the import: the sheet stays until
+// it has ended, and what it kept are whole comics, fewer than the file holds.
+TEST_F(ExchangeWindowTest, EscOnTheXMLImportsProgressSheetStopsTheImport)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    constexpr int kInFile = 5000;
+    const QString path = writeImportFile(u"long.xml"_s, kInFile);
+    QAction* item = fileItem("importMenu", u"XML File..."_s);
+    ASSERT_NE(item, nullptr);
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+        modal.findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+        modal.findChild<QPushButton*>(u"importButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    auto* sheet = window()->findChild<exchange::ProgressSheet*>(u"XMLImportProgressWindow"_s);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(escapeWhileRunning(*sheet));
+    const int kept = comicCount() - comics;
+    EXPECT_GE(kept, 0);
+    EXPECT_LT(kept, kInFile);
+    model::FetchRequest imported{u"Comic"_s};
+    imported.predicate = model::Predicate::parse(u"Title BEGINSWITH 'Imported '"_s);
+    EXPECT_EQ(session.context()->fetch(imported).objects.size(), size_t(kept));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+}
+
+// The text import's Cancel button and Esc both stop the import: nothing of the file is kept, and
+// the window stays open for another try.
+TEST_F(ExchangeWindowTest, StoppingTheTextImportKeepsNothing)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    const QString path = dir.filePath(u"long.txt"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1000; ++i)
+        file.write("\"Stopped\";\"" + QByteArray::number(i) + "\";\"\";\"Pub\"\n");
+    file.close();
+    const std::function<void(exchange::ProgressSheet&)> stops[] = {
+        [](exchange::ProgressSheet& sheet) {
+            QTest::mouseClick(sheet.findChild<QPushButton*>(u"progressCancel"_s), Qt::LeftButton);
+        },
+        [](exchange::ProgressSheet& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); },
+    };
+    for (const auto& stop : stops) {
+        QAction* item = fileItem("importMenu", u"Text File..."_s);
+        ASSERT_NE(item, nullptr);
+        bool stillOpen = false;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* field = modal.findChild<QLineEdit*>(u"importFileName"_s);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, path);
+            emit field->editingFinished();
+            // The stop comes once the import shows its sheet.
+            QPointer<exchange::ProgressSheet> sheet = modal.findChild<exchange::ProgressSheet*>();
+            QTimer::singleShot(0, sheet, [sheet, &stop] {
+                if (sheet && sheet->isVisible())
+                    stop(*sheet);
+            });
+            QTest::mouseClick(modal.findChild<QPushButton*>(u"importButton"_s), Qt::LeftButton);
+            stillOpen = modal.isVisible();
+            if (stillOpen)
+                modal.findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(comicCount(), comics);
+        EXPECT_FALSE(session.context()->hasChanges());
+    }
+    EXPECT_TRUE(alerts.asked().isEmpty());
+}
+
+// A close request to the document window while one of the database's own windows is open over it
+// (the accessibility interface can send one) is refused: the window and the database stay, and
+// once that window is closed the same request closes the database.
+TEST_F(ExchangeWindowTest, TheDatabaseDoesNotCloseUnderAWindowOfItsOwn)
+{
+    writeExample();
+    // As the application closes the database on the window's request: once the event is over.
+    QObject::connect(
+        &windows, &DocumentWindows::closeRequested, &windows, [this] { session.closeDocument(); },
+        Qt::QueuedConnection);
+    const struct {
+        const char* menu;
+        QString title;
+    } windowsOver[] = {
+        {"fileMenu", u"Export to TAV Comics Mobile App..."_s},
+        {"importMenu", u"XML File..."_s},
+        {"importMenu", u"Text File..."_s},
+        {"exportMenu", u"XML File..."_s},
+        {"exportMenu", u"Text File..."_s},
+    };
+    for (const auto& over : windowsOver) {
+        SCOPED_TRACE(over.title.toStdString());
+        openPackage(1);
+        QAction* item = fileItem(over.menu, over.title);
+        ASSERT_NE(item, nullptr);
+        bool kept = false;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            QCoreApplication::postEvent(window(), new QCloseEvent);
+            QTest::qWait(100);
+            kept = session.hasOpenDocument() && modal.isVisible();
+            if (auto* dialog = qobject_cast<QDialog*>(&modal); dialog && kept)
+                dialog->reject();
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_TRUE(kept);
+        ASSERT_TRUE(session.hasOpenDocument());
+        QCoreApplication::postEvent(window(), new QCloseEvent);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !session.hasOpenDocument(); }, 5000));
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "exchange/CBMobileExport.h"
 #include "foundation/ZipArchive.h"
 #include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
+#include "model/xml/MobileRecord.h"
 #include "registry/CBComicApplicationDelegate.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +263,47 @@ TEST_F(CBMobileExportTest, ItemsMatchTheGoldenFilesWithOneWorker)
     EXPECT_EQ(text.toStdString(), golden(u"collection-inserts.xml"_s, text).toStdString());
     const QString lookup = body(synch + u"/lookupdata.xml"_s);
     EXPECT_EQ(lookup.toStdString(), golden(u"lookupdata.xml"_s, lookup).toStdString());
+}
+
+// An item's series record counts the comics of its series, and rendering the item in a context of
+// its own, as each worker does, reads none of those comics: the store counts them.
+TEST_F(CBMobileExportTest, AnItemsSeriesIsCountedWithoutReadingItsComics)
+{
+    model::Context& main = *document->context();
+    const auto series = [&main](const QString& name) {
+        return model::CBItem::objectWithEntityNameAndProperty(u"Series"_s, u"DisplayName"_s,
+                                                              model::Value(name), main);
+    };
+    const struct {
+        QString series;
+        int comics;
+    } cases[] = {{u"Long Run"_s, 4}, {u"One Shot"_s, 1}};
+    std::vector<std::pair<model::ObjectId, int>> rendered;
+    for (const auto& c : cases) {
+        model::CBItem* owner = series(c.series);
+        for (int n = 0; n < c.comics; ++n)
+            addComic(u"%1 %2"_s.arg(c.series).arg(n))
+                ->setValueForKey(u"Series", model::Value(static_cast<model::Reflectable*>(owner)));
+    }
+    save();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.series.toStdString());
+        model::Context fresh(*document->store(), document::documentSchemaMapping(),
+                             model::Context::Role::Background);
+        fresh.setEnvironment(main.environment());
+        model::FetchRequest request{u"Comic"_s};
+        request.predicate =
+            model::Predicate::parse(u"Title == %@"_s, {model::Value(c.series + u" 0"_s)});
+        const std::vector<model::Object*> found = fresh.fetch(request).objects;
+        ASSERT_EQ(found.size(), 1u);
+        auto* comic = dynamic_cast<model::CBCollectible*>(found.front());
+        const QString item = model::MobileRecord(metadata).toXML(*comic, u"item"_s);
+        EXPECT_TRUE(item.contains(u"<issuecount>%1</issuecount>"_s.arg(c.comics)))
+            << item.toStdString();
+        auto* owner = dynamic_cast<model::Object*>(comic->valueForKey(u"Series").toObject());
+        ASSERT_NE(owner, nullptr);
+        EXPECT_TRUE(owner->isFault(*owner->propertyNamed(u"BaseBookCollectibles")));
+    }
 }
 
 TEST_F(CBMobileExportTest, ItemsRenderedInParallelAllArriveOnce)

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -138,13 +139,23 @@ void CBTxtImportWindowController::importButtonClicked()
     m_defaults.setValue(QLatin1String(CBTxtImport::kLineBreakKey), m_lineBreak);
     m_sheet->setProgress(0, QString());
     m_sheet->open();
-    const TxtImportOutcome outcome =
-        m_importer.importFile(m_path->text(), m_delimiter, m_qualifier, [this](const QString& m) {
+    // The import runs here, on the main thread: the events between its steps let the sheet
+    // paint and hear its Cancel (or Esc).
+    bool stop = false;
+    const QMetaObject::Connection cancel =
+        connect(m_sheet, &ProgressSheet::cancelClicked, this, [&stop] { stop = true; });
+    const TxtImportOutcome outcome = m_importer.importFile(
+        m_path->text(), m_delimiter, m_qualifier,
+        [this](const QString& m) {
             m_sheet->setProgress(0, m);
-            m_sheet->repaint();
-        });
+            QCoreApplication::processEvents();
+        },
+        [&stop] { return stop; });
+    disconnect(cancel);
     m_sheet->hide();
     m_created = outcome.created;
+    if (outcome.cancelled)
+        return;
     if (!outcome.ok) {
         m_alerts.inform(tr("Import from Text"), outcome.message, AlertStyle::Warning);
         return;

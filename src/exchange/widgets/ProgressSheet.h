@@ -23,6 +23,9 @@ public:
     QString message() const;
     int value() const;
 
+    // Esc asks the job to stop, as Cancel does; the sheet goes once the job has ended.
+    void reject() override { emit cancelClicked(); }
+
 signals:
     void cancelClicked();
 

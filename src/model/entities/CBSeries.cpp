@@ -13,6 +13,30 @@
 namespace cv::model
 {
 
+namespace
+{
+
+// How many comics the series has. A series read on its own (an export renders each item in a
+// context of its own) has them counted by the store: loading them all would cost every item the
+// whole of its series.
+qint64 issueCount(const CBSeries& series)
+{
+    const PropertyInfo& issues = *series.propertyNamed(u"BaseBookCollectibles");
+    ObjectContext* context = series.context();
+    const ObjectId id = series.objectID();
+    if (series.isFault(issues) && context && !id.isNull() && !id.isTemporary()) {
+        FetchRequest request;
+        request.entityName = issues.destinationEntity;
+        request.predicate = Predicate::equals(
+            issues.inverseName, Value(static_cast<Reflectable*>(const_cast<CBSeries*>(&series))));
+        if (const std::optional<qint64> counted = context->count(request))
+            return *counted;
+    }
+    return qint64(series.toMany(issues).size());
+}
+
+} // namespace
+
 const ClassInfo& CBSeries::staticClassInfo()
 {
     static const auto info =
@@ -184,8 +208,7 @@ QString CBSeries::toXML(const QString& elementName) const
     if (!elementName.isEmpty())
         xml += QStringLiteral("<%1>").arg(elementName);
     xml += xmlContent();
-    xml += QStringLiteral("<issuecount>%1</issuecount>")
-               .arg(toMany(*propertyNamed(u"BaseBookCollectibles")).size());
+    xml += QStringLiteral("<issuecount>%1</issuecount>").arg(issueCount(*this));
     xml += QStringLiteral("<bpseriesid>%1</bpseriesid>").arg(m_tavID);
     if (!elementName.isEmpty())
         xml += QStringLiteral("</%1>").arg(elementName);
