@@ -71,10 +71,14 @@ signals:
     // A list button: the pick-list manager on the field's list, with the current text chosen.
     void openPickList(const QString& metaKey, const QString& current);
 
+    // Wide enough that every field's controls keep a usable width side by side.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::vector<int> fieldTypes() const;
     void createGroup(const UDFGroupState& state);
     void showProxies(int tag);
     void placeGroup(Group& group, const UDFGroupGeometry& geometry);
