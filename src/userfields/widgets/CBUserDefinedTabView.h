@@ -66,13 +66,12 @@ public:
     // The main control of a field; nullptr when the tab has none.
     QWidget* controlFor(const QString& metaKey) const;
     const Group* groupFor(const QString& metaKey) const;
+    // Wide enough that every field's controls keep a usable width side by side.
+    QSize minimumSizeHint() const override;
 
 signals:
     // A list button: the pick-list manager on the field's list, with the current text chosen.
     void openPickList(const QString& metaKey, const QString& current);
-
-    // Wide enough that every field's controls keep a usable width side by side.
-    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
