@@ -84,6 +84,25 @@ std::optional<QString> cellWrite(const Column& column, const QString& typed)
     return typed;
 }
 
+std::optional<QString> fixedListEntry(const QStringList& list, const QString& typed)
+{
+    if (typed.isEmpty())
+        return std::nullopt;
+    for (const QString& entry : list) {
+        if (entry.compare(typed, Qt::CaseInsensitive) == 0)
+            return entry;
+    }
+    std::optional<QString> begun;
+    for (const QString& entry : list) {
+        if (!entry.startsWith(typed, Qt::CaseInsensitive))
+            continue;
+        if (begun)
+            return std::nullopt;
+        begun = entry;
+    }
+    return begun;
+}
+
 } // namespace PersonColumns
 
 PersonCellCompletion::PersonCellCompletion(PersonColumns::Column column,
@@ -98,10 +117,18 @@ QStringList PersonCellCompletion::candidates(const QString& partial) const
 {
     using PersonColumns::EditType;
     switch (m_column.editType) {
-    case EditType::FixedList:
-        // A fixed list is short and offered whole: the cell opens showing its current value,
-        // and narrowing the list to that value would leave nothing else to choose.
-        return m_fixedList;
+    case EditType::FixedList: {
+        // The cell opens showing its current value, and narrowing the list to that value
+        // would leave nothing else to choose: an entry in full offers the whole list.
+        if (partial.isEmpty() || m_fixedList.contains(partial, Qt::CaseInsensitive))
+            return m_fixedList;
+        QStringList matching;
+        for (const QString& entry : m_fixedList) {
+            if (entry.contains(partial, Qt::CaseInsensitive))
+                matching.append(entry);
+        }
+        return matching;
+    }
     case EditType::PickList:
     case EditType::PickListFiltered: {
         // Only entities the store has are asked; any other list is empty, not an error.
@@ -127,10 +154,13 @@ QStringList PersonCellCompletion::completions(const QString& partial) const
 {
     QStringList names = candidates(partial);
     if (m_column.editType == PersonColumns::EditType::FixedList) {
-        // The list keeps its own order (the roles by number); the text typed in full first.
-        const qsizetype exact = names.indexOf(partial);
-        if (exact > 0)
-            names.move(exact, 0);
+        // The list keeps its own order (the roles by number); the entry typed in full, in any
+        // case, first.
+        const auto exact = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+            return name.compare(partial, Qt::CaseInsensitive) == 0;
+        });
+        if (exact != names.end() && exact != names.begin())
+            names.move(exact - names.begin(), 0);
         return names;
     }
     QCollator collator;

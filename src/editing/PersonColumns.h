@@ -63,12 +63,17 @@ inline QString removeColumnKey()
 // column that forbids it (the cell keeps its value), else the text.
 std::optional<QString> cellWrite(const Column& column, const QString& typed);
 
+// The entry of a fixed list that `typed` names: the entry equal to it ignoring case, else the
+// only entry that begins with it; nothing when it names none or more than one.
+std::optional<QString> fixedListEntry(const QStringList& list, const QString& typed);
+
 } // namespace PersonColumns
 
 // The completions of a person-table cell: for pick-list columns the display names of the
 // entity's objects containing the typed text (ignoring case), sorted, an exact match first; for
 // the fixed list (the roles) every name in list order, the text typed in full first; nothing for
-// other columns and for an entity the store does not have.
+// other columns and for an entity the store does not have. The fixed list narrows to the entries
+// containing the typed text, unless that text is an entry (the value the cell opens with).
 class PersonCellCompletion final : public CompletionSource
 {
 public:

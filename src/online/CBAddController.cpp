@@ -95,6 +95,7 @@ void CBAddController::startAdding()
     m_itemProcessed = 0;
     m_addedCount = 0;
     m_skippedCount = 0;
+    m_declinedCount = 0;
     m_stopReason.clear();
     m_totalAdds = static_cast<int>(m_queue.size());
     emit progressChanged();
@@ -232,8 +233,12 @@ void CBAddController::didFinishDownloading(CBSearchResult& result)
         emit resultAdded(&result);
     } else {
         const QString message = m_target.lastStatusMessage();
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             setOneItemValue(message);
+            // The run's summary says why when nothing else happened.
+            ++m_declinedCount;
+            m_lastDeclineReason = message;
+        }
         emit resultSkipped(&result, message);
     }
     if (!addNext())
@@ -322,6 +327,10 @@ void CBAddController::cancel()
 
 QString CBAddController::summaryText() const
 {
+    // Only declined comics (a duplicate the user did not want again): the reason is the whole
+    // story ("Already in Collection"), not "0 comics added".
+    if (m_addedCount == 0 && m_skippedCount == 0 && m_declinedCount > 0 && m_stopReason.isEmpty())
+        return m_lastDeclineReason;
     QString text = m_addedCount == 1 ? u"1 comic added"_s : u"%1 comics added"_s.arg(m_addedCount);
     if (m_skippedCount > 0)
         text += u", %1 left out (%2)"_s.arg(m_skippedCount).arg(m_lastSkipReason);

@@ -128,6 +128,8 @@ private:
     int m_addedCount = 0;
     int m_skippedCount = 0;
     QString m_lastSkipReason;
+    int m_declinedCount = 0;
+    QString m_lastDeclineReason;
     QString m_stopReason;
     bool m_shouldStop = false;
     bool m_running = false;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace cv
 {
 
@@ -58,13 +60,29 @@ void CBSearchResult::addChildren(Children children)
 {
     if (!m_children.empty())
         return;
+    const std::optional<QSet<QString>> kept = std::exchange(m_checkedBeforeReplace, std::nullopt);
     for (const auto& child : children) {
         child->m_parent = this;
+        if (kept)
+            child->m_isChecked = kept->contains(child->tavID()) ? Checked : Unchecked;
         // A mixed state is never pushed down.
-        if (m_isChecked != Mixed)
+        else if (m_isChecked != Mixed)
             child->m_isChecked = m_isChecked;
     }
     m_children = std::move(children);
+    if (kept)
+        updateCheckStateFromChildren();
+}
+
+void CBSearchResult::replaceChildrenKeepingChecks()
+{
+    QSet<QString> checked;
+    for (const auto& child : m_children) {
+        if (child->m_isChecked == Checked && !child->tavID().isEmpty())
+            checked.insert(child->tavID());
+    }
+    m_children.clear();
+    m_checkedBeforeReplace = std::move(checked);
 }
 
 void CBSearchResult::appendChild(std::unique_ptr<CBSearchResult> child)
@@ -165,7 +183,9 @@ std::unique_ptr<CBSearch> CBSearchResult::fetchResultSearch() const
 
 void CBSearchResult::fetchResult()
 {
-    if (m_isLoaded)
+    // One request at a time: a second ask while the first is on its way (the row expanded
+    // again while it loads) would send the same request twice.
+    if (m_isLoaded || (m_theSearch && m_theSearch->isSearching()))
         return;
     if (std::unique_ptr<CBSearch> search = fetchResultSearch())
         startSearch(std::move(search));

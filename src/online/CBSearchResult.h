@@ -5,10 +5,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -77,8 +79,12 @@ public:
     const Children& children() const { return m_children; }
     CBSearchResult* resultAtIndex(int index) const;
     void setChildren(Children children);
-    // Only while the node has none: the children take the node's check state.
+    // Only while the node has none: the children take the node's check state, or, after
+    // replaceChildrenKeepingChecks, the checks the replaced children had.
     void addChildren(Children children);
+    // The children go, to be replaced by a fuller list (every issue of the series): the issues
+    // checked now come back checked, every other one unchecked.
+    void replaceChildrenKeepingChecks();
     // Adds one row after the children, whatever they are.
     void appendChild(std::unique_ptr<CBSearchResult> child);
     CBSearchResult* loadingChild() const { return m_loadingChild.get(); }
@@ -226,6 +232,9 @@ private:
     bool m_isLeaf = false;
     bool m_existsInDatabase = false;
     bool m_didAdd = false;
+    // Online ids of the children checked before replaceChildrenKeepingChecks; set while the
+    // replacement is on its way.
+    std::optional<QSet<QString>> m_checkedBeforeReplace;
 };
 
 } // namespace cv

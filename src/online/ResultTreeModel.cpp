@@ -243,8 +243,9 @@ QVariant ResultTreeModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ForegroundRole:
+        // Rows the collection holds are written in blue.
         if (result->existsInDatabase())
-            return QColor(0, 128, 0);
+            return QColor(Qt::blue);
         return {};
     case BadgeRole:
         return titleColumn ? badgeValue(*result) : QVariant();

@@ -540,7 +540,8 @@ bool SearchTabPresenter::showAllIssues(CBSearchResult& row)
         return false;
     // The rows below the series go; nothing may keep pointing at them.
     m_selected = series;
-    series->setChildren({});
+    // The whole list comes with the issues checked so far, and no others, checked.
+    series->replaceChildrenKeepingChecks();
     series->setIsLoaded(false);
     series->setHasChildren(true);
     // A series search row fetches the series' whole issue list.

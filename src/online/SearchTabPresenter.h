@@ -52,6 +52,8 @@ public:
     // The given queries become "Not Searched" without rows; added ones then leave the queue.
     void resetSearches(const QList<int>& rows);
     bool isSearching() const { return m_running != nullptr; }
+    // The query asked now; null between queries.
+    CBSearchComic* runningQuery() const { return m_running; }
     bool isPassRunning() const { return m_passRunning; }
 
     // --- Shown rows --------------------------------------------------------------------------

@@ -45,11 +45,56 @@ int maxX(const QRect& r)
     return r.x() + r.width();
 }
 
+// The space kept between a group's rightmost control and the next column.
+constexpr int kColumnGap = 10;
+
+// How far right of its group's left edge the rightmost control of a group ends when its
+// variable-width control has its usable minimum.
+int minimumGroupExtent(int fieldType)
+{
+    switch (fieldType) {
+    case UserDefinedFieldType::Text:
+    case UserDefinedFieldType::Checkbox:
+        return 150 + UDFLayout::kMinimumControlWidth;
+    case UserDefinedFieldType::PickList:
+        return 176 + UDFLayout::kMinimumControlWidth;
+    case UserDefinedFieldType::WholeNumber:
+        return kControlLeft + 50 + 3 + 19;
+    case UserDefinedFieldType::DecimalNumber:
+        return kControlLeft + 50;
+    case UserDefinedFieldType::Date:
+        return kControlLeft + 62 + 6 + 45 + 6 + 45;
+    case UserDefinedFieldType::CheckboxList:
+        // The add field beside its two buttons gets at least half the list's width.
+        return std::max(150 + UDFLayout::kMinimumControlWidth,
+                        210 + UDFLayout::kMinimumControlWidth / 2);
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 int UDFLayout::columnWidth(int width, int columns)
 {
     return int(std::floor(double(width - 20) / columns - 10));
+}
+
+int UDFLayout::minimumColumnWidth(const std::vector<int>& fieldTypes)
+{
+    int widest = 0;
+    for (const int type : fieldTypes)
+        widest = std::max(widest, minimumGroupExtent(type));
+    return widest == 0 ? 0 : widest + kColumnGap;
+}
+
+int UDFLayout::minimumWidth(const std::vector<int>& fieldTypes, int columns)
+{
+    const int colW = minimumColumnWidth(fieldTypes);
+    if (colW == 0)
+        return 0;
+    // The inverse of columnWidth.
+    return (colW + 10) * std::max(columns, 1) + 20;
 }
 
 UDFGroupGeometry UDFLayout::placeGroup(int fieldType, int top, int left, int colW)
@@ -103,7 +148,8 @@ UDFLayoutResult UDFLayout::layout(const std::vector<int>& fieldTypes, int width,
     result.viewHeight = currentHeight;
     if (columns < 1)
         columns = 1;
-    const int colW = columnWidth(width, columns);
+    const int colW = std::max(columnWidth(width, columns), minimumColumnWidth(fieldTypes));
+    result.viewWidth = std::max(width, minimumWidth(fieldTypes, columns));
     int top = 5;
     int maxBottom = 0;
     for (size_t n = 0; n < fieldTypes.size(); ++n) {

@@ -15,8 +15,8 @@
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
-#include "editing/widgets/PickListButtons.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "editing/widgets/PickListButtons.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
@@ -865,8 +865,8 @@ void CBComicEditWindow::editStory()
          m_settings.temporaryRoot, m_settings.findStoryCover},
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
-         hostMetadata(), m_settings.capitalization, m_settings.sortWords,
-         m_settings.udfHeaderTitle});
+         hostMetadata(), m_settings.capitalization, m_settings.sortWords, m_settings.udfHeaderTitle,
+         m_settings.openPickList});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

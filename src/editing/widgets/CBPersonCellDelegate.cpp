@@ -44,7 +44,8 @@ QWidget* CBPersonCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
     if (type != EditType::PickList && type != EditType::PickListFiltered &&
         type != EditType::FixedList)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* field = new CBAutocompleteTextField(type == EditType::PickListFiltered, parent);
+    // The roles narrow to what is typed, like the pick lists that filter.
+    auto* field = new CBAutocompleteTextField(type != EditType::PickList, parent);
     field->setCompletionSource(sourceFor(index.column()));
     return field;
 }
@@ -60,12 +61,10 @@ void CBPersonCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
     if (!field)
         return;
     const QString typed = field->text().trimmed();
-    for (const QString& name : m_fixedList) {
-        if (name.compare(typed, Qt::CaseInsensitive) == 0) {
-            model->setData(index, name, Qt::EditRole);
-            return;
-        }
-    }
+    if (const std::optional<QString> name = PersonColumns::fixedListEntry(m_fixedList, typed))
+        model->setData(index, *name, Qt::EditRole);
+    else if (!typed.isEmpty())
+        emit notInList(typed);
 }
 
 } // namespace cv

@@ -29,13 +29,17 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
-    // A fixed-list cell (the role) takes only a name of its list, in the list's spelling;
-    // anything else leaves the cell as it was.
+    // A fixed-list cell (the role) takes only a name of its list, in the list's spelling; a
+    // text that begins only one name is completed to it. Anything else leaves the cell as it
+    // was and is reported by notInList.
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
     // The completions the cell of `column` offers for `typed`.
     QStringList completions(int column, const QString& typed) const;
+
+signals:
+    void notInList(const QString& typed) const;
 
 private:
     const CompletionSource* sourceFor(int column) const;

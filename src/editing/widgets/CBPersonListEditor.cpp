@@ -59,6 +59,11 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     m_box->setObjectName(
         QString(tableName).replace(QStringLiteral("Table"), QStringLiteral("ComboBox")));
     m_add = new QPushButton(credits ? tr("Add Writer") : tr("Add Character"), this);
+    // A click must leave the focus in the box: the box forgets its text when it loses the
+    // focus, and the button adds the name it holds.
+    m_add->setFocusPolicy(Qt::TabFocus);
+    m_add->setObjectName(credits ? QStringLiteral("addCreatorButton")
+                                 : QStringLiteral("addCharacterButton"));
     connect(m_add, &QPushButton::clicked, this, &CBPersonListEditor::add);
     m_edit = new QPushButton(credits ? tr("Edit Creator...") : tr("Edit Character..."), this);
     m_edit->setObjectName(credits ? QStringLiteral("editCreatorButton")
@@ -71,7 +76,19 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     m_table = new CBEditableTableView(this);
     m_table->setObjectName(tableName);
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new CBPersonCellDelegate(*m_model, &context, roles, m_table));
+    auto* cells = new CBPersonCellDelegate(*m_model, &context, roles, m_table);
+    m_table->setItemDelegate(cells);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("personListMessage"));
+    m_message->setStyleSheet(QStringLiteral("color: #b00020;"));
+    m_message->hide();
+    connect(cells, &CBPersonCellDelegate::notInList, this, [this](const QString& typed) {
+        m_message->setText(
+            tr("\"%1\" is not one of the roles; the credit keeps its role.").arg(typed));
+        m_message->show();
+    });
+    // The next edit of a cell starts with nothing said.
+    connect(m_model, &QAbstractItemModel::dataChanged, m_message, &QLabel::hide);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setDragEnabled(true);
     m_table->setAcceptDrops(true);
@@ -120,6 +137,7 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(entry);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_message);
 
     // The box lists matching persons while typing and adds the person when editing ends.
     m_observers.push_back(notifications.addObserver(

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 namespace cv
@@ -66,6 +67,10 @@ public:
     CBPersonEditor* editRow(int row);
     // The row chosen in the table; -1 with none.
     int selectedRow() const;
+    QPushButton* addButton() const { return m_add; }
+    // Says what went wrong with the last edit of a cell (a text that is not a role); hidden
+    // while there is nothing to say.
+    QLabel* messageLabel() const { return m_message; }
     QPushButton* editButton() const { return m_edit; }
     // Deletes every record of `owner` (the clear gesture of multiple edit).
     void removeAll(model::Object& owner);
@@ -96,6 +101,7 @@ private:
     CBLazyComboBox* m_box = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_edit = nullptr;
+    QLabel* m_message = nullptr;
     CBEditableTableView* m_table = nullptr;
     PersonTableModel* m_model = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "editing/widgets/CBStoryPanel.h"
 
+#include "editing/ComicLists.h"
 #include "editing/PickListValues.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -181,6 +182,14 @@ void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)
     m_characters = new CBPersonListEditor(CBPersonListEditor::Kind::Characters, *m_setup.context,
                                           *m_setup.notifications, m_setup.roles, people,
                                           QStringLiteral("editableCharacterStoryTable"));
+    if (m_setup.openPickList) {
+        for (CBPersonListEditor* list : {m_credits, m_characters}) {
+            list->setEditLookup([this](int tag, const QString& displayName) {
+                if (const auto button = ComicLists::pickListButton(tag))
+                    m_setup.openPickList(button->listName, displayName);
+            });
+        }
+    }
     auto* layout = new QVBoxLayout(people);
     layout->addWidget(m_credits, 3);
     layout->addWidget(m_characters, 2);

@@ -52,6 +52,9 @@ struct StoryPanelSetup {
     QStringList sortWords;
     // "kPreferencesUDFHeaderTitle": the label of the user-defined tab.
     QString udfHeaderTitle;
+    // The pick-list manager on a list with a value chosen; the edit column of the credit and
+    // character tables opens it on the row's person. None: that column opens the person editor.
+    std::function<void(const QString& list, const QString& preselected)> openPickList;
 };
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next

@@ -535,6 +535,14 @@ void SearchTabPage::updateStatus()
         m_status->setText(m_message);
         return;
     }
+    // While a query is asked the line says what for, so a slow answer is not taken for none.
+    if (const CBSearchComic* running = m_tab.runningQuery()) {
+        const QString subject =
+            !running->seriesTitle().isEmpty() ? running->seriesTitle() : running->barcode();
+        m_status->setText(subject.isEmpty() ? tr("Searching...")
+                                            : tr("Searching for \"%1\"...").arg(subject));
+        return;
+    }
     const CBSearchComic* shown = m_tab.shownQuery();
     m_status->setText(shown ? shown->searchStatus() : QString());
 }

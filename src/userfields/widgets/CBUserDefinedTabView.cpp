@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <limits>
@@ -268,6 +269,8 @@ void CBUserDefinedTabView::showUserDefinedFields()
     for (const UDFGroupState& state : m_controller.groups())
         createGroup(state);
     updatePosition(viewport()->width());
+    // The window around the tab makes room for the fields' minimum.
+    updateGeometry();
 }
 
 void CBUserDefinedTabView::placeGroup(Group& group, const UDFGroupGeometry& g)
@@ -282,17 +285,32 @@ void CBUserDefinedTabView::placeGroup(Group& group, const UDFGroupGeometry& g)
     place(group.addButton, g.addButton);
 }
 
+std::vector<int> CBUserDefinedTabView::fieldTypes() const
+{
+    std::vector<int> types;
+    for (const UDFGroupState& state : m_controller.groups())
+        types.push_back(state.field.fieldType);
+    return types;
+}
+
 void CBUserDefinedTabView::updatePosition(int width)
 {
     if (!m_document)
         return;
-    std::vector<int> types;
-    for (const UDFGroupState& state : m_controller.groups())
-        types.push_back(state.field.fieldType);
-    const UDFLayoutResult layout = UDFLayout::layout(types, width, m_document->height());
+    const UDFLayoutResult layout = UDFLayout::layout(fieldTypes(), width, m_document->height());
     for (size_t i = 0; i < layout.groups.size() && i < m_groups.size(); ++i)
         placeGroup(m_groups[i], layout.groups[i]);
-    m_document->resize(qMax(0, width), layout.viewHeight);
+    m_document->resize(qMax(0, layout.viewWidth), layout.viewHeight);
+}
+
+QSize CBUserDefinedTabView::minimumSizeHint() const
+{
+    const QSize base = QScrollArea::minimumSizeHint();
+    const int needed = UDFLayout::minimumWidth(fieldTypes());
+    if (needed == 0)
+        return base;
+    const int chrome = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    return {std::max(base.width(), needed + chrome), base.height()};
 }
 
 void CBUserDefinedTabView::resizeEvent(QResizeEvent* event)

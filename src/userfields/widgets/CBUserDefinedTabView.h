@@ -66,6 +66,8 @@ public:
     // The main control of a field; nullptr when the tab has none.
     QWidget* controlFor(const QString& metaKey) const;
     const Group* groupFor(const QString& metaKey) const;
+    // Wide enough that every field's controls keep a usable width side by side.
+    QSize minimumSizeHint() const override;
 
 signals:
     // A list button: the pick-list manager on the field's list, with the current text chosen.
@@ -75,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::vector<int> fieldTypes() const;
     void createGroup(const UDFGroupState& state);
     void showProxies(int tag);
     void placeGroup(Group& group, const UDFGroupGeometry& geometry);

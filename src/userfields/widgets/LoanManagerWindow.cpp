@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -195,7 +196,8 @@ QWidget* LoanManagerWindow::buildTop()
     });
     connect(m_barcode, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_controller.setBarcode(text.trimmed()); });
-    connect(m_barcode, &QLineEdit::returnPressed, this, [this] { m_controller.processItem(); });
+    // A scanner ends every code with Return: the field handles it whole (see eventFilter).
+    m_barcode->installEventFilter(this);
     connect(m_loanButton, &QPushButton::clicked, this, [this] { m_controller.processItem(); });
     connect(m_returnButton, &QPushButton::clicked, this, [this] { m_controller.processItem(); });
     connect(m_loaner, &QComboBox::activated, this, &LoanManagerWindow::chooseLoaner);
@@ -297,6 +299,22 @@ QWidget* LoanManagerWindow::buildTable(bool outstanding)
         m_removeHistory = remove;
     }
     return box;
+}
+
+bool LoanManagerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return in the barcode field lends or returns that code and goes no further: passed on,
+    // it would press the window's default button and close the manager in the middle of a
+    // burst of scans.
+    if (watched == m_barcode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            m_controller.processItem();
+            return true;
+        }
+    }
+    return CBWindowController::eventFilter(watched, event);
 }
 
 QList<int> LoanManagerWindow::selectedRows(QTableView* table) const

@@ -42,6 +42,9 @@ public:
     QTableView* outstandingTable() const { return m_outstanding; }
     QTableView* historyTable() const { return m_history; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     QWidget* buildTop();

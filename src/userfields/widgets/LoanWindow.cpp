@@ -2,9 +2,11 @@
 
 #include "userfields/CBLoanItemController.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +29,9 @@ QDateTime withDate(const QDateTime& old, const QDate& date, const QDateTime& now
     changed.setDate(date);
     return base.timeSpec() == Qt::UTC ? changed.toUTC() : changed;
 }
+
+// The return date picker shows this date as an empty field: the loan is not returned.
+const QDate kNotReturned(100, 1, 1);
 
 QDateEdit* dateEdit(QWidget* parent, const QString& name)
 {
@@ -90,6 +95,9 @@ void LoanWindow::build()
     m_dueDate = dateEdit(this, QStringLiteral("dueDatePicker"));
     form->addRow(tr("Due Date:"), m_dueDate);
     m_returnDate = dateEdit(this, QStringLiteral("returnDatePicker"));
+    m_returnDate->setMinimumDate(kNotReturned);
+    m_returnDate->setSpecialValueText(QStringLiteral(" "));
+    m_returnDate->installEventFilter(this);
     auto* clear = new QPushButton(tr("Clear"), this);
     clear->setObjectName(QStringLiteral("clearReturnDateButton"));
     m_notReturned = new QLabel(tr("(not returned)"), this);
@@ -138,6 +146,54 @@ void LoanWindow::build()
     dateChanged(m_returnDate, &CBLoanItemController::returnDate,
                 &CBLoanItemController::setReturnDate);
     connect(clear, &QPushButton::clicked, this, [this] { m_controller.clearReturnDate(); });
+    // Today is offered first while the loan is out; choosing it in the calendar changes no date
+    // in the field, so the choice itself returns the loan.
+    connect(m_returnDate->calendarWidget(), &QCalendarWidget::clicked, this,
+            [this](const QDate& date) {
+                if (!m_controller.returnDate().isValid())
+                    m_controller.setReturnDate(
+                        withDate(QDateTime(), date, m_controller.returnDatePickerDate()));
+            });
+}
+
+bool LoanWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_returnDate) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusIn:
+            beginPickingReturnDate();
+            break;
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                showReturnDate();
+            break;
+        default:
+            break;
+        }
+    }
+    return CBWindowController::eventFilter(watched, event);
+}
+
+void LoanWindow::beginPickingReturnDate()
+{
+    // The picker starts from today rather than from the empty field's placeholder date; the
+    // loan stays out until a date is chosen.
+    if (m_controller.returnDate().isValid() || m_returnDate->date() != kNotReturned)
+        return;
+    m_showing = true;
+    m_returnDate->setDate(m_controller.returnDatePickerDate().toLocalTime().date());
+    m_showing = false;
+}
+
+void LoanWindow::showReturnDate()
+{
+    const bool showingBefore = m_showing;
+    m_showing = true;
+    const QDateTime returned = m_controller.returnDate();
+    m_returnDate->setDate(returned.isValid() ? returned.toLocalTime().date() : kNotReturned);
+    m_notReturned->setVisible(!returned.isValid());
+    m_showing = showingBefore;
 }
 
 void LoanWindow::showState()
@@ -164,8 +220,7 @@ void LoanWindow::showState()
     };
     showDate(m_loanDate, m_controller.loanDate());
     showDate(m_dueDate, m_controller.dueDate());
-    showDate(m_returnDate, m_controller.returnDatePickerDate());
-    m_notReturned->setVisible(!m_controller.returnDate().isValid());
+    showReturnDate();
     m_showing = false;
 }
 

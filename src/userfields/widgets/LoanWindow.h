@@ -49,9 +49,14 @@ public:
     void commitWindow() override;
     void cancelWindow() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     void showState();
+    void showReturnDate();
+    void beginPickingReturnDate();
     void chooseLoaner();
 
     CBLoanItemController& m_controller;

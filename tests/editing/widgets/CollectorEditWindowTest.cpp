@@ -25,6 +25,8 @@
 #include "support/ui/ScriptedAlerts.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
+#include "userfields/UDFLayout.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -198,6 +201,83 @@ TEST_F(CollectorEditWindowTest, TheRoleCellOffersEveryRoleAndKeepsTheOneTyped)
         roles.append(credit->valueForKey(u"RoleID").toInt());
     std::sort(roles.begin(), roles.end());
     EXPECT_EQ(roles, (QList<qint64>{12, 20}));
+}
+
+// Typing in the role cell narrows its list to the roles holding the text, and Return takes the
+// first of them; a text that names no role leaves the role as it was and the table says so.
+TEST_F(CollectorEditWindowTest, TheRoleCellNarrowsToWhatIsTypedAndSaysWhenItNamesNoRole)
+{
+    CBComic* comic = comicWithCredits({{u"Stan Lee"_s, 1}});
+    auto window = open({comic});
+    showTab(*window, u"tabCredits"_s);
+    QTableView* table = window->creditsTable();
+    const QModelIndex cell = window->creditsModel()->index(0, 2);
+    table->setCurrentIndex(cell);
+    table->edit(cell);
+    CBAutocompleteTextField* editor = openEditor(*table);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"pen"_s);
+    QAbstractItemView* list = editor->completer()->popup();
+    ASSERT_TRUE(list->isVisible()) << "the list stays open while typing";
+    QStringList offered;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        offered << list->model()->index(row, 0).data().toString();
+    ASSERT_FALSE(offered.isEmpty());
+    for (const QString& role : offered)
+        EXPECT_TRUE(role.contains(u"pen"_s, Qt::CaseInsensitive)) << role.toStdString();
+    EXPECT_EQ(offered.first(), u"Penciller"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(roleShown(*window, 0), u"Penciller"_s) << "the text is completed to the role";
+    QLabel* message = window->credits()->messageLabel();
+    EXPECT_FALSE(message->isVisible());
+
+    typeRole(*window, 0, u"Zookeeper"_s);
+    EXPECT_EQ(roleShown(*window, 0), u"Penciller"_s) << "no such role: the role stays";
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().contains(u"Zookeeper"_s)) << message->text().toStdString();
+}
+
+// The Add Writer and Add Character buttons add the name typed in their box, clicked with the
+// mouse as the user does: the click must not cost the box its text.
+TEST_F(CollectorEditWindowTest, TheAddButtonsAddTheNameTypedInTheBox)
+{
+    CBComic* comic = store.comic(u"Buttons"_s);
+    store.main().save();
+    auto window = open({comic});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    showTab(*window, u"tabCredits"_s);
+    struct Case {
+        CBPersonListEditor* list;
+        QString name;
+        const char* relation;
+    };
+    const Case cases[] = {
+        {window->credits(), u"Grant Morrison"_s, "Creators"},
+        {window->characters(), u"Jenny Sparks"_s, "Characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relation);
+        QLineEdit* line = c.list->box()->lineEdit();
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClicks(line, c.name);
+        QTest::mouseClick(c.list->addButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        const PersonTableModel* rows = c.list->model();
+        ASSERT_EQ(rows->rowCount(), 1) << "the button adds the name typed";
+        int nameColumn = 0;
+        while (rows->columnAt(nameColumn).key != u"DisplayName"_s)
+            ++nameColumn;
+        EXPECT_EQ(rows->index(0, nameColumn).data().toString(), c.name);
+        EXPECT_TRUE(c.list->box()->currentText().isEmpty());
+    }
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(comic->Creators().size(), 1u);
+    EXPECT_EQ(comic->valueForKey(u"Creators").toObjects().front()->valueForKey(u"RoleID").toInt(),
+              1)
+        << "Add Writer adds a writer";
+    EXPECT_EQ(comic->valueForKey(u"Characters").toObjects().size(), 1);
 }
 
 // Every pick-list field offers the stored values in its drop-down and completes what is typed;
@@ -455,6 +535,110 @@ TEST_F(CollectorEditWindowTest, TheStoryPanelButtonsAndUserDefinedFieldsAct)
         story->userDefinedValues().getUserDefinedValueForMetaKey(printing);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->stringValue(), u"Second"_s);
+}
+
+// The story editor's credit and character tables open the pick-list manager on the row's
+// person from their edit column, as the comic's own tables do.
+TEST_F(CollectorEditWindowTest, TheStoryTablesEditColumnOpensThePickListOnTheRowsPerson)
+{
+    QStringList opened;
+    settings.openPickList = [&](const QString& list, const QString& name) {
+        opened << list << name;
+    };
+    CBComic* comic = store.comic(u"Anthology"_s);
+    store.main().save();
+    auto window = open({comic});
+    showTab(*window, u"tabStories"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"addStory"_s), Qt::LeftButton);
+    CBStoryPanel* panel = window->storyPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* tabs = panel->findChild<QTabWidget*>();
+    tabs->setCurrentWidget(panel->findChild<QWidget*>(u"tabStoryCredits"_s));
+    QApplication::processEvents();
+    struct Case {
+        CBPersonListEditor* list;
+        QString name;
+        QString pickList;
+    };
+    for (const Case& c : {Case{panel->credits(), u"Len Wein"_s, u"Creator"_s},
+                          Case{panel->characters(), u"Swamp Thing"_s, u"Character"_s}}) {
+        SCOPED_TRACE(c.pickList.toStdString());
+        opened.clear();
+        QLineEdit* line = c.list->box()->lineEdit();
+        line->setFocus();
+        QTest::keyClicks(line, c.name);
+        QTest::keyClick(line, Qt::Key_Return);
+        ASSERT_EQ(c.list->model()->rowCount(), 1);
+        QTableView* table = c.list->table();
+        const QModelIndex pencil = c.list->model()->index(0, 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(pencil).center());
+        EXPECT_EQ(opened, (QStringList{c.pickList, c.name}));
+        EXPECT_EQ(c.list->findChild<CBPersonEditor*>(), nullptr) << "no person editor";
+    }
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+}
+
+// At the story editor's own size its user-defined tab shows every kind of field whole: the text
+// boxes, lists and check boxes keep a usable width, the dates their month and day, and no
+// control runs into the next column or out of the view.
+TEST_F(CollectorEditWindowTest, TheStoryUserDefinedTabShowsEveryFieldWholeAtItsOwnSize)
+{
+    QStringList keys;
+    int index = 0;
+    for (const int type :
+         {UserDefinedFieldType::Text, UserDefinedFieldType::PickList, UserDefinedFieldType::Date,
+          UserDefinedFieldType::WholeNumber, UserDefinedFieldType::Checkbox,
+          UserDefinedFieldType::CheckboxList, UserDefinedFieldType::DecimalNumber}) {
+        model::CBUserDefinedField* field = model::UserDefinedFields::addUserDefinedField(
+            store.environment.userFields, model::CBUserDefinedField::generateMetaKey(store.main()),
+            u"Field %1"_s.arg(index), type, u"9"_s, index, store.main());
+        keys << field->definition().metaKey;
+        ++index;
+    }
+    CBComic* comic = store.comic(u"Stories"_s);
+    store.main().save();
+    auto window = open({comic});
+    showTab(*window, u"tabStories"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"addStory"_s), Qt::LeftButton);
+    CBStoryPanel* panel = window->storyPanel();
+    ASSERT_NE(panel, nullptr);
+    QApplication::processEvents();
+    auto* view = panel->findChild<userfields::CBUserDefinedTabView*>();
+    ASSERT_NE(view, nullptr);
+    panel->findChild<QTabWidget*>()->setCurrentWidget(view);
+    QApplication::processEvents();
+
+    const int visible = view->viewport()->width();
+    std::vector<QRect> controls;
+    ASSERT_EQ(view->groups().size(), size_t(keys.size()));
+    for (size_t n = 0; n < view->groups().size(); ++n) {
+        const userfields::CBUserDefinedTabView::Group& group = view->groups()[n];
+        const int type = view->controller().groups()[n].field.fieldType;
+        const std::vector<QWidget*> parts{group.label,    group.control,  group.month,
+                                          group.day,      group.stepper,  group.listButton,
+                                          group.addField, group.addButton};
+        for (QWidget* control : parts) {
+            if (!control)
+                continue;
+            SCOPED_TRACE(control->metaObject()->className());
+            EXPECT_LE(control->geometry().right(), visible) << "inside the view";
+            EXPECT_GE(control->width(), 19) << "a usable width";
+            controls.push_back(control->geometry());
+        }
+        using namespace UserDefinedFieldType;
+        if (type == Text || type == PickList || type == Checkbox || type == CheckboxList) {
+            EXPECT_GE(group.control->width(), userfields::UDFLayout::kMinimumControlWidth)
+                << "field " << n;
+        }
+    }
+    for (size_t a = 0; a < controls.size(); ++a)
+        for (size_t b = a + 1; b < controls.size(); ++b)
+            EXPECT_FALSE(controls[a].intersects(controls[b]))
+                << "controls " << a << " and " << b << " overlap";
+    QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
 }
 
 // The user's own field labels name the window's fields and image wells.
