@@ -1,18 +1,23 @@
 #include "exchange/CBFileLink.h"
 
+#include "model/core/ClassRegistry.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/Object.h"
 #include "model/entities/CBLookupItem.h"
 #include "model/entities/CBPerson.h"
+#include "model/entities/ImageAttributes.h"
 #include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
 namespace cv::exchange
 {
+
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -55,6 +60,17 @@ constexpr PickListImage kPickListImages[] = {
     {"TemplateImage", "setTemplateImage:", "lookupItemTemplateImage", "Lookup Item Template Image"},
     {"Backdrop", "setBackdrop:", "lookupItemBackdrop", "Lookup Item Backdrop"},
 };
+
+// What the table shows of a record that is no item: its name, else its title.
+QString titleOf(const model::Object& record)
+{
+    for (const char16_t* key : {u"DisplayName", u"Title"})
+        if (record.respondsTo(QStringView(key)))
+            if (const QString text = record.valueForKey(QStringView(key)).toString();
+                !text.isEmpty())
+                return text;
+    return {};
+}
 
 } // namespace
 
@@ -111,8 +127,8 @@ QString FileLinkScan::resolve(const QString& stored) const
 
 bool FileLinkScan::isMissing(const Reference& reference)
 {
-    const QFileInfo info(reference.currentPath());
-    return !info.exists() && !info.isSymLink();
+    // A link whose target is gone names no file: it is as missing as an absent file.
+    return !QFileInfo::exists(reference.currentPath());
 }
 
 std::vector<CBFileLink> FileLinkScan::invalidLinks() const
@@ -156,12 +172,20 @@ std::vector<CBFileLink> FileLinkScan::references(bool imagesOnly) const
         request.entityName = entity;
         return m_context.fetch(request).objects;
     };
+    // The image attributes visited by the groups of the registry's tables; the model's other
+    // image attributes (a story's cover ...) are visited after them.
+    QSet<std::pair<QString, QString>> visited;
+    const auto visit = [&](const QString& entity, const QString& key) {
+        for (const QString& concrete : m_context.classes().concreteEntities(entity))
+            visited.insert({concrete, key});
+    };
     const QStringList rows = m_registry.updateFilesMetadataKeys();
     // 1. Items.
     for (const QString& key : rows) {
         const CBUpdateFilesMetadata row = m_registry.updateFilesMetadataForKey(key);
         if (row.entityName != u"Collectible" || (imagesOnly && !row.isImage))
             continue;
+        visit(m_registry.collectibleEntityName(), row.fileKeyPath);
         for (model::Object* item : fetch(m_registry.collectibleEntityName()))
             check(*item, row.key, row.fileKeyPath, row.setter,
                   item->valueForKey(row.titleKeyPath).toString(), row.title);
@@ -171,6 +195,8 @@ std::vector<CBFileLink> FileLinkScan::references(bool imagesOnly) const
         const CBEditLookupMetadata row = m_registry.editLookupItemMetadataForKey(name);
         if (row.entityName.isEmpty())
             continue;
+        for (const PickListImage& image : kPickListImages)
+            visit(row.entityName, QString::fromLatin1(image.key));
         for (model::Object* record : fetch(row.entityName))
             for (const PickListImage& image : kPickListImages)
                 if (record->respondsTo(QString::fromLatin1(image.setter)))
@@ -185,10 +211,21 @@ std::vector<CBFileLink> FileLinkScan::references(bool imagesOnly) const
         if (row.entityName.isEmpty() || row.entityName == u"Collectible" ||
             (imagesOnly && !row.isImage))
             continue;
+        visit(row.entityName, row.fileKeyPath);
         for (model::Object* record : fetch(row.entityName))
             if (record->respondsTo(row.setter))
                 check(*record, row.key, row.fileKeyPath, row.setter,
                       record->valueForKey(row.titleKeyPath).toString(), row.title);
+    }
+    // 4. Every other image attribute of the model.
+    for (const model::EntityImageKey& image : model::entityImageKeys(m_context.classes())) {
+        if (visited.contains({image.entity, image.key}))
+            continue;
+        const QString setter = u"set"_s + image.key + u':';
+        for (model::Object* record : fetch(image.entity))
+            if (record->respondsTo(setter))
+                check(*record, image.entity + u'.' + image.key, image.key, setter, titleOf(*record),
+                      image.title);
     }
     return found;
 }

@@ -2,6 +2,7 @@
 
 #include "model/core/Object.h"
 #include "model/entities/CoverFiles.h"
+#include "model/entities/ImageAttributes.h"
 #include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -87,20 +88,13 @@ QSet<QString> OrphanImages::referencedPaths() const
         for (model::Object* object : m_context.fetch(request).objects)
             f(*object);
     };
-    each(m_registry.collectibleEntityName(), [&](model::Object& item) {
-        for (const char* key : {"FrontCover", "BackCover", "PreviewArt", "MoviePoster", "Backdrop"})
-            if (item.respondsTo(QString::fromLatin1(key)))
-                add(item.valueForKey(QString::fromLatin1(key)));
-    });
-    each(QStringLiteral("LookupItemDelegate"), [&](model::Object& record) {
-        for (const char* key : {"Image", "TemplateImage"})
-            if (record.respondsTo(QString::fromLatin1(key)))
-                add(record.valueForKey(QString::fromLatin1(key)));
-    });
-    each(QStringLiteral("Series"), [&](model::Object& series) {
-        if (series.respondsTo(u"Backdrop"))
-            add(series.valueForKey(u"Backdrop"));
-    });
+    // Every image attribute of every entity, as the model lists them: a value image, a person's
+    // portrait, a series' backdrop and a story's cover are in use as much as an item's cover.
+    for (const model::EntityImageKey& image : model::entityImageKeys(m_context.classes()))
+        each(image.entity, [&](model::Object& record) {
+            if (record.respondsTo(image.key))
+                add(record.valueForKey(image.key));
+        });
     // A local link may name an image file in the folder: that file is in use too.
     each(QStringLiteral("LocalLink"), [&](model::Object& link) {
         QString url = link.valueForKey(u"URL").toString();

@@ -88,5 +88,36 @@ TEST(FileLinksTest, AMissingBareNameIsListedUnderTheImagesFolderAndUpdatedToAFul
     EXPECT_EQ(comic->valueForKey(u"FrontCover").toString(), u"/new/place/x.jpg"_s);
 }
 
+// A stored path is offered for repair exactly when no file or folder is there; a link counts by
+// what it leads to.
+TEST(FileLinksTest, APathIsMissingWhenNothingIsThereLinksFollowed)
+{
+    ExchangeFixture f;
+    const QString folder = test::freshFolder(u"links"_s);
+    ASSERT_TRUE(test::writeBytes(folder + u"/real.jpg"_s, "jpeg"));
+    ASSERT_TRUE(QFile::link(folder + u"/real.jpg"_s, folder + u"/good-link.jpg"_s));
+    ASSERT_TRUE(QFile::link(folder + u"/gone.jpg"_s, folder + u"/dangling.jpg"_s));
+    const struct {
+        const char* name;
+        bool missing;
+    } cases[] = {
+        {"real.jpg", false},
+        {"good-link.jpg", false},
+        {"dangling.jpg", true},
+        {"absent.jpg", true},
+    };
+    for (const auto& c : cases) {
+        CBFileLink link = linkFor(folder, QString::fromLatin1(c.name));
+        EXPECT_EQ(FileLinkScan::isMissing(link), c.missing) << c.name;
+        model::CBItem* comic = test::DocumentHarness::addComic(f.context(), u"T"_s);
+        comic->setValueForKey(u"FrontCover", link.currentPath());
+    }
+    QStringList listed;
+    for (const CBFileLink& link : FileLinkScan(f.context(), f.registry).invalidLinks())
+        listed << link.currentFileName;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u"absent.jpg"_s, u"dangling.jpg"_s}));
+}
+
 } // namespace
 } // namespace cv::exchange

@@ -6,25 +6,17 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
-#include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
-#include <QPixmap>
+#include <QListView>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cv::exchange
 {
-
-namespace
-{
-
-enum Column { Checked, FileName, Path, Size };
-
-} // namespace
 
 CBOrphanImagesController::CBOrphanImagesController(OrphanImages orphans, Alerts& alerts,
                                                    QString databasePath, QWidget* parent)
@@ -55,20 +47,32 @@ CBOrphanImagesController::CBOrphanImagesController(OrphanImages orphans, Alerts&
 
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabView"));
-    m_table = new QTableWidget(0, 4, this);
+    m_model = new OrphanImagesModel(this);
+    m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("imagesTableView"));
-    m_table->setHorizontalHeaderLabels({QString(), tr("File Name"), tr("Path"), tr("Size")});
+    m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setColumnHidden(OrphanImagesModel::Thumbnail, true);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setColumnWidth(Checked, 30);
-    m_table->setColumnWidth(FileName, 180);
-    m_table->setColumnWidth(Path, 300);
-    m_thumbnails = new QListWidget(this);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setColumnWidth(OrphanImagesModel::Checked, 30);
+    m_table->setColumnWidth(OrphanImagesModel::FileName, 180);
+    m_table->setColumnWidth(OrphanImagesModel::Path, 300);
+    m_thumbnails = new QListView(this);
     m_thumbnails->setObjectName(QStringLiteral("imagesBrowserView"));
+    m_thumbnails->setModel(m_model);
+    m_thumbnails->setModelColumn(OrphanImagesModel::Thumbnail);
     m_thumbnails->setViewMode(QListView::IconMode);
-    m_thumbnails->setIconSize(QSize(96, 96));
+    m_thumbnails->setIconSize(
+        QSize(OrphanImagesModel::kThumbnailSize, OrphanImagesModel::kThumbnailSize));
+    m_thumbnails->setGridSize(
+        QSize(OrphanImagesModel::kThumbnailSize + 40, OrphanImagesModel::kThumbnailSize + 40));
+    // Every cell is as large as the grid: the view never asks a row for its size, and so never
+    // reads a thumbnail it does not show.
+    m_thumbnails->setUniformItemSizes(true);
     m_thumbnails->setResizeMode(QListView::Adjust);
+    m_thumbnails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabs->addTab(m_table, tr("List"));
     tabs->addTab(m_thumbnails, tr("Thumbnails"));
     tabs->setMinimumSize(640, 320);
@@ -101,45 +105,31 @@ CBOrphanImagesController::CBOrphanImagesController(OrphanImages orphans, Alerts&
     connect(rescan, &QPushButton::clicked, this, &CBOrphanImagesController::scan);
     connect(m_delete, &QPushButton::clicked, this, &CBOrphanImagesController::removeImages);
     connect(close, &QPushButton::clicked, this, &CBWindowController::cancelWindow);
-    connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && item->column() == Checked)
-            setChecked(item->row(), item->checkState() == Qt::Checked);
-    });
-    connect(m_table, &QTableWidget::currentCellChanged, m_thumbnails,
-            [this](int current) { m_thumbnails->setCurrentRow(current); });
-    connect(m_thumbnails, &QListWidget::currentRowChanged, m_table,
-            [this](int current) { m_table->selectRow(current); });
+    connect(m_model, &OrphanImagesModel::checkToggled, this, &CBOrphanImagesController::setChecked);
+    connect(m_model, &OrphanImagesModel::checkedChanged, this,
+            &CBOrphanImagesController::updateLabels);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, m_thumbnails,
+            [this](const QModelIndex& current) {
+                m_thumbnails->setCurrentIndex(
+                    m_model->index(current.row(), OrphanImagesModel::Thumbnail));
+            });
+    connect(m_thumbnails->selectionModel(), &QItemSelectionModel::currentRowChanged, m_table,
+            [this](const QModelIndex& current) {
+                if (current.row() != m_table->currentIndex().row())
+                    m_table->selectRow(current.row());
+            });
     scan();
 }
 
 void CBOrphanImagesController::scan()
 {
-    m_items = m_orphans.scan();
+    m_model->setItems(m_orphans.scan());
     m_selectAll->setChecked(false);
-    reload();
 }
 
-void CBOrphanImagesController::reload()
+const std::vector<CBOrphanImageItem>& CBOrphanImagesController::imagesToRemove() const
 {
-    m_filling = true;
-    m_table->setRowCount(int(m_items.size()));
-    m_thumbnails->clear();
-    for (int row = 0; row < int(m_items.size()); ++row) {
-        const CBOrphanImageItem& image = m_items[std::size_t(row)];
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        check->setCheckState(image.isChecked ? Qt::Checked : Qt::Unchecked);
-        m_table->setItem(row, Checked, check);
-        m_table->setItem(row, FileName, new QTableWidgetItem(image.fileName()));
-        m_table->setItem(row, Path, new QTableWidgetItem(image.path));
-        m_table->setItem(row, Size, new QTableWidgetItem(megabytes(image.size)));
-        QImageReader reader(image.fullPath);
-        reader.setScaledSize(QSize(96, 96));
-        m_thumbnails->addItem(
-            new QListWidgetItem(QIcon(QPixmap::fromImage(reader.read())), image.fileName()));
-    }
-    m_filling = false;
-    updateLabels();
+    return m_model->items();
 }
 
 void CBOrphanImagesController::updateLabels()
@@ -151,42 +141,38 @@ void CBOrphanImagesController::updateLabels()
 
 QString CBOrphanImagesController::countLabel() const
 {
-    return OrphanImages::countLabel(m_items);
+    return OrphanImages::countLabel(m_model->items());
 }
 
 QString CBOrphanImagesController::sizeLabel() const
 {
-    return OrphanImages::sizeLabel(m_items);
+    return OrphanImages::sizeLabel(m_model->items());
 }
 
 bool CBOrphanImagesController::deleteEnabled() const
 {
-    return std::any_of(m_items.begin(), m_items.end(),
+    const std::vector<CBOrphanImageItem>& items = m_model->items();
+    return std::any_of(items.begin(), items.end(),
                        [](const CBOrphanImageItem& item) { return item.isChecked; });
 }
 
 void CBOrphanImagesController::setChecked(int row, bool checked)
 {
-    if (row < 0 || row >= int(m_items.size()))
-        return;
-    m_items[std::size_t(row)].isChecked = checked;
     // A click on one of several selected rows sets them all.
+    std::vector<int> rows{row};
     for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
-        if (index.row() < int(m_items.size()))
-            m_items[std::size_t(index.row())].isChecked = checked;
-    reload();
+        rows.push_back(index.row());
+    m_model->setChecked(rows, checked);
 }
 
 void CBOrphanImagesController::selectAll(bool checked)
 {
-    for (CBOrphanImageItem& item : m_items)
-        item.isChecked = checked;
-    reload();
+    m_model->setAllChecked(checked);
 }
 
 void CBOrphanImagesController::removeImages()
 {
-    const int checked = int(std::count_if(m_items.begin(), m_items.end(),
+    const int checked = int(std::count_if(m_model->items().begin(), m_model->items().end(),
                                           [](const auto& item) { return item.isChecked; }));
     if (checked == 0)
         return;
@@ -202,8 +188,9 @@ void CBOrphanImagesController::removeImages()
          1});
     if (answer != 0)
         return;
-    const QStringList failed = m_orphans.removeImages(m_items);
-    reload();
+    std::vector<CBOrphanImageItem> items = m_model->items();
+    const QStringList failed = m_orphans.removeImages(items);
+    m_model->setItems(std::move(items));
     if (!failed.isEmpty())
         m_alerts.inform(tr("Delete Selected Images"),
                         tr("These files could not be moved to the trash: %1")
