@@ -23,13 +23,21 @@ QStringList DeletedItemsRecord::deletedCollectibles() const
 
 void DeletedItemsRecord::recordDeletion(const QString& hash)
 {
-    if (!hash.isEmpty()) {
-        QStringList hashes = deletedCollectibles();
-        hashes.append(hash);
-        m_document.preferences().setValue(QString::fromLatin1(DocumentKeys::kDeletedGUIDs), hashes);
-    }
-    m_document.notifications().post(QString(model::kCBDetermingSyncStatus), nullptr,
-                                    {{QStringLiteral("object"), 0}});
+    recordDeletions({hash});
+}
+
+void DeletedItemsRecord::recordDeletions(const QStringList& hashes)
+{
+    QStringList stored = deletedCollectibles();
+    const qsizetype before = stored.size();
+    for (const QString& hash : hashes)
+        if (!hash.isEmpty())
+            stored.append(hash);
+    if (stored.size() != before)
+        m_document.preferences().setValue(QString::fromLatin1(DocumentKeys::kDeletedGUIDs), stored);
+    for (qsizetype i = 0; i < hashes.size(); ++i)
+        m_document.notifications().post(QString(model::kCBDetermingSyncStatus), nullptr,
+                                        {{QStringLiteral("object"), 0}});
 }
 
 } // namespace cv::document
