@@ -2,6 +2,7 @@
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
+#include "document/SelectionRows.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
@@ -90,13 +91,45 @@ std::vector<model::Object*> ListWindowPort::selectedObjects() const
     return objects;
 }
 
+document::SelectionSnapshot ListWindowPort::selectionSnapshot() const
+{
+    const mainwindow::SelectionController& selection = m_lists.selection();
+    // Folder rows are not items: the rules see the item rows alone, as selectedObjects() has them.
+    const auto walkItems = [&selection](const std::function<bool(const model::Object*)>& visit,
+                                        bool backwards) {
+        selection.visitSelected(
+            [&visit](model::Reflectable* row) {
+                auto* item = dynamic_cast<model::CBItem*>(row);
+                return !item || visit(item);
+            },
+            backwards);
+    };
+    const auto endItem = [&walkItems](bool backwards) {
+        const model::Object* found = nullptr;
+        walkItems(
+            [&found](const model::Object* item) {
+                found = item;
+                return false;
+            },
+            backwards);
+        return found;
+    };
+    const qsizetype count = selection.selectedItemRowCount();
+    if (count == 0)
+        return document::selectionSnapshotOf(0, nullptr, nullptr, {});
+    return document::selectionSnapshotOf(
+        count, endItem(false), endItem(true),
+        [&walkItems](const std::function<bool(const model::Object*)>& visit) {
+            walkItems(visit, false);
+        });
+}
+
 std::vector<model::CBCollectible*> ListWindowPort::listedItems() const
 {
     // The level of the last selected row: the top rows, or, in the two-panel layouts, the rows
     // inside the folder row that holds it; its folder rows are not items.
-    QModelIndexList selected = m_lists.listView()->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end());
-    const QModelIndex level = selected.isEmpty() ? QModelIndex() : selected.constLast().parent();
+    const QModelIndex last = m_lists.selection().lastSelectedRow();
+    const QModelIndex level = last.isValid() ? last.parent() : QModelIndex();
     const mainwindow::ItemListModel& model = m_lists.list().model();
     std::vector<model::CBCollectible*> items;
     const int count = model.rowCount(level);
@@ -136,10 +169,9 @@ void ListWindowPort::refreshDetails()
 
 void ListWindowPort::selectFirstRow()
 {
-    const QModelIndexList rows = m_lists.listView()->selectionModel()->selectedRows();
     m_removalRow = -1;
-    for (const QModelIndex& row : rows)
-        m_removalRow = std::max(m_removalRow, row.row());
+    for (const mainwindow::SelectionController::RowSpan& span : m_lists.selection().selectedSpans())
+        m_removalRow = std::max(m_removalRow, span.last);
     m_lists.selection().selectItemByIdx(0);
 }
 

@@ -3,6 +3,7 @@
 #include "document/CommandWindows.h"
 #include "document/DocumentPort.h"
 #include "document/MainWindowPort.h"
+#include "document/MenuValidation.h"
 
 #include <functional>
 
@@ -61,6 +62,8 @@ public:
     ListWindowPort(mainwindow::DocumentLists& lists, Hooks hooks);
 
     std::vector<model::Object*> selectedObjects() const override;
+    // The menu rules' view of the items among the selected rows, read without gathering them.
+    document::SelectionSnapshot selectionSnapshot() const;
     std::vector<model::CBCollectible*> listedItems() const override;
     model::CBCollectible* currentSelectedCollectible() const override;
     void reloadOutlineView() override;

@@ -173,13 +173,19 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
     mainwindow::fillCollectionStatusMenu(statusMenu, *m_registry,
                                          lists.statusLine().collectionStatusGroup());
     mainwindow::bindCollectionStatusMenu(statusMenu, *m_registry, lists.statusLine());
+    m_validation.setSingleShot(true);
+    m_validation.setInterval(0);
+    connect(&m_validation, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_validationStale, false))
+            validate();
+    });
     connect(lists.listView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowCommands::selectionChanged);
     connect(&lists, &mainwindow::DocumentLists::itemsEdited, this, &WindowCommands::saveChanges);
     connect(&lists, &mainwindow::DocumentLists::editSelectedItemsRequested, this, [this] {
         m_registry->dispatch(QLatin1String(document::MenuActions::kEditItem), nullptr);
     });
-    selectionChanged();
+    validate();
 }
 
 WindowCommands::~WindowCommands()
@@ -444,10 +450,20 @@ WindowOnlineCommands::Services WindowCommands::onlineCommandServices()
 
 document::SelectionSnapshot WindowCommands::selection() const
 {
-    return document::selectionSnapshotOf(m_windowPort.selectedObjects());
+    return m_windowPort.selectionSnapshot();
 }
 
 void WindowCommands::selectionChanged()
+{
+    if (m_validation.isActive()) {
+        m_validationStale = true;
+        return;
+    }
+    validate();
+    m_validation.start();
+}
+
+void WindowCommands::validate()
 {
     m_menuBar->validate();
     if (m_toolbar)

@@ -16,6 +16,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -132,7 +133,11 @@ private:
     void makeEditInList();
     // The edit and add windows work on saved items: the list leaves edit-in-list mode first.
     void leaveEditInList();
+    // The menus and the toolbar follow the selection: the first change of a turn of the event
+    // loop at once, so a shortcut pressed next finds them right, and any further changes of the
+    // same turn (a reload's restore, a command that selects twice) once, when the turn ends.
     void selectionChanged();
+    void validate();
     // The online item windows and commands (cover search and upload, update, submission,
     // paperbacks) with what they act on.
     WindowOnlineCommands::Services onlineCommandServices();
@@ -163,6 +168,9 @@ private:
     QPointer<mainwindow::MainToolbar> m_toolbar;
     std::unique_ptr<mainwindow::EditInListController> m_editInList;
     QPointer<QToolButton> m_editInListButton;
+    // Runs at the end of a turn in which the menus were validated.
+    QTimer m_validation;
+    bool m_validationStale = false;
 };
 
 } // namespace cv::app

@@ -140,21 +140,30 @@ mainwindow::ContextMenuSelection WindowContextMenus::selection() const
     mainwindow::DocumentLists& lists = *m_window.lists();
     CoverPanes& panes = m_services.covers.panes();
     const bool coverFlowActive = panes.currentView() == ItemView::CoverFlow;
-    const model::ObjectList listRows = lists.selection().selectedItems();
+    const mainwindow::SelectionController& list = lists.selection();
+    // A folder row is no stored object: it counts as a row that is not an item.
+    const auto stored = [](model::Reflectable* row) { return dynamic_cast<model::Object*>(row); };
+    const document::SelectionSnapshot listSnapshot = document::selectionSnapshotOf(
+        list.selectedCount(), stored(lists.list().model().objectAt(list.firstSelectedRow())),
+        stored(list.lastSelectedObject()),
+        [&list, &stored](const std::function<bool(const model::Object*)>& visit) {
+            list.visitSelected([&](model::Reflectable* row) { return visit(stored(row)); });
+        },
+        coverFlowActive);
 
-    model::ObjectList shownRows = listRows;
+    mainwindow::ContextMenuSelection selection;
+    selection.shown = listSnapshot;
     // In the two-panel layouts the cover views show the browsed folder's items, which the
     // list's selection does not stand for.
     if (m_window.is2Layout()) {
         if (const std::optional<QModelIndexList> covers = panes.selectedCoverItems()) {
-            shownRows.clear();
+            model::ObjectList shownRows;
             for (const QModelIndex& index : *covers)
                 shownRows.append(lists.list().model().objectAt(index));
+            selection.shown = snapshotOf(shownRows, coverFlowActive);
         }
     }
-    mainwindow::ContextMenuSelection selection;
-    selection.shown = snapshotOf(shownRows, coverFlowActive);
-    selection.list = snapshotOf(listRows, coverFlowActive);
+    selection.list = listSnapshot;
     // A folder of this program's tree never stands for a single comic.
     selection.folderRowShowsItem = false;
     selection.statisticsKey = m_services.details.statistics().statisticsKey();
@@ -164,10 +173,9 @@ mainwindow::ContextMenuSelection WindowContextMenus::selection() const
 mainwindow::FolderMenuRow WindowContextMenus::listRow() const
 {
     mainwindow::DocumentLists& lists = *m_window.lists();
-    const QModelIndexList rows = lists.listView()->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const QModelIndex last = lists.selection().lastSelectedRow();
+    if (!last.isValid())
         return {};
-    const QModelIndex last = rows.last();
     const CBFolder* folder =
         mainwindow::ItemListModel::folderOf(lists.list().model().objectAt(last));
     if (!folder)
@@ -190,8 +198,8 @@ void WindowContextMenus::selectRandom()
 {
     mainwindow::ItemListView* list = m_window.lists()->listView();
     QItemSelectionModel* selection = list->selectionModel();
-    const QModelIndexList rows = selection->selectedRows();
-    const QModelIndex parent = rows.isEmpty() ? QModelIndex() : rows.last().parent();
+    const QModelIndex last = m_window.lists()->selection().lastSelectedRow();
+    const QModelIndex parent = last.isValid() ? last.parent() : QModelIndex();
     const int count = list->model()->rowCount(parent);
     if (count <= 0)
         return;

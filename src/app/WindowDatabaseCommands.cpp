@@ -40,6 +40,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <memory>
+
 namespace cv::app
 {
 
@@ -312,9 +314,24 @@ void WindowDatabaseCommands::showReAssingIndexEditor()
 {
     ListSortFieldDialog dialog(m_window, m_services.preferences, m_services.registry);
     ListWindowPort window(*m_window.lists(), {[] { return nullptr; }, [] {}});
-    document::Renumbering renumbering(m_documentPort, window, dialog, [this] {
-        return descriptorsOf(m_window.lists()->list().model().sort());
-    });
+    // Shown only when the numbering runs longer than half a second; Cancel leaves every comic
+    // with its old number.
+    std::unique_ptr<QProgressDialog> progress;
+    const auto report = [this, &progress](qsizetype done, qsizetype total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(tr("Re-numbering comics..."), tr("Cancel"),
+                                                         0, int(total), &m_window);
+            progress->setObjectName(QStringLiteral("renumberProgress"));
+            progress->setWindowTitle(tr("Re-number"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(500);
+        }
+        progress->setValue(int(done));
+        return !progress->wasCanceled();
+    };
+    document::Renumbering renumbering(
+        m_documentPort, window, dialog,
+        [this] { return descriptorsOf(m_window.lists()->list().model().sort()); }, report);
     if (renumbering.showReAssingIndexEditor() > 0)
         m_details.refresh();
 }

@@ -173,10 +173,7 @@ void WindowDetails::refresh()
 void WindowDetails::selectionChanged()
 {
     mainwindow::DocumentLists& lists = *m_window.lists();
-    const QModelIndexList rows = lists.listView()->selectionModel()->selectedRows();
-    model::Reflectable* object =
-        rows.isEmpty() ? nullptr : lists.list().model().objectAt(rows.last());
-    showDetailsFor(object);
+    showDetailsFor(lists.selection().newestSelectedObject());
 }
 
 void WindowDetails::showDetailsOf(const QModelIndex& index)

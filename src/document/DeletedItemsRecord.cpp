@@ -6,6 +6,7 @@
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBCollectible.h"
 
+#include <QSet>
 #include <QVariant>
 
 namespace cv::document
@@ -17,6 +18,22 @@ namespace
 QString listKey()
 {
     return QString::fromLatin1(DocumentKeys::kDeletedGUIDs);
+}
+
+// Drops empty and repeated identities, keeping the first of each in order; a set keeps this
+// linear, since a removal of thousands of items passes the whole list through here.
+QStringList withoutRepeats(const QStringList& hashes)
+{
+    QStringList kept;
+    kept.reserve(hashes.size());
+    QSet<QString> seen;
+    seen.reserve(hashes.size());
+    for (const QString& hash : hashes)
+        if (!hash.isEmpty() && !seen.contains(hash)) {
+            seen.insert(hash);
+            kept << hash;
+        }
+    return kept;
 }
 
 } // namespace
@@ -35,37 +52,42 @@ DeletedItemsRecord::DeletedItemsRecord(DocumentPreferences& preferences)
 QStringList DeletedItemsRecord::storedIn(const DocumentPreferences& preferences)
 {
     QStringList hashes;
-    for (const QVariant& stored : preferences.value(listKey()).toList()) {
-        const QString hash = stored.toString();
-        if (!hash.isEmpty() && !hashes.contains(hash))
-            hashes << hash;
-    }
-    return hashes;
+    for (const QVariant& stored : preferences.value(listKey()).toList())
+        hashes << stored.toString();
+    return withoutRepeats(hashes);
 }
 
 void DeletedItemsRecord::replace(const QStringList& hashes)
 {
-    QStringList kept;
-    for (const QString& hash : hashes)
-        if (!hash.isEmpty() && !kept.contains(hash))
-            kept << hash;
-    m_preferences.setValue(listKey(), kept);
+    m_preferences.setValue(listKey(), withoutRepeats(hashes));
 }
 
 void DeletedItemsRecord::recordDeletion(const QString& hash)
 {
-    if (!hash.isEmpty())
-        replace(deletedCollectibles() << hash);
-    if (m_notifications)
+    recordDeletions({hash});
+}
+
+void DeletedItemsRecord::recordDeletions(const QStringList& hashes)
+{
+    QStringList stored = deletedCollectibles();
+    const qsizetype before = stored.size();
+    for (const QString& hash : hashes)
+        if (!hash.isEmpty())
+            stored << hash;
+    if (stored.size() != before)
+        replace(stored);
+    if (!m_notifications)
+        return;
+    for (qsizetype i = 0; i < hashes.size(); ++i)
         m_notifications->post(QString(model::kCBDetermingSyncStatus), nullptr,
                               {{QStringLiteral("object"), 0}});
 }
 
 void DeletedItemsRecord::forgetSent(const QStringList& hashes)
 {
+    const QSet<QString> sent(hashes.cbegin(), hashes.cend());
     QStringList left = deletedCollectibles();
-    for (const QString& hash : hashes)
-        left.removeAll(hash);
+    left.removeIf([&sent](const QString& hash) { return sent.contains(hash); });
     replace(left);
 }
 

@@ -29,6 +29,9 @@ public:
     // Adds `hash` to the list and announces one more pending change to the cloud. An item
     // without a hash has never reached the cloud: only the announcement goes out.
     void recordDeletion(const QString& hash);
+    // The same for several items at once, with one write of the stored list: a removal of
+    // thousands of items appends to it once rather than copying it for each.
+    void recordDeletions(const QStringList& hashes);
 
     // The stored list in removal order, without empty or repeated identities.
     QStringList deletedCollectibles() const { return storedIn(m_preferences); }

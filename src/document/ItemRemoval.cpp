@@ -74,11 +74,13 @@ int ItemRemoval::removeSelectedRootItems()
             m_window.clearSelection();
             break;
         }
-    DeletedItemsRecord record(m_document);
-    for (model::CBCollectible* item : items) {
-        record.recordDeletion(item->NimboraHash());
+    QStringList hashes;
+    hashes.reserve(qsizetype(items.size()));
+    for (const model::CBCollectible* item : items)
+        hashes.append(item->NimboraHash());
+    DeletedItemsRecord(m_document).recordDeletions(hashes);
+    for (model::CBCollectible* item : items)
         m_document.context().deleteObject(*item);
-    }
     // A failed save keeps the deletions pending; they are written with the next save.
     PackageError error;
     if (!m_document.saveDocument(&error))

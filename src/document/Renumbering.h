@@ -19,11 +19,14 @@ class Renumbering
 public:
     // The list's current sort after the dialog has closed.
     using SortSource = std::function<model::SortDescriptors()>;
+    // Told how many of how many items are numbered; answers false when the user stops.
+    using Progress = std::function<bool(qsizetype done, qsizetype total)>;
 
     Renumbering(DocumentPort& document, MainWindowPort& window, SortFieldDialog& dialog,
-                SortSource currentSort);
+                SortSource currentSort, Progress progress = {});
 
-    // Answers how many items were numbered; 0 when the dialog was cancelled.
+    // Answers how many items were numbered; 0 when the dialog was cancelled or the user stopped
+    // the numbering, which leaves every item with the number it had.
     int showReAssingIndexEditor();
 
 private:
@@ -31,6 +34,7 @@ private:
     MainWindowPort& m_window;
     SortFieldDialog& m_dialog;
     SortSource m_currentSort;
+    Progress m_progress;
 };
 
 } // namespace cv::document

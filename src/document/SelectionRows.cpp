@@ -30,4 +30,38 @@ SelectionSnapshot selectionSnapshotOf(const std::vector<model::Object*>& objects
     return SelectionSnapshot::of(rows, coverFlowActive);
 }
 
+SelectionSnapshot selectionSnapshotOf(qsizetype count, const model::Object* first,
+                                      const model::Object* last, const SelectedObjectWalk& walk,
+                                      bool coverFlowActive)
+{
+    SelectionSnapshot snapshot;
+    snapshot.count = int(count);
+    snapshot.coverFlowActive = coverFlowActive;
+    if (count == 0)
+        return snapshot;
+    const SelectedRow lastRow = selectedRowOf(last);
+    snapshot.lastIsItem = lastRow.isItem;
+    snapshot.lastIsLinked = lastRow.isItem && lastRow.isLinked;
+    const SelectedRow firstRow = selectedRowOf(first);
+    snapshot.firstHasLoan = firstRow.isItem && firstRow.hasCurrentLoan;
+    if (!walk)
+        return snapshot;
+    walk([&snapshot](const model::Object* object) {
+        const auto* item = dynamic_cast<const model::CBCollectible*>(object);
+        if (!item)
+            return true;
+        const QString& tavId = item->TAVID();
+        const bool unlinked = isUnlinkedTavId(tavId.isNull() ? std::nullopt : std::optional(tavId));
+        (unlinked ? snapshot.linkableItems : snapshot.unlinkableItems) = 1;
+        const qint64 status = item->CollectionStatus();
+        if (status != 1 && status != 4)
+            snapshot.wishMovableItems = 1;
+        if (status != 2 && status != 3)
+            snapshot.collectionMovableItems = 1;
+        return !(snapshot.linkableItems && snapshot.unlinkableItems && snapshot.wishMovableItems &&
+                 snapshot.collectionMovableItems);
+    });
+    return snapshot;
+}
+
 } // namespace cv::document

@@ -2,6 +2,9 @@
 
 #include "document/MenuValidation.h"
 
+#include <QtGlobal>
+
+#include <functional>
 #include <vector>
 
 namespace cv::model
@@ -18,6 +21,19 @@ SelectedRow selectedRowOf(const model::Object* object);
 
 // The menu rules' view of a selection, in selection order; null entries stand for folder rows.
 SelectionSnapshot selectionSnapshotOf(const std::vector<model::Object*>& objects,
+                                      bool coverFlowActive = false);
+
+// Reads the selected objects in selection order (null for folder rows), handing each to `visit`
+// until it answers false.
+using SelectedObjectWalk =
+    std::function<void(const std::function<bool(const model::Object*)>& visit)>;
+
+// The same view of a selection of `count` rows, read without gathering them: the rules need the
+// first and the last row in full, and of the others only whether some may be linked, unlinked or
+// moved to the wish list or the collection. The walk stops once all four are known, so those
+// four fields are 1 for "some" and 0 for "none" here.
+SelectionSnapshot selectionSnapshotOf(qsizetype count, const model::Object* first,
+                                      const model::Object* last, const SelectedObjectWalk& walk,
                                       bool coverFlowActive = false);
 
 } // namespace cv::document

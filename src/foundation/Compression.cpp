@@ -72,10 +72,13 @@ Bytef* bytes(const char* data)
 
 ZlibResult compress3(QByteArrayView source)
 {
-    DeflateStream deflater;
+    // Setting a stream up costs a hundred times more than compressing a request of a few hundred
+    // bytes: each thread keeps one and resets it, which gives the same bytes as a new stream.
+    thread_local DeflateStream deflater;
     if (deflater.initStatus() != Z_OK)
         return {deflater.initStatus(), {}};
     z_stream& stream = deflater.get();
+    deflateReset(&stream);
 
     QByteArray out;
     qsizetype consumed = 0;

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 namespace cv::mainwindow
 {
 
@@ -45,6 +47,13 @@ model::ObjectList branchRows(CBFolder& folder)
     return rows;
 }
 
+int countFolders(const model::ObjectList& rows)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [](const model::Reflectable* row) {
+        return dynamic_cast<const CBFolder*>(row) != nullptr;
+    }));
+}
+
 } // namespace
 
 ItemListModel::ItemListModel(QObject* parent)
@@ -79,6 +88,7 @@ void ItemListModel::setRows(model::ObjectList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_folderRows = countFolders(m_rows);
     if (!m_sort.empty() && m_rows.size() > 1) {
         // Within the reset no view holds rows yet: the order is applied as it is.
         model::ObjectList sorted;
@@ -89,6 +99,14 @@ void ItemListModel::setRows(model::ObjectList rows)
     }
     dropCache();
     endResetModel();
+}
+
+int ItemListModel::folderRowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return m_folderRows;
+    const CBFolder* folder = parent.column() == 0 ? folderOf(objectAt(parent)) : nullptr;
+    return folder ? branchBelow(*folder, branchOf(parent))->folderRows : 0;
 }
 
 model::Reflectable* ItemListModel::objectAt(int row) const
@@ -125,6 +143,7 @@ const ItemListModel::Branch* ItemListModel::branchBelow(const CBFolder& folder,
         slot->folder = &folder;
         slot->parent = parent;
         slot->rows = branchRows(const_cast<CBFolder&>(folder));
+        slot->folderRows = countFolders(slot->rows);
         sortBranch(*slot);
         slot->cache = CellSlots(size_t(slot->rows.size()));
     }

@@ -53,6 +53,9 @@ public:
     static const CBFolder* folderOf(const model::Reflectable* object);
     // The row of an object; -1 when it has none.
     int rowOf(const model::Reflectable* object) const;
+    // How many rows below `parent` (the top rows for an invalid index) stand for folders: a
+    // level all of items, or all of folders, answers questions about its rows without them.
+    int folderRowCount(const QModelIndex& parent = {}) const;
 
     // Sorts the rows by the fields, first field first; no fields keeps the rows' order.
     void setSort(std::vector<SortField> fields);
@@ -108,6 +111,7 @@ private:
         // The branch the folder's row is in; null for the top rows.
         const Branch* parent = nullptr;
         model::ObjectList rows;
+        int folderRows = 0;
         CellSlots cache;
         QHash<const model::Reflectable*, int> rowOf;
     };
@@ -140,6 +144,7 @@ private:
 
     std::vector<ListColumn> m_columns;
     model::ObjectList m_rows;
+    int m_folderRows = 0;
     std::vector<SortField> m_sort;
     std::vector<model::KeyPath> m_sortPaths;
     model::TransformerSettings m_settings;

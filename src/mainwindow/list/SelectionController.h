@@ -3,10 +3,15 @@
 #include "mainwindow/list/ListExpansionMemory.h"
 #include "model/core/Value.h"
 
+#include <QList>
+#include <QModelIndex>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
+#include <vector>
 
+class QItemSelection;
 class QItemSelectionModel;
 
 namespace cv
@@ -38,7 +43,25 @@ public:
     // Both must outlive the controller; the selection model must be the view's, over `model`.
     SelectionController(ItemListModel& model, QItemSelectionModel& selection);
 
+    // The selected rows' objects in display order.
     model::ObjectList selectedItems() const;
+    // How many rows are selected, read from the selection's ranges: a selection of any size
+    // costs its ranges, not its rows.
+    qsizetype selectedCount() const;
+    // How many selected rows stand for items rather than folders.
+    qsizetype selectedItemRowCount() const;
+    // The first and the last selected row in display order; invalid without a selection.
+    QModelIndex firstSelectedRow() const;
+    QModelIndex lastSelectedRow() const;
+    // The object of the last selected row in display order; null without a selection.
+    model::Reflectable* lastSelectedObject() const;
+    // The object of the row selected most recently (the bottom row of the newest range, as a
+    // click, a shift-click or a ctrl-click makes it); null without a selection.
+    model::Reflectable* newestSelectedObject() const;
+    // Calls `visit` with the selected rows' objects in display order (from the last when
+    // `backwards`) until it answers false; only the rows visited are read.
+    void visitSelected(const std::function<bool(model::Reflectable*)>& visit,
+                       bool backwards = false) const;
     // The rows' objects in display order.
     model::ObjectList allMainItems() const;
 
@@ -77,8 +100,20 @@ public:
         m_expansion.expandCurrentFolders(m_model, expand);
     }
 
+    // Selected rows of one level, `first` to `last`.
+    struct RowSpan {
+        QModelIndex parent;
+        int first = 0;
+        int last = 0;
+    };
+    // The selection as runs of contiguous rows, by level, each level's runs in row order.
+    std::vector<RowSpan> selectedSpans() const;
+
 private:
     int rowByTitle(const model::Reflectable* object) const;
+    // Selects `rows` of the top level (any order, repeats allowed) in one step, each run of
+    // neighbouring rows as one range, and makes `current` the current row.
+    void selectTopRows(const QList<int>& rows, int current);
 
     ItemListModel& m_model;
     QItemSelectionModel& m_selection;

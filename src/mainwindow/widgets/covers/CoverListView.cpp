@@ -1,5 +1,6 @@
 #include "mainwindow/widgets/covers/CoverListView.h"
 
+#include "mainwindow/list/RowRuns.h"
 #include "mainwindow/widgets/covers/BandedScrollBar.h"
 
 #include <QScrollBar>
@@ -72,16 +73,7 @@ void CoverListView::setModel(QAbstractItemModel* model)
 
 QList<int> CoverListView::selectedRows() const
 {
-    QList<int> rows;
-    if (!selectionModel())
-        return rows;
-    const QModelIndexList indexes = selectionModel()->selectedIndexes();
-    rows.reserve(indexes.size());
-    for (const QModelIndex& index : indexes)
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return selectionModel() ? mainwindow::rowsOf(selectionModel()->selection()) : QList<int>();
 }
 
 void CoverListView::selectRows(const QList<int>& rows, bool scroll)
@@ -89,12 +81,8 @@ void CoverListView::selectRows(const QList<int>& rows, bool scroll)
     if (!model() || !selectionModel())
         return;
     m_selectingByCode = true;
-    QItemSelection selection;
-    for (const int row : rows) {
-        const QModelIndex index = model()->index(row, modelColumn());
-        if (index.isValid())
-            selection.select(index, index);
-    }
+    const QItemSelection selection =
+        mainwindow::selectionOfRows(*model(), rows, {}, modelColumn(), modelColumn());
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     if (!selection.isEmpty()) {
         const QModelIndex first = selection.first().topLeft();

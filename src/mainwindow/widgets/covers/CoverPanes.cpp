@@ -184,32 +184,52 @@ void CoverPanes::refreshFirstLetters()
     m_alphabetBar->setFirstLetters(texts);
 }
 
-QList<int> CoverPanes::flatRowsOf(const QModelIndexList& indexes) const
+QList<int> CoverPanes::listSelection() const
 {
+    // Read from the ranges, one index per row: the selected indexes would be one per cell.
     QList<int> rows;
-    rows.reserve(indexes.size());
-    for (const QModelIndex& index : indexes) {
-        const int row = m_flat.flatRow(index);
-        if (row >= 0)
-            rows.append(row);
+    const QAbstractItemModel* model = m_listSelection.model();
+    if (!model)
+        return rows;
+    for (const QItemSelectionRange& range : m_listSelection.selection()) {
+        if (!range.isValid())
+            continue;
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const int flat = m_flat.flatRow(model->index(row, 0, parent));
+            if (flat >= 0)
+                rows.append(flat);
+        }
     }
     return rows;
 }
 
-QList<int> CoverPanes::listSelection() const
-{
-    return flatRowsOf(m_listSelection.selectedIndexes());
-}
-
 void CoverPanes::selectListRows(const QList<int>& rows)
 {
+    // Neighbouring rows of one level go in one range: the selection model's cost grows with
+    // its ranges.
     QItemSelection selection;
     QModelIndex last;
+    QModelIndex runStart;
+    QModelIndex runEnd;
+    const auto closeRun = [&] {
+        if (runStart.isValid())
+            selection.append(QItemSelectionRange(runStart, runEnd));
+    };
     for (const int row : rows) {
-        last = m_flat.sourceIndex(row);
-        if (last.isValid())
-            selection.select(last, last);
+        const QModelIndex index = m_flat.sourceIndex(row);
+        if (!index.isValid())
+            continue;
+        last = index;
+        if (runEnd.isValid() && index.parent() == runEnd.parent() &&
+            index.row() == runEnd.row() + 1) {
+            runEnd = index;
+            continue;
+        }
+        closeRun();
+        runStart = runEnd = index;
     }
+    closeRun();
     m_listSelection.select(selection,
                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // The list scrolls to its current row.

@@ -103,7 +103,6 @@ private:
     void connectViews();
     void itemsChanged();
     void refreshFirstLetters();
-    QList<int> flatRowsOf(const QModelIndexList& indexes) const;
 
     QItemSelectionModel& m_listSelection;
     Services m_services;

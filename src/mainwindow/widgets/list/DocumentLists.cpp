@@ -186,7 +186,7 @@ void DocumentLists::folderSelected(const model::ObjectList& rows)
     m_list->setRows(m_shownAlone ? *m_shownAlone : rows);
     m_selection->expandCurrentFolders([this](const QModelIndex& row) { m_listView->expand(row); });
     m_selection->restore(kept);
-    if (m_listView->selectionModel()->selectedRows().isEmpty())
+    if (!m_listView->selectionModel()->hasSelection())
         m_selection->selectItemByIdx(0);
     m_statusLine->updateBottomTextField();
 }
@@ -274,7 +274,7 @@ int DocumentLists::totalItemCount() const
 
 int DocumentLists::selectedItemCount() const
 {
-    return int(m_listView->selectionModel()->selectedRows().size());
+    return int(m_selection->selectedCount());
 }
 
 int DocumentLists::shownItemCount() const

@@ -1,0 +1,566 @@
+// Times the commands a collector runs on many comics at once in the real document window,
+// offscreen, over generated collections of 10,000, 20,000, 40,000 and 100,000 comics. Every step
+// goes the way a user's does: the menu item is triggered, the modal dialog answered by its
+// button, the edit window's field typed into and its OK button clicked; a step ends when the
+// window has handled it and repainted. Prints one figure a line as "name: value unit", each the
+// median of three runs:
+//
+//   <command>_100k            the time at 100,000 comics (removal: a tenth of them selected)
+//   growth_<command>          its time at 40,000 divided by its time at 20,000
+//   online_query_encode_us    one online query encoded (items escaped, joined and scrambled)
+//
+//   bench_scale [--sizes 10000,20000,40000,100000] [--skip name,name]
+//
+// Commands that other parts of the program still have to make reachable have one marked
+// function each below (see "Further figures").
+
+#include "ComicGenerator.h"
+
+#include "AppTestSupport.h"
+#include "app/AppScanners.h"
+#include "app/DocumentSession.h"
+#include "app/DocumentWindowParts.h"
+#include "app/DocumentWindows.h"
+#include "app/FileMenu.h"
+#include "app/SessionPreferenceStore.h"
+#include "app/WindowCommands.h"
+#include "document/BundleInfo.h"
+#include "document/DatabasePackage.h"
+#include "document/DocumentPreferences.h"
+#include "document/DocumentSchema.h"
+#include "document/MenuValidation.h"
+#include "document/PackageError.h"
+#include "document/PreferenceStores.h"
+#include "document/UserDefaults.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBPickListChecksView.h"
+#include "folders/CBFolderGroup.h"
+#include "folders/CBFolderGroupSet.h"
+#include "folders/FolderGroupSetStore.h"
+#include "folders/SetPreferenceKeys.h"
+#include "foundation/Alerts.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
+#include "mainwindow/frame/LayoutSizes.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
+#include "mainwindow/menus/MainMenuLayout.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/core/NotificationCenter.h"
+#include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "online/CBSearch.h"
+#include "registry/CBComicApplicationDelegate.h"
+#include "support/ui/RecordingUrlOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace cv;
+
+namespace
+{
+
+constexpr int kRuns = 3;
+namespace Actions = document::MenuActions;
+namespace Commands = mainwindow::MainMenuCommands;
+
+void print(const QString& name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", qPrintable(name), value, unit);
+    std::fflush(stdout);
+}
+
+void note(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds of `work`, after `prepare` (untimed).
+double timeMs(const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    prepare();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run)
+        times.push_back(timeMs(prepare, work));
+    return median(times);
+}
+
+// Every question of the program answered with the same button (for Remove, "Yes").
+class AnsweringAlerts final : public Alerts
+{
+public:
+    int ask(const AlertQuestion&) override { return answer; }
+    int answer = 1;
+};
+
+// Answers the next modal dialog by a button of its button box, as soon as it shows.
+class ModalButton
+{
+public:
+    explicit ModalButton(QDialogButtonBox::StandardButton button)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, button] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* buttons = modal ? modal->findChild<QDialogButtonBox*>() : nullptr;
+            if (!buttons || !buttons->button(button))
+                return;
+            m_timer.stop();
+            QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+        });
+        m_timer.start(2);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+// A database package of `count` generated comics.
+bool makePackage(const QString& path, int count)
+{
+    const document::DatabasePackage package(path);
+    document::DocumentPreferences preferences;
+    document::PackageError error;
+    const model::SchemaMapping& mapping = document::documentSchemaMapping();
+    auto created = package.create(mapping, preferences, document::BundleInfo::userSeed(), &error);
+    if (!created) {
+        note(error.message);
+        return false;
+    }
+    model::Context context(*created, mapping, model::Context::Role::Main);
+    bench::generateComics(context, count);
+    return true;
+}
+
+// The application's services around one open database, bound to its document window the way the
+// application binds them.
+class ScaleWindow
+{
+public:
+    explicit ScaleWindow(const QString& packagePath)
+        : m_packagePath(packagePath)
+    {
+        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
+        registry.init();
+        CBApplicationDelegate::setShared(&registry);
+        registry.awakeFromNib();
+        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
+            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
+            parts = app::bindDocumentWindow(window,
+                                            {*session.document(), defaults, notifications,
+                                             preferences, registry, alerts, urlOpener,
+                                             QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
+                                             home.path() + QStringLiteral("/covers"), false, [] {},
+                                             applicationCommands(), &scanners},
+                                            *stores);
+        });
+        // Folders by publisher, so that a folder other than the whole collection can be clicked.
+        CBFolderGroupSet set;
+        set.setFolderSetName(QStringLiteral("Publisher"));
+        set.setSelectedFolders(
+            {CBFolderGroup::folderGroupWithKey(QStringLiteral("Publisher"), &registry)});
+        QList<CBFolderGroupSet> sets{set};
+        FolderGroupSetStore::setFolderGroupSets(preferences, sets);
+        preferences.setApplicationPreference(sets.first().UUID(),
+                                             SetPreferenceKeys::currentFolderSetKey(0));
+    }
+    ~ScaleWindow()
+    {
+        session.closeDocument();
+        CBApplicationDelegate::setShared(nullptr);
+    }
+    ScaleWindow(const ScaleWindow&) = delete;
+    ScaleWindow& operator=(const ScaleWindow&) = delete;
+
+    bool open(int rows)
+    {
+        document::PackageError error;
+        if (!session.openDocument(m_packagePath, &error)) {
+            note(error.message);
+            return false;
+        }
+        window()->resize(1400, 900);
+        window()->show();
+        return QTest::qWaitFor([&] { return model().rowCount() >= rows; }, 600000);
+    }
+
+    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
+    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
+    mainwindow::ItemListModel& model() const { return lists().list().model(); }
+    QAction* menuItem(const char* command) const
+    {
+        return parts.commands->menuBar().actionFor(QString::fromLatin1(command));
+    }
+    // Until the window has handled what is queued and painted.
+    void settle() const
+    {
+        QApplication::processEvents();
+        window()->repaint();
+        QApplication::processEvents();
+    }
+
+    test::FreshHome home;
+    document::UserDefaults defaults{QString()};
+    model::NotificationCenter notifications;
+    app::AppScanners scanners{defaults, notifications};
+    CBComicApplicationDelegate registry;
+    mainwindow::LayoutSizes sizes;
+    AnsweringAlerts alerts;
+    test::RecordingUrlOpener urlOpener;
+    QFont listFont{QApplication::font().family(), 13};
+    app::DocumentWindows windows{defaults, sizes, noFileCommands(), [] { return true; }};
+    app::DocumentSession session{notifications, defaults, windows};
+    app::SessionPreferenceStore preferences{defaults, session};
+    std::unique_ptr<document::PreferenceStores> stores;
+    app::DocumentWindowParts parts;
+
+private:
+    // The File menu's commands do nothing here.
+    static app::FileCommands noFileCommands()
+    {
+        return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {},
+                [] {}, [] {}};
+    }
+    app::ApplicationCommands applicationCommands()
+    {
+        return {[this](const QString& path, document::PackageError* error) {
+                    return session.openDocument(path, error);
+                },
+                [this](const document::BackupMenuEntry& entry, document::PackageError* error) {
+                    return session.restoreBackup(entry, error);
+                },
+                [](const QString&, const QString&, const QString&, const QString&) {
+                    return QString();
+                },
+                [this] { return listFont; }, [this](const QFont& font) { listFont = font; }};
+    }
+
+    QString m_packagePath;
+};
+
+// The figures of one collection size, by command name.
+using Figures = std::map<QString, double>;
+
+class ScaleCommands
+{
+public:
+    explicit ScaleCommands(ScaleWindow& window)
+        : m_w(window)
+    {
+    }
+
+    void selectRoot()
+    {
+        mainwindow::FolderTreeModel& folders = m_w.lists().folders().model();
+        m_w.lists().folderPanel()->selectFolder(folders.index(0, 0));
+        m_w.settle();
+    }
+    void selectFirstRow()
+    {
+        m_w.lists().selection().selectItemByIdx(0);
+        m_w.settle();
+    }
+    void selectAll()
+    {
+        m_w.menuItem(Actions::kSelectAll)->trigger();
+        m_w.settle();
+    }
+    // The View menu's layout item.
+    void switchLayout(int layout)
+    {
+        for (QAction* action : m_w.window()->viewMenu()->findChildren<QAction*>())
+            if (action->isCheckable() && action->data().toInt() == layout &&
+                action->actionGroup()) {
+                action->trigger();
+                break;
+            }
+        m_w.settle();
+    }
+    // Each menu of the menu bar as it opens.
+    void openMenus()
+    {
+        for (QMenu* menu : m_w.parts.commands->menuBar().menus())
+            emit menu->aboutToShow();
+    }
+    // A click on the folder row of the panel.
+    void clickFolder(const QModelIndex& folder)
+    {
+        mainwindow::FolderPanelView* panel = m_w.lists().folderPanel();
+        panel->scrollTo(folder);
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {},
+                          panel->visualRect(folder).center());
+        m_w.settle();
+    }
+
+    void run(Figures& figures)
+    {
+        selectRoot();
+        figures[QStringLiteral("select_all")] =
+            medianMs([&] { selectFirstRow(); }, [&] { selectAll(); });
+        int layout = 0;
+        figures[QStringLiteral("layout_switch_all_selected")] =
+            medianMs([&] { selectAll(); }, [&] { switchLayout(layout = (layout == 0 ? 1 : 0)); });
+        switchLayout(0);
+        figures[QStringLiteral("menu_validation_all_selected")] =
+            medianMs([&] { selectAll(); }, [&] { openMenus(); });
+
+        mainwindow::FolderTreeModel& folders = m_w.lists().folders().model();
+        const QModelIndex root = folders.index(0, 0);
+        m_w.lists().folderPanel()->expand(root);
+        figures[QStringLiteral("folder_click_all_selected")] = medianMs(
+            [&] {
+                selectRoot();
+                selectAll();
+            },
+            [&] { clickFolder(folders.index(0, 0, root)); });
+        selectRoot();
+
+        figures[QStringLiteral("multiple_edit_one_tag")] = medianMs(
+            [&] { selectAll(); }, [&] { multipleEditAddingTag(QStringLiteral("Tag %1")); });
+        figures[QStringLiteral("renumber")] = medianMs([] {}, [&] { renumber(); });
+        // Last, as each run leaves a tenth fewer comics.
+        figures[QStringLiteral("remove_tenth_selected")] =
+            medianMs([&] { selectTenth(); }, [&] { remove(); });
+    }
+
+private:
+    void multipleEditAddingTag(const QString& tag)
+    {
+        m_w.menuItem(Actions::kEditItems)->trigger();
+        CBComicEditSheet* sheet = m_w.parts.commands->editSheet().sheet();
+        CBComicEditWindow* edit = sheet ? sheet->window() : nullptr;
+        if (!edit) {
+            note(QStringLiteral("multiple edit: the edit window did not open"));
+            return;
+        }
+        CBPickListChecksView* tags = nullptr;
+        for (auto* view : edit->findChildren<CBPickListChecksView*>()) {
+            const auto* title = view->findChild<QLabel*>();
+            if (title && title->text() == u"Tags")
+                tags = view;
+        }
+        if (!tags) {
+            note(QStringLiteral("multiple edit: no Tags list"));
+            return;
+        }
+        auto* field = tags->findChild<QLineEdit*>();
+        QTest::keyClicks(field, tag.arg(++m_tags));
+        for (auto* button : tags->findChildren<QPushButton*>())
+            if (button->text() == u"Add")
+                QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+        m_w.settle();
+    }
+
+    void renumber()
+    {
+        const ModalButton ok(QDialogButtonBox::Ok);
+        m_w.menuItem(Commands::kShowReAssingIndexEditor)->trigger();
+        m_w.settle();
+    }
+
+    // The first tenth of the rows, as a click on the first and a shift-click on the last row
+    // select them.
+    void selectTenth()
+    {
+        selectRoot();
+        mainwindow::ItemListModel& model = m_w.model();
+        const int last = std::max(model.rowCount() / 10, 1) - 1;
+        QItemSelectionModel* selection = m_w.lists().listView()->selectionModel();
+        selection->select(QItemSelection(model.index(0, 0), model.index(last, 0)),
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_w.settle();
+    }
+
+    void remove()
+    {
+        m_w.menuItem(Actions::kRemoveItem)->trigger();
+        m_w.settle();
+    }
+
+    ScaleWindow& m_w;
+    int m_tags = 0;
+};
+
+// --- Further figures ------------------------------------------------------------------------
+// One function each for the steps other parts of the program are being made fast in; each
+// prints its figure once its command can be driven through the window.
+
+// Undo after removing comics: removing is not an undoable step of this program (the history
+// records only edits and manual adds), so there is nothing to time yet.
+void undoRemove10k(ScaleWindow&)
+{
+    note(QStringLiteral("undo_remove_10k: removing comics is not undoable; no figure"));
+}
+
+// Renaming a user-defined field that 100,000 comics use.
+void udfRename100k(ScaleWindow&)
+{
+    note(QStringLiteral("udf_rename_100k: not driven yet"));
+}
+
+// Merging a pick-list value used by 10,000 comics into another.
+void picklistMerge10kUses(ScaleWindow&)
+{
+    note(QStringLiteral("picklist_merge_10k_uses: not driven yet"));
+}
+
+// Deleting a pick-list value used by 10,000 comics.
+void picklistDelete10kUses(ScaleWindow&)
+{
+    note(QStringLiteral("picklist_delete_10k_uses: not driven yet"));
+}
+
+// Exporting 10,000 comics for the mobile app.
+void mobileExport10k(ScaleWindow&)
+{
+    note(QStringLiteral("mobile_export_10k: not driven yet"));
+}
+
+// Importing an XML file of 10,000 comics through the window's import command.
+void xmlImport10kViaWindow(ScaleWindow&)
+{
+    note(QStringLiteral("xml_import_10k_via_window: not driven yet"));
+}
+
+// Opening the orphan-images window over 2,000 images.
+void orphanWindowOpen2kImages(ScaleWindow&)
+{
+    note(QStringLiteral("orphan_window_open_2k_images: not driven yet"));
+}
+
+// One online query of about a hundred characters, escaped, joined and scrambled.
+double onlineQueryEncodeUs()
+{
+    const QueryItems items{QStringLiteral("100"),
+                           QStringLiteral("collector name"),
+                           QStringLiteral("0123456789abcdef0123456789abcdef"),
+                           QStringLiteral("1"),
+                           QStringLiteral("3"),
+                           QStringLiteral("2"),
+                           QStringLiteral("1"),
+                           QStringLiteral("M"),
+                           QStringLiteral("Amazing Stories & Tales #12 (2024)"),
+                           QStringLiteral("en")};
+    constexpr int kEncodes = 2000;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype length = 0;
+        for (int i = 0; i < kEncodes; ++i)
+            length += CBSearch::mangleQueryArray(items).size();
+        times.push_back(double(timer.nsecsElapsed()) / 1e3 / kEncodes);
+        if (length == 0)
+            note(QStringLiteral("online query: nothing encoded"));
+    }
+    return median(times);
+}
+
+QList<int> sizesFrom(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--sizes"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return {10000, 20000, 40000, 100000};
+    QList<int> sizes;
+    for (const QString& size : arguments[at + 1].split(QLatin1Char(',')))
+        sizes.append(size.toInt());
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QList<int> sizes = sizesFrom(QApplication::arguments());
+
+    print(QStringLiteral("online_query_encode_us"), onlineQueryEncodeUs(), "us");
+
+    QTemporaryDir work;
+    std::map<int, Figures> bySize;
+    for (const int comics : sizes) {
+        const QString path = work.filePath(QStringLiteral("Scale-%1.vdxp").arg(comics));
+        if (!makePackage(path, comics))
+            return 1;
+        ScaleWindow window(path);
+        if (!window.open(comics / 2)) {
+            note(QStringLiteral("the window did not show %1 comics").arg(comics));
+            return 1;
+        }
+        ScaleCommands commands(window);
+        commands.run(bySize[comics]);
+        if (comics == sizes.last()) {
+            undoRemove10k(window);
+            udfRename100k(window);
+            picklistMerge10kUses(window);
+            picklistDelete10kUses(window);
+            mobileExport10k(window);
+            xmlImport10kViaWindow(window);
+            orphanWindowOpen2kImages(window);
+        }
+        for (const auto& [name, ms] : bySize[comics])
+            note(QStringLiteral("  %1 comics: %2 %3 ms").arg(comics).arg(name).arg(ms, 0, 'f', 1));
+    }
+
+    const int largest = sizes.last();
+    const QString suffix =
+        largest == 100000 ? QStringLiteral("_100k") : QStringLiteral("_%1").arg(largest);
+    const std::map<QString, QString> names{
+        {QStringLiteral("remove_tenth_selected"),
+         QStringLiteral("remove_10k_selected_of") + suffix},
+    };
+    for (const auto& [name, ms] : bySize[largest]) {
+        const auto renamed = names.find(name);
+        const bool inSeconds = ms >= 1000;
+        print((renamed != names.end() ? renamed->second : name + suffix),
+              inSeconds ? ms / 1000 : ms, inSeconds ? "s" : "ms");
+    }
+    if (bySize.count(20000) && bySize.count(40000))
+        for (const auto& [name, ms] : bySize[40000])
+            print(QStringLiteral("growth_") + name, ms / std::max(bySize[20000][name], 1e-3), "x");
+    return 0;
+}
