@@ -7,6 +7,9 @@
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentMaintenance.h"
+#include "document/widgets/CBPreferences2Controller.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
@@ -22,8 +25,10 @@
 #include "ui/CBCheckboxMessageController.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -92,8 +97,10 @@ protected:
     }
 
     // Runs `item`; inside the sync window it declines the offer to link, presses Sync Changes
-    // once (when `sync`), and closes the window when the run is over.
-    void runSyncWindow(QAction* item, bool sync)
+    // once (when `sync`), and closes the window when the run is over. `look` sees the window
+    // once before the press and once after the run, before it closes.
+    void runSyncWindow(QAction* item, bool sync,
+                       const std::function<void(sync::CloudSyncWindow&, bool afterRun)>& look = {})
     {
         bool sawWindow = false;
         bool pressed = false;
@@ -118,14 +125,19 @@ protected:
             sawWindow = true;
             if (sync && !pressed && window->syncButton()->isEnabled() &&
                 window->syncButton()->text() == u"Sync Changes"_s) {
+                if (look)
+                    look(*window, false);
                 pressed = true;
                 QTest::mouseClick(window->syncButton(), Qt::LeftButton);
                 return;
             }
             const bool idle = window->syncButton()->text() == u"Sync Changes"_s &&
                               window->closeButton()->isEnabled();
-            if ((pressed || !sync) && idle)
+            if ((pressed || !sync) && idle) {
+                if (look)
+                    look(*window, true);
                 QTest::mouseClick(window->closeButton(), Qt::LeftButton);
+            }
         });
         driver.start(50);
         item->trigger();
@@ -270,6 +282,142 @@ TEST_P(CloudCommandsWindowTest, TheAccountWindowShowsTheStoredAccountAndCancelKe
     account->userNameField()->setText(u"someone else"_s);
     QTest::mouseClick(account->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(defaults.stringValue(u"NimboraUserName"_s), u"reader"_s);
+}
+
+// A comic removed with the Remove command while the database is open is deleted in the cloud by
+// the next sync, and stays deleted after the one that follows.
+TEST_P(CloudCommandsWindowTest, AComicRemovedWhileTheDatabaseIsOpenIsDeletedInTheCloud)
+{
+    if (example())
+        GTEST_SKIP() << "the example database meets the older sync first";
+    server.addRecord(u"KEEP"_s, u"<comic><hash>KEEP</hash><mainsection><title>Kept</title>"
+                                u"</mainsection></comic>"_s);
+    server.addRecord(u"GONE"_s, u"<comic><hash>GONE</hash><mainsection><title>Removed</title>"
+                                u"</mainsection></comic>"_s);
+    signIn();
+    QAction* sync = onlineItem(u"Sync with TAV Cloud..."_s);
+    runSyncWindow(sync, true);
+    ASSERT_EQ(comicCount(), 2);
+
+    lists().folders().selectFolder(lists().folders().root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == 2; }));
+    int row = -1;
+    for (int r = 0; r < listModel().rowCount(); ++r) {
+        const auto* comic = dynamic_cast<const model::CBCollectible*>(listModel().objectAt(r));
+        if (comic && comic->NimboraHash() == u"GONE"_s)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    lists().selection().selectItemByIdx(row);
+    QAction* remove = parts.commands->registry().find(u"removeItem"_s);
+    ASSERT_NE(remove, nullptr);
+    alerts.answerNext(1); // "Confirm delete": Delete
+    remove->trigger();
+    ASSERT_EQ(comicCount(), 1);
+
+    QString localDeletes;
+    runSyncWindow(sync, true, [&](sync::CloudSyncWindow& window, bool afterRun) {
+        if (!afterRun)
+            localDeletes = window.findChild<QLabel*>(u"localDeletes"_s)->text();
+    });
+    EXPECT_EQ(localDeletes, u"1"_s);
+    EXPECT_TRUE(server.records().value(u"GONE"_s).deleted);
+    EXPECT_FALSE(server.records().value(u"KEEP"_s).deleted);
+    EXPECT_TRUE(session.document()->deletedCollectibles().isEmpty());
+
+    // Nothing brings it back: the next sync has nothing to send and the cloud keeps it deleted.
+    server.clearRequests();
+    runSyncWindow(sync, false);
+    EXPECT_EQ(comicCount(), 1);
+    EXPECT_TRUE(server.records().value(u"GONE"_s).deleted);
+}
+
+// The closing message counts every change of the run, those taken from the cloud included.
+TEST_P(CloudCommandsWindowTest, TheSyncWindowCountsTheChangesItTookFromTheCloud)
+{
+    if (example())
+        GTEST_SKIP() << "the example database meets the older sync first";
+    for (int i = 1; i <= 4; ++i)
+        server.addRecord(u"C%1"_s.arg(i), u"<comic><hash>C%1</hash><mainsection><title>Cloud %1"
+                                          u"</title></mainsection></comic>"_s.arg(i));
+    signIn();
+    QString messages;
+    runSyncWindow(onlineItem(u"Sync with TAV Cloud..."_s), true,
+                  [&](sync::CloudSyncWindow& window, bool afterRun) {
+                      if (afterRun)
+                          messages =
+                              window.findChild<QPlainTextEdit*>(u"messagesView"_s)->toPlainText();
+                  });
+    EXPECT_EQ(comicCount(), 4);
+    EXPECT_TRUE(messages.contains(u"4 changes have been synchronized with TAV Cloud"_s))
+        << messages.toStdString();
+}
+
+// The address is taken as the user types it: with the service's path, without it, or with a
+// slash at its end.
+TEST_P(CloudCommandsWindowTest, TheSyncAddressIsTakenWithOrWithoutTheServicePath)
+{
+    signIn();
+    const QString base = server.syncUrl().chopped(int(qstrlen("/sync/comics")));
+    for (const QString& typed : {server.syncUrl(), base, base + u"/"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        defaults.setValue(QLatin1String(CloudSettingsKeys::kCloudSyncURL), typed);
+        server.clearRequests();
+        const qsizetype asked = alerts.asked().size();
+        alerts.answerNext(0); // "Sync State Failed", should the service not be reached
+        runSyncWindow(onlineItem(u"Sync with TAV Cloud..."_s), false);
+        EXPECT_EQ(server.actions().value(0), u"getsyncstate"_s);
+        EXPECT_EQ(alerts.asked().size(), asked);
+    }
+}
+
+// The addresses of the older sync service and of the collection pages are typed into the
+// preferences; the account window and View My Collection then open the user's pages there.
+TEST_P(CloudCommandsWindowTest, ThePreferencesHoldTheOlderSyncAndCollectionAddresses)
+{
+    const QString site = u"https://collection.example.invalid"_s;
+    const QString older = u"http://127.0.0.1:9/sync/comics"_s;
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* prefs =
+            qobject_cast<document::CBPreferences2Controller*>(QApplication::activeModalWidget());
+        if (!prefs)
+            return;
+        prefs->selectPage(30);
+        auto* collection = prefs->findChild<QLineEdit*>(u"kPreferencesCloudCollectionSite"_s);
+        auto* olderHost = prefs->findChild<QLineEdit*>(u"kPreferencesNimboraSyncHost"_s);
+        if (collection && olderHost) {
+            QTest::keyClicks(collection, site);
+            QTest::keyClicks(olderHost, older);
+            typed = true;
+        }
+        prefs->reject();
+    });
+    parts.commands->registry().dispatch(u"showPreferences"_s, nullptr);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesCloudCollectionSite"_s), site);
+    EXPECT_EQ(defaults.stringValue(u"kPreferencesNimboraSyncHost"_s), older);
+
+    signIn();
+    QAction* view = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (view = onlineItem(u"View My Collection"_s)); }));
+    view->trigger();
+    ASSERT_FALSE(urlOpener.opened().isEmpty());
+    EXPECT_TRUE(urlOpener.opened().last().toString().startsWith(site + u"/reader"_s))
+        << urlOpener.opened().last().toString().toStdString();
+
+    onlineItem(u"My TAV Account..."_s)->trigger();
+    sync::CBMyTavAccountWindowController* account = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        account = window()->findChild<sync::CBMyTavAccountWindowController*>();
+        return account && account->isVisible();
+    }));
+    const qsizetype before = urlOpener.opened().size();
+    QTest::mouseClick(account->openMyTAVButton(), Qt::LeftButton);
+    EXPECT_EQ(urlOpener.opened().size(), before + 1);
+    if (urlOpener.opened().size() > before)
+        EXPECT_TRUE(urlOpener.opened().last().toString().startsWith(site));
+    QTest::mouseClick(account->cancelButton(), Qt::LeftButton);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, CloudCommandsWindowTest, ::testing::Bool(),
