@@ -17,16 +17,20 @@
 #include "folders/PreferenceStore.h"
 #include "folders/SetPreferenceKeys.h"
 #include "foundation/Alerts.h"
+#include "mainwindow/list/ItemListController.h"
+#include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
+#include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -41,6 +45,33 @@ namespace
 
 // The commands of this part, so that the registry forgets them with it.
 constexpr const char* kCommands[] = {WindowExchange::kRunXMLExport, WindowExchange::kRunXMLImport};
+
+// Every item of the database, whatever the list shows now (a quick search, a folder), in the
+// order the list sorts its rows.
+std::vector<model::Object*> allItemsInListOrder(mainwindow::DocumentLists& lists,
+                                                model::Context& context,
+                                                const CBApplicationDelegate& registry)
+{
+    const std::vector<model::Object*> fetched =
+        context.fetch({registry.collectibleEntityName()}).objects;
+    const model::ObjectList sorted = mainwindow::ItemListModel::sorted(
+        model::ObjectList(fetched.begin(), fetched.end()), lists.list().model().sort());
+    std::vector<model::Object*> items;
+    items.reserve(std::size_t(sorted.size()));
+    for (model::Reflectable* row : sorted)
+        if (auto* item = dynamic_cast<model::Object*>(row))
+            items.push_back(item);
+    return items;
+}
+
+// The title of the column the list sorts on first; empty when it keeps its rows' order.
+QString listSortTitle(mainwindow::DocumentLists& lists, const CBApplicationDelegate& registry)
+{
+    const std::vector<mainwindow::SortField>& fields = lists.list().model().sort();
+    if (fields.empty())
+        return {};
+    return registry.tableColumnMetadataForSortKey(fields.front().keyPath).columnHeader;
+}
 
 } // namespace
 
@@ -196,6 +227,34 @@ void WindowExchange::xmlImportEnded(const exchange::XMLImportOutcome& outcome)
     });
     if (!outcome.message.isEmpty())
         m_services.alerts.inform(tr("XML Error"), outcome.message, AlertStyle::Warning);
+    emit xmlImportFinished(outcome);
+}
+
+exchange::XMLImportOutcome
+WindowExchange::importXMLThroughWindow(mainwindow::CBLayoutWindowController& window,
+                                       const QString& file, const QString& coverFolder)
+{
+    const QList<WindowExchange*> parts = window.findChildren<WindowExchange*>();
+    if (parts.isEmpty())
+        return {exchange::XMLImportOutcome::Kind::Failed, 0, 0, tr("No database is open.")};
+    WindowExchange& exchange = *parts.last();
+    exchange::XMLImportOutcome ended{exchange::XMLImportOutcome::Kind::Failed, 0, 0,
+                                     tr("An import is running already.")};
+    QEventLoop loop;
+    connect(&exchange, &WindowExchange::xmlImportFinished, &loop,
+            [&ended, &loop](const exchange::XMLImportOutcome& outcome) {
+                ended = outcome;
+                loop.quit();
+            });
+    if (exchange.isImporting())
+        return ended;
+    exchange.startXMLImport(file, coverFolder);
+    if (exchange.isImporting())
+        loop.exec();
+    // What the end queued for the window (the list's refresh) is shown before returning.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return ended;
 }
 
 void WindowExchange::runTxtExport()
@@ -219,13 +278,7 @@ void WindowExchange::runTxtExport()
         [lists] {
             return ListWindowPort(*lists, {[] { return nullptr; }, [] {}}).selectedObjects();
         },
-        [lists] {
-            std::vector<model::Object*> items;
-            for (model::CBCollectible* item :
-                 ListWindowPort(*lists, {[] { return nullptr; }, [] {}}).listedItems())
-                items.push_back(item);
-            return items;
-        },
+        [lists, context, &registry] { return allItemsInListOrder(*lists, *context, registry); },
         [&preferences, &registry, setId] {
             QList<CBTableColumnMetadata> rows;
             const auto set =
@@ -258,6 +311,18 @@ void WindowExchange::runTxtExport()
             }
             return descriptors;
         }};
+    services.listSortTitle = [lists, &registry] { return listSortTitle(*lists, registry); };
+    services.exportSortTitle = [&preferences, &registry, setId] {
+        const auto set = CBTableColumnSet::sortFieldSetForType(
+            1, preferences, &registry,
+            setId("kPreferencesTxtExportSortFieldSet", SetPreferenceKeys::kCurrentSortFieldSet));
+        if (set)
+            for (const CBTableColumn& column : set->columns())
+                if (const auto row = registry.tableColumnMetadataForKey(column.columnKey());
+                    !CBTableColumnMetadataIsNull(row))
+                    return row.columnHeader;
+        return QString();
+    };
     // The main list's own editors, which also rebuild the window's columns and sorting.
     mainwindow::ActionRegistry& actions = m_commands.registry();
     services.editColumns = [&actions] { actions.dispatch(u"editTableColumns"_s, nullptr); };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/CBXMLImport.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -30,7 +32,6 @@ namespace cv::exchange
 {
 class BackgroundXMLImport;
 class ProgressSheet;
-struct XMLImportOutcome;
 } // namespace cv::exchange
 
 namespace cv::app
@@ -74,6 +75,17 @@ public:
     // on the window.
     void startXMLImport(const QString& file, const QString& coverFolder);
     bool isImporting() const;
+
+    // Imports `file` into the database open in `window` the way File > Import > XML File... does
+    // once the user has chosen it (progress sheet, worker, list refresh), and returns when the
+    // import has ended and the window shows its result. For measuring the program's own path.
+    static exchange::XMLImportOutcome
+    importXMLThroughWindow(mainwindow::CBLayoutWindowController& window, const QString& file,
+                           const QString& coverFolder = {});
+
+signals:
+    // The XML import started from this window has ended and the window shows its result.
+    void xmlImportFinished(const cv::exchange::XMLImportOutcome& outcome);
 
 private:
     void addFileMenus();

@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 
 #include <cstdio>
 
@@ -49,6 +50,9 @@ constexpr PhaseTexts kPhases[] = {
 
 // The token of the hand-overs between a build and the pool that renders its items.
 const char kItemHandoff = 0;
+
+// The items rendered in one context by one job.
+constexpr std::size_t kItemsPerContext = 64;
 
 constexpr const char* kStatusNames[] = {"Not In Collection", "Wanted", "In Collection", "For Sale",
                                         "On Order"};
@@ -312,10 +316,15 @@ bool CBMobileExport::runPhase(Build& build, Phase phase)
         pool.setMaxThreadCount(m_sources.workers);
         // The pool's threads were made before this phase: the hand-over is marked for the
         // thread sanitizer, both ways, each job made before its mark.
-        for (const model::ObjectId& id : ids) {
-            std::function<void()> job = [this, &build, id] {
+        // Each job renders a run of items in one context of its own: a context (its connection
+        // and its statements) made and dropped per item cost more than the item.
+        for (std::size_t first = 0; first < ids.size(); first += kItemsPerContext) {
+            const std::size_t end = std::min(ids.size(), first + kItemsPerContext);
+            std::function<void()> job = [this, &build, &ids, first, end] {
                 CV_HANDOFF_RECEIVE(&kItemHandoff);
-                renderItem(build, id);
+                const std::unique_ptr<model::Context> context = freshContext();
+                for (std::size_t at = first; at < end; ++at)
+                    renderItem(build, *context, ids[at]);
                 CV_HANDOFF_SEND(&kItemHandoff);
             };
             QRunnable* runnable = QRunnable::create(std::move(job));
@@ -329,14 +338,13 @@ bool CBMobileExport::runPhase(Build& build, Phase phase)
     return !cancelled(build, u"Cancel exporting collectibles"_s);
 }
 
-void CBMobileExport::renderItem(Build& build, const model::ObjectId& id)
+void CBMobileExport::renderItem(Build& build, model::Context& context, const model::ObjectId& id)
 {
     if (build.delegate.shouldCancel()) {
         CBDebugger::addDebug(u"Scheduled task cancelled"_s);
         return;
     }
-    auto context = freshContext();
-    auto* item = dynamic_cast<model::CBCollectible*>(context->objectWithID(id));
+    auto* item = dynamic_cast<model::CBCollectible*>(context.objectWithID(id));
     if (!item) {
         // Gone since the lists were made: its slot completes empty and the user hears of it.
         {

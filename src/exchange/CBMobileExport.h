@@ -116,7 +116,7 @@ private:
     bool writeLookupBlocks(Build& build, CBXMLWriter& writer, const QStringList& identifiers,
                            model::Context& context);
     bool runPhase(Build& build, Phase phase);
-    void renderItem(Build& build, const model::ObjectId& id);
+    void renderItem(Build& build, model::Context& context, const model::ObjectId& id);
     void itemExportDone(Build& build, const QString& element);
     void nextFile(Build& build);
     void finishFile(Build& build);

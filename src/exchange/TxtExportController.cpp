@@ -7,6 +7,7 @@
 #include "registry/CBApplicationDelegate.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,8 +33,12 @@ TxtExportController::TxtExportController(Services services, QObject* parent)
 {
     document::UserDefaults& defaults = m_services.defaults;
     m_exportFileName = defaults.stringValue(QLatin1String(kPathKey));
-    if (m_exportFileName.isEmpty())
-        m_exportFileName = QDir(AppFolders::desktopFolder()).filePath(QStringLiteral("export.txt"));
+    if (m_exportFileName.isEmpty()) {
+        // Not every home has a Desktop folder: the file is proposed where it can be written.
+        const QString desktop = AppFolders::desktopFolder();
+        const QString folder = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+        m_exportFileName = QDir(folder).filePath(QStringLiteral("export.txt"));
+    }
     options.includeFieldNames = intOr(defaults, kIncludeFieldNamesKey, 1) != 0;
     useCustomSortingRadioIndex = intOr(defaults, kSortingKey, 1);
     options.delimiter = intOr(defaults, kDelimiterKey, 0);
@@ -73,6 +78,19 @@ bool TxtExportController::selectedItemsEnabled() const
 QString TxtExportController::whatToExportString() const
 {
     return QStringLiteral("%1 to export").arg(m_services.registry.collectiblesName());
+}
+
+QString TxtExportController::mainSortDescriptionString() const
+{
+    const QString title = m_services.listSortTitle ? m_services.listSortTitle() : QString();
+    return title.isEmpty() ? QString() : QStringLiteral("Sort on %1").arg(title);
+}
+
+QString TxtExportController::customSortDescriptionString() const
+{
+    const QString title = m_services.exportSortTitle ? m_services.exportSortTitle() : QString();
+    return QStringLiteral("Sort on %1")
+        .arg(title.isEmpty() ? m_services.registry.collectiblesName() : title);
 }
 
 std::vector<model::Object*> TxtExportController::selectedItems() const

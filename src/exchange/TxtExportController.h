@@ -55,6 +55,11 @@ public:
         std::function<QList<CBTableColumnMetadata>()> columns;
         // The text export's sort-field set as sort descriptors; nothing when none is set.
         std::function<std::optional<model::SortDescriptors>()> sortDescriptors;
+        // The title of the column the main list sorts on first; empty when it is not sorted.
+        std::function<QString()> listSortTitle = {};
+        // The title of the first field of the sort-field set the export sorts with; empty when
+        // there is none.
+        std::function<QString()> exportSortTitle = {};
         // The main list's column-set and sort-field editors; the preview is rebuilt after them.
         std::function<void()> editColumns = {};
         std::function<void()> editSortFields = {};
@@ -76,6 +81,10 @@ public:
     QString selectedItemsString() const;
     bool selectedItemsEnabled() const;
     QString whatToExportString() const;
+    // The titles of the two orders: "Sort on <column>"; the main window's is empty when its list
+    // is not sorted.
+    QString mainSortDescriptionString() const;
+    QString customSortDescriptionString() const;
 
     std::vector<model::Object*> collectiblesToExport(bool preview) const;
     QString previewString();

@@ -15,6 +15,7 @@
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/core/Object.h"
 #include "model/store/Context.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,6 +87,38 @@ protected:
         const bool stayed = sheet.isVisible();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isVisible(); }, 20000));
         return stayed;
+    }
+
+    // Chooses File > Export > Text File..., runs `use` on the window, then closes it.
+    void inTextExportWindow(const std::function<void(exchange::CBTxtExportWindowController&)>& use)
+    {
+        QAction* item = fileItem("exportMenu", u"Text File..."_s);
+        ASSERT_NE(item, nullptr);
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBTxtExportWindowController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            use(*window);
+            window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+    }
+
+    // Exports from the open text export window to `path` and waits for the end.
+    static void exportText(exchange::CBTxtExportWindowController& window, const QString& path)
+    {
+        auto* field = window.findChild<QLineEdit*>(u"exportFileName"_s);
+        field->selectAll();
+        QTest::keyClicks(field, path);
+        emit field->editingFinished();
+        QTest::mouseClick(window.findChild<QPushButton*>(u"exportButton"_s), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.progressSheet()->isVisible(); }, 20000));
+    }
+
+    // The header texts of the list's columns, by column.
+    QString listHeader(int column) const
+    {
+        return listModel().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     }
 
     // Types `text` into the quick search field as a user does and waits for the search.
@@ -642,6 +676,86 @@ TEST_F(ExchangeWindowTest, TheDatabaseDoesNotCloseUnderAWindowOfItsOwn)
         QCoreApplication::postEvent(window(), new QCloseEvent);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !session.hasOpenDocument(); }, 5000));
     }
+}
+
+// All comics in the main window's order: every comic of the database is written, not only those a
+// quick search left in the list, in the order the list sorts them; the count the window names is
+// the count written.
+TEST_F(ExchangeWindowTest, TextExportOfAllComicsWritesThoseTheSearchHides)
+{
+    writeExample();
+    openPackage(1);
+    const int comics = comicCount();
+    auto* first = dynamic_cast<model::Object*>(listModel().objectAt(0));
+    ASSERT_NE(first, nullptr);
+    quickSearch(first->valueForKey(u"Title").toString());
+    ASSERT_LT(listModel().rowCount(), comics);
+    const QString path = dir.filePath(u"all.txt"_s);
+    QString allTitle;
+    inTextExportWindow([&](exchange::CBTxtExportWindowController& window) {
+        window.findChild<QComboBox*>(u"delimiter"_s)->setCurrentIndex(2);
+        window.findChild<QComboBox*>(u"qualifier"_s)->setCurrentIndex(2);
+        window.findChild<QCheckBox*>(u"includeFieldNames"_s)->setChecked(false);
+        QTest::mouseClick(window.findChild<QRadioButton*>(u"allItems"_s), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QRadioButton*>(u"mainSorting"_s), Qt::LeftButton);
+        allTitle = window.findChild<QRadioButton*>(u"allItems"_s)->text();
+        exportText(window, path);
+    });
+    EXPECT_EQ(allTitle, u"All Comics (%1)"_s.arg(comics));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), comics);
+    // With the search emptied the list shows them all, in the order written.
+    quickSearch(QString());
+    ASSERT_EQ(listModel().rowCount(), comics);
+    for (int row = 0; row < comics; ++row)
+        EXPECT_EQ(lines[row].section(u'\t', 0, 0),
+                  listModel().data(listModel().index(row, 0)).toString())
+            << "row " << row;
+}
+
+// The two order choices name the column each sorts on first: the list's after a click on its
+// header, the text export's own sort fields (none here: the comics).
+TEST_F(ExchangeWindowTest, TextExportOrderChoicesNameTheirColumns)
+{
+    writeExample();
+    openPackage(1);
+    QHeaderView& header = *lists().listView()->header();
+    const int section = header.logicalIndexAt(0) == 0 ? 1 : 0;
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(section) + 4, header.height() / 2));
+    QString main;
+    QString custom;
+    inTextExportWindow([&](exchange::CBTxtExportWindowController& window) {
+        main = window.findChild<QRadioButton*>(u"mainSorting"_s)->text();
+        custom = window.findChild<QRadioButton*>(u"customSorting"_s)->text();
+    });
+    EXPECT_EQ(main, u"Sort on %1"_s.arg(listHeader(section)));
+    EXPECT_EQ(custom, u"Sort on Comics"_s);
+}
+
+// Without a Desktop folder the file is proposed in the home folder, where it can be written; a
+// file that cannot be written is reported with its path.
+TEST_F(ExchangeWindowTest, TextExportProposesAFolderThatExistsAndNamesAFileItCannotWrite)
+{
+    writeExample();
+    openPackage(1);
+    ASSERT_TRUE(QDir(home.path() + u"/Desktop"_s).removeRecursively());
+    QString proposed;
+    const QString unwritable = dir.filePath(u"gone/out.txt"_s);
+    inTextExportWindow([&](exchange::CBTxtExportWindowController& window) {
+        proposed = window.findChild<QLineEdit*>(u"exportFileName"_s)->text();
+        exportText(window, proposed);
+        alerts.answerNext(0);
+        exportText(window, unwritable);
+    });
+    EXPECT_EQ(proposed, QDir(QDir::homePath()).filePath(u"export.txt"_s));
+    EXPECT_TRUE(QFile::exists(proposed));
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_TRUE(alerts.asked().first().message.contains(unwritable))
+        << alerts.asked().first().message.toStdString();
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,10 +85,13 @@ CBTxtExportWindowController::CBTxtExportWindowController(TxtExportController::Se
     auto* itemGroup = new QButtonGroup(this);
     itemGroup->addButton(all, 0);
     itemGroup->addButton(selected, 1);
-    auto* custom = new QRadioButton(tr("Sort on the text export's sort fields"), what);
+    auto* custom = new QRadioButton(what);
     custom->setObjectName(QStringLiteral("customSorting"));
-    auto* mainOrder = new QRadioButton(tr("In the order of the main window"), what);
+    auto* mainOrder = new QRadioButton(what);
     mainOrder->setObjectName(QStringLiteral("mainSorting"));
+    m_customSort = custom;
+    m_mainSort = mainOrder;
+    updateSortTitles();
     auto* sortGroup = new QButtonGroup(this);
     sortGroup->addButton(custom, 0);
     sortGroup->addButton(mainOrder, 1);
@@ -108,6 +113,7 @@ CBTxtExportWindowController::CBTxtExportWindowController(TxtExportController::Se
         return [this, edit] {
             if (edit)
                 edit();
+            updateSortTitles();
             updatePreviewString();
         };
     };
@@ -182,10 +188,18 @@ void CBTxtExportWindowController::updatePreviewString()
     m_preview->setPlainText(m_controller.previewString());
 }
 
+void CBTxtExportWindowController::updateSortTitles()
+{
+    m_customSort->setText(m_controller.customSortDescriptionString());
+    const QString main = m_controller.mainSortDescriptionString();
+    m_mainSort->setText(main.isEmpty() ? tr("In the order of the main window") : main);
+}
+
 void CBTxtExportWindowController::browseButtonClicked()
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export to Text"), AppFolders::desktopFolder(), tr("Text files (*.txt)"));
+        this, tr("Export to Text"), QFileInfo(m_controller.exportFileName()).absolutePath(),
+        tr("Text files (*.txt)"));
     if (path.isEmpty())
         return;
     m_controller.setExportFileName(path);
@@ -205,9 +219,11 @@ void CBTxtExportWindowController::exportEnded(const ExportOutcome& outcome)
 {
     m_sheet->hide();
     if (outcome.kind == ExportOutcome::Kind::Failed)
-        m_alerts.inform(tr("Export to Text"),
-                        QStringLiteral("The file could not be written: %1").arg(outcome.error),
-                        AlertStyle::Warning);
+        m_alerts.inform(
+            tr("Export to Text"),
+            QStringLiteral("The file %1 could not be written: %2")
+                .arg(QDir::toNativeSeparators(m_controller.exportFileName()), outcome.error),
+            AlertStyle::Warning);
 }
 
 } // namespace cv::exchange

@@ -5,6 +5,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QRadioButton;
 
 namespace cv
 {
@@ -36,11 +37,15 @@ public:
 
 private:
     void exportEnded(const ExportOutcome& outcome);
+    // The two order choices name the column each sorts on first.
+    void updateSortTitles();
 
     TxtExportController m_controller;
     Alerts& m_alerts;
     QLineEdit* m_path = nullptr;
     QPlainTextEdit* m_preview = nullptr;
+    QRadioButton* m_customSort = nullptr;
+    QRadioButton* m_mainSort = nullptr;
     ProgressSheet* m_sheet = nullptr;
 };
 
