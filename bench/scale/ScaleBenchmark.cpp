@@ -9,7 +9,7 @@
 //   growth_<command>          its time at 40,000 divided by its time at 20,000
 //   online_query_encode_us    one online query encoded (items escaped, joined and scrambled)
 //
-//   bench_scale [--sizes 10000,20000,40000,100000] [--skip name,name]
+//   bench_scale [--sizes 10000,20000,40000,100000] [--only command,command]
 //
 // Commands that other parts of the program still have to make reachable have one marked
 // function each below (see "Further figures").
@@ -285,8 +285,10 @@ using Figures = std::map<QString, double>;
 class ScaleCommands
 {
 public:
-    explicit ScaleCommands(ScaleWindow& window)
+    // `only`: the commands to time (all when empty).
+    ScaleCommands(ScaleWindow& window, QStringList only)
         : m_w(window)
+        , m_only(std::move(only))
     {
     }
 
@@ -336,19 +338,22 @@ public:
     void run(Figures& figures)
     {
         selectRoot();
-        figures[QStringLiteral("select_all")] =
-            medianMs([&] { selectFirstRow(); }, [&] { selectAll(); });
+        time(
+            figures, QStringLiteral("select_all"), [&] { selectFirstRow(); }, [&] { selectAll(); });
         int layout = 0;
-        figures[QStringLiteral("layout_switch_all_selected")] =
-            medianMs([&] { selectAll(); }, [&] { switchLayout(layout = (layout == 0 ? 1 : 0)); });
+        time(
+            figures, QStringLiteral("layout_switch_all_selected"), [&] { selectAll(); },
+            [&] { switchLayout(layout = (layout == 0 ? 1 : 0)); });
         switchLayout(0);
-        figures[QStringLiteral("menu_validation_all_selected")] =
-            medianMs([&] { selectAll(); }, [&] { openMenus(); });
+        time(
+            figures, QStringLiteral("menu_validation_all_selected"), [&] { selectAll(); },
+            [&] { openMenus(); });
 
         mainwindow::FolderTreeModel& folders = m_w.lists().folders().model();
         const QModelIndex root = folders.index(0, 0);
         m_w.lists().folderPanel()->expand(root);
-        figures[QStringLiteral("folder_click_all_selected")] = medianMs(
+        time(
+            figures, QStringLiteral("folder_click_all_selected"),
             [&] {
                 selectRoot();
                 selectAll();
@@ -356,12 +361,15 @@ public:
             [&] { clickFolder(folders.index(0, 0, root)); });
         selectRoot();
 
-        figures[QStringLiteral("multiple_edit_one_tag")] = medianMs(
-            [&] { selectAll(); }, [&] { multipleEditAddingTag(QStringLiteral("Tag %1")); });
-        figures[QStringLiteral("renumber")] = medianMs([] {}, [&] { renumber(); });
+        time(
+            figures, QStringLiteral("multiple_edit_one_tag"), [&] { selectAll(); },
+            [&] { multipleEditAddingTag(QStringLiteral("Tag %1")); });
+        time(
+            figures, QStringLiteral("renumber"), [] {}, [&] { renumber(); });
         // Last, as each run leaves a tenth fewer comics.
-        figures[QStringLiteral("remove_tenth_selected")] =
-            medianMs([&] { selectTenth(); }, [&] { remove(); });
+        time(
+            figures, QStringLiteral("remove_tenth_selected"), [&] { selectTenth(); },
+            [&] { remove(); });
     }
 
 private:
@@ -419,7 +427,17 @@ private:
         m_w.settle();
     }
 
+    bool wanted(const QString& name) const { return m_only.isEmpty() || m_only.contains(name); }
+    // Times `name` unless it is left out.
+    void time(Figures& figures, const QString& name, const std::function<void()>& prepare,
+              const std::function<void()>& work)
+    {
+        if (wanted(name))
+            figures[name] = medianMs(prepare, work);
+    }
+
     ScaleWindow& m_w;
+    QStringList m_only;
     int m_tags = 0;
 };
 
@@ -498,6 +516,13 @@ double onlineQueryEncodeUs()
     return median(times);
 }
 
+QStringList onlyFrom(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--only"));
+    return at < 0 || at + 1 >= arguments.size() ? QStringList()
+                                                : arguments[at + 1].split(QLatin1Char(','));
+}
+
 QList<int> sizesFrom(const QStringList& arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--sizes"));
@@ -531,7 +556,7 @@ int main(int argc, char** argv)
             note(QStringLiteral("the window did not show %1 comics").arg(comics));
             return 1;
         }
-        ScaleCommands commands(window);
+        ScaleCommands commands(window, onlyFrom(QApplication::arguments()));
         commands.run(bySize[comics]);
         if (comics == sizes.last()) {
             undoRemove10k(window);

@@ -174,6 +174,57 @@ TEST(Renumbering, RunsOnlyOnOKAndNumbersInSortOrder)
     EXPECT_FALSE(db.context().hasChanges());
 }
 
+TEST(Renumbering, ReportsProgressAndStoppingLeavesEveryNumberAndKeepsEarlierChanges)
+{
+    CommandFixture db;
+    std::vector<model::CBComic*> comics;
+    for (int i = 0; i < 2100; ++i) {
+        comics.push_back(db.addComic(QStringLiteral("Comic %1").arg(i)));
+        comics.back()->setValueForKey(u"Index", model::Value(qint64(50)));
+    }
+    db.saveDocument(nullptr);
+    // A change the user made before, not saved yet: stopping the numbering does not undo it.
+    comics.front()->setValueForKey(u"Title", QStringLiteral("Renamed"));
+
+    FakeSortFieldDialog dialog;
+    struct Case {
+        const char* what;
+        qsizetype stopAt; // the first report answered with "stop"; -1: never
+        int numbered;
+    };
+    const Case cases[] = {
+        {"stopped part way", 2000, 0},
+        {"run to the end", -1, 2100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<qsizetype> reports;
+        document::Renumbering renumbering(
+            db, db, dialog,
+            [] { return model::SortDescriptors{model::SortDescriptor(u"Title", true)}; },
+            [&](qsizetype done, qsizetype total) {
+                EXPECT_EQ(total, 2100);
+                reports.push_back(done);
+                return c.stopAt < 0 || done < c.stopAt;
+            });
+        EXPECT_EQ(renumbering.showReAssingIndexEditor(), c.numbered);
+        EXPECT_FALSE(db.context().hasChanges());
+        EXPECT_EQ(comics.front()->valueForKey(u"Title").toString(), QStringLiteral("Renamed"));
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.front(), 0);
+        if (c.numbered == 0) {
+            EXPECT_EQ(reports.back(), 2000);
+            for (model::CBComic* comic : comics)
+                ASSERT_EQ(comic->valueForKey(u"Index").toInt(), 50);
+        } else {
+            EXPECT_EQ(reports.back(), 2100);
+            // "Comic 0" became "Renamed": it sorts last.
+            EXPECT_EQ(comics.front()->valueForKey(u"Index").toInt(), 2100);
+            EXPECT_EQ(comics[1]->valueForKey(u"Index").toInt(), 1);
+        }
+    }
+}
+
 class CloudSyncTest : public ::testing::Test
 {
 protected:

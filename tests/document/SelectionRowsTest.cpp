@@ -40,6 +40,62 @@ TEST(SelectionRows, ItemsReadTheirLinkLoanAndStatus)
     EXPECT_TRUE(document::isUnlinkItemEnabled(snapshot));
 }
 
+TEST(SelectionRows, ASnapshotReadsTheEndsAndOnlyAsManyRowsAsItsAnswersNeed)
+{
+    CommandFixture db;
+    // 1000 linked comics in the collection, and around them the rows a case puts first.
+    std::vector<model::Object*> collected;
+    for (int i = 0; i < 1000; ++i) {
+        model::CBComic* comic = db.addComic(QStringLiteral("C%1").arg(i), QStringLiteral("77"));
+        comic->setValueForKey(u"CollectionStatus", qint64(2));
+        collected.push_back(comic);
+    }
+    model::CBComic* wanted = db.addComic(QStringLiteral("Wanted"));
+    wanted->setValueForKey(u"CollectionStatus", qint64(1));
+
+    struct Case {
+        const char* what;
+        std::vector<model::Object*> rows;
+        qsizetype visited; // rows the walk reads
+        bool link, unlink, toWish, toCollection;
+    };
+    std::vector<model::Object*> wantedFirst{wanted};
+    wantedFirst.insert(wantedFirst.end(), collected.begin(), collected.end());
+    std::vector<model::Object*> wantedLast = collected;
+    wantedLast.push_back(wanted);
+    const Case cases[] = {
+        {"every answer known after two rows", wantedFirst, 2, true, true, true, true},
+        {"some answers need every row", wantedLast, 1001, true, true, true, true},
+        {"all alike", collected, 1000, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qsizetype visited = 0;
+        const document::SelectionSnapshot snapshot = document::selectionSnapshotOf(
+            qsizetype(c.rows.size()), c.rows.front(), c.rows.back(),
+            [&](const std::function<bool(const model::Object*)>& visit) {
+                for (const model::Object* row : c.rows) {
+                    ++visited;
+                    if (!visit(row))
+                        return;
+                }
+            });
+        EXPECT_EQ(visited, c.visited);
+        // The same answers as the snapshot of every row.
+        const document::SelectionSnapshot full = document::selectionSnapshotOf(c.rows);
+        EXPECT_EQ(snapshot.count, full.count);
+        EXPECT_EQ(snapshot.lastIsItem, full.lastIsItem);
+        EXPECT_EQ(snapshot.lastIsLinked, full.lastIsLinked);
+        EXPECT_EQ(snapshot.firstHasLoan, full.firstHasLoan);
+        EXPECT_EQ(document::isLinkItemEnabled(snapshot), c.link);
+        EXPECT_EQ(document::isUnlinkItemEnabled(snapshot), c.unlink);
+        EXPECT_EQ(snapshot.wishMovableItems > 0, c.toWish);
+        EXPECT_EQ(snapshot.collectionMovableItems > 0, c.toCollection);
+        EXPECT_EQ(document::isLinkItemEnabled(full), c.link);
+        EXPECT_EQ(full.collectionMovableItems > 0, c.toCollection);
+    }
+}
+
 TEST(DocumentCommands, RunsItemCommandsByActionName)
 {
     CommandFixture db;
