@@ -260,10 +260,18 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelCha
                 files->setDirectory(newBase);
                 static_cast<QDialog*>(files)->accept();
             });
-            shown.findChild<QPushButton*>(u"browseButton"_s)->click();
+            auto* browse = shown.findChild<QPushButton*>(u"browseButton"_s);
+            auto* field = shown.findChild<QLineEdit*>(u"manualNewBaseFolder"_s);
+            auto* ok = shown.findChild<QPushButton*>(u"manualOKButton"_s);
+            if (!browse || !field || !ok) {
+                ADD_FAILURE() << "the manual panel has no Browse button";
+                shown.close();
+                return;
+            }
+            browse->click();
             EXPECT_TRUE(chooser->ran());
-            chosenInPanel = shown.findChild<QLineEdit*>(u"manualNewBaseFolder"_s)->text();
-            shown.findChild<QPushButton*>(u"manualOKButton"_s)->click();
+            chosenInPanel = field->text();
+            ok->click();
         });
         window->findChild<QPushButton*>(u"manualButton"_s)->click();
         EXPECT_TRUE(panel->ran());
