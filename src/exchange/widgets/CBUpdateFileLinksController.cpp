@@ -108,7 +108,18 @@ void CBUpdateFileLinksController::openManualPanel()
         manualRepair(panel.newBase());
 }
 
-CBUpdateFileLinksController::~CBUpdateFileLinksController() = default;
+CBUpdateFileLinksController::~CBUpdateFileLinksController()
+{
+    // A window that ends in the middle of an update leaves no half of it behind.
+    putBackStoredPaths();
+}
+
+void CBUpdateFileLinksController::putBackStoredPaths()
+{
+    for (auto stored = m_stored.rbegin(); stored != m_stored.rend(); ++stored)
+        stored->item->setValueForKey(stored->valueKey, stored->before);
+    m_stored.clear();
+}
 
 void CBUpdateFileLinksController::scan()
 {
@@ -311,9 +322,7 @@ void CBUpdateFileLinksController::endUpdate()
     if (m_stop) {
         // Half an update would leave the records pointing partly at the old and partly at the
         // new folders: the paths stored so far go back to what they were.
-        for (auto stored = m_stored.rbegin(); stored != m_stored.rend(); ++stored)
-            stored->item->setValueForKey(stored->valueKey, stored->before);
-        m_stored.clear();
+        putBackStoredPaths();
         m_alerts.inform(tr("Files Updated"),
                         tr("The update was cancelled: no file path was changed."));
         reloadTable();

@@ -71,6 +71,7 @@ private:
     void endWalk();
     void updateStep();
     void endUpdate();
+    void putBackStoredPaths();
     void reloadTable();
     void openManualPanel();
 
