@@ -71,17 +71,27 @@ QString ImageMove::destination() const
 std::vector<CBFileLink> ImageMove::gather() const
 {
     std::vector<CBFileLink> toMove;
-    const QString internal = QDir::cleanPath(m_scan.internalFolder());
+    for (CBFileLink& link : candidates())
+        if (needsMove(link))
+            toMove.push_back(std::move(link));
+    return toMove;
+}
+
+std::vector<CBFileLink> ImageMove::candidates() const
+{
+    return m_scan.imageLinks();
+}
+
+bool ImageMove::needsMove(const CBFileLink& link) const
+{
+    // The application's own images (a value's default icon) are no file of the database.
+    if (link.currentFolder.startsWith(u':') || !QFileInfo::exists(link.currentPath()))
+        return false;
     const model::ModelEnvironment* environment = m_context.environment();
     const bool external = environment && model::coverFolderSettings(*environment).saveImageIn == 2;
-    for (CBFileLink& link : m_scan.imageLinks()) {
-        if (!QFileInfo::exists(link.currentPath()))
-            continue;
-        const bool isInternal = QDir::cleanPath(link.currentFolder) == internal;
-        if (external == isInternal)
-            toMove.push_back(link);
-    }
-    return toMove;
+    const bool isInternal =
+        QDir::cleanPath(link.currentFolder) == QDir::cleanPath(m_scan.internalFolder());
+    return external == isInternal;
 }
 
 bool ImageMove::moveFileTo(CBFileLink& link, const QString& destination)

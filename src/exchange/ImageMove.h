@@ -21,6 +21,10 @@ public:
     QString destination() const;
     // The images to move, in the order gathered.
     std::vector<CBFileLink> gather() const;
+    // Every image reference of the database, before its file is looked at (a long gathering
+    // goes through them a few at a time), and whether one of them is to move.
+    std::vector<CBFileLink> candidates() const;
+    bool needsMove(const CBFileLink& link) const;
 
     // Copies one image to the destination and points its record at the copy; the source is
     // queued for removal. False when nothing changed.

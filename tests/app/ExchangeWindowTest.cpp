@@ -488,6 +488,8 @@ TEST_F(ExchangeWindowTest, UpdateFileLinksRepairsAMissingCover)
         window->automaticSearch(dir.filePath(u"found"_s));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearching(); }, 20000));
         window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !window->isUpdating() && !window->isScanning(); }, 20000));
         window->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     item->trigger();

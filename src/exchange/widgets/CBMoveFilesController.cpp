@@ -6,6 +6,7 @@
 #include "foundation/AppFolders.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,13 @@
 
 namespace cv::exchange
 {
+
+namespace
+{
+
+constexpr qint64 kStepMilliseconds = 30;
+
+} // namespace
 
 CBMoveFilesController::CBMoveFilesController(model::Context& context,
                                              const CBApplicationDelegate& registry,
@@ -80,13 +88,44 @@ void CBMoveFilesController::refresh()
 
 void CBMoveFilesController::startMove()
 {
+    // The references are read at once; their files are looked at a few at a time behind the
+    // sheet, whose Cancel ends the job with what was moved so far (nothing while gathering).
     m_destination = m_move.destination();
-    m_links = m_destination.isEmpty() ? std::vector<CBFileLink>{} : m_move.gather();
+    m_candidates = m_destination.isEmpty() ? std::vector<CBFileLink>{} : m_move.candidates();
+    m_nextCandidate = 0;
+    m_links.clear();
     m_next = 0;
     m_moved = 0;
     m_stop = false;
-    m_sheet->setProgress(0, tr("Moving"));
+    m_sheet->setProgress(0, tr("Preparing"));
     m_sheet->open();
+    QTimer::singleShot(0, this, &CBMoveFilesController::gatherStep);
+}
+
+void CBMoveFilesController::gatherStep()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_stop && m_nextCandidate < m_candidates.size()) {
+        CBFileLink& link = m_candidates[m_nextCandidate++];
+        if (m_move.needsMove(link))
+            m_links.push_back(std::move(link));
+        if (clock.elapsed() >= kStepMilliseconds)
+            break;
+    }
+    if (m_stop) {
+        finish();
+        return;
+    }
+    const std::size_t total = m_candidates.size();
+    m_sheet->setProgress(
+        total == 0 ? 100.0 : 100.0 * double(m_nextCandidate) / double(total),
+        QStringLiteral("Collecting Images to move: %1/%2").arg(m_nextCandidate).arg(total));
+    if (m_nextCandidate < total) {
+        QTimer::singleShot(0, this, &CBMoveFilesController::gatherStep);
+        return;
+    }
+    m_candidates.clear();
     QTimer::singleShot(0, this, &CBMoveFilesController::moveStep);
 }
 

@@ -36,10 +36,12 @@ public:
                           QWidget* parent = nullptr);
 
     int moved() const { return m_moved; }
+    ProgressSheet* progressSheet() const { return m_sheet; }
     QString destinationText() const;
     void startMove();
 
 private:
+    void gatherStep();
     void moveStep();
     void finish();
     void refresh();
@@ -49,6 +51,8 @@ private:
     Alerts& m_alerts;
     std::function<void()> m_saved;
     FolderPanel m_folderPanel;
+    std::vector<CBFileLink> m_candidates;
+    std::size_t m_nextCandidate = 0;
     std::vector<CBFileLink> m_links;
     QString m_destination;
     std::size_t m_next = 0;

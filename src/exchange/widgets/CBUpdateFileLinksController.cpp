@@ -1,9 +1,11 @@
 #include "exchange/widgets/CBUpdateFileLinksController.h"
 
 #include "document/UserDefaults.h"
+#include "exchange/widgets/ManualRepairPanel.h"
 #include "exchange/widgets/ProgressSheet.h"
 #include "foundation/Alerts.h"
 #include "foundation/AppFolders.h"
+#include "model/core/Object.h"
 #include "model/store/Context.h"
 
 #include <QComboBox>
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,22 +88,7 @@ CBUpdateFileLinksController::CBUpdateFileLinksController(model::Context& context
     connect(m_types, &QComboBox::currentIndexChanged, this, [this] { filterOnType(); });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_update->setEnabled(m_table->selectionModel()->hasSelection()); });
-    connect(manual, &QPushButton::clicked, this, [this] {
-        QString start = m_defaults.stringValue(QLatin1String(kReplacePathKey));
-        if (start.isEmpty())
-            start = m_defaults.stringValue(QStringLiteral("kPreferencesSaveImageFolder"));
-        if (start.isEmpty())
-            start = AppFolders::desktopFolder();
-        bool ok = false;
-        const QString base = manualCurrentBaseFolder(m_filtered);
-        const QString newBase = QInputDialog::getText(this, tr("Replace Base Folder"),
-                                                      tr("Replace \"%1\" by:").arg(base),
-                                                      QLineEdit::Normal, start, &ok);
-        if (ok && !newBase.isEmpty()) {
-            m_defaults.setValue(QLatin1String(kReplacePathKey), newBase);
-            manualRepair(newBase);
-        }
-    });
+    connect(manual, &QPushButton::clicked, this, &CBUpdateFileLinksController::openManualPanel);
     connect(automatic, &QPushButton::clicked, this, [this] {
         const QString folder = m_folderPanel(this, AppFolders::desktopFolder());
         if (!folder.isEmpty())
@@ -115,7 +101,25 @@ CBUpdateFileLinksController::CBUpdateFileLinksController(model::Context& context
     scan();
 }
 
-CBUpdateFileLinksController::~CBUpdateFileLinksController() = default;
+void CBUpdateFileLinksController::openManualPanel()
+{
+    ManualRepairPanel panel(manualCurrentBaseFolder(m_filtered), m_defaults, m_folderPanel, this);
+    if (panel.exec() == QDialog::Accepted)
+        manualRepair(panel.newBase());
+}
+
+CBUpdateFileLinksController::~CBUpdateFileLinksController()
+{
+    // A window that ends in the middle of an update leaves no half of it behind.
+    putBackStoredPaths();
+}
+
+void CBUpdateFileLinksController::putBackStoredPaths()
+{
+    for (auto stored = m_stored.rbegin(); stored != m_stored.rend(); ++stored)
+        stored->item->setValueForKey(stored->valueKey, stored->before);
+    m_stored.clear();
+}
 
 void CBUpdateFileLinksController::scan()
 {
@@ -277,14 +281,55 @@ void CBUpdateFileLinksController::update(bool selectedOnly)
                       0});
     if (answer != 1)
         return;
-    int updated = 0;
+    m_rowsToUpdate.clear();
     for (int row = 0; row < int(m_filtered.size()); ++row) {
         const bool chosen = std::any_of(rows.begin(), rows.end(), [row](const QModelIndex& index) {
             return index.row() == row;
         });
-        if ((!onlySelected || chosen) && m_filtered[std::size_t(row)].updatePath())
-            ++updated;
+        if (!onlySelected || chosen)
+            m_rowsToUpdate.push_back(row);
     }
+    m_nextUpdate = 0;
+    m_stored.clear();
+    m_stop = false;
+    m_updating = true;
+    m_sheet->setIndeterminate(false);
+    m_sheet->setProgress(0, tr("Updating..."));
+    m_sheet->open();
+    QTimer::singleShot(0, this, &CBUpdateFileLinksController::updateStep);
+}
+
+void CBUpdateFileLinksController::updateStep()
+{
+    if (m_stop || m_nextUpdate >= m_rowsToUpdate.size()) {
+        endUpdate();
+        return;
+    }
+    CBFileLink& link = m_filtered[std::size_t(m_rowsToUpdate[m_nextUpdate++])];
+    model::Value before = link.item ? link.item->valueForKey(link.valueKey) : model::Value();
+    if (link.updatePath())
+        m_stored.push_back({link.item, link.valueKey, std::move(before)});
+    m_sheet->setProgress(
+        100.0 * double(m_nextUpdate) / double(m_rowsToUpdate.size()),
+        QStringLiteral("Updating files: %1/%2").arg(m_nextUpdate).arg(m_rowsToUpdate.size()));
+    QTimer::singleShot(0, this, &CBUpdateFileLinksController::updateStep);
+}
+
+void CBUpdateFileLinksController::endUpdate()
+{
+    m_updating = false;
+    m_sheet->hide();
+    if (m_stop) {
+        // Half an update would leave the records pointing partly at the old and partly at the
+        // new folders: the paths stored so far go back to what they were.
+        putBackStoredPaths();
+        m_alerts.inform(tr("Files Updated"),
+                        tr("The update was cancelled: no file path was changed."));
+        reloadTable();
+        return;
+    }
+    const int updated = int(m_stored.size());
+    m_stored.clear();
     QString error;
     if (m_context.hasChanges() && !m_context.save(&error)) {
         m_context.rollback();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/CBFileLink.h"
+#include "model/core/Value.h"
 #include "ui/CBWindowController.h"
 
 #include <QDirIterator>
@@ -34,7 +35,6 @@ class CBUpdateFileLinksController : public CBWindowController
 {
     Q_OBJECT
 public:
-    static constexpr char kReplacePathKey[] = "kPreferencesUpdateFileLinksReplacePath";
     // Asks for a folder; empty when the user cancels.
     using FolderPanel = std::function<QString(QWidget* parent, const QString& start)>;
 
@@ -48,13 +48,16 @@ public:
     QTableWidget* table() const { return m_table; }
     bool isSearching() const { return m_walk != nullptr; }
     bool isScanning() const { return m_scanning; }
+    bool isUpdating() const { return m_updating; }
+    ProgressSheet* progressSheet() const { return m_sheet; }
 
     void scan();
     void filterOnType();
     // Proposes the links' folders with the shared base replaced by `newBase`.
     void manualRepair(const QString& newBase);
     void automaticSearch(const QString& folder);
-    // Stores the proposals after asking; `selectedOnly` limits it to the selected rows.
+    // Stores the proposals after asking, one link at a time behind the progress sheet;
+    // `selectedOnly` limits it to the selected rows. A cancelled update changes no path.
     void update(bool selectedOnly);
 
 protected:
@@ -66,7 +69,11 @@ private:
     void endScan();
     void walkStep();
     void endWalk();
+    void updateStep();
+    void endUpdate();
+    void putBackStoredPaths();
     void reloadTable();
+    void openManualPanel();
 
     model::Context& m_context;
     FileLinkScan m_scan;
@@ -81,6 +88,17 @@ private:
     std::vector<CBFileLink> m_filtered;
     std::vector<std::size_t> m_filteredIndexes;
     std::unique_ptr<QDirIterator> m_walk;
+    // The running update: the rows still to store, and the paths stored so far, to put back
+    // when it is cancelled.
+    struct StoredPath {
+        model::Object* item;
+        QString valueKey;
+        model::Value before;
+    };
+    bool m_updating = false;
+    std::vector<int> m_rowsToUpdate;
+    std::size_t m_nextUpdate = 0;
+    std::vector<StoredPath> m_stored;
     bool m_stop = false;
     QTableWidget* m_table = nullptr;
     QComboBox* m_types = nullptr;

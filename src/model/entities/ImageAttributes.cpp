@@ -36,7 +36,8 @@ std::vector<EntityImageKey> entityImageKeys(const ClassRegistry& classes)
         if (info->isAbstract() || !info->isStored())
             continue;
         for (const ImageAttribute& attribute : kImageAttributes) {
-            const ClassInfo* declaring = classes.byClassName(QString::fromLatin1(attribute.className));
+            const ClassInfo* declaring =
+                classes.byClassName(QString::fromLatin1(attribute.className));
             if (!declaring || !info->isKindOf(*declaring))
                 continue;
             for (const QString& entity : info->entityNames())

@@ -1,0 +1,315 @@
+// The image maintenance commands of the Database menu over the example database with images on
+// every kind of record, each chosen through its real menu item and driven through the real
+// buttons of the window it opens.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "exchange/OrphanImages.h"
+#include "exchange/widgets/CBMoveFilesController.h"
+#include "exchange/widgets/CBOrphanImagesController.h"
+#include "exchange/widgets/CBUpdateFileLinksController.h"
+#include "exchange/widgets/ProgressSheet.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/Object.h"
+#include "model/entities/CBItem.h"
+#include "model/store/Context.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+// One image attribute of the model per row; each gets a record of its own holding a file.
+struct ImageRow {
+    const char* entity;
+    const char* key;
+};
+
+constexpr ImageRow kImageRows[] = {
+    {"Comic", "FrontCover"},        {"Comic", "BackCover"},
+    {"Comic", "Backdrop"},          {"Comic", "PreviewArt"},
+    {"ComicStory", "FrontCover"},   {"Publisher", "Image"},
+    {"Publisher", "TemplateImage"}, {"Genre", "Image"},
+    {"Genre", "TemplateImage"},     {"Series", "Image"},
+    {"Series", "TemplateImage"},    {"Series", "Backdrop"},
+    {"CreditPerson", "Image"},      {"CreditPerson", "TemplateImage"},
+    {"CharacterPerson", "Image"},   {"CharacterPerson", "TemplateImage"},
+};
+
+class ImageMaintenanceWindowTest : public DocumentWindowFixture
+{
+protected:
+    model::Context& context() const { return *session.context(); }
+
+    QString internalFolder() const { return context().environment()->imageFolder(); }
+
+    // The file a stored value names: a bare name lies in the database's image folder.
+    QString fileOf(const QString& stored) const
+    {
+        return stored.contains(u'/') ? stored : internalFolder() + u'/' + stored;
+    }
+
+    QAction* databaseItem(const char* command) const
+    {
+        return parts.commands->menuBar().actionFor(QLatin1String(command));
+    }
+
+    // A record per row, each holding a file of the image folder of its own; saved as the user's
+    // edits are.
+    std::vector<std::pair<model::Object*, QString>> recordsWithImages()
+    {
+        QDir().mkpath(internalFolder());
+        std::vector<std::pair<model::Object*, QString>> records;
+        for (const ImageRow& row : kImageRows) {
+            const QString entity = QString::fromLatin1(row.entity);
+            const QString key = QString::fromLatin1(row.key);
+            model::CBItem* record = model::CBItem::newObjectWithEntityName(entity, context());
+            EXPECT_NE(record, nullptr) << row.entity;
+            if (!record)
+                continue;
+            if (record->respondsTo(u"setDisplayName:"))
+                record->setValueForKey(u"DisplayName", entity + u' ' + key);
+            if (record->respondsTo(u"setTitle:"))
+                record->setValueForKey(u"Title", entity + u' ' + key);
+            if (entity == u"ComicStory")
+                record->setValueForKey(u"Comic",
+                                       model::Value(context().fetch({u"Comic"_s}).objects.front()));
+            const QString name = entity + u'_' + key + u".jpg"_s;
+            EXPECT_TRUE(writeFile(internalFolder() + u'/' + name));
+            record->setValueForKey(key, name);
+            records.emplace_back(record, key);
+        }
+        parts.commands->saveChanges();
+        return records;
+    }
+
+    static bool writeFile(const QString& path, const QByteArray& bytes = "jpeg")
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    // Database > Move Images... > Move Images, until the summary.
+    void moveImages()
+    {
+        QAction* item = databaseItem("moveImages");
+        ASSERT_NE(item, nullptr);
+        alerts.answerNext(0);
+        auto answer = test::onNextModal(
+            [&](QWidget& modal) { modal.findChild<QPushButton*>(u"startMove"_s)->click(); });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+    }
+
+    // Database > Remove Unused Images > Select All > Delete Selected Images > Yes; answers the
+    // paths listed before the deletion.
+    QStringList removeUnusedImages()
+    {
+        QAction* item = databaseItem("removeOrphanImages");
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return {};
+        alerts.answerNext(0);
+        QStringList listed;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBOrphanImagesController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            for (const auto& image : window->imagesToRemove())
+                listed << image.path;
+            window->findChild<QCheckBox*>(u"selectAllButton"_s)->click();
+            window->findChild<QPushButton*>(u"deleteButton"_s)->click();
+            window->findChild<QPushButton*>(u"closeButton"_s)->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(answer->ran());
+        listed.sort();
+        return listed;
+    }
+};
+
+// Move Images to an external folder, then Remove Unused Images with everything checked: every
+// file a record names is still there, and only the files no record names are gone.
+TEST_F(ImageMaintenanceWindowTest, MovingThenRemovingUnusedImagesKeepsEveryImageInUse)
+{
+    writeExample();
+    openPackage(1);
+    const auto records = recordsWithImages();
+    ASSERT_EQ(records.size(), std::size(kImageRows));
+    ASSERT_TRUE(writeFile(internalFolder() + u"/orphan_inside.jpg"_s));
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+
+    moveImages();
+    for (const auto& [record, key] : records) {
+        const QString stored = record->valueForKey(key).toString();
+        EXPECT_TRUE(stored.startsWith(external))
+            << key.toStdString() << ' ' << stored.toStdString();
+    }
+    ASSERT_TRUE(writeFile(external + u"/orphan_outside.jpg"_s));
+
+    EXPECT_EQ(removeUnusedImages(), QStringList{external + u"/orphan_outside.jpg"_s});
+    for (const auto& [record, key] : records) {
+        const QString stored = record->valueForKey(key).toString();
+        EXPECT_TRUE(QFile::exists(fileOf(stored)))
+            << key.toStdString() << ' ' << stored.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(external + u"/orphan_outside.jpg"_s));
+    EXPECT_TRUE(QFile::exists(internalFolder() + u"/orphan_inside.jpg"_s));
+
+    // Back to the internal folder: the one unused file there is the only one listed.
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 0);
+    EXPECT_EQ(removeUnusedImages(), QStringList{u"orphan_inside.jpg"_s});
+    for (const auto& [record, key] : records)
+        EXPECT_TRUE(QFile::exists(fileOf(record->valueForKey(key).toString())))
+            << key.toStdString();
+}
+
+// Move Images shows its progress while it gathers the images, before it moves any.
+TEST_F(ImageMaintenanceWindowTest, MoveImagesShowsProgressWhileGathering)
+{
+    writeExample();
+    openPackage(1);
+    const auto records = recordsWithImages();
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+    QAction* item = databaseItem("moveImages");
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    QStringList messages;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBMoveFilesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->findChild<QPushButton*>(u"startMove"_s)->click();
+        messages << window->progressSheet()->message();
+        EXPECT_TRUE(window->progressSheet()->isVisible());
+        // One turn of the event loop: one step of the gathering.
+        QCoreApplication::processEvents();
+        messages << window->progressSheet()->message();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], u"Preparing"_s);
+    EXPECT_TRUE(messages[1].startsWith(u"Collecting Images to move: "_s))
+        << messages[1].toStdString();
+    EXPECT_TRUE(alerts.asked().last().message.endsWith(u"moved successfully."_s));
+    for (const auto& [record, key] : records)
+        EXPECT_TRUE(record->valueForKey(key).toString().startsWith(external)) << key.toStdString();
+}
+
+// Update File Links > Manual...: Browse chooses the new base folder in a folder chooser; Update
+// All runs behind a progress sheet whose Cancel leaves every path as it was; a second Update All
+// stores every proposal.
+TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelChangesNothing)
+{
+    writeExample();
+    openPackage(1);
+    std::vector<model::Object*> comics = context().fetch({u"Comic"_s}).objects;
+    ASSERT_GE(comics.size(), 3u);
+    const QString oldBase = dir.filePath(u"old/base"_s);
+    const QString newBase = dir.filePath(u"new/base"_s);
+    QDir().mkpath(newBase);
+    for (int i = 0; i < 3; ++i)
+        comics[std::size_t(i)]->setValueForKey(u"FrontCover", oldBase + u"/cover"_s +
+                                                                  QString::number(i) + u".jpg"_s);
+    parts.commands->saveChanges();
+    const auto fronts = [&] {
+        QStringList values;
+        for (int i = 0; i < 3; ++i)
+            values << comics[std::size_t(i)]->valueForKey(u"FrontCover").toString();
+        return values;
+    };
+    const QStringList before = fronts();
+
+    QAction* item = databaseItem("updateFileLinks");
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(1); // "Yes": update
+    alerts.answerNext(0); // "OK": the update was cancelled
+    alerts.answerNext(1); // "Yes": update
+    alerts.answerNext(0); // "OK": files updated
+    QString chosenInPanel;
+    QStringList afterCancel;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        auto panel = test::onNextModal([&](QWidget& shown) {
+            auto chooser = test::onNextModal([&](QWidget& dialog) {
+                auto* files = qobject_cast<QFileDialog*>(&dialog);
+                ASSERT_NE(files, nullptr);
+                files->setDirectory(newBase);
+                static_cast<QDialog*>(files)->accept();
+            });
+            auto* browse = shown.findChild<QPushButton*>(u"browseButton"_s);
+            auto* field = shown.findChild<QLineEdit*>(u"manualNewBaseFolder"_s);
+            auto* ok = shown.findChild<QPushButton*>(u"manualOKButton"_s);
+            if (!browse || !field || !ok) {
+                ADD_FAILURE() << "the manual panel has no Browse button";
+                shown.close();
+                return;
+            }
+            browse->click();
+            EXPECT_TRUE(chooser->ran());
+            chosenInPanel = field->text();
+            ok->click();
+        });
+        window->findChild<QPushButton*>(u"manualButton"_s)->click();
+        EXPECT_TRUE(panel->ran());
+        int proposed = 0;
+        for (int row = 0; row < window->table()->rowCount(); ++row)
+            proposed += window->table()->item(row, 3)->text() == oldBase &&
+                        window->table()->item(row, 4)->text() == newBase;
+        EXPECT_EQ(proposed, 3);
+
+        window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        exchange::ProgressSheet* sheet = window->progressSheet();
+        EXPECT_TRUE(sheet->isVisible());
+        // One turn of the event loop: one path stored, then Cancel.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sheet->message().startsWith(u"Updating files: 1/"_s))
+            << sheet->message().toStdString();
+        sheet->findChild<QPushButton*>(u"progressCancel"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isUpdating(); }, 5000));
+        afterCancel = fronts();
+
+        window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !window->isUpdating() && !window->isScanning(); }, 5000));
+        window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_EQ(QDir::cleanPath(chosenInPanel), QDir::cleanPath(newBase));
+    EXPECT_EQ(afterCancel, before);
+    ASSERT_GE(alerts.asked().size(), 4);
+    EXPECT_EQ(alerts.asked()[1].title, u"Files Updated"_s);
+    EXPECT_EQ(alerts.asked()[1].message, u"The update was cancelled: no file path was changed."_s);
+    QStringList expected;
+    for (int i = 0; i < 3; ++i)
+        expected << newBase + u"/cover"_s + QString::number(i) + u".jpg"_s;
+    EXPECT_EQ(fronts(), expected);
+    EXPECT_FALSE(context().hasChanges());
+}
+
+} // namespace
+} // namespace cv::app
