@@ -13,6 +13,8 @@ packages=(
     qt6-webengine-dev
     qt6-multimedia-dev qtkeychain-qt6-dev libstrophe-dev libudev-dev libevdev-dev
     libavahi-client-dev
+    # The print test reads the text of the printed PDF back.
+    poppler-utils
     # Daemons that the integration tests talk to; the test command starts them itself.
     dbus gnome-keyring avahi-daemon prosody
 )

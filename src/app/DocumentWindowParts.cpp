@@ -23,6 +23,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "folders/FolderGroupSetStore.h"
+#include "folders/OlderFolderSetting.h"
 #include "foundation/UrlOpener.h"
 #include "mainwindow/widgets/covers/AlphabetBar.h"
 #include "mainwindow/widgets/covers/CoverFlowView.h"
@@ -54,9 +55,14 @@ DocumentWindowParts bindDocumentWindow(mainwindow::CBLayoutWindowController& win
     // goes after the lists and the parts that look fields up.
     new OpenDocumentFields(services.registry, services.document, &window);
     const CBApplicationDelegate& registry = services.registry;
+    // A database from before folder sets names its folder levels the older way.
+    convertOlderFolderSetting(preferences, &registry);
+    // The folder root names the collection as the user named it, without the package's
+    // extension.
     window.bindDocument(mainwindow::DocumentListsBinding{
         *context, stores, preferences, registry, services.defaults, services.notifications,
-        QFileInfo(services.document.package().path()).fileName(), [&preferences, &registry] {
+        QFileInfo(services.document.package().path()).completeBaseName(),
+        [&preferences, &registry] {
             return FolderGroupSetStore::currentFolderStructure(preferences, &registry);
         }});
 

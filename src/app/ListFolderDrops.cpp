@@ -1,11 +1,13 @@
 #include "app/ListFolderDrops.h"
 
 #include "folders/CBFolder.h"
+#include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "registry/CBApplicationDelegate.h"
@@ -15,9 +17,58 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace cv::app
 {
+
+namespace
+{
+
+// The user's choice after an edit or a drop: 1, the selection follows the changed items.
+constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
+constexpr int kSelectionFollows = 1;
+
+QStringList titlesBelowRoot(const CBFolder& folder)
+{
+    QStringList titles;
+    for (const CBFolder* up = &folder; up->parentFolder(); up = up->parentFolder())
+        titles.prepend(up->folderDisplayName());
+    return titles;
+}
+
+// Whether a drop moves the folder panel's selection to its target. In the two-panel layouts the
+// list shows the folder's rows, so the panel's selection stays.
+bool selectionFollowsEdits(mainwindow::DocumentLists& lists)
+{
+    const auto* window =
+        qobject_cast<const mainwindow::CBLayoutWindowController*>(lists.listView()->window());
+    return (!window || !window->is2Layout()) &&
+           lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt() ==
+               kSelectionFollows;
+}
+
+// Selects the folder reached from the root through these titles, when it is there.
+void selectFolderWithTitles(mainwindow::DocumentLists& lists, const QStringList& titlesBelowRoot)
+{
+    mainwindow::FolderTreeModel& model = lists.folders().model();
+    QModelIndex current = model.index(0, 0);
+    for (const QString& title : titlesBelowRoot) {
+        model.fetchFolder(current);
+        QModelIndex next;
+        for (int row = 0; row < model.rowCount(current) && !next.isValid(); ++row) {
+            const QModelIndex child = model.index(row, 0, current);
+            if (model.folderAt(child)->folderDisplayName() == title)
+                next = child;
+        }
+        if (!next.isValid())
+            return;
+        current = next;
+    }
+    lists.folders().selectFolder(model.folderAt(current));
+}
+
+} // namespace
 
 ListFolderDrops::ListFolderDrops(mainwindow::DocumentLists& lists,
                                  const CBApplicationDelegate& registry,
@@ -115,8 +166,14 @@ bool ListFolderDrops::folderViewportEvent(QEvent* event)
         }
         const QModelIndex index = m_lists.folderPanel()->indexAt(drop->position().toPoint());
         const CBFolder* target = m_lists.folders().model().folderAt(index);
+        // The drop rebuilds the tree, and the target with it: it is found again by its titles.
+        const QStringList targetTitles = titlesBelowRoot(*target);
         m_lastDrop =
             m_assigner.drop(drop->mimeData(), *target, m_lists.folders().currentSelectedFolder());
+        if (m_lastDrop && m_lastDrop->assigned > 0 && selectionFollowsEdits(m_lists))
+            // After the rebuild's own restore, which runs on the next turn as well.
+            QTimer::singleShot(
+                0, this, [this, targetTitles] { selectFolderWithTitles(m_lists, targetTitles); });
         drop->acceptProposedAction();
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "app/EditWindowSettings.h"
 #include "app/ExampleDatabase.h"
+#include "app/OverdueLoansReminder.h"
 #include "app/WindowDatabaseCommands.h"
 
 #include "document/CBComicDocument.h"
@@ -111,6 +112,10 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
         },
         *m_registry});
     m_loans->route();
+    // The first time the folders show, the user hears of loans past their due date.
+    new OverdueLoansReminder({m_documentPort.context(), m_services.defaults, &window,
+                              [this] { m_loans->runLoanManager(); }},
+                             window.lists()->folders(), this);
     m_commands = std::make_unique<document::DocumentCommands>(
         m_documentPort, m_windowPort, m_services.alerts,
         document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_loans->editor()},

@@ -433,14 +433,34 @@ void WindowDatabaseCommands::applyTextFont(const QFont& font)
     m_details.refresh();
 }
 
+namespace
+{
+
+// The site a setting holds the address of, as the user knows it: the setting's own name means
+// nothing to them.
+QString siteName(const QString& siteKey)
+{
+    namespace Keys = document::WebSiteKeys;
+    if (siteKey == QLatin1String(Keys::kMakerSite))
+        return QObject::tr("the program's web site");
+    if (siteKey == QLatin1String(Keys::kReportSite))
+        return QObject::tr("the online comic database's web site");
+    if (siteKey == QLatin1String(Keys::kCloudSite) ||
+        siteKey == QLatin1String(Keys::kCloudCollectionSite))
+        return QObject::tr("the TAV Cloud web site");
+    return QObject::tr("this page's web site");
+}
+
+} // namespace
+
 void tellNoWebAddress(Alerts& alerts, const QString& siteKey)
 {
     alerts.ask({AlertStyle::Information,
                 QObject::tr("No Web Address"),
                 QObject::tr("This page cannot be opened: no web site address is set for it."),
-                QObject::tr("The address is the setting \"%1\" of the application's settings "
-                            "(an http or https address).")
-                    .arg(siteKey),
+                QObject::tr("No web address (an http or https address) is set for %1 in this "
+                            "program's settings.")
+                    .arg(siteName(siteKey)),
                 {QStringLiteral("OK")},
                 0,
                 0});

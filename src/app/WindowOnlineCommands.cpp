@@ -19,9 +19,6 @@ namespace cv::app
 namespace
 {
 
-// The list's merge of the selected comics into a new paperback.
-constexpr char kMergeIntoTPB[] = "tableMenuMergeIntoTPB";
-
 std::vector<model::CBComic*> selectedComics(const document::MainWindowPort& window)
 {
     std::vector<model::CBComic*> comics;
@@ -67,7 +64,7 @@ void WindowOnlineCommands::route(const Services& services)
     };
     handle(QLatin1String(document::MenuActions::kUploadCoverSelectedItem), uploadCover);
     handle(QLatin1String(mainwindow::MenuActionNames::kTableMenuUploadCover), uploadCover);
-    handle(QLatin1String(kMergeIntoTPB),
+    handle(QLatin1String(mainwindow::MenuActionNames::kTableMenuMergeIntoTPB),
            [services, &alerts = items.alerts()] { mergeIntoPaperback(services, alerts); });
 }
 

@@ -77,8 +77,13 @@ void DocumentUndoStack::removeAllActions()
 
 void DocumentUndoStack::dropRedoSteps()
 {
-    if (m_stack.index() < m_stack.count())
-        m_stack.push(new RedoCutter);
+    if (m_stack.index() >= m_stack.count())
+        return;
+    m_stack.push(new RedoCutter);
+    // The stack drops the steps without moving its index, so it tells nobody: the Redo items
+    // would stay enabled over a step that no longer exists.
+    emit m_stack.canRedoChanged(m_stack.canRedo());
+    emit m_stack.redoTextChanged(m_stack.redoText());
 }
 
 void DocumentUndoStack::discard()

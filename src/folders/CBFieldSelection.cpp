@@ -113,17 +113,18 @@ CBTableColumnSet::Kind CBFieldSelection::setKind() const
 
 void CBFieldSelection::loadFieldSets()
 {
-    if (m_fieldSetType == FolderSets) {
+    if (m_fieldSetType == FolderSets)
         loadFieldSetsFromGroupSets();
-    } else {
+    else
         m_fieldSets =
             CBTableColumnSet::setsUnderKey(m_fieldSetPrefKey, setKind(), m_document, m_registry);
-        if (m_fieldSets.isEmpty()) {
-            CBTableColumnSet standIn = CBTableColumnSet::newColumnSet(setKind());
-            standIn.setColumnSetType(m_tableViewType);
-            standIn.setColumnSetName(QStringLiteral("Default"));
-            m_fieldSets.append(standIn);
-        }
+    // With nothing saved yet the chosen fields still need a set to live in, or OK would have
+    // nothing to store: a default one, written only when the user presses OK.
+    if (m_fieldSets.isEmpty()) {
+        CBTableColumnSet standIn = CBTableColumnSet::newColumnSet(setKind());
+        standIn.setColumnSetType(m_tableViewType);
+        standIn.setColumnSetName(QStringLiteral("Default"));
+        m_fieldSets.append(standIn);
     }
     sortFieldSets();
 }

@@ -67,7 +67,7 @@ std::vector<CBFieldNameMetadata> fieldNameRows()
         {u"301"_s, u"LoanLoanedTo"_s, u"Loaned To"_s, u"dfLoaner"_s, {}},
         {u"302"_s, u"LoanLoanDate"_s, u"Loan Date"_s, u"dfLoanDate"_s, {}},
         {u"303"_s, u"LoanDueDate"_s, u"Due Date"_s, u"dfDueDate"_s, {}},
-        {u"304"_s, u"LoanOverdue"_s, u"isOverdue"_s, u"dfIsOverdue"_s, {}},
+        {u"304"_s, u"LoanOverdue"_s, u"Overdue"_s, u"dfIsOverdue"_s, {}},
         {u"305"_s, u"LoanReturnDate"_s, u"Return Date"_s, u"dfReturnDate"_s, {}},
         {u"306"_s, u"LoanLoanNotes"_s, u"Loan Notes"_s, u"dfLoanNotes"_s, {}},
         {u"307"_s, u"LoanEmail"_s, u"Loaned To Email"_s, u"dfLoanEmail"_s, {}},

@@ -36,8 +36,11 @@ CBEditLookupMetadata resolve(const CBApplicationDelegate& registry, const QStrin
 
 QString listName(const CBApplicationDelegate& registry, const QString& key)
 {
-    if (!isUserDefined(key))
-        return key;
+    if (!isUserDefined(key)) {
+        // A list may be asked for by its metadata key ("dfSeries"), which is no name to show.
+        const CBEditLookupMetadata row = resolve(registry, key);
+        return CBEditLookupMetadataIsNull(row) || row.displayName.isEmpty() ? key : row.displayName;
+    }
     if (const auto source = registry.userDefinedFieldSource()) {
         if (const auto field = source->findByMetaKey(metaKeyOf(key)))
             return field->fieldName;

@@ -231,6 +231,7 @@ const std::vector<Row>& inventory()
         {"List menu/Upload Cover...", Follows::Online},
         {"List menu/Move to Wish List", Follows::Store},
         {"List menu/Move to Collection", Follows::Store},
+        {"List menu/Merge into TPB...", Follows::Asks, "Merge into TPB", 1, true},
         {"List menu/Select All", Follows::Selection},
         {"List menu/Select Random", Follows::RandomRow},
         // The folder panel's context menu; its pick-list items show only on a grouped folder.

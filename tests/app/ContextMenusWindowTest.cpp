@@ -32,6 +32,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -314,14 +315,19 @@ TEST_F(ContextMenusWindowTest, FolderPanelMenuActsOnTheClickedFolder)
 
     // The pick-list manager opens on the folder's list.
     QString title;
+    QString listLabel;
     auto ran = test::onNextModal([&](QWidget& modal) {
-        if (auto* manager = qobject_cast<userfields::LookupItemList*>(&modal))
+        if (auto* manager = qobject_cast<userfields::LookupItemList*>(&modal)) {
             title = manager->titleTextField()->text();
+            if (auto* label = manager->findChild<QLabel*>(u"listLabel"_s))
+                listLabel = label->text();
+        }
         static_cast<QDialog&>(modal).reject();
     });
     choose(menu, u"Manage Series List"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ran->ran(); }));
     EXPECT_EQ(title, u"List: Series"_s);
+    EXPECT_EQ(listLabel, u"Series List"_s) << "the list is named, not shown by its key";
 
     // Edit opens the folder's own value in its panel. The tree was built again on closing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return folders.rowCount(folders.index(0, 0)) > 1; }));

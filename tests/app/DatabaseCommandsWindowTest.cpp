@@ -309,8 +309,10 @@ TEST_F(DatabaseCommandsWindowTest, HelpItemsSayWhenNoSiteIsSet)
     menuItem(Commands::kShowHelp)->trigger();
     ASSERT_EQ(alerts.asked().size(), 1);
     EXPECT_EQ(alerts.asked().last().title, u"No Web Address"_s);
-    EXPECT_TRUE(alerts.asked().last().informativeText.contains(
-        QLatin1String(document::WebSiteKeys::kMakerSite)));
+    // It names the site as the user knows it, not the setting's key.
+    EXPECT_TRUE(alerts.asked().last().informativeText.contains(u"the program's web site"_s))
+        << alerts.asked().last().informativeText.toStdString();
+    EXPECT_FALSE(alerts.asked().last().informativeText.contains(u"kPreferences"_s));
     EXPECT_TRUE(urlOpener.opened().isEmpty());
 
     // With one, the page opens and nothing is asked.

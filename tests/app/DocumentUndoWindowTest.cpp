@@ -191,6 +191,8 @@ TEST_F(DocumentUndoWindowTest, ACancelledLoanEditorLeavesTheComicAsItWas)
         EXPECT_EQ(storedLoans(), loans);
         EXPECT_FALSE(context().hasChanges());
         EXPECT_EQ(history().count(), 0) << "a cancelled editor leaves no undo or redo step";
+        EXPECT_FALSE(parts.databaseCommands->redoAction()->isEnabled())
+            << "Edit > Redo offers a step that is gone";
 
         reopen(2);
         model::CBComic* stored = storedComic(id);
@@ -266,6 +268,8 @@ TEST_F(DocumentUndoWindowTest, TheEditWindowWorksOnTheDatabasesHistory)
         EXPECT_EQ(sheet->window(), nullptr);
         EXPECT_EQ(history().count(), 0);
         EXPECT_FALSE(history().canRedo());
+        EXPECT_FALSE(parts.databaseCommands->redoAction()->isEnabled())
+            << "Edit > Redo offers a step that is gone";
         EXPECT_FALSE(context().hasChanges());
 
         reopen(2);

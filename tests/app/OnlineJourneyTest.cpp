@@ -8,6 +8,7 @@
 
 #include "app/AppVersion.h"
 #include "app/WindowAddWindow.h"
+#include "app/WindowContextMenus.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/MenuValidation.h"
@@ -55,6 +56,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -882,11 +884,25 @@ TEST_F(OnlineJourneyTest, TheListsMergeIntoAPaperbackAsksAndOffersAnUpdate)
 {
     addByBarcodes();
     QTest::qWait(50);
+    // The list's context menu offers the merge only for two comics or more.
+    QMenu* menu = parts.contextMenus->tableMenu();
+    const auto mergeItem = [menu]() -> QAction* {
+        emit menu->aboutToShow();
+        for (QAction* item : menu->actions())
+            if (item->text() == u"Merge into TPB..."_s)
+                return item;
+        return nullptr;
+    };
+    lists().selectObjects({comicWithId(u"5001"_s)});
+    QCoreApplication::processEvents();
+    ASSERT_NE(mergeItem(), nullptr) << "the list's menu has no merge";
+    EXPECT_FALSE(mergeItem()->isEnabled()) << "one comic cannot be merged";
     lists().selectObjects({comicWithId(u"5001"_s), comicWithId(u"5002"_s)});
     QCoreApplication::processEvents();
+    ASSERT_TRUE(mergeItem()->isEnabled());
     alerts.answerNext(0); // merge
     alerts.answerNext(1); // no update now
-    commands().registry().dispatch(u"tableMenuMergeIntoTPB"_s, nullptr);
+    mergeItem()->trigger();
     ASSERT_EQ(alerts.asked().size(), 2);
     EXPECT_EQ(alerts.asked().first().message,
               u"You are merging 2 issues into a new TPB which will remove the original issues "

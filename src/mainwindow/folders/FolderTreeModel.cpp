@@ -97,8 +97,14 @@ QModelIndex FolderTreeModel::indexForIdentifier(const QString& identifier)
 
 void FolderTreeModel::fetchFolder(const QModelIndex& index)
 {
-    if (canFetchMore(index))
+    if (canFetchMore(index)) {
         fetchMore(index);
+        return;
+    }
+    // A folder of the last level has no children to show, but its items are still built only
+    // on demand (counters off): a chosen folder must have them before the list reads them.
+    if (CBFolder* folder = folderAt(index))
+        folder->buildSubFoldersIfNeeded();
 }
 
 bool FolderTreeModel::hasBadge(const CBFolder& folder) const

@@ -82,6 +82,11 @@ constexpr ActionRule kRules[] = {
      [](const ContextMenuSelection& s) {
          return enabledWhen(lastIsItem(s.shown) && s.shown.collectionMovableItems > 0);
      }},
+    // A merge needs at least two comics to make one paperback of.
+    {names::kTableMenuMergeIntoTPB,
+     [](const ContextMenuSelection& s) {
+         return enabledWhen(s.shown.count > 1 && lastIsItem(s.shown));
+     }},
     {names::kTableMenuSelectAll,
      [](const ContextMenuSelection& s) { return enabledWhen(!s.shown.coverFlowActive); }},
     {names::kTableMenuUploadCover,

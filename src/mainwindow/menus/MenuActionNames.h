@@ -38,6 +38,7 @@ inline constexpr char kTableMenuMoveToCollection[] = "tableMenuMoveToCollection"
 inline constexpr char kTableMenuSelectAll[] = "tableMenuSelectAll";
 inline constexpr char kTableMenuUploadCover[] = "tableMenuUploadCover";
 inline constexpr char kTableMenuSelectRandom[] = "tableMenuSelectRandom";
+inline constexpr char kTableMenuMergeIntoTPB[] = "tableMenuMergeIntoTPB";
 
 // The list's button that switches edit-in-list mode on and off.
 inline constexpr char kToggleEditModeButton[] = "toggleEditModeButton";

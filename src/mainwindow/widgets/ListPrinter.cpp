@@ -3,15 +3,16 @@
 #include "foundation/CBDebugger.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPrinter>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace cv::mainwindow
 {
@@ -19,135 +20,111 @@ namespace cv::mainwindow
 namespace
 {
 
-QHeaderView* columnHeader(QAbstractItemView& view)
+// Room around a cell's text, and the indent of each level of a folder opened in the list.
+constexpr qreal kCellPadding = 12;
+constexpr qreal kLevelIndent = 16;
+// A column is never wider than this; only a longer text (a whole plot) is shortened.
+constexpr qreal kMaximumColumnWidth = 640;
+
+const QHeaderView* columnHeader(const QAbstractItemView& view)
 {
-    if (auto* table = qobject_cast<QTableView*>(&view))
+    if (const auto* table = qobject_cast<const QTableView*>(&view))
         return table->horizontalHeader();
-    if (auto* tree = qobject_cast<QTreeView*>(&view))
+    if (const auto* tree = qobject_cast<const QTreeView*>(&view))
         return tree->header();
     return nullptr;
 }
 
-// The height of all rows a tree shows, read with the tree scrolled to its top: the bottom of its
-// last visible row.
-int treeContentHeight(QAbstractItemView& view)
+// What the list shows, as text: its columns in the order on screen and every row, the rows of
+// the folders opened in a tree below their folder.
+struct PrintedTable {
+    struct Row {
+        int level = 0;
+        QStringList cells;
+    };
+    QList<int> sections;
+    QStringList titles;
+    QList<Row> rows;
+};
+
+void readRows(const QAbstractItemView& view, const QModelIndex& parent, int level,
+              PrintedTable& table)
 {
     const QAbstractItemModel* model = view.model();
-    if (!model)
-        return 0;
     const auto* tree = qobject_cast<const QTreeView*>(&view);
-    QModelIndex last;
-    QModelIndex parent;
-    while (const int rows = model->rowCount(parent)) {
-        last = model->index(rows - 1, 0, parent);
-        if (!tree || !tree->isExpanded(last))
-            break;
-        parent = last;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        PrintedTable::Row printed{level, {}};
+        for (const int section : std::as_const(table.sections))
+            printed.cells.append(model->index(row, section, parent).data().toString());
+        table.rows.append(printed);
+        const QModelIndex first = model->index(row, 0, parent);
+        if (tree && tree->isExpanded(first))
+            readRows(view, first, level + 1, table);
     }
-    return last.isValid() ? view.visualRect(last).bottom() + 1 : 0;
 }
 
-// Where the first row begins in the list's frame.
-int firstRowTop(QAbstractItemView& view)
+PrintedTable readTable(const QAbstractItemView& view)
+{
+    PrintedTable table;
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return table;
+    const QHeaderView* header = columnHeader(view);
+    const int columns = model->columnCount();
+    for (int visual = 0; visual < columns; ++visual) {
+        const int section = header ? header->logicalIndex(visual) : visual;
+        if (section < 0 || (header && header->isSectionHidden(section)))
+            continue;
+        table.sections.append(section);
+        table.titles.append(model->headerData(section, Qt::Horizontal).toString());
+    }
+    readRows(view, {}, 0, table);
+    return table;
+}
+
+// Each column as wide as its widest text in the print font.
+QList<qreal> columnWidths(const PrintedTable& table, const QFont& font, const QFont& headerFont)
+{
+    const QFontMetricsF metrics(font);
+    const QFontMetricsF headerMetrics(headerFont);
+    QList<qreal> widths;
+    for (qsizetype column = 0; column < table.titles.size(); ++column)
+        widths.append(headerMetrics.horizontalAdvance(table.titles.at(column)));
+    for (const PrintedTable::Row& row : table.rows) {
+        for (qsizetype column = 0; column < row.cells.size(); ++column) {
+            const qreal indent = column == 0 ? row.level * kLevelIndent : 0;
+            widths[column] =
+                std::max(widths[column], indent + metrics.horizontalAdvance(row.cells.at(column)));
+        }
+    }
+    for (qreal& width : widths)
+        width = std::min(width + kCellPadding, kMaximumColumnWidth);
+    return widths;
+}
+
+// The band above the first row: the frame and the header, 4 points taller than on screen.
+int headerBand(const QAbstractItemView& view)
 {
     const QHeaderView* header = columnHeader(view);
-    return view.frameWidth() + (header && !header->isHidden() ? header->height() : 0);
+    const bool shown = header && !header->isHidden();
+    return view.frameWidth() + (shown ? header->height() + ListPrinter::kHeaderExtraHeight : 0);
 }
 
-// The size at which the whole list shows without scrolling, plus one step of room below.
-QSize fullSize(QAbstractItemView& view)
+// One printed line of cells in the band from `top`, each cut to its column where it must be.
+void drawCells(QPainter& painter, const QStringList& cells, const QList<qreal>& widths, qreal top,
+               qreal height, qreal firstIndent)
 {
-    const int frame = 2 * view.frameWidth();
-    const QHeaderView* header = columnHeader(view);
-    const int headerHeight = header && !header->isHidden() ? header->height() : 0;
-    if (auto* table = qobject_cast<QTableView*>(&view)) {
-        const QHeaderView* rows = table->verticalHeader();
-        const int rowHeaderWidth = rows->isHidden() ? 0 : rows->width();
-        return {frame + rowHeaderWidth + table->horizontalHeader()->length(),
-                frame + headerHeight + rows->length() + ListPrinter::kPageStep};
+    const QFontMetricsF metrics(painter.font());
+    qreal left = 0;
+    for (qsizetype column = 0; column < cells.size() && column < widths.size(); ++column) {
+        const qreal indent = column == 0 ? firstIndent : 0;
+        const qreal room = widths.at(column) - kCellPadding - indent;
+        const QRectF cell(left + kCellPadding / 2 + indent, top, std::max(room, 0.0), height);
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(cells.at(column), Qt::ElideRight, room + 1));
+        left += widths.at(column);
     }
-    const int width = header ? header->length() : view.viewport()->width();
-    return {frame + width, frame + headerHeight + treeContentHeight(view) + ListPrinter::kPageStep};
 }
-
-// The list's height in the support log, before and after it is laid out for the print.
-void logHeight(const QAbstractItemView& view)
-{
-    CBDebugger::addDebug(QString::asprintf("self.frame.size.height %f", double(view.height())));
-}
-
-// Everything the print changes on the list, put back when the print ends, however it ends.
-class PrintLayout
-{
-public:
-    explicit PrintLayout(QAbstractItemView& view)
-        : m_view(view)
-        , m_header(columnHeader(view))
-        , m_geometry(view.geometry())
-        , m_font(view.font())
-        , m_verticalPolicy(view.verticalScrollBarPolicy())
-        , m_horizontalPolicy(view.horizontalScrollBarPolicy())
-        , m_verticalScroll(view.verticalScrollBar()->value())
-        , m_horizontalScroll(view.horizontalScrollBar()->value())
-    {
-        if (QItemSelectionModel* selection = view.selectionModel()) {
-            m_selection = selection->selection();
-            m_current = selection->currentIndex();
-            // A selected row would print highlighted.
-            selection->clearSelection();
-        }
-        logHeight(view);
-        QFont font = m_font;
-        font.setPointSize(ListPrinter::kFontPointSize);
-        view.setFont(font);
-        if (m_header) {
-            m_headerMinimum = m_header->minimumHeight();
-            m_headerMaximum = m_header->maximumHeight();
-            m_header->setFixedHeight(m_header->height() + ListPrinter::kHeaderExtraHeight);
-        }
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.verticalScrollBar()->setValue(0);
-        view.horizontalScrollBar()->setValue(0);
-        view.resize(fullSize(view));
-        logHeight(view);
-    }
-
-    ~PrintLayout()
-    {
-        m_view.setFont(m_font);
-        if (m_header) {
-            m_header->setMinimumHeight(m_headerMinimum);
-            m_header->setMaximumHeight(m_headerMaximum);
-        }
-        m_view.setVerticalScrollBarPolicy(m_verticalPolicy);
-        m_view.setHorizontalScrollBarPolicy(m_horizontalPolicy);
-        m_view.setGeometry(m_geometry);
-        m_view.verticalScrollBar()->setValue(m_verticalScroll);
-        m_view.horizontalScrollBar()->setValue(m_horizontalScroll);
-        if (QItemSelectionModel* selection = m_view.selectionModel()) {
-            selection->select(m_selection, QItemSelectionModel::ClearAndSelect);
-            selection->setCurrentIndex(m_current, QItemSelectionModel::NoUpdate);
-        }
-    }
-
-    PrintLayout(const PrintLayout&) = delete;
-    PrintLayout& operator=(const PrintLayout&) = delete;
-
-private:
-    QAbstractItemView& m_view;
-    QHeaderView* m_header;
-    QRect m_geometry;
-    QFont m_font;
-    Qt::ScrollBarPolicy m_verticalPolicy;
-    Qt::ScrollBarPolicy m_horizontalPolicy;
-    int m_verticalScroll;
-    int m_horizontalScroll;
-    int m_headerMinimum = 0;
-    int m_headerMaximum = QWIDGETSIZE_MAX;
-    QItemSelection m_selection;
-    QPersistentModelIndex m_current;
-};
 
 } // namespace
 
@@ -165,27 +142,57 @@ std::vector<PrintedPage> ListPrinter::pageBreaks(int contentHeight, qreal pageHe
     return pages;
 }
 
-std::vector<PrintedPage> ListPrinter::print(QAbstractItemView& view, QPrinter& printer)
+std::vector<PrintedPage> ListPrinter::print(const QAbstractItemView& view, QPrinter& printer)
 {
     printer.setPageOrientation(QPageLayout::Landscape);
-    const PrintLayout layout(view);
+    const PrintedTable table = readTable(view);
+    // Sizes are in the list's points: a pixel-sized font keeps them apart from the printer's own
+    // resolution, which the painter's scale takes care of.
+    QFont font = view.font();
+    font.setPixelSize(kFontPointSize);
+    QFont headerFont = font;
+    headerFont.setBold(true);
+    const QList<qreal> widths = columnWidths(table, font, headerFont);
+    const qreal tableWidth = std::accumulate(widths.begin(), widths.end(), qreal(0));
 
     QPainter painter;
     if (!painter.begin(&printer))
         return {};
-    // The list measures in points; the printer in its own dots.
-    const qreal scale = kScale * printer.resolution() / 72.0;
-    const qreal pageHeight = printer.pageLayout().paintRect(QPageLayout::Point).height() / kScale;
-    const std::vector<PrintedPage> pages = pageBreaks(view.height(), pageHeight, firstRowTop(view));
+    const QRectF paper = printer.pageLayout().paintRect(QPageLayout::Point);
+    // The list's scale, smaller still where its columns would not fit across the page.
+    const qreal scale = tableWidth * kScale > paper.width() ? paper.width() / tableWidth : kScale;
+    const int rowsTop = headerBand(view);
+    const int contentHeight = rowsTop + int(table.rows.size()) * kPageStep + kPageStep;
+    const std::vector<PrintedPage> pages =
+        pageBreaks(contentHeight, paper.height() / scale, rowsTop);
+    CBDebugger::addDebug(
+        QStringLiteral("Printing %1 rows on %2 pages").arg(table.rows.size()).arg(pages.size()));
+    const qreal dots = scale * printer.resolution() / 72.0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();
         const PrintedPage& page = pages[i];
-        const int top = std::max(page.top, 0);
         painter.save();
-        painter.scale(scale, scale);
-        view.render(&painter, QPoint(0, top - page.top),
-                    QRegion(0, top, view.width(), page.bottom - top));
+        painter.scale(dots, dots);
+        painter.translate(0, -page.top);
+        if (page.top < rowsTop && !table.titles.isEmpty()) {
+            painter.setFont(headerFont);
+            const int headerTop = view.frameWidth();
+            drawCells(painter, table.titles, widths, headerTop, rowsTop - headerTop, 0);
+            painter.drawLine(QPointF(0, rowsTop), QPointF(tableWidth, rowsTop));
+        }
+        painter.setFont(font);
+        // Page breaks fall on whole steps below the header: each row is on one page only.
+        const int first = std::max(0, (page.top - rowsTop) / kPageStep);
+        for (int row = first; row < int(table.rows.size()); ++row) {
+            const int top = rowsTop + row * kPageStep;
+            if (top + kPageStep > page.bottom)
+                break;
+            if (top < page.top)
+                continue;
+            const PrintedTable::Row& printed = table.rows.at(row);
+            drawCells(painter, printed.cells, widths, top, kPageStep, printed.level * kLevelIndent);
+        }
         painter.restore();
     }
     painter.end();

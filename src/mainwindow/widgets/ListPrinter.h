@@ -10,17 +10,19 @@ class QPrinter;
 namespace cv::mainwindow
 {
 
-// One printed page: the band of the list, in the list's own points, that it shows. The first
-// page's band may begin above the list (a blank margin), so that rows are not cut.
+// One printed page: the band of the printed list, in the list's own points, that it shows. The
+// first page's band may begin above the list (a blank margin), so that rows are not cut.
 struct PrintedPage {
     int top = 0;
     int bottom = 0;
     friend bool operator==(const PrintedPage&, const PrintedPage&) = default;
 };
 
-// Prints a whole list (a table or tree view, header included) in landscape at 60 %, in the
-// list font at 13 points, with page breaks on 21-point steps so rows are not cut between pages.
-// The list is laid out at its full height for the print and put back exactly as it was.
+// Prints a whole list (a table or tree view: its header, every row and the rows of the folders
+// opened in it) in landscape at 60 %, as text in the list's font at 13 points, one row per
+// 21-point step, so page breaks fall between rows. Each column is as wide as its widest text,
+// so cells are not cut; a list wider than the page is made smaller until it fits. The list on
+// screen is read, never changed.
 class ListPrinter
 {
 public:
@@ -37,7 +39,7 @@ public:
                                                int rowsTop = 0);
 
     // Prints `view`; answers the pages printed, none when the printer could not start.
-    static std::vector<PrintedPage> print(QAbstractItemView& view, QPrinter& printer);
+    static std::vector<PrintedPage> print(const QAbstractItemView& view, QPrinter& printer);
 };
 
 } // namespace cv::mainwindow

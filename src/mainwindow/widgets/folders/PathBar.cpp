@@ -35,7 +35,8 @@ void PathBar::setCells(const QList<CBFolder::PathCell>& cells)
         }
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setText(cell.title);
+        // A folder's title is a value ("Marrow & Finch"), not a label with a shortcut letter.
+        button->setText(QString(cell.title).replace(u'&', QStringLiteral("&&")));
         if (!cell.imageName.isEmpty())
             button->setIcon(icons(cell.imageName));
         button->setToolButtonStyle(cell.title.isEmpty() ? Qt::ToolButtonIconOnly

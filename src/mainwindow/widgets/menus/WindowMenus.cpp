@@ -30,6 +30,7 @@ const QList<TableMenuCommand>& tableMenuCommands()
         {names::kTableMenuUploadCover, "Upload Cover..."},
         {names::kTableMenuMoveToWish, "Move to Wish List"},
         {names::kTableMenuMoveToCollection, "Move to Collection"},
+        {names::kTableMenuMergeIntoTPB, "Merge into TPB..."},
         {names::kTableMenuSelectAll, "Select All"},
         {names::kTableMenuSelectRandom, "Select Random"},
     };

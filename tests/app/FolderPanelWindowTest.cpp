@@ -1,0 +1,327 @@
+// The folder panel of a collection as its user meets it: the first folders of a new collection,
+// chosen through View > Folders > Select Folder Fields with no preset saved; folders of the last
+// level that list their comics with or without counters; the path bar and the root's title; the
+// selection after a drop on a folder; and a folder setting left by an older version.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "folders/FolderEnvironment.h"
+#include "folders/SetPreferenceKeys.h"
+#include "folders/widgets/FieldListModel.h"
+#include "folders/widgets/FieldSelectionDialog.h"
+#include "mainwindow/drop/DropAssigner.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
+#include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/menus/WindowMenus.h"
+#include "model/entities/CBItem.h"
+#include "model/store/Context.h"
+
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+struct Comic {
+    QString title;
+    QString series;
+    QString publisher;
+};
+
+// Three comics of two publishers; one publisher's name holds an ampersand.
+const QList<Comic> kComics = {
+    {u"The Long Tide"_s, u"Night Harbor"_s, u"Marrow & Finch"_s},
+    {u"Low Water"_s, u"Night Harbor"_s, u"Marrow & Finch"_s},
+    {u"First Flight"_s, u"Iron Lad"_s, u"Kestrel Press"_s},
+};
+
+class FolderPanelWindowTest : public DocumentWindowFixture
+{
+protected:
+    // A new collection named `name`, open in its window, holding kComics as an import leaves
+    // them.
+    void openNewCollection(const QString& name = u"My Comics"_s)
+    {
+        document::PackageError error;
+        ASSERT_TRUE(session.createDocument(dir.filePath(name + u".vdxp"_s), &error))
+            << error.message.toStdString();
+        window()->resize(1400, 900);
+        window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        model::Context& context = *session.context();
+        for (const Comic& comic : kComics) {
+            model::CBItem* item = model::CBItem::newObjectWithEntityName(u"Comic"_s, context);
+            item->autoSetUniqueID();
+            item->setValueForKey(u"Title", model::Value(comic.title));
+            item->setValueForKey(u"Series", model::Value(named(u"Series"_s, comic.series)));
+            item->setValueForKey(u"Publisher",
+                                 model::Value(named(u"Publisher"_s, comic.publisher)));
+        }
+        ASSERT_TRUE(session.saveDocument(nullptr));
+        lists().reloadOutlineView();
+        QTest::qWait(20);
+    }
+    model::CBItem* named(const QString& entity, const QString& name)
+    {
+        return model::CBItem::objectWithEntityNameAndProperty(
+            entity, u"DisplayName"_s, model::Value(name), *session.context());
+    }
+
+    mainwindow::FolderTreeModel& folders() const { return lists().folders().model(); }
+    mainwindow::FolderPanelView& panel() const { return *lists().folderPanel(); }
+
+    // The folder reached from the root through these titles, opened as the user opens it.
+    QModelIndex folderAt(const QStringList& titles) const
+    {
+        QModelIndex current = folders().index(0, 0);
+        for (const QString& title : titles) {
+            panel().expand(current);
+            QApplication::processEvents();
+            QModelIndex next;
+            for (int row = 0; row < folders().rowCount(current); ++row)
+                if (folders().index(row, 0, current).data().toString() == title)
+                    next = folders().index(row, 0, current);
+            if (!next.isValid())
+                return {};
+            current = next;
+        }
+        return current;
+    }
+    QStringList childTitles(const QModelIndex& folder) const
+    {
+        panel().expand(folder);
+        QApplication::processEvents();
+        QStringList titles;
+        for (int row = 0; row < folders().rowCount(folder); ++row)
+            titles.append(folders().index(row, 0, folder).data().toString());
+        return titles;
+    }
+    // Clicks the folder's row, as the user chooses a folder.
+    void clickFolder(const QModelIndex& folder)
+    {
+        ASSERT_TRUE(folder.isValid());
+        panel().scrollTo(folder);
+        QTest::mouseClick(panel().viewport(), Qt::LeftButton, {},
+                          panel().visualRect(folder).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const CBFolder* chosen = lists().folders().currentSelectedFolder();
+            return chosen && chosen == folders().folderAt(folder);
+        }));
+    }
+    QStringList listedTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < listModel().rowCount(); ++row)
+            titles.append(listModel().objectAt(row)->valueForKey(u"Title").toString());
+        titles.sort();
+        return titles;
+    }
+    QString chosenFolderTitle() const
+    {
+        const CBFolder* chosen = lists().folders().currentSelectedFolder();
+        return chosen ? chosen->folderDisplayName() : QString();
+    }
+
+    // View > Folders > Select Folder Fields: the fields are chosen with the space bar, in
+    // order, and OK pressed.
+    void chooseFolderFields(const QStringList& fields)
+    {
+        QAction* item = nullptr;
+        for (QAction* entry : parts.commands->windowMenus().foldersMenu()->actions())
+            if (entry->text() == u"Select Folder Fields"_s)
+                item = entry;
+        ASSERT_NE(item, nullptr);
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* dialog = qobject_cast<FieldSelectionDialog*>(&modal);
+            if (!dialog) {
+                ADD_FAILURE() << modal.metaObject()->className();
+                modal.close();
+                return;
+            }
+            QTableView* available = dialog->availableFields();
+            QAbstractItemModel* chosen = dialog->selectedFields()->model();
+            for (const QString& field : fields) {
+                // The sets are the user's, shared by every collection: an earlier choice may
+                // hold the field already.
+                bool already = false;
+                for (int r = 0; r < chosen->rowCount(); ++r)
+                    already |= chosen->index(r, FieldListModel::FieldColumn).data() == field;
+                if (already)
+                    continue;
+                int row = -1;
+                for (int r = 0; r < available->model()->rowCount(); ++r)
+                    if (available->model()->index(r, FieldListModel::FieldColumn).data() == field)
+                        row = r;
+                EXPECT_GE(row, 0) << field.toStdString() << " is not offered";
+                available->setFocus();
+                available->selectRow(row);
+                QTest::keyClick(available, Qt::Key_Space);
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        QTest::qWait(20);
+    }
+
+    // A drop on the folder of these titles, of the given comics dragged from the list.
+    void dropOn(const QStringList& titles, const std::vector<model::Reflectable*>& comics)
+    {
+        const QModelIndex target = folderAt(titles);
+        ASSERT_TRUE(target.isValid());
+        std::unique_ptr<QMimeData> data = parts.commands->drops().assigner().beginDrag(comics);
+        const QPoint at = panel().visualRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel().viewport(), &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel().viewport(), &drop);
+        ASSERT_TRUE(parts.commands->drops().lastDrop().has_value());
+        ASSERT_EQ(parts.commands->drops().lastDrop()->assigned, int(comics.size()));
+    }
+};
+
+// A new collector's way to folders: nothing saved, two fields chosen, OK. The folders group by
+// them at once, and the choice is kept as the default set.
+TEST_F(FolderPanelWindowTest, ANewCollectionGetsFoldersOfTheFieldsChosenWithNoPresetSaved)
+{
+    openNewCollection();
+    ASSERT_TRUE(FolderGroupSetStore::folderGroupSets(preferences, &registry).isEmpty());
+    EXPECT_EQ(folders().index(0, 0).data().toString(), u"Collection - My Comics"_s)
+        << "the root names the collection, not its package file";
+
+    chooseFolderFields({u"Publisher"_s, u"Series"_s});
+
+    EXPECT_EQ(FolderGroupSetStore::currentFolderStructure(preferences, &registry),
+              (QStringList{u"Publisher"_s, u"Series"_s}));
+    const QList<CBFolderGroupSet> saved =
+        FolderGroupSetStore::folderGroupSets(preferences, &registry);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().folderSetName(), u"Default"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return folders().rowCount(folders().index(0, 0)) > 0; }));
+    EXPECT_EQ(childTitles(folders().index(0, 0)),
+              (QStringList{u"Kestrel Press"_s, u"Marrow & Finch"_s}));
+    EXPECT_EQ(childTitles(folderAt({u"Marrow & Finch"_s})), QStringList{u"Night Harbor"_s});
+}
+
+// Every folder of the last level lists its comics, whether counters are shown or not; the path
+// bar shows a title with an ampersand as it is, with no shortcut letter.
+TEST_F(FolderPanelWindowTest, LastLevelFoldersListTheirComicsWithAndWithoutCounters)
+{
+    for (const bool counters : {true, false}) {
+        SCOPED_TRACE(counters ? "counters shown" : "counters off");
+        defaults.setValue(QLatin1String(kPreferencesCounterInTreeFolders), counters);
+        openNewCollection(counters ? u"With Counters"_s : u"Without Counters"_s);
+        chooseFolderFields({u"Publisher"_s, u"Series"_s});
+
+        clickFolder(folderAt({u"Marrow & Finch"_s, u"Night Harbor"_s}));
+        EXPECT_EQ(listedTitles(), (QStringList{u"Low Water"_s, u"The Long Tide"_s}));
+        clickFolder(folderAt({u"Kestrel Press"_s, u"Iron Lad"_s}));
+        EXPECT_EQ(listedTitles(), QStringList{u"First Flight"_s});
+
+        clickFolder(folderAt({u"Marrow & Finch"_s}));
+        QStringList shown;
+        for (QToolButton* cell :
+             window()->findChild<QWidget*>(u"treePathControl"_s)->findChildren<QToolButton*>()) {
+            EXPECT_TRUE(QKeySequence::mnemonic(cell->text()).isEmpty())
+                << cell->text().toStdString() << " takes a shortcut letter";
+            shown.append(QString(cell->text()).replace(u"&&"_s, u"&"_s));
+        }
+        EXPECT_TRUE(shown.contains(u"Marrow & Finch"_s)) << shown.join(u'|').toStdString();
+        session.closeDocument();
+    }
+}
+
+// After comics are dropped on a folder, the selection follows them there when the user's
+// setting says so, and stays on the folder they came from otherwise.
+TEST_F(FolderPanelWindowTest, ADropOnAFolderSelectsItWhenTheSelectionFollowsEdits)
+{
+    struct Case {
+        int afterEditing;
+        QString chosenAfterwards;
+    };
+    for (const Case& c : {Case{1, u"Iron Lad"_s}, Case{2, u"Night Harbor"_s}}) {
+        SCOPED_TRACE(c.afterEditing);
+        defaults.setValue(u"kPreferencesAfterEditing"_s, c.afterEditing);
+        openNewCollection(u"Drop %1"_s.arg(c.afterEditing));
+        chooseFolderFields({u"Series"_s});
+        clickFolder(folderAt({u"Night Harbor"_s}));
+        ASSERT_EQ(listModel().rowCount(), 2);
+
+        dropOn({u"Iron Lad"_s}, {listModel().objectAt(0)});
+        QTest::qWait(50);
+        EXPECT_EQ(chosenFolderTitle(), c.chosenAfterwards);
+        EXPECT_EQ(listModel().rowCount(), c.afterEditing == 1 ? 2 : 1);
+        session.closeDocument();
+    }
+}
+
+// A database from before folder sets keeps its levels as a plain list: at open, the saved set
+// with the same levels becomes the current one and the list is forgotten. A list no set holds
+// is kept, and "No folders" stands for none.
+TEST_F(FolderPanelWindowTest, AnOlderFolderSettingChoosesTheSavedSetOfTheSameLevels)
+{
+    // Where versions before folder sets kept the folder panel's levels.
+    const QString olderKey = u"kPreferencesFolderArray_0"_s;
+    struct Case {
+        const char* name;
+        QStringList older;
+        QStringList structure;
+        bool olderKept;
+    };
+    const std::vector<Case> cases = {
+        {"matching set", {u"Publisher"_s, u"Series"_s}, {u"Publisher"_s, u"Series"_s}, false},
+        {"no set holds it", {u"Series"_s, u"Publisher"_s}, {}, true},
+        {"no folders", {u"No folders"_s}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeExample();
+        QList<CBFolderGroupSet> sets;
+        for (const QStringList& levels :
+             {QStringList{u"Series"_s}, QStringList{u"Publisher"_s, u"Series"_s}}) {
+            CBFolderGroupSet set;
+            set.setFolderSetName(levels.join(u" and "_s));
+            QList<CBFolderGroup> groups;
+            for (const QString& level : levels)
+                groups.append(CBFolderGroup::folderGroupWithKey(level, &registry));
+            set.setSelectedFolders(groups);
+            sets.append(set);
+        }
+        ASSERT_TRUE(FolderGroupSetStore::setFolderGroupSets(preferences, sets));
+        preferences.setApplicationPreference(QVariant(), SetPreferenceKeys::currentFolderSetKey(0));
+        defaults.setValue(olderKey, c.older);
+
+        openPackage(0);
+        EXPECT_EQ(FolderGroupSetStore::currentFolderStructure(preferences, &registry), c.structure);
+        EXPECT_EQ(defaults.value(olderKey).isValid(), c.olderKept);
+        if (!c.structure.isEmpty()) {
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return folders().rowCount(folders().index(0, 0)) > 0; }));
+            EXPECT_EQ(
+                folders().folderAt(folders().index(0, 0, folders().index(0, 0)))->folderStructure(),
+                c.structure);
+        }
+        session.closeDocument();
+        defaults.setValue(olderKey, QVariant());
+        QDir(packagePath).removeRecursively();
+    }
+}
+
+} // namespace
+} // namespace cv::app
