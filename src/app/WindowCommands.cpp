@@ -483,10 +483,14 @@ void WindowCommands::saveChanges()
     document::PackageError error;
     if (m_services.document.save(&error))
         return;
+    // The reason ("database or disk is full") tells the user what to do about it.
+    const QString details = error.detail.isEmpty()
+                                ? error.suggestion
+                                : QStringLiteral("%1\n\n%2").arg(error.detail, error.suggestion);
     m_services.alerts.ask({AlertStyle::Warning,
                            tr("The collection could not be saved."),
                            error.message,
-                           error.suggestion,
+                           details,
                            {QStringLiteral("OK")},
                            0,
                            0});

@@ -35,6 +35,8 @@ BackupRecord readRecord(QXmlStreamReader& xml)
             record.itemCount = text;
         else if (name == u"folder")
             record.folder = text;
+        else if (name == u"package")
+            record.package = text;
     }
     return record;
 }
@@ -46,9 +48,12 @@ BackupDatabase readDatabase(QXmlStreamReader& xml)
     database.guid = xml.attributes().value(QStringLiteral("guid")).toString();
     database.package = xml.attributes().value(QStringLiteral("package")).toString();
     while (xml.readNextStartElement()) {
-        if (xml.name() == u"backup")
+        if (xml.name() == u"backup") {
             database.backups.push_back(readRecord(xml));
-        else
+            // Written before makers were kept: the database's package made it.
+            if (database.backups.back().package.isEmpty())
+                database.backups.back().package = database.package;
+        } else
             xml.skipCurrentElement();
     }
     return database;
@@ -124,6 +129,8 @@ bool BackupIndex::write(const QString& path) const
             xml.writeTextElement(QStringLiteral("nritems"), record.itemCount);
             if (!record.folder.isEmpty())
                 xml.writeTextElement(QStringLiteral("folder"), record.folder);
+            if (!record.package.isEmpty())
+                xml.writeTextElement(QStringLiteral("package"), record.package);
             xml.writeEndElement();
         }
         xml.writeEndElement();

@@ -15,6 +15,9 @@ struct BackupRecord {
     QString date;       // "dd-MM-yyyy-HH_mm_ss"
     QString itemCount;  // decimal text
     QString folder;     // where the copy lies; empty in records written before folders were kept
+    // The package whose pass made the copy (its database's package in records written before
+    // makers were kept; empty when that is unknown too). Only the maker prunes a copy.
+    QString package;
 
     friend bool operator==(const BackupRecord&, const BackupRecord&) = default;
 };
@@ -34,7 +37,7 @@ struct BackupDatabase {
 //
 //   <backups>
 //     <database name="Comics" guid="…" package="/path/Comics.vdxp">
-//       <backup><filename/><appversion/><date/><nritems/><folder/></backup>
+//       <backup><filename/><appversion/><date/><nritems/><folder/><package/></backup>
 //     </database>
 //   </backups>
 //

@@ -43,8 +43,10 @@ qint64 ageOf(const BackupRecord& record, const QDateTime& now)
     return date.isValid() ? Backups::daysBetween(date, now) : 0;
 }
 
-// Removes the records whose copy is old enough or gone, deleting old copies' files.
-void prune(BackupDatabase& database, const BackupPassSettings& settings, const QString& fresh)
+// Removes the records whose copy is gone, and those old enough (deleting their files) when
+// `removeOld`.
+void prune(BackupDatabase& database, const BackupPassSettings& settings, const QString& fresh,
+           bool removeOld)
 {
     auto& backups = database.backups;
     const auto goes = [&](const BackupRecord& record) {
@@ -53,8 +55,12 @@ void prune(BackupDatabase& database, const BackupPassSettings& settings, const Q
         const QString path = recordPath(record, settings.folder);
         if (path == fresh)
             return false;
-        const bool old =
-            settings.daysToKeep > 0 && ageOf(record, settings.now) >= settings.daysToKeep;
+        // Another package's copy (the original of a package copied, whose records this one
+        // took over) is listed but left to the days that package keeps.
+        const bool made = record.package.isEmpty() || settings.packagePath.isEmpty() ||
+                          QDir::cleanPath(record.package) == QDir::cleanPath(settings.packagePath);
+        const bool old = removeOld && made && settings.daysToKeep > 0 &&
+                         ageOf(record, settings.now) >= settings.daysToKeep;
         const QFileInfo file(path);
         if (!file.exists())
             return true;
@@ -68,6 +74,26 @@ void prune(BackupDatabase& database, const BackupPassSettings& settings, const Q
         return true;
     };
     backups.erase(std::remove_if(backups.begin(), backups.end(), goes), backups.end());
+}
+
+// A restore renames the chosen copy "<name> <items> <noun>-RESTORED" and then records the new
+// name. When the program stopped in between, the record still names the old file: it is given
+// the restored copy's name, so that the copy is neither lost from the menu nor pruned as gone.
+void followRestoredCopies(BackupDatabase& database, const QString& currentFolder)
+{
+    for (BackupRecord& record : database.backups) {
+        if (!isPlainName(record.filename) || QFileInfo::exists(recordPath(record, currentFolder)))
+            continue;
+        const QDir folder(record.folder.isEmpty() ? currentFolder : record.folder);
+        const QRegularExpression restored(
+            QStringLiteral("^%1 .+-RESTORED$").arg(QRegularExpression::escape(record.filename)));
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (restored.match(name).hasMatch()) {
+                record.filename = name;
+                break;
+            }
+        }
+    }
 }
 
 // Removes the unfinished copies ("<copy name>.partial" and its journal) that a pass of this
@@ -118,9 +144,11 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
 {
     std::lock_guard lock(m_mutex);
     PassResult result;
+    qint64 items = 0;
     BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
     BackupDatabase& database =
         index.database(settings.displayName, settings.databaseGuid, settings.packagePath);
+    followRestoredCopies(database, settings.folder);
 
     if (!QDir().mkpath(settings.folder)) {
         result.problem = QStringLiteral("Error: Create folder failed %1").arg(settings.folder);
@@ -137,17 +165,21 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
         if (copy(target, &problem)) {
             result.copied = true;
             result.copyPath = target;
+            items = countItems ? countItems(target) : 0;
             database.backups.push_back({name, settings.appVersion, settings.now.toString(kFormat),
-                                        QString::number(countItems ? countItems(target) : 0),
-                                        QDir::cleanPath(settings.folder)});
+                                        QString::number(items), QDir::cleanPath(settings.folder),
+                                        settings.packagePath.isEmpty()
+                                            ? QString()
+                                            : QDir::cleanPath(settings.packagePath)});
         } else {
             result.problem = QStringLiteral("Error: %1").arg(problem);
             console(__LINE__, result.problem);
         }
     }
-    // Old copies go only once a new one is safely there.
+    // Old copies go only once a new one is safely there, and never for a copy of an empty
+    // collection: a store that lost its items would otherwise take every copy that still has them.
     if (result.copied)
-        prune(database, settings, result.copyPath);
+        prune(database, settings, result.copyPath, items > 0);
     result.records = database.backups;
     if (!index.write(settings.indexPath))
         console(__LINE__, QStringLiteral("Could not write document out..."));
@@ -173,9 +205,13 @@ std::vector<BackupRecord> Backups::records(const BackupPassSettings& settings)
 {
     std::lock_guard lock(m_mutex);
     const BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
-    const BackupDatabase* database =
+    const BackupDatabase* found =
         index.find(settings.displayName, settings.databaseGuid, settings.packagePath);
-    return database ? database->backups : std::vector<BackupRecord>();
+    if (!found)
+        return {};
+    BackupDatabase database = *found;
+    followRestoredCopies(database, settings.folder);
+    return database.backups;
 }
 
 QString Backups::markRestored(const BackupPassSettings& settings, const BackupMenuEntry& entry)

@@ -1,5 +1,4 @@
 #include "document/CBDocument.h"
-
 #include "document/BundleInfo.h"
 #include "document/DeletedItemsRecord.h"
 #include "document/DocumentEnvironment.h"
@@ -8,6 +7,7 @@
 #include "document/DocumentSchema.h"
 #include "document/PackageLock.h"
 #include "document/PreferenceKeys.h"
+#include "document/SaveAsCommand.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
 #include "foundation/CBDebugger.h"
@@ -219,10 +219,12 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         return false;
     }
     // The pass copies only a store whose pages have been found sound.
+    // What a pass or a Save As cut off left goes, whether or not copies are made now.
     if (passAtOpen && !m_backupResult)
         startBackupPass(stored, migrations);
-    else if (backups)
+    else
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
+    SaveAsCommand::removeUnfinishedCopies(QFileInfo(m_package->path()).path());
     if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
         Backups::moveOldBackups(m_package->path(), backupSettings().folder, displayName());
         m_stores.setPreference(true, key(DocumentKeys::kOldBackupsMoved));

@@ -30,7 +30,7 @@ PackageError failure(QString message, QString suggestion = {}, QString detail = 
 // files, the backup writes a consistent store instead.
 bool isStoreFile(const QString& relativePath, const QString& storeName)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".owner"})
         if (relativePath == storeName + QLatin1String(suffix))
             return true;
     return false;
@@ -63,9 +63,10 @@ bool copyOtherFiles(const QString& from, const QString& to, const QString& store
     return true;
 }
 
-// Removes the unfinished copies ".<name>.partial-<id>" that a Save As cut off by a crash or a kill
-// left in `folder`. A copy being made now is held (PackageLock) by whoever makes it and stays.
-void removeUnfinishedCopies(const QString& folder)
+} // namespace
+
+// The unfinished copies are ".<name>.partial-<id>"; one being made now is held (PackageLock).
+void SaveAsCommand::removeUnfinishedCopies(const QString& folder)
 {
     static const QRegularExpression unfinished(QStringLiteral(
         "^\\..+\\.partial-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
@@ -77,8 +78,6 @@ void removeUnfinishedCopies(const QString& folder)
             QDir(path).removeRecursively();
     }
 }
-
-} // namespace
 
 SaveAsCommand::SaveAsCommand(DocumentPort& document, SavePanel& panel, DocumentOpening& opening,
                              Alerts& alerts)

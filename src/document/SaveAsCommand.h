@@ -35,6 +35,10 @@ public:
     // The copy alone: the open package to `targetPath`, which must not exist yet.
     bool copyPackage(const QString& targetPath, PackageError* error);
 
+    // Removes the hidden unfinished copies that a Save As cut off by a crash or a kill left in
+    // `folder`; a copy being made now (held by whoever makes it) stays.
+    static void removeUnfinishedCopies(const QString& folder);
+
 private:
     // The package's files and a backup of its store, into the folder `partial`.
     bool fillCopy(const QString& source, const QString& partial, PackageError* error);

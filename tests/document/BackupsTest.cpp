@@ -87,13 +87,15 @@ TEST(Backups, FirstOpenMakesASoundCopyAndIndexesIt)
     EXPECT_EQ(entries.front().title, u"My Comics_12-12-2026-10_00_00 2 Comics"_s);
 }
 
-// Which old copies a pass removes, by the "days to keep" the user set (or did not).
+// Which old copies a pass removes, by the "days to keep" the user set (or did not), and never
+// for the copy of a collection that has lost every item.
 TEST(Backups, PruningByAge)
 {
     const struct {
         const char* name;
         QVariant days; // invalid: never set
         QStringList kept;
+        QStringList titles = {u"One"_s};
     } cases[] = {
         {"7 days", 7, {u"six"_s, u"fresh"_s}},
         {"never set: the registered default (30)",
@@ -106,13 +108,17 @@ TEST(Backups, PruningByAge)
         {"below 0 keeps everything",
          -2,
          {u"forty"_s, u"eight"_s, u"seven"_s, u"six"_s, u"fresh"_s}},
+        {"a copy of an empty collection keeps everything",
+         7,
+         {u"forty"_s, u"eight"_s, u"seven"_s, u"six"_s, u"fresh"_s},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DocumentHarness h;
         if (c.days.isValid())
             h.defaults.setValue(u"kPreferencesBackupDays"_s, c.days);
-        const QString path = h.makePackage();
+        const QString path = h.makePackage(c.titles);
         QDir().mkpath(h.backupFolder());
         const QDateTime now = h.clock;
         std::vector<BackupRecord> records{
@@ -177,7 +183,7 @@ TEST(Backups, EachRecordKeepsItsFolder)
 {
     DocumentHarness h;
     h.defaults.setValue(u"kPreferencesBackupDays"_s, 5);
-    const QString path = h.makePackage();
+    const QString path = h.makePackage({u"A"_s});
     auto document = h.open(path);
     QDir().mkpath(h.backupFolder());
     writeIndex(h.indexPath(), u"Comics"_s, guidOf(path),
@@ -337,6 +343,31 @@ TEST(Backups, RestoreGivesBackTheCollectionAsItWas)
     EXPECT_EQ(records[1].itemCount, u"3"_s);
     for (const BackupRecord& record : records)
         EXPECT_EQ(StoreCopy::integrityCheck(record.folder + u"/"_s + record.filename), u"ok"_s);
+}
+
+// A kill after the chosen copy was renamed but before the index learnt its new name: the index
+// follows the file, which is neither lost from the menu nor pruned as gone.
+TEST(Backups, AKilledRestoreKeepsTheChosenCopyListed)
+{
+    DocumentHarness h;
+    const QString path = h.makePackage({u"A"_s});
+    QDir().mkpath(h.backupFolder());
+    writeIndex(h.indexPath(), u"Comics"_s, guidOf(path),
+               {recordAged(h, u"Comics_01-12-2026-09_00_00"_s, h.clock.addDays(-1))});
+    const QString renamed = u"Comics_01-12-2026-09_00_00 3 Comics-RESTORED"_s;
+    ASSERT_TRUE(QFile::rename(h.backupFolder() + u"/Comics_01-12-2026-09_00_00"_s,
+                              h.backupFolder() + u"/"_s + renamed));
+
+    auto document = h.open(path);
+    ASSERT_TRUE(document);
+    const auto entries = document->backupMenuEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().record.filename, renamed);
+    const Backups::PassResult result = document->runBackupPass();
+    ASSERT_TRUE(result.copied) << result.problem.toStdString();
+    EXPECT_EQ(fileNames(result.records), (QStringList{renamed, u"Comics_12-12-2026-10_00_00"_s}));
+    EXPECT_EQ(fileNames(BackupIndex::read(h.indexPath(), h.clock).databases().front().backups),
+              fileNames(result.records));
 }
 
 TEST(Backups, ARestoreFromAnUnusableCopyLeavesTheStoreAlone)

@@ -92,8 +92,11 @@ TEST(DataSafety, RefusedStoreKeepsEveryBackup)
 {
     const struct {
         const char* name;
-        QByteArray replacement; // empty: a foreign SQLite file is written instead
-    } cases[] = {{"zero bytes", QByteArray("")}, {"another SQLite file", QByteArray()}};
+        const char* sql; // null: a file of zero bytes; else an SQLite file made by it
+    } cases[] = {{"zero bytes", nullptr},
+                 {"another SQLite file", "CREATE TABLE recipes (name TEXT)"},
+                 // What SQLite makes of a file it is asked to open where there was none.
+                 {"an SQLite file without tables", "CREATE TABLE t (x); DROP TABLE t"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DocumentHarness h;
@@ -110,11 +113,11 @@ TEST(DataSafety, RefusedStoreKeepsEveryBackup)
         QFile::remove(store);
         QFile::remove(store + u"-wal"_s);
         QFile::remove(store + u"-shm"_s);
-        if (qstrcmp(c.name, "zero bytes") == 0) {
-            ASSERT_TRUE(test::writeBytes(store, c.replacement));
+        if (!c.sql) {
+            ASSERT_TRUE(test::writeBytes(store, QByteArray()));
         } else {
             model::SqliteDatabase other(store, model::SqliteDatabase::Mode::ReadWriteCreate);
-            other.exec("CREATE TABLE recipes (name TEXT)");
+            other.exec(c.sql);
         }
         auto document = h.newDocument();
         PackageError error;
@@ -202,6 +205,74 @@ TEST(DataSafety, ACopiedPackageKeepsItsBackupsApart)
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(recordNames(reopened->backupMenuEntries()), originalCopies);
     reopened->close();
+}
+
+// 3b. A copy of a package whose original has since moved takes over the original's records but
+//     never prunes the copies the original made.
+TEST(DataSafety, ACopyNeverPrunesItsMovedOriginalsBackups)
+{
+    DocumentHarness h;
+    h.defaults.setValue(u"kPreferencesAutomaticallyBackup"_s, true);
+    h.defaults.setValue(u"kPreferencesBackupDays"_s, 7);
+    const QString original = h.makePackage({u"One"_s});
+    openWithPass(h, original)->close();
+    const QStringList originalCopies = backupFiles(h);
+    ASSERT_EQ(originalCopies.size(), 1);
+
+    const QString copy = test::freshFolder(u"copy"_s) + u"/Comics.vdxp"_s;
+    ASSERT_TRUE(copyFolder(original, copy));
+    ASSERT_TRUE(QDir().rename(original, original + u".moved"_s));
+    h.clock = h.clock.addDays(10); // the original's copy is old enough for the copy's pass
+    auto copied = openWithPass(h, copy);
+    ASSERT_NE(copied, nullptr);
+    for (const QString& name : originalCopies)
+        EXPECT_TRUE(backupFiles(h).contains(name)) << name.toStdString();
+    copied->close();
+}
+
+// 3c. A write-ahead journal left by a kill goes into its own store; put beside another copy of
+//     the collection (one taken by hand before the killed session) it is set aside, and that
+//     copy opens as it was. A clean close leaves no journal at all.
+TEST(DataSafety, AJournalGoesOnlyIntoTheStoreItWasWrittenFor)
+{
+    const struct {
+        const char* name;
+        bool earlierCopyPutBack;
+        QStringList titles;
+        int keptAside;
+    } cases[] = {{"the store the journal was written for", false, {u"Before"_s, u"During"_s}, 0},
+                 {"an earlier copy put over the store", true, {u"Before"_s}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentHarness h;
+        const QString path = h.makePackage({u"Before"_s});
+        const QString store = path + u"/Comic_data"_s;
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(QFileInfo::exists(store + QLatin1String(suffix))) << suffix;
+        }
+        const QByteArray earlier = test::fileBytes(store);
+
+        auto document = h.open(path);
+        ASSERT_NE(document, nullptr);
+        DocumentHarness::addComic(*document->context(), u"During"_s);
+        PackageError error;
+        ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+        // The files as a kill leaves them: the saved item still in the journal.
+        const QString killed = test::freshFolder(u"killed"_s) + u"/Comics.vdxp"_s;
+        ASSERT_TRUE(copyFolder(path, killed));
+        document->close();
+        ASSERT_GT(QFileInfo(killed + u"/Comic_data-wal"_s).size(), 0);
+        if (c.earlierCopyPutBack) {
+            ASSERT_TRUE(test::writeBytes(killed + u"/Comic_data"_s, earlier));
+        }
+
+        auto reopened = h.open(killed);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(DocumentHarness::titles(*reopened->context()), c.titles);
+        EXPECT_EQ(QDir(killed).entryList({u"Comic_data-wal.foreign-*"_s}, QDir::Files).size(),
+                  c.keptAside);
+        reopened->close();
+    }
 }
 
 // 4 and 8. Save As onto a disk that fills during the store copy: reported with the step's own
@@ -303,12 +374,13 @@ TEST(DataSafety, ARefusedReadOnlyStoreGetsNoJournals)
     document->close();
 }
 
-// 6. What a kill leaves (a backup's unfinished copy with its journal, a restore's incoming copy,
-//    Save As's hidden folder) is removed by the next pass, open or Save As.
-TEST(DataSafety, OrphansOfAKillAreRemoved)
+namespace
+{
+// What a kill leaves, removed by the next open whatever the backup setting, and by a Save As.
+void removesOrphansOfAKill(bool automaticBackups)
 {
     DocumentHarness h;
-    h.defaults.setValue(u"kPreferencesAutomaticallyBackup"_s, true);
+    h.defaults.setValue(u"kPreferencesAutomaticallyBackup"_s, automaticBackups);
     const QString path = h.makePackage({u"Here"_s});
     QDir().mkpath(h.backupFolder());
     const QString backupLeft = h.backupFolder() + u"/Comics_01-12-2026-09_00_00.partial"_s;
@@ -329,8 +401,11 @@ TEST(DataSafety, OrphansOfAKillAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(backupLeft + u"-journal"_s));
     EXPECT_TRUE(QFileInfo::exists(otherDatabase)) << "another database's copy is not ours";
     EXPECT_EQ(QDir(path).entryList({u"*.restoring*"_s}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(saveAsLeft));
     document->close();
 
+    // A Save As into the folder removes one left meanwhile.
+    QDir().mkpath(saveAsLeft + u"/Images"_s);
     test::CommandFixture fixture;
     test::FakeSavePanel panel;
     test::FakeDocumentOpening opening;
@@ -340,6 +415,18 @@ TEST(DataSafety, OrphansOfAKillAreRemoved)
     ASSERT_TRUE(command.copyPackage(QFileInfo(path).path() + u"/Second.vdxp"_s, &error))
         << error.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(saveAsLeft));
+}
+} // namespace
+
+// 6. What a kill leaves (a backup's unfinished copy with its journal, a restore's incoming copy,
+//    Save As's hidden folder) is removed by the next open (with or without automatic backups)
+//    or Save As.
+TEST(DataSafety, OrphansOfAKillAreRemoved)
+{
+    for (const bool automaticBackups : {true, false}) {
+        SCOPED_TRACE(automaticBackups ? "backups on" : "backups off");
+        removesOrphansOfAKill(automaticBackups);
+    }
 }
 
 // 7. A lone UTF-16 surrogate is stored as U+FFFD and the character after it stays.

@@ -297,7 +297,7 @@ bool Context::save(SaveError* error)
     const auto readAgain = qScopeGuard([this] { openReadTransaction(); });
     try {
         // A store whose pages are still being checked is not written before the check passed.
-        m_store.confirmIntact();
+        m_store.confirmWritable();
         SqliteTransaction transaction(m_db);
         std::vector<DeferredKey> deferred;
         for (Object* object : m_inserted)

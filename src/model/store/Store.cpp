@@ -1,5 +1,6 @@
 #include "model/store/Store.h"
 
+#include "model/store/JournalOwnerMark.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
@@ -75,9 +76,16 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
                                             "allows reading it only.")
                                  .arg(path));
         configure(*db);
+        // What this session writes is tied to this file before anything else is written; a
+        // store whose pages are still being checked is stamped at its first save.
+        std::optional<quint32> unsettledOwner;
+        if (!pagesLeftToCheck)
+            unsettledOwner = JournalOwnerMark::stamp(*db, path);
         migrations.run(*db);
         schema.verify(*db);
         std::unique_ptr<Store> store(new Store(path, schema, std::move(db)));
+        store->m_ownerStamped = !pagesLeftToCheck;
+        store->m_unsettledOwner = unsettledOwner;
         if (pagesLeftToCheck)
             store->checkPagesAlongside();
         return store;
@@ -142,6 +150,22 @@ void Store::confirmIntact()
     }
     if (m_intactFailure)
         std::rethrow_exception(m_intactFailure);
+}
+
+void Store::confirmWritable()
+{
+    confirmIntact();
+    const std::lock_guard lock(m_intactMutex);
+    try {
+        if (!m_ownerStamped) {
+            m_ownerStamped = true;
+            m_unsettledOwner = JournalOwnerMark::stamp(*openConnection(), m_path);
+        } else if (m_unsettledOwner && JournalOwnerMark::settle(m_path, *m_unsettledOwner)) {
+            m_unsettledOwner.reset();
+        }
+    } catch (const SqliteError&) {
+        // No connection for the stamp: the mark still names the number in the file.
+    }
 }
 
 Store::~Store()

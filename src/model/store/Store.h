@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace cv::model
@@ -56,6 +57,9 @@ public:
     // Waits for a check left running by open and refuses (StoreError::Kind::Damaged) a damaged
     // file, at every call once it has failed; at once when no check was left running.
     void confirmIntact();
+    // confirmIntact(), then, before the session's first write, ties the journal to this file
+    // (JournalOwnerMark). Every save asks it with no read transaction of its own open.
+    void confirmWritable();
     // The reasons open() would refuse an existing store, found without writing anything to it or
     // beside it: throws the same StoreError. Whatever must only happen to a store that opens (its
     // backup copy) waits for this.
@@ -112,6 +116,9 @@ private:
     std::mutex m_intactMutex;
     std::future<void> m_intactCheck;
     std::exception_ptr m_intactFailure;
+    // Under m_intactMutex: the session's owner number is in the header, or on its way.
+    bool m_ownerStamped = false;
+    std::optional<quint32> m_unsettledOwner;
 };
 
 // Receives the saves of the store's other contexts; called on the saving thread, so an observer

@@ -1,5 +1,6 @@
 #include "model/store/StoreInspection.h"
 
+#include "model/store/JournalOwnerMark.h"
 #include "model/store/Migration.h"
 #include "model/store/Schema.h"
 #include "model/store/SqliteDatabase.h"
@@ -35,10 +36,18 @@ quint32 bigEndian(const QByteArray& bytes, int offset, int size)
     return value;
 }
 
+// What the header of a file that may be opened tells.
+struct Header {
+    // The file is in WAL mode: opening it to write leaves its bytes as they are until something
+    // is written.
+    bool wal = false;
+    // The owner number a write-ahead journal beside it must go with (JournalOwnerMark).
+    quint32 owner = 0;
+};
+
 // Looks at the file's header without SQLite: a file that is not a database, or is shorter than
-// its own header says, is refused before anything opens it. True when the file is in WAL mode:
-// opening it to write then leaves its bytes as they are until something is written.
-bool checkHeader(const QString& path)
+// its own header says, is refused before anything opens it.
+Header checkHeader(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -81,7 +90,7 @@ bool checkHeader(const QString& path)
         (countValid && !journalHoldsPages && qint64(pageCount) * pageSize > size))
         throw StoreError(StoreError::Kind::Truncated,
                          QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-    return header[18] == 2 && header[19] == 2;
+    return {header[18] == 2 && header[19] == 2, bigEndian(header, 68, 4)};
 }
 
 bool isHotJournal(const QString& path)
@@ -106,8 +115,8 @@ bool deniesWriting(const QString& path)
 StoreInspection::StoreInspection(const QString& path, const Schema& schema,
                                  const Migrations& migrations, Pages pages)
 {
-    const bool wal = checkHeader(path);
-    openReadOnly(path);
+    const Header header = checkHeader(path);
+    openReadOnly(path, header.owner);
     m_version = m_db->scalar("PRAGMA user_version");
     if (m_version > migrations.latestVersion())
         throw StoreError(
@@ -120,9 +129,17 @@ StoreInspection::StoreInspection(const QString& path, const Schema& schema,
     if (m_version == 0 && m_db->scalar("SELECT count(*) FROM sqlite_schema") > 0)
         throw StoreError(StoreError::Kind::NotADatabase,
                          QStringLiteral("\"%1\" is not a collection database.").arg(path));
+    // Every store of ours records its version from its first save on; an empty database in its
+    // place lost the collection like a file cut to nothing, and opening it would show an empty
+    // collection where the user's was.
+    if (m_version == 0)
+        throw StoreError(StoreError::Kind::Truncated,
+                         QStringLiteral("The database file \"%1\" is empty: it holds no "
+                                        "collection.")
+                             .arg(path));
     // Only an up-to-date WAL file read in place may be opened before its pages are checked:
     // nothing writes to it until the check has passed, and a refused one stays as it was.
-    m_pagesLeftToCheck = pages == Pages::MayBeCheckedAlongside && wal && !m_copyFolder &&
+    m_pagesLeftToCheck = pages == Pages::MayBeCheckedAlongside && header.wal && !m_copyFolder &&
                          m_version == migrations.latestVersion();
     if (!m_pagesLeftToCheck)
         checkPages(*m_db, path);
@@ -130,6 +147,15 @@ StoreInspection::StoreInspection(const QString& path, const Schema& schema,
     // its update has run.
     if (m_version == migrations.latestVersion())
         schema.verify(*m_db);
+    // The store is taken as it is without another store's journal, which must not reach it.
+    if (m_foreignJournal) {
+        m_db.reset();
+        if (!JournalOwnerMark::setJournalAside(path))
+            throw StoreError(StoreError::Kind::Failed,
+                             QStringLiteral("The journal beside \"%1\" belongs to another "
+                                            "database and cannot be moved aside.")
+                                 .arg(path));
+    }
 }
 
 void StoreInspection::checkPages(const SqliteDatabase& db, const QString& path)
@@ -145,12 +171,16 @@ StoreInspection::~StoreInspection()
     m_db.reset(); // closed before its folder goes
 }
 
-void StoreInspection::openReadOnly(const QString& path)
+void StoreInspection::openReadOnly(const QString& path, quint32 headerOwner)
 {
     const QString wal = path + QStringLiteral("-wal");
     const QString shm = path + QStringLiteral("-shm");
     const QString journal = path + QStringLiteral("-journal");
-    const bool hasWal = QFileInfo(wal).size() > 0; // an empty one holds nothing to replay
+    bool hasWal = QFileInfo(wal).size() > 0; // an empty one holds nothing to replay
+    if (hasWal && !JournalOwnerMark::journalBelongs(path, headerOwner)) {
+        m_foreignJournal = true;
+        hasWal = false;
+    }
     if (!hasWal && !isHotJournal(journal)) {
         // Nothing to replay: the file is read as it is, with no lock and nothing made beside it.
         m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::Inspect);

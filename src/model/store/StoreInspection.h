@@ -44,13 +44,16 @@ public:
     static void checkWritable(const QString& path, bool creating);
 
 private:
-    void openReadOnly(const QString& path);
+    void openReadOnly(const QString& path, quint32 headerOwner);
 
     // A private copy, when the journal beside the file must be replayed before it can be read.
     std::unique_ptr<QTemporaryDir> m_copyFolder;
     std::unique_ptr<SqliteDatabase> m_db;
     qint64 m_version = 0;
     bool m_pagesLeftToCheck = false;
+    // The write-ahead journal beside the file is another store's: the file is read without it,
+    // and it is moved aside once the file is accepted.
+    bool m_foreignJournal = false;
 };
 
 } // namespace cv::model
