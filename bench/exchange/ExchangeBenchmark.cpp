@@ -1,6 +1,7 @@
 // Exports generated collections to XML and imports the file into a new store, printing one
-// figure a line as "name: value unit": the export of 10,000 comics, their import, the resident
-// memory the import added, and the export of 100,000 comics (which must grow linearly).
+// figure a line as "name: value unit": the export of 10,000 comics, the package for the mobile
+// app of the same comics, their import, the resident memory the import added, and the export of
+// 100,000 comics (which must grow linearly).
 //
 //   bench_exchange [--export-only] [--export-import] [--stores DIR] [small=10000] [large=100000]
 //
@@ -15,9 +16,11 @@
 
 #include "ComicGenerator.h"
 
+#include "exchange/CBMobileExport.h"
 #include "exchange/CBTxtExport.h"
 #include "exchange/CBXMLExport.h"
 #include "exchange/CBXMLImport.h"
+#include "model/core/Object.h"
 #include "model/entities/EntityRegistry.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
@@ -108,6 +111,43 @@ Timing exportAll(const QString& storePath, const SchemaMapping& mapping,
     return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
 }
 
+// Seconds the package for the mobile app of every comic of the store at `storePath` took, written
+// as a file into `folder` the way the export window's file choice writes it.
+Timing mobileExportAll(const QString& storePath, const SchemaMapping& mapping,
+                       const CBApplicationDelegate& registry, const QString& folder)
+{
+    struct Quiet final : exchange::CBMobileDeviceUploadDelegate {
+        bool shouldCancel() const override { return false; }
+        void setProgress(float, const QString&) override {}
+    };
+    auto store = Store::open(storePath, mapping.schema(), Store::OpenMode::Existing);
+    exchange::MobileExportLists lists;
+    {
+        Context context(*store, mapping, Context::Role::Background);
+        const Context::ReadScope reading(context);
+        for (Object* comic : context.fetch({QStringLiteral("Comic")}).objects)
+            lists.inserts.push_back(comic->objectID());
+    }
+    QDir().mkpath(folder + QStringLiteral("/support"));
+    exchange::MobileExportSources sources;
+    sources.store = store.get();
+    sources.mapping = &mapping;
+    sources.metadata = &registry;
+    sources.supportFolder = folder + QStringLiteral("/support");
+    exchange::MobileExportTarget target;
+    target.toFile = true;
+    target.folder = folder;
+    QElapsedTimer timer;
+    timer.start();
+    const double processorBefore = processorSeconds();
+    Quiet delegate;
+    const exchange::MobileExportResult result =
+        exchange::CBMobileExport(sources).startExport(lists, target, delegate);
+    if (result.outcome != exchange::MobileExportResult::Outcome::Succeeded)
+        std::fprintf(stderr, "the mobile export failed: %s\n", qPrintable(result.message));
+    return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
+}
+
 // Every comic of the store at `storePath` as text with every column, as the worker reads them.
 void exportText(const QString& storePath, const SchemaMapping& mapping, const QString& target)
 {
@@ -173,6 +213,8 @@ int main(int argc, char** argv)
     printTiming("xml_export_10k", exportAll(smallStore, mapping, registry, smallXML));
     if (keepStores)
         exportText(smallStore, mapping, storeFolder + QStringLiteral("/small.txt"));
+    printTiming("mobile_export_10k", mobileExportAll(smallStore, mapping, registry,
+                                                     dir.filePath(QStringLiteral("mobile"))));
 
     if (!exportOnly) {
         const QString fresh = dir.filePath(QStringLiteral("Imported_data"));

@@ -80,7 +80,8 @@ struct MobileExportResult {
 // Builds the package for the mobile app in the staging folder: "lookupdata.xml" with the pick
 // lists, then one or more "collection<n>.xml" per phase (inserts, updates, removals; a file is
 // closed once it reaches a million bytes) and two JPEG covers per item with a cover. Items are
-// rendered in parallel, each in a context of its own, and written in the order they finish. The
+// rendered in parallel, in runs that each read their items in a context of their own, and
+// written in the order they finish. The
 // folder is packed with libzip into "synch.zip" and either sent to the device or saved into the
 // chosen folder, replacing an earlier file in one step. Runs on the calling thread (never the
 // main one) and polls the delegate's cancel flag at every step; a cancelled build leaves neither
