@@ -726,7 +726,7 @@ public:
         // The page scrolled to the user-defined values.
         if (auto* page =
                 dynamic_cast<TextBrowserDetailsView*>(&parts.details->pane().detailsView())) {
-            page->setTextCursor(page->document()->find(u"User Defined"_s));
+            page->moveCursor(QTextCursor::End);
             page->ensureCursorVisible();
         }
         QTest::qWait(400);
