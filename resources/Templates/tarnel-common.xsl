@@ -58,6 +58,36 @@
         </xsl:if>
     </xsl:template>
 
+    <!-- The shown text of one user-defined value: the chosen values of a checkbox list joined,
+         otherwise the value's own text (a checkbox's "Yes" or "No", a date as the user's
+         locale writes it). -->
+    <xsl:template name="user-value-text">
+        <xsl:choose>
+            <xsl:when test="values">
+                <xsl:for-each select="values/value[normalize-space(.) != '']">
+                    <xsl:if test="position() &gt; 1">, </xsl:if>
+                    <xsl:value-of select="."/>
+                </xsl:for-each>
+            </xsl:when>
+            <xsl:otherwise><xsl:value-of select="value[last()]"/></xsl:otherwise>
+        </xsl:choose>
+    </xsl:template>
+
+    <!-- The rows of the user-defined values given, in the order they come (their fields'
+         order); a value with nothing to show is left out. -->
+    <xsl:template name="user-value-rows">
+        <xsl:param name="values"/>
+        <xsl:for-each select="$values">
+            <xsl:variable name="text"><xsl:call-template name="user-value-text"/></xsl:variable>
+            <xsl:if test="normalize-space($text) != ''">
+                <tr class="userdefined">
+                    <th><xsl:value-of select="userdefinedfield/label"/></th>
+                    <td><xsl:value-of select="$text"/></td>
+                </tr>
+            </xsl:if>
+        </xsl:for-each>
+    </xsl:template>
+
     <!-- Ratings run from 0 to 10 stars, as in the item list. -->
     <xsl:template name="stars">
         <xsl:param name="rating"/>

@@ -147,6 +147,18 @@
                         <xsl:value-of select="series/displayname"/>
                         <xsl:if test="normalize-space(issue) != ''"><xsl:text> #</xsl:text><xsl:value-of select="issue"/></xsl:if>
                         <xsl:if test="normalize-space(title) != ''"><xsl:text> &#8212; </xsl:text><xsl:value-of select="title"/></xsl:if>
+                        <xsl:variable name="storyvalues">
+                            <xsl:call-template name="user-value-rows">
+                                <xsl:with-param name="values" select="userdefinedvalues/userdefinedvalue"/>
+                            </xsl:call-template>
+                        </xsl:variable>
+                        <xsl:if test="normalize-space($storyvalues) != ''">
+                            <table class="details storyuserdefined">
+                                <xsl:call-template name="user-value-rows">
+                                    <xsl:with-param name="values" select="userdefinedvalues/userdefinedvalue"/>
+                                </xsl:call-template>
+                            </table>
+                        </xsl:if>
                     </li>
                 </xsl:for-each>
             </ol>
@@ -180,6 +192,25 @@
                     <xsl:with-param name="text" select="mainsection/notes"/>
                 </xsl:call-template>
             </div>
+        </xsl:if>
+
+        <xsl:variable name="uservalues">
+            <xsl:call-template name="user-value-rows">
+                <xsl:with-param name="values" select="userdefinedvalues/userdefinedvalue"/>
+            </xsl:call-template>
+        </xsl:variable>
+        <xsl:if test="normalize-space($uservalues) != ''">
+            <h3>
+                <xsl:call-template name="heading">
+                    <xsl:with-param name="id" select="'ttUserDefined'"/>
+                    <xsl:with-param name="fallback" select="'User Defined'"/>
+                </xsl:call-template>
+            </h3>
+            <table class="details userdefined">
+                <xsl:call-template name="user-value-rows">
+                    <xsl:with-param name="values" select="userdefinedvalues/userdefinedvalue"/>
+                </xsl:call-template>
+            </table>
         </xsl:if>
 
         <xsl:if test="links/link">

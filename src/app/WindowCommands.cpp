@@ -341,7 +341,8 @@ void WindowCommands::makeEditInList()
             [this, context] {
                 saveChanges();
                 return !context->hasChanges();
-            }});
+            },
+            &m_services.alerts});
     // The details pane shows the edited item as it is now.
     connect(m_editInList.get(), &mainwindow::EditInListController::itemEdited, this, [this] {
         if (m_services.details.refreshDetails)

@@ -19,6 +19,7 @@
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
+#include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
@@ -139,6 +140,14 @@ WindowDetails::WindowDetails(mainwindow::CBLayoutWindowController& window, Servi
     makeStatistics();
     connect(&lists.folders(), &mainwindow::FolderPanelController::treeAboutToBeRebuilt, this,
             [this] { m_current = nullptr; });
+    // The quick-search text is marked in the page; a page already up is shown again with it.
+    mainwindow::StatusLineController& statusLine = lists.statusLine();
+    m_pane->setSearchTerm(statusLine.currentSearchString());
+    connect(&statusLine, &mainwindow::StatusLineController::currentSearchStringChanged, this,
+            [this](const QString& text) {
+                m_pane->setSearchTerm(text);
+                m_pane->refreshDetails();
+            });
     selectionChanged();
 }
 

@@ -12,6 +12,8 @@
 #include "userfields/CBUserDefinedFieldsController.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 
+#include <QPointer>
+
 namespace cv::app
 {
 
@@ -24,6 +26,14 @@ WindowUserDefinedFields::WindowUserDefinedFields(mainwindow::CBLayoutWindowContr
     m_services.actions.setHandler(
         QLatin1String(mainwindow::MainMenuCommands::kManageUserDefinedFields),
         [this](QAction*) { manageUserDefinedFields(); });
+    // The window's columns, sorting and folders are first made before the database's fields
+    // are read, so the fields' columns and folders are missing from them; they are made again
+    // once the fields are known.
+    const QPointer<WindowUserDefinedFields> self(this);
+    m_services.document.setReadyHandler([self] {
+        if (self)
+            self->rebuildKeepingSelection();
+    });
 }
 
 WindowUserDefinedFields::~WindowUserDefinedFields() = default;
@@ -33,13 +43,14 @@ void WindowUserDefinedFields::manageUserDefinedFields()
     model::Context* context = m_services.document.context();
     if (!context)
         return;
-    mainwindow::DocumentLists* lists = m_window.lists();
-    std::optional<mainwindow::SelectionController::Snapshot> kept;
-    if (lists)
-        kept = lists->selection().snapshot();
+    runWindow(*context);
+    rebuildKeepingSelection();
+}
 
+void WindowUserDefinedFields::runWindow(model::Context& context)
+{
     userfields::CBUserDefinedFieldsController::Setup setup{
-        *context, m_services.document.userDefinedFields(), m_services.alerts, m_services.defaults,
+        context, m_services.document.userDefinedFields(), m_services.alerts, m_services.defaults,
         m_services.preferences};
     setup.tables = &m_services.registry;
     setup.itemName = m_services.registry.collectibleEntityName();
@@ -60,7 +71,14 @@ void WindowUserDefinedFields::manageUserDefinedFields()
     asking = &dialog;
     dialog.centerOnMainWindow();
     dialog.showModal();
+}
 
+void WindowUserDefinedFields::rebuildKeepingSelection()
+{
+    mainwindow::DocumentLists* lists = m_window.lists();
+    std::optional<mainwindow::SelectionController::Snapshot> kept;
+    if (lists)
+        kept = lists->selection().snapshot();
     rebuildWindow();
     if (lists && kept)
         lists->selection().restore(*kept);

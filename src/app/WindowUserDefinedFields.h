@@ -19,6 +19,11 @@ class CBComicDocument;
 class UserDefaults;
 } // namespace cv::document
 
+namespace cv::model
+{
+class Context;
+} // namespace cv::model
+
 namespace cv::mainwindow
 {
 class ActionRegistry;
@@ -31,7 +36,8 @@ namespace cv::app
 // Database > User Defined Fields...: the "UserDefinedFields" window over the open database, run
 // modally. When it closes the document window shows the fields as they are now without a
 // restart: the folder tree, the list's columns and sorting (the selection kept), the details, the
-// statistics menu and the column and sort field menus are made again.
+// statistics menu and the column and sort field menus are made again. The same happens once an
+// opening database has read its fields, as the window was made before they were known.
 class WindowUserDefinedFields final : public QObject
 {
     Q_OBJECT
@@ -56,6 +62,9 @@ public:
     void manageUserDefinedFields();
 
 private:
+    void runWindow(model::Context& context);
+    // The folders, columns, sorting, details and menus made again, the selection kept.
+    void rebuildKeepingSelection();
     void rebuildWindow();
 
     mainwindow::CBLayoutWindowController& m_window;

@@ -62,10 +62,12 @@ void removeUserDefinedField(UserDefinedFieldRegistry& registry,
                             const UserDefinedFieldDefinition& field, PreferenceStore& document,
                             const CBApplicationDelegate* tables)
 {
-    registry.removeUserDefinedField(field.metaKey);
+    // The stored sets are read through the registry, which drops the columns of fields it does
+    // not know: the field's column is found, and removed, only while the field is still there.
     removeFieldFromSet(field, CBTableColumnSet::Kind::Columns, document, tables);
     removeFieldFromSet(field, CBTableColumnSet::Kind::SortFields, document, tables);
     removeFieldFromFolderSets(field, document, tables);
+    registry.removeUserDefinedField(field.metaKey);
 }
 
 } // namespace cv::UserDefinedFieldRemoval

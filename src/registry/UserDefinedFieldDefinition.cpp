@@ -314,6 +314,8 @@ UserDefinedFieldElement readUserDefinedFieldElement(const XmlNode& element)
         read.fieldName = EscapedStrings::stringByDecodingHTMLEntities(label.text());
     if (const XmlNode type = lastChild("type"))
         read.fieldType = UserDefinedFieldTypes::fieldTypeFromInternalString(type.text());
+    if (const XmlNode metaKey = lastChild("metakey"))
+        read.metaKey = metaKey.text().trimmed();
     if (const XmlNode index = lastChild("index"); index && !index.text().isEmpty())
         read.fieldIndex = leadingInteger(index.text());
     if (const XmlNode listTypes = lastChild("listtypes")) {

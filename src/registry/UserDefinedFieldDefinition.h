@@ -120,6 +120,8 @@ struct UserDefinedFieldDefinition {
 // What a "userdefinedfield" element read from XML says about its field.
 struct UserDefinedFieldElement {
     QString fieldName;
+    // The field's stable key in the database that wrote the element; empty in older texts.
+    QString metaKey;
     int fieldType = UserDefinedFieldType::Unknown;
     // Never empty: an element without (usable) list types is taken to be on the items.
     QString tableViewTypes;
@@ -127,8 +129,8 @@ struct UserDefinedFieldElement {
 };
 
 class XmlNode;
-// Reads a "userdefinedfield" element: the last "label" (entities decoded), "type" and "index"
-// children, and the list types of "listtypes/listtype" in document order.
+// Reads a "userdefinedfield" element: the last "label" (entities decoded), "type", "metakey" and
+// "index" children, and the list types of "listtypes/listtype" in document order.
 UserDefinedFieldElement readUserDefinedFieldElement(const XmlNode& element);
 
 } // namespace cv

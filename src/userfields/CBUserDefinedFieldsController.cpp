@@ -290,6 +290,11 @@ void CBUserDefinedFieldsController::setObjectValue(int row, Column column, const
     if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].copy < 0)
         return;
     CBUserDefinedFieldDefinition& copy = m_copies[size_t(m_rows[size_t(row)].copy)];
+    if (column == Name && value != copy.fieldName && !tellWhenRefused(value, &copy)) {
+        // The cell shows the name the field keeps.
+        emit changed();
+        return;
+    }
     copy.modified = true;
     switch (column) {
     case Name:
@@ -372,6 +377,53 @@ bool CBUserDefinedFieldsController::dropAtTopLevel(int copyIndex, int position)
     return true;
 }
 
+// --- Field names -------------------------------------------------------------------------------
+
+// Values are found again by their field's name when they come from outside, and columns and
+// folders show the name alone: two fields of one name could not be told apart.
+std::optional<QString>
+CBUserDefinedFieldsController::refusedName(const QString& name,
+                                           const CBUserDefinedFieldDefinition* renamed) const
+{
+    if (name.trimmed().isEmpty())
+        return QString();
+    for (const CBUserDefinedFieldDefinition& other : m_copies) {
+        if (&other != renamed && !other.deleted &&
+            other.fieldName.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return name.trimmed();
+    }
+    return std::nullopt;
+}
+
+bool CBUserDefinedFieldsController::tellWhenRefused(const QString& name,
+                                                    const CBUserDefinedFieldDefinition* renamed)
+{
+    const std::optional<QString> refused = refusedName(name, renamed);
+    if (!refused)
+        return true;
+    AlertQuestion question;
+    question.style = AlertStyle::Warning;
+    if (refused->isEmpty()) {
+        question.title = QStringLiteral("Empty field name");
+        question.message = QStringLiteral("A field needs a name.");
+    } else {
+        question.title = QStringLiteral("Duplicate field name");
+        question.message = QStringLiteral("%1 is already the name of a field.").arg(*refused);
+    }
+    question.buttons = {QStringLiteral("OK")};
+    m_setup.alerts.ask(question);
+    return false;
+}
+
+bool CBUserDefinedFieldsController::fieldNamesAcceptable()
+{
+    for (const CBUserDefinedFieldDefinition& copy : m_copies) {
+        if (!copy.deleted && !tellWhenRefused(copy.fieldName, &copy))
+            return false;
+    }
+    return true;
+}
+
 // --- Closing -----------------------------------------------------------------------------------
 
 bool CBUserDefinedFieldsController::shouldCancel()
@@ -428,11 +480,17 @@ bool CBUserDefinedFieldsController::shouldSaveUserDefinedFields()
 
 bool CBUserDefinedFieldsController::saveUserDefinedFields()
 {
+    if (!fieldNamesAcceptable())
+        return false;
     model::ObjectContext& context = m_setup.context;
     const Lists lists = changeLists();
-    bool nameChanged = false;
     m_rewroteItems = false;
 
+    // The fields whose definition the items' texts carry and which change here.
+    QStringList changedKeys;
+    for (const std::vector<size_t>* list : {&lists.deleted, &lists.typeChanges, &lists.listChanges})
+        for (size_t i : *list)
+            changedKeys.append(m_copies[i].metaKey);
     qint64 number = 0;
     for (CBUserDefinedFieldDefinition& copy : m_copies) {
         if (copy.deleted)
@@ -455,34 +513,56 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             continue;
         field->setFieldIndex(copy.fieldIndex);
         if (field->FieldName() != copy.fieldName)
-            nameChanged = true;
+            changedKeys.append(copy.metaKey);
         field->setFieldName(copy.fieldName);
         field->setDefaultValue(copy.defaultValue);
     }
 
-    if (!lists.empty() || nameChanged) {
-        // The stored fields still carry their old types and lists while the items convert.
+    // The stored fields take their new types and lists before any item is written: an item's
+    // text carries the definition it is written with, and is read back by it.
+    std::vector<int> oldTypes;
+    for (size_t i : lists.typeChanges) {
+        oldTypes.push_back(m_copies[i].field->fieldType);
+        if (auto* field = model::UserDefinedFields::storedDefinition(context, m_copies[i].metaKey))
+            field->setFieldType(m_copies[i].fieldType);
+    }
+    for (size_t i : lists.listChanges) {
+        if (auto* field = model::UserDefinedFields::storedDefinition(context, m_copies[i].metaKey))
+            field->changeTableViewType(m_copies[i].tableViewTypes);
+    }
+
+    if (!changedKeys.isEmpty()) {
         QStringList deletedKeys;
         for (size_t i : lists.deleted)
             deletedKeys.append(m_copies[i].metaKey);
         const model::FetchResult items = context.fetch({m_setup.itemName});
         for (model::Object* object : items.objects) {
             auto* item = dynamic_cast<model::CBCollectible*>(object);
-            if (!item)
+            // An item without a value of a changed field keeps its text as it is.
+            if (!item || !item->userDefinedValues().holdsValueForAnyOf(changedKeys))
                 continue;
             model::ItemUserDefinedValues& values = item->userDefinedValues();
             if (!deletedKeys.isEmpty())
                 values.removeUserDefinedValuesFromFieldList(deletedKeys);
             for (size_t i : lists.listChanges)
                 values.changeTableViewType(m_copies[i].tableViewTypes, m_copies[i].metaKey);
-            for (size_t i : lists.typeChanges)
-                values.changeFieldType(m_copies[i].fieldType, m_copies[i].metaKey);
+            for (size_t n = 0; n < lists.typeChanges.size(); ++n) {
+                const CBUserDefinedFieldDefinition& copy = m_copies[lists.typeChanges[n]];
+                values.changeFieldType(oldTypes[n], copy.fieldType, copy.metaKey);
+            }
             item->setUDFXML(true);
             item->updateSearchField();
         }
         m_rewroteItems = true;
     }
 
+    // Pick-list values the new types cannot keep go once no item names them any more.
+    for (size_t n = 0; n < lists.typeChanges.size(); ++n) {
+        const CBUserDefinedFieldDefinition& copy = m_copies[lists.typeChanges[n]];
+        auto* field = model::UserDefinedFields::storedDefinition(context, copy.metaKey);
+        if (field && !model::CBUserDefinedField::keepsPickListValues(oldTypes[n], copy.fieldType))
+            field->removeUserDefinedLookupItems();
+    }
     for (size_t i : lists.deleted) {
         const CBUserDefinedFieldDefinition& copy = m_copies[i];
         if (model::CBUserDefinedField* field =
@@ -494,14 +574,6 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
         } else {
             m_setup.registry.removeUserDefinedField(copy.metaKey);
         }
-    }
-    for (size_t i : lists.typeChanges) {
-        if (auto* field = model::UserDefinedFields::storedDefinition(context, m_copies[i].metaKey))
-            field->changeFieldType(m_copies[i].fieldType);
-    }
-    for (size_t i : lists.listChanges) {
-        if (auto* field = model::UserDefinedFields::storedDefinition(context, m_copies[i].metaKey))
-            field->changeTableViewType(m_copies[i].tableViewTypes);
     }
     std::erase_if(m_copies, [](const auto& copy) { return copy.deleted; });
     for (CBUserDefinedFieldDefinition& copy : m_copies) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace cv
@@ -106,12 +107,18 @@ public:
     // before the position-th copy shown (its group still holds it).
     bool dropAtTopLevel(int copy, int position);
 
+    // --- Field names ----------------------------------------------------------------------------
+    // False, after telling the user, when a field left has an empty name or one another field
+    // has (case aside).
+    bool fieldNamesAcceptable();
+
     // --- Closing ------------------------------------------------------------------------------
     // True when the window may close without saving: nothing changed, or the user discards.
     bool shouldCancel();
     // True when nothing needs a warning or the user confirmed it.
     bool shouldSaveUserDefinedFields();
-    // The save of OK: the stored fields take the copies; the items follow where needed.
+    // The save of OK: the stored fields take the copies; the items follow where needed. Refused
+    // (false, nothing stored) while a name is not acceptable.
     bool saveUserDefinedFields();
     // Whether the last save rewrote the items' values.
     bool rewroteItems() const { return m_rewroteItems; }
@@ -133,6 +140,12 @@ private:
     bool warnings(const QString& key) const;
     CheckboxAnswer askCheckbox(const QString& title, const QString& message, const QString& key);
     void changeFieldType(CBUserDefinedFieldDefinition& copy, int newType);
+    // Why `name` cannot be a field's (`renamed` aside): an empty text for no name, else the
+    // name that is taken; nothing when it can.
+    std::optional<QString> refusedName(const QString& name,
+                                       const CBUserDefinedFieldDefinition* renamed) const;
+    // True when the name can be taken; otherwise the user is told why and false comes back.
+    bool tellWhenRefused(const QString& name, const CBUserDefinedFieldDefinition* renamed);
     Lists changeLists() const;
 
     Setup m_setup;

@@ -269,6 +269,8 @@ void LookupItemListController::filterResults(const QString& text)
     // Rows that the filter hides are no longer selected.
     std::erase_if(m_selection,
                   [this](CBProxyLookupListItem* proxy) { return m_table.rowOf(proxy) < 0; });
+    // The count is of the values the table shows, so it follows every search.
+    updateCount();
     setMergeControls();
     emit selectionChangedHere();
 }

@@ -43,7 +43,10 @@ namespace cv::app
 class DocumentWindowFixture : public ::testing::Test
 {
 protected:
-    DocumentWindowFixture()
+    // `settingsFile` keeps the user defaults in that file, so that a later fixture over the same
+    // file and package is a second run of the program; empty keeps them in memory.
+    explicit DocumentWindowFixture(const QString& settingsFile = QString())
+        : defaults(settingsFile)
     {
         defaults.registerDefaults(document::BundleInfo::registeredDefaults());
         registry.init();

@@ -350,6 +350,66 @@ TEST_F(EditInListWindowTest, AGenreCellOpensItsPopupAndTheListsKeysCancelOrCommi
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
+// A number column refuses what the edit window refuses, with the same message: the comic keeps
+// its number whether the edit ends with Return or by leaving the mode, and nothing is told when
+// the text is a number.
+TEST_F(EditInListWindowTest, ANumberColumnRefusesATextThatIsNoNumberAndKeepsTheValue)
+{
+    if (listModel().columnOfKey(u"IssueNo"_s) < 0) {
+        std::vector<mainwindow::ListColumn> columns = listModel().columns();
+        columns.push_back(mainwindow::ListColumns::column(
+            registry.tableColumnMetadataForKey(u"IssueNo"_s), u"Issue No."_s, 80, false));
+        listModel().setColumns(std::move(columns));
+    }
+    toggle()->trigger();
+    model::CBComic* comic = comicAt(0);
+    ASSERT_NE(comic, nullptr);
+    struct Case {
+        QString typed;
+        bool leaveMode; // the edit ends by leaving the mode, not with Return
+        qint64 kept;
+        bool told;
+    };
+    const Case cases[] = {
+        {u"14"_s, false, 14, false},  {u"abc"_s, false, 14, true}, {u"1.5"_s, false, 14, true},
+        {u"15 "_s, false, 15, false}, {u"abc"_s, true, 15, true},
+    };
+    for (const Case& c : cases) {
+        const qsizetype askedBefore = alerts.asked().size();
+        if (c.told)
+            alerts.answerNext(0);
+        const int row = listModel().rowOf(comic);
+        selectRows({row});
+        QLineEdit* editor = openEditor(cell(row, u"IssueNo"_s));
+        ASSERT_NE(editor, nullptr) << c.typed.toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        if (c.leaveMode)
+            toggle()->trigger();
+        else
+            QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+        EXPECT_EQ(comic->valueForKey(u"IssueNumber"_s).toInt(), c.kept) << c.typed.toStdString();
+        ASSERT_EQ(alerts.asked().size(), askedBefore + (c.told ? 1 : 0)) << c.typed.toStdString();
+        if (c.told) {
+            EXPECT_EQ(alerts.asked().last().title, u"Invalid Value"_s);
+            EXPECT_EQ(alerts.asked().last().message,
+                      u"\u201c%1\u201d is not a number."_s.arg(c.typed.trimmed()));
+            EXPECT_EQ(alerts.asked().last().informativeText,
+                      u"Issue No. keeps its value. Type a number, or empty the field."_s);
+        }
+    }
+    EXPECT_FALSE(editing().isOn());
+    // Leaving the mode saved the number the comic kept.
+    const qint64 id = comic->uniqueID();
+    reopen(2);
+    qint64 stored = -1;
+    for (model::Reflectable* object : session.context()->fetch({u"Comic"_s}).objects)
+        if (auto* again = dynamic_cast<model::CBComic*>(object); again && again->uniqueID() == id)
+            stored = again->valueForKey(u"IssueNumber"_s).toInt();
+    EXPECT_EQ(stored, 15);
+}
+
 TEST_F(EditInListWindowTest, ClosingTheWindowInTheModeKeepsWhatWasTyped)
 {
     toggle()->trigger();

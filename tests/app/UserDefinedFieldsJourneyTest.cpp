@@ -5,34 +5,51 @@
 
 #include "DocumentWindowFixture.h"
 #include "app/WindowCommands.h"
+#include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
 #include "document/CBComicDocument.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/SetPreferenceKeys.h"
+#include "folders/widgets/DetailsPane.h"
+#include "folders/widgets/TextBrowserDetailsView.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
 #include "mainwindow/menus/MenuActionNames.h"
+#include "mainwindow/status/StatusLineController.h"
+#include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
+#include "model/entities/CBUserDefinedField.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
 #include "ui/CBCheckboxMessageController.h"
+#include "userfields/CBUserDefinedFieldsController.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <iterator>
+#include <optional>
 
 namespace cv::app
 {
@@ -45,6 +62,11 @@ using userfields::CBUserDefinedFieldsWindowController;
 class UserDefinedFieldsJourneyTest : public DocumentWindowFixture
 {
 protected:
+    explicit UserDefinedFieldsJourneyTest(const QString& settingsFile = QString())
+        : DocumentWindowFixture(settingsFile)
+    {
+    }
+
     static QAction* itemIn(const QMenu* menu, const QString& title)
     {
         if (!menu)
@@ -102,6 +124,78 @@ protected:
         window.outline()->closePersistentEditor(current, 0);
         current->setText(0, name);
         QTest::qWait(20);
+    }
+
+    static QTreeWidgetItem* rowNamed(const CBUserDefinedFieldsWindowController& window,
+                                     const QString& name)
+    {
+        for (QTreeWidgetItemIterator it(window.outline()); *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+    // Drops the named field on a group: 0 both lists, 1 the comics, 2 the stories.
+    static void moveToGroup(CBUserDefinedFieldsWindowController& window, const QString& name,
+                            int group)
+    {
+        QTreeWidgetItem* row = rowNamed(window, name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        const int copy =
+            window.controller().rows()[size_t(row->data(0, Qt::UserRole + 1).toInt())].copy;
+        window.dropCopyOnGroup(copy, group, -1);
+    }
+    // Chooses another type in the field's type cell.
+    static void retype(CBUserDefinedFieldsWindowController& window, const QString& name, int type)
+    {
+        QTreeWidgetItem* row = rowNamed(window, name);
+        ASSERT_NE(row, nullptr) << name.toStdString();
+        row->setText(1, UserDefinedFieldTypes::fullTypeString(type));
+        QTest::qWait(20);
+    }
+    std::optional<UserDefinedFieldDefinition> fieldNamed(const QString& name) const
+    {
+        return session.document()->userDefinedFields().findUserDefinedFieldByFieldName(name);
+    }
+    // The value's text as it is stored (a date's day-month-year), or nothing without a value.
+    std::optional<QString> valueOf(model::CBItem& item, const QString& fieldName) const
+    {
+        const auto field = fieldNamed(fieldName);
+        if (!field)
+            return std::nullopt;
+        const model::CBUserDefinedValue* value =
+            item.userDefinedValues().getUserDefinedValueForMetaKey(field->metaKey);
+        if (!value)
+            return std::nullopt;
+        return value->unformattedStringValue();
+    }
+    // The first comic the list shows (rows of folders aside), once the list, made again after
+    // the fields window, shows one.
+    model::CBComic* firstComic() const
+    {
+        model::CBComic* found = nullptr;
+        QTest::qWaitFor([&] {
+            for (int row = 0; row < listModel().rowCount() && !found; ++row)
+                found = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+            return found != nullptr;
+        });
+        return found;
+    }
+    model::CBComic* comicWithId(qint64 id) const
+    {
+        for (model::Reflectable* object : session.context()->fetch({u"Comic"_s}).objects)
+            if (auto* comic = dynamic_cast<model::CBComic*>(object);
+                comic && comic->uniqueID() == id)
+                return comic;
+        return nullptr;
+    }
+    // No question about data loss is asked in these runs.
+    void noLossWarnings()
+    {
+        using userfields::CBUserDefinedFieldsController;
+        for (const QString& key : {CBUserDefinedFieldsController::kChangeFieldTypeWarningKey,
+                                   CBUserDefinedFieldsController::kChangeTableViewTypeWarningKey,
+                                   CBUserDefinedFieldsController::kDeleteWarningKey})
+            defaults.setValue(key, false);
     }
 
     QStringList statisticsFields(const QString& category) const
@@ -295,6 +389,401 @@ TEST_F(UserDefinedFieldsJourneyTest, AFieldsColumnIsEditedInTheList)
         .find(QLatin1String(mainwindow::MenuActionNames::kToggleEditModeButton))
         ->trigger();
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// Fields of all seven types on comics and stories, retyped or moved to other lists in the
+// window: each value is found in its own field at the next opening, converted where the type
+// changed, and no field is made on the way.
+TEST_F(UserDefinedFieldsJourneyTest, RetypedAndMovedFieldsKeepTheirValuesAtTheNextOpening)
+{
+    using namespace UserDefinedFieldType;
+    struct Case {
+        QString name;
+        int type;
+        int group; // 0 both lists, 1 the comics, 2 the stories
+        QString typed;
+        int newType; // the same type when only moved
+        int newGroup;
+        QString kept; // the stored text at the next opening; empty: as stored at first
+    };
+    const Case cases[] = {
+        {u"Note"_s, Text, 0, u"14"_s, WholeNumber, 0, u"14"_s},
+        {u"Signed"_s, PickList, 1, u"Silver"_s, CheckboxList, 1, u"Silver"_s},
+        {u"Count"_s, WholeNumber, 1, u"7"_s, Text, 1, u"7"_s},
+        {u"Paid"_s, DecimalNumber, 1, u"2.5"_s, Text, 1, u"2.5"_s},
+        {u"Read"_s, Checkbox, 1, u"1"_s, Checkbox, 0, u"1"_s},
+        {u"Bought"_s, Date, 1, u"5-3-2010"_s, Date, 0, QString()}, // as stored at first
+        {u"Colours"_s, CheckboxList, 2, u"Red"_s, PickList, 0, u"Red"_s},
+    };
+    noLossWarnings();
+    writeExample();
+    openPackage(2);
+    ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+        for (const Case& c : cases) {
+            addNamed(window, c.type, c.name);
+            moveToGroup(window, c.name, c.group);
+        }
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    model::CBComic* comic = firstComic();
+    ASSERT_NE(comic, nullptr);
+    auto* story = dynamic_cast<model::CBComicStory*>(
+        model::CBItem::newObjectWithEntityName(u"ComicStory"_s, *session.context()));
+    ASSERT_NE(story, nullptr);
+    comic->addToMany(*comic->propertyNamed(u"Stories"), story);
+    const auto holder = [&](int group) -> model::CBItem& {
+        return group == 2 ? static_cast<model::CBItem&>(*story) : *comic;
+    };
+    QMap<QString, QString> storedAtFirst;
+    for (const Case& c : cases) {
+        holder(c.group).userDefinedValues().addUserDefinedValueFromString(c.typed,
+                                                                          *fieldNamed(c.name));
+        storedAtFirst.insert(c.name, valueOf(holder(c.group), c.name).value_or(QString()));
+    }
+    parts.commands->saveChanges();
+    const qint64 comicId = comic->uniqueID();
+    const qsizetype fields = session.document()->userDefinedFields().count();
+
+    alerts.answerNext(0); // "Changes found": Yes
+    ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+        for (const Case& c : cases) {
+            if (c.newType != c.type)
+                retype(window, c.name, c.newType);
+            if (c.newGroup != c.group)
+                moveToGroup(window, c.name, c.newGroup);
+        }
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+
+    reopen(2);
+    EXPECT_EQ(session.document()->userDefinedFields().count(), fields);
+    comic = comicWithId(comicId);
+    ASSERT_NE(comic, nullptr);
+    const std::vector<model::CBComicStory*> stories = comic->rankedStories();
+    ASSERT_EQ(stories.size(), 1u);
+    for (const Case& c : cases) {
+        const auto field = fieldNamed(c.name);
+        ASSERT_TRUE(field) << c.name.toStdString();
+        EXPECT_EQ(field->fieldType, c.newType) << c.name.toStdString();
+        model::CBItem& item = c.group == 2 ? static_cast<model::CBItem&>(*stories.front())
+                                           : static_cast<model::CBItem&>(*comic);
+        const QString kept = c.kept.isEmpty() ? storedAtFirst.value(c.name) : c.kept;
+        EXPECT_FALSE(kept.isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(valueOf(item, c.name), std::optional<QString>(kept)) << c.name.toStdString();
+    }
+}
+
+// A database whose comics still carry a field's older definition (a field retyped before the
+// comics were written with the new one) reads each value into the field it belongs to.
+TEST_F(UserDefinedFieldsJourneyTest, ComicsCarryingAnOlderDefinitionAreReadIntoTheirField)
+{
+    writeExample();
+    openPackage(2);
+    ASSERT_TRUE(runWindow([](CBUserDefinedFieldsWindowController& window) {
+        addNamed(window, UserDefinedFieldType::Text, u"Count"_s);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    auto* comic = firstComic();
+    ASSERT_NE(comic, nullptr);
+    comic->userDefinedValues().addUserDefinedValueFromString(u"14"_s, *fieldNamed(u"Count"_s));
+    parts.commands->saveChanges();
+    // The field alone changes type, as it did after the comics were written.
+    model::UserDefinedFields::storedDefinition(*session.context(), fieldNamed(u"Count"_s)->metaKey)
+        ->setFieldType(UserDefinedFieldType::WholeNumber);
+    parts.commands->saveChanges();
+    const qint64 comicId = comic->uniqueID();
+    const qsizetype fields = session.document()->userDefinedFields().count();
+
+    reopen(2);
+    EXPECT_EQ(session.document()->userDefinedFields().count(), fields);
+    comic = comicWithId(comicId);
+    ASSERT_NE(comic, nullptr);
+    EXPECT_EQ(valueOf(*comic, u"Count"_s), std::optional<QString>(u"14"_s));
+    EXPECT_EQ(comic->valueForKey(fieldNamed(u"Count"_s)->metaKey + u"xUDFxstring"_s).toInt(), 14);
+}
+
+// Two fields of one name could not be told apart: the window refuses an empty name or one
+// another field has, as the pick-list manager refuses a duplicate value, and OK stores nothing
+// while two added fields still share "New Field".
+TEST_F(UserDefinedFieldsJourneyTest, EmptyAndDuplicateFieldNamesAreRefused)
+{
+    writeExample();
+    openPackage(2);
+    const qsizetype before = session.document()->userDefinedFields().count();
+    struct Rename {
+        QString typed;
+        QString title;
+        QString message;
+    };
+    const Rename refused[] = {
+        {QString(), u"Empty field name"_s, u"A field needs a name."_s},
+        {u"  "_s, u"Empty field name"_s, u"A field needs a name."_s},
+        {u"shelf"_s, u"Duplicate field name"_s, u"shelf is already the name of a field."_s},
+    };
+    // Each refusal is told with one OK button; the window is then cancelled ("Yes": discard).
+    for (int answer = 0; answer < int(std::size(refused)) + 2; ++answer)
+        alerts.answerNext(1);
+    QList<QStringList> told;
+    qsizetype seen = alerts.asked().size();
+    const auto lastTold = [&] {
+        if (alerts.asked().size() > seen)
+            told.append(QStringList{alerts.asked().last().title, alerts.asked().last().message});
+        else
+            told.append(QStringList());
+        seen = alerts.asked().size();
+    };
+    QStringList namesKept;
+    bool openAfterOk = false;
+    ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+        addNamed(window, UserDefinedFieldType::Text, u"Shelf"_s);
+        addNamed(window, UserDefinedFieldType::Text, u"Mood"_s);
+        for (const Rename& r : refused) {
+            QTreeWidgetItem* mood = rowNamed(window, u"Mood"_s);
+            if (!mood)
+                return;
+            window.outline()->setCurrentItem(mood);
+            mood->setText(0, r.typed);
+            QTest::qWait(20);
+            lastTold();
+            namesKept.append(rowNamed(window, u"Mood"_s) ? u"Mood"_s : r.typed);
+        }
+        // Two untouched new fields share their name: OK says so and stores nothing.
+        for (int added = 0; added < 2; ++added) {
+            window.addButton()->menu()->actions().at(UserDefinedFieldType::Text)->trigger();
+            window.outline()->closePersistentEditor(window.outline()->currentItem(), 0);
+        }
+        QTest::qWait(20);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        lastTold();
+        openAfterOk = window.isVisible();
+    }));
+    ASSERT_EQ(told.size(), qsizetype(std::size(refused)) + 1);
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_EQ(told[qsizetype(i)], (QStringList{refused[i].title, refused[i].message}))
+            << refused[i].typed.toStdString();
+        EXPECT_EQ(namesKept.value(qsizetype(i)), u"Mood"_s) << refused[i].typed.toStdString();
+    }
+    EXPECT_EQ(told.last(), (QStringList{u"Duplicate field name"_s,
+                                        u"New Field is already the name of a field."_s}));
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(session.document()->userDefinedFields().count(), before);
+    EXPECT_TRUE(alerts.scriptUsedUp());
+}
+
+// The details page shows the comic's user-defined values under the user-defined heading, and a
+// quick search typed into the search field marks the text it found in the page.
+TEST_F(UserDefinedFieldsJourneyTest, TheDetailsPageShowsUserValuesAndMarksTheSearchedText)
+{
+    using namespace UserDefinedFieldType;
+    writeExample();
+    openPackage(2);
+    struct Shown {
+        QString name;
+        int type;
+        QString typed;
+        QString shown;
+    };
+    const Shown values[] = {
+        {u"Signed by"_s, Text, u"Silverline Studio"_s, u"Silverline Studio"_s},
+        {u"Copies"_s, WholeNumber, u"3"_s, u"3"_s},
+        {u"Read copy"_s, Checkbox, u"1"_s, u"Yes"_s},
+        {u"Colours"_s, CheckboxList, u"Crimson"_s, u"Crimson"_s},
+    };
+    ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+        for (const Shown& v : values)
+            addNamed(window, v.type, v.name);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    auto* comic = firstComic();
+    ASSERT_NE(comic, nullptr);
+    for (const Shown& v : values)
+        comic->userDefinedValues().addUserDefinedValueFromString(v.typed, *fieldNamed(v.name));
+    comic->updateSearchField();
+    parts.commands->saveChanges();
+
+    WindowDetails& details = *parts.details;
+    const auto page = [&details] {
+        return dynamic_cast<TextBrowserDetailsView*>(&details.pane().detailsView());
+    };
+    ASSERT_NE(page(), nullptr);
+    const auto showComic = [&] {
+        const int before = details.pane().pagesShown();
+        lists().listView()->selectionModel()->setCurrentIndex(
+            listModel().index(listModel().rowOf(comic), 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        details.refresh();
+        return QTest::qWaitFor([&] { return details.pane().pagesShown() > before; });
+    };
+    ASSERT_TRUE(showComic());
+    const QString text = page()->toPlainText();
+    EXPECT_TRUE(text.contains(u"User Defined"_s)) << text.toStdString();
+    for (const Shown& v : values) {
+        EXPECT_TRUE(text.contains(v.name) && text.contains(v.shown))
+            << v.name.toStdString() << " in " << text.toStdString();
+    }
+
+    QLineEdit* search = lists().searchField();
+    search->setFocus();
+    QTest::keyClicks(search, u"silverline"_s);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return !lists().statusLine().isQuickSearchPending(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_GE(listModel().rowOf(comic), 0);
+    ASSERT_TRUE(showComic());
+    const QTextCursor found =
+        page()->document()->find(u"Silverline"_s, 0, QTextDocument::FindCaseSensitively);
+    ASSERT_FALSE(found.isNull()) << page()->toPlainText().toStdString();
+    EXPECT_NE(found.charFormat().background().style(), Qt::NoBrush)
+        << page()->toHtml().toStdString();
+    // Another text in the page is left as it is.
+    const QTextCursor other = page()->document()->find(u"Copies"_s);
+    ASSERT_FALSE(other.isNull());
+    EXPECT_EQ(other.charFormat().background().style(), Qt::NoBrush);
+}
+
+// A second run of the program over the same settings file and database: the window of each run
+// is made by the application's own binding.
+class UserDefinedFieldsLaunch final : public UserDefinedFieldsJourneyTest
+{
+public:
+    UserDefinedFieldsLaunch(const QString& settingsFile, const QString& package)
+        : UserDefinedFieldsJourneyTest(settingsFile)
+    {
+        packagePath = package;
+    }
+    void TestBody() override {}
+
+    void writeAndOpen()
+    {
+        writeExample();
+        openPackage(2);
+    }
+    void open() { openPackage(2); }
+    // Adds the fields in the window and shows them as list columns in a column set of their own.
+    void addFieldsAsColumns(const QStringList& names)
+    {
+        ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+            for (const QString& name : names)
+                addNamed(window, UserDefinedFieldType::PickList, name);
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        }));
+        CBTableColumnSet set = CBTableColumnSet::newColumnSet(CBTableColumnSet::Kind::Columns);
+        set.setColumnSetName(u"With my fields"_s);
+        QList<CBTableColumn> columns{CBTableColumn::tableColumnWithKey(u"Title"_s, true, true)};
+        for (const QString& name : names)
+            columns.append(
+                CBTableColumn::tableColumnWithKey(fieldNamed(name)->metaKey, true, true));
+        set.setColumns(columns);
+        ASSERT_TRUE(set.saveSetInDocument(preferences));
+        defaults.setValue(QString(SetPreferenceKeys::kCurrentColumnSet), set.UUID());
+        parts.setMenus->updateCustomColumnFieldsMenu();
+        lists().list().rebuildColumns(lists().countersShown());
+    }
+    void removeField(const QString& name)
+    {
+        alerts.answerNext(0); // "Changes found": Yes
+        ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+            window.outline()->setCurrentItem(rowNamed(window, name));
+            QTest::mouseClick(window.removeButton(), Qt::LeftButton);
+            QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        }));
+    }
+    QString metaKeyOf(const QString& name) const
+    {
+        const auto field = fieldNamed(name);
+        return field ? field->metaKey : QString();
+    }
+    // Whether any stored column set still names the key, read from the stored archives
+    // themselves (reading them as sets would drop a key no field has).
+    bool storedColumnSetsName(const QString& key) const
+    {
+        const QVariantMap sets =
+            preferences.applicationPreferenceForKey(QString(SetPreferenceKeys::kColumnsSet))
+                .toMap();
+        for (const QVariant& archive : sets)
+            if (archive.toByteArray().contains(key.toUtf8()))
+                return true;
+        return false;
+    }
+    QStringList shownHeaders() const { return headers(); }
+    void setNoLossWarnings() { noLossWarnings(); }
+    void setOnFirstComic(const QString& fieldName, const QString& text)
+    {
+        auto* comic = firstComic();
+        ASSERT_NE(comic, nullptr);
+        comic->userDefinedValues().addUserDefinedValueFromString(text, *fieldNamed(fieldName));
+        parts.commands->saveChanges();
+    }
+    // Shows the first comic's page and takes a picture of the screen.
+    void screenshot(const QString& file)
+    {
+        window()->move(0, 0);
+        const int before = parts.details->pane().pagesShown();
+        lists().listView()->selectionModel()->setCurrentIndex(listModel().index(0, 0),
+                                                              QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->pane().pagesShown() > before; }));
+        // The page scrolled to the user-defined values.
+        if (auto* page =
+                dynamic_cast<TextBrowserDetailsView*>(&parts.details->pane().detailsView())) {
+            page->moveCursor(QTextCursor::End);
+            page->ensureCursorVisible();
+        }
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    }
+};
+
+TEST(UserDefinedFieldsRelaunchTest, FieldColumnsComeBackAtTheNextLaunchAndGoWithTheirField)
+{
+    QTemporaryDir kept;
+    const QString settings = kept.filePath(u"UserDefaults.plist"_s);
+    const QString package = kept.filePath(u"Mine.vdxp"_s);
+    QString moodKey;
+    {
+        UserDefinedFieldsLaunch first(settings, package);
+        first.setNoLossWarnings();
+        first.writeAndOpen();
+        first.addFieldsAsColumns({u"Shelf"_s, u"Mood"_s});
+        EXPECT_TRUE(first.shownHeaders().contains(u"Mood"_s))
+            << first.shownHeaders().join(u", ").toStdString();
+        moodKey = first.metaKeyOf(u"Mood"_s);
+    }
+    UserDefinedFieldsLaunch second(settings, package);
+    second.open();
+    QTest::qWait(50);
+    EXPECT_TRUE(second.shownHeaders().contains(u"Shelf"_s))
+        << second.shownHeaders().join(u", ").toStdString();
+    EXPECT_TRUE(second.shownHeaders().contains(u"Mood"_s))
+        << second.shownHeaders().join(u", ").toStdString();
+
+    ASSERT_TRUE(second.storedColumnSetsName(moodKey));
+    second.removeField(u"Mood"_s);
+    EXPECT_FALSE(second.shownHeaders().contains(u"Mood"_s));
+    EXPECT_TRUE(second.shownHeaders().contains(u"Shelf"_s));
+    EXPECT_FALSE(second.storedColumnSetsName(moodKey));
+}
+
+// The fields as list columns and on the details page after a relaunch, as a user sees them: run
+// under a real display with CV_SCREENSHOT_DIR set.
+TEST(UserDefinedFieldsRelaunchTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("CV_SCREENSHOT_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "CV_SCREENSHOT_DIR not set or no real display";
+    QTemporaryDir kept;
+    const QString settings = kept.filePath(u"UserDefaults.plist"_s);
+    const QString package = kept.filePath(u"Mine.vdxp"_s);
+    {
+        UserDefinedFieldsLaunch first(settings, package);
+        first.writeAndOpen();
+        first.addFieldsAsColumns({u"Shelf"_s, u"Signed by"_s});
+        first.setOnFirstComic(u"Shelf"_s, u"Box 3"_s);
+        first.setOnFirstComic(u"Signed by"_s, u"Silverline Studio"_s);
+    }
+    UserDefinedFieldsLaunch second(settings, package);
+    second.open();
+    second.screenshot(folder + u"/s61-udf-relaunch.png"_s);
 }
 
 } // namespace

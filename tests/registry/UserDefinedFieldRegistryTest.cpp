@@ -182,6 +182,8 @@ TEST(UserDefinedFieldDefinition, DefinitionXml)
         QString xml;
         row.definition.exportXMLToString(xml);
         EXPECT_EQ(xml, QString::fromLatin1(row.xml));
+        // The key written is read back: it names the field whatever else changed since.
+        EXPECT_EQ(readElement(xml).metaKey, row.definition.metaKey) << row.xml;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model/entities/ValueTransformers.h"
 #include "registry/UserDefinedFieldDefinition.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -119,11 +120,39 @@ qint64 EditInListCommit::leadingInteger(const QString& text)
     return match.hasMatch() ? match.captured(0).trimmed().toLongLong() : 0;
 }
 
+bool EditInListCommit::isReadable(const CBTableColumnMetadata& row, const QString& typed)
+{
+    const EditorKind kind = editorKind(row);
+    if (kind != EditorKind::Increment && kind != EditorKind::Decimal)
+        return true;
+    QString text = CBString::stringWithoutNewLine(typed);
+    if (kind == EditorKind::Increment)
+        text = CBString::removeCurrency(text);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return true;
+    // A stepped column without a currency holds whole numbers (issue, pages, quantity, a
+    // whole-number field), as the edit window's fields for them do.
+    const bool whole = kind == EditorKind::Increment && row.valueTransformer.isEmpty();
+    bool ok = false;
+    for (const QLocale& locale : {QLocale(), QLocale::c()}) {
+        if (whole) {
+            static_cast<void>(locale.toLongLong(text, &ok));
+        } else {
+            const double number = locale.toDouble(text, &ok);
+            ok = ok && std::isfinite(number);
+        }
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
 bool EditInListCommit::commit(model::CBItem& item, const CBTableColumnMetadata& row,
                               const QString& typed, bool modeOn) const
 {
     const EditorKind kind = editorKind(row);
-    if (!modeOn || kind == EditorKind::None)
+    if (!modeOn || kind == EditorKind::None || !isReadable(row, typed))
         return false;
     const QString text = CBString::stringWithoutNewLine(typed);
     if (auto* owner = dynamic_cast<model::CBCollectible*>(item.mainParent()))

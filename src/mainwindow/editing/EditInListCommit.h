@@ -63,8 +63,13 @@ public:
     // Editing may end unless the row asks for a non-blank text and the text is blank.
     static bool mayEndEditing(const CBTableColumnMetadata& row, const QString& text);
 
+    // Whether the typed text can be stored in the column: a number column takes only a text
+    // that reads as a number (a whole one in a column of whole numbers), or an empty text, as
+    // the edit window does; anything else would store 0 over the value.
+    static bool isReadable(const CBTableColumnMetadata& row, const QString& typed);
+
     // Stores the typed text on `item` as the column's kind says; false when nothing was
-    // stored because the mode is off or the column has no kind. Typed text is never refused.
+    // stored because the mode is off, the column has no kind or the text is not readable.
     bool commit(model::CBItem& item, const CBTableColumnMetadata& row, const QString& typed,
                 bool modeOn = true) const;
 

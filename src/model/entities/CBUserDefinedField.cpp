@@ -180,12 +180,16 @@ Value CBUserDefinedField::emptyValueForType(int fieldType)
 
 // --- Changes ------------------------------------------------------------------------------------
 
-void CBUserDefinedField::changeFieldType(int fieldType)
+bool CBUserDefinedField::keepsPickListValues(int oldType, int newType)
 {
     using namespace UserDefinedFieldType;
-    const bool keepsPickListValues = (m_fieldType != PickList || fieldType == CheckboxList) &&
-                                     (m_fieldType != CheckboxList || fieldType == PickList);
-    if (!keepsPickListValues)
+    return (oldType != PickList || newType == CheckboxList) &&
+           (oldType != CheckboxList || newType == PickList);
+}
+
+void CBUserDefinedField::changeFieldType(int fieldType)
+{
+    if (!keepsPickListValues(m_fieldType, fieldType))
         removeUserDefinedLookupItems();
     setFieldType(fieldType);
 }

@@ -63,6 +63,8 @@ public:
     // --- Changes --------------------------------------------------------------------------------
     // Retypes the field; its pick-list values go when the new type cannot keep them.
     void changeFieldType(int fieldType);
+    // Whether a field retyped from one type to the other keeps its pick-list values.
+    static bool keepsPickListValues(int oldType, int newType);
     void changeTableViewType(const QString& tableViewTypes);
     // Deletes every stored pick-list value of the field and saves the context when it can.
     void removeUserDefinedLookupItems();

@@ -204,13 +204,12 @@ void CBUserDefinedValue::setValueFromString(const QString& text, CBItem& item, i
     }
 }
 
-void CBUserDefinedValue::changeFieldType(int newType, CBItem& item)
+void CBUserDefinedValue::changeFieldType(int oldType, int newType, CBItem& item)
 {
-    const auto definition = field();
-    if (!definition || m_strValue.isEmpty())
+    if (m_strValue.isEmpty())
         return;
     QString text;
-    switch (definition->fieldType) {
+    switch (oldType) {
     case CheckboxList: {
         const LookupItems chosen = getUserDefinedLookupItems();
         text = chosen.isEmpty() ? QString("") : displayNameOf(chosen.first());
@@ -631,21 +630,23 @@ bool CBUserDefinedValue::readDateText(const QString& text)
     return false;
 }
 
-bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
+bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
+                                              UserDefinedFields::ElementSource source)
 {
     const std::vector<XmlNode> definitions = node.children("userdefinedfield");
     ObjectContext* context = item.context() ? item.context() : m_context;
     if (definitions.empty() || !context)
         return false;
-    const auto definition =
-        UserDefinedFields::resolveDefinitionElement(definitions.back(), *context);
+    const UserDefinedFieldElement element = readUserDefinedFieldElement(definitions.back());
+    const auto definition = UserDefinedFields::resolveDefinitionElement(element, *context, source);
     if (!definition)
         return false;
     m_fieldMetaKey = definition->metaKey;
     m_strValue.clear();
     const std::vector<XmlNode> values = node.children("value");
     const XmlNode last = values.empty() ? XmlNode() : values.back();
-    switch (definition->fieldType) {
+    const bool elementTyped = element.fieldType >= Text && element.fieldType <= CheckboxList;
+    switch (elementTyped ? element.fieldType : definition->fieldType) {
     case PickList:
         if (last && last.hasAttribute("id")) {
             if (const CBUserDefinedLookupItem* value = lookupItemFromElement(last, item))
@@ -703,6 +704,12 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item)
             m_strValue = last.text();
         break;
     }
+    // A text from outside holds the value as its own type had it; the field here has another
+    // type now, so the value is converted as a retyped field's values are. An item's own text
+    // needs no conversion: its values were converted when the field was retyped.
+    if (source == UserDefinedFields::ElementSource::Foreign && elementTyped &&
+        element.fieldType != definition->fieldType)
+        changeFieldType(element.fieldType, definition->fieldType, item);
     return !m_strValue.isEmpty();
 }
 

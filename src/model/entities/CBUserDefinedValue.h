@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/Value.h"
+#include "model/entities/UserDefinedFields.h"
 #include "registry/UserDefinedFieldDefinition.h"
 
 #include <QList>
@@ -61,8 +62,9 @@ public:
     // --- Setting (the owning item's pick-list links follow) ------------------------------------
     void setValue(const Value& value, CBItem& item);
     void setValueFromString(const QString& text, CBItem& item, int fieldType);
-    // Converts the stored text to another type while the definition still has the old one.
-    void changeFieldType(int fieldType, CBItem& item);
+    // Converts the stored text from the type it was stored as to another; the pick-list values
+    // it names must still exist.
+    void changeFieldType(int oldType, int newType, CBItem& item);
 
     // --- Pick-list values -----------------------------------------------------------------------
     CBUserDefinedLookupItem* getUserDefinedLookupItemByID(qint64 uniqueID) const;
@@ -105,8 +107,11 @@ public:
     // Appends the value element in stored form, or in template form for the full item XML.
     void exportXMLToString(QString& xml, bool forTemplate) const;
     // Reads a value element into this value for `item`; false when it yields nothing to keep
-    // (no definition element, or empty content).
-    bool loadValueFromXMLNode(const XmlNode& node, CBItem& item);
+    // (no definition element, or empty content). The content is read in the form of the type
+    // the element names, which is the form it was written in, also when the field has been
+    // retyped since.
+    bool loadValueFromXMLNode(const XmlNode& node, CBItem& item,
+                              UserDefinedFields::ElementSource source);
 
     // The stored form of a decimal number: any finite number, up to three decimals, "." as the
     // separator and no grouping; "" for anything else.

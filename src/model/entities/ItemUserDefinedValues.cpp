@@ -55,7 +55,7 @@ void ItemUserDefinedValues::ensureLoaded()
             const XmlNode root =
                 parsed.document->documentNode().selectLast(QStringLiteral("userdefinedvalues"));
             if (root)
-                readValues(root, true);
+                readValues(root, true, UserDefinedFields::ElementSource::Stored);
         }
     }
     m_loaded = true;
@@ -92,6 +92,17 @@ CBUserDefinedValue* ItemUserDefinedValues::getUserDefinedValueForMetaKey(const Q
     const auto it = std::find_if(m_values.begin(), m_values.end(),
                                  [&](const ValuePtr& v) { return v->fieldMetaKey() == metaKey; });
     return it == m_values.end() ? nullptr : it->get();
+}
+
+bool ItemUserDefinedValues::holdsValueForAnyOf(const QStringList& metaKeys)
+{
+    for (CBItem* section : m_item.userDefinedSections()) {
+        if (section->userDefinedValues().holdsValueForAnyOf(metaKeys))
+            return true;
+    }
+    ensureLoaded();
+    return std::any_of(m_values.begin(), m_values.end(),
+                       [&](const ValuePtr& v) { return metaKeys.contains(v->fieldMetaKey()); });
 }
 
 ItemUserDefinedValues::ValuePtr ItemUserDefinedValues::newValue(const QString& metaKey) const
@@ -196,14 +207,14 @@ void ItemUserDefinedValues::mergeItemsForMetaKey(const QString& metaKey, const Q
 
 // --- Field changes -------------------------------------------------------------------------------
 
-void ItemUserDefinedValues::changeFieldType(int fieldType, const QString& metaKey)
+void ItemUserDefinedValues::changeFieldType(int oldType, int newType, const QString& metaKey)
 {
     for (CBItem* section : m_item.userDefinedSections())
-        section->userDefinedValues().changeFieldType(fieldType, metaKey);
+        section->userDefinedValues().changeFieldType(oldType, newType, metaKey);
     CBUserDefinedValue* value = getUserDefinedValueForMetaKey(metaKey);
     if (!value)
         return;
-    value->changeFieldType(fieldType, m_item);
+    value->changeFieldType(oldType, newType, m_item);
     save();
 }
 
@@ -268,15 +279,17 @@ void ItemUserDefinedValues::parseUserDefinedValues(const XmlNode& valuesElement)
     ensureLoaded();
     if (valuesElement.children("userdefinedvalue").empty())
         return;
-    readValues(valuesElement, m_item.shouldOverrideExistingValues());
+    readValues(valuesElement, m_item.shouldOverrideExistingValues(),
+               UserDefinedFields::ElementSource::Foreign);
     save();
 }
 
-void ItemUserDefinedValues::readValues(const XmlNode& valuesElement, bool replaceExisting)
+void ItemUserDefinedValues::readValues(const XmlNode& valuesElement, bool replaceExisting,
+                                       UserDefinedFields::ElementSource source)
 {
     for (const XmlNode& element : valuesElement.children("userdefinedvalue")) {
         ValuePtr read = newValue(QString());
-        if (!read->loadValueFromXMLNode(element, m_item) || !read->field())
+        if (!read->loadValueFromXMLNode(element, m_item, source) || !read->field())
             continue;
         const auto same = std::find_if(m_values.begin(), m_values.end(), [&](const ValuePtr& v) {
             return v->fieldMetaKey() == read->fieldMetaKey();

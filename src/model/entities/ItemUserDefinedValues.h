@@ -2,6 +2,7 @@
 
 #include "model/core/Value.h"
 #include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/UserDefinedFields.h"
 
 #include <QMap>
 #include <QString>
@@ -42,6 +43,8 @@ public:
     void addUserDefinedValueToValues(ValuePtr value);
     CBUserDefinedValue* getUserDefinedValueForField(const UserDefinedFieldDefinition& field);
     CBUserDefinedValue* getUserDefinedValueForMetaKey(const QString& metaKey);
+    // Whether the item or one of its sections has a value of one of the fields.
+    bool holdsValueForAnyOf(const QStringList& metaKeys);
     // Whether the list has been read from the stored text (else the text is still the truth).
     bool isLoaded() const { return m_loaded; }
     // Forgets the list; the next use reads the stored text again.
@@ -69,7 +72,8 @@ public:
                               const QString& keptIDs);
 
     // --- Field changes --------------------------------------------------------------------------
-    void changeFieldType(int fieldType, const QString& metaKey);
+    // Converts the value of the field from the type it was stored as; saves.
+    void changeFieldType(int oldType, int newType, const QString& metaKey);
     // Drops the value when the item's own list is no longer among the field's; not saved here.
     void changeTableViewType(const QString& tableViewTypes, const QString& metaKey);
 
@@ -102,7 +106,8 @@ public:
 private:
     void ensureLoaded();
     // Reads the values of a values element into `target` without saving.
-    void readValues(const XmlNode& valuesElement, bool replaceExisting);
+    void readValues(const XmlNode& valuesElement, bool replaceExisting,
+                    UserDefinedFields::ElementSource source);
     void save();
     ValuePtr newValue(const QString& metaKey) const;
 

@@ -120,12 +120,19 @@ std::optional<UserDefinedFieldDefinition> findOrCreate(ObjectContext& context,
     return field ? std::optional(field->definition()) : std::nullopt;
 }
 
-std::optional<UserDefinedFieldDefinition> resolveDefinitionElement(const XmlNode& element,
-                                                                   ObjectContext& context)
+std::optional<UserDefinedFieldDefinition>
+resolveDefinitionElement(const UserDefinedFieldElement& element, ObjectContext& context,
+                         ElementSource source)
 {
-    const UserDefinedFieldElement read = readUserDefinedFieldElement(element);
-    return findOrCreate(context, read.fieldName, read.fieldType, read.tableViewTypes,
-                        read.fieldIndex);
+    if (!element.metaKey.isEmpty()) {
+        auto byKey = findByMetaKey(registryOf(&context), element.metaKey, &context);
+        if (source == ElementSource::Stored)
+            return byKey;
+        if (byKey && byKey->fieldName == element.fieldName)
+            return byKey;
+    }
+    return findOrCreate(context, element.fieldName, element.fieldType, element.tableViewTypes,
+                        element.fieldIndex);
 }
 
 } // namespace cv::model::UserDefinedFields

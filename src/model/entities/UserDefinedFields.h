@@ -58,10 +58,22 @@ std::optional<UserDefinedFieldDefinition>
 findOrCreate(ObjectContext& context, const QString& fieldName, int fieldType,
              const QString& tableViewTypes, std::optional<qint64> fieldIndex = std::nullopt);
 
-// Resolves a "userdefinedfield" element read from XML to a definition, creating it when no
-// field has its label, type and lists.
-std::optional<UserDefinedFieldDefinition> resolveDefinitionElement(const XmlNode& element,
-                                                                   ObjectContext& context);
+// Where a value element comes from, which decides how far the field key it carries is trusted.
+enum class ElementSource {
+    // An item's own stored text: the key names the field, whatever label, type or lists the
+    // element still carries (a field retyped or moved keeps its key); a key that names no field
+    // any more (a removed field) resolves to nothing.
+    Stored,
+    // Text from outside (an import): the key counts only when its field has the element's label,
+    // as a key written by another database may name an unrelated field here.
+    Foreign,
+};
+
+// Resolves a "userdefinedfield" element read from XML to a definition: by its key as `source`
+// allows, else by label, type and lists, creating the field when none has them.
+std::optional<UserDefinedFieldDefinition>
+resolveDefinitionElement(const UserDefinedFieldElement& element, ObjectContext& context,
+                         ElementSource source);
 
 } // namespace UserDefinedFields
 

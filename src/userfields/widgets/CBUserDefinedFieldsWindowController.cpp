@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -155,6 +156,12 @@ QWidget* previewControl(const CBUserDefinedFieldDefinition& copy, QWidget* paren
         auto* line = new QLineEdit(parent);
         line->setFixedSize(155, 22);
         line->setPlaceholderText(QStringLiteral("0"));
+        // The stepper beside the number, as the edit window's tab has it.
+        auto* stepper = new QSpinBox(parent);
+        stepper->setObjectName(QStringLiteral("stepper"));
+        stepper->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        stepper->setFixedSize(19, 22);
+        companions.append(stepper);
         return line;
     }
     case Checkbox: {
@@ -488,7 +495,7 @@ void CBUserDefinedFieldsWindowController::dropCopyOnGroup(int copy, int group, i
 void CBUserDefinedFieldsWindowController::okClicked()
 {
     commitEdits();
-    if (!m_controller.shouldSaveUserDefinedFields())
+    if (!m_controller.fieldNamesAcceptable() || !m_controller.shouldSaveUserDefinedFields())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_controller.saveUserDefinedFields();

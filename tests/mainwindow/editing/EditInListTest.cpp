@@ -113,12 +113,18 @@ TEST_F(EditInListTest, TypedTextIsConvertedByKind)
         QString key;
         QString typed;
         Value stored;
+        bool refused = false; // nothing stored: the value stays
     };
     const Case cases[] = {
         {"price keeps its cents", u"CoverPrice"_s, u"CoverPrice"_s, u"12.99"_s, Value(12.99)},
-        {"decimal comma reads up to it", u"CoverPrice"_s, u"CoverPrice"_s, u"12,99"_s, Value(12.0)},
+        {"decimal comma refused as the edit window refuses it", u"CoverPrice"_s, u"CoverPrice"_s,
+         u"12,99"_s, Value(12.99), true},
         {"currency sign dropped", u"CoverPrice"_s, u"CoverPrice"_s, u"$4.50"_s, Value(4.5)},
-        {"text reads 0", u"CoverPrice"_s, u"CoverPrice"_s, u"abc"_s, Value(0.0)},
+        {"text refused, the price kept", u"CoverPrice"_s, u"CoverPrice"_s, u"abc"_s, Value(4.5),
+         true},
+        {"issue number stored", u"IssueNo"_s, u"IssueNumber"_s, u"7"_s, Value(7)},
+        {"fraction refused", u"IssueNo"_s, u"IssueNumber"_s, u"7.5"_s, Value(7), true},
+        {"text refused, the issue kept", u"IssueNo"_s, u"IssueNumber"_s, u"abc"_s, Value(7), true},
         {"year cut to four", u"PublicationYear"_s, u"PublicationYear"_s, u"19945"_s,
          Value(u"1994"_s)},
         {"year 0 ignored", u"PublicationYear"_s, u"PublicationYear"_s, u"0"_s, Value(u"1994"_s)},
@@ -131,7 +137,7 @@ TEST_F(EditInListTest, TypedTextIsConvertedByKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(edits.commit(*comic, columnRow(c.column), c.typed));
+        EXPECT_EQ(edits.commit(*comic, columnRow(c.column), c.typed), !c.refused);
         const Value stored = comic->valueForKey(c.key);
         if (c.stored.isNil())
             EXPECT_TRUE(stored.isNil() || stored.toString().isEmpty());

@@ -340,7 +340,7 @@ TEST_F(UserDefinedValuesTest, RetypingConvertsEveryStoredValue)
         CBComicStory* story = newStory();
         for (CBItem* item : {static_cast<CBItem*>(comic), static_cast<CBItem*>(story)}) {
             item->userDefinedValues().addUserDefinedValueFromString(row.text, field);
-            item->userDefinedValues().changeFieldType(row.to, field.metaKey);
+            item->userDefinedValues().changeFieldType(row.from, row.to, field.metaKey);
         }
         UserDefinedFields::storedDefinition(main(), field.metaKey)->changeFieldType(row.to);
         for (CBItem* item : {static_cast<CBItem*>(comic), static_cast<CBItem*>(story)}) {
@@ -400,7 +400,7 @@ TEST_F(UserDefinedValuesTest, ItemChangesReachItsSections)
     for (CBItem* item : {static_cast<CBItem*>(comic), static_cast<CBItem*>(story)})
         item->userDefinedValues().addUserDefinedValueFromString(u"7 issues"_s, count);
 
-    comic->userDefinedValues().changeFieldType(2, count.metaKey);
+    comic->userDefinedValues().changeFieldType(UserDefinedFieldType::Text, 2, count.metaKey);
     EXPECT_EQ(story->userDefinedValues().getUserDefinedValueForMetaKey(count.metaKey)->strValue(),
               u"7"_s);
     comic->userDefinedValues().changeTableViewType(u"1"_s, count.metaKey);
@@ -439,6 +439,46 @@ TEST_F(UserDefinedValuesTest, ReadingFindsOrCreatesDefinitionsByLabelTypeAndList
     readValues(*comic, u"<userdefinedvalues><userdefinedvalue><value>x</value>"
                        "</userdefinedvalue></userdefinedvalues>"_s);
     EXPECT_EQ(comic->userDefinedValues().getUserDefinedValues().size(), 2u);
+}
+
+// Text from outside (an import) names its field by the key when the key's field has its label:
+// a value exported before the field was retyped lands in the field, converted to its type now.
+// The same key under another label is another database's field, found by label as before.
+TEST_F(UserDefinedValuesTest, ImportedValuesFindTheirFieldByKeyWhenTheLabelAgrees)
+{
+    struct Row {
+        QString label;
+        QString type;
+        QString value;
+        bool sameField;
+        QString shown;
+    };
+    const Row rows[] = {
+        {u"Count"_s, u"string"_s, u"14"_s, true, u"14"_s},
+        {u"Count"_s, u"lookup"_s, u"<value id=\"99\">12</value>"_s, true, u"12"_s},
+        {u"Copies"_s, u"integer"_s, u"<value>3</value>"_s, false, u"3"_s},
+    };
+    for (const Row& row : rows) {
+        const auto count = addField(u"Count"_s, 2, u"1"_s);
+        const qsizetype fields = registry().count();
+        CBComic* comic = newComic();
+        const QString content =
+            row.value.startsWith(u'<') ? row.value : u"<value>%1</value>"_s.arg(row.value);
+        readValues(*comic, u"<userdefinedvalues><userdefinedvalue><userdefinedfield><label>"_s +
+                               row.label + u"</label><type>"_s + row.type + u"</type><metakey>"_s +
+                               count.metaKey +
+                               u"</metakey><listtypes><listtype>2</listtype></listtypes>"
+                               "</userdefinedfield>"_s +
+                               content + u"</userdefinedvalue></userdefinedvalues>"_s);
+        EXPECT_EQ(registry().count(), fields + (row.sameField ? 0 : 1)) << row.label.toStdString();
+        const auto field = registry().findUserDefinedFieldByFieldName(row.label);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(comic->valueForKey(field->metaKey + u"xUDFxstring"_s).toString(), row.shown)
+            << row.type.toStdString();
+        registry().removeUserDefinedField(count.metaKey);
+        if (!row.sameField)
+            registry().removeUserDefinedField(field->metaKey);
+    }
 }
 
 TEST_F(UserDefinedValuesTest, DatesReadFromXmlMustBeWholeNumbers)

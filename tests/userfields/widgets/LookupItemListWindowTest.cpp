@@ -29,6 +29,36 @@ void clickRow(QTableView* table, int row, Qt::KeyboardModifiers modifiers = {})
     QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
+// The count under the table is of the values it shows: it follows a search as it is typed,
+// stays with it through a panel edit, and is the whole list again once the search is cleared.
+TEST_F(LookupItemListWindow, TheCountFollowsTheSearchThroughAnEdit)
+{
+    for (const QString& name : {u"Snowman"_s, u"MANGA"_s, u"Alpha"_s})
+        value(u"Genre"_s, name);
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Genre"_s);
+    userfields::LookupItemList window(controller, nullptr);
+    window.show();
+    QApplication::processEvents();
+    QTableView* table = window.mainTableView();
+
+    QTest::keyClicks(window.searchField(), u"man"_s);
+    harness.scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(window.totalItemTextField()->text(), u"2 items"_s);
+
+    clickRow(table, 0);
+    QTest::mouseClick(window.editButton(), Qt::LeftButton);
+    ASSERT_NE(window.panel(), nullptr);
+    QTest::mouseClick(window.panel()->okButton(), Qt::LeftButton);
+    EXPECT_EQ(window.totalItemTextField()->text(), u"2 items"_s);
+
+    window.searchField()->clear();
+    harness.scheduler.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    EXPECT_EQ(window.totalItemTextField()->text(), u"3 items"_s);
+}
+
 TEST_F(LookupItemListWindow, ListsSearchPanelsAndMergeWorkThroughTheWidgets)
 {
     for (const QString& name : {u"Snowman"_s, u"MANGA"_s, u"Alpha"_s})

@@ -19,12 +19,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace cv::userfields
 {
@@ -117,6 +120,26 @@ TEST_F(UserDefinedFieldsWindowWidgetTest, TheOutlineGroupsAddsRenamesMovesAndSav
     EXPECT_EQ(
         store.environment.userFields.findUserDefinedFieldByFieldName(u"Price"_s)->tableViewTypes,
         u"1;9"_s);
+}
+
+// A whole number shows in the preview as the edit window builds it: its field with the stepper
+// beside it.
+TEST_F(UserDefinedFieldsWindowWidgetTest, AWholeNumbersPreviewHasItsStepper)
+{
+    auto* stories = qobject_cast<QScrollArea*>(window->previewTabs()->widget(1));
+    ASSERT_NE(stories, nullptr);
+    const QList<QLineEdit*> lines =
+        stories->widget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QList<QSpinBox*> steppers =
+        stories->widget()->findChildren<QSpinBox*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(lines.size(), 2); // Both, Pages
+    ASSERT_EQ(steppers.size(), 1);
+    const auto pages = std::find_if(lines.begin(), lines.end(),
+                                    [](const QLineEdit* line) { return line->width() == 155; });
+    ASSERT_NE(pages, lines.end());
+    EXPECT_EQ(steppers.front()->x(), (*pages)->x() + (*pages)->width() + 3);
+    EXPECT_EQ(steppers.front()->y(), (*pages)->y());
+    EXPECT_EQ(steppers.front()->size(), QSize(19, 22));
 }
 
 TEST_F(UserDefinedFieldsWindowWidgetTest, RemovingAskedAndCancelAsksBeforeDiscarding)

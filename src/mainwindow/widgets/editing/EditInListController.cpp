@@ -1,5 +1,7 @@
 #include "mainwindow/widgets/editing/EditInListController.h"
 
+#include "editing/EditTexts.h"
+#include "foundation/Alerts.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
@@ -28,6 +30,7 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
     m_runner = std::make_unique<EditInListPopupRunner>(m_popupLogic, window);
     ItemListController& list = lists.list();
     m_save = std::move(services.save);
+    m_alerts = services.alerts;
     EditInListMode::Services modeServices;
     modeServices.save = [this] { return !m_save || m_save(); };
     modeServices.reload = [&lists] { lists.reloadOutlineView(); };
@@ -50,6 +53,9 @@ EditInListController::EditInListController(DocumentLists& lists, QWidget& window
             &EditInListController::openPopup);
     connect(m_delegate.get(), &EditInListDelegate::committed, this,
             &EditInListController::rowEdited);
+    // Told once the editor has gone, so the message does not end the edit a second time.
+    connect(m_delegate.get(), &EditInListDelegate::refused, this,
+            &EditInListController::tellRefused, Qt::QueuedConnection);
     connect(m_runner.get(), &EditInListPopupRunner::applied, this,
             [this] { rowEdited(m_popupRow); });
     // A popup holds its row's item: it goes before the tree that holds the rows is rebuilt.
@@ -131,6 +137,19 @@ void EditInListController::openPopup(const QModelIndex& index, GateAnswer kind)
 {
     if (m_runner->openAtCursor(target(index), kind))
         m_popupRow = index;
+}
+
+void EditInListController::tellRefused(const QString& columnTitle, const QString& typed)
+{
+    if (!m_alerts)
+        return;
+    m_alerts->ask({AlertStyle::Warning,
+                   EditTexts::unreadableTitle(),
+                   EditTexts::unreadableNumber(typed.trimmed()),
+                   EditTexts::unreadableInformative(columnTitle),
+                   {EditTexts::ok()},
+                   0,
+                   0});
 }
 
 void EditInListController::rowEdited(const QModelIndex& index)

@@ -13,6 +13,11 @@
 class QAction;
 class QWidget;
 
+namespace cv
+{
+class Alerts;
+} // namespace cv
+
 namespace cv::mainwindow
 {
 
@@ -37,6 +42,8 @@ public:
         EditInListPopups::RoleLookup roleIdForRole;
         // The window's save path; answers whether the database is saved.
         std::function<bool()> save;
+        // Tells the user why a typed text was not stored; none says nothing.
+        Alerts* alerts = nullptr;
     };
 
     // `lists`, `window` and `toggle` must outlive the controller; `toggle` becomes checkable.
@@ -59,6 +66,7 @@ private:
     EditTarget target(const QModelIndex& index) const;
     void openPopup(const QModelIndex& index, GateAnswer kind);
     void rowEdited(const QModelIndex& index);
+    void tellRefused(const QString& columnTitle, const QString& typed);
     void modeChanged(bool on);
     void setToggleTitle(bool on);
 
@@ -70,6 +78,7 @@ private:
     std::unique_ptr<EditInListPopupRunner> m_runner;
     std::unique_ptr<EditInListMode> m_mode;
     std::function<bool()> m_save;
+    Alerts* m_alerts = nullptr;
     // The row whose popup is open.
     QPersistentModelIndex m_popupRow;
 };

@@ -106,6 +106,11 @@ void EditInListDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         return;
     if (!EditInListCommit::mayEndEditing(target.column, line->text()))
         return;
+    if (m_modeOn && !EditInListCommit::isReadable(target.column, line->text())) {
+        // The item keeps its value; the user is told why.
+        emit const_cast<EditInListDelegate*>(this)->refused(target.columnTitle, line->text());
+        return;
+    }
     // The commit is the only writer; the model is told to redraw, never to store the text.
     if (m_commit.commit(*item, target.column, line->text(), m_modeOn))
         emit const_cast<EditInListDelegate*>(this)->committed(index);

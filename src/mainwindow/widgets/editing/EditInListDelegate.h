@@ -71,6 +71,8 @@ signals:
     void popupRequested(const QModelIndex& index, cv::mainwindow::GateAnswer kind);
     // The item of the row changed; the list redraws the row.
     void committed(const QModelIndex& index);
+    // The text typed into the column cannot be stored there; nothing was stored.
+    void refused(const QString& columnTitle, const QString& typed);
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
