@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace cv::scanners
 {
 namespace
@@ -220,8 +224,21 @@ TEST_F(RecogniserTest, AHugeDeclaredImageIsNil)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(png);
         out.close();
-        FileObject stream(std::fopen(path.toLocal8Bit().constData(), "rb"));
-        EXPECT_EQ(Png::Read(&stream), nullptr);
+        // Read where memory is as short as on a small machine: claiming what the header says
+        // would end the reader there, as it ends the program.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer reserves its own shadow memory beyond any such limit
+            const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+#endif
+            FileObject stream(std::fopen(path.toLocal8Bit().constData(), "rb"));
+            _exit(Png::Read(&stream) == nullptr ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 
