@@ -4,7 +4,9 @@
 #include "app/WindowCommands.h"
 #include "app/WindowDatabaseCommands.h"
 #include "document/UserDefaults.h"
+#include "foundation/Alerts.h"
 #include "foundation/UrlOpener.h"
+#include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
 #include "model/core/NotificationCenter.h"
@@ -28,6 +30,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -64,12 +67,20 @@ WindowScanners::WindowScanners(mainwindow::CBLayoutWindowController& window, Ser
     , m_statusButton(new QToolButton(&window))
 {
     WindowAddWindow& add = m_services.commands.addWindow();
-    m_services.scanners.setBarcodeSink(
-        [&add](const QStringList& codes) { add.barcodes().receiveBarcodes(codes); });
+    m_services.scanners.setBarcodeSink([this, &add](const QStringList& codes) {
+        const QStringList refused = add.barcodes().receiveBarcodes(codes);
+        // Said once the scanner's own event is over: the alert runs a loop of its own.
+        if (!refused.isEmpty())
+            QTimer::singleShot(0, this, [this, refused] { tellRefusedCodes(refused); });
+    });
 
     mainwindow::ActionRegistry& registry = m_services.commands.registry();
     registry.setHandler(QString::fromLatin1(kOpenTAVSkarp),
                         [this](QAction*) { openTAVSkarp(nullptr); });
+    registry.setHandler(QString::fromLatin1(mainwindow::MainMenuCommands::kFindScanner),
+                        [this](QAction*) { findScanner(); });
+    registry.setHandler(QString::fromLatin1(mainwindow::MainMenuCommands::kActivateWebcam),
+                        [this](QAction*) { activateWebcam(); });
 
     m_statusButton->setObjectName(QStringLiteral("scannerStatusButton"));
     m_statusButton->setAutoRaise(true);
@@ -187,6 +198,17 @@ void WindowScanners::findScanner()
 {
     m_services.scanners.manager().findScanner(true);
     refreshScannerStatus();
+}
+
+void WindowScanners::tellRefusedCodes(const QStringList& reasons)
+{
+    m_services.alerts.ask({AlertStyle::Warning,
+                           tr("Scanned Barcode"),
+                           reasons.join(QLatin1Char('\n')),
+                           {},
+                           {QStringLiteral("OK")},
+                           0,
+                           0});
 }
 
 void WindowScanners::refreshScannerStatus()

@@ -75,6 +75,8 @@ private:
     // webcam.
     void addScannerRow(AddWindow& window);
     void refreshScannerStatus();
+    // Why scanned codes were not searched.
+    void tellRefusedCodes(const QStringList& reasons);
     void updateSkarpScannerIcons(int status);
 
     mainwindow::CBLayoutWindowController& m_window;

@@ -17,6 +17,19 @@ bool beepsAfterScanning(const UserDefaults& defaults)
     return defaults.integerValue(
                QStringLiteral("kSearchPreferencesPlaySoundAfterScanningBarcode")) == 1;
 }
+
+// Names the code by its start only: it may be thousands of characters long.
+QString refusal(const QString& code)
+{
+    constexpr int kShown = 24;
+    const QString shown = code.size() > kShown ? code.left(kShown) + QChar(0x2026) : code;
+    return QStringLiteral("The scanned code \"%1\" (%2 characters) was not searched: a barcode "
+                          "has at most %3 digits, 13 and a 5-digit add-on.")
+        .arg(shown)
+        .arg(code.size())
+        .arg(BarcodeIntake::kMaximumBarcodeLength);
+}
+
 } // namespace
 
 BarcodeIntake::BarcodeIntake(Scheduler& scheduler, const UserDefaults& defaults,
@@ -35,20 +48,26 @@ QString BarcodeIntake::normalizedBarcode(const QString& barcode)
     return code;
 }
 
-void BarcodeIntake::receiveBarcodes(const QStringList& barcodes)
+QStringList BarcodeIntake::receiveBarcodes(const QStringList& barcodes)
 {
+    QStringList refused;
     bool added = false;
     for (const QString& barcode : barcodes) {
         QString code = normalizedBarcode(barcode);
         if (code.isEmpty())
             continue;
+        if (code.size() > kMaximumBarcodeLength) {
+            refused << refusal(code);
+            continue;
+        }
         m_pending.append(std::move(code));
         added = true;
     }
     if (!added)
-        return;
+        return refused;
     // Every scan restarts the full gap, so a burst of any length stays one batch.
     m_burstTimer = m_scheduler.singleShot(kBurstGap, [this] { processBatch(); });
+    return refused;
 }
 
 void BarcodeIntake::processBatch()

@@ -33,10 +33,15 @@ public:
     BarcodeIntake(const BarcodeIntake&) = delete;
     BarcodeIntake& operator=(const BarcodeIntake&) = delete;
 
+    // The longest code a scanner can read: 13 digits and a 5-digit add-on.
+    static constexpr int kMaximumBarcodeLength = 18;
+
     // Adds the codes, in order and without their spaces, to the pending batch and restarts the
     // burst timer. Codes that are empty once their spaces are gone are dropped; a call that
-    // leaves nothing to add does not delay the batch.
-    void receiveBarcodes(const QStringList& barcodes);
+    // leaves nothing to add does not delay the batch. A code longer than any barcode (a stray
+    // message, keys typed while a reader was expected) is refused: answers why, one sentence per
+    // refused code.
+    QStringList receiveBarcodes(const QStringList& barcodes);
 
     // The codes waiting for the burst timer, in arrival order (a code scanned twice is there
     // twice).

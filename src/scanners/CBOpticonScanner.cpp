@@ -211,6 +211,8 @@ QStringList CBOpticonScanner::extractBarcodes()
         return {};
     }
     QStringList barcodes;
+    QList<QByteArray> records;
+    bool unclearedSoFar = true;
     // One spare zero byte past the driver's record ends its text in every case.
     std::array<quint8, OpnDriver::kRecordSize + 1> record{};
     for (quint32 index = 0; index < count; ++index) {
@@ -220,6 +222,13 @@ QStringList CBOpticonScanner::extractBarcodes()
             qInfo("%s: getBarcode() failed", kExtract);
             return {};
         }
+        records.append(
+            QByteArray(reinterpret_cast<const char*>(record.data()), int(record.size())));
+        // The records a failed clear left on the device were delivered when they were read.
+        unclearedSoFar = unclearedSoFar && index < quint32(m_uncleared.size()) &&
+                         m_uncleared.at(qsizetype(index)) == records.back();
+        if (unclearedSoFar)
+            continue;
         const std::optional<QString> barcode = recordText(record.data(), rtc != 0);
         if (!barcode)
             continue;
@@ -227,8 +236,13 @@ QStringList CBOpticonScanner::extractBarcodes()
         qInfo().noquote() << QStringLiteral("code %1: %2").arg(index, 3).arg(*barcode);
         barcodes.append(*barcode);
     }
-    if (m_driver->clearDataCmd(m_interface) != 0)
+    if (m_driver->clearDataCmd(m_interface) != 0) {
         qInfo("%s: clearDataCmd() failed", kExtract);
+        // The device keeps them and says so again at its next poll.
+        m_uncleared = records;
+    } else {
+        m_uncleared.clear();
+    }
     return barcodes;
 }
 

@@ -3,6 +3,8 @@
 #include "scanners/CBScanner.h"
 #include "scanners/OpnDriver.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -46,6 +48,9 @@ private:
     BarcodeSink m_deliver;
     OpnDriver::Handle m_interface = nullptr;
     bool m_running = false;
+    // The records read when the device could not be cleared: they are still on it, and are not
+    // delivered a second time.
+    QList<QByteArray> m_uncleared;
 };
 
 } // namespace cv::scanners

@@ -46,12 +46,16 @@ void CBScannerManager::findScanner(bool showDialog)
         setScannerType(kOpticonScanner);
     if (m_scannerType != kNoScanner)
         setSearching(false);
-    if (showDialog && m_dialog) {
+    if (showDialog && m_dialog && !m_dialogRunning) {
         m_runModal = true;
+        m_dialogRunning = true;
         m_dialog->runModal();
+        m_dialogRunning = false;
         m_runModal = false;
     }
-    if (m_dialog)
+    // A look without the dialog (a reader went while it is open) leaves the open dialog to
+    // show the new finding; only the look that showed it closes it.
+    if (m_dialog && !m_dialogRunning)
         m_dialog->hide();
     setSearching(false);
 }

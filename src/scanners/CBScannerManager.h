@@ -72,6 +72,8 @@ private:
     int m_scannerType = 0;
     bool m_searching = false;
     bool m_runModal = false;
+    // The dialog runs modally now (shown by a findScanner of its own).
+    bool m_dialogRunning = false;
     model::ObserverHandle m_connectObserver;
     model::ObserverHandle m_disconnectObserver;
 };

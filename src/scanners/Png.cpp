@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace cv::scanners
 
 namespace
 {
+
+// A photo of a label needs no more: a camera of 48 megapixels stays inside, and the header of a
+// file of a few hundred bytes may not make the reader claim gigabytes.
+constexpr png_uint_32 kMaximumSide = 16384;
+constexpr std::uint64_t kMaximumPixels = std::uint64_t(50) * 1000 * 1000;
 
 void readData(png_structp png, png_bytep data, png_size_t length)
 {
@@ -56,6 +62,8 @@ std::unique_ptr<Surface> Png::Read(RWObject* stream)
         return nullptr;
     }
     png_set_read_fn(png, stream, &readData);
+    // The library refuses larger headers itself, before anything is allocated for them.
+    png_set_user_limits(png, kMaximumSide, kMaximumSide);
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
     png_set_strip_16(png);
@@ -72,8 +80,9 @@ std::unique_ptr<Surface> Png::Read(RWObject* stream)
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const int channels = png_get_channels(png, info);
-    if (width == 0 || height == 0 || width > 65535 || height > 65535 ||
-        (channels != 3 && channels != 4) || png_get_rowbytes(png, info) != width * channels)
+    if (width == 0 || height == 0 || width > kMaximumSide || height > kMaximumSide ||
+        std::uint64_t(width) * height > kMaximumPixels || (channels != 3 && channels != 4) ||
+        png_get_rowbytes(png, info) != width * channels)
         png_error(png, "unsupported image layout");
     surface = new Surface(static_cast<int>(width), static_cast<int>(height), channels);
     rows = new png_bytep[height];

@@ -71,15 +71,26 @@ void WebcamController::updateTimer()
 QString WebcamController::infoText() const
 {
     const QStringList names = devicesNames();
+    if (!m_session)
+        return names.isEmpty()
+                   ? QStringLiteral("No camera found.\n\nAttach a camera, then open this window "
+                                    "again.")
+                   : QStringLiteral("No camera found: \"%1\" could not be opened.\n\nWebcams: "
+                                    "%2")
+                         .arg(names.value(m_selected), names.join(QStringLiteral(", ")));
     const QString selected = m_selected >= 0 ? names.value(m_selected) : QString();
-    const QSize size = m_session ? m_session->videoSize() : QSize();
-    const double rate = m_session ? m_session->maxFrameRate() : 0.0;
+    // A camera that has not said its format yet answers no size and no rate.
+    const QSize size = m_session->videoSize();
+    const double rate = m_session->maxFrameRate();
+    const QString unknown = QStringLiteral("unknown");
     return QStringLiteral("Webcams: \n %1 \n Selected Webcam: %2 \n\n Video size: %3 \n FPS: %4 "
                           "\n\n Scanned Barcode: %5\n Attempts: %6 \n Scan Beam draw: %7 \n Avg "
                           "scantime: %8 \n\n Callback: %9 \n Reader initialized:%10 \n")
         .arg(names.join(QStringLiteral(", ")), selected,
-             QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()),
-             QString::asprintf("%f", rate), QStringLiteral("Scanned Barcode"),
+             size.width() > 0 && size.height() > 0
+                 ? QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())
+                 : unknown,
+             rate > 0 ? QString::asprintf("%f", rate) : unknown, QStringLiteral("Scanned Barcode"),
              QStringLiteral("Attempts"), QStringLiteral("Scan Bean draw"),
              QStringLiteral("Avg scantime"), QStringLiteral("Callback"),
              QStringLiteral("Reader initialized"));

@@ -191,6 +191,9 @@ const std::vector<Row>& inventory()
         {"Database/Remove Unused Images", Follows::Modal, "cv::exchange::CBOrphanImagesController"},
         {"Database/Save a Copy As...", Follows::SaveAs},
         {"Database/Backups/*", Follows::Backups},
+        // Scanners
+        {"Scanners/Find Scanner...", Follows::Modal, "cv::scanners::ScannersDialog"},
+        {"Scanners/Webcam...", Follows::Modal, "cv::scanners::CBWebcamScannerController"},
         // Help
         {"Help/Comic Vardex Manual", Follows::Web},
         {"Help/Syncing with TAV Cloud", Follows::Web},

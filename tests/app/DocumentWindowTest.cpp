@@ -54,6 +54,7 @@
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
+#include "model/store/SqliteDatabase.h"
 #include "model/store/Store.h"
 #include "online/AddWindowPresenter.h"
 #include "online/TitleTabPresenter.h"
@@ -202,7 +203,7 @@ TEST_F(DocumentWindowTest, MenusFollowTheSelection)
     for (const QAction* top : window()->menuBar()->actions())
         titles.append(top->text().remove(u'&'));
     EXPECT_EQ(titles, (QStringList{u"File"_s, u"Edit"_s, u"View"_s, u"Online"_s, u"Database"_s,
-                                   u"Help"_s}));
+                                   u"Scanners"_s, u"Help"_s}));
     EXPECT_NE(window()->findChild<mainwindow::MainToolbar*>(), nullptr);
 
     selectRow(firstComicRow());
@@ -778,6 +779,25 @@ TEST_F(DocumentWindowTest, ADuplicateIsSelectedOnceTheListIsRebuilt)
     EXPECT_NE(copy, original);
     EXPECT_EQ(copy->Title(), original->Title());
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+TEST_F(DocumentWindowTest, AFailedSaveSaysWhy)
+{
+    openExample();
+    selectRow(firstComicRow());
+    model::SqliteDatabase& store = session.context()->store().mainConnection();
+    const QString table = session.context()->mapping().forEntity(u"Comic"_s)->table;
+    store.exec(("CREATE TRIGGER refuse BEFORE INSERT ON " + table.toUtf8() +
+                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                   .constData());
+    alerts.answerNext(0);
+    QAction* duplicate = menuItem(u"Edit"_s, u"Duplicate Comic"_s);
+    ASSERT_NE(duplicate, nullptr);
+    duplicate->trigger();
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_TRUE(alerts.asked().front().informativeText.contains(u"database or disk is full"_s))
+        << alerts.asked().front().informativeText.toStdString();
+    store.exec("DROP TRIGGER refuse");
 }
 
 TEST_F(DocumentWindowTest, ARatingClickIsSavedAtOnce)

@@ -51,7 +51,63 @@ protected:
     {
         return window()->statusBar()->findChild<QToolButton*>(u"scannerStatusButton"_s);
     }
+
+    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
+    {
+        for (QAction* top : window()->menuBar()->actions())
+            if (top->menu() && top->text().remove(u'&') == menuTitle)
+                for (QAction* item : top->menu()->actions())
+                    if (item->text() == itemText)
+                        return item;
+        return nullptr;
+    }
 };
+
+// The main menu's Scanners menu looks for a reader and opens the webcam window, which says when
+// there is no camera.
+TEST_F(ScannersWindowTest, TheScannersMenuFindsAReaderAndOpensTheWebcam)
+{
+    QString said;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        if (auto* text = modal.findChild<QLabel*>(u"scannerDialogText"_s))
+            said = text->text();
+        modal.findChild<QPushButton*>()->click();
+    });
+    QAction* find = menuItem(u"Scanners"_s, u"Find Scanner..."_s);
+    ASSERT_NE(find, nullptr);
+    find->trigger();
+    EXPECT_TRUE(answer->ran());
+    EXPECT_EQ(said, u"No Scanner Found"_s);
+
+    QString opened;
+    bool saysNoCamera = false;
+    auto webcam = test::onNextModal([&](QWidget& modal) {
+        opened = QString::fromLatin1(modal.metaObject()->className());
+        if (auto* label = modal.findChild<QLabel*>(u"noCameraLabel"_s))
+            saysNoCamera = label->isVisible();
+        modal.close();
+    });
+    QAction* camera = menuItem(u"Scanners"_s, u"Webcam..."_s);
+    ASSERT_NE(camera, nullptr);
+    camera->trigger();
+    EXPECT_TRUE(webcam->ran());
+    EXPECT_EQ(opened, u"cv::scanners::CBWebcamScannerController"_s);
+    EXPECT_TRUE(saysNoCamera);
+}
+
+// A phone message of thousands of characters is no barcode: it is not searched, and the user is
+// told why.
+TEST_F(ScannersWindowTest, AMessageLongerThanABarcodeIsRefusedWithItsReason)
+{
+    document::BarcodeIntake& intake = parts.commands->addWindow().barcodes();
+    alerts.answerNext(0);
+    notifications.post(QString::fromLatin1(scanners::kSkarpScannerMessage), nullptr,
+                       {{QString::fromLatin1(scanners::kObjectKey), QString(20000, u'4')}});
+    EXPECT_TRUE(intake.pendingBarcodes().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }));
+    EXPECT_TRUE(alerts.asked().front().message.contains(u"(20000 characters) was not searched"_s))
+        << alerts.asked().front().message.toStdString();
+}
 
 TEST_F(ScannersWindowTest, ThePhoneItemOpensThePhoneLinkWindow)
 {

@@ -115,6 +115,12 @@ TEST(BarcodeIntake, BurstsOfScansBecomeOneBatchASecondAfterTheLastScan)
          {{0, u"111"_s}, {900, QString()}, {950, u"   "_s}},
          {u"1000 add 111"_s, u"1000 run add window"_s, u"1000 add window closed"_s}},
         {"nothing but empty scans", {{0, QString()}, {10, u" "_s}}, {}},
+        {"thirteen digits with a five-digit add-on are one barcode",
+         {{0, u"978000000000212345"_s}},
+         {u"1000 add 978000000000212345"_s, u"1000 run add window"_s, u"1000 add window closed"_s}},
+        {"a code longer than any barcode neither batches nor delays the batch",
+         {{0, u"111"_s}, {500, u"9780000000002123456"_s}, {900, QString(5000, u'7')}},
+         {u"1000 add 111"_s, u"1000 run add window"_s, u"1000 add window closed"_s}},
     };
     for (const BurstCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +143,19 @@ TEST(BarcodeIntake, SeveralCodesInOneCallJoinTheBatchInOrder)
     EXPECT_TRUE(f.windows.events.isEmpty());
     f.clock.advance(1ms);
     EXPECT_EQ(f.windows.events.value(0), u"1000 add 11,22"_s);
+}
+
+TEST(BarcodeIntake, ARefusedCodeIsSaidWhy)
+{
+    Fixture f;
+    const QStringList reasons =
+        f.intake->receiveBarcodes({QString(5000, u'7'), u"111"_s, u"x"_s.repeated(20000)});
+    EXPECT_EQ(f.intake->pendingBarcodes(), QStringList{u"111"_s});
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_TRUE(reasons[0].contains(u"(5000 characters) was not searched"_s))
+        << reasons[0].toStdString();
+    EXPECT_TRUE(reasons[0].contains(u"at most 18 digits"_s));
+    EXPECT_LT(reasons[1].size(), 200) << "the code itself is named by its start only";
 }
 
 namespace

@@ -83,6 +83,25 @@ TEST_F(OpticonTest, AFailedReadDeliversNothingAndKeepsTheRecords)
     EXPECT_EQ(driver.records.size(), 5);
 }
 
+// The device keeps what it could not clear and says so at each poll: each scan still arrives
+// once, and a later scan of the same code is a new scan.
+TEST_F(OpticonTest, RecordsAFailedClearLeftArriveOnce)
+{
+    driver.failClear = true;
+    driver.records = {{11, "9780000000002"}};
+    driver.raise(Driver::kData);
+    driver.raise(Driver::kData);
+    driver.records.append({8, "012345678905"});
+    driver.raise(Driver::kData);
+    driver.failClear = false;
+    driver.raise(Driver::kData);
+    EXPECT_TRUE(driver.records.isEmpty());
+    driver.records = {{11, "9780000000002"}};
+    driver.raise(Driver::kData);
+    EXPECT_EQ(delivered, (QList<QStringList>{
+                             {u"9780000000002"_s}, {u"012345678905"_s}, {u"9780000000002"_s}}));
+}
+
 TEST_F(OpticonTest, RecordsTooShortForTheirCutAreSkipped)
 {
     driver.records = {{8, "1", -2},    // length byte 4 with time stamps: below the fixed part

@@ -12,10 +12,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cv::scanners
 {
@@ -171,6 +176,69 @@ TEST_F(RecogniserTest, ACorruptOrMissingPngIsNil)
         out.close();
         FileObject stream(std::fopen(brokenPath.toLocal8Bit().constData(), "rb"));
         EXPECT_EQ(Png::Read(&stream), nullptr);
+    }
+}
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto bigEndian = [&chunk](quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((value >> shift) & 0xff));
+    };
+    bigEndian(quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    quint32 crc = 0xffffffff;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    chunk += body;
+    bigEndian(~crc);
+    return chunk;
+}
+
+// A file of a few hundred bytes whose header claims an image of gigabytes is refused before
+// anything is allocated for it.
+TEST_F(RecogniserTest, AHugeDeclaredImageIsNil)
+{
+    const struct {
+        quint32 width;
+        quint32 height;
+    } cases[] = {{65535, 65535}, {16000, 16000}, {1, 2000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        QByteArray header;
+        for (const quint32 value : {c.width, c.height})
+            for (int shift = 24; shift >= 0; shift -= 8)
+                header.append(char((value >> shift) & 0xff));
+        header += QByteArray::fromHex("0802000000"); // 8-bit RGB, deflate, no interlace
+        const QByteArray png =
+            QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) +
+            pngChunk("IDAT", QByteArray::fromHex("789c" + QByteArray(240, '0'))) +
+            pngChunk("IEND", {});
+        const QString path = folder.filePath(u"huge.png"_s);
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(png);
+        out.close();
+        // Read where memory is as short as on a small machine: claiming what the header says
+        // would end the reader there, as it ends the program.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer reserves its own shadow memory beyond any such limit
+            const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+#endif
+            FileObject stream(std::fopen(path.toLocal8Bit().constData(), "rb"));
+            _exit(Png::Read(&stream) == nullptr ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 }
 

@@ -45,9 +45,14 @@ TEST(ScannersDialogTest, ShowsTheFindingAndItsButtonEndsTheModalRun)
     QString seen;
     QTimer::singleShot(0, [&] {
         seen = shown->textLabel()->text();
-        // A reader plugged in while the dialog is open shows at once.
+        // A reader plugged in while the dialog is open shows at once, and so does one unplugged:
+        // the dialog stays for the user to read it.
         cueCat.setConnected(true);
         EXPECT_EQ(shown->textLabel()->text(), u"Found: CueCat Scanner"_s);
+        cueCat.setConnected(false);
+        EXPECT_EQ(shown->textLabel()->text(), u"No Scanner Found"_s);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_TRUE(manager.isRunningModal());
         shown->closeButton()->click();
     });
     manager.findScanner(true);

@@ -6,6 +6,7 @@
 #include "support/ui/ManualScheduler.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -60,25 +61,45 @@ class FakeCameras final : public CaptureDevices
 {
 public:
     QStringList names;
+    bool opens = true; // false: the camera is listed but cannot be opened
     Live live;
     QStringList deviceNames() const override { return names; }
     std::unique_ptr<CaptureSession> createSession(int) override
     {
-        return std::make_unique<FakeSession>(live);
+        return opens ? std::make_unique<FakeSession>(live) : nullptr;
     }
 };
 
-TEST(WebcamWindowTest, WithoutACameraTheWindowOpensWithoutASession)
+// With no camera to show the window says so, in place of the picture and in the details, rather
+// than showing a black picture of "-1 x -1" pixels at no frames a second.
+TEST(WebcamWindowTest, WithoutACameraTheWindowSaysSo)
 {
-    FakeCameras cameras;
-    test::ManualScheduler scheduler;
-    WebcamController controller(cameras, scheduler);
-    CBWebcamScannerController window(controller, {});
-    window.show();
-    EXPECT_EQ(controller.session(), nullptr);
-    EXPECT_EQ(cameras.live.sessions, 0);
-    window.closeButton()->click();
-    EXPECT_FALSE(window.isVisible());
+    const struct {
+        const char* name;
+        QStringList names;
+        bool opens;
+    } cases[] = {{"no camera attached", {}, true},
+                 {"a camera that cannot be opened", {u"Desk"_s}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCameras cameras;
+        cameras.names = c.names;
+        cameras.opens = c.opens;
+        test::ManualScheduler scheduler;
+        WebcamController controller(cameras, scheduler);
+        CBWebcamScannerController window(controller, {});
+        window.show();
+        EXPECT_EQ(controller.session(), nullptr);
+        EXPECT_EQ(cameras.live.sessions, 0);
+        EXPECT_TRUE(window.noCameraLabel()->isVisible());
+        window.showAdvancedPanel();
+        EXPECT_TRUE(window.infoText().startsWith(u"No camera found"_s))
+            << window.infoText().toStdString();
+        EXPECT_FALSE(window.infoText().contains(u"-1 x -1"_s));
+        EXPECT_FALSE(window.infoText().contains(u"FPS"_s));
+        window.closeButton()->click();
+        EXPECT_FALSE(window.isVisible());
+    }
 }
 
 TEST(WebcamWindowTest, ChoosingACameraTwiceLeavesOneSessionAndClosingStopsIt)
@@ -99,6 +120,7 @@ TEST(WebcamWindowTest, ChoosingACameraTwiceLeavesOneSessionAndClosingStopsIt)
     EXPECT_TRUE(session->isRunning());
     EXPECT_TRUE(controller.isSnapTimerRunning());
 
+    EXPECT_FALSE(window.noCameraLabel()->isVisible());
     window.showAdvancedPanel();
     EXPECT_TRUE(window.advancedPanel()->isVisible());
     EXPECT_TRUE(window.infoText().contains(u"Selected Webcam: Desk"_s));

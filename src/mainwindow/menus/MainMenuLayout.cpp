@@ -63,6 +63,9 @@ QList<MainMenu> mainMenuLayout(const QString& itemName, const QString& itemsName
          item(QStringLiteral("Rebuild Search Texts"), Commands::kRegenerateSearchStrings),
          item(QStringLiteral("Remove Unused Images"), Commands::kRemoveOrphanImages), separator,
          item(QStringLiteral("Save a Copy As..."), Commands::kSaveDocumentAs)}};
+    MainMenu scanners{QStringLiteral("&Scanners"),
+                      {item(QStringLiteral("Find Scanner..."), Commands::kFindScanner),
+                       item(QStringLiteral("Webcam..."), Commands::kActivateWebcam)}};
     MainMenu helpMenu{
         QStringLiteral("&Help"),
         {help(QStringLiteral("%1 Vardex Manual").arg(itemName), Commands::kShowHelp, 0),
@@ -70,8 +73,9 @@ QList<MainMenu> mainMenuLayout(const QString& itemName, const QString& itemsName
          help(QStringLiteral("Keyboard Shortcuts"), Commands::kShowHelp, 35), separator,
          item(QStringLiteral("Web Site"), Commands::kWebsite),
          item(QStringLiteral("Support"), Commands::kSupport), separator,
-         item(QStringLiteral("About %1 Vardex").arg(itemName), Commands::kOrderFrontStandardAboutPanel)}};
-    return {edit, online, database, helpMenu};
+         item(QStringLiteral("About %1 Vardex").arg(itemName),
+              Commands::kOrderFrontStandardAboutPanel)}};
+    return {edit, online, database, scanners, helpMenu};
 }
 
 } // namespace cv::mainwindow

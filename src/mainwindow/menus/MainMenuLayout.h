@@ -33,6 +33,8 @@ inline constexpr char kWebsite[] = "website";
 inline constexpr char kSupport[] = "support";
 inline constexpr char kOrderFrontStandardAboutPanel[] = "orderFrontStandardAboutPanel";
 inline constexpr char kPrintCollection[] = "printCollection";
+inline constexpr char kFindScanner[] = "findScanner";
+inline constexpr char kActivateWebcam[] = "activateWebcam";
 } // namespace MainMenuCommands
 
 // One menu of the menu bar.
@@ -41,9 +43,9 @@ struct MainMenu {
     MenuSpec entries;
 };
 
-// The item, collection and help menus of the document window's menu bar, in bar order. The File
-// and View menus are the application's and the window's own. `itemName` and `itemsName` name one
-// item and several ("Comic", "Comics"); help items carry their manual page as the tag.
+// The item, collection, scanner and help menus of the document window's menu bar, in bar order. The
+// File and View menus are the application's and the window's own. `itemName` and `itemsName` name
+// one item and several ("Comic", "Comics"); help items carry their manual page as the tag.
 QList<MainMenu> mainMenuLayout(const QString& itemName = QStringLiteral("Comic"),
                                const QString& itemsName = QStringLiteral("Comics"));
 

@@ -7,9 +7,16 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
+
+namespace cv::platform
+{
+struct QtAvahiPollState;
+}
 
 // avahi names these opaque types; we give them their shape.
 struct AvahiWatch {
+    cv::platform::QtAvahiPollState* owner = nullptr;
     int fd = -1;
     AvahiWatchEvent events = AvahiWatchEvent(0);
     AvahiWatchEvent happened = AvahiWatchEvent(0);
@@ -35,6 +42,7 @@ struct AvahiWatch {
 };
 
 struct AvahiTimeout {
+    cv::platform::QtAvahiPollState* owner = nullptr;
     QTimer timer;
     AvahiTimeoutCallback callback = nullptr;
     void* userdata = nullptr;
@@ -52,13 +60,49 @@ struct AvahiTimeout {
 namespace cv::platform
 {
 
+// What the poll owns: avahi may free a watch or a time-out from inside its own callback, so a
+// freed one is only retired there and deleted on the next turn of the event loop, or with the
+// poll when no turn comes any more.
+struct QtAvahiPollState {
+    AvahiPoll poll{};
+    std::vector<std::unique_ptr<AvahiWatch>> retiredWatches;
+    std::vector<std::unique_ptr<AvahiTimeout>> retiredTimeouts;
+    QTimer sweep;
+
+    QtAvahiPollState()
+    {
+        sweep.setSingleShot(true);
+        QObject::connect(&sweep, &QTimer::timeout, &sweep, [this] {
+            retiredWatches.clear();
+            retiredTimeouts.clear();
+        });
+    }
+
+    void retire(AvahiWatch* watch)
+    {
+        retiredWatches.emplace_back(watch);
+        sweep.start(0);
+    }
+    void retire(AvahiTimeout* timeout)
+    {
+        retiredTimeouts.emplace_back(timeout);
+        sweep.start(0);
+    }
+};
+
 namespace
 {
 
-AvahiWatch* watchNew(const AvahiPoll*, int fd, AvahiWatchEvent events, AvahiWatchCallback callback,
-                     void* userdata)
+QtAvahiPollState* stateOf(const AvahiPoll* api)
+{
+    return static_cast<QtAvahiPollState*>(api->userdata);
+}
+
+AvahiWatch* watchNew(const AvahiPoll* api, int fd, AvahiWatchEvent events,
+                     AvahiWatchCallback callback, void* userdata)
 {
     auto* watch = new AvahiWatch;
+    watch->owner = stateOf(api);
     watch->fd = fd;
     watch->callback = callback;
     watch->userdata = userdata;
@@ -90,13 +134,14 @@ void watchFree(AvahiWatch* watch)
         watch->read->setEnabled(false);
     if (watch->write)
         watch->write->setEnabled(false);
-    QTimer::singleShot(0, [watch] { delete watch; });
+    watch->owner->retire(watch);
 }
 
-AvahiTimeout* timeoutNew(const AvahiPoll*, const struct timeval* when,
+AvahiTimeout* timeoutNew(const AvahiPoll* api, const struct timeval* when,
                          AvahiTimeoutCallback callback, void* userdata)
 {
     auto* timeout = new AvahiTimeout;
+    timeout->owner = stateOf(api);
     timeout->callback = callback;
     timeout->userdata = userdata;
     timeout->timer.setSingleShot(true);
@@ -115,26 +160,27 @@ void timeoutFree(AvahiTimeout* timeout)
 {
     timeout->timer.stop();
     timeout->callback = [](AvahiTimeout*, void*) {};
-    QTimer::singleShot(0, [timeout] { delete timeout; });
+    timeout->owner->retire(timeout);
 }
 
 } // namespace
 
 struct QtAvahiPoll::Impl {
-    AvahiPoll poll{nullptr,   watchNew,   watchUpdate,   watchGetEvents,
-                   watchFree, timeoutNew, timeoutUpdate, timeoutFree};
+    QtAvahiPollState state;
 };
 
 QtAvahiPoll::QtAvahiPoll()
     : m_impl(std::make_unique<Impl>())
 {
+    m_impl->state.poll = {&m_impl->state, watchNew,   watchUpdate,   watchGetEvents,
+                          watchFree,      timeoutNew, timeoutUpdate, timeoutFree};
 }
 
 QtAvahiPoll::~QtAvahiPoll() = default;
 
 const AvahiPoll* QtAvahiPoll::poll() const
 {
-    return &m_impl->poll;
+    return &m_impl->state.poll;
 }
 
 } // namespace cv::platform

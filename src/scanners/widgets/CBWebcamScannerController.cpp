@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@ CBWebcamScannerController::CBWebcamScannerController(WebcamController& controlle
     , m_controller(controller)
     , m_devices(new QComboBox(this))
     , m_cameraView(new QVideoWidget(this))
+    , m_noCamera(new QLabel(tr("No camera found"), this))
     , m_barcodeField(new QLineEdit(QStringLiteral("1234567"), this))
     , m_close(new QPushButton(tr("Close"), this))
 {
@@ -33,6 +35,10 @@ CBWebcamScannerController::CBWebcamScannerController(WebcamController& controlle
     m_devices->setPlaceholderText(tr("No camera found"));
     m_cameraView->setMinimumSize(320, 240);
     m_cameraView->setStyleSheet(QStringLiteral("background: black"));
+    m_noCamera->setObjectName(QStringLiteral("noCameraLabel"));
+    m_noCamera->setAlignment(Qt::AlignCenter);
+    m_noCamera->setMinimumSize(320, 240);
+    m_noCamera->hide();
     m_barcodeField->setObjectName(QStringLiteral("barcodeField"));
     m_barcodeField->setReadOnly(true);
     auto* advanced = new QPushButton(tr("Advanced..."), this);
@@ -48,6 +54,7 @@ CBWebcamScannerController::CBWebcamScannerController(WebcamController& controlle
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_cameraView, 1);
+    layout->addWidget(m_noCamera, 1);
     layout->addLayout(bottom);
 
     connect(m_devices, &QComboBox::currentIndexChanged, this,
@@ -87,6 +94,9 @@ void CBWebcamScannerController::followSession()
     disconnect(m_frames);
     disconnect(m_snapFrames);
     CaptureSession* session = m_controller.session();
+    // Without a camera the picture would stay black: the window says why instead.
+    m_cameraView->setVisible(session != nullptr);
+    m_noCamera->setVisible(session == nullptr);
     if (auto* sink = session ? qobject_cast<QVideoSink*>(session->previewSource()) : nullptr) {
         m_frames = connect(sink, &QVideoSink::videoFrameChanged, m_cameraView->videoSink(),
                            &QVideoSink::setVideoFrame);

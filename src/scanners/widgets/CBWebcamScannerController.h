@@ -6,6 +6,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +34,7 @@ public:
     QPushButton* closeButton() const { return m_close; }
     QDialog* advancedPanel() const { return m_advanced; }
     QString infoText() const;
+    QLabel* noCameraLabel() const { return m_noCamera; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -44,6 +46,7 @@ private:
     WebcamController& m_controller;
     QComboBox* m_devices;
     QVideoWidget* m_cameraView;
+    QLabel* m_noCamera;
     QLineEdit* m_barcodeField;
     QPushButton* m_close;
     QPointer<QDialog> m_advanced;

@@ -125,7 +125,7 @@ TEST(MainMenuBar, ItemsSendTheirCommandsWithTheirTags)
     f.bar.actionFor(QString::fromLatin1(MainMenuCommands::kShowHelpManula))->trigger();
     EXPECT_EQ(sent, (QStringList{QStringLiteral("editItem"), QStringLiteral("showHelpManula")}));
     EXPECT_EQ(tags, (QList<int>{0, 54}));
-    EXPECT_EQ(f.window.menuBar()->actions().size(), 4);
+    EXPECT_EQ(f.window.menuBar()->actions().size(), 5); // Edit, Online, Database, Scanners, Help
 }
 
 TEST(MainMenuBar, CloudItemTakesTheTitleOfTheKnownAccount)

@@ -64,6 +64,8 @@ int FakeOpnDriver::getBarcode(Handle, quint8* record, quint32 index, quint32* le
 int FakeOpnDriver::clearDataCmd(Handle)
 {
     ++clears;
+    if (failClear)
+        return -1;
     records.clear();
     return 0;
 }

@@ -32,6 +32,7 @@ public:
     int failBarcodeAt = -1;
     bool failInstall = false;
     bool failPolling = false;
+    bool failClear = false; // the device keeps its records
     int clears = 0;
     int handlesLive = 0;
 
