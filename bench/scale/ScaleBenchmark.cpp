@@ -319,10 +319,10 @@ public:
             }
         m_w.settle();
     }
-    // Each menu of the menu bar as it opens.
-    void openMenus()
+    // The menu bar's menu titled `title` as it opens.
+    void openMenu(const QString& title)
     {
-        for (QMenu* menu : m_w.parts.commands->menuBar().menus())
+        if (QMenu* menu = m_w.parts.commands->menuBar().menu(title))
             emit menu->aboutToShow();
     }
     // A click on the folder row of the panel.
@@ -345,9 +345,14 @@ public:
             figures, QStringLiteral("layout_switch_all_selected"), [&] { selectAll(); },
             [&] { switchLayout(layout = (layout == 0 ? 1 : 0)); });
         switchLayout(0);
+        // The Edit menu holds the commands on the selection; the Online menu's link rules also
+        // ask whether some comic is (un)linked, which with every comic linked reads every row.
         time(
             figures, QStringLiteral("menu_validation_all_selected"), [&] { selectAll(); },
-            [&] { openMenus(); });
+            [&] { openMenu(QStringLiteral("Edit")); });
+        time(
+            figures, QStringLiteral("menu_validation_online_all_selected"), [&] { selectAll(); },
+            [&] { openMenu(QStringLiteral("Online")); });
 
         mainwindow::FolderTreeModel& folders = m_w.lists().folders().model();
         const QModelIndex root = folders.index(0, 0);

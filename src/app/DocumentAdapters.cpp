@@ -93,17 +93,19 @@ std::vector<model::Object*> ListWindowPort::selectedObjects() const
 
 document::SelectionSnapshot ListWindowPort::selectionSnapshot() const
 {
-    const mainwindow::SelectionController& selection = m_lists.selection();
     // Folder rows are not items: the rules see the item rows alone, as selectedObjects() has them.
-    const auto walkItems = [&selection](const std::function<bool(const model::Object*)>& visit,
-                                        bool backwards) {
-        selection.visitSelected(
-            [&visit](model::Reflectable* row) {
-                auto* item = dynamic_cast<model::CBItem*>(row);
-                return !item || visit(item);
-            },
-            backwards);
-    };
+    // The walk may run after this returns, when a rule asks: it holds the list's selection, which
+    // lives as long as the window.
+    const auto walkItems =
+        [selection = &m_lists.selection()](const std::function<bool(const model::Object*)>& visit,
+                                           bool backwards) {
+            selection->visitSelected(
+                [&visit](model::Reflectable* row) {
+                    auto* item = dynamic_cast<model::CBItem*>(row);
+                    return !item || visit(item);
+                },
+                backwards);
+        };
     const auto endItem = [&walkItems](bool backwards) {
         const model::Object* found = nullptr;
         walkItems(
@@ -114,12 +116,12 @@ document::SelectionSnapshot ListWindowPort::selectionSnapshot() const
             backwards);
         return found;
     };
-    const qsizetype count = selection.selectedItemRowCount();
+    const qsizetype count = m_lists.selection().selectedItemRowCount();
     if (count == 0)
         return document::selectionSnapshotOf(0, nullptr, nullptr, {});
     return document::selectionSnapshotOf(
         count, endItem(false), endItem(true),
-        [&walkItems](const std::function<bool(const model::Object*)>& visit) {
+        [walkItems](const std::function<bool(const model::Object*)>& visit) {
             walkItems(visit, false);
         });
 }

@@ -146,8 +146,9 @@ mainwindow::ContextMenuSelection WindowContextMenus::selection() const
     const document::SelectionSnapshot listSnapshot = document::selectionSnapshotOf(
         list.selectedCount(), stored(lists.list().model().objectAt(list.firstSelectedRow())),
         stored(list.lastSelectedObject()),
-        [&list, &stored](const std::function<bool(const model::Object*)>& visit) {
-            list.visitSelected([&](model::Reflectable* row) { return visit(stored(row)); });
+        // Read when a rule asks, within the validation that takes this snapshot.
+        [list = &list, stored](const std::function<bool(const model::Object*)>& visit) {
+            list->visitSelected([&](model::Reflectable* row) { return visit(stored(row)); });
         },
         coverFlowActive);
 

@@ -112,12 +112,12 @@ SelectionSnapshot SelectionSnapshot::of(const QList<SelectedRow>& rows, bool cov
 
 bool isLinkItemEnabled(const SelectionSnapshot& selection)
 {
-    return selection.lastIsItem && selection.linkableItems > 0;
+    return selection.lastIsItem && selection.someLinkable();
 }
 
 bool isUnlinkItemEnabled(const SelectionSnapshot& selection)
 {
-    return selection.lastIsItem && selection.unlinkableItems > 0;
+    return selection.lastIsItem && selection.someUnlinkable();
 }
 
 MenuItemState baseMenuItemState(const QString& action, const SelectionSnapshot& selection)

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace cv::document
 {
@@ -52,18 +54,37 @@ struct SelectedRow {
 
 // What the main menu's rules read of the selection, taken once per validation.
 struct SelectionSnapshot {
-    int count = 0;                  // selected rows, items and folder rows
-    bool lastIsItem = false;        // the last selected row is an item
-    bool lastIsLinked = false;      // ... and that item is linked
-    bool firstHasLoan = false;      // the first selected row is an item with a current loan
-    int linkableItems = 0;          // items without an online id (none, "" or "0")
-    int unlinkableItems = 0;        // items with an id, "-999" (never link) included
-    bool coverFlowActive = false;   // the cover flow is the active item view
-    int wishMovableItems = 0;       // items neither wanted (1) nor on order (4)
-    int collectionMovableItems = 0; // items neither in the collection (2) nor for sale (3)
+    int count = 0;                          // selected rows, items and folder rows
+    bool lastIsItem = false;                // the last selected row is an item
+    bool lastIsLinked = false;              // ... and that item is linked
+    bool firstHasLoan = false;              // the first selected row is an item with a current loan
+    mutable int linkableItems = 0;          // items without an online id (none, "" or "0")
+    mutable int unlinkableItems = 0;        // items with an id, "-999" (never link) included
+    bool coverFlowActive = false;           // the cover flow is the active item view
+    mutable int wishMovableItems = 0;       // items neither wanted (1) nor on order (4)
+    mutable int collectionMovableItems = 0; // items neither in the collection (2) nor for sale (3)
+    // Fills the four counts above from the selected rows the first time a rule asks for one of
+    // them, so that a menu whose rules need only the count and the ends never reads the rows
+    // between; empty when the counts are set already.
+    mutable std::function<void(const SelectionSnapshot&)> countRows;
+
+    // Whether some selected item may be linked, unlinked, moved to the wish list, moved to the
+    // collection.
+    bool someLinkable() const { return counted().linkableItems > 0; }
+    bool someUnlinkable() const { return counted().unlinkableItems > 0; }
+    bool someWishMovable() const { return counted().wishMovableItems > 0; }
+    bool someCollectionMovable() const { return counted().collectionMovableItems > 0; }
 
     // The snapshot of `rows` in selection order. Without an open database the rows are empty.
     static SelectionSnapshot of(const QList<SelectedRow>& rows, bool coverFlowActive = false);
+
+private:
+    const SelectionSnapshot& counted() const
+    {
+        if (countRows)
+            std::exchange(countRows, {})(*this);
+        return *this;
+    }
 };
 
 // Whether an online id means the item is not linked and may be offered for linking.

@@ -46,21 +46,24 @@ SelectionSnapshot selectionSnapshotOf(qsizetype count, const model::Object* firs
     snapshot.firstHasLoan = firstRow.isItem && firstRow.hasCurrentLoan;
     if (!walk)
         return snapshot;
-    walk([&snapshot](const model::Object* object) {
-        const auto* item = dynamic_cast<const model::CBCollectible*>(object);
-        if (!item)
-            return true;
-        const QString& tavId = item->TAVID();
-        const bool unlinked = isUnlinkedTavId(tavId.isNull() ? std::nullopt : std::optional(tavId));
-        (unlinked ? snapshot.linkableItems : snapshot.unlinkableItems) = 1;
-        const qint64 status = item->CollectionStatus();
-        if (status != 1 && status != 4)
-            snapshot.wishMovableItems = 1;
-        if (status != 2 && status != 3)
-            snapshot.collectionMovableItems = 1;
-        return !(snapshot.linkableItems && snapshot.unlinkableItems && snapshot.wishMovableItems &&
-                 snapshot.collectionMovableItems);
-    });
+    snapshot.countRows = [walk](const SelectionSnapshot& counts) {
+        walk([&counts](const model::Object* object) {
+            const auto* item = dynamic_cast<const model::CBCollectible*>(object);
+            if (!item)
+                return true;
+            const QString& tavId = item->TAVID();
+            const bool unlinked =
+                isUnlinkedTavId(tavId.isNull() ? std::nullopt : std::optional(tavId));
+            (unlinked ? counts.linkableItems : counts.unlinkableItems) = 1;
+            const qint64 status = item->CollectionStatus();
+            if (status != 1 && status != 4)
+                counts.wishMovableItems = 1;
+            if (status != 2 && status != 3)
+                counts.collectionMovableItems = 1;
+            return !(counts.linkableItems && counts.unlinkableItems && counts.wishMovableItems &&
+                     counts.collectionMovableItems);
+        });
+    };
     return snapshot;
 }
 

@@ -30,8 +30,9 @@ using SelectedObjectWalk =
 
 // The same view of a selection of `count` rows, read without gathering them: the rules need the
 // first and the last row in full, and of the others only whether some may be linked, unlinked or
-// moved to the wish list or the collection. The walk stops once all four are known, so those
-// four fields are 1 for "some" and 0 for "none" here.
+// moved to the wish list or the collection. Those four are read when a rule first asks for one
+// (`walk` must stay usable until then), and the walk stops once all four are known, so their
+// fields are 1 for "some" and 0 for "none" here.
 SelectionSnapshot selectionSnapshotOf(qsizetype count, const model::Object* first,
                                       const model::Object* last, const SelectedObjectWalk& walk,
                                       bool coverFlowActive = false);

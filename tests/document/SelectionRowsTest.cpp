@@ -80,8 +80,11 @@ TEST(SelectionRows, ASnapshotReadsTheEndsAndOnlyAsManyRowsAsItsAnswersNeed)
                         return;
                 }
             });
+        // The menus without rules on the rows between read only the ends.
+        EXPECT_EQ(visited, 0);
+        EXPECT_EQ(snapshot.someLinkable(), c.link);
         EXPECT_EQ(visited, c.visited);
-        // The same answers as the snapshot of every row.
+        // The same answers as the snapshot of every row, with no further reading.
         const document::SelectionSnapshot full = document::selectionSnapshotOf(c.rows);
         EXPECT_EQ(snapshot.count, full.count);
         EXPECT_EQ(snapshot.lastIsItem, full.lastIsItem);
@@ -93,6 +96,7 @@ TEST(SelectionRows, ASnapshotReadsTheEndsAndOnlyAsManyRowsAsItsAnswersNeed)
         EXPECT_EQ(snapshot.collectionMovableItems > 0, c.toCollection);
         EXPECT_EQ(document::isLinkItemEnabled(full), c.link);
         EXPECT_EQ(full.collectionMovableItems > 0, c.toCollection);
+        EXPECT_EQ(visited, c.visited);
     }
 }
 

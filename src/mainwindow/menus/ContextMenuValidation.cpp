@@ -76,11 +76,11 @@ constexpr ActionRule kRules[] = {
      [](const ContextMenuSelection& s) { return enabledWhen(oneItem(s.shown)); }},
     {names::kTableMenuMoveToWish,
      [](const ContextMenuSelection& s) {
-         return enabledWhen(lastIsItem(s.shown) && s.shown.wishMovableItems > 0);
+         return enabledWhen(lastIsItem(s.shown) && s.shown.someWishMovable());
      }},
     {names::kTableMenuMoveToCollection,
      [](const ContextMenuSelection& s) {
-         return enabledWhen(lastIsItem(s.shown) && s.shown.collectionMovableItems > 0);
+         return enabledWhen(lastIsItem(s.shown) && s.shown.someCollectionMovable());
      }},
     // A merge needs at least two comics to make one paperback of.
     {names::kTableMenuMergeIntoTPB,
