@@ -32,8 +32,6 @@
 
 using namespace Qt::StringLiterals;
 
-#include <utility>
-
 namespace cv
 {
 
@@ -280,8 +278,7 @@ void AddWindow::showProgress()
 
 void AddWindow::showEvent(QShowEvent* event)
 {
-    if (std::exchange(m_closed, false))
-        m_presenter.opened();
+    m_closed = false;
     CBWindowController::showEvent(event);
 }
 
