@@ -142,7 +142,17 @@ bool AddWindowPresenter::close()
         written &= tab->saveQueue(m_supportFolder);
     }
     QueuePanePreference::storeQueueVisible(m_defaults, m_queueVisible);
+    for (const auto& tab : m_tabs) {
+        if (auto* list = dynamic_cast<ReleaseListPresenter*>(tab.get()))
+            list->dropShownList();
+    }
     return written;
+}
+
+void AddWindowPresenter::opened()
+{
+    if (auto* list = dynamic_cast<ReleaseListPresenter*>(&current()))
+        list->refresh();
 }
 
 } // namespace cv

@@ -73,8 +73,11 @@ public:
     bool canAddAsPaperback() const;
 
     // The window closes: the running query stops, every tab writes its queue, and whether the
-    // queue pane was open is stored. False when a queue could not be written.
+    // queue pane was open is stored; the list tabs drop their lists. False when a queue could
+    // not be written.
     bool close();
+    // The window opens again: a list tab shown builds its list afresh.
+    void opened();
 
 signals:
     void currentTabChanged(int index);

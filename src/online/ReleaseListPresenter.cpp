@@ -79,6 +79,15 @@ bool ReleaseListPresenter::refresh()
     return true;
 }
 
+void ReleaseListPresenter::dropShownList()
+{
+    cancel();
+    QList<int> rows;
+    for (int row = 0; row < queue().count(); ++row)
+        rows.append(row);
+    removeSearches(rows);
+}
+
 QVariantMap ReleaseListPresenter::encodeAnswer(int queryType, const QString& resultXML)
 {
     return {{QString::fromLatin1(SearchArchive::kClassKey), QString::fromLatin1(kAnswerClass)},

@@ -70,6 +70,10 @@ public:
     // The list stays as it is after an add run, without its check marks.
     void removeAddedSearches() override { clearCheckMarks(); }
 
+    // The add window closed: the list goes, so that the next opening builds it again from the
+    // stored answer through the collection as it is then (series added meanwhile count).
+    void dropShownList();
+
 protected:
     int resultCount(const CBSearchResult& row) const override;
     void didShowReply(CBSearchComic& search) override;

@@ -32,6 +32,8 @@
 
 using namespace Qt::StringLiterals;
 
+#include <utility>
+
 namespace cv
 {
 
@@ -278,7 +280,8 @@ void AddWindow::showProgress()
 
 void AddWindow::showEvent(QShowEvent* event)
 {
-    m_closed = false;
+    if (std::exchange(m_closed, false))
+        m_presenter.opened();
     CBWindowController::showEvent(event);
 }
 
