@@ -21,7 +21,9 @@
 #include "userfields/widgets/LoanWindow.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -149,6 +151,33 @@ TEST_F(LoansWindowTest, LendAndReturnRunTheLoanEditor)
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
+// The loan editor leaves the return date empty while the comic is out, and shows the date once
+// it is returned.
+TEST_F(LoansWindowTest, TheReturnDateIsEmptyUntilTheComicIsReturned)
+{
+    model::CBComic* comic = selectComicNotLent();
+    ASSERT_NE(comic, nullptr);
+    inWindow<userfields::LoanWindow>(document::MenuActions::kLoanItem, [&](auto& window) {
+        auto* returned = window.template findChild<QDateEdit*>(u"returnDatePicker"_s);
+        ASSERT_NE(returned, nullptr);
+        EXPECT_TRUE(returned->text().trimmed().isEmpty()) << returned->text().toStdString();
+        EXPECT_TRUE(window.template findChild<QLabel*>(u"notReturnedLabel"_s)->isVisible());
+        press(window, QDialogButtonBox::Ok);
+    });
+    ASSERT_NE(lastLoan(comic), nullptr);
+    EXPECT_FALSE(lastLoan(comic)->isReturned());
+
+    selectComicNotLent(comic);
+    inWindow<userfields::LoanWindow>(document::MenuActions::kReturnItem, [&](auto& window) {
+        auto* returned = window.template findChild<QDateEdit*>(u"returnDatePicker"_s);
+        EXPECT_EQ(returned->date(), QDate::currentDate());
+        EXPECT_FALSE(returned->text().trimmed().isEmpty());
+        EXPECT_FALSE(window.template findChild<QLabel*>(u"notReturnedLabel"_s)->isVisible());
+        press(window, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(lastLoan(comic), nullptr);
+}
+
 TEST_F(LoansWindowTest, CancelAsksBeforeDiscardingOnlyWhenTheSettingSaysSo)
 {
     model::CBComic* comic = selectComicNotLent();
@@ -240,6 +269,50 @@ TEST_F(LoansWindowTest, TheOpenLoanManagerTakesScannedBurstsAndSavesOnClose)
 
     reopen(2);
     EXPECT_EQ(storedLoans(), loansBefore + 3);
+}
+
+// A scanner types each code into the barcode field and ends it with Return: every code is lent
+// and the manager stays open for the next one.
+TEST_F(LoansWindowTest, ReturnInTheBarcodeFieldLendsAndKeepsTheManagerOpen)
+{
+    std::vector<model::CBComic*> comics;
+    for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* comic = dynamic_cast<model::CBComic*>(object);
+        if (comic && !lastLoan(comic) && comics.size() < 5) {
+            comic->setValueForKey(u"ISBN", model::Value(u"RT-%1"_s.arg(comics.size() + 1)));
+            comics.push_back(comic);
+        }
+    }
+    ASSERT_EQ(comics.size(), 5u);
+    ASSERT_TRUE(session.saveDocument(nullptr));
+    const std::size_t loansBefore = storedLoans();
+
+    inWindow<userfields::LoanManagerWindow>(
+        mainwindow::MainMenuCommands::kManageLoans, [&](auto& window) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* loaner = window.template findChild<QComboBox*>(u"loanComboBox"_s);
+            QTest::mouseClick(loaner->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(loaner->lineEdit(), u"Sam Scanner"_s);
+            auto* field = window.template findChild<QLineEdit*>(u"barcodeField"_s);
+            QTest::mouseClick(field, Qt::LeftButton);
+            const int shown = window.outstandingTable()->model()->rowCount();
+            for (int code = 1; code <= 5; ++code) {
+                QTest::keyClicks(field, u"RT-%1"_s.arg(code));
+                QTest::keyClick(field, Qt::Key_Return);
+                ASSERT_TRUE(window.isVisible()) << "Return after code " << code;
+                EXPECT_TRUE(field->text().isEmpty()) << "ready for the next code";
+            }
+            EXPECT_EQ(window.outstandingTable()->model()->rowCount(), shown + 5);
+            QTest::mouseClick(window.template findChild<QDialogButtonBox*>()->buttons().first(),
+                              Qt::LeftButton);
+        });
+    EXPECT_EQ(storedLoans(), loansBefore + 5);
+    for (model::CBComic* comic : comics) {
+        ASSERT_NE(lastLoan(comic), nullptr);
+        ASSERT_NE(lastLoan(comic)->Loaner(), nullptr);
+        EXPECT_EQ(lastLoan(comic)->Loaner()->DisplayName(), u"Sam Scanner"_s);
+    }
+    EXPECT_FALSE(session.context()->hasChanges());
 }
 
 } // namespace

@@ -314,8 +314,13 @@ ShownIssues shownIssuesOf(const SearchTabPage& page, const CBSearchResult& serie
         const QModelIndex at = model.index(row, 0, parent);
         const CBSearchResult* issue = ResultTreeModel::resultAt(at);
         shown.ids.append(issue->detail(u"issueID"_s));
-        if (issue->existsInDatabase())
+        // Owned rows are written in blue, the others in the outline's own colour.
+        const QVariant drawn = model.data(at, Qt::ForegroundRole);
+        if (drawn.value<QColor>() == QColor(Qt::blue))
             shown.owned.append(issue->detail(u"issueID"_s));
+        else
+            EXPECT_FALSE(drawn.isValid()) << "a row not owned keeps the outline's colour";
+        EXPECT_EQ(drawn.isValid(), issue->existsInDatabase());
     }
     return shown;
 }
@@ -1530,6 +1535,136 @@ TEST_F(OnlineJourneyTest, TheLinkWindowsMatchPreviewShowsTheMatchsCover)
     });
     ASSERT_TRUE(trigger(QLatin1String(document::MenuActions::kLinkItems)));
     EXPECT_NE(comic->TAVID(), u"5002"_s);
+}
+
+// A scanned comic's series row offers the rest of the series with a double click on its last
+// row: the whole list comes once, with only the scanned issue still checked, and the add takes
+// that one comic.
+TEST_F(OnlineJourneyTest, ShowingAllIssuesOfAScannedSeriesKeepsOnlyTheScanCheckedAndAsksOnce)
+{
+    whenModal<AddWindow>([&](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::BarcodeTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::BarcodeTab);
+        submit(page, kCode1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !page.tab().isPassRunning() && !page.tab().shownResults().empty(); },
+            10000));
+        CBSearchResult* series = seriesRow(page.tab(), u"Night Owl"_s);
+        ASSERT_TRUE(series && !series->children().empty());
+        ASSERT_EQ(issueRows(*series).size(), 1u);
+        ASSERT_EQ(issueRows(*series).front()->isChecked(), CBSearchResult::Checked);
+        CBSearchResult* showAll = series->children().back().get();
+        ASSERT_TRUE(SearchTabPresenter::isShowAllRow(*showAll));
+
+        CBOutlineView& outline = *page.outline();
+        ResultTreeModel& model = page.tab().results();
+        outline.expand(model.indexOf(series));
+        server.clearRequests();
+        // The outline's double click on the row, as the view reports it.
+        emit outline.doubleClicked(model.indexOf(showAll));
+        const bool listed = QTest::qWaitFor([&] { return issueRows(*series).size() == 3; }, 10000);
+        if (!listed) {
+            window.commitWindow();
+            FAIL() << "the series lists " << issueRows(*series).size() << " issues";
+        }
+        QTest::qWait(300);
+        EXPECT_EQ(issueListRequests().size(), 1) << "one double click, one request";
+        QStringList checked;
+        for (const CBSearchResult* issue : issueRows(*series))
+            if (issue->isChecked() == CBSearchResult::Checked)
+                checked << issue->tavID();
+        EXPECT_EQ(checked, QStringList{u"5001"_s}) << "only the scanned issue";
+        page.updateButtons();
+        addAndClose(window, page.addSelectedButton());
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(comics().size(), 1u);
+    EXPECT_EQ(comics().front()->TAVID(), u"5001"_s);
+}
+
+// A comic scanned again and not wanted twice: the progress line says it is already in the
+// collection, not that nothing was added.
+TEST_F(OnlineJourneyTest, ADeclinedDuplicateReadsAlreadyInCollection)
+{
+    whenModal<AddWindow>([&](AddWindow& window) {
+        scanAndAdd(window, kCode1);
+        EXPECT_EQ(window.progressLabel()->text(), u"1 comic added"_s);
+        alerts.answerNext(1); // No: not again
+        scanAndAdd(window, kCode1);
+        EXPECT_EQ(window.progressLabel()->text(), u"Already in Collection"_s);
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    ASSERT_EQ(alerts.asked().size(), 1);
+    EXPECT_EQ(alerts.asked().front().message, u"Already in Collection"_s);
+    EXPECT_EQ(comics().size(), 1u);
+}
+
+// New releases shown "In Database" follow the collection from one opening of the window to the
+// next: a series that came into the collection meanwhile shows its release.
+TEST_F(OnlineJourneyTest, TheListTabsFollowSeriesAddedWhileTheWindowWasClosed)
+{
+    const auto shownSeries = [](SearchTabPresenter& tab) {
+        QStringList titles;
+        for (const auto& row : tab.shownResults())
+            titles << row->detail(row->titleKey());
+        return titles;
+    };
+    whenModal<AddWindow>([&](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::NewReleasesTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::NewReleasesTab);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !requestsTo(u"/newreleases.php"_s).isEmpty() && !page.tab().isSearching();
+            },
+            10000));
+        window.newReleasesChoice()->setCurrentIndex(ReleaseListPresenter::CollectionReleases);
+        emit window.newReleasesChoice()->activated(ReleaseListPresenter::CollectionReleases);
+        EXPECT_TRUE(shownSeries(page.tab()).isEmpty()) << "the collection holds no series yet";
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+
+    auto* harbor = dynamic_cast<model::CBSeries*>(
+        model::CBItem::newObjectWithEntityName(u"Series"_s, context()));
+    ASSERT_TRUE(harbor);
+    harbor->setDisplayName(u"Harbor Lights"_s);
+    harbor->setTavID(200);
+    QString error;
+    ASSERT_TRUE(context().save(&error)) << error.toStdString();
+
+    whenModal<AddWindow>([&](AddWindow& window) {
+        SearchTabPage& page = *window.page(AddWindowPresenter::NewReleasesTab);
+        EXPECT_EQ(window.windowTitle(), u"Add Comics Automatically - New Releases"_s);
+        EXPECT_EQ(shownSeries(page.tab()), QStringList{u"Harbor Lights"_s});
+        EXPECT_EQ(page.outline()->model()->rowCount(), 1);
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    EXPECT_EQ(requestsTo(u"/newreleases.php"_s).size(), 1) << "the stored answer is used";
+}
+
+// A title search that takes its time says what it searches for while it runs, and the number
+// of results once it has them.
+TEST_F(OnlineJourneyTest, TheStatusLineSaysWhatATitleSearchLooksFor)
+{
+    server.addFault({test::FakeFault::None, 1500, u"/searchseries.php"_s, 1});
+    whenModal<AddWindow>([&](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        page.entry()->clear();
+        QTest::keyClicks(page.entry(), u"Night Owl"_s);
+        QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+        if (!page.tab().isPassRunning() && page.searchAllButton()->isEnabled())
+            QTest::mouseClick(page.searchAllButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.tab().isSearching(); }, 5000));
+        EXPECT_EQ(page.statusLabel()->text(), u"Searching for \"Night Owl\"..."_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.tab().isPassRunning(); }, 10000));
+        EXPECT_TRUE(page.statusLabel()->text().endsWith(u"Results"_s))
+            << page.statusLabel()->text().toStdString();
+        window.commitWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
 }
 
 } // namespace

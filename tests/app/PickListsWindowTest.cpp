@@ -6,13 +6,18 @@
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
+#include "editing/PersonTableModel.h"
+#include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBPersonListEditor.h"
+#include "editing/widgets/CBStoryPanel.h"
 #include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "ui/CBLazyComboBox.h"
 #include "userfields/widgets/LookupItemList.h"
 #include "userfields/widgets/PickListPanel.h"
 
@@ -23,8 +28,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -226,6 +233,74 @@ TEST_F(PickListsWindowTest, OptionsOpensThePreferencesAboveTheManager)
     menuItem()->trigger();
     ASSERT_TRUE(*ran);
     EXPECT_TRUE(preferencesShown);
+}
+
+// The pencil cell of a credit or character row, in the edit window and in its story editor,
+// opens the pick-list manager on the Creator or Character list with the row's person chosen.
+TEST_F(PickListsWindowTest, ThePencilOfAPersonRowOpensItsListOnThePerson)
+{
+    writeExample();
+    openPackage(1);
+    QAction* edit = parts.commands->menuBar().actionFor(u"editItem"_s);
+    ASSERT_NE(edit, nullptr);
+    edit->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+    CBComicEditWindow* window = editWindow();
+
+    // Adds the person with the box and Return, clicks the row's pencil and answers the list and
+    // the name the manager opened on.
+    const auto pencil = [](CBPersonListEditor& list, const QString& name) {
+        QLineEdit* line = list.box()->lineEdit();
+        line->setFocus();
+        QTest::keyClicks(line, name);
+        QTest::keyClick(line, Qt::Key_Return);
+        const int row = list.model()->rowCount() - 1;
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                auto* manager = qobject_cast<userfields::LookupItemList*>(shown);
+                if (!manager || !manager->isVisible())
+                    continue;
+                poll.stop();
+                seen << manager->titleTextField()->text();
+                if (QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 2000)) {
+                    seen << manager->panel()->field(u"DisplayName"_s)->text();
+                    QTest::mouseClick(manager->panel()->cancelButton(), Qt::LeftButton);
+                }
+                manager->reject();
+                return;
+            }
+        });
+        poll.start();
+        QTableView* table = list.table();
+        const QRect cell = table->visualRect(list.model()->index(row, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 3000)) << "no manager";
+        return seen;
+    };
+
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabCredits"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(pencil(*window->credits(), u"Penny Pencil"_s),
+              (QStringList{u"List: Credits"_s, u"Penny Pencil"_s}));
+    EXPECT_EQ(pencil(*window->characters(), u"Captain Pencil"_s),
+              (QStringList{u"List: Characters"_s, u"Captain Pencil"_s}));
+
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabStories"_s));
+    QTest::mouseClick(window->findChild<QPushButton*>(u"addStory"_s), Qt::LeftButton);
+    CBStoryPanel* panel = window->storyPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QTabWidget*>()->setCurrentWidget(
+        panel->findChild<QWidget*>(u"tabStoryCredits"_s));
+    QApplication::processEvents();
+    EXPECT_EQ(pencil(*panel->credits(), u"Stella Story"_s),
+              (QStringList{u"List: Credits"_s, u"Stella Story"_s}));
+    EXPECT_EQ(pencil(*panel->characters(), u"Story Sprite"_s),
+              (QStringList{u"List: Characters"_s, u"Story Sprite"_s}));
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
 }
 
 } // namespace
