@@ -58,8 +58,7 @@ TEST(QtAvahiPollTest, FreedWatchesAndTimeoutsGoWithOrWithoutALaterTurn)
         api->watch_free(idle);
         api->timeout_free(timeout);
     }
-    // Nothing of the poll is left to run.
-    QCoreApplication::processEvents();
+    // No later turn of the loop comes here, as none comes once the program's loop has ended.
     EXPECT_EQ(seen.watchCalls, 1);
     EXPECT_EQ(seen.timeoutCalls, 0);
     close(fds[0]);
