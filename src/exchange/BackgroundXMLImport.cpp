@@ -1,46 +1,7 @@
 #include "exchange/BackgroundXMLImport.h"
 
-#include <mutex>
-
 namespace cv::exchange
 {
-
-namespace
-{
-
-// The newest progress report of the worker, until the main thread takes it.
-class LatestProgress
-{
-public:
-    struct Report {
-        double percent = 0;
-        QString message;
-        bool indeterminate = false;
-    };
-
-    // True when no report was waiting: the caller posts one delivery for it.
-    bool replace(double percent, const QString& message, bool indeterminate)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_report = {percent, message, indeterminate};
-        const bool first = !m_waiting;
-        m_waiting = true;
-        return first;
-    }
-    Report take()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waiting = false;
-        return m_report;
-    }
-
-private:
-    std::mutex m_mutex;
-    Report m_report;
-    bool m_waiting = false;
-};
-
-} // namespace
 
 BackgroundXMLImport::BackgroundXMLImport(model::Context& main,
                                          const CBApplicationDelegate& registry, QObject* parent)
@@ -69,17 +30,11 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
                            &registry = m_registry](model::Context& context, CancelRelay& cancel) {
         CBXMLImport importer(context, registry);
         importer.setChunkBytes(chunk);
-        // Posted to this object's thread: the importer lives on the worker's. It reports every
-        // item; while a report waits for the main thread, later ones only replace it, so the
-        // sheet shows the latest and the main thread is not handed thousands of texts.
-        auto latest = std::make_shared<LatestProgress>();
+        // Posted to this object's thread: the importer lives on the worker's.
         connect(&importer, &CBXMLImport::progress,
-                [this, latest](double percent, const QString& message, bool indeterminate) {
-                    if (!latest->replace(percent, message, indeterminate))
-                        return;
-                    m_worker.post([this, latest] {
-                        const LatestProgress::Report report = latest->take();
-                        emit progress(report.percent, report.message, report.indeterminate);
+                [this](double percent, const QString& message, bool indeterminate) {
+                    m_worker.post([this, percent, message, indeterminate] {
+                        emit progress(percent, message, indeterminate);
                     });
                 });
         connect(&importer, &CBXMLImport::finished,
