@@ -94,6 +94,9 @@ protected:
         ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
         collection = test::generateRichCollection(*session.document());
         session.closeDocument();
+        // The collection has loans past their due date; this collector has long since ticked
+        // "Don't notify me about overdue loans", so no reminder waits for an answer at open.
+        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
         openPackage(1);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return session.document()->state() == document::CBDocument::State::Ready; },
