@@ -529,6 +529,9 @@ void CollectionJourneyTest::updateFileLinks()
         window->automaticSearch(found);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearching(); }, 60000));
         window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
+        // The update stores its paths over several turns; closing earlier would put them back.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !window->isUpdating() && !window->isScanning(); }, 60000));
         window->findChild<QPushButton*>(u"cancelButton"_s)->click();
     });
     menuAction(u"updateFileLinks"_s)->trigger();
