@@ -7,6 +7,8 @@
 #include "app/DocumentWindowParts.h"
 #include "app/WindowCommands.h"
 #include "app/WindowCoverViews.h"
+#include "document/MenuValidation.h"
+#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
@@ -18,11 +20,14 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,35 @@ TEST_F(ManySelectedWindowTest, SelectAllStaysOneRangeThroughALayoutSwitchAndTheC
     QApplication::processEvents();
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_FALSE(editMultiple->isEnabled());
+}
+
+// Each removed comic counts one more change for the cloud; the toolbar's sync item shows only
+// whether changes wait, and is drawn again when that turns, not once for every comic.
+TEST_F(ManySelectedWindowTest, RemovingManyComicsRedrawsTheSyncItemAtMostOnce)
+{
+    writeExample();
+    openPackage(2);
+    lists().folders().selectFolder(lists().folders().root());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > 3; }));
+    QAction* syncItem = parts.commands->registry().find(u"cloudSyncStatus"_s);
+    ASSERT_NE(syncItem, nullptr);
+    const int before = listModel().rowCount();
+    const int removing = before - 1;
+    listSelection().select(
+        QItemSelection(listModel().index(0, 0), listModel().index(removing - 1, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    const QSignalSpy redrawn(syncItem, &QAction::changed);
+    alerts.answerNext(1); // "Confirm delete": Yes
+    parts.commands->menuBar()
+        .actionFor(QLatin1String(document::MenuActions::kRemoveItem))
+        ->trigger();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == before - removing; }))
+        << listModel().rowCount();
+    EXPECT_LE(redrawn.count(), 1);
+    EXPECT_EQ(syncItem->toolTip(),
+              QString::fromLatin1(mainwindow::StatusLineController::kChangesWaitingToolTip));
 }
 
 } // namespace

@@ -72,7 +72,16 @@ void bindSyncStatusAction(QAction& action, StatusLineController& controller)
         action.setIcon(syncStatusIcon(controller));
     };
     render();
-    QObject::connect(&controller, &StatusLineController::syncStatusChanged, &action, render);
+    // Every changed comic reports itself (100,000 at once when all are re-numbered), while the
+    // item shows only whether something waits: it is drawn again only when that answer turns.
+    QObject::connect(
+        &controller, &StatusLineController::syncStatusChanged, &action,
+        [render, &controller, shown = controller.syncStatusChangesWaiting()]() mutable {
+            if (controller.syncStatusChangesWaiting() == shown)
+                return;
+            shown = controller.syncStatusChangesWaiting();
+            render();
+        });
 }
 
 } // namespace cv::mainwindow
