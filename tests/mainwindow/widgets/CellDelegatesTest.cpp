@@ -4,6 +4,7 @@
 #include "mainwindow/widgets/MainCellDelegate.h"
 #include "mainwindow/widgets/PaddedTextDelegate.h"
 #include "mainwindow/widgets/RatingDelegate.h"
+#include "mainwindow/widgets/list/ListIcons.h"
 
 #include <QImage>
 #include <QPainter>
@@ -261,4 +262,17 @@ TEST(RatingDelegate, FirstClickOnARowKeepsItsRatingTheSecondSetsIt)
     clickStar(0, 5);
     clickStar(0, 5);
     EXPECT_EQ(rating(0), 3);
+}
+
+// Every painted cell asks for its icons, 100,000 rows when all are selected and the layout
+// changes: a name is turned into its picture once, later cells get the same icon back.
+TEST(ListIcons, EachNameIsMadeOnceThenAnsweredFromMemory)
+{
+    const IconLookup icons = listIconLookup();
+    for (const char* name : {"folder", "record", "icon_home.png", "icon_status_2.png"}) {
+        const QIcon first = icons(QLatin1String(name));
+        EXPECT_FALSE(first.isNull()) << name;
+        EXPECT_EQ(icons(QLatin1String(name)).cacheKey(), first.cacheKey()) << name;
+    }
+    EXPECT_TRUE(icons(QStringLiteral("icon_status_9.png")).isNull());
 }

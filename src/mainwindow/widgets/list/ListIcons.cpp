@@ -3,11 +3,13 @@
 #include "model/entities/ValueTransformers.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 
 #include <array>
+#include <memory>
 
 namespace cv::mainwindow
 {
@@ -50,11 +52,23 @@ QIcon lookup(const QString& name)
     return QIcon::fromTheme(name);
 }
 
+// Names are few, rows many: every painted cell asks, and a style's standard icon is read from
+// its image file on each request. Past this many names the remembered ones are dropped.
+constexpr qsizetype kRememberedIcons = 256;
+
 } // namespace
 
 IconLookup listIconLookup()
 {
-    return &lookup;
+    auto remembered = std::make_shared<QHash<QString, QIcon>>();
+    return [remembered](const QString& name) {
+        const auto found = remembered->constFind(name);
+        if (found != remembered->constEnd())
+            return *found;
+        if (remembered->size() >= kRememberedIcons)
+            remembered->clear();
+        return *remembered->insert(name, lookup(name));
+    };
 }
 
 } // namespace cv::mainwindow
