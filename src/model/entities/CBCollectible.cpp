@@ -1220,15 +1220,19 @@ void CBCollectible::removeCoverFiles(const QStringList& values)
 
 bool CBCollectible::isCoverNamedElsewhere(const QString& storedValue) const
 {
-    QList<Predicate> naming;
-    for (const QString& key : coverKeys())
-        naming << Predicate::equals(key, Value(storedValue));
-    FetchRequest request;
-    request.entityName = EntityNames::Collectible;
-    request.predicate = Predicate::orPredicate(naming);
-    const std::optional<qint64> others = context()->count(request);
-    // When the store cannot say, the file is kept: a stray file is better than a lost cover.
-    return !others || *others > 0;
+    // One plain equality per cover field rather than one test of them all: the context answers
+    // an equality from its value index, where a combined test reads every item, once for each
+    // removed one.
+    for (const QString& key : coverKeys()) {
+        FetchRequest request;
+        request.entityName = EntityNames::Collectible;
+        request.predicate = Predicate::equals(key, Value(storedValue));
+        const std::optional<qint64> others = context()->count(request);
+        // When the store cannot say, the file is kept: a stray file is better than a lost cover.
+        if (!others || *others > 0)
+            return true;
+    }
+    return false;
 }
 
 void CBCollectible::didDuplicateFrom(const CBItem& source)
