@@ -105,7 +105,7 @@ int ItemListModel::folderRowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
         return m_folderRows;
-    const CBFolder* folder = parent.column() == 0 ? folderOf(objectAt(parent)) : nullptr;
+    const CBFolder* folder = parent.column() == 0 ? folderAt(parent) : nullptr;
     return folder ? branchBelow(*folder, branchOf(parent))->folderRows : 0;
 }
 
@@ -127,6 +127,16 @@ model::Reflectable* ItemListModel::objectAt(const QModelIndex& index) const
     if (!branch)
         return objectAt(index.row());
     return index.row() < branch->rows.size() ? branch->rows.at(index.row()) : nullptr;
+}
+
+const CBFolder* ItemListModel::folderAt(const QModelIndex& index) const
+{
+    // The views ask for every row (flags, children) at each layout and paint, 100,000 times with
+    // a large collection: a level without folders answers without asking each object its class.
+    const Branch* branch = index.isValid() && index.model() == this ? branchOf(index) : nullptr;
+    if ((branch ? branch->folderRows : m_folderRows) == 0)
+        return nullptr;
+    return folderOf(objectAt(index));
 }
 
 const ItemListModel::Branch* ItemListModel::branchOf(const QModelIndex& index) const
@@ -338,7 +348,7 @@ QModelIndex ItemListModel::index(int row, int column, const QModelIndex& parent)
         return {};
     if (!parent.isValid())
         return row < m_rows.size() ? createIndex(row, column) : QModelIndex();
-    const CBFolder* folder = parent.column() == 0 ? folderOf(objectAt(parent)) : nullptr;
+    const CBFolder* folder = parent.column() == 0 ? folderAt(parent) : nullptr;
     if (!folder)
         return {};
     const Branch* branch = branchBelow(*folder, branchOf(parent));
@@ -370,7 +380,7 @@ bool ItemListModel::hasChildren(const QModelIndex& parent) const
         return !m_rows.isEmpty();
     if (parent.column() != 0)
         return false;
-    const CBFolder* folder = folderOf(objectAt(parent));
+    const CBFolder* folder = folderAt(parent);
     if (!folder)
         return false;
     // Not built yet: it has something to show until building says otherwise.
@@ -385,7 +395,7 @@ int ItemListModel::rowCount(const QModelIndex& parent) const
         return int(m_rows.size());
     if (parent.column() != 0)
         return 0;
-    const CBFolder* folder = folderOf(objectAt(parent));
+    const CBFolder* folder = folderAt(parent);
     return folder ? int(branchBelow(*folder, branchOf(parent))->rows.size()) : 0;
 }
 
@@ -499,7 +509,7 @@ Qt::ItemFlags ItemListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     // Folder rows are shown greyed, as the two-panel layouts draw them, and open to their rows.
-    if (isFolder(objectAt(index)))
+    if (folderAt(index))
         return index.column() == 0 ? Qt::ItemIsSelectable | Qt::ItemIsEnabled
                                    : Qt::ItemIsSelectable;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemNeverHasChildren | Qt::ItemIsEnabled;

@@ -123,6 +123,8 @@ private:
     };
 
     const Branch* branchOf(const QModelIndex& index) const;
+    // The folder a row shows; null for an item row.
+    const CBFolder* folderAt(const QModelIndex& index) const;
     const Branch* branchBelow(const CBFolder& folder, const Branch* parent) const;
     Level levelOf(const Branch* branch) const;
     int rowIn(const Branch* branch, const model::Reflectable* object) const;

@@ -376,6 +376,14 @@ TEST(ItemListModel, TwoPanelFolderRowsOpenToTheirRowsAndReopenWhatTheUserOpened)
     EXPECT_EQ(model.parent(model.parent(comic)), publisher);
     EXPECT_FALSE(model.hasChildren(comic));
     EXPECT_FALSE(comic.data().toString().isEmpty());
+    // Folder rows, at the top and below another folder, are greyed past their first cell.
+    for (const QModelIndex& folder : {publisher, series}) {
+        EXPECT_EQ(model.flags(folder), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        EXPECT_EQ(model.flags(folder.siblingAtColumn(1)), Qt::ItemIsSelectable);
+    }
+    EXPECT_TRUE(
+        model.flags(comic.siblingAtColumn(1))
+            .testFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren));
     QStringList titles = titlesBelow(model, series);
     QStringList ascending = titles;
     ascending.sort();
