@@ -47,9 +47,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace cv::app
 {
@@ -59,6 +62,35 @@ namespace
 
 // The folder panel's tree; the other trees (the edit window's) have their own sets.
 constexpr int kFolderTree = 0;
+
+// Removing thousands of comics takes seconds, storing them most of it: a bar shows after half
+// a second, without Cancel, as a removal is never left halfway.
+constexpr qsizetype kShownBeforeStoring = 1000;
+
+document::ItemRemoval::Progress removalProgress(QWidget& window)
+{
+    return [&window, dialog = std::make_shared<std::unique_ptr<QProgressDialog>>()](
+               qsizetype done, qsizetype total) {
+        if (done >= total) {
+            dialog->reset();
+            return;
+        }
+        if (!*dialog) {
+            *dialog = std::make_unique<QProgressDialog>(
+                QCoreApplication::translate("WindowCommands", "Removing comics..."), QString(), 0,
+                int(total), &window);
+            (*dialog)->setObjectName(QStringLiteral("removeProgress"));
+            (*dialog)->setWindowTitle(QCoreApplication::translate("WindowCommands", "Remove"));
+            (*dialog)->setWindowModality(Qt::WindowModal);
+            (*dialog)->setMinimumDuration(500);
+        }
+        (*dialog)->setValue(int(done));
+        // Storing is one step that reports nothing while it runs: for many items the bar is up
+        // before it starts.
+        if (done == total - 1 && done >= kShownBeforeStoring)
+            (*dialog)->show();
+    };
+}
 
 } // namespace
 
@@ -120,6 +152,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
         m_documentPort, m_windowPort, m_services.alerts,
         document::CommandWindowSet{*m_editSheet, *m_onlineWindows, m_loans->editor()},
         &m_services.registry);
+    m_commands->removal().setProgress(removalProgress(m_window));
 
     m_menuBar = std::make_unique<mainwindow::MainMenuBar>(*m_registry, window.menuBar(),
                                                           [this] { return selection(); });

@@ -15,6 +15,14 @@
 namespace cv::document
 {
 
+namespace
+{
+
+// How many items are deleted between two progress reports.
+constexpr qsizetype kReportEvery = 500;
+
+} // namespace
+
 std::vector<model::CBCollectible*> collectiblesAmong(const std::vector<model::Object*>& objects)
 {
     std::vector<model::CBCollectible*> items;
@@ -79,12 +87,23 @@ int ItemRemoval::removeSelectedRootItems()
     for (const model::CBCollectible* item : items)
         hashes.append(item->NimboraHash());
     DeletedItemsRecord(m_document).recordDeletions(hashes);
-    for (model::CBCollectible* item : items)
+    // Storing the deletions is the last step, and the longest.
+    const auto steps = qsizetype(items.size()) + 1;
+    qsizetype done = 0;
+    for (model::CBCollectible* item : items) {
+        if (m_progress && done % kReportEvery == 0)
+            m_progress(done, steps);
         m_document.context().deleteObject(*item);
+        ++done;
+    }
+    if (m_progress)
+        m_progress(done, steps);
     // A failed save keeps the deletions pending; they are written with the next save.
     PackageError error;
     if (!m_document.saveDocument(&error))
         qWarning().noquote() << "Removing items: the save failed:" << error.message;
+    if (m_progress)
+        m_progress(steps, steps);
 
     const int removed = int(items.size());
     m_window.reloadOutlineView();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace cv
@@ -36,6 +37,10 @@ public:
     // The question for removing `items`: the one item's title in quotes, or their number.
     QString confirmationText(const std::vector<model::CBCollectible*>& items) const;
 
+    // Told how many of `total` steps are done: one a deleted item, the last storing them all.
+    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
     // Removes the selected items; answers how many went (0 when the user said "No").
     int removeSelectedRootItems();
 
@@ -46,6 +51,7 @@ private:
     MainWindowPort& m_window;
     Alerts& m_alerts;
     const QString m_pluralItemNoun;
+    Progress m_progress;
 };
 
 // The items among `objects`; sections and other rows are left out.

@@ -110,6 +110,45 @@ TEST(ItemRemoval, AnItemWithoutHashAddsNothing)
     EXPECT_TRUE(storedDeletedHashes(db).isEmpty());
 }
 
+// Removing a thousand comics reports its progress now and then, the store write as its last
+// step, and writes the store once for them all.
+TEST(ItemRemoval, ManyItemsReportProgressAndAreStoredInOneWrite)
+{
+    CommandFixture db;
+    db.defaults().setValue(kConfirmKey, 0);
+    ScriptedAlerts alerts;
+    std::vector<model::CBComic*> comics;
+    for (int i = 0; i < 1001; ++i)
+        comics.push_back(db.addComic(QStringLiteral("Comic %1").arg(i)));
+    db.saveDocument(nullptr);
+    db.saves = 0;
+    db.selectItems(comics);
+
+    struct Report {
+        qsizetype done, total;
+        int savesBefore;
+    };
+    std::vector<Report> reports;
+    ItemRemoval removal(db, db, alerts);
+    removal.setProgress([&](qsizetype done, qsizetype total) {
+        reports.push_back({done, total, db.saves});
+    });
+    EXPECT_EQ(removal.removeSelectedRootItems(), 1001);
+
+    EXPECT_EQ(db.saves, 1);
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_LE(reports.size(), 6u) << "a report every few hundred items, not one each";
+    for (const Report& report : reports)
+        EXPECT_EQ(report.total, 1002);
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GT(reports[i].done, reports[i - 1].done);
+    const Report& storing = reports[reports.size() - 2];
+    EXPECT_EQ(storing.done, 1001);
+    EXPECT_EQ(storing.savesBefore, 0) << "reported before the store is written";
+    EXPECT_EQ(reports.back().done, 1002);
+    EXPECT_TRUE(db.allItems().empty());
+}
+
 TEST(ItemEditing, ASectionEditsItsComic)
 {
     CommandFixture db;
