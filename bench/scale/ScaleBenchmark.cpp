@@ -451,10 +451,11 @@ private:
 // prints its figure once its command can be driven through the window.
 
 // Undo after removing comics: removing is not an undoable step of this program (the history
-// records only edits and manual adds), so there is nothing to time yet.
+// records only edits and manual adds, and is emptied when an edit ends), so the figure is n/a.
 void undoRemove10k(ScaleWindow&)
 {
-    note(QStringLiteral("undo_remove_10k: removing comics is not undoable; no figure"));
+    std::printf("undo_remove_10k: n/a (removing comics is not undoable)\n");
+    std::fflush(stdout);
 }
 
 // Renaming a user-defined field that 100,000 comics use.
