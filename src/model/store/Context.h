@@ -94,6 +94,8 @@ public:
     void objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
                                 bool added) override;
     void fulfillFault(Object& object, const PropertyInfo& property) override;
+    // A background context reads lists on demand and keeps the members added before.
+    bool addsToUnloadedLists() const override { return m_role == Role::Background; }
     Object* insertNewObject(QStringView entityOrClassName) override;
     void deleteObject(Object& object) override;
     FetchResult fetch(const FetchRequest& request) override;

@@ -1,6 +1,8 @@
-// Merging another context's save into the main context: thousands of saved rows arrive at once
-// (an import, a multiple edit made elsewhere), and the main context reads them in a few batched
-// queries, ending exactly as the saving context left them.
+// Many rows at once between contexts. Merging another context's save into the main context:
+// thousands of saved rows arrive at once (an import, a multiple edit made elsewhere), and the main
+// context reads them in a few batched queries, ending exactly as the saving context left them.
+// Linking a new record to a much-used person in a background context (an import's credits) does
+// not read the person's other records, yet they are all there once the list is read.
 
 #include "ContextHelpers.h"
 
@@ -112,6 +114,44 @@ TEST(ContextMerge, ManySavedRowsAreReadInAFewQueriesAndArriveAsSaved)
         if (c.updated > 0)
             EXPECT_EQ(read(*before[std::size_t(c.updated - 1)], "Pages").toInt(), c.updated - 1);
     }
+}
+
+TEST(ContextMerge, ANewRecordJoinsAnUnreadListWithoutReadingIt)
+{
+    StoreFixture f;
+    Object* person = make(f.main(), "Person", "DisplayName", QStringLiteral("Ann"));
+    for (int i = 0; i < 3; ++i) {
+        Object* book = make(f.main(), "Book", "Title", QStringLiteral("book %1").arg(i));
+        Object* credit = make(f.main(), "Credit");
+        put(*credit, "Rank", Value(qint64(3 - i)));
+        put(*credit, "Person", ref(person));
+        put(*credit, "Book", ref(book));
+    }
+    ASSERT_TRUE(f.main().save());
+
+    Context import(f.store(), f.mapping(), Context::Role::Background);
+    Object* ann = fetchOne(import, "Person", "DisplayName", QStringLiteral("Ann"));
+    ASSERT_NE(ann, nullptr);
+    Object* book = make(import, "Book", "Title", QStringLiteral("new"));
+    Object* credit = make(import, "Credit");
+    put(*credit, "Rank", Value(qint64(0)));
+    put(*credit, "Person", ref(ann));
+    put(*credit, "Book", ref(book));
+    // The person's stored records were not read for it.
+    EXPECT_TRUE(ann->isFault(*ann->propertyNamed(u"Credits")));
+    const auto titles = [](Object& owner) {
+        QStringList books;
+        for (Reflectable* c : read(owner, "Credits").toObjects())
+            books << c->valueForKeyPath(u"Book.Title").toString();
+        return books;
+    };
+    // Read in rank order, the unsaved record among the stored ones.
+    const QStringList expected{QStringLiteral("new"), QStringLiteral("book 2"),
+                               QStringLiteral("book 1"), QStringLiteral("book 0")};
+    EXPECT_EQ(titles(*ann), expected);
+    ASSERT_TRUE(import.save());
+    Context later(f.store(), f.mapping(), Context::Role::Background);
+    EXPECT_EQ(titles(*fetchOne(later, "Person", "DisplayName", QStringLiteral("Ann"))), expected);
 }
 
 } // namespace cv::test
