@@ -11,12 +11,15 @@
 //
 //   bench_scale [--sizes 10000,20000,40000,100000] [--only command,command]
 //
+// --only names commands and further figures alike (xml_import_10k_via_window, ...).
+//
 // Commands that other parts of the program still have to make reachable have one marked
 // function each below (see "Further figures").
 
 #include "ComicGenerator.h"
 
 #include "AppTestSupport.h"
+#include "ModalDialogs.h"
 #include "app/AppScanners.h"
 #include "app/DocumentSession.h"
 #include "app/DocumentWindowParts.h"
@@ -24,7 +27,9 @@
 #include "app/FileMenu.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/WindowCommands.h"
+#include "app/WindowExchange.h"
 #include "document/BundleInfo.h"
+#include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
 #include "document/DocumentSchema.h"
@@ -35,6 +40,8 @@
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
+#include "exchange/CBXMLExport.h"
+#include "exchange/OrphanImages.h"
 #include "folders/CBFolderGroup.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
@@ -62,13 +69,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -476,22 +487,152 @@ void picklistDelete10kUses(ScaleWindow&)
     note(QStringLiteral("picklist_delete_10k_uses: not driven yet"));
 }
 
-// Exporting 10,000 comics for the mobile app.
-void mobileExport10k(ScaleWindow&)
+// The first `count` rows of the list selected, as a click on the first and a shift-click on the
+// last select them.
+void selectFirstRows(ScaleWindow& w, int count)
 {
-    note(QStringLiteral("mobile_export_10k: not driven yet"));
+    mainwindow::FolderTreeModel& folders = w.lists().folders().model();
+    w.lists().folderPanel()->selectFolder(folders.index(0, 0));
+    w.settle();
+    mainwindow::ItemListModel& model = w.model();
+    const int last = std::clamp(count, 1, std::max(model.rowCount(), 1)) - 1;
+    w.lists().listView()->selectionModel()->select(
+        QItemSelection(model.index(0, 0), model.index(last, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.settle();
 }
 
-// Importing an XML file of 10,000 comics through the window's import command.
-void xmlImport10kViaWindow(ScaleWindow&)
+// Exporting 10,000 comics for the mobile app: File > Export to the mobile app, the selected
+// comics, to a file in the folder the user's settings name, until the package is written.
+void mobileExport10k(ScaleWindow& w)
 {
-    note(QStringLiteral("xml_import_10k_via_window: not driven yet"));
+    QAction* item = nullptr;
+    if (auto* file = w.window()->menuBar()->findChild<QMenu*>(QStringLiteral("fileMenu")))
+        for (QAction* action : file->actions())
+            if (action->objectName() == u"mobileExportAction")
+                item = action;
+    if (!item) {
+        note(QStringLiteral("mobile_export_10k: no menu item"));
+        return;
+    }
+    const QString folder = w.home.path() + QStringLiteral("/MobileExports");
+    QDir().mkpath(folder);
+    w.defaults.setValue(QStringLiteral("kPreferencesExportZipDirectory"), folder);
+    const QString package = folder + QStringLiteral("/voravurerivud.ere");
+    bool failed = false;
+    const double ms = medianMs(
+        [&] {
+            QFile::remove(package);
+            selectFirstRows(w, 10000);
+        },
+        [&] {
+            auto answer = test::onNextModal(
+                [&](QWidget& shown) {
+                    auto* selected =
+                        shown.findChild<QRadioButton*>(QStringLiteral("selectedRadio"));
+                    auto* toFile = shown.findChild<QRadioButton*>(QStringLiteral("fileRadio"));
+                    auto* start =
+                        shown.findChild<QPushButton*>(QStringLiteral("startExportButton"));
+                    auto* dialog = qobject_cast<QDialog*>(&shown);
+                    if (!selected || !toFile || !start || !dialog) {
+                        failed = true;
+                        shown.close();
+                        return;
+                    }
+                    toFile->click();
+                    selected->click();
+                    start->click();
+                    failed = !QTest::qWaitFor(
+                        [&] { return QFile::exists(package) && start->isEnabled(); }, 600000);
+                    dialog->reject();
+                },
+                600000);
+            item->trigger();
+            w.settle();
+        });
+    if (failed || !QFile::exists(package))
+        note(QStringLiteral("mobile_export_10k: the package was not written"));
+    else
+        print(QStringLiteral("mobile_export_10k"), ms / 1000, "s");
 }
 
-// Opening the orphan-images window over 2,000 images.
-void orphanWindowOpen2kImages(ScaleWindow&)
+// Importing an XML file of 10,000 comics through the window's import command: the file is the
+// XML export of 10,000 of the open database's comics; each run adds them again.
+void xmlImport10kViaWindow(ScaleWindow& w)
 {
-    note(QStringLiteral("orphan_window_open_2k_images: not driven yet"));
+    model::Context* main = w.session.document()->context();
+    const QString file = w.home.path() + QStringLiteral("/Import-10k.xml");
+    {
+        model::Context context(main->store(), main->mapping(), model::Context::Role::Background);
+        std::vector<model::Object*> comics;
+        {
+            const model::Context::ReadScope reading(context);
+            comics = context.fetch({QStringLiteral("Comic")}).objects;
+        }
+        comics.resize(std::min<size_t>(comics.size(), 10000));
+        exchange::CBXMLExport exporter;
+        exchange::XMLExportHead head;
+        head.creationDate = QDateTime::currentDateTime();
+        exporter.startExport(file, head, context, w.registry, std::move(comics));
+        exporter.runToEnd();
+    }
+    exchange::XMLImportOutcome outcome;
+    const double ms =
+        medianMs([&] { w.settle(); },
+                 [&] {
+                     outcome = app::WindowExchange::importXMLThroughWindow(*w.window(), file);
+                     w.settle();
+                 });
+    if (outcome.kind != exchange::XMLImportOutcome::Kind::Imported)
+        note(QStringLiteral("xml_import_10k_via_window: %1").arg(outcome.message));
+    print(QStringLiteral("xml_import_10k_via_window"), ms / 1000, "s");
+}
+
+// Opening the orphan-images window over 2,000 images that no record uses: from the Database
+// menu's item until the window shows them all.
+void orphanWindowOpen2kImages(ScaleWindow& w)
+{
+    const QString folder =
+        exchange::OrphanImages(*w.session.document()->context(), w.registry).directoryPath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        note(QStringLiteral("orphan_window_open_2k_images: no image folder"));
+        return;
+    }
+    for (int i = 0; i < 2000; ++i) {
+        QFile image(folder + QStringLiteral("/unused-%1.jpg").arg(i));
+        if (image.open(QIODevice::WriteOnly))
+            image.write(QByteArray(512, 'x'));
+    }
+    QAction* item = w.menuItem(Commands::kRemoveOrphanImages);
+    if (!item) {
+        note(QStringLiteral("orphan_window_open_2k_images: no menu item"));
+        return;
+    }
+    bool shown = false;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            auto* table = dialog ? dialog->findChild<QTableView*>(QStringLiteral("imagesTableView"))
+                                 : nullptr;
+            if (!table || !dialog->isVisible() || table->model()->rowCount() < 2000)
+                return;
+            times.push_back(double(timer.nsecsElapsed()) / 1e6);
+            shown = true;
+            poll.stop();
+            dialog->reject();
+        });
+        poll.start(0);
+        timer.start();
+        item->trigger();
+        w.settle();
+    }
+    if (!shown)
+        note(QStringLiteral("orphan_window_open_2k_images: the window did not list the images"));
+    else
+        print(QStringLiteral("orphan_window_open_2k_images"), median(times), "ms");
 }
 
 // One online query of about a hundred characters, escaped, joined and scrambled.
@@ -565,13 +706,18 @@ int main(int argc, char** argv)
         ScaleCommands commands(window, onlyFrom(QApplication::arguments()));
         commands.run(bySize[comics]);
         if (comics == sizes.last()) {
-            undoRemove10k(window);
-            udfRename100k(window);
-            picklistMerge10kUses(window);
-            picklistDelete10kUses(window);
-            mobileExport10k(window);
-            xmlImport10kViaWindow(window);
-            orphanWindowOpen2kImages(window);
+            const QStringList only = onlyFrom(QApplication::arguments());
+            const std::vector<std::pair<const char*, void (*)(ScaleWindow&)>> further{
+                {"undo_remove_10k", undoRemove10k},
+                {"udf_rename_100k", udfRename100k},
+                {"picklist_merge_10k_uses", picklistMerge10kUses},
+                {"picklist_delete_10k_uses", picklistDelete10kUses},
+                {"mobile_export_10k", mobileExport10k},
+                {"xml_import_10k_via_window", xmlImport10kViaWindow},
+                {"orphan_window_open_2k_images", orphanWindowOpen2kImages}};
+            for (const auto& [name, figure] : further)
+                if (only.isEmpty() || only.contains(QLatin1String(name)))
+                    figure(window);
         }
         for (const auto& [name, ms] : bySize[comics])
             note(QStringLiteral("  %1 comics: %2 %3 ms").arg(comics).arg(name).arg(ms, 0, 'f', 1));

@@ -181,6 +181,16 @@ void Object::setOneSide(const PropertyInfo& property, Object* target)
 
 void Object::addOneSide(const PropertyInfo& property, Object* member)
 {
+    if (isFault(property) && m_context && m_context->addsToUnloadedLists()) {
+        // A new credit or item of a person or value used thousands of times does not read all
+        // those uses first: the member waits among the unsaved ones until the list is read.
+        setFault(property, false);
+        const bool added = property.accessor->members(*this)->insert(member);
+        setFault(property, true);
+        if (added)
+            reportMembers(property, member, true);
+        return;
+    }
     if (property.accessor->members(*this)->insert(member))
         reportMembers(property, member, true);
 }

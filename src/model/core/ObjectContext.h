@@ -62,6 +62,9 @@ public:
     // Loads a property whose "not loaded yet" bit is set, through Object::setPrimitiveValue, and
     // clears the bit.
     virtual void fulfillFault(Object& object, const PropertyInfo& property) = 0;
+    // Whether a to-many relationship not loaded yet may take a new member without being loaded
+    // first: the context then adds the stored members to those added when the list is read.
+    virtual bool addsToUnloadedLists() const { return false; }
 
     // Inserts a new object of an entity or class name; nullptr for an unknown or abstract name.
     virtual Object* insertNewObject(QStringView entityOrClassName) = 0;

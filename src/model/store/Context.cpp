@@ -1007,7 +1007,8 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         return;
     markChanged(object, property);
     noteUpdated(object, property.name);
-    if (added && !property.orderKey.isEmpty())
+    // A list not read yet is put in order as it is read.
+    if (added && !property.orderKey.isEmpty() && !object.isFault(property))
         keepOrderOf(object, property);
     if (property.manyToMany) {
         const EntityMapping* mapping = m_mapping.forObject(object);

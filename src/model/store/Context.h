@@ -94,6 +94,8 @@ public:
     void objectDidChangeMembers(Object& object, const PropertyInfo& property, Object* member,
                                 bool added) override;
     void fulfillFault(Object& object, const PropertyInfo& property) override;
+    // A background context reads lists on demand and keeps the members added before.
+    bool addsToUnloadedLists() const override { return m_role == Role::Background; }
     Object* insertNewObject(QStringView entityOrClassName) override;
     void deleteObject(Object& object) override;
     FetchResult fetch(const FetchRequest& request) override;
@@ -294,6 +296,28 @@ private:
     void runWillSave();
     std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
+
+    // Merging another context's save, each kind of change for all objects at once.
+    struct MergedRow {
+        qint64 row = 0;
+        Object* object = nullptr;
+        const SaveSummary::Update* update = nullptr;
+        bool reordered = false; // a key that orders some list changed: the object finds its place
+    };
+    struct MergedReference {
+        Object* object = nullptr;
+        const PropertyInfo* property = nullptr;
+        qint64 target = 0; // 0: none
+    };
+    void mergeDeletions(const SaveSummary& summary);
+    void mergeInsertions(const SaveSummary& summary);
+    void mergeUpdates(const SaveSummary& summary);
+    // The rows of one entity's updated objects, a few hundred to a query.
+    void mergeUpdatedRows(const EntityMapping& mapping, std::vector<MergedRow> rows);
+    // The stored values of the update's keys from `row`; the references are linked afterwards.
+    void applyMergedRow(MergedRow& merged, const EntityMapping& mapping, const SqliteStatement& row,
+                        std::vector<MergedReference>& references);
+    void mergeJoinChanges(const SaveSummary& summary);
     // This context has an unsaved change of the link between a and b.
     bool hasPendingLink(const QString& joinTable, const Object* a, const Object* b) const;
 

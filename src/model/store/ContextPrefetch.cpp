@@ -5,6 +5,7 @@
 
 #include "model/core/ClassInfo.h"
 #include "model/core/Object.h"
+#include "model/store/RowLists.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/StoreValues.h"
@@ -22,42 +23,9 @@ namespace cv::model
 namespace
 {
 
-// Rows named in one query: far below SQLite's limits on statement length, large enough that a
-// page of items takes one query per relationship.
-constexpr std::size_t kRowsPerQuery = 500;
-
-// The rows as one bound JSON array, read by json_each: one statement text for any number of
-// rows, so each query is prepared once rather than once per page.
-QString rowList(std::span<const qint64> rows)
-{
-    // Digits written in place: a number text per row would be an allocation per row.
-    std::string list;
-    list.reserve(rows.size() * 8 + 2);
-    list += '[';
-    for (const qint64 row : rows) {
-        if (list.size() > 1)
-            list += ',';
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), row);
-        list.append(digits, written.ptr);
-    }
-    list += ']';
-    return QString::fromLatin1(list.data(), qsizetype(list.size()));
-}
-
-// The listed rows drive the query, each found through an index: "IN (SELECT ... json_each)"
-// would build and drop a temporary index of the list on every run. The list must hold each row
-// once, or the rows it finds come twice.
-const QLatin1StringView kListedRows("json_each(?) j CROSS JOIN");
-
-template <class T, class Visit>
-void inChunks(const std::vector<T>& items, Visit visit)
-{
-    for (std::size_t first = 0; first < items.size(); first += kRowsPerQuery) {
-        const std::size_t count = std::min(kRowsPerQuery, items.size() - first);
-        visit(std::span<const T>(items.data() + first, count));
-    }
-}
+using rowlists::inChunks;
+using rowlists::kListedRows;
+using rowlists::rowList;
 
 } // namespace
 
