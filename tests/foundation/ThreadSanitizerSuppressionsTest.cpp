@@ -11,9 +11,9 @@ namespace
 using namespace Qt::StringLiterals;
 
 // The suppression file hides Qt's own hand-overs between its threads. It must not hide a race in
-// which a thread of ours writes memory that Qt then reads: the helper program stages five of them
-// (Qt copying, measuring, comparing, writing to a file and copying pixels) and each must be
-// reported under the file.
+// which a thread of ours writes pixels that Qt Gui then reads: the helper program stages five of
+// them (Qt copying, comparing, mirroring and painting an image) and each must be reported under
+// the file.
 TEST(ThreadSanitizerSuppressionsTest, RacesOfOurThreadsAgainstQtsReadsAreReported)
 {
 #if !defined(__SANITIZE_THREAD__)
