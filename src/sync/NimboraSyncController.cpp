@@ -1,6 +1,7 @@
 #include "sync/NimboraSyncController.h"
 
 #include "foundation/Alerts.h"
+#include "foundation/ThreadHandoff.h"
 #include "foundation/ThreadMail.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/XmlDocument.h"
@@ -62,6 +63,8 @@ NimboraSyncController::~NimboraSyncController()
     // A worker may still hand work to this thread: keep taking it until the worker is done.
     while (m_worker && !m_worker->wait(10))
         QCoreApplication::sendPostedEvents(this);
+    if (m_worker)
+        CV_HANDOFF_RECEIVE(m_worker);
     delete m_worker;
 }
 
@@ -229,12 +232,18 @@ void NimboraSyncController::runOnWorker(std::function<void(model::Context&)> wor
     const model::SchemaMapping* mapping = &main.mapping();
     OlderSyncEnvironment* environment = m_workerEnvironment.get();
     m_worker = QThread::create([store, mapping, environment, work = std::move(work)] {
-        model::Context context(*store, *mapping, model::Context::Role::Background);
-        context.setEnvironment(environment);
-        work(context);
+        {
+            model::Context context(*store, *mapping, model::Context::Role::Background);
+            context.setEnvironment(environment);
+            work(context);
+        }
+        // Qt's end of the thread is invisible to the thread sanitizer: the finished handler
+        // below takes over everything the work did.
+        CV_HANDOFF_SEND(QThread::currentThread());
     });
     QThread* worker = m_worker;
     connect(worker, &QThread::finished, this, [this, worker] {
+        CV_HANDOFF_RECEIVE(worker);
         if (m_worker == worker)
             m_worker = nullptr;
         worker->deleteLater();

@@ -348,13 +348,21 @@ void TAVSyncService::getSyncStateForParameters(const TAVSyncParameters& paramete
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     QThread* thread = QThread::create([request, finish, guard, guarded] {
-        const TAVSyncReply reply = request();
-        sendToThreadOf(QCoreApplication::instance(), [finish, reply, guard, guarded] {
-            if (!guarded || guard)
-                finish(reply);
-        });
+        {
+            const TAVSyncReply reply = request();
+            sendToThreadOf(QCoreApplication::instance(), [finish, reply, guard, guarded] {
+                if (!guarded || guard)
+                    finish(reply);
+            });
+        }
+        // Qt's end of the thread is invisible to the thread sanitizer: the handler of `finished`
+        // below takes over everything the query did (its transport and XML parse included).
+        CV_HANDOFF_SEND(QThread::currentThread());
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, [thread] {
+        CV_HANDOFF_RECEIVE(thread);
+        thread->deleteLater();
+    });
     thread->start();
 }
 

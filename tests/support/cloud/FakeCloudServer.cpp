@@ -3,6 +3,7 @@
 #include "foundation/EscapedStrings.h"
 #include "foundation/MD5.h"
 #include "foundation/Scrambler.h"
+#include "foundation/ThreadHandoff.h"
 #include "foundation/ThreadMail.h"
 #include "foundation/XmlDocument.h"
 #include "support/online/FakeOnlineProtocol.h"
@@ -85,6 +86,10 @@ public:
     {
     }
 
+    // The last of our work on the fake's thread (deleted as the thread finishes): the owner's
+    // wait for the thread, which the thread sanitizer cannot see, takes over from here.
+    ~Listener() override { CV_HANDOFF_SEND(&m_owner); }
+
     quint16 listen(quint16 port)
     {
         m_server = new QTcpServer(this);
@@ -162,6 +167,7 @@ FakeCloudServer::~FakeCloudServer()
 {
     m_thread->quit();
     m_thread->wait();
+    CV_HANDOFF_RECEIVE(this);
 }
 
 bool FakeCloudServer::listen(quint16 port)
