@@ -24,6 +24,7 @@ namespace
 // The user's choice after an edit: 1, the selection follows the edited comic.
 constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
 constexpr int kSelectionFollows = 1;
+constexpr int kKeepFolder = 2;
 
 } // namespace
 
@@ -52,7 +53,10 @@ void SelectionAfterEdit::editEnded(bool kept, model::CBCollectible* shownLast)
 {
     if (shownLast)
         m_edited = shownLast;
-    if (!kept || !m_edited)
+    // Until the user has made a choice in the preferences the rebuild's own restore stands.
+    const int choice =
+        m_lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt();
+    if (!kept || !m_edited || (choice != kSelectionFollows && choice != kKeepFolder))
         return;
     // After the rebuild's own restore, which runs on the next turn as well.
     QTimer::singleShot(0, this, &SelectionAfterEdit::restore);

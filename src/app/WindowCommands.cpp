@@ -260,9 +260,13 @@ void WindowCommands::makeEditSheet()
                 // A cancelled edit has been undone already;
                 // it must not come back by a redo.
                 undo.dropRedoSteps();
+                // A comic added by hand stays the selection, as the end of the add chooses.
+                const CBComicEditSheet* sheet = m_editSheet->sheet();
+                const bool addedByHand =
+                    sheet && sheet->window() && sheet->window()->isAddedManually();
                 m_commands->editing().didEndEditSheet(code);
                 selectCommandedItems();
-                m_selectionAfterEdit->editEnded(code != 0, lastShownInEditWindow());
+                m_selectionAfterEdit->editEnded(code != 0 && !addedByHand, lastShownInEditWindow());
             });
     });
 }
