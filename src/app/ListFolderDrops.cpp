@@ -1,5 +1,7 @@
 #include "app/ListFolderDrops.h"
 
+#include "app/FolderPaths.h"
+
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"
@@ -29,14 +31,6 @@ namespace
 constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
 constexpr int kSelectionFollows = 1;
 
-QStringList titlesBelowRoot(const CBFolder& folder)
-{
-    QStringList titles;
-    for (const CBFolder* up = &folder; up->parentFolder(); up = up->parentFolder())
-        titles.prepend(up->folderDisplayName());
-    return titles;
-}
-
 // Whether a drop moves the folder panel's selection to its target. In the two-panel layouts the
 // list shows the folder's rows, so the panel's selection stays.
 bool selectionFollowsEdits(mainwindow::DocumentLists& lists)
@@ -46,26 +40,6 @@ bool selectionFollowsEdits(mainwindow::DocumentLists& lists)
     return (!window || !window->is2Layout()) &&
            lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt() ==
                kSelectionFollows;
-}
-
-// Selects the folder reached from the root through these titles, when it is there.
-void selectFolderWithTitles(mainwindow::DocumentLists& lists, const QStringList& titlesBelowRoot)
-{
-    mainwindow::FolderTreeModel& model = lists.folders().model();
-    QModelIndex current = model.index(0, 0);
-    for (const QString& title : titlesBelowRoot) {
-        model.fetchFolder(current);
-        QModelIndex next;
-        for (int row = 0; row < model.rowCount(current) && !next.isValid(); ++row) {
-            const QModelIndex child = model.index(row, 0, current);
-            if (model.folderAt(child)->folderDisplayName() == title)
-                next = child;
-        }
-        if (!next.isValid())
-            return;
-        current = next;
-    }
-    lists.folders().selectFolder(model.folderAt(current));
 }
 
 } // namespace

@@ -177,9 +177,12 @@ void WindowAddWindow::runEnded(const std::vector<model::CBComic*>& added)
         return;
     for (model::CBComic* comic : added)
         m_paperbackRun->noteAdded(comic);
-    // The merged comics are gone: what the run selects afterwards is the paperback.
-    if (m_mergeRun && m_mergeRun())
+    // The merged comics are gone: what the run selects afterwards, and what its summary
+    // counts, is the paperback.
+    if (m_mergeRun && m_mergeRun()) {
         m_adder.forgetCollectibles(added);
+        host().presenter().pipeline().noteMergedIntoPaperback(static_cast<int>(added.size()));
+    }
 }
 
 void WindowAddWindow::runFinished(bool openEditWindow)

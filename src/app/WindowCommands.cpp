@@ -204,6 +204,7 @@ WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Ser
             return context && !context->hasChanges();
         },
         this);
+    m_selectionAfterEdit = new SelectionAfterEdit(*window.lists(), this);
     rebuildFolderSetMenus();
 
     mainwindow::DocumentLists& lists = *window.lists();
@@ -256,10 +257,20 @@ void WindowCommands::selectCommandedItems()
     m_window.lists()->selectObjects(objects);
 }
 
+model::CBCollectible* WindowCommands::lastShownInEditWindow() const
+{
+    const CBComicEditSheet* sheet = m_editSheet ? m_editSheet->sheet() : nullptr;
+    const CBComicEditWindow* window = sheet ? sheet->window() : nullptr;
+    if (!window || window->selectedCollectibles().empty())
+        return nullptr;
+    return window->selectedCollectibles().back();
+}
+
 void WindowCommands::makeEditSheet()
 {
     m_editSheet = std::make_unique<SettingsReadingEditSheet>([this] {
         leaveEditInList();
+        m_selectionAfterEdit->editBeginning();
         CBEditItemWindow::Host host;
         host.metadata = &m_services.registry;
         host.saveDocument = [this] { saveChanges(); };
@@ -276,15 +287,20 @@ void WindowCommands::makeEditSheet()
         WindowOnlineCommands::addEditHooks(settings, onlineCommandServices());
         if (m_editSettingsHook)
             m_editSettingsHook(settings);
-        return std::make_unique<CBComicEditSheet>(&m_window, *m_services.document.context(),
-                                                  undo.stack(), m_services.alerts, host,
-                                                  std::move(settings), [this, &undo](int code) {
-                                                      // A cancelled edit has been undone already;
-                                                      // it must not come back by a redo.
-                                                      undo.dropRedoSteps();
-                                                      m_commands->editing().didEndEditSheet(code);
-                                                      selectCommandedItems();
-                                                  });
+        return std::make_unique<CBComicEditSheet>(
+            &m_window, *m_services.document.context(), undo.stack(), m_services.alerts, host,
+            std::move(settings), [this, &undo](int code) {
+                // A cancelled edit has been undone already;
+                // it must not come back by a redo.
+                undo.dropRedoSteps();
+                // A comic added by hand stays the selection, as the end of the add chooses.
+                const CBComicEditSheet* sheet = m_editSheet->sheet();
+                const bool addedByHand =
+                    sheet && sheet->window() && sheet->window()->isAddedManually();
+                m_commands->editing().didEndEditSheet(code);
+                selectCommandedItems();
+                m_selectionAfterEdit->editEnded(code != 0 && !addedByHand, lastShownInEditWindow());
+            });
     });
 }
 

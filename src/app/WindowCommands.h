@@ -5,6 +5,7 @@
 #include "app/ListFolderDrops.h"
 #include "app/OlderSyncWindow.h"
 #include "app/OnlineCommandWindows.h"
+#include "app/SelectionAfterEdit.h"
 #include "app/WindowAddWindow.h"
 #include "app/WindowLoans.h"
 #include "app/WindowOnlineCommands.h"
@@ -31,6 +32,11 @@ class CBTemplateManager;
 class PreferenceStore;
 class UrlOpener;
 } // namespace cv
+
+namespace cv::model
+{
+class CBCollectible;
+}
 
 namespace cv::document
 {
@@ -122,6 +128,8 @@ private:
     void routeWindowCommands();
     // The Online menu's report items: the online database's report page in the browser.
     void routeReportCommands();
+    // The comic the edit window showed last; nullptr without one.
+    model::CBCollectible* lastShownInEditWindow() const;
     void makeEditSheet();
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();
@@ -153,6 +161,7 @@ private:
     std::unique_ptr<OnlineItemWindows> m_onlineItems;
     std::unique_ptr<OnlineCommandWindows> m_onlineWindows;
     QPointer<ListFolderDrops> m_drops;
+    QPointer<SelectionAfterEdit> m_selectionAfterEdit;
     InMemorySecretStore m_secrets;
     document::WebPages m_webPages;
     mainwindow::UserDefaultsToolbarSettings m_toolbarSettings;

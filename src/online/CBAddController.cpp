@@ -96,6 +96,7 @@ void CBAddController::startAdding()
     m_addedCount = 0;
     m_skippedCount = 0;
     m_declinedCount = 0;
+    m_mergedCount = 0;
     m_stopReason.clear();
     m_totalAdds = static_cast<int>(m_queue.size());
     emit progressChanged();
@@ -331,12 +332,19 @@ QString CBAddController::summaryText() const
     // story ("Already in Collection"), not "0 comics added".
     if (m_addedCount == 0 && m_skippedCount == 0 && m_declinedCount > 0 && m_stopReason.isEmpty())
         return m_lastDeclineReason;
-    QString text = m_addedCount == 1 ? u"1 comic added"_s : u"%1 comics added"_s.arg(m_addedCount);
+    QString text = m_mergedCount > 0   ? u"1 paperback added (%1 issues)"_s.arg(m_mergedCount)
+                   : m_addedCount == 1 ? u"1 comic added"_s
+                                       : u"%1 comics added"_s.arg(m_addedCount);
     if (m_skippedCount > 0)
         text += u", %1 left out (%2)"_s.arg(m_skippedCount).arg(m_lastSkipReason);
     if (!m_stopReason.isEmpty())
         text += u"; adding stopped: %1"_s.arg(m_stopReason);
     return text;
+}
+
+void CBAddController::noteMergedIntoPaperback(int comics)
+{
+    m_mergedCount = comics;
 }
 
 void CBAddController::setOneItemValue(const QString& value)

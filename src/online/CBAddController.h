@@ -77,6 +77,9 @@ public:
     // The run's outcome in one line for the status line: how many were added, left out, and
     // why it stopped.
     QString summaryText() const;
+    // The comics of the run that ends now became the sections of one new paperback: the
+    // collection gained that one comic, and the summary says so.
+    void noteMergedIntoPaperback(int comics);
 
     float oneItemProgress() const { return m_oneItemProgress; }
     float allItemsProgress() const { return m_allItemsProgress; }
@@ -129,6 +132,8 @@ private:
     int m_skippedCount = 0;
     QString m_lastSkipReason;
     int m_declinedCount = 0;
+    // Comics of the last run merged into one paperback; 0 when the run kept them single.
+    int m_mergedCount = 0;
     QString m_lastDeclineReason;
     QString m_stopReason;
     bool m_shouldStop = false;

@@ -244,7 +244,7 @@ void CBLoanManagerController::setBarcode(const QString& barcode)
 
 bool CBLoanManagerController::loanButtonEnabled() const
 {
-    return !m_barcode.isEmpty() && m_loaner;
+    return !m_barcode.isEmpty() && !m_loanerText.isEmpty();
 }
 
 bool CBLoanManagerController::returnButtonEnabled() const
@@ -274,12 +274,26 @@ QStringList CBLoanManagerController::loanerNames() const
 void CBLoanManagerController::chooseLoanerNamed(const QString& name)
 {
     const QString trimmed = name.trimmed();
+    m_loanerText = trimmed;
     m_loaner = nullptr;
     if (!trimmed.isEmpty())
         m_loaner = dynamic_cast<model::CBLoaner*>(model::CBItem::objectWithEntityNameAndProperty(
             QStringLiteral("Loaner"), QStringLiteral("DisplayName"), model::Value(trimmed),
             m_services.document.context()));
     emit buttonsChanged();
+}
+
+void CBLoanManagerController::setLoanerText(const QString& name)
+{
+    m_loanerText = name.trimmed();
+    emit buttonsChanged();
+}
+
+model::CBLoaner* CBLoanManagerController::loanerForLending()
+{
+    if (!m_loaner || m_loaner->DisplayName() != m_loanerText)
+        chooseLoanerNamed(m_loanerText);
+    return m_loaner;
 }
 
 void CBLoanManagerController::setNrDays(int days)
@@ -346,7 +360,7 @@ bool CBLoanManagerController::lendByBarcode(const QString& barcode,
         const model::Value listed = item->valueForKey(u"outlineTitle");
         loan->setValueForKey(u"Title",
                              listed.isNil() ? model::Value(item->outlineTitle()) : listed);
-        loan->setValueForKey(u"Loaner", objectValue(m_loaner));
+        loan->setValueForKey(u"Loaner", objectValue(loanerForLending()));
         loan->loadTransients();
         item->setValueForKey(u"LastLoan", objectValue(loan));
         loan->setValueForKey(u"CollectibleHistory", objectValue(item));

@@ -106,6 +106,10 @@ public:
     QStringList loanerNames() const;
     // The loaner of that name, made when there is none; an empty name chooses nobody.
     void chooseLoanerNamed(const QString& name);
+    // The name the loaner field shows while it is typed. A loan made before the field is left
+    // (a scan arriving meanwhile) goes to this name, not to an earlier choice or to nobody; the
+    // record is found or made only then, so a half-typed name never becomes a loaner.
+    void setLoanerText(const QString& name);
 
     int nrDays() const { return m_nrDays; }
     // Stores the period in the database's preferences; new loans are due that many days from now.
@@ -155,6 +159,8 @@ signals:
 private:
     void loadTable(Table table);
     bool lendByBarcode(const QString& barcode, std::vector<model::CBLoan*>* touched);
+    // The loaner the field names now, found or made by that name; nullptr for an empty field.
+    model::CBLoaner* loanerForLending();
     bool returnByBarcode(const QString& barcode, std::vector<model::CBLoan*>* touched);
     model::CBLoan* loanAt(Table table, int row) const;
     void returnLoan(model::CBLoan& loan);
@@ -170,6 +176,7 @@ private:
     int m_nrDays = 0;
     QDateTime m_dueDate;
     model::CBLoaner* m_loaner = nullptr;
+    QString m_loanerText;
     QHash<QString, bool> m_outstandingSorts;
     QHash<QString, bool> m_historySorts;
     QString m_search;

@@ -3,8 +3,10 @@
 #include "app/DocumentPresenter.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace cv::test
 {
@@ -39,6 +41,18 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_saved[3];
 };
+
+// With CV_SHOT_DIR set (under a real display, e.g. xvfb-run), captures the screen there as `name`
+// once what is shown has been painted; does nothing otherwise.
+inline void shootScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("CV_SHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(600);
+    QProcess::execute(QStringLiteral("import"),
+                      {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name});
+}
 
 // Notes what an opening database asks of its windows.
 class RecordingPresenter final : public app::DocumentPresenter

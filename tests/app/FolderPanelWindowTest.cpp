@@ -1,11 +1,14 @@
 // The folder panel of a collection as its user meets it: the first folders of a new collection,
 // chosen through View > Folders > Select Folder Fields with no preset saved; folders of the last
 // level that list their comics with or without counters; the path bar and the root's title; the
-// selection after a drop on a folder; and a folder setting left by an older version.
+// selection after a drop on a folder and after an edit; and a folder setting left by an older
+// version.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
+#include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBComicEditSheet.h"
 #include "folders/FolderEnvironment.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/FieldListModel.h"
@@ -13,14 +16,20 @@
 #include "mainwindow/drop/DropAssigner.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/folders/FolderTreeModel.h"
+#include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/folders/FolderPanelView.h"
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+#include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
 
 #include <QDialogButtonBox>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -320,6 +329,92 @@ TEST_F(FolderPanelWindowTest, AnOlderFolderSettingChoosesTheSavedSetOfTheSameLev
         session.closeDocument();
         defaults.setValue(olderKey, QVariant());
         QDir(packagePath).removeRecursively();
+    }
+}
+
+// The edit window's OK gives "Low Water" another series, so the comic leaves its folder. The
+// user's setting decides what is chosen then: with "follow" its new folder, with the comic
+// selected there; with "keep" the folder it was edited in. A two-panel layout's list shows the
+// publisher's series as folder rows: the comic is selected inside its new row, or the row it
+// left is selected.
+TEST_F(FolderPanelWindowTest, AfterAnEditTheSelectionFollowsTheComicOrKeepsTheFolder)
+{
+    constexpr int kFollow = 1;
+    constexpr int kKeep = 2;
+    struct Case {
+        int layout;
+        int afterEditing;
+        QString chosenFolder;
+        QString selected;
+    };
+    const Case cases[] = {
+        {0, kFollow, u"Iron Lad"_s, u"Low Water"_s},
+        {0, kKeep, u"Night Harbor"_s, u"The Long Tide"_s},
+        {5, kFollow, u"Marrow & Finch"_s, u"Low Water"_s},
+        {5, kKeep, u"Marrow & Finch"_s, u"Night Harbor"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            u"layout %1, after editing %2"_s.arg(c.layout).arg(c.afterEditing).toStdString());
+        defaults.setValue(u"kPreferencesAfterEditing"_s, c.afterEditing);
+        openNewCollection(u"Edit %1 %2"_s.arg(c.layout).arg(c.afterEditing));
+        chooseFolderFields({u"Publisher"_s, u"Series"_s});
+        window()->switchLayout(c.layout);
+        ASSERT_EQ(window()->is2Layout(), c.layout == 5);
+
+        // "Low Water" chosen as the user reaches it in the layout.
+        QModelIndex comicRow;
+        if (window()->is2Layout()) {
+            lists().folders().selectFolder(folders().folderAt(folderAt({u"Marrow & Finch"_s})));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                const QModelIndex folderRow = listModel().index(0, 0);
+                for (int row = 0; row < listModel().rowCount(folderRow); ++row) {
+                    const QModelIndex child = listModel().index(row, 0, folderRow);
+                    if (listModel().objectAt(child)->valueForKey(u"Title").toString() ==
+                        u"Low Water"_s)
+                        comicRow = child;
+                }
+                return comicRow.isValid();
+            }));
+            lists().listView()->expand(comicRow.parent());
+        } else {
+            clickFolder(folderAt({u"Marrow & Finch"_s, u"Night Harbor"_s}));
+            for (int row = 0; row < listModel().rowCount(); ++row)
+                if (listModel().objectAt(row)->valueForKey(u"Title").toString() == u"Low Water"_s)
+                    comicRow = listModel().index(row, 0);
+        }
+        ASSERT_TRUE(comicRow.isValid());
+        lists().listView()->selectionModel()->setCurrentIndex(
+            comicRow, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+        QAction* edit = parts.commands->menuBar().actionFor(u"editItem"_s);
+        ASSERT_NE(edit, nullptr);
+        parts.commands->menuBar().validate();
+        edit->trigger();
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        ASSERT_TRUE(sheet && sheet->window());
+        auto* series =
+            qobject_cast<CBClearableComboBox*>(sheet->window()->control(u"seriesString"_s));
+        ASSERT_NE(series, nullptr);
+        series->lineEdit()->selectAll();
+        QTest::keyClicks(series->lineEdit(), u"Iron Lad"_s);
+        QTest::mouseClick(sheet->window()->okButton(), Qt::LeftButton);
+
+        const auto selectedTitle = [&] {
+            const model::Reflectable* last = lists().selection().lastSelectedObject();
+            const auto* folder = dynamic_cast<const CBFolder*>(last);
+            return folder ? folder->folderDisplayName()
+                   : last ? last->valueForKey(u"Title").toString()
+                          : QString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return chosenFolderTitle() == c.chosenFolder && selectedTitle() == c.selected;
+        })) << chosenFolderTitle().toStdString()
+            << " / " << selectedTitle().toStdString();
+        if (c.layout == 0 && c.afterEditing == kFollow)
+            test::shootScreen(u"s62-ui-after-edit-follow.png"_s);
+        if (c.layout == 5 && c.afterEditing == kKeep)
+            test::shootScreen(u"s62-ui-after-edit-keep-two-panel.png"_s);
     }
 }
 

@@ -1,8 +1,13 @@
 // The item list's columns as the user sees them: fitted to the first comics of a new
-// collection, and named in the field choosers as the user knows the fields.
+// collection, also to one added by hand, and named in the field choosers as the user knows the
+// fields.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "editing/widgets/CBClearableComboBox.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBComicEditSheet.h"
 #include "folders/widgets/FieldListModel.h"
 #include "folders/widgets/FieldSelectionDialog.h"
 #include "mainwindow/list/ListColumns.h"
@@ -11,10 +16,13 @@
 #include "model/store/Context.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +75,52 @@ TEST_F(ListColumnsWindowTest, TheFirstComicsOfANewCollectionFitTheirColumns)
     lists().reloadOutlineView();
     ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == 1; }));
     QTest::qWait(20);
+
+    mainwindow::ItemListView* view = lists().listView();
+    const QFontMetrics metrics = view->fontMetrics();
+    int checked = 0;
+    for (int column = 0; column < listModel().columnCount(); ++column) {
+        const QString text = listModel().index(0, column).data().toString();
+        if (text.isEmpty() || listModel().columns()[size_t(column)].fixedWidth())
+            continue;
+        ++checked;
+        EXPECT_GE(view->header()->sectionSize(column),
+                  std::min(metrics.horizontalAdvance(text), 380))
+            << "\"" << text.toStdString() << "\" is cut in column " << column;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The first comic of a new collection, added by hand: while it is edited the list shows it
+// still empty, and its columns are fitted to the texts it has once the edit window's OK is
+// pressed, not left as wide as the empty comic needed.
+TEST_F(ListColumnsWindowTest, AComicAddedByHandToANewCollectionFitsItsColumns)
+{
+    openNewCollection();
+    QToolBar& toolbar = parts.commands->toolbar();
+    QAction* add = nullptr;
+    for (QAction* action : toolbar.actions())
+        if (action->text() == u"Add Manually"_s)
+            add = action;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(toolbar.widgetForAction(add), Qt::LeftButton);
+    const CBComicEditSheet* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = parts.commands->editSheet().sheet();
+        return sheet && sheet->window() && sheet->window()->isVisible();
+    }));
+    CBComicEditWindow& edit = *sheet->window();
+    edit.titleField()->setFocus();
+    QTest::keyClicks(edit.titleField(), u"The Long Tide Returns Once More"_s);
+    auto* series = qobject_cast<CBClearableComboBox*>(edit.control(u"seriesString"_s));
+    ASSERT_NE(series, nullptr);
+    QTest::keyClicks(series->lineEdit(), u"Night Harbor Chronicles"_s);
+    QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return listModel().rowCount() == 1 && !listModel().index(0, 0).data().toString().isEmpty();
+    }));
+    QTest::qWait(20);
+    test::shootScreen(u"s62-ui-columns-after-first-add.png"_s);
 
     mainwindow::ItemListView* view = lists().listView();
     const QFontMetrics metrics = view->fontMetrics();

@@ -315,5 +315,78 @@ TEST_F(LoansWindowTest, ReturnInTheBarcodeFieldLendsAndKeepsTheManagerOpen)
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
+// The manager's "Loaned To" shows who has each loan, also for loans made just now: through the
+// Lend command's editor, through a scan that arrives while the loaner's name is still in the
+// field, and through the barcode field; and again once the database is opened anew.
+TEST_F(LoansWindowTest, TheManagerShowsWhoHasTheLoansJustMade)
+{
+    model::CBComic* lentByEditor = selectComicNotLent();
+    ASSERT_NE(lentByEditor, nullptr);
+    inWindow<userfields::LoanWindow>(document::MenuActions::kLoanItem, [&](auto& window) {
+        auto* loaner = window.template findChild<QComboBox*>(u"loanerComboBox"_s);
+        QTest::mouseClick(loaner->lineEdit(), Qt::LeftButton);
+        QTest::keyClicks(loaner->lineEdit(), u"Ann Reader"_s);
+        press(window, QDialogButtonBox::Ok);
+    });
+    QStringList lentByCode;
+    for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects) {
+        auto* comic = dynamic_cast<model::CBComic*>(object);
+        if (comic && !lastLoan(comic) && lentByCode.size() < 2) {
+            comic->setValueForKey(u"ISBN", model::Value(u"LT-%1"_s.arg(lentByCode.size() + 1)));
+            lentByCode << comic->outlineTitle();
+        }
+    }
+    ASSERT_EQ(lentByCode.size(), 2);
+    ASSERT_TRUE(session.saveDocument(nullptr));
+    const QStringList titles{lentByEditor->outlineTitle(), lentByCode[0], lentByCode[1]};
+    const QStringList loaners{u"Ann Reader"_s, u"Sam Scanner"_s, u"Sam Scanner"_s};
+
+    const auto loanedTo = [](const QTableView& table, const QString& title) {
+        const QAbstractItemModel& rows = *table.model();
+        int column = 0;
+        while (column < rows.columnCount() &&
+               rows.headerData(column, Qt::Horizontal).toString() != u"Loaned To"_s)
+            ++column;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            for (int other = 0; other < rows.columnCount(); ++other)
+                if (rows.index(row, other).data().toString() == title)
+                    return rows.index(row, column).data().toString();
+        return u"(no row)"_s;
+    };
+    const auto shown = [&](const QTableView& table) {
+        QStringList names;
+        for (const QString& title : titles)
+            names << loanedTo(table, title);
+        return names;
+    };
+    inWindow<userfields::LoanManagerWindow>(
+        mainwindow::MainMenuCommands::kManageLoans, [&](auto& window) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto* loaner = window.template findChild<QComboBox*>(u"loanComboBox"_s);
+            QTest::mouseClick(loaner->lineEdit(), Qt::LeftButton);
+            QTest::keyClicks(loaner->lineEdit(), u"Sam Scanner"_s);
+            parts.commands->addWindow().barcodes().receiveBarcodes({u"LT-1"_s});
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return loanedTo(*window.outstandingTable(), lentByCode[0]) != u"(no row)"_s;
+            }));
+            auto* field = window.template findChild<QLineEdit*>(u"barcodeField"_s);
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, u"LT-2"_s);
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return shown(*window.outstandingTable()) == loaners;
+            })) << shown(*window.outstandingTable()).join(u", "_s).toStdString();
+            test::shootScreen(u"s62-ui-loan-manager.png"_s);
+            QTest::mouseClick(window.template findChild<QDialogButtonBox*>()->buttons().first(),
+                              Qt::LeftButton);
+        });
+    reopen(2);
+    inWindow<userfields::LoanManagerWindow>(
+        mainwindow::MainMenuCommands::kManageLoans, [&](auto& window) {
+            EXPECT_EQ(shown(*window.outstandingTable()), loaners);
+            window.commitWindow();
+        });
+}
+
 } // namespace
 } // namespace cv::app

@@ -212,6 +212,9 @@ protected:
         return shown ? edit : nullptr;
     }
 
+    // The add window's status line when the last paperback add had run.
+    QString statusAfterRun;
+
     void addByBarcodes(bool asPaperback = false, QStringList codes = {kCode1, kCode2, kCode3})
     {
         whenModal<AddWindow>([this, asPaperback, codes](AddWindow& window) {
@@ -227,6 +230,8 @@ protected:
             QSignalSpy ended(&pipeline(), &CBAddController::runDidEnd);
             emit page->addAsPaperbackRequested();
             ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+            statusAfterRun = window.progressLabel()->text();
+            test::shootScreen(u"s62-ui-add-as-paperback.png"_s);
             window.commitWindow();
         });
         for (const QString& code : codes)
@@ -707,6 +712,9 @@ TEST_F(OnlineJourneyTest, AddAsPaperbackMergesTheIssuesOfTheRunIntoOnePaperback)
         stories << story->valueForKey(u"Title").toString();
     stories.sort();
     EXPECT_EQ(stories, (QStringList{u"Dawn Patrol"_s, u"First Flight"_s, u"Into the Dark"_s}));
+    EXPECT_EQ(paperback.seriesString(), u"Night Owl"_s);
+    // The collection gained one comic, the paperback: the status line counts that.
+    EXPECT_EQ(statusAfterRun, u"1 paperback added (3 issues)"_s);
     EXPECT_TRUE(alerts.asked().isEmpty());
     EXPECT_FALSE(commands().addWindow().host().presenter().pipeline().isRunning());
 }

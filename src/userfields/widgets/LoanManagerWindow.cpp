@@ -203,6 +203,8 @@ QWidget* LoanManagerWindow::buildTop()
     connect(m_loaner, &QComboBox::activated, this, &LoanManagerWindow::chooseLoaner);
     connect(m_loaner->lineEdit(), &QLineEdit::editingFinished, this,
             &LoanManagerWindow::chooseLoaner);
+    connect(m_loaner->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& name) { m_controller.setLoanerText(name); });
     connect(m_days, &QSpinBox::valueChanged, this,
             [this](int days) { m_controller.setNrDays(days); });
     connect(m_dueDate, &QPushButton::clicked, this, &LoanManagerWindow::runDatePanel);

@@ -167,8 +167,9 @@ void ItemListView::applyColumns()
             if (columnsChanged && column.width > 0) {
                 header->resizeSection(i, int(column.width));
             } else if (columnsChanged || (hasRows && m_awaitingFit.contains(column.key))) {
-                header->resizeSection(i, fittedWidth(i));
-                if (hasRows)
+                bool measuredText = false;
+                header->resizeSection(i, fittedWidth(i, &measuredText));
+                if (measuredText)
                     m_awaitingFit.remove(column.key);
                 else
                     m_awaitingFit.insert(column.key);
@@ -181,7 +182,7 @@ void ItemListView::applyColumns()
     m_applying = false;
 }
 
-int ItemListView::fittedWidth(int section) const
+int ItemListView::fittedWidth(int section, bool* measuredText) const
 {
     // Room for the cell's padding and, in the header, the sort indicator.
     constexpr int kCellPadding = 16;
@@ -206,6 +207,8 @@ int ItemListView::fittedWidth(int section) const
     const int extra = kCellPadding + (column.cell == ListColumn::Cell::Main ? kMainCellIcons : 0);
     for (int row = 0; row < rows; ++row) {
         const QString text = model->index(row, section).data(Qt::DisplayRole).toString();
+        if (measuredText && !text.isEmpty())
+            *measuredText = true;
         width = std::max(width, metrics.horizontalAdvance(text) + extra);
         if (width >= kMaximumWidth)
             break;

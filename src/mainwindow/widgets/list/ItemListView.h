@@ -57,8 +57,8 @@ public:
     void applyColumns();
     // The width that fits the header and the first rows of column `section` (as many as the
     // list shows, at least `kFitMinimumRows`, at most `kFitSampleRows`), within the column's
-    // limits.
-    int fittedWidth(int section) const;
+    // limits. `measuredText` tells whether any of those rows had a text in the column.
+    int fittedWidth(int section, bool* measuredText = nullptr) const;
     static constexpr int kFitMinimumRows = 20;
     static constexpr int kFitSampleRows = 60;
     RatingClickGate& ratingGate() { return m_gate; }
@@ -95,8 +95,9 @@ private:
     bool m_applying = false;
     // The column keys the header's widths were last set for.
     QStringList m_laidOutKeys;
-    // Columns without a stored width that were laid out while the list had no rows: they are
-    // fitted once rows arrive, unless the user sized them first.
+    // Columns without a stored width that were laid out while no row had a text for them (no
+    // rows yet, or only a new comic still empty while it is edited): they are fitted again once
+    // rows bring texts, unless the user sized them first.
     QSet<QString> m_awaitingFit;
 };
 
