@@ -293,10 +293,9 @@ void WindowCommands::makeEditSheet()
                 // A cancelled edit has been undone already;
                 // it must not come back by a redo.
                 undo.dropRedoSteps();
-                // A comic added by hand stays the selection, as the end of the add chooses.
-                const CBComicEditSheet* sheet = m_editSheet->sheet();
-                const bool addedByHand =
-                    sheet && sheet->window() && sheet->window()->isAddedManually();
+                // A comic added by hand stays the selection, as the end of the add chooses. The
+                // sheet has let go of its window by now: the add itself says whether it runs.
+                const bool addedByHand = m_commands->editing().isManualAdd();
                 m_commands->editing().didEndEditSheet(code);
                 selectCommandedItems();
                 m_selectionAfterEdit->editEnded(code != 0 && !addedByHand, lastShownInEditWindow());

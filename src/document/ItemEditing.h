@@ -40,6 +40,8 @@ public:
     void didEndEditSheet(int returnCode);
 
     bool isEditing() const { return m_editing; }
+    // Whether the edit under way is the manual add's, not yet kept by moving on.
+    bool isManualAdd() const { return m_didAddBeforeEdit; }
 
 private:
     DocumentPort& m_document;

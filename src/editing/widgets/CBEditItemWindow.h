@@ -65,7 +65,6 @@ public:
     bool prepareItemForEndEdit() override;
 
     void setAddedManually(bool added) { m_session.setAddedManually(added); }
-    bool isAddedManually() const { return m_session.isAddedManually(); }
     void setConfirmOnCancel(bool confirm) { m_session.setConfirmOnCancel(confirm); }
 
     bool isEditingMultiple() const { return m_items.size() > 1; }
