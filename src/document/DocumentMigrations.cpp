@@ -74,6 +74,12 @@ model::Migrations documentMigrations(const model::Schema& schema)
             addMissingColumns(db, columns);
             SearchTextIndex::install(db, tables);
         });
+    // Version 4: the index takes the changes of a save in one write instead of one per item.
+    const QStringList indexed = SearchTextIndex::tablesWithSearchText(schema);
+    migrations.add(
+        4, [indexed](model::SqliteDatabase& db) { SearchTextIndex::indexAtSaves(db, indexed); });
+    migrations.addSaveUpkeep(
+        [indexed](model::SqliteDatabase& db) { SearchTextIndex::applyPending(db, indexed); });
     return migrations;
 }
 

@@ -16,6 +16,14 @@ QString indexTable(const QString& table)
     return table + QStringLiteral("_search");
 }
 
+// The items whose index entries are out of date within the open save: their id, whether the
+// index holds an entry for them, and the folded text that entry was made from (taking an entry
+// out needs its text back).
+QString pendingTable(const QString& table)
+{
+    return table + QStringLiteral("_search_pending");
+}
+
 void run(model::SqliteDatabase& db, const QString& sql)
 {
     db.exec(sql.toUtf8().constData());
@@ -63,6 +71,56 @@ void createIndex(model::SqliteDatabase& db, const QString& table)
     run(db, QStringLiteral("INSERT INTO \"%1\"(\"%1\") VALUES ('rebuild')").arg(index));
 }
 
+// Marks an item as out of date once per save: a later change of it within the same save keeps
+// the first mark, which names the entry the index still holds.
+QString markRow(const QString& pending, const char* row, const char* indexed, const QString& old)
+{
+    return QStringLiteral("INSERT INTO \"%1\"(id, indexed, old) SELECT %2.id, %3, %4 WHERE NOT "
+                          "EXISTS (SELECT 1 FROM \"%1\" WHERE id = %2.id);")
+        .arg(pending, QLatin1String(row), QLatin1String(indexed), old);
+}
+
+void markInsteadOfIndexing(model::SqliteDatabase& db, const QString& table)
+{
+    const QString index = indexTable(table);
+    const QString pending = pendingTable(table);
+    const QLatin1String column(kFoldedColumn);
+    const QString oldText = QStringLiteral("old.\"%1\"").arg(column);
+    run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\"(id INTEGER PRIMARY KEY, "
+                           "indexed INTEGER NOT NULL, old TEXT)")
+                .arg(pending));
+    for (const char* suffix : {"_ai", "_ad", "_au"})
+        run(db,
+            QStringLiteral("DROP TRIGGER IF EXISTS \"%1%2\"").arg(index, QLatin1String(suffix)));
+    run(db, QStringLiteral("CREATE TRIGGER \"%1_ai\" AFTER INSERT ON \"%2\" BEGIN %3 END")
+                .arg(index, table, markRow(pending, "new", "0", QStringLiteral("NULL"))));
+    run(db, QStringLiteral("CREATE TRIGGER \"%1_ad\" AFTER DELETE ON \"%2\" BEGIN %3 END")
+                .arg(index, table, markRow(pending, "old", "1", oldText)));
+    // Writing the same folded text again (or another column) leaves the entry as it is.
+    run(db, QStringLiteral("CREATE TRIGGER \"%1_au\" AFTER UPDATE OF \"%2\" ON \"%3\" WHEN "
+                           "old.\"%2\" IS NOT new.\"%2\" BEGIN %4 END")
+                .arg(index, column, table, markRow(pending, "old", "1", oldText)));
+}
+
+void applyPendingOf(model::SqliteDatabase& db, const QString& table)
+{
+    const QString pending = pendingTable(table);
+    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")")
+                      .arg(pending)
+                      .toUtf8()
+                      .constData()) == 0)
+        return; // nothing searchable changed: the index is not even opened for writing
+    // One statement, in ascending rows with an item's old entry before its new one: the index
+    // writes to disk whenever a row comes out of order, so this way it takes every change of
+    // the save in one write.
+    run(db, QStringLiteral("INSERT INTO \"%1\"(\"%1\", rowid, \"%2\") SELECT command, id, text "
+                           "FROM (SELECT 'delete' AS command, id, old AS text, 0 AS step FROM "
+                           "\"%3\" WHERE indexed UNION ALL SELECT NULL, t.id, t.\"%2\", 1 FROM "
+                           "\"%3\" p JOIN \"%4\" t ON t.id = p.id) ORDER BY id, step")
+                .arg(indexTable(table), QLatin1String(kFoldedColumn), pending, table));
+    run(db, QStringLiteral("DELETE FROM \"%1\"").arg(pending));
+}
+
 } // namespace
 
 QStringList tablesWithSearchText(const model::Schema& schema)
@@ -83,6 +141,18 @@ void install(model::SqliteDatabase& db, const QStringList& tables)
     }
 }
 
+void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables)
+{
+    for (const QString& table : tables)
+        markInsteadOfIndexing(db, table);
+}
+
+void applyPending(model::SqliteDatabase& db, const QStringList& tables)
+{
+    for (const QString& table : tables)
+        applyPendingOf(db, table);
+}
+
 bool isInstalled(const model::SqliteDatabase& db, const QString& table)
 {
     model::SqliteStatement statement(
@@ -97,19 +167,25 @@ std::vector<qint64> rowsContaining(const model::SqliteDatabase& db, const QStrin
     // Trigrams find texts of three characters and more; a shorter one is looked for in every
     // folded text (it matches most items anyway).
     const bool indexed = foldedText.toUcs4().size() >= 3;
+    const QLatin1String column(kFoldedColumn);
     QString sql;
     QString argument = foldedText;
     if (indexed) {
-        sql =
-            QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%1\" MATCH ?").arg(indexTable(table));
+        // Items changed since the index was last brought up to date (a write outside a save)
+        // are compared as they are stored now, the others found through the index.
+        sql = QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%1\" MATCH ?1 AND rowid NOT IN "
+                             "(SELECT id FROM \"%2\") UNION SELECT t.id FROM \"%2\" p JOIN "
+                             "\"%3\" t ON t.id = p.id WHERE instr(t.\"%4\", ?2) > 0")
+                  .arg(indexTable(table), pendingTable(table), table, column);
         // One phrase: its trigrams in a row, which is the text itself.
         argument = u'"' + QString(foldedText).replace(u'"', QStringLiteral("\"\"")) + u'"';
     } else {
-        sql = QStringLiteral("SELECT id FROM \"%1\" WHERE instr(\"%2\", ?) > 0")
-                  .arg(table, QLatin1String(kFoldedColumn));
+        sql = QStringLiteral("SELECT id FROM \"%1\" WHERE instr(\"%2\", ?) > 0").arg(table, column);
     }
     model::SqliteStatement statement(db, sql);
     statement.bind(1, argument);
+    if (indexed)
+        statement.bind(2, foldedText);
     std::vector<qint64> rows;
     while (statement.step())
         rows.push_back(statement.int64(0));

@@ -17,9 +17,11 @@ namespace cv::document
 // The store's index of the quick search. Every table that keeps items' search texts keeps their
 // copy folded for case and diacritics ("SearchTextFolded") too; a full-text table of SQLite
 // ("<table>_search", trigram tokens over the folded copy, without a copy of the text) indexes
-// it, and triggers on the item table keep the index in step with every insert, change and
-// deletion, whichever connection writes. So the quick search asks the store for the rows that
-// contain a text instead of holding every item's search text in memory.
+// it. Triggers on the item table note every insert, deletion and change of the folded text,
+// whichever connection writes, in "<table>_search_pending"; each save brings the index up to
+// date from those notes in one write before it commits (a full-text write per item would cost
+// one write to disk each). So the quick search asks the store for the rows that contain a text
+// instead of holding every item's search text in memory.
 namespace SearchTextIndex
 {
 
@@ -31,6 +33,12 @@ QStringList tablesWithSearchText(const model::Schema& schema);
 // A step of the store's history: folds the search texts the tables stored so far and builds
 // their indexes and triggers.
 void install(model::SqliteDatabase& db, const QStringList& tables);
+// A step of the store's history: the triggers note the changed items for the save to index
+// instead of writing the index row by row.
+void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables);
+// Brings the indexes up to date with the items noted since; runs inside the save's transaction,
+// so the index and the items commit or roll back together.
+void applyPending(model::SqliteDatabase& db, const QStringList& tables);
 // Whether the store keeps the index of `table`.
 bool isInstalled(const model::SqliteDatabase& db, const QString& table);
 // The rows of `table` whose folded search text contains `foldedText` (which the caller folded

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace cv::document
 {
@@ -86,6 +88,21 @@ protected:
         EXPECT_NO_THROW(
             store->mainConnection().exec("INSERT INTO comic_search(comic_search, rank) VALUES "
                                          "('integrity-check', 1)"));
+    }
+
+    // The index's segments on disk. Merging is turned off, so every write of the index that
+    // reaches the disk leaves one more segment.
+    qint64 indexSegments()
+    {
+        return store->mainConnection().scalar(
+            "SELECT count(DISTINCT id >> 37) FROM comic_search_data WHERE id >> 37 > 0");
+    }
+    void keepEverySegment()
+    {
+        store->mainConnection().exec(
+            "INSERT INTO comic_search(comic_search, rank) VALUES ('automerge', 0)");
+        store->mainConnection().exec(
+            "INSERT INTO comic_search(comic_search, rank) VALUES ('crisismerge', 1000)");
     }
 
     QString path = test::freshFolder(u"quicksearch"_s) + u"/Comic_data"_s;
@@ -168,28 +185,163 @@ TEST_F(QuickSearchTest, WhatABackgroundContextSavesIsFound)
     expectIndexSound();
 }
 
-// A store written before the folded copies existed: its texts are folded and indexed when it
-// opens.
+// A store of an older layout: before the folded copies existed, or with the index written by
+// its triggers row by row. Its texts are folded and indexed when it opens, and its saves keep
+// the index in step from then on.
 TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
 {
-    addComic(*main, u"Harbour Lights"_s, u"Jonas Müller"_s);
-    ASSERT_TRUE(main->save());
-    main.reset();
-    {
-        model::SqliteDatabase& db = store->mainConnection();
-        for (const char* statement :
-             {"DROP TRIGGER comic_search_ai", "DROP TRIGGER comic_search_ad",
-              "DROP TRIGGER comic_search_au", "DROP TABLE comic_search",
-              "ALTER TABLE comic DROP COLUMN SearchTextFolded", "PRAGMA user_version = 2"})
-            db.exec(statement);
-    }
-    store.reset();
+    const char* const dropCurrent[] = {
+        "DROP TRIGGER comic_search_ai", "DROP TRIGGER comic_search_ad",
+        "DROP TRIGGER comic_search_au", "DROP TABLE comic_search_pending"};
+    const struct {
+        const char* layout;
+        std::vector<const char*> back;
+    } cases[] = {
+        {"without folded texts",
+         {"DROP TABLE comic_search", "ALTER TABLE comic DROP COLUMN SearchTextFolded",
+          "PRAGMA user_version = 2"}},
+        {"indexed row by row",
+         {"CREATE TRIGGER comic_search_ai AFTER INSERT ON comic BEGIN INSERT INTO "
+          "comic_search(rowid, SearchTextFolded) VALUES (new.id, new.SearchTextFolded); END",
+          "CREATE TRIGGER comic_search_ad AFTER DELETE ON comic BEGIN INSERT INTO "
+          "comic_search(comic_search, rowid, SearchTextFolded) VALUES ('delete', old.id, "
+          "old.SearchTextFolded); END",
+          "CREATE TRIGGER comic_search_au AFTER UPDATE OF SearchTextFolded ON comic BEGIN "
+          "INSERT INTO comic_search(comic_search, rowid, SearchTextFolded) VALUES ('delete', "
+          "old.id, old.SearchTextFolded); INSERT INTO comic_search(rowid, SearchTextFolded) "
+          "VALUES (new.id, new.SearchTextFolded); END",
+          "PRAGMA user_version = 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        path = test::freshFolder(u"quicksearch-older"_s) + u"/Comic_data"_s;
+        open();
+        addComic(*main, u"Harbour Lights"_s, u"Jonas Müller"_s);
+        addComic(*main, u"Night Ferry"_s);
+        ASSERT_TRUE(main->save());
+        main.reset();
+        {
+            model::SqliteDatabase& db = store->mainConnection();
+            for (const char* statement : dropCurrent)
+                db.exec(statement);
+            for (const char* statement : c.back)
+                db.exec(statement);
+        }
+        store.reset();
 
-    open();
-    EXPECT_EQ(store->schemaVersion(), 3);
-    ASSERT_TRUE(SearchTextIndex::isInstalled(store->mainConnection(), u"comic"_s));
-    EXPECT_EQ(quickSearch(u"muller"_s), QStringList{u"Harbour Lights"_s});
+        open();
+        EXPECT_EQ(store->schemaVersion(), documentMigrations(mapping().schema()).latestVersion());
+        ASSERT_TRUE(SearchTextIndex::isInstalled(store->mainConnection(), u"comic"_s));
+        EXPECT_EQ(quickSearch(u"muller"_s), QStringList{u"Harbour Lights"_s});
+        expectIndexSound();
+
+        const model::FetchResult found = main->fetch(
+            {u"Comic"_s, model::Predicate::parse(u"Title == %@", {Value(u"Night Ferry"_s)})});
+        ASSERT_EQ(found.objects.size(), 1u);
+        auto* ferry = dynamic_cast<model::CBComic*>(found.objects.front());
+        ASSERT_NE(ferry, nullptr);
+        ferry->setTitle(u"Night Harbour"_s);
+        ASSERT_TRUE(main->save());
+        open();
+        EXPECT_EQ(quickSearch(u"harbour"_s),
+                  (QStringList{u"Harbour Lights"_s, u"Night Harbour"_s}));
+        EXPECT_TRUE(quickSearch(u"ferry"_s).isEmpty());
+        expectIndexSound();
+    }
+}
+
+// A save the store refuses half-way leaves the index as the items: both roll back together, and
+// the next save indexes the changes it carries.
+TEST_F(QuickSearchTest, ARefusedSaveLeavesTheIndexAsTheItems)
+{
+    model::CBComic* kept = addComic(*main, u"Harbour Lights"_s);
+    model::CBComic* refused = addComic(*main, u"Harbour Mist"_s);
+    ASSERT_TRUE(main->save());
+    store->mainConnection().exec(
+        "CREATE TRIGGER refuse AFTER DELETE ON comic BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    kept->setTitle(u"Lantern Lights"_s);
+    addComic(*main, u"Harbour Extra"_s);
+    main->deleteObject(*refused);
+    ASSERT_FALSE(main->save());
     expectIndexSound();
+    EXPECT_EQ(store->mainConnection().scalar("SELECT count(*) FROM comic_search_pending"), 0);
+    // Not found by its new title, still found by the kept ones.
+    EXPECT_EQ(
+        SearchTextIndex::rowsContaining(store->mainConnection(), u"comic"_s, u"harbour"_s).size(),
+        2u);
+
+    store->mainConnection().exec("DROP TRIGGER refuse");
+    ASSERT_TRUE(main->save());
+    expectIndexSound();
+    open();
+    EXPECT_EQ(quickSearch(u"harbour"_s), QStringList{u"Harbour Extra"_s});
+    EXPECT_EQ(quickSearch(u"lantern"_s), QStringList{u"Lantern Lights"_s});
+}
+
+// However many comics a save changes, the index takes them in one write; a save that changes no
+// folded text (a status, a title's case) leaves it alone. Either way it answers what the texts
+// hold.
+TEST_F(QuickSearchTest, ASaveWritesTheIndexOnceWhateverItChanges)
+{
+    const struct {
+        const char* edit;
+        std::function<void(std::vector<model::CBComic*>&, Context&)> apply;
+        qint64 newSegments;
+        int foundHarbour;
+    } cases[] = {
+        {"retitle all",
+         [](auto& comics, Context&) {
+             for (model::CBComic* comic : comics)
+                 comic->setTitle(
+                     comic->valueForKey(u"Title").toString().replace(u"Harbour"_s, u"Lantern"_s));
+         },
+         1, 0},
+        {"set the status of all",
+         [](auto& comics, Context&) {
+             for (model::CBComic* comic : comics)
+                 comic->setCollectionStatus(2);
+         },
+         0, 12},
+        {"capitalise all titles",
+         [](auto& comics, Context&) {
+             for (model::CBComic* comic : comics)
+                 comic->setTitle(comic->valueForKey(u"Title").toString().toUpper());
+         },
+         0, 12},
+        {"remove half",
+         [](auto& comics, Context& context) {
+             for (size_t i = 0; i < comics.size(); i += 2)
+                 context.deleteObject(*comics[i]);
+         },
+         1, 6},
+        {"add some",
+         [this](auto&, Context& context) {
+             for (int i = 0; i < 5; ++i)
+                 addComic(context, u"Harbour Extra %1"_s.arg(i));
+         },
+         1, 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        path = test::freshFolder(u"quicksearch-save"_s) + u"/Comic_data"_s;
+        open();
+        std::vector<model::CBComic*> comics;
+        for (int i = 0; i < 12; ++i)
+            comics.push_back(addComic(*main, u"Harbour %1"_s.arg(i), u"Jonas Müller"_s));
+        ASSERT_TRUE(main->save());
+        keepEverySegment();
+        const qint64 before = indexSegments();
+
+        c.apply(comics, *main);
+        ASSERT_TRUE(main->save());
+        EXPECT_EQ(indexSegments() - before, c.newSegments);
+        expectIndexSound();
+        open();
+        EXPECT_EQ(quickSearch(u"harbour"_s).size(), c.foundHarbour);
+        EXPECT_EQ(quickSearch(u"harbour"_s), comparedInMemory(u"harbour"_s));
+        EXPECT_EQ(quickSearch(u"lantern"_s), comparedInMemory(u"lantern"_s));
+    }
 }
 
 } // namespace

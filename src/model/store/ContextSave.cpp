@@ -317,6 +317,7 @@ bool Context::save(SaveError* error)
                 summary->deleted.push_back(object->objectID());
             }
         }
+        m_store.finishSave(m_db);
         m_store.writeHighWater(m_db);
         transaction.commit();
     } catch (const std::exception& failure) {

@@ -34,6 +34,12 @@ Migrations& Migrations::add(int version, std::function<void(SqliteDatabase&)> ap
     return *this;
 }
 
+Migrations& Migrations::addSaveUpkeep(SaveUpkeep upkeep)
+{
+    m_saveUpkeep.push_back(std::move(upkeep));
+    return *this;
+}
+
 int Migrations::latestVersion() const
 {
     return m_steps.empty() ? 0 : m_steps.back().version;

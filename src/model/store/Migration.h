@@ -29,8 +29,15 @@ public:
     // Runs the steps above the database's version; throws and leaves that step undone on failure.
     void run(SqliteDatabase& db) const;
 
+    // Work the latest layout needs at the end of every save, inside its transaction: what its
+    // triggers left for the save to finish in bulk.
+    using SaveUpkeep = std::function<void(SqliteDatabase&)>;
+    Migrations& addSaveUpkeep(SaveUpkeep upkeep);
+    const std::vector<SaveUpkeep>& saveUpkeep() const { return m_saveUpkeep; }
+
 private:
     std::vector<MigrationStep> m_steps;
+    std::vector<SaveUpkeep> m_saveUpkeep;
 };
 
 } // namespace cv::model

@@ -84,6 +84,7 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
         migrations.run(*db);
         schema.verify(*db);
         std::unique_ptr<Store> store(new Store(path, schema, std::move(db)));
+        store->m_saveUpkeep = migrations.saveUpkeep();
         store->m_ownerStamped = !pagesLeftToCheck;
         store->m_unsettledOwner = unsettledOwner;
         if (pagesLeftToCheck)
@@ -217,6 +218,12 @@ qint64 Store::readHighWater(const SqliteDatabase& db, const QString& entity, con
         stored.bind(1, entity);
     const qint64 highestStored = stored.step() ? stored.int64(0) : 0;
     return std::max(persisted, highestStored);
+}
+
+void Store::finishSave(SqliteDatabase& db) const
+{
+    for (const Migrations::SaveUpkeep& upkeep : m_saveUpkeep)
+        upkeep(db);
 }
 
 void Store::writeHighWater(SqliteDatabase& db) const

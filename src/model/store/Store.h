@@ -89,6 +89,9 @@ public:
                                 const QString& entityColumn);
     // Raises the persisted marks to the numbers given so far; runs inside a save transaction.
     void writeHighWater(SqliteDatabase& db) const;
+    // The upkeep the layout asks for at the end of every save; runs inside the save transaction,
+    // on the saving context's connection.
+    void finishSave(SqliteDatabase& db) const;
 
     // A consistent copy of the live store (backups, Save As), written to path. It reads through
     // a connection of its own, opened on the calling thread, so it may run on a worker while the
@@ -111,6 +114,7 @@ private:
     Schema m_schema;
     std::unique_ptr<SqliteDatabase> m_main;
     Numbering m_numbering;
+    std::vector<Migrations::SaveUpkeep> m_saveUpkeep;
     std::mutex m_observersMutex;
     std::vector<StoreObserver*> m_observers;
     std::mutex m_intactMutex;
