@@ -409,12 +409,29 @@ private:
             return;
         }
         auto* field = tags->findChild<QLineEdit*>();
-        QTest::keyClicks(field, tag.arg(++m_tags));
+        const QString added = tag.arg(++m_tags);
+        QTest::keyClicks(field, added);
         for (auto* button : tags->findChildren<QPushButton*>())
             if (button->text() == u"Add")
                 QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseClick(edit->okButton(), Qt::LeftButton);
         m_w.settle();
+        // A figure of an edit that stored nothing would be meaningless: the first and the last
+        // listed comic must both hold the new tag.
+        mainwindow::ItemListModel& model = m_w.model();
+        for (const int row : {0, model.rowCount() - 1})
+            if (!holdsTag(model.objectAt(model.index(row, 0)), added))
+                note(QStringLiteral("multiple edit: row %1 lacks %2").arg(row).arg(added));
+    }
+
+    static bool holdsTag(const model::Reflectable* comic, const QString& name)
+    {
+        if (!comic)
+            return false;
+        const auto tags = comic->valueForKey(u"Tags").toObjects();
+        return std::any_of(tags.begin(), tags.end(), [&name](const model::Reflectable* tag) {
+            return tag->valueForKey(u"DisplayName").toString() == name;
+        });
     }
 
     void renumber()
