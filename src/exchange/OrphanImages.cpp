@@ -1,5 +1,7 @@
 #include "exchange/OrphanImages.h"
 
+#include "exchange/CanonicalPaths.h"
+
 #include "model/core/Object.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/ImageAttributes.h"
@@ -9,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 namespace cv::exchange
@@ -35,12 +39,6 @@ QString expanded(QString path)
     if (path.startsWith(QLatin1String("~/")) || path == QLatin1String("~"))
         path = QDir::homePath() + path.mid(1);
     return path;
-}
-
-QString canonical(const QString& path)
-{
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
 }
 
 } // namespace
@@ -71,17 +69,9 @@ bool OrphanImages::isExternal() const
     return !coverFilesOf(m_context).targetFolder().isInternal;
 }
 
-QSet<QString> OrphanImages::referencedPaths() const
+void OrphanImages::forEachReference(const std::function<void(const QString&)>& visit) const
 {
     const model::CoverFiles files = coverFilesOf(m_context);
-    QSet<QString> referenced;
-    const auto add = [&](const model::Value& value) {
-        const QString stored = value.toString();
-        if (stored.isEmpty())
-            return;
-        if (const QString location = files.location(stored); !location.isEmpty())
-            referenced.insert(canonical(location));
-    };
     const auto each = [this](const QString& entity, const std::function<void(model::Object&)>& f) {
         model::FetchRequest request;
         request.entityName = entity;
@@ -90,20 +80,30 @@ QSet<QString> OrphanImages::referencedPaths() const
     };
     // Every image attribute of every entity, as the model lists them: a value image, a person's
     // portrait, a series' backdrop and a story's cover are in use as much as an item's cover.
-    for (const model::EntityImageKey& image : model::entityImageKeys(m_context.classes()))
-        each(image.entity, [&](model::Object& record) {
-            if (record.respondsTo(image.key))
-                add(record.valueForKey(image.key));
+    // The records of an entity are fetched once for all its attributes.
+    const std::vector<model::EntityImageKey> images = model::entityImageKeys(m_context.classes());
+    for (auto first = images.begin(); first != images.end();) {
+        const auto last = std::find_if(first, images.end(), [&](const model::EntityImageKey& key) {
+            return key.entity != first->entity;
         });
+        each(first->entity, [&](model::Object& record) {
+            for (auto image = first; image != last; ++image)
+                if (record.respondsTo(image->key))
+                    if (const QString stored = record.valueForKey(image->key).toString();
+                        !stored.isEmpty())
+                        if (const QString location = files.location(stored); !location.isEmpty())
+                            visit(location);
+        });
+        first = last;
+    }
     // A local link may name an image file in the folder: that file is in use too.
     each(QStringLiteral("LocalLink"), [&](model::Object& link) {
         QString url = link.valueForKey(u"URL").toString();
         if (url.startsWith(QLatin1String("file://")))
             url = QUrl(url).toLocalFile();
         if (!url.isEmpty())
-            referenced.insert(canonical(expanded(url)));
+            visit(expanded(url));
     });
-    return referenced;
 }
 
 std::vector<CBOrphanImageItem> OrphanImages::scan(const std::function<void(double)>& progress) const
@@ -112,18 +112,34 @@ std::vector<CBOrphanImageItem> OrphanImages::scan(const std::function<void(doubl
     const QString folder = directoryPath();
     if (folder.isEmpty())
         return items;
-    const QSet<QString> referenced = referencedPaths();
     const bool external = isExternal();
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    // The folder's images by their canonical paths, then every reference resolved the same way
+    // and matched against them: a file is in use when some record names exactly its path.
+    CanonicalPaths canonical;
+    std::vector<QString> keys(std::size_t(entries.size()));
+    QSet<QString> images;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (progress && i % 20 == 0)
-            progress(double(i) / double(entries.size()));
         const QFileInfo& entry = entries[i];
         if (!kImageSuffixes.contains(entry.suffix()) || !entry.isFile())
             continue;
-        if (referenced.contains(canonical(entry.filePath())))
+        keys[std::size_t(i)] = canonical.of(entry.filePath());
+        images.insert(keys[std::size_t(i)]);
+    }
+    QSet<QString> used;
+    if (!images.isEmpty())
+        forEachReference([&](const QString& location) {
+            if (QString path = canonical.of(location); images.contains(path))
+                used.insert(std::move(path));
+        });
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (progress && i % 20 == 0)
+            progress(double(i) / double(entries.size()));
+        const QString& key = keys[std::size_t(i)];
+        if (key.isEmpty() || used.contains(key))
             continue;
+        const QFileInfo& entry = entries[i];
         CBOrphanImageItem item;
         item.fullPath = entry.filePath();
         item.path = external ? entry.filePath() : entry.fileName();

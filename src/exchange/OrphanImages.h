@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -45,8 +44,6 @@ public:
     QString directoryPath() const;
     bool isExternal() const;
 
-    // The canonical paths of every image and local file a record names.
-    QSet<QString> referencedPaths() const;
     // Scans the folder; `progress` (0 to 1) is told every twentieth entry.
     std::vector<CBOrphanImageItem> scan(const std::function<void(double)>& progress = {}) const;
 
@@ -58,6 +55,10 @@ public:
     static QString sizeLabel(const std::vector<CBOrphanImageItem>& items);
 
 private:
+    // Every image and local file a record names, as a path ("~" expanded, a bare name joined to
+    // the internal folder).
+    void forEachReference(const std::function<void(const QString&)>& visit) const;
+
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
 };
