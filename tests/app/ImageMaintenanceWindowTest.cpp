@@ -118,6 +118,31 @@ protected:
         ASSERT_TRUE(answer->ran());
     }
 
+    // Database > Remove Unused Images: the paths listed as the window opens, and how many
+    // thumbnails it read to show them; the window is closed without deleting anything.
+    QStringList listUnusedImages(int* thumbnailsRead = nullptr)
+    {
+        QAction* item = databaseItem("removeOrphanImages");
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return {};
+        QStringList listed;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBOrphanImagesController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            QCoreApplication::processEvents();
+            for (const auto& image : window->imagesToRemove())
+                listed << image.path;
+            if (thumbnailsRead)
+                *thumbnailsRead = window->model().thumbnailsRead();
+            window->findChild<QPushButton*>(u"closeButton"_s)->click();
+        });
+        item->trigger();
+        EXPECT_TRUE(answer->ran());
+        listed.sort();
+        return listed;
+    }
+
     // Database > Remove Unused Images > Select All > Delete Selected Images > Yes; answers the
     // paths listed before the deletion.
     QStringList removeUnusedImages()
@@ -181,6 +206,62 @@ TEST_F(ImageMaintenanceWindowTest, MovingThenRemovingUnusedImagesKeepsEveryImage
     for (const auto& [record, key] : records)
         EXPECT_TRUE(QFile::exists(fileOf(record->valueForKey(key).toString())))
             << key.toStdString();
+}
+
+// Covers stored in every way a path can name a file: by a name differing only in letter case
+// from another file's, a name another file's name starts or ends with, through "./", "..", a
+// doubled slash, a linked folder and a link in another folder. None of the files a record names
+// is listed, so none can be deleted; only the files no record names are.
+TEST_F(ImageMaintenanceWindowTest, RemoveUnusedImagesNeverListsAFileARecordNames)
+{
+    writeExample();
+    openPackage(1);
+    const QString images = internalFolder();
+    const QString elsewhere = dir.filePath(u"elsewhere"_s);
+    const QString linked = dir.filePath(u"linked_images"_s);
+    QDir().mkpath(images + u"/sub"_s);
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(images, linked));
+    ASSERT_TRUE(QFile::link(images + u"/target.jpg"_s, elsewhere + u"/pointer.jpg"_s));
+    struct Stored {
+        const char* file; // in the image folder
+        QString value;    // what a comic stores for it; empty: no comic names it
+    };
+    const Stored files[] = {
+        {"plain.jpg", u"plain.jpg"_s},
+        {"Case.jpg", u"Case.jpg"_s},
+        {"case.jpg", {}},
+        {"front.jpg", u"front.jpg"_s},
+        {"front.jpg.png", {}},
+        {"back_side.png", u"back_side.png"_s},
+        {"side.png", {}},
+        {"dot.jpg", images + u"/./dot.jpg"_s},
+        {"dotdot.jpg", images + u"/sub/../dotdot.jpg"_s},
+        {"double.gif", images + u"//double.gif"_s},
+        {"via_link.jpg", linked + u"/via_link.jpg"_s},
+        {"target.jpg", elsewhere + u"/pointer.jpg"_s},
+        {"unused.jpg", {}},
+    };
+    QStringList unused;
+    for (const Stored& stored : files) {
+        const QString name = QLatin1String(stored.file);
+        ASSERT_TRUE(writeFile(images + u'/' + name)) << stored.file;
+        if (stored.value.isEmpty()) {
+            unused << name;
+            continue;
+        }
+        model::CBItem* comic = model::CBItem::newObjectWithEntityName(u"Comic"_s, context());
+        ASSERT_NE(comic, nullptr);
+        comic->setValueForKey(u"Title", name);
+        comic->setValueForKey(u"FrontCover", stored.value);
+    }
+    parts.commands->saveChanges();
+    unused.sort();
+
+    int thumbnailsRead = -1;
+    EXPECT_EQ(listUnusedImages(&thumbnailsRead), unused);
+    // The list opens without reading a single image: thumbnails are read when they show.
+    EXPECT_EQ(thumbnailsRead, 0);
 }
 
 // Move Images shows its progress while it gathers the images, before it moves any.
