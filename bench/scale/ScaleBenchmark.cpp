@@ -6,7 +6,9 @@
 // median of three runs:
 //
 //   <command>_100k            the time at 100,000 comics (removal: a tenth of them selected)
-//   growth_<command>          its time at 40,000 divided by its time at 20,000
+//   <further figure>          under its own name (mobile_export_10k, ...), at the largest size
+//   growth_<command>          its time at 40,000 divided by its time at 20,000; for a further
+//   growth_<further figure>   figure likewise, as it ran at every size
 //   online_query_encode_us    one online query encoded (items escaped, joined and scrambled)
 //
 //   bench_scale [--sizes 10000,20000,40000,100000] [--only command,command]
@@ -79,8 +81,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +95,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace cv;
 
@@ -680,6 +686,56 @@ double onlineQueryEncodeUs()
     return median(times);
 }
 
+// What a step prints to the standard output, caught in a file instead of shown, so that the
+// figures a further figure prints at a smaller size serve only for its growth.
+class CapturedOutput
+{
+public:
+    CapturedOutput()
+    {
+        std::fflush(stdout);
+        if (m_file.open()) {
+            m_shown = ::dup(STDOUT_FILENO);
+            ::dup2(m_file.handle(), STDOUT_FILENO);
+        }
+    }
+    ~CapturedOutput() { restore(); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // The lines printed since the capture started; the output is shown again.
+    QStringList lines()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(stdout);
+        if (m_shown < 0)
+            return;
+        ::dup2(m_shown, STDOUT_FILENO);
+        ::close(m_shown);
+        m_shown = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_shown = -1;
+};
+
+// The figures among printed lines ("name: value unit"), in milliseconds.
+void readFigures(const QStringList& lines, Figures& figures)
+{
+    static const QRegularExpression figure(QStringLiteral("^(\\S+): ([0-9.]+) (ms|s)$"));
+    for (const QString& line : lines)
+        if (const QRegularExpressionMatch match = figure.match(line); match.hasMatch())
+            figures[match.captured(1)] =
+                match.captured(2).toDouble() * (match.captured(3) == u"s" ? 1000 : 1);
+}
+
 QStringList onlyFrom(const QStringList& arguments)
 {
     const qsizetype at = arguments.indexOf(QStringLiteral("--only"));
@@ -711,6 +767,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     std::map<int, Figures> bySize;
+    std::map<int, Figures> furtherBySize; // by the names the further figures print
     for (const int comics : sizes) {
         const QString path = work.filePath(QStringLiteral("Scale-%1.vdxp").arg(comics));
         if (!makePackage(path, comics))
@@ -722,21 +779,31 @@ int main(int argc, char** argv)
         }
         ScaleCommands commands(window, onlyFrom(QApplication::arguments()));
         commands.run(bySize[comics]);
-        if (comics == sizes.last()) {
-            const QStringList only = onlyFrom(QApplication::arguments());
-            const std::vector<std::pair<const char*, void (*)(ScaleWindow&)>> further{
-                {"undo_remove_10k", undoRemove10k},
-                {"udf_rename_100k", udfRename100k},
-                {"picklist_merge_10k_uses", picklistMerge10kUses},
-                {"picklist_delete_10k_uses", picklistDelete10kUses},
-                {"mobile_export_10k", mobileExport10k},
-                {"xml_import_10k_via_window", xmlImport10kViaWindow},
-                {"orphan_window_open_2k_images", orphanWindowOpen2kImages}};
-            for (const auto& [name, figure] : further)
-                if (only.isEmpty() || only.contains(QLatin1String(name)))
-                    figure(window);
-        }
+        const QStringList only = onlyFrom(QApplication::arguments());
+        const std::vector<std::pair<const char*, void (*)(ScaleWindow&)>> further{
+            {"undo_remove_10k", undoRemove10k},
+            {"udf_rename_100k", udfRename100k},
+            {"picklist_merge_10k_uses", picklistMerge10kUses},
+            {"picklist_delete_10k_uses", picklistDelete10kUses},
+            {"mobile_export_10k", mobileExport10k},
+            {"xml_import_10k_via_window", xmlImport10kViaWindow},
+            {"orphan_window_open_2k_images", orphanWindowOpen2kImages}};
+        // Each further figure runs at every size, for its growth; only the lines of the largest
+        // size are shown, under the names they print.
+        for (const auto& [name, figure] : further)
+            if (only.isEmpty() || only.contains(QLatin1String(name))) {
+                CapturedOutput output;
+                figure(window);
+                const QStringList lines = output.lines();
+                readFigures(lines, furtherBySize[comics]);
+                if (comics == sizes.last())
+                    for (const QString& line : lines)
+                        std::printf("%s\n", qPrintable(line));
+                std::fflush(stdout);
+            }
         for (const auto& [name, ms] : bySize[comics])
+            note(QStringLiteral("  %1 comics: %2 %3 ms").arg(comics).arg(name).arg(ms, 0, 'f', 1));
+        for (const auto& [name, ms] : furtherBySize[comics])
             note(QStringLiteral("  %1 comics: %2 %3 ms").arg(comics).arg(name).arg(ms, 0, 'f', 1));
     }
 
@@ -753,8 +820,12 @@ int main(int argc, char** argv)
         print((renamed != names.end() ? renamed->second : name + suffix),
               inSeconds ? ms / 1000 : ms, inSeconds ? "s" : "ms");
     }
-    if (bySize.count(20000) && bySize.count(40000))
-        for (const auto& [name, ms] : bySize[40000])
-            print(QStringLiteral("growth_") + name, ms / std::max(bySize[20000][name], 1e-3), "x");
+    for (const auto* figures : {&bySize, &furtherBySize})
+        if (figures->count(20000) && figures->count(40000))
+            for (const auto& [name, ms] : figures->at(40000))
+                if (const auto before = figures->at(20000).find(name);
+                    before != figures->at(20000).end())
+                    print(QStringLiteral("growth_") + name, ms / std::max(before->second, 1e-3),
+                          "x");
     return 0;
 }
