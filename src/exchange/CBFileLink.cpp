@@ -14,6 +14,10 @@
 #include <QSet>
 #include <QUrl>
 
+#include <limits>
+#include <map>
+#include <utility>
+
 namespace cv::exchange
 {
 
@@ -147,87 +151,130 @@ std::vector<CBFileLink> FileLinkScan::imageLinks() const
 
 std::vector<CBFileLink> FileLinkScan::references(bool imagesOnly) const
 {
-    std::vector<CBFileLink> found;
-    const auto check = [&](model::Object& record, const QString& typeKey, const QString& valueKey,
-                           const QString& setter, const QString& title, const QString& type) {
-        QString stored = record.valueForKey(valueKey).toString();
-        if (stored.startsWith(QLatin1String("file://")))
-            stored = QUrl(stored).toLocalFile();
-        const QString path = resolve(stored);
-        if (path.isEmpty())
-            return;
-        CBFileLink link;
-        link.item = &record;
-        link.currentFileName = lastComponent(path);
-        link.currentFolder = parentOf(path);
-        link.keyPath = typeKey;
-        link.valueKey = valueKey;
-        link.setter = setter;
-        link.itemTitle = title;
-        link.typeString = type;
-        found.push_back(link);
+    ReferenceReading reading(*this, imagesOnly);
+    while (reading.readNext(std::numeric_limits<std::size_t>::max())) {
+    }
+    return reading.takeReferences();
+}
+
+ReferenceReading::ReferenceReading(const FileLinkScan& scan, bool imagesOnly)
+    : m_scan(scan)
+{
+    model::Context& context = scan.m_context;
+    const CBApplicationDelegate& registry = scan.m_registry;
+    // Each entity's records are fetched once, however many of its fields are read.
+    std::map<QString, std::vector<model::Object*>> fetched;
+    const auto records = [&](const QString& entity) {
+        auto known = fetched.find(entity);
+        if (known == fetched.end()) {
+            model::FetchRequest request;
+            request.entityName = entity;
+            known = fetched.emplace(entity, context.fetch(request).objects).first;
+        }
+        return known->second;
     };
-    const auto fetch = [this](const QString& entity) {
-        model::FetchRequest request;
-        request.entityName = entity;
-        return m_context.fetch(request).objects;
+    const auto add = [this](std::vector<model::Object*> records, std::vector<Field> fields) {
+        m_total += records.size();
+        m_passes.push_back({std::move(records), std::move(fields)});
     };
     // The image attributes visited by the groups of the registry's tables; the model's other
     // image attributes (a story's cover ...) are visited after them.
     QSet<std::pair<QString, QString>> visited;
     const auto visit = [&](const QString& entity, const QString& key) {
-        for (const QString& concrete : m_context.classes().concreteEntities(entity))
+        for (const QString& concrete : context.classes().concreteEntities(entity))
             visited.insert({concrete, key});
     };
-    const QStringList rows = m_registry.updateFilesMetadataKeys();
+    const QStringList rows = registry.updateFilesMetadataKeys();
     // 1. Items.
     for (const QString& key : rows) {
-        const CBUpdateFilesMetadata row = m_registry.updateFilesMetadataForKey(key);
+        const CBUpdateFilesMetadata row = registry.updateFilesMetadataForKey(key);
         if (row.entityName != u"Collectible" || (imagesOnly && !row.isImage))
             continue;
-        visit(m_registry.collectibleEntityName(), row.fileKeyPath);
-        for (model::Object* item : fetch(m_registry.collectibleEntityName()))
-            check(*item, row.key, row.fileKeyPath, row.setter,
-                  item->valueForKey(row.titleKeyPath).toString(), row.title);
+        visit(registry.collectibleEntityName(), row.fileKeyPath);
+        add(records(registry.collectibleEntityName()),
+            {{row.key, row.fileKeyPath, row.setter, row.title, {}, row.titleKeyPath}});
     }
     // 2. Pick-list values.
-    for (const QString& name : m_registry.editableLookupItems()) {
-        const CBEditLookupMetadata row = m_registry.editLookupItemMetadataForKey(name);
+    for (const QString& name : registry.editableLookupItems()) {
+        const CBEditLookupMetadata row = registry.editLookupItemMetadataForKey(name);
         if (row.entityName.isEmpty())
             continue;
-        for (const PickListImage& image : kPickListImages)
+        std::vector<Field> fields;
+        for (const PickListImage& image : kPickListImages) {
             visit(row.entityName, QString::fromLatin1(image.key));
-        for (model::Object* record : fetch(row.entityName))
-            for (const PickListImage& image : kPickListImages)
-                if (record->respondsTo(QString::fromLatin1(image.setter)))
-                    check(*record, QString::fromLatin1(image.typeKey),
-                          QString::fromLatin1(image.key), QString::fromLatin1(image.setter),
-                          record->valueForKey(u"DisplayName").toString(),
-                          QString::fromLatin1(image.title));
+            const QString setter = QString::fromLatin1(image.setter);
+            fields.push_back({QString::fromLatin1(image.typeKey), QString::fromLatin1(image.key),
+                              setter, QString::fromLatin1(image.title), setter, u"DisplayName"_s});
+        }
+        add(records(row.entityName), std::move(fields));
     }
     // 3. Other records (local links).
     for (const QString& key : rows) {
-        const CBUpdateFilesMetadata row = m_registry.updateFilesMetadataForKey(key);
+        const CBUpdateFilesMetadata row = registry.updateFilesMetadataForKey(key);
         if (row.entityName.isEmpty() || row.entityName == u"Collectible" ||
             (imagesOnly && !row.isImage))
             continue;
         visit(row.entityName, row.fileKeyPath);
-        for (model::Object* record : fetch(row.entityName))
-            if (record->respondsTo(row.setter))
-                check(*record, row.key, row.fileKeyPath, row.setter,
-                      record->valueForKey(row.titleKeyPath).toString(), row.title);
+        add(records(row.entityName),
+            {{row.key, row.fileKeyPath, row.setter, row.title, row.setter, row.titleKeyPath}});
     }
     // 4. Every other image attribute of the model.
-    for (const model::EntityImageKey& image : model::entityImageKeys(m_context.classes())) {
+    for (const model::EntityImageKey& image : model::entityImageKeys(context.classes())) {
         if (visited.contains({image.entity, image.key}))
             continue;
         const QString setter = u"set"_s + image.key + u':';
-        for (model::Object* record : fetch(image.entity))
-            if (record->respondsTo(setter))
-                check(*record, image.entity + u'.' + image.key, image.key, setter, titleOf(*record),
-                      image.title);
+        add(records(image.entity),
+            {{image.entity + u'.' + image.key, image.key, setter, image.title, setter, {}}});
     }
-    return found;
+}
+
+bool ReferenceReading::readNext(std::size_t count)
+{
+    for (; count > 0 && recordLeft(); --count) {
+        const Pass& pass = m_passes[m_pass];
+        for (const Field& field : pass.fields)
+            read(*pass.records[m_record], field);
+        ++m_record;
+        ++m_read;
+    }
+    return recordLeft();
+}
+
+bool ReferenceReading::recordLeft()
+{
+    while (m_pass < m_passes.size() && m_record >= m_passes[m_pass].records.size()) {
+        ++m_pass;
+        m_record = 0;
+    }
+    return m_pass < m_passes.size();
+}
+
+void ReferenceReading::read(model::Object& record, const Field& field)
+{
+    if (!field.guard.isEmpty() && !record.respondsTo(field.guard))
+        return;
+    QString stored = record.valueForKey(field.valueKey).toString();
+    if (stored.startsWith(QLatin1String("file://")))
+        stored = QUrl(stored).toLocalFile();
+    const QString path = m_scan.resolve(stored);
+    if (path.isEmpty())
+        return;
+    CBFileLink link;
+    link.item = &record;
+    link.currentFileName = lastComponent(path);
+    link.currentFolder = parentOf(path);
+    link.keyPath = field.typeKey;
+    link.valueKey = field.valueKey;
+    link.setter = field.setter;
+    link.itemTitle =
+        field.titleKey.isEmpty() ? titleOf(record) : record.valueForKey(field.titleKey).toString();
+    link.typeString = field.type;
+    m_references.push_back(std::move(link));
+}
+
+std::vector<FileLinkScan::Reference> ReferenceReading::takeReferences()
+{
+    return std::exchange(m_references, {});
 }
 
 QString manualCurrentBaseFolder(const std::vector<CBFileLink>& links)

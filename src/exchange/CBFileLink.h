@@ -41,6 +41,8 @@ struct CBFileLink {
     bool updatePath();
 };
 
+class ReferenceReading;
+
 // Finds the missing files the records of the open database name: item images, pick-list images
 // and local links. A stored bare name is a file of the internal image folder.
 class FileLinkScan
@@ -67,8 +69,57 @@ public:
     QString internalFolder() const;
 
 private:
+    friend class ReferenceReading;
+
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
+};
+
+// The stored paths of FileLinkScan::references(), in the same order, read a slice of records at
+// a time: over a hundred thousand items the reading takes seconds, and a window shows its
+// progress between the slices. The records are fetched when the reading is made.
+class ReferenceReading
+{
+public:
+    // The records a window reads in one turn of its event loop.
+    static constexpr std::size_t kRecordsPerTurn = 1000;
+
+    ReferenceReading(const FileLinkScan& scan, bool imagesOnly);
+
+    // Reads the stored paths of up to `count` more records; answers whether records are left.
+    bool readNext(std::size_t count);
+    std::size_t recordsRead() const { return m_read; }
+    std::size_t recordCount() const { return m_total; }
+    // The references read so far; the reading keeps none of them.
+    std::vector<FileLinkScan::Reference> takeReferences();
+
+private:
+    // One field of the records of a pass.
+    struct Field {
+        QString typeKey;
+        QString valueKey;
+        QString setter;
+        QString type;
+        QString guard;    // the setter a record must answer to be looked at; empty: every record
+        QString titleKey; // what names the record in the table; empty: its name, else its title
+    };
+    // Records and the fields read from each of them, record by record.
+    struct Pass {
+        std::vector<model::Object*> records;
+        std::vector<Field> fields;
+    };
+
+    // Moves past the passes whose records are all read; answers whether a record is left.
+    bool recordLeft();
+    void read(model::Object& record, const Field& field);
+
+    const FileLinkScan& m_scan;
+    std::vector<Pass> m_passes;
+    std::size_t m_pass = 0;
+    std::size_t m_record = 0;
+    std::size_t m_read = 0;
+    std::size_t m_total = 0;
+    std::vector<FileLinkScan::Reference> m_references;
 };
 
 // The base folder the links' folders share, compared as text without regard to letter case.

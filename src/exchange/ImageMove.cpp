@@ -82,6 +82,11 @@ std::vector<CBFileLink> ImageMove::candidates() const
     return m_scan.imageLinks();
 }
 
+ReferenceReading ImageMove::readCandidates() const
+{
+    return ReferenceReading(m_scan, true);
+}
+
 bool ImageMove::needsMove(const CBFileLink& link) const
 {
     // The application's own images (a value's default icon) are no file of the database.

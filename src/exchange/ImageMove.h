@@ -24,6 +24,8 @@ public:
     // Every image reference of the database, before its file is looked at (a long gathering
     // goes through them a few at a time), and whether one of them is to move.
     std::vector<CBFileLink> candidates() const;
+    // The same, read a slice of records at a time.
+    ReferenceReading readCandidates() const;
     bool needsMove(const CBFileLink& link) const;
 
     // Copies one image to the destination and points its record at the copy; the source is

@@ -299,6 +299,52 @@ TEST_F(ImageMaintenanceWindowTest, MoveImagesShowsProgressWhileGathering)
         EXPECT_TRUE(record->valueForKey(key).toString().startsWith(external)) << key.toStdString();
 }
 
+// Over more comics than one turn reads, Move Images reads the records behind its progress sheet:
+// the first turn after the start reads a slice and says how far it got, the window stays live,
+// and the images still move.
+TEST_F(ImageMaintenanceWindowTest, MoveImagesReadsManyComicsASliceAtATime)
+{
+    writeExample();
+    openPackage(1);
+    QDir().mkpath(internalFolder());
+    ASSERT_TRUE(writeFile(internalFolder() + u"/first.jpg"_s));
+    for (int i = 0; i < 300; ++i) {
+        model::CBItem* comic = model::CBItem::newObjectWithEntityName(u"Comic"_s, context());
+        ASSERT_NE(comic, nullptr);
+        comic->setValueForKey(u"Title", u"Many %1"_s.arg(i));
+        if (i == 0)
+            comic->setValueForKey(u"FrontCover", u"first.jpg"_s);
+    }
+    parts.commands->saveChanges();
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+    QAction* item = databaseItem("moveImages");
+    ASSERT_NE(item, nullptr);
+    alerts.answerNext(0);
+    QStringList messages;
+    auto answer = test::onNextModal([&](QWidget& modal) {
+        auto* window = qobject_cast<exchange::CBMoveFilesController*>(&modal);
+        ASSERT_NE(window, nullptr);
+        window->findChild<QPushButton*>(u"startMove"_s)->click();
+        messages << window->progressSheet()->message();
+        QCoreApplication::processEvents();
+        messages << window->progressSheet()->message();
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], u"Preparing"_s);
+    const QString perTurn = QString::number(exchange::ReferenceReading::kRecordsPerTurn);
+    const QStringList counts = messages[1].section(u"Collecting Images to move: "_s, 1).split(u'/');
+    ASSERT_EQ(counts.size(), 2) << messages[1].toStdString();
+    EXPECT_EQ(counts[0], perTurn);
+    EXPECT_GT(counts[1].toInt(), perTurn.toInt());
+    EXPECT_TRUE(alerts.asked().last().message.endsWith(u"moved successfully."_s));
+    EXPECT_TRUE(QFile::exists(external + u"/first.jpg"_s));
+}
+
 // Update File Links > Manual...: Browse chooses the new base folder in a folder chooser; Update
 // All runs behind a progress sheet whose Cancel leaves every path as it was; a second Update All
 // stores every proposal.

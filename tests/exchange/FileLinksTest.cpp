@@ -119,5 +119,50 @@ TEST(FileLinksTest, APathIsMissingWhenNothingIsThereLinksFollowed)
     EXPECT_EQ(listed, (QStringList{u"absent.jpg"_s, u"dangling.jpg"_s}));
 }
 
+// Read a few records at a time, as the windows read them between turns of their event loop, the
+// stored paths come out complete and in the order of a reading in one go: the items' fields row
+// by row, then the pick-list values' images, then the local links.
+TEST(FileLinksTest, ReadingInSlicesKeepsEveryPathInItsOrder)
+{
+    ExchangeFixture f;
+    model::CBItem* a = test::DocumentHarness::addComic(f.context(), u"A"_s);
+    a->setValueForKey(u"FrontCover", u"a_front.jpg"_s);
+    a->setValueForKey(u"BackCover", u"a_back.jpg"_s);
+    model::CBItem* b = test::DocumentHarness::addComic(f.context(), u"B"_s);
+    b->setValueForKey(u"FrontCover", u"/covers/b_front.jpg"_s);
+    test::DocumentHarness::addComic(f.context(), u"C"_s);
+    model::CBItem* publisher = model::CBItem::newObjectWithEntityName(u"Publisher"_s, f.context());
+    ASSERT_NE(publisher, nullptr);
+    publisher->setValueForKey(u"DisplayName", u"Pub"_s);
+    publisher->setValueForKey(u"Image", u"pub.png"_s);
+    model::CBItem* link = model::CBItem::newObjectWithEntityName(u"LocalLink"_s, f.context());
+    ASSERT_NE(link, nullptr);
+    link->setValueForKey(u"URL", u"file:///docs/read.pdf"_s);
+    const QStringList expected{u"a_front.jpg"_s, u"b_front.jpg"_s, u"a_back.jpg"_s, u"pub.png"_s,
+                               u"read.pdf"_s};
+
+    const FileLinkScan scan(f.context(), f.registry);
+    for (const std::size_t slice :
+         {std::size_t(1), std::size_t(2), std::size_t(5), ReferenceReading::kRecordsPerTurn}) {
+        ReferenceReading reading(scan, false);
+        const std::size_t records = reading.recordCount();
+        ASSERT_GT(records, std::size_t(5));
+        std::size_t turns = 1;
+        std::size_t before = 0;
+        while (reading.readNext(slice)) {
+            // Every turn moves on by the slice, never past the end.
+            EXPECT_EQ(reading.recordsRead(), before + slice) << slice;
+            before = reading.recordsRead();
+            ++turns;
+        }
+        EXPECT_EQ(reading.recordsRead(), records) << slice;
+        EXPECT_EQ(turns, (records + slice - 1) / slice) << slice;
+        QStringList names;
+        for (const CBFileLink& read : reading.takeReferences())
+            names << read.currentFileName;
+        EXPECT_EQ(names, expected) << slice;
+    }
+}
+
 } // namespace
 } // namespace cv::exchange

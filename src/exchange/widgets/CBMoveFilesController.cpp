@@ -88,10 +88,13 @@ void CBMoveFilesController::refresh()
 
 void CBMoveFilesController::startMove()
 {
-    // The references are read at once; their files are looked at a few at a time behind the
-    // sheet, whose Cancel ends the job with what was moved so far (nothing while gathering).
+    // The references are read, and their files looked at, a few at a time behind the sheet,
+    // whose Cancel ends the job with what was moved so far (nothing while gathering).
     m_destination = m_move.destination();
-    m_candidates = m_destination.isEmpty() ? std::vector<CBFileLink>{} : m_move.candidates();
+    m_reading.reset();
+    if (!m_destination.isEmpty())
+        m_reading.emplace(m_move.readCandidates());
+    m_candidates.clear();
     m_nextCandidate = 0;
     m_links.clear();
     m_next = 0;
@@ -99,7 +102,29 @@ void CBMoveFilesController::startMove()
     m_stop = false;
     m_sheet->setProgress(0, tr("Preparing"));
     m_sheet->open();
-    QTimer::singleShot(0, this, &CBMoveFilesController::gatherStep);
+    QTimer::singleShot(0, this, &CBMoveFilesController::readStep);
+}
+
+void CBMoveFilesController::readStep()
+{
+    if (m_stop) {
+        m_reading.reset();
+        finish();
+        return;
+    }
+    if (m_reading && m_reading->readNext(ReferenceReading::kRecordsPerTurn)) {
+        m_sheet->setProgress(100.0 * double(m_reading->recordsRead()) /
+                                 double(m_reading->recordCount()),
+                             QStringLiteral("Collecting Images to move: %1/%2")
+                                 .arg(m_reading->recordsRead())
+                                 .arg(m_reading->recordCount()));
+        QTimer::singleShot(0, this, &CBMoveFilesController::readStep);
+        return;
+    }
+    if (m_reading)
+        m_candidates = m_reading->takeReferences();
+    m_reading.reset();
+    gatherStep();
 }
 
 void CBMoveFilesController::gatherStep()

@@ -4,6 +4,7 @@
 #include "ui/CBWindowController.h"
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 
@@ -41,6 +42,7 @@ public:
     void startMove();
 
 private:
+    void readStep();
     void gatherStep();
     void moveStep();
     void finish();
@@ -51,6 +53,8 @@ private:
     Alerts& m_alerts;
     std::function<void()> m_saved;
     FolderPanel m_folderPanel;
+    // Gathering reads the image references first, then looks at their files.
+    std::optional<ReferenceReading> m_reading;
     std::vector<CBFileLink> m_candidates;
     std::size_t m_nextCandidate = 0;
     std::vector<CBFileLink> m_links;

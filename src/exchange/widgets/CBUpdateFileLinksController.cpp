@@ -123,9 +123,10 @@ void CBUpdateFileLinksController::putBackStoredPaths()
 
 void CBUpdateFileLinksController::scan()
 {
-    // The stored paths are gathered at once; their files are looked for a few at a time behind
-    // the progress sheet, whose Cancel keeps what was found so far.
-    m_references = m_scan.references();
+    // The stored paths are read and their files looked for a few at a time behind the progress
+    // sheet, whose Cancel keeps what was found so far.
+    m_reading.emplace(m_scan, false);
+    m_references.clear();
     m_nextReference = 0;
     m_links.clear();
     m_filtered.clear();
@@ -133,9 +134,31 @@ void CBUpdateFileLinksController::scan()
     m_stop = false;
     m_scanning = true;
     m_sheet->setIndeterminate(false);
-    m_sheet->setProgress(0, tr("Scanning files: 0/%1").arg(m_references.size()));
+    m_sheet->setProgress(0, tr("Scanning item files: 0/%1").arg(m_reading->recordCount()));
     if (isVisible())
         m_sheet->open();
+    readStep();
+}
+
+void CBUpdateFileLinksController::readStep()
+{
+    if (m_stop) {
+        m_reading.reset();
+        endScan();
+        return;
+    }
+    if (m_reading->readNext(ReferenceReading::kRecordsPerTurn)) {
+        m_sheet->setProgress(100.0 * double(m_reading->recordsRead()) /
+                                 double(m_reading->recordCount()),
+                             tr("Scanning item files: %1/%2")
+                                 .arg(m_reading->recordsRead())
+                                 .arg(m_reading->recordCount()));
+        QTimer::singleShot(0, this, &CBUpdateFileLinksController::readStep);
+        return;
+    }
+    m_references = m_reading->takeReferences();
+    m_reading.reset();
+    m_sheet->setProgress(0, tr("Scanning files: 0/%1").arg(m_references.size()));
     scanStep();
 }
 

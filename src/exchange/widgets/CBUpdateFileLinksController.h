@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QPushButton;
@@ -65,6 +66,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void readStep();
     void scanStep();
     void endScan();
     void walkStep();
@@ -81,6 +83,8 @@ private:
     Alerts& m_alerts;
     std::function<void()> m_saved;
     FolderPanel m_folderPanel;
+    // The scan reads the stored paths first, then looks for their files.
+    std::optional<ReferenceReading> m_reading;
     std::vector<CBFileLink> m_references;
     std::size_t m_nextReference = 0;
     bool m_scanning = false;
