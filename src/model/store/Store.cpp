@@ -199,6 +199,12 @@ std::unique_ptr<SqliteDatabase> Store::openConnection() const
     auto db = std::make_unique<SqliteDatabase>(m_path, SqliteDatabase::Mode::ReadWrite);
     db->exec("PRAGMA synchronous = FULL");
     db->exec("PRAGMA foreign_keys = ON");
+    // A background context's saves (an import's batch, a sync's) touch pages all over a large
+    // store's indexes. With SQLite's 2 MB cache a batch's changed pages no longer fit: they were
+    // written out to the journal in mid-save and read back, a gigabyte of reads and a few hundred
+    // megabytes of writes more for 10,000 comics imported into 100,000. The cache is filled only
+    // as pages are used, so a small store takes no more memory than before.
+    db->exec("PRAGMA cache_size = -65536");
     return db;
 }
 
