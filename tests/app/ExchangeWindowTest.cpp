@@ -14,6 +14,9 @@
 #include "exchange/widgets/CBXMLExportWindowController.h"
 #include "exchange/widgets/CBXMLImportWindowController.h"
 #include "exchange/widgets/ProgressSheet.h"
+#include "folders/SetPreferenceKeys.h"
+#include "mainwindow/folders/FolderPanelController.h"
+#include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
@@ -64,13 +67,16 @@ protected:
 
     int comicCount() const { return int(session.context()->count({u"Comic"_s}).value_or(0)); }
 
-    // A file of `count` comics as the XML export writes them.
-    QString writeImportFile(const QString& name, int count)
+    // A file of `count` comics as the XML export writes them, each of `series` when one is named.
+    QString writeImportFile(const QString& name, int count, const QByteArray& series = {})
     {
+        const QByteArray seriesElement =
+            series.isEmpty() ? QByteArray()
+                             : "<series><displayname>" + series + "</displayname></series>";
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<comicinfo><comiclist>";
         for (int i = 0; i < count; ++i)
-            xml += "<comic><mainsection><title>Imported " + QByteArray::number(i) +
-                   "</title></mainsection></comic>";
+            xml += "<comic><mainsection><title>Imported " + QByteArray::number(i) + "</title>" +
+                   seriesElement + "</mainsection></comic>";
         xml += "</comiclist></comicinfo>";
         const QString path = dir.filePath(name);
         QFile file(path);
@@ -587,6 +593,83 @@ TEST_F(ExchangeWindowTest, EscOnTheXMLImportsProgressSheetStopsTheImport)
     imported.predicate = model::Predicate::parse(u"Title BEGINSWITH 'Imported '"_s);
     EXPECT_EQ(session.context()->fetch(imported).objects.size(), size_t(kept));
     EXPECT_TRUE(alerts.asked().isEmpty());
+}
+
+// What the window shows once File > Import > XML File... has ended, whole or cancelled: the list
+// of the whole collection holds every comic, the status line counts them all, and the folder of
+// the imported series lists exactly the comics the import kept, each whole.
+TEST_F(ExchangeWindowTest, TheWindowShowsEveryComicTheImportKept)
+{
+    const CBFolderGroupSet bySeries = storeFolderSet(u"Series"_s, {u"Series"_s});
+    preferences.setApplicationPreference(bySeries.UUID(),
+                                         SetPreferenceKeys::currentFolderSetKey(0));
+    struct Case {
+        const char* name;
+        int inFile;
+        bool cancel; // Esc on the progress sheet once the first comic is in
+    };
+    for (const Case& c : {Case{"whole file", 300, false}, Case{"cancelled", 5000, true}}) {
+        SCOPED_TRACE(c.name);
+        session.closeDocument();
+        packagePath = dir.filePath(QString::fromLatin1(c.name) + u".vdxp"_s);
+        writeExample();
+        openPackage(1);
+        const int comics = comicCount();
+        const QString path = writeImportFile(u"series.xml"_s, c.inFile, "Imported Series");
+        QAction* item = fileItem("importMenu", u"XML File..."_s);
+        ASSERT_NE(item, nullptr);
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            modal.findChild<QLineEdit*>(u"importFileName"_s)->setText(path);
+            modal.findChild<QLineEdit*>(u"coverDirectory"_s)->setText(QString());
+            modal.findChild<QPushButton*>(u"importButton"_s)->click();
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        auto* sheet = window()->findChild<exchange::ProgressSheet*>(u"XMLImportProgressWindow"_s);
+        ASSERT_NE(sheet, nullptr);
+        if (c.cancel) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return sheet->message().startsWith(u"Importing: "_s); }, 20000));
+            EXPECT_TRUE(escapeWhileRunning(*sheet));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }, 60000));
+        const int kept = comicCount() - comics;
+        if (c.cancel) {
+            // The first comic was read before Esc: the cancel saves it with the others read.
+            EXPECT_GT(kept, 0);
+            EXPECT_LT(kept, c.inFile);
+        } else {
+            EXPECT_EQ(kept, c.inFile);
+        }
+        // Each comic kept is whole: its title and its series came in together.
+        model::FetchRequest imported{u"Comic"_s};
+        imported.predicate = model::Predicate::parse(u"Title BEGINSWITH 'Imported '"_s);
+        const std::vector<model::Object*> keptComics = session.context()->fetch(imported).objects;
+        EXPECT_EQ(keptComics.size(), size_t(kept));
+        for (model::Object* comic : keptComics)
+            EXPECT_EQ(comic->valueForKeyPath(u"Series.DisplayName"_s).toString(),
+                      u"Imported Series"_s);
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == comics + kept; }));
+        EXPECT_EQ(listModel().rowCount(), comics + kept);
+        EXPECT_TRUE(
+            lists().statusLine().statusText().startsWith(u"Total: %1 "_s.arg(comics + kept)))
+            << lists().statusLine().statusText().toStdString();
+        mainwindow::FolderTreeModel& folders = lists().folders().model();
+        const QModelIndex root = folders.index(0, 0);
+        QModelIndex seriesFolder;
+        for (int row = 0; row < folders.rowCount(root); ++row)
+            if (folders.index(row, 0, root).data().toString().startsWith(u"Imported Series"_s))
+                seriesFolder = folders.index(row, 0, root);
+        ASSERT_EQ(seriesFolder.isValid(), kept > 0);
+        if (!seriesFolder.isValid())
+            continue;
+        lists().folders().selectFolder(folders.folderAt(seriesFolder));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == kept; }));
+        EXPECT_EQ(listModel().rowCount(), kept);
+        EXPECT_TRUE(lists().statusLine().statusText().contains(u"of %1"_s.arg(kept)))
+            << lists().statusLine().statusText().toStdString();
+    }
 }
 
 // The text import's Cancel button and Esc both stop the import: nothing of the file is kept, and

@@ -199,6 +199,12 @@ std::unique_ptr<SqliteDatabase> Store::openConnection() const
     auto db = std::make_unique<SqliteDatabase>(m_path, SqliteDatabase::Mode::ReadWrite);
     db->exec("PRAGMA synchronous = FULL");
     db->exec("PRAGMA foreign_keys = ON");
+    // A background context's saves (an import's batch, a sync's) touch pages all over a large
+    // store's indexes. With SQLite's 2 MB cache a batch's changed pages no longer fit: they were
+    // written out to the journal in mid-save and read back, 0.7 GB of reads and 0.3 GB of writes
+    // more for 10,000 comics imported into 100,000. 16 MB keeps nearly all of that saving (64 MB
+    // saves little more); the cache fills only as pages are used.
+    db->exec("PRAGMA cache_size = -16384");
     return db;
 }
 
