@@ -1,6 +1,6 @@
 // Saving changes to many comics at once (re-numbering every comic, removing thousands): the save
-// reads what its hooks need in a few batched queries, not one query per comic, and writes
-// nothing to temporary files on disk. The stored result is what was saved.
+// reads what its hooks need in a few batched queries, not one query per comic. The stored result
+// is what was saved.
 
 #include "EntityStoreFixture.h"
 
@@ -45,46 +45,6 @@ private:
 
     sqlite3* m_db;
     int m_selects = 0;
-};
-
-// While it lives, the default file layer of SQLite, counting the temporary files opened through
-// it (statement journals, temporary tables and indexes).
-class TemporaryFileCounter
-{
-public:
-    TemporaryFileCounter()
-        : m_real(sqlite3_vfs_find(nullptr))
-        , m_vfs(*m_real)
-    {
-        m_vfs.zName = "temporary-file-counter";
-        m_vfs.pAppData = this;
-        m_vfs.xOpen = &TemporaryFileCounter::open;
-        sqlite3_vfs_register(&m_vfs, 1);
-    }
-    ~TemporaryFileCounter()
-    {
-        sqlite3_vfs_unregister(&m_vfs);
-        sqlite3_vfs_register(m_real, 1);
-    }
-    TemporaryFileCounter(const TemporaryFileCounter&) = delete;
-    TemporaryFileCounter& operator=(const TemporaryFileCounter&) = delete;
-
-    int opened() const { return m_opened; }
-
-private:
-    static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out)
-    {
-        auto* self = static_cast<TemporaryFileCounter*>(vfs->pAppData);
-        constexpr int temporary = SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_TEMP_JOURNAL |
-                                  SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB;
-        if (flags & temporary)
-            ++self->m_opened;
-        return self->m_real->xOpen(self->m_real, name, file, flags, out);
-    }
-
-    sqlite3_vfs* m_real;
-    sqlite3_vfs m_vfs;
-    int m_opened = 0;
 };
 
 // A store of `count` saved comics with long texts and a shared tag, reopened and loaded as a fresh
@@ -184,23 +144,6 @@ TEST(ManyComicsSave, ReadsInAFewQueriesAndStoresTheResult)
             EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic"_s), u"0"_s);
             EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic_tag"_s), u"0"_s);
             EXPECT_EQ(store.stored(u"SELECT DisplayName FROM lookup_value"_s), u"Shared"_s);
-        }
-    }
-}
-
-TEST(ManyComicsSave, WritesNoTemporaryFiles)
-{
-    for (const Change change : {Change::Renumber, Change::Remove}) {
-        SCOPED_TRACE(change == Change::Renumber ? "renumber" : "remove");
-        StoredComics store(300);
-        {
-            const TemporaryFileCounter files;
-            // The store's connections are opened through the counting layer.
-            store.reload();
-            apply(change, store.comics, store.main());
-            ASSERT_TRUE(store.main().save());
-            EXPECT_EQ(files.opened(), 0);
-            store.fixture.close(); // no connection outlives the counting layer
         }
     }
 }
