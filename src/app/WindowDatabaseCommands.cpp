@@ -50,6 +50,9 @@ namespace
 
 namespace Commands = mainwindow::MainMenuCommands;
 
+// From this many comics on, storing the new numbers takes about half a second or more.
+constexpr qsizetype kShownBeforeStoring = 1000;
+
 // The sort field selection as re-numbering asks for it: on OK the list takes the chosen order
 // first, so that the numbers follow what the user sees.
 class ListSortFieldDialog final : public document::SortFieldDialog
@@ -315,18 +318,24 @@ void WindowDatabaseCommands::showReAssingIndexEditor()
     ListSortFieldDialog dialog(m_window, m_services.preferences, m_services.registry);
     ListWindowPort window(*m_window.lists(), {[] { return nullptr; }, [] {}});
     // Shown only when the numbering runs longer than half a second; Cancel leaves every comic
-    // with its old number.
+    // with its old number. Storing the numbers is one more step, the last: it closes the bar.
     std::unique_ptr<QProgressDialog> progress;
     const auto report = [this, &progress](qsizetype done, qsizetype total) {
         if (!progress) {
             progress = std::make_unique<QProgressDialog>(tr("Re-numbering comics..."), tr("Cancel"),
-                                                         0, int(total), &m_window);
+                                                         0, int(total) + 1, &m_window);
             progress->setObjectName(QStringLiteral("renumberProgress"));
             progress->setWindowTitle(tr("Re-number"));
             progress->setWindowModality(Qt::WindowModal);
             progress->setMinimumDuration(500);
         }
         progress->setValue(int(done));
+        // Storing reports nothing while it runs and cannot be stopped: for many comics the bar
+        // is up, without Cancel, before it starts.
+        if (done == total && total >= kShownBeforeStoring) {
+            progress->setCancelButton(nullptr);
+            progress->show();
+        }
         return !progress->wasCanceled();
     };
     document::Renumbering renumbering(

@@ -17,7 +17,9 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBItem.h"
 #include "model/store/Context.h"
+#include "model/store/Store.h"
 #include "ui/CBAboutWindowController.h"
 
 #include <QAction>
@@ -27,13 +29,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace cv::app
 {
@@ -132,6 +138,56 @@ TEST_F(DatabaseCommandsWindowTest, RenumberNumbersTheComicsInTheListsOrderOnlyOn
     for (qsizetype i = 0; i < ordered.size(); ++i)
         EXPECT_EQ(static_cast<model::CBCollectible*>(ordered[i])->Index(), qint64(i + 1));
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+TEST_F(DatabaseCommandsWindowTest, RenumberingManyComicsShowsProgressWhileTheNumbersAreStored)
+{
+    model::Context& context = *session.context();
+    for (int i = 0; i < 1200; ++i) {
+        auto* comic = dynamic_cast<model::CBCollectible*>(
+            model::CBItem::newObjectWithEntityName(u"Comic"_s, context));
+        ASSERT_NE(comic, nullptr);
+        comic->setTitle(u"Added %1"_s.arg(i));
+    }
+    ASSERT_TRUE(context.save());
+
+    // Looks at the window from the store while the new numbers are being stored.
+    class StoringWatch final : public model::StoreObserver
+    {
+    public:
+        explicit StoringWatch(QWidget& window)
+            : m_window(window)
+        {
+        }
+        void storeDidSave(std::shared_ptr<const model::SaveSummary>) override
+        {
+            auto* bar = m_window.findChild<QProgressDialog*>(u"renumberProgress"_s);
+            shown = bar && bar->isVisible();
+            stoppable = bar && bar->findChild<QPushButton*>() != nullptr;
+        }
+        bool shown = false;
+        bool stoppable = true;
+
+    private:
+        QWidget& m_window;
+    } watch(*window());
+    context.store().addObserver(&watch);
+    const auto stopWatching = qScopeGuard([&] { context.store().removeObserver(&watch); });
+
+    auto ran = test::onNextModal([](QWidget& dialog) { press(dialog, QDialogButtonBox::Ok); });
+    menuItem(Commands::kShowReAssingIndexEditor)->trigger();
+    ASSERT_TRUE(*ran);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_FALSE(watch.stoppable);
+    // The bar goes with the command.
+    auto* bar = window()->findChild<QProgressDialog*>(u"renumberProgress"_s);
+    EXPECT_TRUE(!bar || !bar->isVisible());
+    EXPECT_FALSE(context.hasChanges());
+    std::set<qint64> numbers;
+    for (model::CBCollectible* comic : comics())
+        numbers.insert(comic->Index());
+    EXPECT_EQ(numbers.size(), comics().size());
+    EXPECT_EQ(*numbers.begin(), 1);
 }
 
 TEST_F(DatabaseCommandsWindowTest, RebuildSearchTextsAsksFirstAndWritesEveryComics)

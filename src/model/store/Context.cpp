@@ -889,7 +889,11 @@ void Context::deleteObject(Object& object)
     checkThread();
     if (object.isDeleted() || object.context() != this)
         return;
-    const UndoStep before = snapshot(object, UndoStep::Kind::Delete);
+    // Taken only for an undo step: it reads every long text and list of the object, one query
+    // each, which a removal of thousands of items cannot afford for nothing.
+    std::optional<UndoStep> before;
+    if (recordsUndo())
+        before = snapshot(object, UndoStep::Kind::Delete);
     // The delete rules: owned records go with the object, references to it are cleared. Both run
     // through the change funnel, so undo restores them step by step.
     for (const PropertyInfo* property : object.classInfo().properties()) {
@@ -927,8 +931,8 @@ void Context::deleteObject(Object& object)
         m_pending.deleted.push_back(object.objectID());
     m_deletedIds.insert(object.objectID());
     m_deleted.push_back(takeOut(object));
-    if (recordsUndo())
-        record(before);
+    if (before)
+        record(std::move(*before));
 }
 
 void Context::markChanged(Object& object, const PropertyInfo& property)

@@ -39,6 +39,15 @@ StoreError fromSqlite(const QString& path, const SqliteError& error)
     }
 }
 
+void keepTemporaryDataInMemory(SqliteDatabase& db)
+{
+    // Every write that fires triggers or foreign-key actions keeps a journal of its own statement,
+    // so that a failing row undoes just that statement. In a temporary file that journal costs a
+    // write to disk for each page a row touches: a save of thousands of deletions or changes
+    // spent most of its time there.
+    db.exec("PRAGMA temp_store = MEMORY");
+}
+
 } // namespace
 
 QString Store::fileInPackage(const QString& packagePath, const QString& databaseName)
@@ -187,6 +196,7 @@ void Store::configure(SqliteDatabase& db)
     // FULL: a save that reported success survives a power cut, not just a crash.
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA foreign_keys = ON");
+    keepTemporaryDataInMemory(db);
 }
 
 int Store::schemaVersion() const
@@ -205,6 +215,7 @@ std::unique_ptr<SqliteDatabase> Store::openConnection() const
     // more for 10,000 comics imported into 100,000. 16 MB keeps nearly all of that saving (64 MB
     // saves little more); the cache fills only as pages are used.
     db->exec("PRAGMA cache_size = -16384");
+    keepTemporaryDataInMemory(*db);
     return db;
 }
 

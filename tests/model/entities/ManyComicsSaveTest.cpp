@@ -1,0 +1,151 @@
+// Saving changes to many comics at once (re-numbering every comic, removing thousands): the save
+// reads what its hooks need in a few batched queries, not one query per comic. The stored result
+// is what was saved.
+
+#include "EntityStoreFixture.h"
+
+#include "model/entities/CBComic.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace cv;
+using namespace cv::model;
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Counts the SELECT statements run on one connection while it lives.
+class SelectCounter
+{
+public:
+    explicit SelectCounter(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &SelectCounter::traced, this);
+    }
+    ~SelectCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    SelectCounter(const SelectCounter&) = delete;
+    SelectCounter& operator=(const SelectCounter&) = delete;
+
+    int selects() const { return m_selects; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void*)
+    {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && QByteArray(sql).trimmed().toUpper().startsWith("SELECT"))
+            ++static_cast<SelectCounter*>(self)->m_selects;
+        return 0;
+    }
+
+    sqlite3* m_db;
+    int m_selects = 0;
+};
+
+// A store of `count` saved comics with long texts and a shared tag, reopened and loaded as a fresh
+// open loads them (long texts not read yet).
+class StoredComics
+{
+public:
+    explicit StoredComics(int count)
+    {
+        Object* tag = CBItem::newObjectWithEntityName(u"Tag"_s, main());
+        tag->setValueForKey(u"DisplayName"_s, Value(u"Shared"_s));
+        for (int i = 0; i < count; ++i) {
+            auto* comic =
+                dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
+            comic->setTitle(u"Comic %1"_s.arg(i));
+            comic->setValueForKey(u"Notes"_s, Value(u"Notes of %1"_s.arg(i)));
+            comic->setValueForKey(u"Plot"_s, Value(u"Plot of %1"_s.arg(i)));
+            comic->addToMany(*comic->propertyNamed(u"Tags"), tag);
+        }
+        EXPECT_TRUE(main().save());
+        reload();
+    }
+    void reload()
+    {
+        fixture.reopen();
+        // As the document keeps it outside an edit.
+        fixture.environment.undo.enabled = false;
+        FetchRequest all;
+        all.entityName = u"Comic"_s;
+        comics.clear();
+        for (Object* object : main().fetch(all).objects)
+            comics.push_back(dynamic_cast<CBComic*>(object));
+    }
+    QString stored(const QString& sql)
+    {
+        SqliteStatement read(fixture.store().mainConnection(), sql);
+        QStringList rows;
+        while (read.step())
+            rows << read.text(0);
+        return rows.join(u'|');
+    }
+    Context& main() { return fixture.main(); }
+    sqlite3* connection() { return fixture.store().mainConnection().handle(); }
+
+    cv::test::EntityStoreFixture fixture;
+    std::vector<CBComic*> comics;
+};
+
+enum class Change { Renumber, Remove };
+
+void apply(Change change, const std::vector<CBComic*>& comics, Context& context)
+{
+    qint64 next = 1;
+    for (CBComic* comic : comics) {
+        if (change == Change::Renumber) {
+            comic->setValueForKey(u"Index"_s, Value(next++));
+            comic->updateLastEditDate();
+        } else {
+            context.deleteObject(*comic);
+        }
+    }
+}
+
+TEST(ManyComicsSave, ReadsInAFewQueriesAndStoresTheResult)
+{
+    struct Case {
+        const char* what;
+        Change change;
+        int comics;
+    };
+    // 1200 comics: more than one batched query names.
+    const Case cases[] = {
+        {"renumber 10", Change::Renumber, 10},
+        {"renumber 1200", Change::Renumber, 1200},
+        {"remove 10", Change::Remove, 10},
+        {"remove 1200", Change::Remove, 1200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoredComics store(c.comics);
+        ASSERT_EQ(int(store.comics.size()), c.comics);
+        {
+            const SelectCounter counter(store.connection());
+            apply(c.change, store.comics, store.main());
+            ASSERT_TRUE(store.main().save());
+            EXPECT_LE(counter.selects(), 40);
+        }
+        if (c.change == Change::Renumber) {
+            // The search texts were built from the long texts as stored, with the new number.
+            EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic WHERE \"Index\" > 0 AND SearchText "
+                                   "LIKE '%Notes of %' AND SearchText LIKE '%Plot of %'"_s),
+                      QString::number(c.comics));
+            EXPECT_EQ(
+                store.stored(u"SELECT count(*) FROM comic WHERE Notes IS NULL OR Plot IS NULL"_s),
+                u"0"_s);
+        } else {
+            EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic"_s), u"0"_s);
+            EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic_tag"_s), u"0"_s);
+            EXPECT_EQ(store.stored(u"SELECT DisplayName FROM lookup_value"_s), u"Shared"_s);
+        }
+    }
+}
+
+} // namespace
