@@ -16,6 +16,56 @@ namespace cv::sync
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+
+// One "getsyncstate" asked on a thread of its own for an owner on the main thread, whose child it
+// is. The answer is handed to the owner's thread; the owner going away first waits for the
+// request (it ends by its reply or its time-out), so no query thread outlives the one that
+// asked, nor the application whose network and event loop it uses.
+class StateQuery final : public QObject
+{
+public:
+    using Request = std::function<TAVSyncReply()>;
+    using Finish = std::function<void(const TAVSyncReply&)>;
+
+    StateQuery(QObject& owner, Request request, Finish finish)
+        : QObject(&owner)
+        , m_finish(std::move(finish))
+    {
+        m_thread.reset(QThread::create([this, request = std::move(request)] {
+            const TAVSyncReply reply = request();
+            sendToThreadOf(this, [this, reply] { answer(reply); });
+            // QThread::wait() orders the end of the query behind locks the thread sanitizer
+            // cannot see: the destructor takes over everything the query did from here.
+            CV_HANDOFF_SEND(this);
+        }));
+        m_thread->setObjectName(u"getsyncstate"_s);
+        m_thread->start();
+    }
+
+    ~StateQuery() override
+    {
+        m_thread->wait();
+        CV_HANDOFF_RECEIVE(this);
+    }
+
+private:
+    void answer(const TAVSyncReply& reply)
+    {
+        // The completion may close its owner, and this query with it.
+        const QPointer<StateQuery> self(this);
+        m_finish(reply);
+        if (self)
+            self->deleteLater();
+    }
+
+    Finish m_finish;
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace
+
 TAVSyncService::TAVSyncService(QObject* parent)
     : QObject(parent)
 {
@@ -341,29 +391,12 @@ void TAVSyncService::getSyncStateForParameters(const TAVSyncParameters& paramete
             state = TAVSyncMessages::syncStateDataWithXML(reply.text);
         completion(state, reply.response);
     };
-    if (synchronous) {
+    // Without an owner to end with, a query on its own thread could outlive the application.
+    if (synchronous || !context) {
         finish(request());
         return;
     }
-    QPointer<QObject> guard(context);
-    const bool guarded = context != nullptr;
-    QThread* thread = QThread::create([request, finish, guard, guarded] {
-        {
-            const TAVSyncReply reply = request();
-            sendToThreadOf(QCoreApplication::instance(), [finish, reply, guard, guarded] {
-                if (!guarded || guard)
-                    finish(reply);
-            });
-        }
-        // Qt's end of the thread is invisible to the thread sanitizer: the handler of `finished`
-        // below takes over everything the query did (its transport and XML parse included).
-        CV_HANDOFF_SEND(QThread::currentThread());
-    });
-    QObject::connect(thread, &QThread::finished, thread, [thread] {
-        CV_HANDOFF_RECEIVE(thread);
-        thread->deleteLater();
-    });
-    thread->start();
+    new StateQuery(*context, request, finish);
 }
 
 } // namespace cv::sync

@@ -55,7 +55,9 @@ public:
         std::function<void(const std::optional<TAVSyncStateData>&, const TAVSyncResponse&)>;
     // "getsyncstate" after the parameters' update count. Synchronous: the request and the
     // completion run on the calling thread. Asynchronous: the request runs on a thread made for
-    // this call and the completion on the main thread, unless `context` is gone by then.
+    // this call and the completion on the thread of `context`, which owns the query: its
+    // destruction waits for the request and the completion no longer runs. Asynchronous needs a
+    // context; without one the query runs synchronously.
     static void
     getSyncStateForParameters(const TAVSyncParameters& parameters, bool synchronous,
                               const StateCompletion& completion,

@@ -6,6 +6,7 @@
 
 #include "document/DocumentMaintenance.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace cv::sync
@@ -427,6 +428,33 @@ TEST_F(CBCloudSyncTest, TheWindowlessStatusCounts)
     ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, 10000));
     EXPECT_EQ(sync->numCloudChanges(), 2);
     EXPECT_EQ(sync->numLocalChanges(), 1);
+}
+
+// The status query's thread belongs to the controller that asked: closing the controller while
+// the server is still answering lets the query end first, so nothing of it runs on into the
+// application's exit.
+TEST_F(CBCloudSyncTest, ClosingWhileTheStatusQueryWaitsEndsTheQueryFirst)
+{
+    openDatabase({u"One"_s});
+    syncedBefore(1);
+    test::FakeCloudFault slow;
+    slow.kind = test::FakeCloudFault::Kind::Delay;
+    slow.action = u"getsyncstate"_s;
+    slow.delayMs = 1500;
+    server.addFault(slow);
+    const auto runningThreads = [] {
+        return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const qsizetype before = runningThreads();
+    bool done = false;
+    sync->determineCloudSyncStatus([&done] { done = true; });
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return server.actions().contains(u"getsyncstate"_s); }, 5000));
+
+    sync.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningThreads() == before; }, 300));
+    QTest::qWait(20);
+    EXPECT_FALSE(done);
 }
 
 TEST_F(CBCloudSyncTest, TheComicsCloudRecordComesFromTheCloudWriter)
