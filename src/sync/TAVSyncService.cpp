@@ -20,9 +20,9 @@ namespace
 {
 
 // One "getsyncstate" asked on a thread of its own for an owner on the main thread, whose child it
-// is. The answer is handed to the owner's thread; the owner going away first waits for the
-// request (it ends by its reply or its time-out), so no query thread outlives the one that
-// asked, nor the application whose network and event loop it uses.
+// is. The answer is handed to the owner's thread; the owner going away first interrupts the
+// request and waits for its thread, so no query thread outlives the one that asked, nor the
+// application whose network and event loop it uses, and closing never waits for the server.
 class StateQuery final : public QObject
 {
 public:
@@ -46,6 +46,8 @@ public:
 
     ~StateQuery() override
     {
+        // The request gives up at once instead of waiting out a slow server.
+        m_thread->requestInterruption();
         m_thread->wait();
         CV_HANDOFF_RECEIVE(this);
     }

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -16,6 +17,12 @@ namespace cv::sync
 {
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// How soon a request notices that its thread was asked to stop.
+constexpr std::chrono::milliseconds kInterruptionPoll{50};
+} // namespace
 
 TAVSyncTransport::TAVSyncTransport(std::chrono::milliseconds timeout)
     : m_timeout(timeout)
@@ -53,11 +60,25 @@ TAVSyncTransport::Raw TAVSyncTransport::post(const QUrl& url, const QByteArray& 
     // sanitizer cannot see.
     QObject::connect(reply, SIGNAL(finished()), &loop, SLOT(quit()));
     timer.start(timeout);
+    // A request on a thread of its own is given up when its owner closes (the thread is asked
+    // to stop): the owner waits for the thread, and must not wait out a slow server.
+    QTimer interruption;
+    bool interrupted = false;
+    QObject::connect(&interruption, &QTimer::timeout, &loop, [&] {
+        if (!QThread::currentThread()->isInterruptionRequested())
+            return;
+        interrupted = true;
+        loop.quit();
+    });
+    interruption.start(kInterruptionPoll);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     Raw raw;
-    if (timedOut && !reply->isFinished()) {
+    if (interrupted && !reply->isFinished()) {
+        reply->abort();
+        raw.error = u"The request was cancelled."_s;
+    } else if (timedOut && !reply->isFinished()) {
         reply->abort();
         raw.error = u"The request timed out."_s;
     } else if (reply->error() != QNetworkReply::NoError &&

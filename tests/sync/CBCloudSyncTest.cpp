@@ -7,6 +7,7 @@
 #include "document/DocumentMaintenance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace cv::sync
@@ -440,7 +441,7 @@ TEST_F(CBCloudSyncTest, ClosingWhileTheStatusQueryWaitsEndsTheQueryFirst)
     test::FakeCloudFault slow;
     slow.kind = test::FakeCloudFault::Kind::Delay;
     slow.action = u"getsyncstate"_s;
-    slow.delayMs = 1500;
+    slow.delayMs = 5000;
     server.addFault(slow);
     const auto runningThreads = [] {
         return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
@@ -451,7 +452,11 @@ TEST_F(CBCloudSyncTest, ClosingWhileTheStatusQueryWaitsEndsTheQueryFirst)
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return server.actions().contains(u"getsyncstate"_s); }, 5000));
 
+    // Closing gives the request up: it does not wait out the server's five seconds.
+    QElapsedTimer closing;
+    closing.start();
     sync.reset();
+    EXPECT_LT(closing.elapsed(), 2500);
     EXPECT_TRUE(QTest::qWaitFor([&] { return runningThreads() == before; }, 300));
     QTest::qWait(20);
     EXPECT_FALSE(done);
