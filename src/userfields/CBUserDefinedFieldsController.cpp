@@ -550,8 +550,9 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
                 const CBUserDefinedFieldDefinition& copy = m_copies[lists.typeChanges[n]];
                 values.changeFieldType(oldTypes[n], copy.fieldType, copy.metaKey);
             }
+            // Rewriting the values marks the item's search text for rebuilding: the save
+            // rebuilds it, reading what it needs for all the items at once.
             item->setUDFXML(true);
-            item->updateSearchField();
         }
         m_rewroteItems = true;
     }

@@ -229,7 +229,8 @@ private:
     void endPanelUndo(bool revert);
     bool commitChangesAndClose(bool endSheet);
     void stepSelection(int by);
-    void setRelatedCollectiblesDirty(model::CBItem& value);
+    // The items that hold the value directly (the relationships through which items use it).
+    model::ObjectList relatedCollectibles(model::CBItem& value) const;
     void markAffectedItemsDirty(model::CBItem& value);
     // Marks for the sync every item that uses the value: the affected items, the related
     // collectibles and the items reached through the list's collectible key paths.

@@ -163,6 +163,8 @@ void LookupItemListController::removeSelectedObjects()
 void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
                                                    const std::vector<model::Object*>& affected)
 {
+    // Each item is marked once, however many ways lead to it: marking rewrites its stored
+    // values, which for thousands of items is the larger part of the step.
     QSet<model::CBCollectible*> marked;
     const auto mark = [&marked](model::Reflectable* object) {
         auto* collectible = dynamic_cast<model::CBCollectible*>(object);
@@ -173,12 +175,14 @@ void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
         }
         if (collectible && !marked.contains(collectible)) {
             marked.insert(collectible);
-            collectible->setDirty(true);
+            if (!collectible->getDirty())
+                collectible->setDirty(true);
         }
     };
     for (model::Object* object : affected)
         mark(object);
-    setRelatedCollectiblesDirty(value);
+    for (model::Reflectable* related : relatedCollectibles(value))
+        mark(related);
     // Persons reach their items through their credit and appearance records.
     for (const QString& keyPath : currentRow().getCollectibleKeyPath) {
         const model::Value reached = value.valueForKeyPath(keyPath);
@@ -296,7 +300,8 @@ void LookupItemListController::mergeInto(model::CBItem& target)
             }
         }
     }
-    saveContext();
+    // One save at the end: every item that used a merged value is written once, and the merge
+    // is stored whole or not at all.
     if (!row.duplicateKeyPath.isEmpty())
         removeMergedDuplicateRecords(target, row, toDelete);
     for (model::Object* object : toDelete) {
