@@ -531,12 +531,16 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             field->changeTableViewType(m_copies[i].tableViewTypes);
     }
 
+    qsizetype items = 0;
     if (!changedKeys.isEmpty()) {
         QStringList deletedKeys;
         for (size_t i : lists.deleted)
             deletedKeys.append(m_copies[i].metaKey);
-        const model::FetchResult items = context.fetch({m_setup.itemName});
-        for (model::Object* object : items.objects) {
+        const model::FetchResult fetched = context.fetch({m_setup.itemName});
+        items = fetched.objects.size();
+        StepReporter progress(m_progress, items);
+        for (model::Object* object : fetched.objects) {
+            progress.itemDone();
             auto* item = dynamic_cast<model::CBCollectible*>(object);
             // An item without a value of a changed field keeps its text as it is.
             if (!item || !item->userDefinedValues().holdsValueForAnyOf(changedKeys))
@@ -583,7 +587,14 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             copy.field = stored;
     }
     reload();
-    return m_setup.saveDocument ? m_setup.saveDocument() : true;
+    if (!m_rewroteItems)
+        return m_setup.saveDocument ? m_setup.saveDocument() : true;
+    // Storing every rewritten item is the longest step: the bar stays up through it.
+    const StepReporter storing(m_progress, items);
+    storing.storing();
+    const bool saved = m_setup.saveDocument ? m_setup.saveDocument() : true;
+    storing.finished();
+    return saved;
 }
 
 } // namespace cv::userfields
