@@ -61,11 +61,16 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/core/NotificationCenter.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "online/CBSearch.h"
 #include "registry/CBComicApplicationDelegate.h"
 #include "support/ui/RecordingUrlOpener.h"
+#include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
+#include "userfields/widgets/LookupItemList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +82,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -87,6 +93,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +103,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -492,22 +502,267 @@ void undoRemove10k(ScaleWindow&)
     std::fflush(stdout);
 }
 
-// Renaming a user-defined field that 100,000 comics use.
-void udfRename100k(ScaleWindow&)
+// --- User-defined fields and pick lists over many comics -------------------------------------
+
+// The comics of the open database, in store order.
+std::vector<model::CBCollectible*> comicsOf(ScaleWindow& w)
 {
-    note(QStringLiteral("udf_rename_100k: not driven yet"));
+    std::vector<model::CBCollectible*> comics;
+    for (model::Object* object :
+         w.session.document()->context()->fetch({QStringLiteral("Comic")}).objects)
+        if (auto* comic = dynamic_cast<model::CBCollectible*>(object))
+            comics.push_back(comic);
+    return comics;
 }
 
-// Merging a pick-list value used by 10,000 comics into another.
-void picklistMerge10kUses(ScaleWindow&)
+// A text field shown for comics and stories in which every comic holds a value (untimed set-up).
+std::optional<UserDefinedFieldDefinition> textFieldOnEveryComic(ScaleWindow& w, const QString& name)
 {
-    note(QStringLiteral("picklist_merge_10k_uses: not driven yet"));
+    model::Context& context = *w.session.document()->context();
+    const auto field = model::UserDefinedFields::findOrCreate(
+        context, name, UserDefinedFieldType::Text, QStringLiteral("1;9"));
+    if (!field)
+        return std::nullopt;
+    int n = 0;
+    for (model::CBCollectible* comic : comicsOf(w))
+        comic->userDefinedValues().addUserDefinedValueFromString(
+            QStringLiteral("Row %1").arg(n++ % 500), *field);
+    if (!context.save())
+        return std::nullopt;
+    w.settle();
+    return field;
 }
 
-// Deleting a pick-list value used by 10,000 comics.
-void picklistDelete10kUses(ScaleWindow&)
+// A genre named `name` that the first `uses` comics carry besides their own (untimed set-up).
+bool genreOnComics(ScaleWindow& w, const QString& name, int uses)
 {
-    note(QStringLiteral("picklist_delete_10k_uses: not driven yet"));
+    model::Context& context = *w.session.document()->context();
+    model::Object* genre = model::CBItem::newObjectWithEntityNameWithDisplayName(
+        QStringLiteral("Genre"), name, context);
+    const std::vector<model::CBCollectible*> comics = comicsOf(w);
+    for (size_t i = 0; i < comics.size() && i < size_t(uses); ++i)
+        comics[i]->addToMany(*comics[i]->propertyNamed(u"Genres"), genre);
+    const bool saved = context.save();
+    w.settle();
+    return saved;
+}
+
+// The genres of the store named `name`, read from a context of their own.
+qsizetype storedGenresNamed(ScaleWindow& w, const QString& name)
+{
+    model::Context* main = w.session.document()->context();
+    model::Context context(main->store(), main->mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(context);
+    qsizetype found = 0;
+    for (model::Object* genre : context.fetch({QStringLiteral("Genre")}).objects)
+        if (genre->valueForKey(u"DisplayName").toString() == name)
+            ++found;
+    return found;
+}
+
+// How many comics of the store carry the genre `name`, read from a context of their own.
+qsizetype storedUsesOf(ScaleWindow& w, const QString& name)
+{
+    model::Context* main = w.session.document()->context();
+    model::Context context(main->store(), main->mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(context);
+    qsizetype uses = 0;
+    for (model::Object* genre : context.fetch({QStringLiteral("Genre")}).objects)
+        if (genre->valueForKey(u"DisplayName").toString() == name)
+            uses += genre->valueForKey(u"Comics").toObjects().size();
+    return uses;
+}
+
+// Runs `drive` on the window the menu item opens, timing from `drive`'s call of the returned
+// start function until the command and the document window have handled it. Milliseconds, or -1
+// when the window did not show.
+double timedThroughModal(ScaleWindow& w, QAction* item,
+                         const std::function<void(QWidget&, const std::function<void()>&)>& drive)
+{
+    QElapsedTimer timer;
+    auto answer = test::onNextModal(
+        [&](QWidget& shown) { drive(shown, [&timer] { timer.start(); }); }, 600000);
+    item->trigger();
+    w.settle();
+    if (!answer->ran() || !timer.isValid())
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Renaming a user-defined field that 100,000 comics use: Database > User Defined Fields..., the
+// field's name cell typed into, OK, until the window has closed, every comic's value carries the
+// new name and the store is saved.
+void udfRename100k(ScaleWindow& w)
+{
+    const auto field = textFieldOnEveryComic(w, QStringLiteral("Shelf"));
+    QAction* item = w.menuItem(Commands::kManageUserDefinedFields);
+    if (!field || !item) {
+        note(QStringLiteral("udf_rename_100k: no field or no menu item"));
+        return;
+    }
+    QString name = QStringLiteral("Shelf");
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString renamed = QStringLiteral("Shelf %1").arg(run + 1);
+        const double ms = timedThroughModal(w, item, [&](QWidget& shown, const auto& start) {
+            auto* window = qobject_cast<userfields::CBUserDefinedFieldsWindowController*>(&shown);
+            QTreeWidgetItem* row = nullptr;
+            if (window)
+                for (QTreeWidgetItemIterator it(window->outline()); *it && !row; ++it)
+                    if ((*it)->text(0) == name)
+                        row = *it;
+            if (!row) {
+                shown.close();
+                return;
+            }
+            window->outline()->setCurrentItem(row);
+            row->setText(0, renamed);
+            // The window takes the typed name once the cell's edit has ended.
+            QTest::qWait(20);
+            start();
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        });
+        if (ms < 0)
+            break;
+        times.push_back(ms);
+        name = renamed;
+    }
+    // The first and the last comic must read their value in the renamed field from the store.
+    model::Context* main = w.session.document()->context();
+    const auto stored =
+        w.session.document()->userDefinedFields().findUserDefinedFieldByMetaKey(field->metaKey);
+    bool carried = stored && stored->fieldName == name && times.size() == size_t(kRuns);
+    if (carried) {
+        model::Context context(main->store(), main->mapping(), model::Context::Role::Background);
+        const model::Context::ReadScope reading(context);
+        const auto comics = context.fetch({QStringLiteral("Comic")}).objects;
+        carried = !comics.empty();
+        for (model::Object* object : {comics.front(), comics.back()}) {
+            auto* comic = dynamic_cast<model::CBItem*>(object);
+            const QString text = comic ? comic->storedUserDefinedValuesText() : QString();
+            carried = carried && text.contains(QStringLiteral("<label>%1</label>").arg(name));
+        }
+    }
+    if (!carried || main->hasChanges())
+        note(QStringLiteral("udf_rename_100k: the comics do not carry the new name (%1 runs, "
+                            "field %2)")
+                 .arg(times.size())
+                 .arg(stored ? stored->fieldName : QStringLiteral("gone")));
+    else
+        print(QStringLiteral("udf_rename_100k"), median(times) / 1000, "s");
+}
+
+// Opens the pick-list manager's Genre list and selects the values named `names`, as clicks on
+// the list and a click and control-clicks on the values do.
+bool showGenresSelected(userfields::LookupItemList& manager, const QStringList& names)
+{
+    QListWidget* list = nullptr;
+    QListWidgetItem* genre = nullptr;
+    for (QListWidget* table : {manager.mainFieldsTable(), manager.otherFieldsTable()})
+        for (QListWidgetItem* found : table->findItems(QStringLiteral("Genre"), Qt::MatchExactly))
+            list = table, genre = found;
+    if (!genre)
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(genre).center());
+    QTableView* values = manager.mainTableView();
+    QAbstractItemModel* model = values->model();
+    int selected = 0;
+    for (const QString& name : names)
+        for (int row = 0; row < model->rowCount(); ++row) {
+            bool named = false;
+            for (int column = 0; column < model->columnCount() && !named; ++column)
+                named = model->index(row, column).data().toString() == name;
+            if (!named)
+                continue;
+            const QModelIndex at = model->index(row, 1);
+            values->scrollTo(at);
+            QTest::mouseClick(values->viewport(), Qt::LeftButton,
+                              selected++ ? Qt::ControlModifier : Qt::NoModifier,
+                              values->visualRect(at).center());
+            break;
+        }
+    return selected == names.size();
+}
+
+// Merging a pick-list value used by 10,000 comics into another: Database > Edit Pick Lists...,
+// the Genre list, the two values selected, the target chosen from the Merge button's menu and
+// "Confirm merge" answered "Yes", until the manager has reloaded; then its OK. Each run merges a
+// new value of 10,000 uses.
+void picklistMerge10kUses(ScaleWindow& w)
+{
+    QAction* item = w.menuItem(Commands::kEditItemLookupLists);
+    const QString target = QStringLiteral("Genre 0");
+    const qsizetype before = storedUsesOf(w, target);
+    const int answer = std::exchange(w.alerts.answer, 0); // "Yes" is the first button
+    std::vector<double> times;
+    bool moved = item != nullptr;
+    for (int run = 0; run < kRuns && moved; ++run) {
+        const QString source = QStringLiteral("Merged Genre %1").arg(run);
+        if (!genreOnComics(w, source, 10000))
+            break;
+        const double ms = timedThroughModal(w, item, [&](QWidget& shown, const auto& start) {
+            auto* manager = qobject_cast<userfields::LookupItemList*>(&shown);
+            if (!manager || !showGenresSelected(*manager, {source, target})) {
+                shown.close();
+                return;
+            }
+            QAction* into = nullptr;
+            for (QAction* action : manager->mergeButton()->menu()->actions())
+                if (action->text() == target)
+                    into = action;
+            if (into) {
+                start();
+                into->trigger();
+            }
+            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+        });
+        moved = ms >= 0 && storedGenresNamed(w, source) == 0;
+        times.push_back(ms);
+    }
+    w.alerts.answer = answer;
+    // Each merged value's 10,000 comics now carry the target, except those that already did.
+    const qsizetype after = storedUsesOf(w, target);
+    if (!moved || after < std::max<qsizetype>(before, 10000))
+        note(QStringLiteral("picklist_merge_10k_uses: the uses did not move (%1 -> %2)")
+                 .arg(before)
+                 .arg(after));
+    else
+        print(QStringLiteral("picklist_merge_10k_uses"), median(times) / 1000, "s");
+}
+
+// Deleting a pick-list value used by 10,000 comics: Database > Edit Pick Lists..., the Genre
+// list, the value selected, Delete and "Some items are in use" answered "Yes", until the manager
+// has handled it; then its OK. Each run deletes a new value of 10,000 uses.
+void picklistDelete10kUses(ScaleWindow& w)
+{
+    QAction* item = w.menuItem(Commands::kEditItemLookupLists);
+    const int answer = std::exchange(w.alerts.answer, 1); // "Yes" is the second button
+    std::vector<double> times;
+    bool cleared = item != nullptr;
+    for (int run = 0; run < kRuns && cleared; ++run) {
+        const QString deleted = QStringLiteral("Deleted Genre %1").arg(run);
+        if (!genreOnComics(w, deleted, 10000))
+            break;
+        const double ms = timedThroughModal(w, item, [&](QWidget& shown, const auto& start) {
+            auto* manager = qobject_cast<userfields::LookupItemList*>(&shown);
+            if (!manager || !showGenresSelected(*manager, {deleted})) {
+                shown.close();
+                return;
+            }
+            start();
+            QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+        });
+        cleared = ms >= 0 && storedGenresNamed(w, deleted) == 0;
+        times.push_back(ms);
+    }
+    w.alerts.answer = answer;
+    // The comics keep their other genres.
+    const auto comics = comicsOf(w);
+    if (!cleared || comics.empty() || comics.front()->valueForKey(u"Genres").toObjects().isEmpty())
+        note(QStringLiteral("picklist_delete_10k_uses: the value was not deleted"));
+    else
+        print(QStringLiteral("picklist_delete_10k_uses"), median(times) / 1000, "s");
 }
 
 // The first `count` rows of the list selected, as a click on the first and a shift-click on the

@@ -11,24 +11,35 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace cv::userfields
 {
 namespace
 {
 
-void appendMembers(std::vector<model::Object*>& items, const model::CBItem& value,
-                   const QString& key)
+// Items in the order found, each once.
+class AffectedItems
 {
-    if (!value.propertyNamed(key))
-        return;
-    for (model::Reflectable* member : value.valueForKey(key).toObjects()) {
-        auto* object = dynamic_cast<model::Object*>(member);
-        if (object && std::find(items.begin(), items.end(), object) == items.end())
-            items.push_back(object);
+public:
+    void add(model::Object* object)
+    {
+        if (object && m_seen.insert(object).second)
+            m_items.push_back(object);
     }
-}
+    void addMembers(const model::CBItem& value, const QString& key)
+    {
+        if (!value.propertyNamed(key))
+            return;
+        for (model::Reflectable* member : value.valueForKey(key).toObjects())
+            add(dynamic_cast<model::Object*>(member));
+    }
+    std::vector<model::Object*> take() { return std::move(m_items); }
+
+private:
+    std::vector<model::Object*> m_items;
+    std::unordered_set<model::Object*> m_seen;
+};
 
 // The system console's form of a report: "file [line]: text".
 void console(const char* file, int line, const QString& text)
@@ -43,18 +54,18 @@ void console(const char* file, int line, const QString& text)
 
 std::vector<model::Object*> CBLookupItemListChild::getAffectedItems(model::CBItem& value) const
 {
-    std::vector<model::Object*> items;
+    AffectedItems items;
     if (dynamic_cast<model::CBLookupItemComic*>(&value)) {
-        appendMembers(items, value, QStringLiteral("Comics"));
-        appendMembers(items, value, QStringLiteral("Stories"));
+        items.addMembers(value, QStringLiteral("Comics"));
+        items.addMembers(value, QStringLiteral("Stories"));
     } else if (dynamic_cast<model::CBLookupItemBaseBookCollectible*>(&value)) {
-        appendMembers(items, value, QStringLiteral("BaseBookCollectibles"));
+        items.addMembers(value, QStringLiteral("BaseBookCollectibles"));
     } else if (dynamic_cast<model::CBBookUserDefinedLookupItem*>(&value)) {
-        appendMembers(items, value, QStringLiteral("Collectibles"));
-        appendMembers(items, value, QStringLiteral("BaseBookCollectibles"));
-        appendMembers(items, value, QStringLiteral("Stories"));
+        items.addMembers(value, QStringLiteral("Collectibles"));
+        items.addMembers(value, QStringLiteral("BaseBookCollectibles"));
+        items.addMembers(value, QStringLiteral("Stories"));
     }
-    return items;
+    return items.take();
 }
 
 std::vector<model::Object*> CBLookupItemListChild::prepareForRemoval(model::CBItem& value,
@@ -63,15 +74,13 @@ std::vector<model::Object*> CBLookupItemListChild::prepareForRemoval(model::CBIt
     const CBEditLookupMetadata row = currentRow();
     if (CBEditLookupMetadataIsNull(row))
         return {};
-    std::vector<model::Object*> items;
+    AffectedItems items;
     // A deleted frequency leaves its series without one.
     if (row.metadataKey == u"dfFrequency")
-        appendMembers(items, value, QStringLiteral("Series"));
-    for (model::Object* item : getAffectedItems(value)) {
-        if (std::find(items.begin(), items.end(), item) == items.end())
-            items.push_back(item);
-    }
-    return items;
+        items.addMembers(value, QStringLiteral("Series"));
+    for (model::Object* item : getAffectedItems(value))
+        items.add(item);
+    return items.take();
 }
 
 void CBLookupItemListChild::processDroppedImageData(const QImage& image, int tag)

@@ -531,12 +531,16 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             field->changeTableViewType(m_copies[i].tableViewTypes);
     }
 
+    qsizetype items = 0;
     if (!changedKeys.isEmpty()) {
         QStringList deletedKeys;
         for (size_t i : lists.deleted)
             deletedKeys.append(m_copies[i].metaKey);
-        const model::FetchResult items = context.fetch({m_setup.itemName});
-        for (model::Object* object : items.objects) {
+        const model::FetchResult fetched = context.fetch({m_setup.itemName});
+        items = fetched.objects.size();
+        StepReporter progress(m_progress, items);
+        for (model::Object* object : fetched.objects) {
+            progress.itemDone();
             auto* item = dynamic_cast<model::CBCollectible*>(object);
             // An item without a value of a changed field keeps its text as it is.
             if (!item || !item->userDefinedValues().holdsValueForAnyOf(changedKeys))
@@ -550,8 +554,9 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
                 const CBUserDefinedFieldDefinition& copy = m_copies[lists.typeChanges[n]];
                 values.changeFieldType(oldTypes[n], copy.fieldType, copy.metaKey);
             }
+            // Rewriting the values marks the item's search text for rebuilding: the save
+            // rebuilds it, reading what it needs for all the items at once.
             item->setUDFXML(true);
-            item->updateSearchField();
         }
         m_rewroteItems = true;
     }
@@ -582,7 +587,14 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             copy.field = stored;
     }
     reload();
-    return m_setup.saveDocument ? m_setup.saveDocument() : true;
+    if (!m_rewroteItems)
+        return m_setup.saveDocument ? m_setup.saveDocument() : true;
+    // Storing every rewritten item is the longest step: the bar stays up through it.
+    const StepReporter storing(m_progress, items);
+    storing.storing();
+    const bool saved = m_setup.saveDocument ? m_setup.saveDocument() : true;
+    storing.finished();
+    return saved;
 }
 
 } // namespace cv::userfields

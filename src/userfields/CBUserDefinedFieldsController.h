@@ -1,6 +1,7 @@
 #pragma once
 
 #include "userfields/CBUserDefinedFieldDefinition.h"
+#include "userfields/StepProgress.h"
 
 #include <QList>
 #include <QObject>
@@ -122,6 +123,8 @@ public:
     bool saveUserDefinedFields();
     // Whether the last save rewrote the items' values.
     bool rewroteItems() const { return m_rewroteItems; }
+    // Told how far a save that rewrites the items has come.
+    void setProgress(StepProgress progress) { m_progress = std::move(progress); }
 
 signals:
     void changed();
@@ -153,6 +156,7 @@ private:
     std::vector<CBUserDefinedFieldDefinition> m_groups;
     std::vector<Row> m_rows;
     bool m_rewroteItems = false;
+    StepProgress m_progress;
 };
 
 } // namespace cv::userfields

@@ -4,6 +4,7 @@
 #include "model/core/Value.h"
 #include "registry/MetadataRows.h"
 #include "userfields/PickListTableModel.h"
+#include "userfields/StepProgress.h"
 
 #include <QImage>
 #include <QObject>
@@ -160,6 +161,8 @@ public:
     // The merge chosen from a menu: the selected value at `index` (selection order).
     void doMerge(int index);
     void doMergeToMostUsed();
+    // Told how far a delete or merge has come, item by item and then storing them.
+    void setProgress(StepProgress progress) { m_progress = std::move(progress); }
 
     // --- Pictures -------------------------------------------------------------------------------
     // A file name dropped on, or chosen for, the image-name field of `tag` (1 image, 2 template).
@@ -229,7 +232,8 @@ private:
     void endPanelUndo(bool revert);
     bool commitChangesAndClose(bool endSheet);
     void stepSelection(int by);
-    void setRelatedCollectiblesDirty(model::CBItem& value);
+    // The items that hold the value directly (the relationships through which items use it).
+    model::ObjectList relatedCollectibles(model::CBItem& value) const;
     void markAffectedItemsDirty(model::CBItem& value);
     // Marks for the sync every item that uses the value: the affected items, the related
     // collectibles and the items reached through the list's collectible key paths.
@@ -283,6 +287,7 @@ private:
     QImage m_backdropImage;
     QString m_backdropMessage;
     QString m_backdropBottomLabel;
+    StepProgress m_progress;
 };
 
 } // namespace cv::userfields

@@ -280,16 +280,14 @@ void LookupItemListController::markAffectedItemsDirty(model::CBItem& value)
     }
 }
 
-void LookupItemListController::setRelatedCollectiblesDirty(model::CBItem& value)
+model::ObjectList LookupItemListController::relatedCollectibles(model::CBItem& value) const
 {
+    model::ObjectList related;
     for (const QString& key : kItemRelationships) {
-        if (!hasKey(value, key))
-            continue;
-        for (model::Reflectable* member : value.valueForKey(key).toObjects()) {
-            if (auto* collectible = dynamic_cast<model::CBCollectible*>(member))
-                collectible->setDirty(true);
-        }
+        if (hasKey(value, key))
+            related.append(value.valueForKey(key).toObjects());
     }
+    return related;
 }
 
 void LookupItemListController::updateCollectibleSearchStrings(model::CBItem& value)

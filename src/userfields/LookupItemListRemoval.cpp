@@ -116,12 +116,21 @@ void LookupItemListController::removeSelectedObjects()
     std::vector<model::CBItem*> collected;
     QSet<model::CBItem*> seen;
     QStringList ids;
+    // Gathered first, so that the bar knows how many items there are.
+    std::vector<std::vector<model::Object*>> affectedOf;
+    qsizetype count = 0;
     for (CBProxyLookupListItem* proxy : selected) {
-        model::CBItem& value = proxy->item();
-        const std::vector<model::Object*> affected = prepareForRemoval(value, toDelete);
+        affectedOf.push_back(prepareForRemoval(proxy->item(), toDelete));
+        count += qsizetype(affectedOf.back().size());
+    }
+    StepReporter progress(m_progress, count);
+    for (size_t n = 0; n < selected.size(); ++n) {
+        model::CBItem& value = selected[n]->item();
+        const std::vector<model::Object*>& affected = affectedOf[n];
         // The items lose the value: the sync must send them again.
         markItemsUsingDirty(value, affected);
         for (model::Object* object : affected) {
+            progress.itemDone();
             auto* item = dynamic_cast<model::CBItem*>(object);
             if (!item)
                 continue;
@@ -138,6 +147,7 @@ void LookupItemListController::removeSelectedObjects()
     }
     m_table.remove(selected);
     m_selection.clear();
+    progress.storing();
     saveContext();
     for (model::Object* object : toDelete)
         m_services.context.deleteObject(*object);
@@ -155,6 +165,7 @@ void LookupItemListController::removeSelectedObjects()
         }
     }
     saveContext();
+    progress.finished();
     updateCount();
     setMergeControls();
     emit selectionChangedHere();
@@ -163,6 +174,8 @@ void LookupItemListController::removeSelectedObjects()
 void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
                                                    const std::vector<model::Object*>& affected)
 {
+    // Each item is marked once, however many ways lead to it: marking rewrites its stored
+    // values, which for thousands of items is the larger part of the step.
     QSet<model::CBCollectible*> marked;
     const auto mark = [&marked](model::Reflectable* object) {
         auto* collectible = dynamic_cast<model::CBCollectible*>(object);
@@ -173,12 +186,14 @@ void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
         }
         if (collectible && !marked.contains(collectible)) {
             marked.insert(collectible);
-            collectible->setDirty(true);
+            if (!collectible->getDirty())
+                collectible->setDirty(true);
         }
     };
     for (model::Object* object : affected)
         mark(object);
-    setRelatedCollectiblesDirty(value);
+    for (model::Reflectable* related : relatedCollectibles(value))
+        mark(related);
     // Persons reach their items through their credit and appearance records.
     for (const QString& keyPath : currentRow().getCollectibleKeyPath) {
         const model::Value reached = value.valueForKeyPath(keyPath);
@@ -268,11 +283,21 @@ void LookupItemListController::mergeInto(model::CBItem& target)
     const qsizetype pairs = std::min(row.getMergeKeyPaths.size(), row.setMergeSelectors.size());
     std::vector<model::Object*> toDelete;
     QStringList ids;
+    // Gathered first, so that the bar knows how many items there are.
+    std::vector<std::vector<model::Object*>> affectedOf;
+    qsizetype count = 0;
     for (CBProxyLookupListItem* proxy : m_selection) {
-        model::CBItem& source = proxy->item();
+        affectedOf.push_back(&proxy->item() == &target ? std::vector<model::Object*>()
+                                                       : getAffectedItems(proxy->item()));
+        count += qsizetype(affectedOf.back().size());
+    }
+    StepReporter progress(m_progress, count);
+    for (size_t n = 0; n < m_selection.size(); ++n) {
+        model::CBItem& source = m_selection[n]->item();
         if (&source == &target)
             continue;
-        markItemsUsingDirty(source, getAffectedItems(source));
+        markItemsUsingDirty(source, affectedOf[n]);
+        progress.itemsDone(qsizetype(affectedOf[n].size()));
         ids.append(QString::number(source.uniqueID()));
         if (!hasRow)
             continue;
@@ -284,8 +309,10 @@ void LookupItemListController::mergeInto(model::CBItem& target)
         }
         toDelete.push_back(&source);
     }
-    if (!hasRow)
+    if (!hasRow) {
+        progress.finished();
         return;
+    }
     if (PickListKeys::isUserDefined(lastList()) && !ids.isEmpty()) {
         for (qsizetype i = 0; i < pairs; ++i) {
             for (model::Reflectable* object :
@@ -296,7 +323,8 @@ void LookupItemListController::mergeInto(model::CBItem& target)
             }
         }
     }
-    saveContext();
+    // One save at the end: every item that used a merged value is written once, and the merge
+    // is stored whole or not at all.
     if (!row.duplicateKeyPath.isEmpty())
         removeMergedDuplicateRecords(target, row, toDelete);
     for (model::Object* object : toDelete) {
@@ -311,7 +339,9 @@ void LookupItemListController::mergeInto(model::CBItem& target)
                 item->reloadTransients();
         }
     }
+    progress.storing();
     saveContext();
+    progress.finished();
     m_selection.clear();
     reloadMainTableWithFolderKey(PickListKeys::isUserDefined(lastList()) ? currentMetaKey()
                                                                          : lastList());

@@ -4,6 +4,8 @@
 
 #include "model/entities/CBSeries.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/store/SqliteDatabase.h"
+#include "support/model/SelectCounter.h"
 
 namespace cv::test
 {
@@ -141,6 +143,58 @@ TEST_F(PickListRemoval, MergingWritersKeepsOneCreditPerRoleOfAComic)
     std::sort(roles.begin(), roles.end());
     EXPECT_EQ(roles, (QList<qint64>{1, 2}));
     EXPECT_TRUE(book->getDirty());
+}
+
+TEST_F(PickListRemoval, ManyItemsOfADeletedOrMergedValueAreReadInAFewQueries)
+{
+    // Every comic that used the value gets a new search text, built from its stored long texts:
+    // those are read for all the comics at once, not comic by comic.
+    constexpr int kComics = 100;
+    struct Case {
+        const char* name;
+        bool merge;
+    };
+    for (const Case& c : {Case{"delete", false}, Case{"merge", true}}) {
+        SCOPED_TRACE(c.name);
+        model::CBItem* many = value(u"Genre"_s, u"Many"_s);
+        model::CBItem* kept = value(u"Genre"_s, u"Kept"_s);
+        for (int i = 0; i < kComics; ++i) {
+            model::CBCollectible* item = comic(u"Comic %1"_s.arg(i));
+            item->setValueForKey(u"Plot", model::Value(u"A long plot %1"_s.arg(i)));
+            item->setValueForKey(u"Genres", model::Value(model::ObjectList{many}));
+        }
+        settle();
+        auto& controller = openManager(u"Genre"_s);
+        selectNamed({u"Many"_s, u"Kept"_s});
+        alerts.answers = {c.merge ? 0 : 1}; // "Yes" either way
+        {
+            const SelectCounter counter(context().store().mainConnection().handle());
+            if (c.merge)
+                controller.doMerge(1);
+            else
+                controller.removeLookupItemClicked();
+            // The tables the step reads whole are a fixed few; one read per item would pass the
+            // number of items.
+            EXPECT_LE(counter.selects(), kComics / 2);
+        }
+        EXPECT_FALSE(context().hasChanges());
+        int carryingKept = 0;
+        for (model::Object* object : context().fetch({u"Comic"_s}).objects) {
+            auto* item = dynamic_cast<model::CBCollectible*>(object);
+            const model::ObjectList genres = item->valueForKey(u"Genres").toObjects();
+            carryingKept += genres.contains(kept) ? 1 : 0;
+            EXPECT_FALSE(item->SearchText().contains(u"Many"_s))
+                << item->SearchText().toStdString();
+            EXPECT_TRUE(item->getDirty());
+        }
+        EXPECT_EQ(carryingKept, c.merge ? kComics : 0);
+        // The next case starts from an empty collection.
+        for (model::Object* object : context().fetch({u"Comic"_s}).objects)
+            context().deleteObject(*object);
+        for (model::Object* object : context().fetch({u"Genre"_s}).objects)
+            context().deleteObject(*object);
+        ASSERT_TRUE(context().save());
+    }
 }
 
 TEST_F(PickListRemoval, MergeToMostUsedTakesTheLastOfTheMostUsed)

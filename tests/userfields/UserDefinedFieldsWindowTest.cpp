@@ -11,7 +11,9 @@
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
+#include "model/store/SqliteDatabase.h"
 #include "support/folders/MapPreferenceStore.h"
+#include "support/model/SelectCounter.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +251,41 @@ TEST_F(UserDefinedFieldsWindowTest, NewFieldsAndRenamesReachTheStore)
     EXPECT_EQ(def(note).fieldName, u"Remark"_s);
     EXPECT_TRUE(comic->storedUserDefinedValuesText().contains(u"Remark"_s));
     EXPECT_FALSE(comic->storedUserDefinedValuesText().contains(u">Note<"_s));
+}
+
+TEST_F(UserDefinedFieldsWindowTest, ARenameOverManyItemsReadsTheirTextsInAFewQueries)
+{
+    // Every item with a value is written again and gets its search text rebuilt from its stored
+    // long texts: those are read for all the items at once, not item by item.
+    constexpr int kComics = 100;
+    const QString note = field(u"Note"_s, Text);
+    std::vector<model::CBComic*> comics;
+    for (int i = 0; i < kComics; ++i) {
+        model::CBComic* comic = store.comic(u"Comic %1"_s.arg(i));
+        comic->setValueForKey(u"Plot", model::Value(u"A long plot %1"_s.arg(i)));
+        comic->userDefinedValues().addUserDefinedValue(model::Value(u"value %1"_s.arg(i)),
+                                                       def(note));
+        comic->setUDFXML(true);
+        comics.push_back(comic);
+    }
+    ASSERT_TRUE(store.main().save());
+
+    auto w = window();
+    w->setObjectValue(rowOf(*w, u"Note"_s), Column::Name, u"Remark"_s);
+    {
+        const test::SelectCounter counter(store.main().store().mainConnection().handle());
+        ASSERT_TRUE(w->saveUserDefinedFields());
+        // The tables the step reads whole are a fixed few; one read per item would pass the
+        // number of items.
+        EXPECT_LE(counter.selects(), kComics / 2);
+    }
+    EXPECT_FALSE(store.main().hasChanges());
+    for (int i = 0; i < kComics; ++i) {
+        model::CBComic* comic = comics[size_t(i)];
+        EXPECT_TRUE(comic->storedUserDefinedValuesText().contains(u"<label>Remark</label>"_s));
+        EXPECT_TRUE(comic->SearchText().contains(u"value %1"_s.arg(i)));
+        EXPECT_TRUE(comic->SearchText().contains(u"A long plot %1"_s.arg(i)));
+    }
 }
 
 TEST_F(UserDefinedFieldsWindowTest, ADeletedFieldLeavesItemsSectionsRegistrySetsAndStore)

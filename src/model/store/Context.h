@@ -294,6 +294,9 @@ private:
     void writeDelete(Object& object);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void runWillSave();
+    // The long texts not read yet of the stored objects among `objects`, in one query per
+    // entity with more than one of them.
+    void prefetchLongTextsOf(const std::vector<Object*>& objects);
     std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
 

@@ -1,5 +1,6 @@
 // Batch reads of a background context: the relationships of a page of objects in a few queries
-// instead of several per object.
+// instead of several per object; and, in any context, the long texts of the objects a save is
+// about to hand to their hooks.
 
 #include "model/store/Context.h"
 
@@ -120,6 +121,22 @@ void Context::prefetchLongTexts(const EntityMapping& mapping,
         }
         statement->reset();
     });
+}
+
+void Context::prefetchLongTextsOf(const std::vector<Object*>& objects)
+{
+    std::unordered_map<const EntityMapping*, std::vector<Object*>> byEntity;
+    for (Object* object : objects) {
+        if (!object || object->objectID().isTemporary() || object->isDeleted())
+            continue;
+        const EntityMapping* mapping = m_mapping.forObject(*object);
+        if (mapping && !mapping->lazyAttributes.empty())
+            byEntity[mapping].push_back(object);
+    }
+    for (const auto& [mapping, stored] : byEntity) {
+        if (stored.size() > 1)
+            prefetchLongTexts(*mapping, mapping->lazyAttributes, stored);
+    }
 }
 
 void Context::prefetchToMany(const EntityMapping::ToMany& toMany,

@@ -212,6 +212,9 @@ void Context::runWillSave()
     std::vector<Object*> first = m_inserted.items();
     for (const auto& [object, tracking] : m_updated)
         first.push_back(object);
+    // The hooks of changed items read their long texts (a search text is built from them):
+    // read in one query for them all, not one per item.
+    prefetchLongTextsOf(first);
     for (Object* object : first) {
         if (!object->isDeleted())
             object->willSave();

@@ -2,6 +2,7 @@
 
 #include "document/UserDefaults.h"
 #include "ui/CBCheckboxMessageController.h"
+#include "userfields/widgets/StepProgressDialog.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -210,6 +211,10 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
 {
     setObjectName(QStringLiteral("UserDefinedFields"));
     setWindowTitle(tr("User Defined Fields"));
+    // Rewriting the values of every item can take seconds.
+    m_controller.setProgress(stepProgressDialog(*this, QStringLiteral("saveFieldsProgress"),
+                                                tr("User Defined Fields"),
+                                                tr("Saving the fields in every item...")));
 
     auto* outline = new FieldOutline(this);
     m_outline = outline;
@@ -339,7 +344,10 @@ CBUserDefinedFieldsWindowController::CBUserDefinedFieldsWindowController(
     reloadOutline();
 }
 
-CBUserDefinedFieldsWindowController::~CBUserDefinedFieldsWindowController() = default;
+CBUserDefinedFieldsWindowController::~CBUserDefinedFieldsWindowController()
+{
+    m_controller.setProgress({});
+}
 
 CheckboxAnswer CBUserDefinedFieldsWindowController::askWithCheckbox(QWidget* parent,
                                                                     const QString& title,

@@ -2,6 +2,7 @@
 
 #include "userfields/LookupItemListController.h"
 #include "userfields/widgets/PickListPanel.h"
+#include "userfields/widgets/StepProgressDialog.h"
 
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -90,6 +91,10 @@ LookupItemList::LookupItemList(LookupItemListController& controller, UrlOpener* 
 {
     setObjectName(QStringLiteral("LookupItemList"));
     setWindowTitle(tr("Edit Pick Lists"));
+    // Deleting or merging a value thousands of items use takes seconds.
+    m_controller.setProgress(stepProgressDialog(*this, QStringLiteral("pickListProgress"),
+                                                tr("Edit Pick Lists"),
+                                                tr("Updating the items that use the values...")));
     resize(900, 560);
     auto* splitter = new QSplitter(this);
     auto* left = new QWidget(splitter);
@@ -164,7 +169,10 @@ LookupItemList::LookupItemList(LookupItemListController& controller, UrlOpener* 
     showList();
 }
 
-LookupItemList::~LookupItemList() = default;
+LookupItemList::~LookupItemList()
+{
+    m_controller.setProgress({});
+}
 
 void LookupItemList::buildLists()
 {

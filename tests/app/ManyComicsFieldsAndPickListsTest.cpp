@@ -1,0 +1,228 @@
+// The user-field rename and the pick-list merge and delete over a collection of many comics,
+// through the real menus: every comic ends as the step promised, the store holds it, and the
+// window showed a bar while the many comics were written.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "document/CBComicDocument.h"
+#include "mainwindow/menus/MainMenuLayout.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/entities/CBCollectible.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "model/store/Context.h"
+#include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
+#include "userfields/widgets/LookupItemList.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+namespace Commands = mainwindow::MainMenuCommands;
+
+// Enough comics that storing them shows the bar at once.
+constexpr int kComics = 1200;
+
+// Whether a widget of that name was shown while the watcher lived.
+class ShownWatcher final : public QObject
+{
+public:
+    explicit ShownWatcher(QString name)
+        : m_name(std::move(name))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShownWatcher() override { qApp->removeEventFilter(this); }
+    bool shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == m_name)
+            m_shown = true;
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_shown = false;
+};
+
+class ManyComicsFieldsAndPickListsTest : public DocumentWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        writeExample();
+        openPackage();
+        model::Context& context = *session.context();
+        const auto shelf = model::UserDefinedFields::findOrCreate(
+            context, u"Shelf"_s, UserDefinedFieldType::Text, u"1;9"_s);
+        ASSERT_TRUE(shelf);
+        metaKey = shelf->metaKey;
+        model::CBItem* many =
+            model::CBItem::newObjectWithEntityNameWithDisplayName(u"Genre"_s, u"Many"_s, context);
+        model::CBItem::newObjectWithEntityNameWithDisplayName(u"Genre"_s, u"Other"_s, context);
+        for (int i = 0; i < kComics; ++i) {
+            auto* comic = dynamic_cast<model::CBCollectible*>(
+                model::CBItem::newObjectWithEntityName(u"Comic"_s, context));
+            comic->setValueForKey(u"Title", model::Value(u"Many %1"_s.arg(i)));
+            comic->addToMany(*comic->propertyNamed(u"Genres"), many);
+            comic->userDefinedValues().addUserDefinedValueFromString(u"Row %1"_s.arg(i), *shelf);
+        }
+        ASSERT_TRUE(context.save());
+        QTest::qWait(50);
+    }
+
+    // The generated comics as the store holds them, read in a context of their own.
+    template <typename Check>
+    void forEachStoredComic(Check check) const
+    {
+        model::Context* main = session.context();
+        model::Context context(main->store(), main->mapping(), model::Context::Role::Background);
+        const model::Context::ReadScope reading(context);
+        int seen = 0;
+        for (model::Object* object : context.fetch({u"Comic"_s}).objects) {
+            auto* comic = dynamic_cast<model::CBCollectible*>(object);
+            const QString title = comic->valueForKey(u"Title").toString();
+            if (title.startsWith(u"Many "_s)) {
+                ++seen;
+                check(*comic, title.mid(5).toInt());
+            }
+        }
+        EXPECT_EQ(seen, kComics);
+    }
+
+    // Shows the Genre list in the manager and selects the values named, as a click on the list
+    // and a click and control-clicks on the values do.
+    static void selectGenres(userfields::LookupItemList& manager, const QStringList& names)
+    {
+        QListWidget* lists = nullptr;
+        QListWidgetItem* genre = nullptr;
+        for (QListWidget* table : {manager.mainFieldsTable(), manager.otherFieldsTable()})
+            for (QListWidgetItem* found : table->findItems(u"Genre"_s, Qt::MatchExactly))
+                lists = table, genre = found;
+        ASSERT_NE(genre, nullptr);
+        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
+                          lists->visualItemRect(genre).center());
+        QTableView* values = manager.mainTableView();
+        QAbstractItemModel* model = values->model();
+        int selected = 0;
+        for (const QString& name : names)
+            for (int row = 0; row < model->rowCount(); ++row) {
+                bool named = false;
+                for (int column = 0; column < model->columnCount(); ++column)
+                    named = named || model->index(row, column).data().toString() == name;
+                if (!named)
+                    continue;
+                const QModelIndex at = model->index(row, 1);
+                values->scrollTo(at);
+                QTest::mouseClick(values->viewport(), Qt::LeftButton,
+                                  selected++ ? Qt::ControlModifier : Qt::NoModifier,
+                                  values->visualRect(at).center());
+                break;
+            }
+        ASSERT_EQ(selected, names.size());
+    }
+
+    QString metaKey;
+};
+
+TEST_F(ManyComicsFieldsAndPickListsTest, ARenameReachesEveryComicWithABar)
+{
+    QAction* item = parts.commands->menuBar().actionFor(
+        QString::fromLatin1(Commands::kManageUserDefinedFields));
+    ASSERT_NE(item, nullptr);
+    const ShownWatcher bar(u"saveFieldsProgress"_s);
+    auto answer = test::onNextModal([](QWidget& shown) {
+        auto* window = qobject_cast<userfields::CBUserDefinedFieldsWindowController*>(&shown);
+        ASSERT_NE(window, nullptr);
+        for (QTreeWidgetItemIterator it(window->outline()); *it; ++it)
+            if ((*it)->text(0) == u"Shelf"_s)
+                window->outline()->setCurrentItem(*it);
+        window->outline()->currentItem()->setText(0, u"Location"_s);
+        QTest::qWait(20);
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    });
+    item->trigger();
+    ASSERT_TRUE(answer->ran());
+    EXPECT_TRUE(bar.shown());
+    EXPECT_FALSE(session.context()->hasChanges());
+    const auto field =
+        session.document()->userDefinedFields().findUserDefinedFieldByMetaKey(metaKey);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->fieldName, u"Location"_s);
+    // Every comic reads its own value back in the renamed field, from the store.
+    forEachStoredComic([&](model::CBCollectible& comic, int number) {
+        EXPECT_TRUE(comic.storedUserDefinedValuesText().contains(u"<label>Location</label>"_s));
+        const model::CBUserDefinedValue* value =
+            comic.userDefinedValues().getUserDefinedValueForMetaKey(metaKey);
+        ASSERT_NE(value, nullptr) << number;
+        EXPECT_EQ(value->unformattedStringValue(), u"Row %1"_s.arg(number));
+    });
+}
+
+TEST_F(ManyComicsFieldsAndPickListsTest, MergeAndDeleteReachEveryComicWithABar)
+{
+    struct Case {
+        const char* name;
+        bool merge;
+        int yes; // the index of "Yes" in the question
+    };
+    for (const Case& c : {Case{"merge", true, 0}, Case{"delete", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        QAction* item = parts.commands->menuBar().actionFor(
+            QString::fromLatin1(Commands::kEditItemLookupLists));
+        ASSERT_NE(item, nullptr);
+        const ShownWatcher bar(u"pickListProgress"_s);
+        alerts.answerNext(c.yes);
+        auto answer = test::onNextModal([&](QWidget& shown) {
+            auto* manager = qobject_cast<userfields::LookupItemList*>(&shown);
+            ASSERT_NE(manager, nullptr);
+            if (c.merge) {
+                selectGenres(*manager, {u"Many"_s, u"Other"_s});
+                QAction* into = nullptr;
+                for (QAction* action : manager->mergeButton()->menu()->actions())
+                    if (action->text() == u"Other"_s)
+                        into = action;
+                ASSERT_NE(into, nullptr);
+                into->trigger();
+            } else {
+                selectGenres(*manager, {u"Other"_s});
+                QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+            }
+            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_TRUE(bar.shown());
+        EXPECT_FALSE(session.context()->hasChanges());
+        // Merged: every comic holds Other instead of Many. Deleted: Other is gone from all.
+        forEachStoredComic([&](model::CBCollectible& comic, int number) {
+            QStringList genres;
+            for (model::Reflectable* genre : comic.valueForKey(u"Genres").toObjects())
+                genres << genre->valueForKey(u"DisplayName").toString();
+            EXPECT_EQ(genres, c.merge ? QStringList{u"Other"_s} : QStringList()) << number;
+            EXPECT_TRUE(comic.getDirty()) << number;
+        });
+    }
+}
+
+} // namespace
+} // namespace cv::app
