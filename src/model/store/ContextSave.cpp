@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace cv::model
@@ -30,20 +29,6 @@ namespace
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
-// The stored objects among `updated` whose entity keeps long texts, by entity.
-template <typename Updated>
-std::unordered_map<const EntityMapping*, std::vector<Object*>>
-updatedByMapping(const SchemaMapping& mappings, const Updated& updated)
-{
-    std::unordered_map<const EntityMapping*, std::vector<Object*>> byMapping;
-    for (const auto& [object, tracking] : updated) {
-        const EntityMapping* mapping = mappings.forObject(*object);
-        if (mapping && !mapping->lazyAttributes.empty() && !object->objectID().isTemporary())
-            byMapping[mapping].push_back(object);
-    }
-    return byMapping;
 }
 
 } // namespace
@@ -300,11 +285,6 @@ bool Context::save(SaveError* error)
             matches->nothingUnsaved();
         return true;
     }
-    // The save hooks build texts from the changed objects' long texts (an item's search text from
-    // its plot and notes, compared with the stored one): read them for all those objects in a few
-    // queries here rather than one query each on first touch. The save lets them go again.
-    for (const auto& [mapping, objects] : updatedByMapping(m_mapping, m_updated))
-        prefetchLongTexts(*mapping, mapping->lazyAttributes, objects);
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)
