@@ -3,6 +3,7 @@
 // is what was saved.
 
 #include "EntityStoreFixture.h"
+#include "support/model/SelectCounter.h"
 
 #include "model/entities/CBComic.h"
 #include "model/store/SqliteDatabase.h"
@@ -15,37 +16,10 @@
 using namespace cv;
 using namespace cv::model;
 using namespace Qt::StringLiterals;
+using cv::test::SelectCounter;
 
 namespace
 {
-
-// Counts the SELECT statements run on one connection while it lives.
-class SelectCounter
-{
-public:
-    explicit SelectCounter(sqlite3* db)
-        : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &SelectCounter::traced, this);
-    }
-    ~SelectCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    SelectCounter(const SelectCounter&) = delete;
-    SelectCounter& operator=(const SelectCounter&) = delete;
-
-    int selects() const { return m_selects; }
-
-private:
-    static int traced(unsigned, void* self, void* statement, void*)
-    {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && QByteArray(sql).trimmed().toUpper().startsWith("SELECT"))
-            ++static_cast<SelectCounter*>(self)->m_selects;
-        return 0;
-    }
-
-    sqlite3* m_db;
-    int m_selects = 0;
-};
 
 // A store of `count` saved comics with long texts and a shared tag, reopened and loaded as a fresh
 // open loads them (long texts not read yet).

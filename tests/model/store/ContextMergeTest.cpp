@@ -5,6 +5,7 @@
 // not read the person's other records, yet they are all there once the list is read.
 
 #include "ContextHelpers.h"
+#include "support/model/SelectCounter.h"
 
 #include "model/store/SqliteDatabase.h"
 
@@ -14,38 +15,6 @@
 
 namespace cv::test
 {
-namespace
-{
-
-// Counts the SELECT statements run on one connection while it lives.
-class SelectCounter
-{
-public:
-    explicit SelectCounter(sqlite3* db)
-        : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &SelectCounter::traced, this);
-    }
-    ~SelectCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    SelectCounter(const SelectCounter&) = delete;
-    SelectCounter& operator=(const SelectCounter&) = delete;
-
-    int selects() const { return m_selects; }
-
-private:
-    static int traced(unsigned, void* self, void* statement, void*)
-    {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && QByteArray(sql).trimmed().toUpper().startsWith("SELECT"))
-            ++static_cast<SelectCounter*>(self)->m_selects;
-        return 0;
-    }
-
-    sqlite3* m_db;
-    int m_selects = 0;
-};
-
-} // namespace
 
 TEST(ContextMerge, ManySavedRowsAreReadInAFewQueriesAndArriveAsSaved)
 {
