@@ -526,6 +526,8 @@ void CollectionJourneyTest::updateFileLinks()
     auto answer = test::onNextModal([&](QWidget& modal) {
         auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
         ASSERT_NE(window, nullptr);
+        // The window opens scanning behind its sheet; a collector can search only once it is done.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isScanning(); }, 60000));
         window->automaticSearch(found);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isSearching(); }, 60000));
         window->findChild<QPushButton*>(u"updateAllButton"_s)->click();

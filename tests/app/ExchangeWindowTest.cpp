@@ -486,6 +486,8 @@ TEST_F(ExchangeWindowTest, UpdateFileLinksRepairsAMissingCover)
     auto answer = test::onNextModal([&](QWidget& modal) {
         auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
         ASSERT_NE(window, nullptr);
+        // The window opens scanning behind its sheet; its list is complete once that is done.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isScanning(); }, 20000));
         const auto& links = window->filteredLinks();
         const bool listed = std::any_of(links.begin(), links.end(), [](const auto& link) {
             return link.currentFileName == u"missing_cover.jpg";
