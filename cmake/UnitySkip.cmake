@@ -56,13 +56,35 @@ cv_unity_skip(cv_userfields
 cv_unity_skip(test_app
     tests/app/PrintListWindowTest.cpp
     tests/app/StartWindowTest.cpp)
+cv_unity_skip(test_document
+    tests/document/DataSafetyTest.cpp
+    tests/document/NewDatabaseTest.cpp)
 cv_unity_skip(test_editing_widgets
     tests/editing/widgets/PopupsTest.cpp
     tests/editing/widgets/PreviousNextTest.cpp)
 cv_unity_skip(test_exchange
     tests/exchange/OrphanImagesTest.cpp)
+cv_unity_skip(test_folders
+    tests/folders/FieldSelectionTest.cpp
+    tests/folders/FolderSetsTest.cpp
+    tests/folders/OlderSetEditorsTest.cpp
+    tests/folders/TemplateRegistryTest.cpp
+    tests/folders/UserDefinedFieldRemovalTest.cpp)
+cv_unity_skip(test_folders_widgets
+    tests/folders/widgets/WebEngineDetailsViewTest.cpp)
+cv_unity_skip(test_foundation
+    tests/foundation/MD5Test.cpp
+    tests/foundation/XmlDocumentTest.cpp
+    tests/foundation/ZipArchiveTest.cpp)
 cv_unity_skip(test_mainwindow
     tests/mainwindow/menus/WindowMenusTest.cpp)
+cv_unity_skip(test_model
+    tests/model/entities/ValueTransformersTest.cpp
+    tests/model/store/ChangeNotificationTest.cpp
+    tests/model/store/ContextTest.cpp
+    tests/model/store/FetchUnsavedTest.cpp
+    tests/model/store/StoreConcurrencyTest.cpp
+    tests/model/xml/ItemXmlRoundTripTest.cpp)
 cv_unity_skip(test_online
     tests/online/BarcodeToDocumentTest.cpp)
 cv_unity_skip(test_online_widgets
@@ -70,5 +92,7 @@ cv_unity_skip(test_online_widgets
     tests/online/widgets/AddWindowTest.cpp
     tests/online/widgets/PreviewTemplateFallbackTest.cpp
     tests/online/widgets/QueueCommandsTest.cpp)
+cv_unity_skip(test_registry
+    tests/registry/FieldNamesTest.cpp)
 cv_unity_skip(test_ui
     tests/ui/WindowControllerTest.cpp)
