@@ -81,6 +81,9 @@ cv_unity_skip(test_mainwindow
 cv_unity_skip(test_model
     tests/model/entities/ValueTransformersTest.cpp
     tests/model/store/ChangeNotificationTest.cpp
+    tests/model/store/ContextIdentityTest.cpp
+    tests/model/store/ContextLifecycleTest.cpp
+    tests/model/store/ContextPrefetchTest.cpp
     tests/model/store/ContextTest.cpp
     tests/model/store/FetchUnsavedTest.cpp
     tests/model/store/StoreConcurrencyTest.cpp
