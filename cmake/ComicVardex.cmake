@@ -34,6 +34,7 @@ function(cv_add_test folder)
     target_compile_definitions(${target} PRIVATE
         CV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
     cv_set_warnings(${target})
+    cv_set_test_code_optimization(${target})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config lld
     qt6-base-dev qt6-base-dev-tools
     libsqlite3-dev libxml2-dev libxslt1-dev zlib1g-dev
     libzip-dev zipcmp zipmerge ziptool

@@ -4,6 +4,7 @@
 // written from comics the way the cloud keeps them: the two sides the older sync compares.
 
 #include "../model/entities/EntityStoreFixture.h"
+#include "QStringPrinting.h"
 
 #include "foundation/XmlDocument.h"
 #include "model/entities/CBComic.h"
@@ -119,10 +120,3 @@ protected:
 };
 
 } // namespace cv::test
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
