@@ -21,6 +21,7 @@
 #include "foundation/Alerts.h"
 #include "foundation/AppFolders.h"
 #include "foundation/ProductNames.h"
+#include "foundation/StoringProgress.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/menus/FolderSetMenus.h"
@@ -65,7 +66,6 @@ constexpr int kFolderTree = 0;
 
 // Removing thousands of comics takes seconds, storing them most of it: a bar shows after half
 // a second, without Cancel, as a removal is never left halfway.
-constexpr qsizetype kShownBeforeStoring = 1000;
 
 document::ItemRemoval::Progress removalProgress(QWidget& window)
 {
@@ -87,7 +87,7 @@ document::ItemRemoval::Progress removalProgress(QWidget& window)
         (*dialog)->setValue(int(done));
         // Storing is one step that reports nothing while it runs: for many items the bar is up
         // before it starts.
-        if (done == total - 1 && done >= kShownBeforeStoring)
+        if (done == total - 1 && done >= kProgressShownBeforeStoringFrom)
             (*dialog)->show();
     };
 }

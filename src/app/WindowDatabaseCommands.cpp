@@ -18,6 +18,7 @@
 #include "folders/widgets/DetailsView.h"
 #include "folders/widgets/FieldSelectionDialog.h"
 #include "foundation/Alerts.h"
+#include "foundation/StoringProgress.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/menus/MainMenuLayout.h"
@@ -49,9 +50,6 @@ namespace
 {
 
 namespace Commands = mainwindow::MainMenuCommands;
-
-// From this many comics on, storing the new numbers takes about half a second or more.
-constexpr qsizetype kShownBeforeStoring = 1000;
 
 // The sort field selection as re-numbering asks for it: on OK the list takes the chosen order
 // first, so that the numbers follow what the user sees.
@@ -332,7 +330,7 @@ void WindowDatabaseCommands::showReAssingIndexEditor()
         progress->setValue(int(done));
         // Storing reports nothing while it runs and cannot be stopped: for many comics the bar
         // is up, without Cancel, before it starts.
-        if (done == total && total >= kShownBeforeStoring) {
+        if (done == total && total >= kProgressShownBeforeStoringFrom) {
             progress->setCancelButton(nullptr);
             progress->show();
         }

@@ -1,4 +1,5 @@
 #include "userfields/widgets/StepProgressDialog.h"
+#include "foundation/StoringProgress.h"
 
 #include <QProgressDialog>
 #include <QWidget>
@@ -7,14 +8,6 @@
 
 namespace cv::userfields
 {
-namespace
-{
-
-// From this many items on, storing them takes long enough that the bar is up before it starts.
-constexpr qsizetype kShownBeforeStoring = 1000;
-
-} // namespace
-
 StepProgress stepProgressDialog(QWidget& window, const QString& objectName, const QString& title,
                                 const QString& label)
 {
@@ -33,7 +26,7 @@ StepProgress stepProgressDialog(QWidget& window, const QString& objectName, cons
             (*dialog)->setMinimumDuration(500);
         }
         (*dialog)->setValue(int(done));
-        if (done == total - 1 && done >= kShownBeforeStoring)
+        if (done == total - 1 && done >= kProgressShownBeforeStoringFrom)
             (*dialog)->show();
     };
 }
