@@ -196,6 +196,11 @@ void Store::configure(SqliteDatabase& db)
     // FULL: a save that reported success survives a power cut, not just a crash.
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA foreign_keys = ON");
+    // The window's saves touch thousands of items at once (a pick-list value merged or deleted,
+    // a field renamed on every comic). With SQLite's 2 MB cache their changed pages were written
+    // to the journal in mid-save and read back; as the background connections, 16 MB, filled only
+    // as pages are used.
+    db.exec("PRAGMA cache_size = -16384");
     keepTemporaryDataInMemory(db);
 }
 

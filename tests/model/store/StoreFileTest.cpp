@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include <sqlite3.h>
+
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -298,6 +300,39 @@ TEST(StoreFile, BackupOfALiveStoreHoldsItsUncheckpointedRows)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
     auto reopened = Store::open(copy, smallSchema());
     EXPECT_EQ(reopened->mainConnection().scalar("SELECT unique_id FROM comic"), 7);
+}
+
+// A save that changes thousands of items (a pick-list value merged into another, a field renamed
+// on every comic) holds its changed pages in memory until the commit: pages written out to the
+// journal in mid-save are written again at the commit and read back in between.
+TEST(StoreFile, ASaveOfSeveralMegabytesWritesItsPagesOnlyAtTheCommit)
+{
+    struct Case {
+        int rows;
+        const char* what;
+    };
+    for (const Case& c : {Case{500, "half a megabyte"}, Case{8000, "eight megabytes"}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        auto store = Store::open(dir.filePath(QStringLiteral("big_data")), smallSchema(),
+                                 Store::OpenMode::CreateIfMissing);
+        SqliteDatabase& db = store->mainConnection();
+        int spilled = 0;
+        int highest = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1);
+        SqliteTransaction transaction(db);
+        SqliteStatement insert(
+            db, QStringLiteral("INSERT INTO comic (unique_id, title) VALUES (?, ?)"));
+        const QString text(1000, QLatin1Char('x'));
+        for (int i = 1; i <= c.rows; ++i) {
+            insert.reset();
+            insert.bind(1, i).bind(2, text).run();
+        }
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 0);
+        EXPECT_EQ(spilled, 0);
+        transaction.commit();
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM comic"), c.rows);
+    }
 }
 
 // A step that rebuilds a parent table (create, copy, drop, rename) must keep the children; a step
