@@ -115,7 +115,6 @@ void LookupItemListController::removeSelectedObjects()
     std::vector<model::Object*> toDelete;
     std::vector<model::CBItem*> collected;
     QSet<model::CBItem*> seen;
-    QStringList ids;
     // Gathered first, so that the bar knows how many items there are.
     std::vector<std::vector<model::Object*>> affectedOf;
     qsizetype count = 0;
@@ -129,6 +128,7 @@ void LookupItemListController::removeSelectedObjects()
         const std::vector<model::Object*>& affected = affectedOf[n];
         // The items lose the value: the sync must send them again.
         markItemsUsingDirty(value, affected);
+        const QString id = QString::number(value.uniqueID());
         for (model::Object* object : affected) {
             progress.itemDone();
             auto* item = dynamic_cast<model::CBItem*>(object);
@@ -136,35 +136,32 @@ void LookupItemListController::removeSelectedObjects()
                 continue;
             item->prepareItemForBeginEdit();
             removeSelectedObjectFromItem(value, *item);
+            // A user-defined list's items drop the value's id from their stored values while
+            // the value still exists, so that each item is written once, in the one save below.
+            if (model::CBUserDefinedValue* stored =
+                    userDefined ? item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey)
+                                : nullptr)
+                stored->removeItemsFromCheckListByIDs(id, *item);
             item->setUDFXML(true);
             if (!seen.contains(item)) {
                 seen.insert(item);
                 collected.push_back(item);
             }
         }
-        ids.append(QString::number(value.uniqueID()));
         m_services.context.deleteObject(value);
     }
+    for (model::Object* object : toDelete)
+        m_services.context.deleteObject(*object);
     m_table.remove(selected);
     m_selection.clear();
     progress.storing();
+    // One save: the values go and their items are written once, whole or not at all.
     saveContext();
-    for (model::Object* object : toDelete)
-        m_services.context.deleteObject(*object);
     for (model::CBItem* item : collected) {
         item->prepareItemForEndEdit();
         item->reloadTransients();
     }
-    if (userDefined) {
-        for (model::CBItem* item : collected) {
-            if (model::CBUserDefinedValue* stored =
-                    item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey)) {
-                stored->removeItemsFromCheckListByIDs(idList(ids), *item);
-                item->setUDFXML(true);
-            }
-        }
-    }
-    saveContext();
+    saveContext(); // whatever reloading the items' texts changed; nothing as a rule
     progress.finished();
     updateCount();
     setMergeControls();

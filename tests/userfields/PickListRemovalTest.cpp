@@ -6,6 +6,7 @@
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/store/SqliteDatabase.h"
 #include "support/model/SelectCounter.h"
+#include "support/model/WriteCounter.h"
 
 namespace cv::test
 {
@@ -193,6 +194,69 @@ TEST_F(PickListRemoval, ManyItemsOfADeletedOrMergedValueAreReadInAFewQueries)
             context().deleteObject(*object);
         for (model::Object* object : context().fetch({u"Genre"_s}).objects)
             context().deleteObject(*object);
+        ASSERT_TRUE(context().save());
+    }
+}
+
+TEST_F(PickListRemoval, DeletingAValueWritesEachOfItsItemsOnceAndNoOtherItem)
+{
+    // The stored values of a user-defined list drop the deleted id in the same save that takes
+    // the value out of the search texts: one row write per item that used it.
+    struct Case {
+        const char* name;
+        bool userDefined;
+        int using_;
+        int others;
+    };
+    for (const Case& c : {Case{"genre, one of four", false, 1, 3},
+                          Case{"user-defined list, one of four", true, 1, 3},
+                          Case{"user-defined list, six of ten", true, 6, 4}}) {
+        SCOPED_TRACE(c.name);
+        const QString list = c.userDefined ? addUserDefinedList(u"Shelf"_s) : u"Genre"_s;
+        const QString entity = c.userDefined ? u"UserDefinedLookupItem"_s : u"Genre"_s;
+        model::CBItem* gone = value(entity, u"Topmost"_s);
+        model::CBItem* kept = value(entity, u"Lowest"_s);
+        if (c.userDefined) {
+            for (model::CBItem* item : {gone, kept})
+                item->setValueForKey(u"FieldMetaKey", model::Value(list));
+        }
+        ASSERT_TRUE(context().save());
+        const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(list);
+        for (int i = 0; i < c.using_ + c.others; ++i) {
+            model::CBCollectible* book = comic(u"Book %1"_s.arg(i));
+            const bool using_ = i < c.using_;
+            if (c.userDefined)
+                book->userDefinedValues().addUserDefinedValueFromString(
+                    using_ ? u"Topmost"_s : u"Lowest"_s, *field);
+            else
+                book->setValueForKey(u"Genres",
+                                     model::Value(model::ObjectList{using_ ? gone : kept}));
+        }
+        settle();
+        auto& controller = openManager(list);
+        selectNamed({u"Topmost"_s});
+        alerts.answers = {1}; // Yes
+        {
+            const WriteCounter counter(context().store().mainConnection().handle(),
+                                       {"UPDATE \"comic\"", "-- TRIGGER comic_search_au"});
+            controller.removeLookupItemClicked();
+            EXPECT_EQ(counter.runs("UPDATE \"comic\""), c.using_);
+            EXPECT_EQ(counter.runs("-- TRIGGER comic_search_au"), c.using_);
+        }
+        EXPECT_FALSE(context().hasChanges());
+        const QString shownKey = UserDefinedKeys::displayKey(list);
+        for (model::Object* object : context().fetch({u"Comic"_s}).objects) {
+            auto* book = dynamic_cast<model::CBCollectible*>(object);
+            EXPECT_FALSE(book->SearchText().contains(u"Topmost"_s));
+            const bool used = !book->SearchText().contains(u"Lowest"_s);
+            EXPECT_EQ(book->getDirty(), used);
+            if (c.userDefined)
+                EXPECT_EQ(book->valueForKey(shownKey).toString(), used ? QString() : u"Lowest"_s);
+        }
+        // The next case starts from an empty collection.
+        for (const QString& name : {u"Comic"_s, entity})
+            for (model::Object* object : context().fetch({name}).objects)
+                context().deleteObject(*object);
         ASSERT_TRUE(context().save());
     }
 }
