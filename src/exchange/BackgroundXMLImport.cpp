@@ -1,5 +1,7 @@
 #include "exchange/BackgroundXMLImport.h"
 
+#include "exchange/ProgressThrottle.h"
+
 namespace cv::exchange
 {
 
@@ -30,12 +32,15 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
                            &registry = m_registry](model::Context& context, CancelRelay& cancel) {
         CBXMLImport importer(context, registry);
         importer.setChunkBytes(chunk);
-        // Posted to this object's thread: the importer lives on the worker's.
+        ProgressThrottle throttle([this](const ProgressThrottle::Report& report) {
+            // Posted to this object's thread: the importer lives on the worker's.
+            m_worker.post([this, report] {
+                emit progress(report.percent, report.message, report.indeterminate);
+            });
+        });
         connect(&importer, &CBXMLImport::progress,
-                [this](double percent, const QString& message, bool indeterminate) {
-                    m_worker.post([this, percent, message, indeterminate] {
-                        emit progress(percent, message, indeterminate);
-                    });
+                [&throttle](double percent, const QString& message, bool indeterminate) {
+                    throttle.report({percent, message, indeterminate});
                 });
         connect(&importer, &CBXMLImport::finished,
                 [outcome](const XMLImportOutcome& ended) { *outcome = ended; });
@@ -43,6 +48,7 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
         cancel.setStop([&importer] { importer.cancel(); });
         importer.runToEnd();
         cancel.setStop({});
+        throttle.flush();
     });
 }
 

@@ -82,6 +82,27 @@ TEST(BackgroundExchangeTest, AnImportOnTheWorkerReachesTheMainContext)
     EXPECT_FALSE(f.context().hasChanges());
 }
 
+// The sheet is told a few times a second, not once per item: each report is an event and a
+// repaint on the main thread. It still starts with the moving bar and ends on the final count.
+TEST(BackgroundExchangeTest, ProgressReachesTheMainThreadAFewTimesASecond)
+{
+    constexpr int kComics = 3000;
+    ExchangeFixture f;
+    const QString path = writeComics(kComics);
+    BackgroundXMLImport importer(f.context(), f.registry);
+    ImportRun run;
+    listen(importer, run);
+    QSignalSpy finished(&importer, &BackgroundXMLImport::finished);
+    ASSERT_TRUE(importer.start(path, {}));
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(run.outcome->imported, kComics);
+    ASSERT_GE(run.messages.size(), 2);
+    EXPECT_EQ(run.messages.first(), u"Analyzing XML file"_s);
+    EXPECT_EQ(run.messages.last(), u"Importing: %1 / %1"_s.arg(kComics));
+    EXPECT_LT(run.messages.size(), kComics / 10);
+}
+
 // Cancel from the main thread, or the owner going mid-import (the window closes): the worker
 // stops, and every item it read before is saved; none is left half-made.
 TEST(BackgroundExchangeTest, CancelAndTheOwnerGoingStopTheWorkerWithWhatItReadSaved)

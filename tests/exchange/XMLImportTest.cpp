@@ -250,6 +250,55 @@ TEST_F(XMLImportTest, CancelInEitherPassKeepsWhatWasSaved)
     }
 }
 
+// Persons and series are found by name, among those already stored and those the import made
+// itself, across its save batches; what counts as the same name (the case, the spaces) stays
+// as the lookup by name has it.
+TEST_F(XMLImportTest, PersonsAndSeriesAreFoundByNameAcrossBatches)
+{
+    const auto comic = [](int number, const QByteArray& person, const QByteArray& series) {
+        return "<comic><mainsection><title>T" + QByteArray::number(number) +
+               "</title><series><displayname>" + series +
+               "</displayname></series><credits><credit><role id=\"dfWriter\"/><person>"
+               "<displayname>" +
+               person + "</displayname></person></credit></credits></mainsection></comic>";
+    };
+    const struct {
+        QByteArray name;
+        int persons; // persons holding the name exactly, after both imports
+        int series;
+    } names[] = {
+        {"Alan Moore", 1, 1},  {"alan moore", 1, 1},  {" Alan Moore ", 1, 1},
+        {"Neil Gaiman", 1, 1}, {"NEIL GAIMAN", 1, 1}, {"Neil  Gaiman", 1, 1},
+    };
+    ExchangeFixture f;
+    // Stored before: one of the names.
+    ASSERT_EQ(import(f, write(kHead + comic(0, "Alan Moore", "Alan Moore") + kTail, "first.xml"))
+                  .imported,
+              1);
+    // More items than one save takes, each name met again in every batch.
+    constexpr int kItems = CBXMLImport::kSaveBatch + 100;
+    QByteArray file = kHead;
+    for (int i = 0; i < kItems; ++i) {
+        const QByteArray& name = names[i % std::size(names)].name;
+        file += comic(i + 1, name, name);
+    }
+    ASSERT_EQ(import(f, write(file + kTail, "second.xml")).imported, kItems);
+
+    const auto holding = [&](const QString& entity, const QByteArray& name) {
+        model::FetchRequest request;
+        request.entityName = entity;
+        int count = 0;
+        for (model::Object* object : f.context().fetch(request).objects)
+            count += object->valueForKey(u"DisplayName").toString() == QString::fromUtf8(name);
+        return count;
+    };
+    for (const auto& expected : names) {
+        SCOPED_TRACE(expected.name.toStdString());
+        EXPECT_EQ(holding(u"CreditPerson"_s, expected.name), expected.persons);
+        EXPECT_EQ(holding(u"Series"_s, expected.name), expected.series);
+    }
+}
+
 // Each hostile input is refused with a message, and nothing of it reaches the database.
 TEST_F(XMLImportTest, HostileInputsAreRefused)
 {

@@ -645,6 +645,7 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
 {
     std::vector<Object*> result;
     auto accept = [&](Object* object) {
+        ++m_candidatesVisited;
         if (object && !object->isDeleted() && &object->classInfo() == mapping.classInfo &&
             object->objectID().entity == mapping.entity)
             result.push_back(object);
@@ -670,7 +671,8 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         where << QStringLiteral("t.entity = ?");
         bindings << Value(mapping.entity);
     }
-    if (auto translated = sqlFilter(mapping, request.predicate)) {
+    const std::optional<Predicate::Sql> translated = sqlFilter(mapping, request.predicate);
+    if (translated) {
         where << QLatin1Char('(') + translated->where + QLatin1Char(')');
         bindings << translated->bindings;
     }
@@ -701,8 +703,11 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
         for (Object* object : m_inserted.ofEntity(mapping.entity))
             accept(object);
     }
-    const auto updated = m_updatedByEntity.find(mapping.entity);
-    if (updated == m_updatedByEntity.end())
+    // The SQL test reads stored columns only: an updated object whose columns are unchanged
+    // answers it as its row did, and was found above if it passes.
+    const auto& edited = translated ? m_rowEditedByEntity : m_updatedByEntity;
+    const auto updated = edited.find(mapping.entity);
+    if (updated == edited.end())
         return result;
     const std::unordered_set<const Object*> found(result.begin(), result.end());
     for (Object* object : updated->second) {
@@ -943,6 +948,8 @@ void Context::markChanged(Object& object, const PropertyInfo& property)
     const auto [tracked, added] = m_updated.try_emplace(&object);
     if (added)
         m_updatedByEntity[object.objectID().entity].insert(&object);
+    if (property.kind != PropertyKind::ToMany)
+        m_rowEditedByEntity[object.objectID().entity].insert(&object);
     setBit(tracked->second.changed, property.index);
 }
 
@@ -950,18 +957,21 @@ void Context::forgetUpdated(Object& object)
 {
     if (m_updated.erase(&object) == 0)
         return;
-    const auto found = m_updatedByEntity.find(object.objectID().entity);
-    if (found == m_updatedByEntity.end())
-        return;
-    found->second.erase(&object);
-    if (found->second.empty())
-        m_updatedByEntity.erase(found);
+    for (auto* byEntity : {&m_updatedByEntity, &m_rowEditedByEntity}) {
+        const auto found = byEntity->find(object.objectID().entity);
+        if (found == byEntity->end())
+            continue;
+        found->second.erase(&object);
+        if (found->second.empty())
+            byEntity->erase(found);
+    }
 }
 
 void Context::forgetAllUpdated()
 {
     m_updated.clear();
     m_updatedByEntity.clear();
+    m_rowEditedByEntity.clear();
 }
 
 bool Context::isChanged(const Object& object, const PropertyInfo& property) const

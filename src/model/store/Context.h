@@ -150,6 +150,9 @@ public:
     // Throws when the highest number cannot be read.
     qint64 nextUniqueID(const Object& object);
 
+    // The objects fetches have looked at so far (each one a predicate is tested on).
+    std::uint64_t candidatesVisited() const { return m_candidatesVisited; }
+
     // --- UndoReplayer -------------------------------------------------------------------------
     void replay(const UndoStep& step, UndoDirection direction) override;
 
@@ -267,7 +270,7 @@ private:
 
     // Change tracking.
     void markChanged(Object& object, const PropertyInfo& property);
-    // Forgets the object's unsaved updates (m_updated and its index by entity).
+    // Forgets the object's unsaved updates (m_updated and its indexes by entity).
     void forgetUpdated(Object& object);
     void forgetAllUpdated();
     bool isChanged(const Object& object, const PropertyInfo& property) const;
@@ -358,6 +361,11 @@ private:
     std::unordered_map<Object*, Tracking> m_updated;
     // The keys of m_updated by entity: a fetch looks at its own entity's edited objects only.
     std::unordered_map<QString, std::unordered_set<Object*>> m_updatedByEntity;
+    // Those of them whose own row changed (a column, not only a list's members): to a fetch
+    // narrowed in SQL, every other updated object is what its stored row says. A long import
+    // marks thousands of persons updated through their credits; a lookup by name looks at these.
+    std::unordered_map<QString, std::unordered_set<Object*>> m_rowEditedByEntity;
+    std::uint64_t m_candidatesVisited = 0;
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
     QSet<ObjectId> m_deletedIds;

@@ -272,3 +272,36 @@ TEST(FetchUnsaved, CountCoversSubentitiesAndLimits)
         }
     }
 }
+
+// A long import links a new book to each of many stored publishers: they are all updated, their
+// rows unchanged. A lookup by name then looks at the rows SQL finds and at the publishers whose
+// own row changed (one renamed), not at every publisher the batch touched.
+TEST(FetchUnsaved, LookupInBackgroundSkipsObjectsOnlyTheirListsChanged)
+{
+    std::vector<std::uint64_t> visits;
+    for (const int publishers : {20, 400}) {
+        SCOPED_TRACE(publishers);
+        StoreFixture f;
+        for (int i = 0; i < publishers; ++i)
+            addPublisher(f.main(), QStringLiteral("P%1").arg(i));
+        ASSERT_TRUE(f.main().save());
+        Context context(f.store(), f.mapping(), Context::Role::Background);
+        for (int i = 0; i < publishers; ++i) {
+            Object* publisher =
+                only(context, "Publisher", QStringLiteral("DisplayName == 'P%1'").arg(i));
+            ASSERT_NE(publisher, nullptr);
+            addBook(context, QStringLiteral("B%1").arg(i), Value(), 1, publisher);
+        }
+        only(context, "Publisher", QStringLiteral("DisplayName == 'P3'"))
+            ->setValueForKey(u"DisplayName", QStringLiteral("Renamed"));
+
+        const std::uint64_t before = context.candidatesVisited();
+        EXPECT_NE(only(context, "Publisher", QStringLiteral("DisplayName == 'P7'")), nullptr);
+        EXPECT_NE(only(context, "Publisher", QStringLiteral("DisplayName == 'Renamed'")), nullptr);
+        EXPECT_TRUE(
+            fetch(context, "Publisher", Predicate::parse(QStringLiteral("DisplayName == 'P3'")))
+                .empty());
+        visits.push_back(context.candidatesVisited() - before);
+    }
+    EXPECT_EQ(visits.front(), visits.back());
+}
