@@ -524,7 +524,7 @@ void CollectionJourneyTest::updateFileLinks()
     alerts.answerNext(1); // "Yes" to the confirmation
     alerts.answerNext(0); // "OK" to the summary
     auto answer = test::onNextModal([&](QWidget& modal) {
-        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        auto* window = test::modalWindowOf<exchange::CBUpdateFileLinksController>(modal);
         ASSERT_NE(window, nullptr);
         // The window opens scanning behind its sheet; a collector can search only once it is done.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isScanning(); }, 60000));

@@ -484,7 +484,7 @@ TEST_F(ExchangeWindowTest, UpdateFileLinksRepairsAMissingCover)
     alerts.answerNext(1); // "Yes" to the confirmation
     alerts.answerNext(0); // "OK" to the summary
     auto answer = test::onNextModal([&](QWidget& modal) {
-        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        auto* window = test::modalWindowOf<exchange::CBUpdateFileLinksController>(modal);
         ASSERT_NE(window, nullptr);
         // The window opens scanning behind its sheet; its list is complete once that is done.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isScanning(); }, 20000));

@@ -378,7 +378,7 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelCha
     QString chosenInPanel;
     QStringList afterCancel;
     auto answer = test::onNextModal([&](QWidget& modal) {
-        auto* window = qobject_cast<exchange::CBUpdateFileLinksController*>(&modal);
+        auto* window = test::modalWindowOf<exchange::CBUpdateFileLinksController>(modal);
         ASSERT_NE(window, nullptr);
         auto panel = test::onNextModal([&](QWidget& shown) {
             auto chooser = test::onNextModal([&](QWidget& dialog) {

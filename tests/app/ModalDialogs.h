@@ -51,6 +51,18 @@ private:
     QPointer<QTimer> m_timer;
 };
 
+// The window of type W that the modal belongs to: the modal itself, or the window whose sheet it
+// is. A window that opens with a sheet up (a scan behind a progress bar) can show either first
+// when the machine is busy.
+template <class W>
+W* modalWindowOf(QWidget& modal)
+{
+    for (QWidget* widget = &modal; widget; widget = widget->parentWidget())
+        if (auto* window = qobject_cast<W*>(widget))
+            return window;
+    return nullptr;
+}
+
 // Answers the next modal window within `timeoutMs` with `answer`.
 inline std::unique_ptr<ModalAnswer> onNextModal(std::function<void(QWidget&)> answer,
                                                 int timeoutMs = 10000)

@@ -123,6 +123,7 @@ TEST_F(ExchangeWindowsTest, XMLImportProgressFollowsTheWorker)
     importer.setChunkBytes(256);
     QStringList messages;
     bool indeterminateFirst = false;
+    bool shot = false;
     QObject::connect(&importer, &BackgroundXMLImport::progress,
                      [&](double percent, const QString& message, bool indeterminate) {
                          if (messages.isEmpty())
@@ -132,9 +133,12 @@ TEST_F(ExchangeWindowsTest, XMLImportProgressFollowsTheWorker)
                          sheet->setProgress(percent, message);
                          // Taking the picture spins the event loop inside this delivery, which
                          // lets later reports overtake the rest of this batch: only when asked.
-                         if (message == u"Importing: 150 / 300"_s &&
-                             !qEnvironmentVariableIsEmpty("CV_SHOT_DIR"))
+                         // Reports come a few times a second, so the first one past half is taken.
+                         if (!shot && !indeterminate && percent >= 50.0 &&
+                             !qEnvironmentVariableIsEmpty("CV_SHOT_DIR")) {
+                             shot = true;
                              shoot(*sheet, "xml40-import-progress");
+                         }
                      });
     std::optional<XMLImportOutcome> outcome;
     QObject::connect(&importer, &BackgroundXMLImport::finished, [&](const XMLImportOutcome& ended) {
