@@ -53,12 +53,12 @@ for header in "$@"; do
     # A compacted log keeps this build's steps at its end.
     ninja -C "$build_dir" -t recompact >/dev/null
     log_lines=$(wc -l <"$build_dir/.ninja_log")
-    steps=$(cmake --build "$build_dir" -- -n | grep -c '^\[' || true)
     /usr/bin/time -f '%e %U %S' -o "$backup.time" cmake --build "$build_dir" --parallel "$jobs" >/dev/null
     read -r wall user sys <"$backup.time"
     rm -f "$backup.time"
 
-    echo "header: $header (${jobs} jobs, ${steps} steps)"
+    steps=$(($(wc -l <"$build_dir/.ninja_log") - log_lines))
+    echo "header: $header (${jobs} jobs, ${steps} outputs rebuilt)"
     echo "incremental_build_wall_s: $wall"
     awk -v u="$user" -v s="$sys" 'BEGIN { printf "incremental_build_cpu_s: %.0f (user %.0f, sys %.0f)\n", u + s, u, s }'
     step_summary "$log_lines"
