@@ -196,6 +196,11 @@ void Store::configure(SqliteDatabase& db)
     // FULL: a save that reported success survives a power cut, not just a crash.
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA foreign_keys = ON");
+    // The window's saves change every comic at once (re-numbering them all) or thousands
+    // (removing a selection). With SQLite's 2 MB cache their changed pages were written out to
+    // the journal in mid-save and read back again, a third of such a save's time; 64 MB holds
+    // the changed pages of far larger saves. The cache fills only as pages are used.
+    db.exec("PRAGMA cache_size = -65536");
     keepTemporaryDataInMemory(db);
 }
 
