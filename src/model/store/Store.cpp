@@ -198,8 +198,9 @@ void Store::configure(SqliteDatabase& db)
     db.exec("PRAGMA foreign_keys = ON");
     // The window's saves change every comic at once (re-numbering them all) or thousands
     // (removing a selection). With SQLite's 2 MB cache their changed pages were written out to
-    // the journal in mid-save and read back again, a third of such a save's time; 64 MB holds
-    // the changed pages of far larger saves. The cache fills only as pages are used.
+    // the journal in mid-save and read back again, up to a third of such a save's time; 64 MB
+    // holds those of a removal of thousands or a re-numbering of tens of thousands of comics.
+    // The cache fills only as pages are used.
     db.exec("PRAGMA cache_size = -65536");
     keepTemporaryDataInMemory(db);
 }
