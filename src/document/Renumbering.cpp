@@ -8,6 +8,7 @@
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include <algorithm>
@@ -82,6 +83,9 @@ int Renumbering::showReAssingIndexEditor()
     // Numbered here rather than by the running counter, which does not advance while automatic
     // numbering is off: every item would get the same number.
     qint64 next = 1;
+    // One time for them all, read once: the clock is slow to read at every item, and a time in
+    // UTC is stored as it is, with no conversion from local time per item.
+    const QDateTime editTime = items.empty() ? QDateTime() : items.front()->editTimeNow().toUTC();
     for (model::CBCollectible* item : items) {
         if (m_progress && (next - 1) % kReportEvery == 0 && !m_progress(next - 1, total) &&
             canStop) {
@@ -90,7 +94,7 @@ int Renumbering::showReAssingIndexEditor()
             return 0;
         }
         item->setValueForKey(u"Index", model::Value(next++));
-        item->updateLastEditDate();
+        item->updateLastEditDateTo(editTime);
     }
     if (m_progress)
         m_progress(total, total);

@@ -225,6 +225,32 @@ TEST(Renumbering, ReportsProgressAndStoppingLeavesEveryNumberAndKeepsEarlierChan
     }
 }
 
+// Every numbered comic is stamped with the one time the numbering started, read once: the
+// clock is no step per comic.
+TEST(Renumbering, StampsEveryComicWithOneReadOfTheClock)
+{
+    for (const int count : {3, 300}) {
+        SCOPED_TRACE(count);
+        CommandFixture db;
+        std::vector<model::CBComic*> comics;
+        for (int i = 0; i < count; ++i)
+            comics.push_back(db.addComic(QStringLiteral("Comic %1").arg(i)));
+        db.saveDocument(nullptr);
+        db.environment.clock = QDateTime(QDate(2025, 6, 7), QTime(8, 9, 10), Qt::UTC);
+        db.environment.clockReads = 0;
+
+        FakeSortFieldDialog dialog;
+        document::Renumbering renumbering(db, db, dialog, [] {
+            return model::SortDescriptors{model::SortDescriptor(u"Title", true)};
+        });
+        EXPECT_EQ(renumbering.showReAssingIndexEditor(), count);
+        EXPECT_LE(db.environment.clockReads, 1);
+        for (const model::CBComic* comic : comics)
+            ASSERT_EQ(comic->valueForKey(u"LastEditDate").toDateTime(), db.environment.clock);
+        EXPECT_FALSE(db.context().hasChanges());
+    }
+}
+
 class CloudSyncTest : public ::testing::Test
 {
 protected:

@@ -245,7 +245,10 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         // Whoever writes the text (an undo step too), its folded copy follows.
         assign(&CBCollectible::m_searchTextFolded,
                m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText));
-    } else if (property.name != QLatin1String("SearchTextFolded")) {
+    } else if (property.name != QLatin1String("SearchTextFolded") &&
+               property.name != QLatin1String("LastEditDate")) {
+        // The edit date is in no search text: stamping many items (re-numbering them all, say)
+        // rebuilds only the texts of those whose searchable values changed.
         m_searchTextStale = true;
     }
     CBItem::didChange(property, oldValue);
@@ -814,9 +817,19 @@ void CBCollectible::setUDFXML(bool withSections)
 
 void CBCollectible::updateLastEditDate()
 {
-    const ModelEnvironment* env = environment();
-    assign(&CBCollectible::m_lastEditDate, env ? env->now() : QDateTime::currentDateTime());
+    updateLastEditDateTo(editTimeNow());
+}
+
+void CBCollectible::updateLastEditDateTo(const QDateTime& when)
+{
+    assign(&CBCollectible::m_lastEditDate, when);
     setDirty(true);
+}
+
+QDateTime CBCollectible::editTimeNow() const
+{
+    const ModelEnvironment* env = environment();
+    return env ? env->now() : QDateTime::currentDateTime();
 }
 
 QString CBCollectible::lastEditDateString() const

@@ -175,6 +175,10 @@ public:
     // The item's "Stories", for the product's items that have sections.
     QList<CBItem*> userDefinedSections() const override;
     void updateLastEditDate();
+    // Stamps the item as edited at `when`: a command editing many items reads the clock once.
+    void updateLastEditDateTo(const QDateTime& when);
+    // The time an edit made now is stamped with.
+    QDateTime editTimeNow() const;
     QString lastEditDateString() const;
     bool hasBeenChanged() const { return isInserted() || isUpdated(); }
 

@@ -196,11 +196,12 @@ void Store::configure(SqliteDatabase& db)
     // FULL: a save that reported success survives a power cut, not just a crash.
     db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA foreign_keys = ON");
-    // The window's saves touch thousands of items at once (a pick-list value merged or deleted,
-    // a field renamed on every comic). With SQLite's 2 MB cache their changed pages were written
-    // to the journal in mid-save and read back; as the background connections, 16 MB, filled only
-    // as pages are used.
-    db.exec("PRAGMA cache_size = -16384");
+    // The window's saves change thousands of items at once: re-numbering every comic, removing a
+    // selection, merging or deleting a pick-list value, renaming a field on every comic. With
+    // SQLite's 2 MB cache their changed pages were written out to the journal in mid-save and read
+    // back again, up to a third of such a save's time; 64 MB holds those of a removal of thousands
+    // or a re-numbering of tens of thousands of comics. The cache fills only as pages are used.
+    db.exec("PRAGMA cache_size = -65536");
     keepTemporaryDataInMemory(db);
 }
 

@@ -26,7 +26,8 @@ namespace
 class StoredComics
 {
 public:
-    explicit StoredComics(int count)
+    // `padding` characters lengthen each comic's notes.
+    explicit StoredComics(int count, int padding = 0)
     {
         Object* tag = CBItem::newObjectWithEntityName(u"Tag"_s, main());
         tag->setValueForKey(u"DisplayName"_s, Value(u"Shared"_s));
@@ -34,7 +35,8 @@ public:
             auto* comic =
                 dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
             comic->setTitle(u"Comic %1"_s.arg(i));
-            comic->setValueForKey(u"Notes"_s, Value(u"Notes of %1"_s.arg(i)));
+            comic->setValueForKey(u"Notes"_s,
+                                  Value(u"Notes of %1"_s.arg(i) + QString(padding, u'n')));
             comic->setValueForKey(u"Plot"_s, Value(u"Plot of %1"_s.arg(i)));
             comic->addToMany(*comic->propertyNamed(u"Tags"), tag);
         }
@@ -119,6 +121,34 @@ TEST(ManyComicsSave, ReadsInAFewQueriesAndStoresTheResult)
             EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic_tag"_s), u"0"_s);
             EXPECT_EQ(store.stored(u"SELECT DisplayName FROM lookup_value"_s), u"Shared"_s);
         }
+    }
+}
+
+// A save of thousands of changed or removed comics keeps their changed pages in memory until it
+// commits: pages written out to the journal in mid-save are read back and written again.
+TEST(ManyComicsSave, KeepsTheChangedPagesInMemoryUntilItCommits)
+{
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"renumber", Change::Renumber},
+        {"remove", Change::Remove},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // About 8 MB of rows: several times what a small page cache holds.
+        StoredComics store(2000, 4000);
+        int spilled = 0;
+        int highest = 0;
+        sqlite3_db_status(store.connection(), SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 1);
+        apply(c.change, store.comics, store.main());
+        ASSERT_TRUE(store.main().save());
+        sqlite3_db_status(store.connection(), SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highest, 0);
+        EXPECT_EQ(spilled, 0);
+        EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic"_s),
+                  c.change == Change::Remove ? u"0"_s : u"2000"_s);
     }
 }
 

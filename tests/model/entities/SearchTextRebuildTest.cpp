@@ -183,6 +183,37 @@ TEST_F(SearchTextRebuildTest, TheRebuildIsNoUndoStepOfItsOwn)
     EXPECT_FALSE(stored().first.contains(u"Quiet Harbour"_s));
 }
 
+// Stamping the edit date shows in no text: the save that stores it leaves the text as built,
+// while a change of the running number (which the text holds) rebuilds it.
+TEST_F(SearchTextRebuildTest, OnlyChangesThatShowInTheTextLeaveItToRebuild)
+{
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool rebuilds;
+    } cases[] = {
+        {"the edit date stamped", [&] { comic->updateLastEditDate(); }, false},
+        {"the edit date stamped at a given time",
+         [&] { comic->updateLastEditDateTo(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC)); },
+         false},
+        {"the running number", [&] { comic->setValueForKey(u"Index", Value(qint64(4711))); }, true},
+    };
+    // Already marked for the next sync, as every item edited since is: the mark is kept with the
+    // item's user-defined values, and a change of those rebuilds the text.
+    comic->setDirty(true);
+    ASSERT_TRUE(main().save());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(comic->isSearchTextStale());
+        c.change();
+        EXPECT_EQ(comic->isSearchTextStale(), c.rebuilds);
+        ASSERT_TRUE(main().save());
+        EXPECT_FALSE(comic->isSearchTextStale());
+        EXPECT_EQ(stored().first, comic->buildSearchText());
+    }
+    EXPECT_TRUE(stored().first.contains(u"4711"_s));
+}
+
 // A change that does not show in any text (a pick-list value's sort name) leaves the items that
 // use the value alone.
 TEST_F(SearchTextRebuildTest, AChangeThatShowsNowhereRebuildsNothing)

@@ -17,7 +17,11 @@ class FakeModelEnvironment : public ModelEnvironment
 public:
     QString imageFolder() const override { return images; }
     UndoSink* undoSink() const override { return undoEnabled ? &undo : nullptr; }
-    QDateTime now() const override { return clock; }
+    QDateTime now() const override
+    {
+        ++clockReads;
+        return clock;
+    }
     std::uint32_t random(std::uint32_t bound) override
     {
         const std::uint32_t value = randomSequence.isEmpty()
@@ -41,6 +45,8 @@ public:
     mutable RecordingUndoSink undo;
     bool undoEnabled = true;
     QDateTime clock = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    // How often the clock was read.
+    mutable int clockReads = 0;
     QList<std::uint32_t> randomSequence;
     QLocale localeValue{QLocale::English, QLocale::UnitedStates};
     QHash<QString, QVariant> defaults;
