@@ -78,8 +78,15 @@ model::Migrations documentMigrations(const model::Schema& schema)
     const QStringList indexed = SearchTextIndex::tablesWithSearchText(schema);
     migrations.add(
         4, [indexed](model::SqliteDatabase& db) { SearchTextIndex::indexAtSaves(db, indexed); });
+    // A large save leaves the index to the store's worker.
     migrations.addSaveUpkeep(
-        [indexed](model::SqliteDatabase& db) { SearchTextIndex::applyPending(db, indexed); });
+        {[indexed](model::SqliteDatabase& db) {
+             return SearchTextIndex::applyPending(db, indexed);
+         },
+         [indexed](const model::SqliteDatabase& db) {
+             return SearchTextIndex::hasPending(db, indexed);
+         },
+         [indexed](model::SqliteDatabase& db) { SearchTextIndex::applyPendingStep(db, indexed); }});
     return migrations;
 }
 

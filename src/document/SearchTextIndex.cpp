@@ -5,6 +5,9 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace cv::document::SearchTextIndex
 {
 
@@ -102,23 +105,54 @@ void markInsteadOfIndexing(model::SqliteDatabase& db, const QString& table)
                 .arg(index, column, table, markRow(pending, "old", "1", oldText)));
 }
 
-void applyPendingOf(model::SqliteDatabase& db, const QString& table)
+// The noted rows of `table`, counted up to `limit`.
+qint64 notedRows(const model::SqliteDatabase& db, const QString& table, qint64 limit)
+{
+    model::SqliteStatement count(
+        db, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"%1\" LIMIT ?)")
+                .arg(pendingTable(table)));
+    count.bind(1, limit);
+    return count.step() ? count.int64(0) : 0;
+}
+
+// Brings the entries of the noted rows up to `lastRow` up to date and forgets their notes. Runs
+// inside a write transaction, so no other connection notes a row in between: a row noted once
+// more before this (changed again, or removed) kept its first note, which names the entry the
+// index holds, and takes its text as it is now.
+void applyNotedUpTo(model::SqliteDatabase& db, const QString& table, qint64 lastRow)
 {
     const QString pending = pendingTable(table);
-    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"%1\")")
-                      .arg(pending)
-                      .toUtf8()
-                      .constData()) == 0)
-        return; // nothing searchable changed: the index is not even opened for writing
     // One statement, in ascending rows with an item's old entry before its new one: the index
-    // writes to disk whenever a row comes out of order, so this way it takes every change of
-    // the save in one write.
-    run(db, QStringLiteral("INSERT INTO \"%1\"(\"%1\", rowid, \"%2\") SELECT command, id, text "
+    // writes to disk whenever a row comes out of order, so this way it takes all these changes
+    // in one write.
+    model::SqliteStatement apply(
+        db, QStringLiteral("INSERT INTO \"%1\"(\"%1\", rowid, \"%2\") SELECT command, id, text "
                            "FROM (SELECT 'delete' AS command, id, old AS text, 0 AS step FROM "
-                           "\"%3\" WHERE indexed UNION ALL SELECT NULL, t.id, t.\"%2\", 1 FROM "
-                           "\"%3\" p JOIN \"%4\" t ON t.id = p.id) ORDER BY id, step")
+                           "\"%3\" WHERE indexed AND id <= ?1 UNION ALL SELECT NULL, t.id, "
+                           "t.\"%2\", 1 FROM \"%3\" p JOIN \"%4\" t ON t.id = p.id WHERE p.id <= "
+                           "?1) ORDER BY id, step")
                 .arg(indexTable(table), QLatin1String(kFoldedColumn), pending, table));
-    run(db, QStringLiteral("DELETE FROM \"%1\"").arg(pending));
+    apply.bind(1, lastRow).run();
+    model::SqliteStatement forget(db,
+                                  QStringLiteral("DELETE FROM \"%1\" WHERE id <= ?").arg(pending));
+    forget.bind(1, lastRow).run();
+}
+
+void applyAllNoted(model::SqliteDatabase& db, const QString& table)
+{
+    if (notedRows(db, table, 1) == 0)
+        return; // nothing searchable changed: the index is not even opened for writing
+    applyNotedUpTo(db, table, std::numeric_limits<qint64>::max());
+}
+
+// The last of the first `rows` noted rows of `table`.
+qint64 lastOfFirstNoted(const model::SqliteDatabase& db, const QString& table, int rows)
+{
+    model::SqliteStatement last(
+        db, QStringLiteral("SELECT max(id) FROM (SELECT id FROM \"%1\" ORDER BY id LIMIT ?)")
+                .arg(pendingTable(table)));
+    last.bind(1, qint64(rows));
+    return last.step() ? last.int64(0) : 0;
 }
 
 } // namespace
@@ -147,10 +181,32 @@ void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables)
         markInsteadOfIndexing(db, table);
 }
 
-void applyPending(model::SqliteDatabase& db, const QStringList& tables)
+bool applyPending(model::SqliteDatabase& db, const QStringList& tables)
 {
+    qint64 noted = 0;
     for (const QString& table : tables)
-        applyPendingOf(db, table);
+        noted += notedRows(db, table, kIndexedAtSave + 1 - noted);
+    if (noted > kIndexedAtSave)
+        return true;
+    for (const QString& table : tables)
+        applyAllNoted(db, table);
+    return false;
+}
+
+bool hasPending(const model::SqliteDatabase& db, const QStringList& tables)
+{
+    return std::any_of(tables.begin(), tables.end(),
+                       [&db](const QString& table) { return notedRows(db, table, 1) > 0; });
+}
+
+void applyPendingStep(model::SqliteDatabase& db, const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        if (notedRows(db, table, 1) > 0) {
+            applyNotedUpTo(db, table, lastOfFirstNoted(db, table, kIndexedPerStep));
+            return;
+        }
+    }
 }
 
 bool isInstalled(const model::SqliteDatabase& db, const QString& table)

@@ -1,7 +1,9 @@
 // The quick search over the store's index of search texts: it answers what comparing every
 // stored text in memory answers (case and accents ignored, short texts and quotes too), sees the
 // main context's unsaved edits, follows what other contexts save, and a store of the older
-// layout gets the index with its texts when it opens.
+// layout gets the index with its texts when it opens. A save of many changed comics leaves their
+// index entries to the store's worker, and the search stays right before, while and after it
+// catches up, whatever the main context saves meanwhile and however the session ends.
 
 #include "DocumentTestSupport.h"
 
@@ -19,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace cv::document
@@ -103,6 +107,48 @@ protected:
             "INSERT INTO comic_search(comic_search, rank) VALUES ('automerge', 0)");
         store->mainConnection().exec(
             "INSERT INTO comic_search(comic_search, rank) VALUES ('crisismerge', 1000)");
+    }
+
+    qint64 noted()
+    {
+        return store->mainConnection().scalar("SELECT count(*) FROM comic_search_pending");
+    }
+    // Waits for the store's worker to have indexed every noted row.
+    bool caughtUp()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (noted() > 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // From now on counts the noted rows that the main connection (its saves) indexes; the
+    // worker's connection does not see this temporary trigger.
+    void countIndexedBySaves()
+    {
+        model::SqliteDatabase& db = store->mainConnection();
+        db.exec("CREATE TEMP TABLE indexed_by_saves(id INTEGER)");
+        db.exec("CREATE TEMP TRIGGER count_indexed AFTER DELETE ON main.comic_search_pending "
+                "BEGIN INSERT INTO indexed_by_saves VALUES (old.id); END");
+    }
+    qint64 indexedBySaves()
+    {
+        return store->mainConnection().scalar("SELECT count(*) FROM temp.indexed_by_saves");
+    }
+    std::vector<model::CBComic*> addComics(int count, const QString& title)
+    {
+        std::vector<model::CBComic*> comics;
+        for (int i = 0; i < count; ++i)
+            comics.push_back(addComic(*main, title.arg(i)));
+        return comics;
+    }
+    static void retitle(const std::vector<model::CBComic*>& comics, const QString& from,
+                        const QString& to)
+    {
+        for (model::CBComic* comic : comics)
+            comic->setTitle(comic->valueForKey(u"Title").toString().replace(from, to));
     }
 
     QString path = test::freshFolder(u"quicksearch"_s) + u"/Comic_data"_s;
@@ -342,6 +388,133 @@ TEST_F(QuickSearchTest, ASaveWritesTheIndexOnceWhateverItChanges)
         EXPECT_EQ(quickSearch(u"harbour"_s), comparedInMemory(u"harbour"_s));
         EXPECT_EQ(quickSearch(u"lantern"_s), comparedInMemory(u"lantern"_s));
     }
+}
+
+} // namespace
+} // namespace cv::document
+
+namespace cv::document
+{
+namespace
+{
+
+// A save indexes the comics it changed itself while they are few, so ordinary edits are in the
+// index when the save returns; a larger one leaves them all to the worker. The quick search
+// answers the same either way, at once and after the worker caught up.
+TEST_F(QuickSearchTest, ALargeSaveLeavesItsIndexEntriesToTheWorker)
+{
+    const struct {
+        int changed;
+        qint64 indexedBySave;
+    } cases[] = {
+        {1, 1},
+        {SearchTextIndex::kIndexedAtSave, SearchTextIndex::kIndexedAtSave},
+        {SearchTextIndex::kIndexedAtSave + 1, 0},
+        {3 * SearchTextIndex::kIndexedAtSave, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed);
+        path = test::freshFolder(u"quicksearch-large"_s) + u"/Comic_data"_s;
+        open();
+        const std::vector<model::CBComic*> comics = addComics(c.changed, u"Harbour %1 Keep"_s);
+        addComic(*main, u"Harbour Unchanged"_s);
+        ASSERT_TRUE(main->save());
+        ASSERT_TRUE(caughtUp());
+        countIndexedBySaves();
+
+        retitle(comics, u"Harbour"_s, u"Lantern"_s);
+        ASSERT_TRUE(main->save());
+        EXPECT_EQ(indexedBySaves(), c.indexedBySave);
+        const int changed = c.changed;
+        for (const char* when : {"before the worker caught up", "after"}) {
+            SCOPED_TRACE(when);
+            const struct {
+                const char16_t* typed;
+                int found;
+            } searches[] = {{u"harbour", 1}, {u"lantern", changed}, {u"keep", changed}};
+            for (const auto& search : searches) {
+                const QString typed = QString::fromUtf16(search.typed);
+                SCOPED_TRACE(typed.toStdString());
+                const QStringList found = quickSearch(typed);
+                EXPECT_EQ(found.size(), search.found);
+                EXPECT_EQ(found, comparedInMemory(typed));
+            }
+            ASSERT_TRUE(caughtUp());
+        }
+        EXPECT_EQ(indexedBySaves(), c.indexedBySave);
+        expectIndexSound();
+    }
+}
+
+// The main context saves while the worker indexes a large save in steps: comics it indexed
+// already and comics still noted change again, some are removed, some added. Every save
+// succeeds, every search answers what the texts hold, and the index ends up exactly as they.
+TEST_F(QuickSearchTest, SavesWhileTheWorkerCatchesUpKeepTheSearchRight)
+{
+    const int count = 3 * SearchTextIndex::kIndexedAtSave;
+    std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+    ASSERT_TRUE(main->save());
+    ASSERT_TRUE(caughtUp());
+
+    retitle(comics, u"Harbour"_s, u"Lantern"_s);
+    ASSERT_TRUE(main->save());
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // The first rows (indexed early) and the last ones (indexed late) change again.
+        comics[round]->setTitle(u"Ferry %1"_s.arg(round));
+        comics[count - 1 - round]->setTitle(u"Ferry late %1"_s.arg(round));
+        comics[count / 2 + round]->setTitle(u"Lantern again %1"_s.arg(round));
+        main->deleteObject(*comics[count / 3 + round]);
+        addComic(*main, u"Harbour new %1"_s.arg(round));
+        ASSERT_TRUE(main->save());
+        for (const QString& typed : {u"ferry"_s, u"lantern"_s, u"harbour"_s, u"again"_s})
+            EXPECT_EQ(quickSearch(typed), comparedInMemory(typed)) << typed.toStdString();
+    }
+    ASSERT_TRUE(caughtUp());
+    expectIndexSound();
+    open();
+    EXPECT_EQ(quickSearch(u"ferry"_s).size(), 20);
+    EXPECT_EQ(quickSearch(u"harbour"_s).size(), 10);
+    EXPECT_EQ(quickSearch(u"lantern"_s).size(), count - 30);
+    for (const QString& typed : {u"ferry"_s, u"lantern"_s, u"harbour"_s, u"again"_s})
+        EXPECT_EQ(quickSearch(typed), comparedInMemory(typed)) << typed.toStdString();
+}
+
+// Notes a session left (it closed, quit or crashed before the worker caught up, or another
+// program wrote the store) are indexed after the next open; closing stops the worker, which
+// writes nothing after the store is gone.
+TEST_F(QuickSearchTest, NotesLeftByASessionAreIndexedAfterTheNextOpen)
+{
+    const int count = 3 * SearchTextIndex::kIndexedAtSave;
+    std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+    ASSERT_TRUE(main->save());
+    ASSERT_TRUE(caughtUp());
+    retitle(comics, u"Harbour"_s, u"Lantern"_s);
+    ASSERT_TRUE(main->save());
+    main.reset();
+    store.reset(); // closed while the worker is under way
+    const auto notedInFile = [this] {
+        model::SqliteDatabase db(path, model::SqliteDatabase::Mode::ReadOnly);
+        return db.scalar("SELECT count(*) FROM comic_search_pending");
+    };
+    const qint64 left = notedInFile();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(notedInFile(), left);
+
+    {
+        // Written by another program: a few notes, fewer than any save would leave.
+        model::SqliteDatabase db(path, model::SqliteDatabase::Mode::ReadWrite);
+        db.exec("UPDATE comic SET SearchText = 'Tide ' || id, SearchTextFolded = 'tide ' || id "
+                "WHERE id <= 3");
+    }
+    open();
+    EXPECT_EQ(quickSearch(u"tide"_s).size(), 3);
+    EXPECT_EQ(quickSearch(u"lantern"_s).size(), count - 3);
+    ASSERT_TRUE(caughtUp());
+    expectIndexSound();
+    EXPECT_EQ(quickSearch(u"tide"_s).size(), 3);
+    EXPECT_EQ(quickSearch(u"lantern"_s), comparedInMemory(u"lantern"_s));
+    EXPECT_TRUE(quickSearch(u"harbour"_s).isEmpty());
 }
 
 } // namespace

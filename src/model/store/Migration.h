@@ -29,9 +29,18 @@ public:
     // Runs the steps above the database's version; throws and leaves that step undone on failure.
     void run(SqliteDatabase& db) const;
 
-    // Work the latest layout needs at the end of every save, inside its transaction: what its
-    // triggers left for the save to finish in bulk.
-    using SaveUpkeep = std::function<void(SqliteDatabase&)>;
+    // Work the latest layout needs after every save: what its triggers left for the save to
+    // finish in bulk.
+    struct SaveUpkeep {
+        // Runs at the end of every save, inside its transaction. True when it left the work for
+        // later instead: too much of it to do inside the user's command.
+        std::function<bool(SqliteDatabase&)> atSave;
+        // Whether work is left for later: a large save's, or one a session did not finish.
+        std::function<bool(const SqliteDatabase&)> workLeft;
+        // A bounded piece of that work, in a transaction of its own on a worker's connection, so a
+        // save waits only a moment for it.
+        std::function<void(SqliteDatabase&)> laterStep;
+    };
     Migrations& addSaveUpkeep(SaveUpkeep upkeep);
     const std::vector<SaveUpkeep>& saveUpkeep() const { return m_saveUpkeep; }
 

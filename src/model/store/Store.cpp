@@ -1,5 +1,6 @@
 #include "model/store/Store.h"
 
+#include "model/store/BackgroundUpkeep.h"
 #include "model/store/JournalOwnerMark.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
@@ -98,6 +99,7 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
         store->m_unsettledOwner = unsettledOwner;
         if (pagesLeftToCheck)
             store->checkPagesAlongside();
+        store->takeUpLeftUpkeep(migrations.saveUpkeep());
         return store;
     } catch (const SqliteError& error) {
         throw fromSqlite(path, error);
@@ -147,6 +149,20 @@ void Store::checkPagesAlongside()
     });
 }
 
+void Store::takeUpLeftUpkeep(std::vector<Migrations::SaveUpkeep> upkeep)
+{
+    std::erase_if(upkeep, [](const Migrations::SaveUpkeep& each) { return !each.laterStep; });
+    if (upkeep.empty())
+        return;
+    // What a session before this one left undone (it quit or crashed half-way) is done now, as
+    // it would have been then.
+    const bool left = std::any_of(upkeep.begin(), upkeep.end(),
+                                  [this](const auto& each) { return each.workLeft(*m_main); });
+    m_laterUpkeep = std::make_unique<BackgroundUpkeep>(*this, std::move(upkeep));
+    if (left)
+        m_laterUpkeep->wake();
+}
+
 void Store::confirmIntact()
 {
     // Contexts of other threads save through their own connections and ask too.
@@ -180,6 +196,7 @@ void Store::confirmWritable()
 
 Store::~Store()
 {
+    m_laterUpkeep.reset(); // writes through a connection of its own
     if (m_intactCheck.valid())
         m_intactCheck.wait(); // its connection reads the file this one is about to fold back
     try {
@@ -243,10 +260,12 @@ qint64 Store::readHighWater(const SqliteDatabase& db, const QString& entity, con
     return std::max(persisted, highestStored);
 }
 
-void Store::finishSave(SqliteDatabase& db) const
+void Store::finishSave(SqliteDatabase& db)
 {
-    for (const Migrations::SaveUpkeep& upkeep : m_saveUpkeep)
-        upkeep(db);
+    for (const Migrations::SaveUpkeep& upkeep : m_saveUpkeep) {
+        if (upkeep.atSave(db) && m_laterUpkeep)
+            m_laterUpkeep->wake();
+    }
 }
 
 void Store::writeHighWater(SqliteDatabase& db) const

@@ -18,6 +18,7 @@
 namespace cv::model
 {
 
+class BackgroundUpkeep;
 class SqliteDatabase;
 class StoreObserver;
 struct SaveSummary;
@@ -68,7 +69,8 @@ public:
     // `schema` (or of an older version that `migrations` updates), sound and complete.
     static bool isStoreOf(const QString& path, const Schema& schema, const Migrations& migrations);
 
-    // Checkpoints the journal into the file and closes it; the contexts must be gone by then.
+    // Stops the upkeep left for later between two of its steps, checkpoints the journal into the
+    // file and closes it; the contexts must be gone by then.
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -90,8 +92,8 @@ public:
     // Raises the persisted marks to the numbers given so far; runs inside a save transaction.
     void writeHighWater(SqliteDatabase& db) const;
     // The upkeep the layout asks for at the end of every save; runs inside the save transaction,
-    // on the saving context's connection.
-    void finishSave(SqliteDatabase& db) const;
+    // on the saving context's connection. What it leaves for later is done on the store's worker.
+    void finishSave(SqliteDatabase& db);
 
     // A consistent copy of the live store (backups, Save As), written to path. It reads through
     // a connection of its own, opened on the calling thread, so it may run on a worker while the
@@ -109,6 +111,7 @@ private:
     static void checkFile(const QString& path);
     static void configure(SqliteDatabase& db);
     void checkPagesAlongside();
+    void takeUpLeftUpkeep(std::vector<Migrations::SaveUpkeep> upkeep);
 
     QString m_path;
     Schema m_schema;
@@ -123,6 +126,8 @@ private:
     // Under m_intactMutex: the session's owner number is in the header, or on its way.
     bool m_ownerStamped = false;
     std::optional<quint32> m_unsettledOwner;
+    // Null when the layout leaves nothing for later.
+    std::unique_ptr<BackgroundUpkeep> m_laterUpkeep;
 };
 
 // Receives the saves of the store's other contexts; called on the saving thread, so an observer

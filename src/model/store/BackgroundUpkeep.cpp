@@ -1,0 +1,81 @@
+#include "model/store/BackgroundUpkeep.h"
+
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteTransaction.h"
+#include "model/store/Store.h"
+
+#include <QtGlobal>
+
+#include <exception>
+#include <memory>
+
+namespace cv::model
+{
+
+BackgroundUpkeep::BackgroundUpkeep(Store& store, std::vector<Migrations::SaveUpkeep> upkeep)
+    : m_store(store)
+    , m_upkeep(std::move(upkeep))
+{
+}
+
+BackgroundUpkeep::~BackgroundUpkeep()
+{
+    if (m_thread.joinable()) {
+        m_thread.request_stop();
+        m_thread.join();
+    }
+}
+
+void BackgroundUpkeep::wake()
+{
+    const std::lock_guard lock(m_mutex);
+    m_wanted = true;
+    if (!m_thread.joinable())
+        m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
+    m_woken.notify_one();
+}
+
+void BackgroundUpkeep::run(const std::stop_token& stop)
+{
+    // Opened on this thread: SQLite connections are not shared between threads.
+    std::unique_ptr<SqliteDatabase> db;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_woken.wait(lock, stop, [this] { return m_wanted; }))
+                return;
+            m_wanted = false;
+        }
+        try {
+            if (!db)
+                db = m_store.openConnection();
+            catchUp(*db, stop);
+        } catch (const std::exception& failure) {
+            // The notes of the work stay in the store: the next save that leaves work, or the
+            // next open, takes them up again.
+            qWarning("Store upkeep stopped: %s", failure.what());
+        }
+    }
+}
+
+void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
+{
+    // A save wakes the worker before it commits: once its lock is free here, what it left is
+    // there to see.
+    SqliteTransaction(db).commit();
+    bool writable = false;
+    for (const Migrations::SaveUpkeep& upkeep : m_upkeep) {
+        while (!stop.stop_requested() && upkeep.workLeft(db)) {
+            // Like a save: nothing is written to a store whose pages are still being checked.
+            if (!writable) {
+                m_store.confirmWritable();
+                writable = true;
+            }
+            SqliteTransaction transaction(db);
+            upkeep.laterStep(db);
+            transaction.commit();
+        }
+    }
+}
+
+} // namespace cv::model

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/store/Migration.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+namespace cv::model
+{
+
+class SqliteDatabase;
+class Store;
+
+// Does the work saves left for later (Migrations::SaveUpkeep) on a thread of its own, through a
+// connection of its own, one bounded step per transaction, so the saves of the contexts go on
+// meanwhile. The thread starts at the first wake and stops between two steps when the object
+// goes; whatever is left then is taken up after the next open.
+class BackgroundUpkeep
+{
+public:
+    BackgroundUpkeep(Store& store, std::vector<Migrations::SaveUpkeep> upkeep);
+    // Waits for the step under way, if any: nothing is written after this returns.
+    ~BackgroundUpkeep();
+    BackgroundUpkeep(const BackgroundUpkeep&) = delete;
+    BackgroundUpkeep& operator=(const BackgroundUpkeep&) = delete;
+
+    // Asks for the work left to be done; any thread. A save that leaves work calls it before it
+    // commits: the worker's first step waits for that commit on the store's lock.
+    void wake();
+
+private:
+    void run(const std::stop_token& stop);
+    void catchUp(SqliteDatabase& db, const std::stop_token& stop);
+
+    Store& m_store;
+    const std::vector<Migrations::SaveUpkeep> m_upkeep;
+    std::mutex m_mutex;
+    std::condition_variable_any m_woken;
+    bool m_wanted = false;
+    // Last: stopped and joined before the members above go.
+    std::jthread m_thread;
+};
+
+} // namespace cv::model
