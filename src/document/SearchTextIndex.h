@@ -42,7 +42,7 @@ void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables);
 // second inside the user's command; this many take a few hundredths of one.
 inline constexpr int kIndexedAtSave = 2000;
 // The rows a step of the worker indexes in one transaction: a save waits for it that long.
-inline constexpr int kIndexedPerStep = 2000;
+inline constexpr int kIndexedPerStep = 4000;
 
 // Brings the indexes up to date with the items noted since, when they are at most
 // kIndexedAtSave; runs inside the save's transaction, so the index and the items commit or roll

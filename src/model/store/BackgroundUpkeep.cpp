@@ -58,6 +58,16 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
     }
 }
 
+bool BackgroundUpkeep::pause(const std::stop_token& stop)
+{
+    // A save that found the store locked by a step retries after a sleep of at most 100 ms
+    // (SQLite's busy handler): the lock stays free longer than that, or the worker's steps
+    // could follow each other so closely that the save never gets in before its timeout.
+    std::unique_lock lock(m_mutex);
+    m_woken.wait_for(lock, stop, kPause, [] { return false; });
+    return !stop.stop_requested();
+}
+
 void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
 {
     // A save wakes the worker before it commits: once its lock is free here, what it left is
@@ -74,6 +84,8 @@ void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
             SqliteTransaction transaction(db);
             upkeep.laterStep(db);
             transaction.commit();
+            if (!pause(stop))
+                return;
         }
     }
 }

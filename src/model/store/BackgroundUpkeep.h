@@ -2,6 +2,7 @@
 
 #include "model/store/Migration.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -34,6 +35,10 @@ public:
 private:
     void run(const std::stop_token& stop);
     void catchUp(SqliteDatabase& db, const std::stop_token& stop);
+    // False when the store closes meanwhile.
+    bool pause(const std::stop_token& stop);
+
+    static constexpr std::chrono::milliseconds kPause{120};
 
     Store& m_store;
     const std::vector<Migrations::SaveUpkeep> m_upkeep;
