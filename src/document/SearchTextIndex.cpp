@@ -124,14 +124,16 @@ void applyNotedUpTo(model::SqliteDatabase& db, const QString& table, qint64 last
     const QString pending = pendingTable(table);
     // One statement, in ascending rows with an item's old entry before its new one: the index
     // writes to disk whenever a row comes out of order, so this way it takes all these changes
-    // in one write.
+    // in one write. CROSS JOIN keeps the notes the outer loop: without statistics SQLite walked
+    // the whole item table instead, at every save.
     model::SqliteStatement apply(
-        db, QStringLiteral("INSERT INTO \"%1\"(\"%1\", rowid, \"%2\") SELECT command, id, text "
-                           "FROM (SELECT 'delete' AS command, id, old AS text, 0 AS step FROM "
-                           "\"%3\" WHERE indexed AND id <= ?1 UNION ALL SELECT NULL, t.id, "
-                           "t.\"%2\", 1 FROM \"%3\" p JOIN \"%4\" t ON t.id = p.id WHERE p.id <= "
-                           "?1) ORDER BY id, step")
-                .arg(indexTable(table), QLatin1String(kFoldedColumn), pending, table));
+        db,
+        QStringLiteral("INSERT INTO \"%1\"(\"%1\", rowid, \"%2\") SELECT command, id, text "
+                       "FROM (SELECT 'delete' AS command, id, old AS text, 0 AS step FROM "
+                       "\"%3\" WHERE indexed AND id <= ?1 UNION ALL SELECT NULL, t.id, "
+                       "t.\"%2\", 1 FROM \"%3\" p CROSS JOIN \"%4\" t ON t.id = p.id WHERE p.id <= "
+                       "?1) ORDER BY id, step")
+            .arg(indexTable(table), QLatin1String(kFoldedColumn), pending, table));
     apply.bind(1, lastRow).run();
     model::SqliteStatement forget(db,
                                   QStringLiteral("DELETE FROM \"%1\" WHERE id <= ?").arg(pending));
@@ -227,10 +229,12 @@ std::vector<qint64> rowsContaining(const model::SqliteDatabase& db, const QStrin
     QString sql;
     QString argument = foldedText;
     if (indexed) {
-        // Items changed since the index was last brought up to date (a write outside a save)
-        // are compared as they are stored now, the others found through the index.
+        // Items changed since the index was last brought up to date (by a large save the
+        // store's worker has not caught up with, or a write outside a save) are compared as they
+        // are stored now, the others found through the index. CROSS JOIN: the notes are the
+        // outer loop, or SQLite read every item at every search.
         sql = QStringLiteral("SELECT rowid FROM \"%1\" WHERE \"%1\" MATCH ?1 AND rowid NOT IN "
-                             "(SELECT id FROM \"%2\") UNION SELECT t.id FROM \"%2\" p JOIN "
+                             "(SELECT id FROM \"%2\") UNION SELECT t.id FROM \"%2\" p CROSS JOIN "
                              "\"%3\" t ON t.id = p.id WHERE instr(t.\"%4\", ?2) > 0")
                   .arg(indexTable(table), pendingTable(table), table, column);
         // One phrase: its trigrams in a row, which is the text itself.
