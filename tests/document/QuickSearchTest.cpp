@@ -480,6 +480,29 @@ TEST_F(QuickSearchTest, SavesWhileTheWorkerCatchesUpKeepTheSearchRight)
         EXPECT_EQ(quickSearch(typed), comparedInMemory(typed)) << typed.toStdString();
 }
 
+// A large save the store refuses leaves the items, their notes and the index as they were; the
+// worker it woke finds nothing to do.
+TEST_F(QuickSearchTest, ARefusedLargeSaveLeavesIndexAndNotesAsTheyWere)
+{
+    const int count = 2 * SearchTextIndex::kIndexedAtSave;
+    std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+    ASSERT_TRUE(main->save());
+    ASSERT_TRUE(caughtUp());
+    store->mainConnection().exec(
+        "CREATE TRIGGER refuse AFTER DELETE ON comic BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    retitle(comics, u"Harbour"_s, u"Lantern"_s);
+    main->deleteObject(*comics.front());
+    ASSERT_FALSE(main->save());
+    EXPECT_EQ(noted(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(noted(), 0);
+    expectIndexSound();
+    const model::SqliteDatabase& db = store->mainConnection();
+    EXPECT_EQ(SearchTextIndex::rowsContaining(db, u"comic"_s, u"harbour"_s).size(), size_t(count));
+    EXPECT_TRUE(SearchTextIndex::rowsContaining(db, u"comic"_s, u"lantern"_s).empty());
+}
+
 // Notes a session left (it closed, quit or crashed before the worker caught up, or another
 // program wrote the store) are indexed after the next open; closing stops the worker, which
 // writes nothing after the store is gone.
