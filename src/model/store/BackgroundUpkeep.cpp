@@ -70,17 +70,13 @@ bool BackgroundUpkeep::pause(const std::stop_token& stop)
 
 void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
 {
+    // Like a save: nothing is written to a store whose pages are still being checked.
+    m_store.confirmWritable();
     // A save wakes the worker before it commits: once its lock is free here, what it left is
     // there to see.
     SqliteTransaction(db).commit();
-    bool writable = false;
     for (const Migrations::SaveUpkeep& upkeep : m_upkeep) {
         while (!stop.stop_requested() && upkeep.workLeft(db)) {
-            // Like a save: nothing is written to a store whose pages are still being checked.
-            if (!writable) {
-                m_store.confirmWritable();
-                writable = true;
-            }
             SqliteTransaction transaction(db);
             upkeep.laterStep(db);
             transaction.commit();
