@@ -14,6 +14,7 @@
 #include "model/store/SqliteDatabase.h"
 #include "support/folders/MapPreferenceStore.h"
 #include "support/model/SelectCounter.h"
+#include "support/model/WriteCounter.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
@@ -296,9 +297,11 @@ TEST_F(UserDefinedFieldsWindowTest, ARenameOverManyItemsReadsTheirTextsInAFewQue
 
 TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTextsRebuilt)
 {
-    // A renamed field changes no value, so no item's search text is built again, however many
-    // items hold it. A deleted field takes its values out of the texts of the items that had
-    // one, and only of theirs.
+    // A renamed field changes no value, so no item's search text is built again and no long
+    // text is read, however many items hold it. A deleted field takes its values out of the
+    // texts of the items that had one, and only of theirs, reading their long texts at once.
+    // How the save reads the long texts of many items in one query.
+    static const QByteArray kLongTextsRead = "SELECT t.id, t.";
     const QString note = field(u"Note"_s, Text);
     const QString gone = field(u"Gone"_s, Text);
     std::vector<model::CBComic*> comics;
@@ -326,7 +329,12 @@ TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTex
         w->setObjectValue(rowOf(*w, name), Column::Name, renamed);
         name = renamed;
         staleAtSave = -1;
-        ASSERT_TRUE(w->saveUserDefinedFields());
+        {
+            const test::WriteCounter reads(store.main().store().mainConnection().handle(),
+                                           {kLongTextsRead});
+            ASSERT_TRUE(w->saveUserDefinedFields());
+            EXPECT_EQ(reads.runs(kLongTextsRead), 0);
+        }
         EXPECT_EQ(staleAtSave, 0);
         for (int i = 0; i < size; ++i) {
             model::CBComic* comic = comics[size_t(i)];
@@ -341,7 +349,12 @@ TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTex
     alerts.answerNext(0); // Yes
     ASSERT_TRUE(w->shouldSaveUserDefinedFields());
     staleAtSave = -1;
-    ASSERT_TRUE(w->saveUserDefinedFields());
+    {
+        const test::WriteCounter reads(store.main().store().mainConnection().handle(),
+                                       {kLongTextsRead});
+        ASSERT_TRUE(w->saveUserDefinedFields());
+        EXPECT_EQ(reads.runs(kLongTextsRead), 1);
+    }
     EXPECT_EQ(staleAtSave, int(comics.size()) / 2);
     for (size_t i = 0; i < comics.size(); ++i) {
         EXPECT_FALSE(comics[i]->SearchText().contains(u"gone %1"_s.arg(i)));
