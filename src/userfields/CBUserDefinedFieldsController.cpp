@@ -536,6 +536,11 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
         QStringList deletedKeys;
         for (size_t i : lists.deleted)
             deletedKeys.append(m_copies[i].metaKey);
+        // The fields whose values an item may lose or convert; the others were only renamed.
+        QStringList valueKeys = deletedKeys;
+        for (const std::vector<size_t>* list : {&lists.typeChanges, &lists.listChanges})
+            for (size_t i : *list)
+                valueKeys.append(m_copies[i].metaKey);
         const model::FetchResult fetched = context.fetch({m_setup.itemName});
         items = fetched.objects.size();
         StepReporter progress(m_progress, items);
@@ -546,6 +551,11 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
             if (!item || !item->userDefinedValues().holdsValueForAnyOf(changedKeys))
                 continue;
             model::ItemUserDefinedValues& values = item->userDefinedValues();
+            if (!values.holdsValueForAnyOf(valueKeys)) {
+                // Only names changed: the item's search text holds the same values as before.
+                item->storeRenamedUserDefinedValues();
+                continue;
+            }
             if (!deletedKeys.isEmpty())
                 values.removeUserDefinedValuesFromFieldList(deletedKeys);
             for (size_t i : lists.listChanges)

@@ -6,6 +6,7 @@
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
+#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
@@ -141,6 +142,35 @@ protected:
         ASSERT_EQ(selected, names.size());
     }
 
+    // Database > Edit Pick Lists..., the Genre list, then Many merged into Other (answered
+    // "Yes") or Other deleted (answered "Yes"), then the manager's OK.
+    void mergeOrDelete(bool merge)
+    {
+        QAction* item = parts.commands->menuBar().actionFor(
+            QString::fromLatin1(Commands::kEditItemLookupLists));
+        ASSERT_NE(item, nullptr);
+        alerts.answerNext(merge ? 0 : 1);
+        auto answer = test::onNextModal([&](QWidget& shown) {
+            auto* manager = qobject_cast<userfields::LookupItemList*>(&shown);
+            ASSERT_NE(manager, nullptr);
+            if (merge) {
+                selectGenres(*manager, {u"Many"_s, u"Other"_s});
+                QAction* into = nullptr;
+                for (QAction* action : manager->mergeButton()->menu()->actions())
+                    if (action->text() == u"Other"_s)
+                        into = action;
+                ASSERT_NE(into, nullptr);
+                into->trigger();
+            } else {
+                selectGenres(*manager, {u"Other"_s});
+                QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+            }
+            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+    }
+
     QString metaKey;
 };
 
@@ -180,37 +210,10 @@ TEST_F(ManyComicsFieldsAndPickListsTest, ARenameReachesEveryComicWithABar)
 
 TEST_F(ManyComicsFieldsAndPickListsTest, MergeAndDeleteReachEveryComicWithABar)
 {
-    struct Case {
-        const char* name;
-        bool merge;
-        int yes; // the index of "Yes" in the question
-    };
-    for (const Case& c : {Case{"merge", true, 0}, Case{"delete", false, 1}}) {
-        SCOPED_TRACE(c.name);
-        QAction* item = parts.commands->menuBar().actionFor(
-            QString::fromLatin1(Commands::kEditItemLookupLists));
-        ASSERT_NE(item, nullptr);
+    for (const bool merge : {true, false}) {
+        SCOPED_TRACE(merge ? "merge" : "delete");
         const ShownWatcher bar(u"pickListProgress"_s);
-        alerts.answerNext(c.yes);
-        auto answer = test::onNextModal([&](QWidget& shown) {
-            auto* manager = qobject_cast<userfields::LookupItemList*>(&shown);
-            ASSERT_NE(manager, nullptr);
-            if (c.merge) {
-                selectGenres(*manager, {u"Many"_s, u"Other"_s});
-                QAction* into = nullptr;
-                for (QAction* action : manager->mergeButton()->menu()->actions())
-                    if (action->text() == u"Other"_s)
-                        into = action;
-                ASSERT_NE(into, nullptr);
-                into->trigger();
-            } else {
-                selectGenres(*manager, {u"Other"_s});
-                QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
-            }
-            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
-        });
-        item->trigger();
-        ASSERT_TRUE(answer->ran());
+        mergeOrDelete(merge);
         EXPECT_TRUE(bar.shown());
         EXPECT_FALSE(session.context()->hasChanges());
         // Merged: every comic holds Other instead of Many. Deleted: Other is gone from all.
@@ -218,8 +221,32 @@ TEST_F(ManyComicsFieldsAndPickListsTest, MergeAndDeleteReachEveryComicWithABar)
             QStringList genres;
             for (model::Reflectable* genre : comic.valueForKey(u"Genres").toObjects())
                 genres << genre->valueForKey(u"DisplayName").toString();
-            EXPECT_EQ(genres, c.merge ? QStringList{u"Other"_s} : QStringList()) << number;
+            EXPECT_EQ(genres, merge ? QStringList{u"Other"_s} : QStringList()) << number;
             EXPECT_TRUE(comic.getDirty()) << number;
+        });
+    }
+}
+
+TEST_F(ManyComicsFieldsAndPickListsTest,
+       MergeAndDeleteRebuildTheFoldersOnceAndSearchFindsTheNewValue)
+{
+    // The folders are grouped by something other than genres: deleting a genre leaves the tree
+    // as it is until the manager closes, and closing rebuilds it once.
+    for (const bool merge : {true, false}) {
+        SCOPED_TRACE(merge ? "merge" : "delete");
+        int rebuilds = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&lists().folders(), &mainwindow::FolderPanelController::treeRebuilt,
+                             [&rebuilds] { ++rebuilds; });
+        mergeOrDelete(merge);
+        QTest::qWait(20);
+        QObject::disconnect(counting);
+        EXPECT_EQ(rebuilds, 1);
+        // The comics' search texts name the genre they hold now, and not the one they lost.
+        forEachStoredComic([&](model::CBCollectible& comic, int number) {
+            const QStringList lines = comic.SearchText().split(u'\n');
+            EXPECT_FALSE(lines.contains(u"Many"_s)) << number;
+            EXPECT_EQ(lines.contains(u"Other"_s), merge) << number;
         });
     }
 }

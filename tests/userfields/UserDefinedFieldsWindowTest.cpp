@@ -14,9 +14,13 @@
 #include "model/store/SqliteDatabase.h"
 #include "support/folders/MapPreferenceStore.h"
 #include "support/model/SelectCounter.h"
+#include "support/model/WriteCounter.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace cv::userfields
 {
@@ -62,6 +66,8 @@ protected:
         };
         setup.saveDocument = [this] {
             ++saves;
+            if (beforeSave)
+                beforeSave();
             return store.main().save();
         };
         auto w = std::make_unique<CBUserDefinedFieldsController>(setup);
@@ -92,6 +98,7 @@ protected:
     QStringList checkboxAsked;
     CheckboxAnswer checkboxAnswer{true, false};
     int saves = 0;
+    std::function<void()> beforeSave;
 };
 
 TEST_F(UserDefinedFieldsWindowTest, TheOutlineGroupsByListsAndAddsIntoTheSelectedGroup)
@@ -285,6 +292,73 @@ TEST_F(UserDefinedFieldsWindowTest, ARenameOverManyItemsReadsTheirTextsInAFewQue
         EXPECT_TRUE(comic->storedUserDefinedValuesText().contains(u"<label>Remark</label>"_s));
         EXPECT_TRUE(comic->SearchText().contains(u"value %1"_s.arg(i)));
         EXPECT_TRUE(comic->SearchText().contains(u"A long plot %1"_s.arg(i)));
+    }
+}
+
+TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTextsRebuilt)
+{
+    // A renamed field changes no value, so no item's search text is built again and no long
+    // text is read, however many items hold it. A deleted field takes its values out of the
+    // texts of the items that had one, and only of theirs, reading their long texts at once.
+    // How the save reads the long texts of many items in one query.
+    static const QByteArray kLongTextsRead = "SELECT t.id, t.";
+    const QString note = field(u"Note"_s, Text);
+    const QString gone = field(u"Gone"_s, Text);
+    std::vector<model::CBComic*> comics;
+    int staleAtSave = -1;
+    beforeSave = [&] {
+        staleAtSave = int(std::count_if(comics.begin(), comics.end(),
+                                        [](model::CBComic* c) { return c->isSearchTextStale(); }));
+    };
+    QString name = u"Note"_s;
+    for (const int size : {4, 16}) {
+        SCOPED_TRACE(size);
+        for (int i = int(comics.size()); i < size; ++i) {
+            model::CBComic* comic = store.comic(u"Comic %1"_s.arg(i));
+            comic->userDefinedValues().addUserDefinedValue(model::Value(u"note %1"_s.arg(i)),
+                                                           def(note));
+            if (i % 2 == 0)
+                comic->userDefinedValues().addUserDefinedValue(model::Value(u"gone %1"_s.arg(i)),
+                                                               def(gone));
+            comic->setUDFXML(true);
+            comics.push_back(comic);
+        }
+        ASSERT_TRUE(store.main().save());
+        auto w = window();
+        const QString renamed = u"Remark %1"_s.arg(size);
+        w->setObjectValue(rowOf(*w, name), Column::Name, renamed);
+        name = renamed;
+        staleAtSave = -1;
+        {
+            const test::WriteCounter reads(store.main().store().mainConnection().handle(),
+                                           {kLongTextsRead});
+            ASSERT_TRUE(w->saveUserDefinedFields());
+            EXPECT_EQ(reads.runs(kLongTextsRead), 0);
+        }
+        EXPECT_EQ(staleAtSave, 0);
+        for (int i = 0; i < size; ++i) {
+            model::CBComic* comic = comics[size_t(i)];
+            EXPECT_TRUE(
+                comic->storedUserDefinedValuesText().contains(u"<label>%1</label>"_s.arg(renamed)));
+            EXPECT_TRUE(comic->SearchText().contains(u"note %1"_s.arg(i)));
+        }
+    }
+
+    auto w = window();
+    w->removeField(rowOf(*w, u"Gone"_s));
+    alerts.answerNext(0); // Yes
+    ASSERT_TRUE(w->shouldSaveUserDefinedFields());
+    staleAtSave = -1;
+    {
+        const test::WriteCounter reads(store.main().store().mainConnection().handle(),
+                                       {kLongTextsRead});
+        ASSERT_TRUE(w->saveUserDefinedFields());
+        EXPECT_EQ(reads.runs(kLongTextsRead), 1);
+    }
+    EXPECT_EQ(staleAtSave, int(comics.size()) / 2);
+    for (size_t i = 0; i < comics.size(); ++i) {
+        EXPECT_FALSE(comics[i]->SearchText().contains(u"gone %1"_s.arg(i)));
+        EXPECT_TRUE(comics[i]->SearchText().contains(u"note %1"_s.arg(i)));
     }
 }
 

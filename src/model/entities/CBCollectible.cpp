@@ -815,6 +815,13 @@ void CBCollectible::setUDFXML(bool withSections)
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
 }
 
+void CBCollectible::storeRenamedUserDefinedValues()
+{
+    const bool stale = m_searchTextStale;
+    setUDFXML(true);
+    m_searchTextStale = stale;
+}
+
 void CBCollectible::updateLastEditDate()
 {
     updateLastEditDateTo(editTimeNow());

@@ -167,6 +167,9 @@ public:
     void setScaledImageSize(qint64 size);
     void loadFromUDFXML() override;
     void setUDFXML(bool withSections = false) override;
+    // Stores the values (and its sections') again after their fields were only renamed: a
+    // field's name is in no search text, so the item's text stays as it was built.
+    void storeRenamedUserDefinedValues();
     // A duplicate's own copy of the source's user-defined values (fields that still exist).
     void duplicateUserDefinedValues(const CBCollectible& source);
     // A new item gets the default value of every user-defined field it has no value for.

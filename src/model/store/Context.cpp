@@ -439,6 +439,8 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     const QString column = mapping->columnOf(property);
     if (column.isEmpty())
         return;
+    if (!m_longTextsOnFirstRead.empty())
+        prefetchLongTextsOf(std::exchange(m_longTextsOnFirstRead, {}));
     StatementUse statement = m_db.cached(
         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
     statement->bind(1, object.objectID().row);

@@ -384,6 +384,9 @@ private:
     // The objects' willSave hooks run: what they change follows from the changes being saved
     // (search texts, cleared date parts) and is no step of its own to undo.
     bool m_runningSaveHooks = false;
+    // The objects being saved while their hooks run: the first long text a hook reads brings
+    // those of them all in one query, and a save whose hooks read none reads none.
+    std::vector<Object*> m_longTextsOnFirstRead;
 
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated

@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace cv::mainwindow
@@ -214,6 +216,33 @@ void DocumentLists::showAlone(const model::ObjectList& objects)
     m_statusLine->updateBottomTextField();
 }
 
+namespace
+{
+
+using IsGone = std::function<bool(const model::Reflectable*)>;
+
+bool anyGone(const model::ObjectList& objects, const IsGone& isGone)
+{
+    return std::any_of(objects.begin(), objects.end(), isGone);
+}
+
+// Whether the folders built so far hold a deleted object, as their own value or among their
+// items. A folder not built yet is made from the context when it is opened, and holds nothing.
+bool holdsGone(const CBFolder& folder, const IsGone& isGone)
+{
+    const model::Value& own = folder.folderItem();
+    if ((own.isObject() && isGone(own.toObject())) ||
+        (own.isCollection() && anyGone(own.toObjects(), isGone)))
+        return true;
+    if (anyGone(folder.rootItems(), isGone) || anyGone(folder.allRootItems(), isGone))
+        return true;
+    const auto& children = folder.childFolders();
+    return std::any_of(children.begin(), children.end(),
+                       [&isGone](const auto& child) { return holdsGone(*child, isGone); });
+}
+
+} // namespace
+
 void DocumentLists::contextChanged(const model::ChangeSet& changes)
 {
     if (changes.deleted.empty())
@@ -227,8 +256,12 @@ void DocumentLists::contextChanged(const model::ChangeSet& changes)
     if (m_shownAlone)
         m_shownAlone->removeIf(isGone);
     // The folders hold the items and their counts: a new tree lets go of the deleted ones, and
-    // the list, the details and the selection let go of them as it is rebuilt.
-    m_folders->reloadOutlineView();
+    // the list, the details and the selection let go of them as it is rebuilt. Objects that
+    // neither the tree nor the list holds (a pick-list value no folder is made of) leave them
+    // as they are: rebuilding the tree of a large collection takes a noticeable moment.
+    const CBFolder* root = m_folders->root();
+    if ((root && holdsGone(*root, isGone)) || anyGone(m_list->model().rows(), isGone))
+        m_folders->reloadOutlineView();
     if (m_keptSelection)
         m_keptSelection->items.removeIf(isGone);
     // The cover views drop what they showed; they read the rows again once the list is filled.
