@@ -1,5 +1,6 @@
 #include "exchange/CBXMLImport.h"
 
+#include "exchange/ImportEnvironment.h"
 #include "exchange/XMLItemReaders.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/XmlDocument.h"
@@ -63,6 +64,28 @@ CBXMLImport::CBXMLImport(model::Context& context, const CBApplicationDelegate& r
 CBXMLImport::~CBXMLImport()
 {
     forgetMatches();
+    restoreEnvironment();
+}
+
+void CBXMLImport::useImportEnvironment()
+{
+    model::ModelEnvironment* own = m_context.environment();
+    if (!own || m_environment)
+        return;
+    m_ownEnvironment = own;
+    m_environment = std::make_unique<ImportEnvironment>(*own);
+    m_context.setEnvironment(m_environment.get());
+}
+
+void CBXMLImport::restoreEnvironment()
+{
+    if (!m_environment)
+        return;
+    if (m_context.environment() == m_environment.get())
+        m_context.setEnvironment(m_ownEnvironment);
+    // Its end sends what the last batch posted.
+    m_environment.reset();
+    m_ownEnvironment = nullptr;
 }
 
 void CBXMLImport::rememberMatches()
@@ -233,6 +256,7 @@ void CBXMLImport::startImporting(quint64 count)
         [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
     m_pass = Pass::Importing;
     rememberMatches();
+    useImportEnvironment();
     QTimer::singleShot(0, this, &CBXMLImport::step);
 }
 
@@ -264,6 +288,14 @@ bool CBXMLImport::loadItem(const XmlParseResult& item)
 }
 
 bool CBXMLImport::saveBatch()
+{
+    const bool saved = writeBatch();
+    if (m_environment)
+        m_environment->nextBatch();
+    return saved;
+}
+
+bool CBXMLImport::writeBatch()
 {
     if (!m_context.hasChanges()) {
         m_imported += m_unsaved;
@@ -300,6 +332,7 @@ void CBXMLImport::finish(XMLImportOutcome outcome)
 {
     m_pass = Pass::Idle;
     forgetMatches();
+    restoreEnvironment();
     m_counter.reset();
     m_collector.reset();
     m_file.close();

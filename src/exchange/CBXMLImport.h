@@ -18,12 +18,14 @@ namespace cv::model
 {
 class Context;
 class MatchIndex;
+class ModelEnvironment;
 } // namespace cv::model
 
 namespace cv::exchange
 {
 
 class HardenedPushParser;
+class ImportEnvironment;
 class XMLItemCollector;
 class XMLItemCounter;
 
@@ -82,7 +84,9 @@ private:
     // Feeds chunks of the file to `parser` for a few milliseconds; true at the end of the file.
     bool feed(HardenedPushParser& parser);
     bool loadItem(const XmlParseResult& item);
+    // Saves what was read since the last save; the import environment moves to its next batch.
     bool saveBatch();
+    bool writeBatch();
     void startImporting(quint64 count);
     void fail(const QString& message);
     void finish(XMLImportOutcome outcome);
@@ -90,6 +94,9 @@ private:
     // context while it lasts, so that each is looked up in the store once.
     void rememberMatches();
     void forgetMatches();
+    // The items see the import's environment while the second pass runs (ImportEnvironment).
+    void useImportEnvironment();
+    void restoreEnvironment();
 
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
@@ -102,6 +109,8 @@ private:
     std::unique_ptr<XMLItemCounter> m_counter;
     std::unique_ptr<XMLItemCollector> m_collector;
     std::unique_ptr<model::MatchIndex> m_matches;
+    std::unique_ptr<ImportEnvironment> m_environment;
+    model::ModelEnvironment* m_ownEnvironment = nullptr; // the context's, while ours stands in
     quint64 m_total = 0;
     int m_processed = 0;
     int m_imported = 0;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace cv::test
@@ -30,6 +31,7 @@ struct DocumentHarness {
     QString support = freshFolder(QStringLiteral("support"));
     QString documents = freshFolder(QStringLiteral("documents"));
     QDateTime clock = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
+    std::atomic<int> clockReads = 0; // from any thread
 
     DocumentHarness()
     {
@@ -38,8 +40,10 @@ struct DocumentHarness {
 
     document::DocumentServices services()
     {
-        return {defaults, scheduler, notifications,           backups,
-                support,  documents, [this] { return clock; }};
+        return {defaults, scheduler, notifications, backups, support, documents, [this] {
+                    ++clockReads;
+                    return clock;
+                }};
     }
 
     std::unique_ptr<document::CBComicDocument> newDocument()

@@ -6,6 +6,7 @@
 
 #include "exchange/BackgroundXMLImport.h"
 #include "exchange/XMLExportController.h"
+#include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
@@ -101,6 +102,39 @@ TEST(BackgroundExchangeTest, ProgressReachesTheMainThreadAFewTimesASecond)
     EXPECT_EQ(run.messages.first(), u"Analyzing XML file"_s);
     EXPECT_EQ(run.messages.last(), u"Importing: %1 / %1"_s.arg(kComics));
     EXPECT_LT(run.messages.size(), kComics / 10);
+}
+
+// Every new item is dirty for sync and carries the time of its import; yet the main thread hears
+// of the dirty items, and the clock is read, once per saved batch, not once per item.
+TEST(BackgroundExchangeTest, TheSyncNoticeAndTheClockComeOncePerBatchNotPerItem)
+{
+    for (const int comics : {200, 1200}) {
+        SCOPED_TRACE(comics);
+        ExchangeFixture f;
+        const QString path = writeComics(comics);
+        int notices = 0;
+        const model::ObserverHandle observing = f.harness.notifications.addObserver(
+            QString(model::kCBDetermingSyncStatus),
+            [&notices](const model::Notification&) { ++notices; });
+        BackgroundXMLImport importer(f.context(), f.registry);
+        ImportRun run;
+        listen(importer, run);
+        const int readsBefore = f.harness.clockReads;
+        ASSERT_TRUE(importer.start(path, {}));
+        ASSERT_TRUE(test::waitUntil([&] { return run.outcome.has_value(); }));
+        const int reads = f.harness.clockReads - readsBefore;
+        test::waitUntil([&] { return notices > 0; });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(run.outcome->imported, comics);
+        const int batches = (comics + CBXMLImport::kSaveBatch - 1) / CBXMLImport::kSaveBatch;
+        EXPECT_GE(notices, 1);
+        EXPECT_LE(notices, batches);
+        EXPECT_LE(reads, batches + 1);
+        for (model::Object* comic : f.comicsByID()) {
+            EXPECT_EQ(comic->valueForKey(u"LastEditDate").toDateTime(), f.harness.clock);
+            EXPECT_TRUE(dynamic_cast<model::CBCollectible&>(*comic).getDirty());
+        }
+    }
 }
 
 // Cancel from the main thread, or the owner going mid-import (the window closes): the worker

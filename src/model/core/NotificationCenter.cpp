@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace cv::model
 {
 
@@ -36,7 +38,84 @@ void NotificationCenter::post(const Notification& notification)
         deliver(notification);
         return;
     }
+    if (!keep(notification))
+        queue(notification);
+}
+
+void NotificationCenter::queue(const Notification& notification)
+{
     sendToThreadOf(this, [this, notification] { deliver(notification); });
+}
+
+namespace
+{
+
+bool sameNotice(const Notification& a, const Notification& b)
+{
+    return a.name == b.name && a.sender == b.sender && a.userInfo == b.userInfo;
+}
+
+} // namespace
+
+bool NotificationCenter::keep(const Notification& notification)
+{
+    const std::lock_guard lock(m_heldMutex);
+    const QThread* here = QThread::currentThread();
+    const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                   [here](const Held& entry) { return entry.thread == here; });
+    if (held == m_held.end())
+        return false;
+    std::vector<Notification>& notices = held->notices;
+    if (std::none_of(notices.begin(), notices.end(),
+                     [&](const Notification& kept) { return sameNotice(kept, notification); }))
+        notices.push_back(notification);
+    return true;
+}
+
+void NotificationCenter::hold()
+{
+    if (QThread::currentThread() == thread())
+        return;
+    const std::lock_guard lock(m_heldMutex);
+    const QThread* here = QThread::currentThread();
+    if (std::none_of(m_held.begin(), m_held.end(),
+                     [here](const Held& entry) { return entry.thread == here; }))
+        m_held.push_back({here, {}});
+}
+
+void NotificationCenter::release()
+{
+    std::vector<Notification> notices;
+    {
+        const std::lock_guard lock(m_heldMutex);
+        const QThread* here = QThread::currentThread();
+        const auto held = std::find_if(m_held.begin(), m_held.end(),
+                                       [here](const Held& entry) { return entry.thread == here; });
+        if (held == m_held.end())
+            return;
+        notices.swap(held->notices);
+    }
+    for (const Notification& notification : notices)
+        queue(notification);
+}
+
+NotificationCenter::Hold::Hold(NotificationCenter& center)
+    : m_center(center)
+{
+    m_center.hold();
+}
+
+NotificationCenter::Hold::~Hold()
+{
+    m_center.release();
+    const std::lock_guard lock(m_center.m_heldMutex);
+    const QThread* here = QThread::currentThread();
+    std::erase_if(m_center.m_held, [here](const Held& entry) { return entry.thread == here; });
+}
+
+void NotificationCenter::Hold::flush()
+{
+    m_center.release();
 }
 
 void NotificationCenter::deliver(const Notification& notification)

@@ -8,6 +8,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
 
 namespace cv::model
 {
@@ -29,6 +33,24 @@ class NotificationCenter : public QObject
 public:
     using Observer = std::function<void(const Notification&)>;
 
+    // While a hold lasts on a thread other than the main thread, that thread's posts are kept
+    // instead of queued, each distinct notice once, and queued when the hold is flushed or ends:
+    // a long job that makes every item post the same notice wakes the main thread once per
+    // flush, not once per item. A hold on the main thread changes nothing (posts there are
+    // delivered at once). Made, flushed and ended on its own thread; one at a time per thread.
+    class Hold
+    {
+    public:
+        explicit Hold(NotificationCenter& center);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        void flush();
+
+    private:
+        NotificationCenter& m_center;
+    };
+
     explicit NotificationCenter(QObject* parent = nullptr);
     ~NotificationCenter() override;
 
@@ -46,9 +68,21 @@ private:
         Observer observer;
     };
 
+    struct Held {
+        const QThread* thread;
+        std::vector<Notification> notices;
+    };
+
     void deliver(const Notification& notification);
+    void queue(const Notification& notification);
+    // True when a hold of the calling thread kept the notification.
+    bool keep(const Notification& notification);
+    void hold();
+    void release();
 
     std::shared_ptr<ObserverList<Registration>> m_observers;
+    std::mutex m_heldMutex;
+    std::vector<Held> m_held; // one entry per thread holding
 };
 
 } // namespace cv::model

@@ -36,6 +36,41 @@ TEST(NotificationCenter, DeliversOnTheMainThreadAtOnceOrQueued)
     EXPECT_TRUE(other.received.empty());
 }
 
+// A worker that posts the same notice per item under a hold wakes the main thread once per
+// flush; distinct notices each arrive, in their order; the end of the hold sends what is left.
+TEST(NotificationCenter, AHoldSendsEachDistinctNoticeOncePerFlush)
+{
+    NotificationCenter center;
+    NotificationRecorder status(center, QStringLiteral("CBDetermingSyncStatus"));
+    NotificationRecorder other(center, QStringLiteral("Other"));
+    std::thread worker([&] {
+        NotificationCenter::Hold hold(center);
+        for (int i = 0; i < 500; ++i)
+            center.post(QStringLiteral("CBDetermingSyncStatus"), nullptr,
+                        {{QStringLiteral("object"), 0}});
+        center.post(QStringLiteral("Other"), nullptr, {{QStringLiteral("n"), 1}});
+        center.post(QStringLiteral("Other"), nullptr, {{QStringLiteral("n"), 2}});
+        hold.flush();
+        for (int i = 0; i < 500; ++i)
+            center.post(QStringLiteral("CBDetermingSyncStatus"), nullptr,
+                        {{QStringLiteral("object"), 0}});
+    });
+    worker.join();
+    QElapsedTimer timer;
+    timer.start();
+    while (status.received.size() < 2 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status.received.size(), 2U);
+    ASSERT_EQ(other.received.size(), 2U);
+    EXPECT_EQ(other.received[0].userInfo.value(QStringLiteral("n")).toInt(), 1);
+    EXPECT_EQ(other.received[1].userInfo.value(QStringLiteral("n")).toInt(), 2);
+    // On the main thread a hold changes nothing: posts are delivered at once.
+    NotificationCenter::Hold mainHold(center);
+    center.post(QStringLiteral("Other"));
+    EXPECT_EQ(other.received.size(), 3U);
+}
+
 TEST(NotificationCenter, SenderFilterAndRemovalDuringDelivery)
 {
     NotificationCenter center;
