@@ -154,3 +154,5 @@ bool ListFolderDrops::folderViewportEvent(QEvent* event)
 }
 
 } // namespace cv::app
+
+#include "moc_ListFolderDrops.cpp"

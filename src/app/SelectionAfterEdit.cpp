@@ -125,3 +125,5 @@ void SelectionAfterEdit::restore()
 }
 
 } // namespace cv::app
+
+#include "moc_SelectionAfterEdit.cpp"

@@ -223,3 +223,5 @@ void WindowSetMenus::statisticsFolderButtonDidClick(const QAction* item)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowSetMenus.cpp"

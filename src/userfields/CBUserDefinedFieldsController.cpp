@@ -598,3 +598,5 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBUserDefinedFieldsController.cpp"

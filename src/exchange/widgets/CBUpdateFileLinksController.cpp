@@ -370,3 +370,5 @@ void CBUpdateFileLinksController::endUpdate()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBUpdateFileLinksController.cpp"

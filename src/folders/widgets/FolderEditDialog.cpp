@@ -191,3 +191,5 @@ void FolderEditDialog::done(int code)
 }
 
 } // namespace cv
+
+#include "moc_FolderEditDialog.cpp"

@@ -50,3 +50,5 @@ void NotificationCenter::deliver(const Notification& notification)
 }
 
 } // namespace cv::model
+
+#include "moc_NotificationCenter.cpp"

@@ -74,3 +74,5 @@ bool AvahiServicePublisher::publish(const QString& name, const QString& type, qu
 }
 
 } // namespace cv::platform
+
+#include "moc_AvahiServicePublisher.cpp"

@@ -294,3 +294,5 @@ void DocumentLists::reloadOutlineView()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_DocumentLists.cpp"
