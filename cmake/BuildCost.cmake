@@ -4,7 +4,7 @@
 # a step).
 
 option(CV_UNITY "Compile each target's sources in batches (unity build)" ON)
-set(CV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one batch of a unity build")
+set(CV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources compiled together in one batch of a unity build")
 
 if(CV_UNITY)
     set(CMAKE_UNITY_BUILD ON)

@@ -2,100 +2,23 @@
 # with one of another unit of the same target. A new clash shows as a redefinition error; rename
 # the helper or add its file here.
 
-cv_unity_skip(cv_app
-    src/app/KeyEventFilter.cpp
-    src/app/SelectionAfterEdit.cpp
-    src/app/WindowPickLists.cpp
-    src/app/WindowSetMenus.cpp)
 cv_unity_skip(cv_document
     src/document/PreferenceKeys.cpp
     src/document/QuickSearch.cpp
     src/document/Renumbering.cpp)
-cv_unity_skip(cv_editing
-    src/editing/ProxyRows.cpp
-    src/editing/StoryListEditor.cpp)
-cv_unity_skip(cv_editing_widgets
-    src/editing/widgets/CBStoryPanel.cpp)
 cv_unity_skip(cv_exchange
     src/exchange/CBXMLWriter.cpp
     src/exchange/ExportJob.cpp
     src/exchange/ImageMove.cpp)
-cv_unity_skip(cv_exchange_widgets
-    src/exchange/widgets/CBUpdateFileLinksController.cpp)
-cv_unity_skip(cv_folders
-    src/folders/CBTableColumn.cpp
-    src/folders/CBTableColumnSet.cpp
-    src/folders/SearchTermMarker.cpp)
-cv_unity_skip(cv_folders_widgets
-    src/folders/widgets/FieldSelectionDialog.cpp
-    src/folders/widgets/FolderEditDialog.cpp)
-cv_unity_skip(cv_foundation
-    src/foundation/PropertyList.cpp
-    src/foundation/XmlDocument.cpp
-    src/foundation/XmlTreeBuilder.cpp
-    src/foundation/ZipExtract.cpp)
-cv_unity_skip(cv_mainwindow
-    src/mainwindow/status/StatusLineController.cpp)
-cv_unity_skip(cv_model_core
-    src/model/core/PredicateSql.cpp)
-cv_unity_skip(cv_model_entities
-    src/model/entities/CBCollectible.cpp
-    src/model/entities/CBCreator.cpp
-    src/model/entities/CBStory.cpp
-    src/model/entities/CBUserDefinedValue.cpp)
 cv_unity_skip(cv_model_store
     src/model/store/ContextSave.cpp)
-cv_unity_skip(cv_online
-    src/online/ReleaseListPresenter.cpp
-    src/online/SubmitController.cpp
-    src/online/UpdateAutomaticallyController.cpp)
-cv_unity_skip(cv_platform_avahi
-    src/platform/avahi/AvahiServicePublisher.cpp)
 cv_unity_skip(cv_userfields
     src/userfields/CBLoanManagerController.cpp)
-cv_unity_skip(test_app
-    tests/app/PrintListWindowTest.cpp
-    tests/app/StartWindowTest.cpp)
-cv_unity_skip(test_document
-    tests/document/DataSafetyTest.cpp
-    tests/document/NewDatabaseTest.cpp)
-cv_unity_skip(test_editing_widgets
-    tests/editing/widgets/PopupsTest.cpp
-    tests/editing/widgets/PreviousNextTest.cpp)
-cv_unity_skip(test_exchange
-    tests/exchange/OrphanImagesTest.cpp)
-cv_unity_skip(test_folders
-    tests/folders/FieldSelectionTest.cpp
-    tests/folders/FolderSetsTest.cpp
-    tests/folders/OlderSetEditorsTest.cpp
-    tests/folders/TemplateRegistryTest.cpp
-    tests/folders/UserDefinedFieldRemovalTest.cpp)
-cv_unity_skip(test_folders_widgets
-    tests/folders/widgets/WebEngineDetailsViewTest.cpp)
-cv_unity_skip(test_foundation
-    tests/foundation/MD5Test.cpp
-    tests/foundation/XmlDocumentTest.cpp
-    tests/foundation/ZipArchiveTest.cpp)
-cv_unity_skip(test_mainwindow
-    tests/mainwindow/menus/WindowMenusTest.cpp)
 cv_unity_skip(test_model
-    tests/model/entities/ValueTransformersTest.cpp
     tests/model/store/ChangeNotificationTest.cpp
     tests/model/store/ContextIdentityTest.cpp
     tests/model/store/ContextLifecycleTest.cpp
     tests/model/store/ContextPrefetchTest.cpp
     tests/model/store/ContextTest.cpp
     tests/model/store/FetchUnsavedTest.cpp
-    tests/model/store/StoreConcurrencyTest.cpp
-    tests/model/xml/ItemXmlRoundTripTest.cpp)
-cv_unity_skip(test_online
-    tests/online/BarcodeToDocumentTest.cpp)
-cv_unity_skip(test_online_widgets
-    tests/online/widgets/AddWindowScreenshots.cpp
-    tests/online/widgets/AddWindowTest.cpp
-    tests/online/widgets/PreviewTemplateFallbackTest.cpp
-    tests/online/widgets/QueueCommandsTest.cpp)
-cv_unity_skip(test_registry
-    tests/registry/FieldNamesTest.cpp)
-cv_unity_skip(test_ui
-    tests/ui/WindowControllerTest.cpp)
+    tests/model/store/StoreConcurrencyTest.cpp)

@@ -19,6 +19,10 @@ inline constexpr char kCheckForOldAddUpdateSettingsDone[] = "kCheckForOldAddUpda
 inline constexpr char kCheckForOldBackCoverSettingsDone[] = "kCheckForOldBackCoverSettingsDone";
 inline constexpr char kDownloadBackCover[] = "kSearchPreferencesDownloadBackCover";
 inline constexpr char kCollectionStatusGroup[] = "kPreferencesCollectionStatusGroup";
+// What the selection does after an edit or a drop: follow the changed items, or keep the folder.
+inline constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
+inline constexpr int kSelectionFollows = 1;
+inline constexpr int kKeepFolder = 2;
 // The databases opened lately, newest first, for File > Open Recent.
 inline constexpr char kRecentDocuments[] = "kPreferencesRecentDocuments";
 // The list font, stored while a database is open.

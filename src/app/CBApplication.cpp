@@ -395,3 +395,5 @@ void CBApplication::reportFailure(const QString& title, const document::PackageE
 }
 
 } // namespace cv::app
+
+#include "moc_CBApplication.cpp"

@@ -98,3 +98,5 @@ void DetailsContextMenu::didSelectTemplate(const CBTemplateSubItem& variant)
 }
 
 } // namespace cv::app
+
+#include "moc_DetailsContextMenu.cpp"

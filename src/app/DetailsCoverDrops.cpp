@@ -85,3 +85,5 @@ void DetailsCoverDrops::dropped(const QMimeData* data)
 }
 
 } // namespace cv::app
+
+#include "moc_DetailsCoverDrops.cpp"

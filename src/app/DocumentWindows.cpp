@@ -98,3 +98,5 @@ void DocumentWindows::closeDocumentWindow()
 }
 
 } // namespace cv::app
+
+#include "moc_DocumentWindows.cpp"

@@ -62,3 +62,5 @@ void FirstPaintProbe::report()
 }
 
 } // namespace cv::app
+
+#include "moc_FirstPaintProbe.cpp"

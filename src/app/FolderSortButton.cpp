@@ -70,3 +70,5 @@ void FolderSortButton::showWhileGrouped()
 }
 
 } // namespace cv::app
+
+#include "moc_FolderSortButton.cpp"

@@ -1,5 +1,6 @@
 #include "app/ListFolderDrops.h"
 
+#include "app/AppKeys.h"
 #include "app/FolderPaths.h"
 
 #include "folders/CBFolder.h"
@@ -27,10 +28,6 @@ namespace cv::app
 namespace
 {
 
-// The user's choice after an edit or a drop: 1, the selection follows the changed items.
-constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
-constexpr int kSelectionFollows = 1;
-
 // Whether a drop moves the folder panel's selection to its target. In the two-panel layouts the
 // list shows the folder's rows, so the panel's selection stays.
 bool selectionFollowsEdits(mainwindow::DocumentLists& lists)
@@ -38,8 +35,8 @@ bool selectionFollowsEdits(mainwindow::DocumentLists& lists)
     const auto* window =
         qobject_cast<const mainwindow::CBLayoutWindowController*>(lists.listView()->window());
     return (!window || !window->is2Layout()) &&
-           lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt() ==
-               kSelectionFollows;
+           lists.folderEnvironment().userDefault(QLatin1String(AppKeys::kAfterEditing)).toInt() ==
+               AppKeys::kSelectionFollows;
 }
 
 } // namespace
@@ -157,3 +154,5 @@ bool ListFolderDrops::folderViewportEvent(QEvent* event)
 }
 
 } // namespace cv::app
+
+#include "moc_ListFolderDrops.cpp"

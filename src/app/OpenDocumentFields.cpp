@@ -29,3 +29,5 @@ OpenDocumentFields::~OpenDocumentFields()
 }
 
 } // namespace cv::app
+
+#include "moc_OpenDocumentFields.cpp"

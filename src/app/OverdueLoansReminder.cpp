@@ -66,3 +66,5 @@ void OverdueLoansReminder::remind()
 }
 
 } // namespace cv::app
+
+#include "moc_OverdueLoansReminder.cpp"

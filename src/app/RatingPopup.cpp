@@ -141,3 +141,5 @@ void RatingPopup::hideEvent(QHideEvent* event)
 }
 
 } // namespace cv::app
+
+#include "moc_RatingPopup.cpp"

@@ -1,5 +1,6 @@
 #include "app/SelectionAfterEdit.h"
 
+#include "app/AppKeys.h"
 #include "app/FolderPaths.h"
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
@@ -17,16 +18,6 @@
 
 namespace cv::app
 {
-
-namespace
-{
-
-// The user's choice after an edit: 1, the selection follows the edited comic.
-constexpr char kAfterEditing[] = "kPreferencesAfterEditing";
-constexpr int kSelectionFollows = 1;
-constexpr int kKeepFolder = 2;
-
-} // namespace
 
 SelectionAfterEdit::SelectionAfterEdit(mainwindow::DocumentLists& lists, QObject* parent)
     : QObject(parent)
@@ -55,8 +46,9 @@ void SelectionAfterEdit::editEnded(bool kept, model::CBCollectible* shownLast)
         m_edited = shownLast;
     // Until the user has made a choice in the preferences the rebuild's own restore stands.
     const int choice =
-        m_lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt();
-    if (!kept || !m_edited || (choice != kSelectionFollows && choice != kKeepFolder))
+        m_lists.folderEnvironment().userDefault(QLatin1String(AppKeys::kAfterEditing)).toInt();
+    if (!kept || !m_edited ||
+        (choice != AppKeys::kSelectionFollows && choice != AppKeys::kKeepFolder))
         return;
     // After the rebuild's own restore, which runs on the next turn as well.
     QTimer::singleShot(0, this, &SelectionAfterEdit::restore);
@@ -101,8 +93,8 @@ void SelectionAfterEdit::followTo(CBFolder& holding, model::CBCollectible& edite
 
 bool SelectionAfterEdit::selectionFollows() const
 {
-    return m_lists.folderEnvironment().userDefault(QLatin1String(kAfterEditing)).toInt() ==
-           kSelectionFollows;
+    return m_lists.folderEnvironment().userDefault(QLatin1String(AppKeys::kAfterEditing)).toInt() ==
+           AppKeys::kSelectionFollows;
 }
 
 void SelectionAfterEdit::restore()
@@ -133,3 +125,5 @@ void SelectionAfterEdit::restore()
 }
 
 } // namespace cv::app
+
+#include "moc_SelectionAfterEdit.cpp"

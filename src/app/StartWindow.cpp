@@ -68,3 +68,5 @@ void StartWindow::closeEvent(QCloseEvent* event)
 }
 
 } // namespace cv::app
+
+#include "moc_StartWindow.cpp"

@@ -327,3 +327,5 @@ void WindowAddWindow::showOwnedItem(const QString& barcode)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowAddWindow.cpp"

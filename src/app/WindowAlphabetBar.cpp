@@ -102,3 +102,5 @@ void WindowAlphabetBar::retitleShowHide()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowAlphabetBar.cpp"

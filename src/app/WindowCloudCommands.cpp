@@ -339,3 +339,5 @@ void WindowCloudCommands::testConnection()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowCloudCommands.cpp"

@@ -546,3 +546,5 @@ void WindowCommands::saveChanges()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowCommands.cpp"

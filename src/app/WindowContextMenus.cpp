@@ -212,3 +212,5 @@ void WindowContextMenus::selectRandom()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowContextMenus.cpp"

@@ -210,3 +210,5 @@ void WindowCoverViews::updateShelf()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowCoverViews.cpp"

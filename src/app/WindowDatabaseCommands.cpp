@@ -474,3 +474,5 @@ void tellNoWebAddress(Alerts& alerts, const QString& siteKey)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowDatabaseCommands.cpp"

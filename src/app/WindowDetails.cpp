@@ -384,3 +384,5 @@ void WindowDetails::itemChanged()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowDetails.cpp"

@@ -409,3 +409,5 @@ void WindowExchange::moveImages()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowExchange.cpp"

@@ -67,3 +67,5 @@ bool WindowGeometry::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowGeometry.cpp"

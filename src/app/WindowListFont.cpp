@@ -92,3 +92,5 @@ void WindowListFont::applyFont(const QFont& font)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowListFont.cpp"

@@ -139,3 +139,5 @@ void WindowLoans::visitWebsite()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowLoans.cpp"

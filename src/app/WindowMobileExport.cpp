@@ -68,3 +68,5 @@ void WindowMobileExport::runMobileExport()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowMobileExport.cpp"

@@ -110,3 +110,5 @@ QMenu* WindowOlderSetEditors::menu() const
 }
 
 } // namespace cv::app
+
+#include "moc_WindowOlderSetEditors.cpp"

@@ -121,3 +121,5 @@ void WindowPickLists::run(const QString& listToShow, bool allowMerge)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowPickLists.cpp"

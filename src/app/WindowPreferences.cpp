@@ -259,3 +259,5 @@ void WindowPreferences::rebuildColumns()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowPreferences.cpp"

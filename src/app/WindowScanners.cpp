@@ -244,3 +244,5 @@ void WindowScanners::updateSkarpScannerIcons(int status)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowScanners.cpp"

@@ -36,7 +36,7 @@ namespace
 namespace Names = mainwindow::MenuActionNames;
 
 // The commands this object answers in the window's action registry.
-constexpr const char* kHandledCommands[] = {
+constexpr const char* kSetMenuCommands[] = {
     Names::kColumnSetClicked,
     Names::kEditTableColumns,
     Names::kSortColumnSetClicked,
@@ -93,7 +93,7 @@ WindowSetMenus::WindowSetMenus(mainwindow::CBLayoutWindowController& window, Ser
 WindowSetMenus::~WindowSetMenus()
 {
     // The registry outlives this object: its commands must not reach it any more.
-    for (const char* name : kHandledCommands)
+    for (const char* name : kSetMenuCommands)
         m_services.registry.setHandler(QLatin1String(name), {});
 }
 
@@ -223,3 +223,5 @@ void WindowSetMenus::statisticsFolderButtonDidClick(const QAction* item)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowSetMenus.cpp"

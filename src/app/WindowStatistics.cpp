@@ -214,3 +214,5 @@ void WindowStatistics::chart(const QString& folderKey)
 }
 
 } // namespace cv::app
+
+#include "moc_WindowStatistics.cpp"

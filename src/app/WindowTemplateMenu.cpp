@@ -75,3 +75,5 @@ QMenu* WindowTemplateMenu::menu() const
 }
 
 } // namespace cv::app
+
+#include "moc_WindowTemplateMenu.cpp"

@@ -98,3 +98,5 @@ void WindowUserDefinedFields::rebuildWindow()
 }
 
 } // namespace cv::app
+
+#include "moc_WindowUserDefinedFields.cpp"

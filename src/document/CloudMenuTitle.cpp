@@ -105,3 +105,5 @@ void CloudMenuTitle::accept(quint64 generation, const QString& accountName)
 }
 
 } // namespace cv::document
+
+#include "moc_CloudMenuTitle.cpp"

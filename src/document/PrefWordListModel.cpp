@@ -148,3 +148,5 @@ void PrefWordListModel::store()
 }
 
 } // namespace cv::document
+
+#include "moc_PrefWordListModel.cpp"

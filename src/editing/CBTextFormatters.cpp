@@ -50,3 +50,5 @@ QValidator::State CBNumberNoSymbolsStringFormatter::validate(QString& input, int
 }
 
 } // namespace cv
+
+#include "moc_CBTextFormatters.cpp"

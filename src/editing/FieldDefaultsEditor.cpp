@@ -158,3 +158,5 @@ void FieldDefaultsEditor::store(const QString& defaultsKey, const QVariant& valu
 }
 
 } // namespace cv
+
+#include "moc_FieldDefaultsEditor.cpp"

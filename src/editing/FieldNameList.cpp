@@ -117,3 +117,5 @@ bool FieldNameList::storeFieldNames()
 }
 
 } // namespace cv
+
+#include "moc_FieldNameList.cpp"

@@ -83,3 +83,5 @@ QVariant FieldNamesTableModel::headerData(int section, Qt::Orientation orientati
 }
 
 } // namespace cv
+
+#include "moc_FieldNamesTableModel.cpp"

@@ -233,3 +233,5 @@ void PersonTableModel::removeRecord(int row, const std::function<void(model::Ref
 }
 
 } // namespace cv
+
+#include "moc_PersonTableModel.cpp"

@@ -9,11 +9,11 @@ namespace cv
 namespace
 {
 
-const QString kRank = QStringLiteral("Rank");
+const QString kProxyRank = QStringLiteral("Rank");
 
 qint64 rankOf(const model::CBProxyItem* proxy)
 {
-    return proxy->valueForKey(kRank).toInt();
+    return proxy->valueForKey(kProxyRank).toInt();
 }
 
 } // namespace
@@ -80,7 +80,7 @@ model::CBProxyItem* ProxyRows::add(model::CBItem::PropertyValues values,
     std::unique_ptr<model::CBProxyItem> proxy = model::newProxy(m_proxyClass);
     if (!proxy)
         return nullptr;
-    values.emplace_back(kRank, model::Value(qint64(m_proxies.size())));
+    values.emplace_back(kProxyRank, model::Value(qint64(m_proxies.size())));
     proxy->initWithNewItems(m_items, m_entityName, values, context);
     if (proxy->managedItems().isEmpty())
         return nullptr;
@@ -113,7 +113,7 @@ void ProxyRows::renumber()
 {
     qint64 rank = 0;
     for (model::CBProxyItem* proxy : rows())
-        proxy->setValueForKey(kRank, model::Value(rank++));
+        proxy->setValueForKey(kProxyRank, model::Value(rank++));
 }
 
 } // namespace cv

@@ -136,3 +136,5 @@ void QuickFillEditor::store(const char* name, const QVariant& value)
 }
 
 } // namespace cv
+
+#include "moc_QuickFillEditor.cpp"

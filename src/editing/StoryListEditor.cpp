@@ -11,7 +11,7 @@ namespace cv
 namespace
 {
 
-const QString kRank = QStringLiteral("Rank");
+const QString kStoryRank = QStringLiteral("Rank");
 const QString kTitle = QStringLiteral("Title");
 
 } // namespace
@@ -52,7 +52,7 @@ StoryBuffer* StoryListEditor::addStory()
     if (!story)
         return nullptr;
     story->setValueForKey(u"Comic", model::Value(&m_comic));
-    story->setValueForKey(kRank, model::Value(qint64(count() + 1)));
+    story->setValueForKey(kStoryRank, model::Value(qint64(count() + 1)));
     StoryBuffer* buffer = append(*story);
     m_selected = count() - 1;
     m_adding = true;
@@ -63,7 +63,7 @@ void StoryListEditor::renumber()
 {
     qint64 rank = 1;
     for (const auto& buffer : m_buffers)
-        buffer->setValue(kRank, model::Value(rank++));
+        buffer->setValue(kStoryRank, model::Value(rank++));
 }
 
 void StoryListEditor::removeSelected()
@@ -143,7 +143,7 @@ bool StoryListEditor::moveSelected(bool up)
     m_selected = int(swap->neighbour.row);
     renumber();
     for (const auto& buffer : m_buffers)
-        buffer->story().setValueForKey(kRank, buffer->value(kRank));
+        buffer->story().setValueForKey(kStoryRank, buffer->value(kStoryRank));
     return true;
 }
 
@@ -181,7 +181,7 @@ int StoryListEditor::addTradePaperbackIssues(const QList<model::CBComic*>& added
         if (!story)
             continue;
         story->setValueForKey(u"Comic", model::Value(&m_comic));
-        story->setValueForKey(kRank, model::Value(qint64(count() + 1)));
+        story->setValueForKey(kStoryRank, model::Value(qint64(count() + 1)));
         append(*story);
         m_context.deleteObject(*issue);
         ++made;

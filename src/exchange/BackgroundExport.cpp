@@ -57,3 +57,5 @@ std::vector<model::Object*> BackgroundExport::resolve(model::Context& context,
 }
 
 } // namespace cv::exchange
+
+#include "moc_BackgroundExport.cpp"

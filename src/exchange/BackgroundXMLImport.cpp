@@ -53,3 +53,5 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
 }
 
 } // namespace cv::exchange
+
+#include "moc_BackgroundXMLImport.cpp"

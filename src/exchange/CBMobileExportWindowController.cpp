@@ -489,3 +489,5 @@ void CBMobileExportWindowController::visitWebsite()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBMobileExportWindowController.cpp"

@@ -85,3 +85,5 @@ void CBServiceBrowser::resolved(const QString& name, const QString& hostName,
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBServiceBrowser.cpp"

@@ -126,3 +126,5 @@ void CBTxtExport::startExport(const QString& target, std::vector<model::Object*>
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBTxtExport.cpp"

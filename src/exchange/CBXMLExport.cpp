@@ -74,3 +74,5 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBXMLExport.cpp"

@@ -340,3 +340,5 @@ void CBXMLImport::finish(XMLImportOutcome outcome)
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBXMLImport.cpp"

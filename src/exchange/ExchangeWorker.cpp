@@ -130,3 +130,5 @@ void ExchangeWorker::threadEnded()
 }
 
 } // namespace cv::exchange
+
+#include "moc_ExchangeWorker.cpp"

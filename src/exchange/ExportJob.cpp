@@ -114,3 +114,5 @@ void ExportJob::finish(ExportOutcome outcome)
 }
 
 } // namespace cv::exchange
+
+#include "moc_ExportJob.cpp"

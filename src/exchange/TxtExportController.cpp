@@ -166,3 +166,5 @@ void TxtExportController::exportButtonClicked()
 }
 
 } // namespace cv::exchange
+
+#include "moc_TxtExportController.cpp"

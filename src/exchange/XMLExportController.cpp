@@ -107,3 +107,5 @@ QString XMLExportController::failureMessage(const ExportOutcome& outcome)
 }
 
 } // namespace cv::exchange
+
+#include "moc_XMLExportController.cpp"

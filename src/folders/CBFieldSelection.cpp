@@ -443,3 +443,5 @@ std::optional<CBFieldSelection::Move> CBFieldSelection::moveSelectedField(Table 
 }
 
 } // namespace cv
+
+#include "moc_CBFieldSelection.cpp"

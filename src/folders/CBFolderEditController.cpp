@@ -187,3 +187,5 @@ void CBFolderEditController::windowWillClose()
 }
 
 } // namespace cv
+
+#include "moc_CBFolderEditController.cpp"

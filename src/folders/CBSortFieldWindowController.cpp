@@ -84,3 +84,5 @@ CBTableColumnEditor::Ending CBSortFieldWindowController::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBSortFieldWindowController.cpp"

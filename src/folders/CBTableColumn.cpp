@@ -18,9 +18,9 @@ const QLatin1StringView kWidth{"width"};
 const QLatin1StringView kAscending{"ascending"};
 
 // Marks a column key as naming a user-defined field.
-const QLatin1StringView kUserDefinedMark{"UDFxUDFx"};
+const QLatin1StringView kColumnUserDefinedMark{"UDFxUDFx"};
 
-QString withPrefix(const QString& prefix, const QString& text)
+QString columnKeyWithPrefix(const QString& prefix, const QString& text)
 {
     return prefix.isEmpty() ? text : prefix + text;
 }
@@ -50,15 +50,15 @@ QString CBTableColumn::displayName(const CBApplicationDelegate* registry) const
         // A renamed field shows the user's label, not the header the row was built with.
         const QString label = registry->fieldNameMetadataForColumnKey(m_columnKey).fieldName;
         if (!label.isEmpty())
-            return withPrefix(row.prefix, label);
+            return columnKeyWithPrefix(row.prefix, label);
     }
-    if (m_columnKey.contains(kUserDefinedMark))
+    if (m_columnKey.contains(kColumnUserDefinedMark))
         return row.columnHeader;
     if (row.columnHeader.isEmpty()) {
         CV_DEBUG(QStringLiteral("Column: \"%1\" has no header").arg(m_columnKey));
         return {};
     }
-    return withPrefix(row.prefix, row.columnHeader);
+    return columnKeyWithPrefix(row.prefix, row.columnHeader);
 }
 
 QString CBTableColumn::description() const

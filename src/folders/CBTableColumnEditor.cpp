@@ -177,3 +177,5 @@ CBTableColumnEditor::Ending CBTableColumnEditor::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBTableColumnEditor.cpp"

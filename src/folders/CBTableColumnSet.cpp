@@ -17,7 +17,7 @@ namespace
 {
 
 const QLatin1StringView kColumnSetName{"columnSetName"};
-const QLatin1StringView kUUID{"UUID"};
+const QLatin1StringView kColumnSetUUID{"UUID"};
 const QLatin1StringView kShouldShowStatusIndicator{"shouldShowStatusIndicator"};
 const QLatin1StringView kColumns{"columns"};
 const QLatin1StringView kColumnSetType{"columnSetType"};
@@ -240,7 +240,7 @@ QVariantMap CBTableColumnSet::encodeWithCoder() const
     if (!m_columnSetName.isNull())
         archive.insert(QString(kColumnSetName), m_columnSetName);
     if (!m_UUID.isNull())
-        archive.insert(QString(kUUID), m_UUID);
+        archive.insert(QString(kColumnSetUUID), m_UUID);
     archive.insert(QString(kShouldShowStatusIndicator), m_shouldShowStatusIndicator);
     QVariantList columns;
     columns.reserve(m_columns.size());
@@ -260,7 +260,7 @@ CBTableColumnSet::initWithCoder(const QVariant& archived, Kind kind,
         return std::nullopt;
     CBTableColumnSet set(kind);
     set.m_columnSetName = reader->string(kColumnSetName).value_or(QString());
-    set.m_UUID = reader->string(kUUID).value_or(QString());
+    set.m_UUID = reader->string(kColumnSetUUID).value_or(QString());
     for (const QVariant& entry : reader->array(kColumns).value_or(QVariantList())) {
         // Columns of deleted user-defined fields and retired fields end here, silently.
         auto column = CBTableColumn::initWithCoder(entry);

@@ -16,7 +16,7 @@ namespace
 constexpr int kHtmlParseOptions =
     HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NODEFDTD;
 
-struct DocDeleter {
+struct MarkerDocDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
 struct BufferDeleter {
@@ -139,7 +139,7 @@ QByteArray markSearchTerm(QByteArrayView html, const QString& term)
 {
     if (term.isEmpty() || html.isEmpty())
         return html.toByteArray();
-    const std::unique_ptr<xmlDoc, DocDeleter> document(
+    const std::unique_ptr<xmlDoc, MarkerDocDeleter> document(
         htmlReadMemory(html.data(), int(html.size()), nullptr, "UTF-8", kHtmlParseOptions));
     if (!document)
         return html.toByteArray();

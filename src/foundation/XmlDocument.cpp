@@ -17,9 +17,6 @@ namespace cv
 namespace
 {
 
-// libxml2 refuses deeper documents by itself unless XML_PARSE_HUGE is given, which we never do.
-constexpr int kLibxmlMaxDepth = 256;
-
 // XML_PARSE_NOENT (entity substitution), XML_PARSE_DTDLOAD, XML_PARSE_DTDATTR, XML_PARSE_DTDVALID,
 // XML_PARSE_XINCLUDE and XML_PARSE_HUGE are deliberately absent.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING;
@@ -231,7 +228,7 @@ XmlParseResult XmlDocument::parse(QByteArrayView bytes, const XmlLimits& limits)
 
     ParseState state;
     state.limits = limits;
-    state.limits.maxDepth = std::clamp(limits.maxDepth, 1, kLibxmlMaxDepth);
+    state.limits.maxDepth = std::clamp(limits.maxDepth, 1, XmlLimits::kParserMaxDepth);
     context->_private = &state;
     installHandlers(*context->sax);
 

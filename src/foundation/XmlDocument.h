@@ -18,8 +18,10 @@ namespace cv
 // table we read with a wide margin.
 struct XmlLimits {
     qint64 maxBytes = 64 * 1024 * 1024;
-    // Levels of nested elements; libxml2 itself stops at 256 unless told otherwise.
-    int maxDepth = 256;
+    // libxml2 refuses deeper documents by itself unless XML_PARSE_HUGE is given, which we never do.
+    static constexpr int kParserMaxDepth = 256;
+    // Levels of nested elements; at most what libxml2 itself allows.
+    int maxDepth = kParserMaxDepth;
     // Elements, attributes, comments, processing instructions, character-data sections and
     // entity references and declarations together. Each costs one tree node of ~100 bytes, so
     // this bounds the memory a small but dense document can take.

@@ -12,9 +12,6 @@ namespace cv
 namespace
 {
 
-// The same bound XmlDocument::parse keeps: libxml2's own unless XML_PARSE_HUGE, never given.
-constexpr int kLibxmlMaxDepth = 256;
-
 const xmlChar* bytesOf(QByteArrayView text)
 {
     return reinterpret_cast<const xmlChar*>(text.data());
@@ -27,7 +24,7 @@ XmlTreeBuilder::XmlTreeBuilder(const XmlLimits& limits)
     , m_names(xmlDictCreate())
 {
     xmlInitParser();
-    m_limits.maxDepth = std::clamp(limits.maxDepth, 1, kLibxmlMaxDepth);
+    m_limits.maxDepth = std::clamp(limits.maxDepth, 1, XmlLimits::kParserMaxDepth);
 }
 
 XmlTreeBuilder::~XmlTreeBuilder()

@@ -35,7 +35,7 @@ struct PlannedEntry {
     qint64 declaredSize = 0;
 };
 
-QString systemError(int error)
+QString extractSystemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -122,7 +122,7 @@ private:
         const int fd = ::open(QFile::encodeName(m_archivePath).constData(),
                               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0)
-            return fail(Status::Unreadable, systemError(errno));
+            return fail(Status::Unreadable, extractSystemError(errno));
         struct stat info {
         };
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -133,7 +133,7 @@ private:
         if (!stream) {
             const int error = errno;
             ::close(fd);
-            return fail(Status::Unreadable, systemError(error));
+            return fail(Status::Unreadable, extractSystemError(error));
         }
         return {};
     }
@@ -247,7 +247,7 @@ private:
             return fail(error == EEXIST || error == ENOTEMPTY ? Status::DestinationExists
                                                               : Status::WriteFailed,
                         QStringLiteral("cannot move the unpacked files to %1: %2")
-                            .arg(m_destination, systemError(error)));
+                            .arg(m_destination, extractSystemError(error)));
         staging.setAutoRemove(false);
         return {};
     }

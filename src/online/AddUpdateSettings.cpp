@@ -198,3 +198,5 @@ void AddUpdateSettings::close()
 }
 
 } // namespace cv
+
+#include "moc_AddUpdateSettings.cpp"

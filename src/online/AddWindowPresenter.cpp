@@ -156,3 +156,5 @@ void AddWindowPresenter::opened()
 }
 
 } // namespace cv
+
+#include "moc_AddWindowPresenter.cpp"

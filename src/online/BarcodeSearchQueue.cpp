@@ -100,3 +100,5 @@ void BarcodeSearchQueue::clearFinished()
 }
 
 } // namespace cv
+
+#include "moc_BarcodeSearchQueue.cpp"

@@ -129,3 +129,5 @@ void BarcodeTabPresenter::didShowReply(CBSearchComic& search)
 }
 
 } // namespace cv
+
+#include "moc_BarcodeTabPresenter.cpp"

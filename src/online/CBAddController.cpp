@@ -366,3 +366,5 @@ void CBAddController::setAllItemsValue(const QString& value)
 }
 
 } // namespace cv
+
+#include "moc_CBAddController.cpp"

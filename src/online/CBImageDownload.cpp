@@ -146,3 +146,5 @@ void CBImageDownload::report(const QString& filePath, ImageDownloadError error)
 }
 
 } // namespace cv
+
+#include "moc_CBImageDownload.cpp"

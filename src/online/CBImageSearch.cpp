@@ -156,3 +156,5 @@ void CBImageSearch::notifyServer() const
 }
 
 } // namespace cv
+
+#include "moc_CBImageSearch.cpp"

@@ -276,3 +276,5 @@ int CBSearch::startSearchingSynchronously()
 }
 
 } // namespace cv
+
+#include "moc_CBSearch.cpp"

@@ -176,3 +176,5 @@ void CBSearchComic::setBarcode(const QString& barcode)
 }
 
 } // namespace cv
+
+#include "moc_CBSearchComic.cpp"

@@ -253,3 +253,5 @@ void CBSearchResult::redraw(bool clearSelection)
 }
 
 } // namespace cv
+
+#include "moc_CBSearchResult.cpp"

@@ -437,3 +437,5 @@ void CBSearchResultComic::onCoverFinished(int coverType, const QString& filePath
 }
 
 } // namespace cv
+
+#include "moc_CBSearchResultComic.cpp"

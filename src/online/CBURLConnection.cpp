@@ -217,3 +217,5 @@ void CBURLConnection::releaseReply()
 }
 
 } // namespace cv
+
+#include "moc_CBURLConnection.cpp"

@@ -192,3 +192,5 @@ void ComicUpdateApplier::abandonPending()
 }
 
 } // namespace cv
+
+#include "moc_ComicUpdateApplier.cpp"

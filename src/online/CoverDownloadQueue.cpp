@@ -94,3 +94,5 @@ void CoverDownloadQueue::onImageFinished(const QString& filePath, ImageDownloadE
 }
 
 } // namespace cv
+
+#include "moc_CoverDownloadQueue.cpp"

@@ -95,3 +95,5 @@ void DocumentLinkTarget::save()
 }
 
 } // namespace cv
+
+#include "moc_DocumentLinkTarget.cpp"

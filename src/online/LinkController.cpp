@@ -916,3 +916,5 @@ void LinkController::closeWhenDone()
 }
 
 } // namespace cv
+
+#include "moc_LinkController.cpp"

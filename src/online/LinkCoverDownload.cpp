@@ -78,3 +78,5 @@ void LinkCoverDownload::onFinished(const QString& temporaryPath)
 }
 
 } // namespace cv
+
+#include "moc_LinkCoverDownload.cpp"

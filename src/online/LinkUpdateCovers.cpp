@@ -97,3 +97,5 @@ void LinkUpdateCovers::onImageFinished(int coverType, const QString& filePath)
 }
 
 } // namespace cv
+
+#include "moc_LinkUpdateCovers.cpp"

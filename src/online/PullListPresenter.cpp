@@ -119,3 +119,5 @@ void PullListPresenter::expand(CBSearchResult& result)
 }
 
 } // namespace cv
+
+#include "moc_PullListPresenter.cpp"

@@ -224,3 +224,5 @@ void QueueModel::searchChanged(const CBSearch* search)
 }
 
 } // namespace cv
+
+#include "moc_QueueModel.cpp"

@@ -108,3 +108,5 @@ QString TcpConnectionTester::testConnectionResult()
 }
 
 } // namespace cv
+
+#include "moc_Reachability.cpp"

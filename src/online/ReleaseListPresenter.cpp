@@ -200,3 +200,5 @@ void ReleaseListPresenter::didFailReply(CBSearchComic& search, int returnCode)
 }
 
 } // namespace cv
+
+#include "moc_ReleaseListPresenter.cpp"

@@ -305,3 +305,5 @@ void ResultTreeModel::emitSubtreeChanged(const QModelIndex& parent)
 }
 
 } // namespace cv
+
+#include "moc_ResultTreeModel.cpp"

@@ -329,3 +329,5 @@ void SearchImagesController::useImage()
 }
 
 } // namespace cv
+
+#include "moc_SearchImagesController.cpp"

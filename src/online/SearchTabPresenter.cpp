@@ -624,3 +624,5 @@ void SearchTabPresenter::forgetRows(const CBSearch* search)
 }
 
 } // namespace cv
+
+#include "moc_SearchTabPresenter.cpp"

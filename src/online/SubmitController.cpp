@@ -454,3 +454,5 @@ void SubmitController::submissionFinished()
 }
 
 } // namespace cv
+
+#include "moc_SubmitController.cpp"

@@ -79,3 +79,5 @@ int TitleTabPresenter::resultCount(const CBSearchResult& row) const
 }
 
 } // namespace cv
+
+#include "moc_TitleTabPresenter.cpp"

@@ -241,3 +241,5 @@ QString UpdateAutomaticallyController::reportMessage() const
 }
 
 } // namespace cv
+
+#include "moc_UpdateAutomaticallyController.cpp"

@@ -115,3 +115,5 @@ void CBScannerManager::textMayHaveChanged(const QString& before)
 }
 
 } // namespace cv::scanners
+
+#include "moc_CBScannerManager.cpp"

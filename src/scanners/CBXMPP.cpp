@@ -422,3 +422,5 @@ void CBXMPP::onMessage(const QString& from, const QString& text)
 }
 
 } // namespace cv::scanners
+
+#include "moc_CBXMPP.cpp"

@@ -97,3 +97,5 @@ QString WebcamController::infoText() const
 }
 
 } // namespace cv::scanners
+
+#include "moc_WebcamController.cpp"

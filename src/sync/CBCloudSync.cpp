@@ -561,3 +561,5 @@ void CBCloudSync::determineCloudSyncStatus(std::function<void()> done)
 }
 
 } // namespace cv::sync
+
+#include "moc_CBCloudSync.cpp"

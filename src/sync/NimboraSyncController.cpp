@@ -992,3 +992,5 @@ void NimboraSyncController::updateDetailsButtonClicked()
 }
 
 } // namespace cv::sync
+
+#include "moc_NimboraSyncController.cpp"

@@ -188,3 +188,5 @@ NimboraExchange NimboraRequest::runSynchronously(const QUrl& url, const QByteArr
 }
 
 } // namespace cv::sync
+
+#include "moc_NimboraTransport.cpp"

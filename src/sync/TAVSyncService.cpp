@@ -402,3 +402,5 @@ void TAVSyncService::getSyncStateForParameters(const TAVSyncParameters& paramete
 }
 
 } // namespace cv::sync
+
+#include "moc_TAVSyncService.cpp"

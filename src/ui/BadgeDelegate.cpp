@@ -81,3 +81,5 @@ void BadgeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 }
 
 } // namespace cv
+
+#include "moc_BadgeDelegate.cpp"

@@ -91,3 +91,5 @@ QString CBAboutWindowController::versionText(const QVersionNumber& version)
 }
 
 } // namespace cv
+
+#include "moc_CBAboutWindowController.cpp"

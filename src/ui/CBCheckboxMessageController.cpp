@@ -60,3 +60,5 @@ bool CBCheckboxMessageController::prepareItemForBeginEdit()
 }
 
 } // namespace cv
+
+#include "moc_CBCheckboxMessageController.cpp"

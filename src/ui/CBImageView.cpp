@@ -210,3 +210,5 @@ void CBImageView::dropEvent(QDropEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_CBImageView.cpp"

@@ -131,3 +131,5 @@ void CBLazyComboBox::endEditingSilently()
 }
 
 } // namespace cv
+
+#include "moc_CBLazyComboBox.cpp"

@@ -36,3 +36,5 @@ QWidget* CBLazyComboBoxCell::createEditor(QWidget* parent, const QStyleOptionVie
 }
 
 } // namespace cv
+
+#include "moc_CBLazyComboBoxCell.cpp"

@@ -54,3 +54,5 @@ void CBLinkLabel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_CBLinkLabel.cpp"

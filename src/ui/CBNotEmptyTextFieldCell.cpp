@@ -17,3 +17,5 @@ void CBNotEmptyTextFieldCell::setModelData(QWidget* editor, QAbstractItemModel* 
 }
 
 } // namespace cv
+
+#include "moc_CBNotEmptyTextFieldCell.cpp"

@@ -64,3 +64,5 @@ void CBOutlineView::prepareMenu(QMenu& menu) const
 }
 
 } // namespace cv
+
+#include "moc_CBOutlineView.cpp"

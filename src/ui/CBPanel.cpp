@@ -38,3 +38,5 @@ void CBPanel::restoreResponder()
 }
 
 } // namespace cv
+
+#include "moc_CBPanel.cpp"

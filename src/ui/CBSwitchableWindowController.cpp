@@ -97,3 +97,5 @@ void CBSwitchableWindowController::animateViewSwitchWithNewView(QWidget* view)
 }
 
 } // namespace cv
+
+#include "moc_CBSwitchableWindowController.cpp"

@@ -179,3 +179,5 @@ bool CBTableView::validateCommand(Command command) const
 }
 
 } // namespace cv
+
+#include "moc_CBTableView.cpp"

@@ -79,3 +79,5 @@ void CBTitleTextField::capitalizeEdit(const QString& typed)
 }
 
 } // namespace cv
+
+#include "moc_CBTitleTextField.cpp"

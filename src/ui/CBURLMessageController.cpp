@@ -130,3 +130,5 @@ bool CBURLMessageController::prepareItemForBeginEdit()
 }
 
 } // namespace cv
+
+#include "moc_CBURLMessageController.cpp"

@@ -216,3 +216,5 @@ QString CBWindowController::logName() const
 }
 
 } // namespace cv
+
+#include "moc_CBWindowController.cpp"

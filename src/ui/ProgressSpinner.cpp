@@ -55,3 +55,5 @@ void ProgressSpinner::paintEvent(QPaintEvent*)
 }
 
 } // namespace cv
+
+#include "moc_ProgressSpinner.cpp"

@@ -138,3 +138,5 @@ bool RetryDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 }
 
 } // namespace cv
+
+#include "moc_RetryDelegate.cpp"

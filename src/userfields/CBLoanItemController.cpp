@@ -198,3 +198,5 @@ bool CBLoanItemController::cancelWindow()
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBLoanItemController.cpp"

@@ -524,3 +524,5 @@ void CBLoanManagerController::refreshScannerStatus()
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBLoanManagerController.cpp"

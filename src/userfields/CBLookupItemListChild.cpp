@@ -128,3 +128,5 @@ void CBLookupItemListChild::processDroppedImageData(const QImage& image, int tag
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBLookupItemListChild.cpp"

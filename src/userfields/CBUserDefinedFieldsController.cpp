@@ -608,3 +608,5 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBUserDefinedFieldsController.cpp"

@@ -619,3 +619,5 @@ void CBUserDefinedTabController::discardProxies()
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBUserDefinedTabController.cpp"

@@ -319,3 +319,5 @@ void LookupItemListController::close(const QList<int>& columnWidths)
 }
 
 } // namespace cv::userfields
+
+#include "moc_LookupItemListController.cpp"

@@ -212,3 +212,5 @@ Qt::ItemFlags PickListTableModel::flags(const QModelIndex& index) const
 }
 
 } // namespace cv::userfields
+
+#include "moc_PickListTableModel.cpp"

@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 namespace Commands = mainwindow::MainMenuCommands;
 
 // Enough comics that storing them shows the bar at once.
-constexpr int kComics = 1200;
+constexpr int kManyComics = 1200;
 
 // Whether a widget of that name was shown while the watcher lived.
 class ShownWatcher final : public QObject
@@ -80,7 +80,7 @@ protected:
         model::CBItem* many =
             model::CBItem::newObjectWithEntityNameWithDisplayName(u"Genre"_s, u"Many"_s, context);
         model::CBItem::newObjectWithEntityNameWithDisplayName(u"Genre"_s, u"Other"_s, context);
-        for (int i = 0; i < kComics; ++i) {
+        for (int i = 0; i < kManyComics; ++i) {
             auto* comic = dynamic_cast<model::CBCollectible*>(
                 model::CBItem::newObjectWithEntityName(u"Comic"_s, context));
             comic->setValueForKey(u"Title", model::Value(u"Many %1"_s.arg(i)));
@@ -107,7 +107,7 @@ protected:
                 check(*comic, title.mid(5).toInt());
             }
         }
-        EXPECT_EQ(seen, kComics);
+        EXPECT_EQ(seen, kManyComics);
     }
 
     // Shows the Genre list in the manager and selects the values named, as a click on the list

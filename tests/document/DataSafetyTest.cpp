@@ -35,15 +35,15 @@ using test::FullDisk;
 namespace
 {
 
-QVariantMap storedPreferences(const QString& package)
+QVariantMap syncPreferencesOf(const QString& package)
 {
     const auto stored = PropertyList::read(package + u"/preferences.plist"_s);
     return stored ? stored->toMap() : QVariantMap();
 }
 
-QString guidOf(const QString& package)
+QString syncGuidOf(const QString& package)
 {
-    return storedPreferences(package).value(u"kSyncPersistDBGUID"_s).toString();
+    return syncPreferencesOf(package).value(u"kSyncPersistDBGUID"_s).toString();
 }
 
 QStringList backupFiles(const DocumentHarness& h)
@@ -142,7 +142,7 @@ TEST(DataSafety, FullDiskKeepsEverySettingsFile)
         ASSERT_TRUE(document->createNew(path, &error)) << error.detail.toStdString();
         document->close();
     }
-    const QString guid = guidOf(path);
+    const QString guid = syncGuidOf(path);
     ASSERT_FALSE(guid.isEmpty());
     UserDefaults settings(disk.folder() + u"/UserDefaults.plist"_s);
     ASSERT_TRUE(settings.setValue(u"kFirst"_s, u"kept"_s));
@@ -162,7 +162,7 @@ TEST(DataSafety, FullDiskKeepsEverySettingsFile)
     index.database(u"Comics"_s, u"g"_s).backups.push_back({u"Comics_2"_s, {}, {}, u"4"_s, {}});
     EXPECT_FALSE(index.write(indexPath));
 
-    EXPECT_EQ(guidOf(path), guid);
+    EXPECT_EQ(syncGuidOf(path), guid);
     const auto stored = PropertyList::read(disk.folder() + u"/UserDefaults.plist"_s);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->toMap().value(u"kFirst"_s).toString(), u"kept"_s);
@@ -171,7 +171,7 @@ TEST(DataSafety, FullDiskKeepsEverySettingsFile)
     EXPECT_EQ(read.databases().front().backups.size(), 1u);
     disk.release();
     document->close();
-    EXPECT_EQ(guidOf(path), guid);
+    EXPECT_EQ(syncGuidOf(path), guid);
 }
 
 // 3. A package copied in the file manager keeps the sync identity; its backups are its own and
@@ -188,7 +188,7 @@ TEST(DataSafety, ACopiedPackageKeepsItsBackupsApart)
 
     const QString copy = test::freshFolder(u"copy"_s) + u"/Comics.vdxp"_s;
     ASSERT_TRUE(copyFolder(original, copy));
-    ASSERT_EQ(guidOf(copy), guidOf(original));
+    ASSERT_EQ(syncGuidOf(copy), syncGuidOf(original));
     h.clock = h.clock.addDays(10); // the original's copy is old enough for the copy's pass
     auto copied = openWithPass(h, copy);
     ASSERT_NE(copied, nullptr);

@@ -23,7 +23,7 @@ void writeFile(const QString& path, qint64 bytes = 10)
     ASSERT_TRUE(test::writeBytes(path, QByteArray(bytes, 'x')));
 }
 
-QStringList listed(const std::vector<CBOrphanImageItem>& items)
+QStringList listedPaths(const std::vector<CBOrphanImageItem>& items)
 {
     QStringList paths;
     for (const CBOrphanImageItem& item : items)
@@ -55,7 +55,7 @@ TEST(OrphanImagesTest, TheInternalFolderListsOnlyWhatNoRecordNames)
     ASSERT_TRUE(f.context().save());
 
     std::vector<CBOrphanImageItem> items = orphans.scan();
-    EXPECT_EQ(listed(items), (QStringList{u"13_f_title.jpg"_s, u"big.bmp"_s}));
+    EXPECT_EQ(listedPaths(items), (QStringList{u"13_f_title.jpg"_s, u"big.bmp"_s}));
     const auto big = std::find_if(items.begin(), items.end(),
                                   [](const auto& item) { return item.path == u"big.bmp"; });
     ASSERT_NE(big, items.end());
@@ -68,7 +68,7 @@ TEST(OrphanImagesTest, TheInternalFolderListsOnlyWhatNoRecordNames)
     QFile::remove(big->fullPath);
     const QStringList failed = orphans.removeImages(items);
     EXPECT_EQ(failed, QStringList{u"big.bmp"_s});
-    EXPECT_EQ(listed(items), QStringList{u"big.bmp"_s});
+    EXPECT_EQ(listedPaths(items), QStringList{u"big.bmp"_s});
     EXPECT_FALSE(QFile::exists(folder + u"/13_f_title.jpg"_s));
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + u"/Trash/files"_s;
     EXPECT_FALSE(QDir(trash).entryList({u"13_f_title*"_s}).isEmpty()) << trash.toStdString();
@@ -89,7 +89,7 @@ TEST(OrphanImagesTest, AnExternalFolderListsFullPathsAndIgnoresBareNames)
     comic->setValueForKey(u"FrontCover", external + u"/used.jpg"_s);
     // A bare name refers to the internal folder, not to this one.
     comic->setValueForKey(u"BackCover", u"bare.jpg"_s);
-    EXPECT_EQ(listed(orphans.scan()), QStringList{external + u"/bare.jpg"_s});
+    EXPECT_EQ(listedPaths(orphans.scan()), QStringList{external + u"/bare.jpg"_s});
 }
 
 } // namespace

@@ -17,9 +17,9 @@ namespace
 using Table = CBFieldSelection::Table;
 using Kind = CBTableColumnSet::Kind;
 
-const QString kSortKey = QString(SetPreferenceKeys::kSortFieldSet);
-const QString kCurrentSortKey = QString(SetPreferenceKeys::kCurrentSortFieldSet);
-const QString kColumnsKey = QString(SetPreferenceKeys::kColumnsSet);
+const QString kSortSetsKey = QString(SetPreferenceKeys::kSortFieldSet);
+const QString kCurrentSortSetKey = QString(SetPreferenceKeys::kCurrentSortFieldSet);
+const QString kColumnSetsKey = QString(SetPreferenceKeys::kColumnsSet);
 const QString kFolderKey = QString(SetPreferenceKeys::kFolderGroupSets);
 
 CBTableColumn column(const QString& key, bool ascending = true, float width = 0)
@@ -57,7 +57,7 @@ protected:
     {
         for (const CBTableColumnSet& set : sets)
             ASSERT_TRUE(set.saveSetInDocument(prefs));
-        prefs.values.insert(kCurrentSortKey, sets.first().UUID());
+        prefs.values.insert(kCurrentSortSetKey, sets.first().UUID());
         prefs.writes.clear();
     }
 
@@ -106,9 +106,9 @@ TEST_F(FieldSelection, SortSetsWithNothingStoredStartWithDefaultThatOkStores)
     EXPECT_TRUE(prefs.writes.isEmpty());
 
     ASSERT_TRUE(selection.commit());
-    const QString uuid = prefs.values.value(kCurrentSortKey).toString();
+    const QString uuid = prefs.values.value(kCurrentSortSetKey).toString();
     EXPECT_FALSE(uuid.isEmpty());
-    EXPECT_EQ(prefs.values.value(kSortKey).toMap().keys(), QStringList{uuid});
+    EXPECT_EQ(prefs.values.value(kSortSetsKey).toMap().keys(), QStringList{uuid});
     const auto stored = CBTableColumnSet::sortFieldSetForType(1, prefs, &registry, uuid);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->columnSetName(), u"Default"_s);
@@ -159,7 +159,7 @@ TEST_F(FieldSelection, ReorderedSortFieldsKeepTheirOwnDirectionAndWidth)
     ASSERT_TRUE(selection.commit());
 
     const auto stored = CBTableColumnSet::sortFieldSetForType(
-        1, prefs, &registry, prefs.values.value(kCurrentSortKey).toString());
+        1, prefs, &registry, prefs.values.value(kCurrentSortSetKey).toString());
     ASSERT_TRUE(stored);
     ASSERT_EQ(keysOf(stored->columns()), (QStringList{u"Issue"_s, u"Series"_s}));
     EXPECT_FALSE(stored->columns()[0].ascending());
@@ -263,15 +263,15 @@ TEST_F(FieldSelection, PresetsAreAddedCopiedRenamedAndRemoved)
     EXPECT_EQ(selection.fieldSetName(2), u"Mine"_s);
 
     ASSERT_TRUE(selection.commit());
-    const QVariantMap stored = prefs.values.value(kSortKey).toMap();
+    const QVariantMap stored = prefs.values.value(kSortSetsKey).toMap();
     EXPECT_EQ(stored.size(), 3);
-    EXPECT_EQ(prefs.values.value(kCurrentSortKey), selection.fieldSets()[2].UUID());
+    EXPECT_EQ(prefs.values.value(kCurrentSortSetKey), selection.fieldSets()[2].UUID());
 }
 
 TEST_F(FieldSelection, RemovingTheOnlySetLeavesNoneAndOkKeepsTheCurrentKey)
 {
     storeSortSets({setOf(u"Only"_s, {column(u"Series"_s)})});
-    const QVariant current = prefs.values.value(kCurrentSortKey);
+    const QVariant current = prefs.values.value(kCurrentSortSetKey);
     CBFieldSelection selection(CBFieldSelection::SortFieldSets, {}, prefs, &registry);
     ASSERT_TRUE(selection.removeFieldSet());
     EXPECT_EQ(selection.currentSetIdx(), -1);
@@ -282,9 +282,9 @@ TEST_F(FieldSelection, RemovingTheOnlySetLeavesNoneAndOkKeepsTheCurrentKey)
     EXPECT_FALSE(selection.removeFieldSet());
 
     ASSERT_TRUE(selection.commit());
-    EXPECT_TRUE(prefs.values.value(kSortKey).toMap().isEmpty());
-    EXPECT_EQ(prefs.values.value(kCurrentSortKey), current);
-    EXPECT_EQ(prefs.writes, QStringList{kSortKey});
+    EXPECT_TRUE(prefs.values.value(kSortSetsKey).toMap().isEmpty());
+    EXPECT_EQ(prefs.values.value(kCurrentSortSetKey), current);
+    EXPECT_EQ(prefs.writes, QStringList{kSortSetsKey});
 }
 
 TEST_F(FieldSelection, FolderSetsAreEditedAsFieldsAndStoredBackAsLevels)

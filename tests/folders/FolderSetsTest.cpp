@@ -17,7 +17,7 @@ namespace
 const QString kSetsKey = QString(SetPreferenceKeys::kFolderGroupSets);
 const QString kCurrentKey = u"kPreferencesCurrentFolderSet_0"_s;
 
-QByteArray archived(const QVariant& root)
+QByteArray archivedSets(const QVariant& root)
 {
     return PropertyList::toXml(root).value_or(QByteArray());
 }
@@ -106,7 +106,7 @@ TEST_F(FolderSets, StoredSetsKeepOrderNamesAndShape)
 TEST_F(FolderSets, OlderLevelWithOnlyADisplayNameKeepsItAsFolderKey)
 {
     prefs.values.insert(kSetsKey,
-                        archived(QVariantList{setArchive(
+                        archivedSets(QVariantList{setArchive(
                             u"old"_s, QVariantList{group({{u"displayName"_s, u"Genre"_s}})})}));
     const QList<CBFolderGroupSet> read = FolderGroupSetStore::folderGroupSets(prefs, &registry);
     ASSERT_EQ(read.size(), 1);
@@ -208,7 +208,7 @@ TEST_F(FolderSets, MissingUUIDsAreMadeUpOnRead)
     withoutUUID.remove(u"UUID"_s);
     withoutUUID.remove(u"folderSetName"_s);
     prefs.values.insert(kSetsKey,
-                        archived(QVariantList{withoutUUID, setArchive(u""_s, QVariantList{})}));
+                        archivedSets(QVariantList{withoutUUID, setArchive(u""_s, QVariantList{})}));
     const QList<CBFolderGroupSet> read = FolderGroupSetStore::folderGroupSets(prefs, &registry);
     ASSERT_EQ(read.size(), 2);
     EXPECT_FALSE(read[0].UUID().isEmpty());
@@ -233,7 +233,7 @@ TEST_F(FolderSets, BadStoredInputIsDroppedAndTheRestLoads)
         u"not a set"_s,
         QVariantMap{{u"$class"_s, u"CBTableColumnSet"_s}, {u"UUID"_s, u"wrong class"_s}},
     };
-    prefs.values.insert(kSetsKey, archived(root));
+    prefs.values.insert(kSetsKey, archivedSets(root));
 
     const QList<CBFolderGroupSet> read = FolderGroupSetStore::folderGroupSets(prefs, &registry);
     ASSERT_EQ(read.size(), 3);
@@ -261,7 +261,7 @@ TEST_F(FolderSets, BadStoredInputIsDroppedAndTheRestLoads)
     } unreadable[] = {
         {u"text"_s, u"Stored folder sets dropped: not archived data"_s},
         {QByteArray("<plist><array>"), u"Stored folder sets dropped: not a property list"_s},
-        {archived(QVariantMap{{u"UUID"_s, u"x"_s}}),
+        {archivedSets(QVariantMap{{u"UUID"_s, u"x"_s}}),
          u"Stored folder sets dropped: \"kPreferencesFolderGroupSets\" is not an array"_s},
     };
     for (const auto& c : unreadable) {

@@ -21,10 +21,10 @@ namespace
 using Kind = CBTableColumnSet::Kind;
 using Ending = CBTableColumnEditor::Ending;
 
-const QString kColumnsKey = QString(SetPreferenceKeys::kColumnsSet);
+const QString kOlderColumnsKey = QString(SetPreferenceKeys::kColumnsSet);
 const QString kCurrentColumnKey = QString(SetPreferenceKeys::kCurrentColumnSet);
-const QString kSortKey = QString(SetPreferenceKeys::kSortFieldSet);
-const QString kCurrentSortKey = QString(SetPreferenceKeys::kCurrentSortFieldSet);
+const QString kOlderSortKey = QString(SetPreferenceKeys::kSortFieldSet);
+const QString kOlderCurrentSortKey = QString(SetPreferenceKeys::kCurrentSortFieldSet);
 
 CBTableColumnSet setOf(const QString& name, const QStringList& keys, Kind kind = Kind::Columns,
                        bool ascending = true)
@@ -39,7 +39,7 @@ CBTableColumnSet setOf(const QString& name, const QStringList& keys, Kind kind =
     return set;
 }
 
-QStringList keysOf(const QList<CBTableColumn>& columns)
+QStringList columnKeysOf(const QList<CBTableColumn>& columns)
 {
     QStringList keys;
     for (const CBTableColumn& c : columns)
@@ -62,7 +62,8 @@ public:
     void sortFieldDidChange() override
     {
         const auto set = CBTableColumnSet::setsInDocument(Kind::SortFields, m_prefs, &m_registry);
-        const QString current = m_prefs.applicationPreferenceForKey(kCurrentSortKey).toString();
+        const QString current =
+            m_prefs.applicationPreferenceForKey(kOlderCurrentSortKey).toString();
         for (const CBTableColumnSet& s : set) {
             if (s.UUID() != current || s.columns().isEmpty())
                 continue;
@@ -178,7 +179,7 @@ TEST_F(OlderSetEditors, DraggedFieldsLandAboveTheDropRow)
         ASSERT_EQ(editor.selectedSetIndex(), 0);
         // Several rows dragged: the last of them moves.
         ASSERT_TRUE(editor.reorderSelectedFields({3, c.dragged}, c.row));
-        EXPECT_EQ(keysOf(editor.selectedFields()), c.order);
+        EXPECT_EQ(columnKeysOf(editor.selectedFields()), c.order);
     }
 }
 
@@ -196,9 +197,9 @@ TEST_F(OlderSetEditors, OkAndApplyStoreTheSetsAndTheChoice)
         const Ending ending = apply ? editor.applyFieldSelection() : editor.commitWindow();
         EXPECT_EQ(ending, apply ? Ending::Close : Ending::Commit);
         EXPECT_EQ(prefs.values.value(kCurrentColumnKey), added);
-        EXPECT_TRUE(prefs.values.value(kColumnsKey).toMap().contains(added));
-        EXPECT_TRUE(prefs.values.value(kColumnsKey).toMap().contains(wide.UUID()));
-        EXPECT_FALSE(prefs.values.contains(kSortKey));
+        EXPECT_TRUE(prefs.values.value(kOlderColumnsKey).toMap().contains(added));
+        EXPECT_TRUE(prefs.values.value(kOlderColumnsKey).toMap().contains(wide.UUID()));
+        EXPECT_FALSE(prefs.values.contains(kOlderSortKey));
     }
 }
 
@@ -208,10 +209,10 @@ TEST_F(OlderSetEditors, SortEditorKeepsItsSetsSortedAndWritesSortSets)
     const CBTableColumnSet earlier = setOf(u"Alpha"_s, {u"Issue"_s}, Kind::SortFields);
     ASSERT_TRUE(later.saveSetInDocument(prefs));
     ASSERT_TRUE(earlier.saveSetInDocument(prefs));
-    prefs.values.insert(kCurrentSortKey, later.UUID());
+    prefs.values.insert(kOlderCurrentSortKey, later.UUID());
 
     CBSortFieldWindowController editor(prefs, &registry);
-    editor.setCurrentSetPreferencePrefix(kCurrentSortKey);
+    editor.setCurrentSetPreferencePrefix(kOlderCurrentSortKey);
     editor.windowDidLoad();
     ASSERT_EQ(editor.setCount(), 2);
     EXPECT_EQ(editor.columnSets()[0].columnSetName(), u"Alpha"_s);
@@ -223,7 +224,7 @@ TEST_F(OlderSetEditors, SortEditorKeepsItsSetsSortedAndWritesSortSets)
     const auto stored = CBTableColumnSet::sortFieldSetForType(1, prefs, &registry, later.UUID());
     ASSERT_TRUE(stored);
     EXPECT_FALSE(stored->columns().first().ascending());
-    EXPECT_FALSE(prefs.values.contains(kColumnsKey));
+    EXPECT_FALSE(prefs.values.contains(kOlderColumnsKey));
 }
 
 TEST_F(OlderSetEditors, OkNumbersInTheListOrderApplyReSortsFirst)
@@ -248,7 +249,7 @@ TEST_F(OlderSetEditors, OkNumbersInTheListOrderApplyReSortsFirst)
         list.items = {{u"Cable"_s, 7}, {u"Atom"_s, 8}, {u"Blade"_s, 9}};
 
         CBSortFieldWindowController editor(store, &registry);
-        editor.setCurrentSetPreferencePrefix(kCurrentSortKey);
+        editor.setCurrentSetPreferencePrefix(kOlderCurrentSortKey);
         editor.setOrderIndexes(&list);
         editor.windowDidLoad();
         EXPECT_EQ(editor.windowTitle(), u"Sort Field Selection for Index Sequence"_s);
@@ -258,7 +259,7 @@ TEST_F(OlderSetEditors, OkNumbersInTheListOrderApplyReSortsFirst)
         EXPECT_EQ(ending, c.apply ? Ending::Close : Ending::Commit);
         EXPECT_EQ(list.items, c.numbered);
         EXPECT_EQ(list.calls, c.calls);
-        EXPECT_EQ(store.values.value(kCurrentSortKey), editor.columnSets().first().UUID());
+        EXPECT_EQ(store.values.value(kOlderCurrentSortKey), editor.columnSets().first().UUID());
     }
 }
 

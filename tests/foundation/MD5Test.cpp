@@ -8,13 +8,13 @@
 namespace
 {
 
-struct Vector {
+struct Md5Vector {
     const char* input;
     const char* digest;
 };
 
 // RFC 1321, appendix A.5.
-constexpr Vector kRfc1321[] = {
+constexpr Md5Vector kRfc1321[] = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},
     {"a", "0cc175b9c0f1b6a831c399e269772661"},
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},

@@ -35,9 +35,9 @@ namespace cv
 namespace
 {
 
-const QString kCode1 = u"76194130012300111"_s;
-const QString kCode2 = u"76194130012300211"_s;
-const QString kCode3 = u"76194130012300311"_s;
+const QString kBarcode1 = u"76194130012300111"_s;
+const QString kBarcode2 = u"76194130012300211"_s;
+const QString kBarcode3 = u"76194130012300311"_s;
 
 // The add window without widgets: batches go to the barcode queue; the window counts as
 // running modally from its first batch until the test closes it.
@@ -180,23 +180,23 @@ TEST_F(BarcodeToDocumentTest, ThreeScansBecomeThreeComicsWithTheirCovers)
         QString::fromLatin1(CBAddController::kFinishedAddingNotification),
         [&](const model::Notification&) { ++finishedNotices; });
 
-    intake.receiveBarcodes({kCode1});
+    intake.receiveBarcodes({kBarcode1});
     clock.advance(400ms);
     intake.receiveBarcodes({u"7619413 0012300211"_s});
     clock.advance(400ms);
-    intake.receiveBarcodes({kCode3});
+    intake.receiveBarcodes({kBarcode3});
     clock.advance(999ms);
     EXPECT_TRUE(window.batches.isEmpty());
     clock.advance(1ms);
     ASSERT_EQ(window.batches.size(), 1);
-    EXPECT_EQ(window.batches.front(), (QStringList{kCode1, kCode2, kCode3}));
+    EXPECT_EQ(window.batches.front(), (QStringList{kBarcode1, kBarcode2, kBarcode3}));
 
     ASSERT_TRUE(waitForQueue());
     ASSERT_EQ(queue.finished().size(), 3u);
     QStringList searched;
     for (const test::FakeOnlineRequest& request : server.requests())
         searched << request.items.value(11);
-    EXPECT_EQ(searched, (QStringList{kCode1, kCode2, kCode3}));
+    EXPECT_EQ(searched, (QStringList{kBarcode1, kBarcode2, kBarcode3}));
     EXPECT_EQ(server.maxInFlight(), 1);
 
     server.clearRequests();
@@ -241,13 +241,13 @@ TEST_F(BarcodeToDocumentTest, ThreeScansBecomeThreeComicsWithTheirCovers)
 // added by the next add, not dropped.
 TEST_F(BarcodeToDocumentTest, ScansDuringAnAddAreKept)
 {
-    scan({kCode1, kCode2}, 300ms);
+    scan({kBarcode1, kBarcode2}, 300ms);
     ASSERT_TRUE(waitForQueue());
     ASSERT_EQ(queue.queueCheckedResults(*controller), 2);
     QSignalSpy ended(controller.get(), &CBAddController::runDidEnd);
     controller->startAdding();
     ASSERT_TRUE(controller->isRunning());
-    scan({kCode3}, 0ms);
+    scan({kBarcode3}, 0ms);
     EXPECT_EQ(window.batches.size(), 2);
     ASSERT_TRUE(ended.wait(20000));
     ASSERT_TRUE(waitForQueue());
@@ -259,7 +259,7 @@ TEST_F(BarcodeToDocumentTest, ScansDuringAnAddAreKept)
 
 TEST_F(BarcodeToDocumentTest, AComicAlreadyOwnedIsAddedAgainOnlyWhenTheUserSaysSo)
 {
-    scan({kCode1}, 0ms);
+    scan({kBarcode1}, 0ms);
     ASSERT_TRUE(waitForQueue());
     ASSERT_TRUE(addChecked());
     ASSERT_EQ(comics().size(), 1u);
@@ -272,7 +272,7 @@ TEST_F(BarcodeToDocumentTest, AComicAlreadyOwnedIsAddedAgainOnlyWhenTheUserSaysS
         queue.clearFinished();
         alerts.shown.clear();
         alerts.answers = {c.answer};
-        scan({kCode1}, 0ms);
+        scan({kBarcode1}, 0ms);
         ASSERT_TRUE(waitForQueue());
         ASSERT_TRUE(addChecked());
         ASSERT_EQ(alerts.shown.size(), 1);

@@ -16,10 +16,10 @@ namespace
 {
 
 // A comic delegate that keeps its field-names file in the given folder.
-class ComicDelegate : public CBComicApplicationDelegate
+class FieldNamesDelegate : public CBComicApplicationDelegate
 {
 public:
-    explicit ComicDelegate(QString folder)
+    explicit FieldNamesDelegate(QString folder)
         : m_folder(std::move(folder))
     {
         init();
@@ -40,9 +40,9 @@ protected:
     {
         ASSERT_TRUE(PropertyList::write(filePath(), labels));
     }
-    std::unique_ptr<ComicDelegate> awake() const
+    std::unique_ptr<FieldNamesDelegate> awake() const
     {
-        auto delegate = std::make_unique<ComicDelegate>(m_folder.path());
+        auto delegate = std::make_unique<FieldNamesDelegate>(m_folder.path());
         delegate->awakeFromNib();
         return delegate;
     }
@@ -108,7 +108,7 @@ TEST_F(FieldNames, ScanningLookups)
 
 TEST_F(FieldNames, EmptyBeforeTheFirstWakeUp)
 {
-    ComicDelegate delegate(m_folder.path());
+    FieldNamesDelegate delegate(m_folder.path());
     EXPECT_TRUE(CBFieldNameMetadataIsNull(delegate.fieldNameMetadataForKey(u"101"_s)));
     delegate.awakeFromNib();
     delegate.setFieldNameMetadataForKey(u"101"_s, u"Run"_s);
@@ -158,7 +158,7 @@ TEST_F(FieldNames, StoringKeepsWhatTheTableDoesNotHold)
 {
     writeLabels({{u"102"_s, u"Number"_s}, {u"142"_s, u"Grade"_s}, {u"143"_s, u"Signed By"_s}});
     {
-        ComicDelegate early(m_folder.path());
+        FieldNamesDelegate early(m_folder.path());
         EXPECT_FALSE(early.storeFieldNameMetadata());
         const auto untouched = PropertyList::read(filePath());
         ASSERT_TRUE(untouched.has_value());
@@ -180,12 +180,12 @@ TEST_F(FieldNames, StoreFailureIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     // The support folder path names a plain file, so nothing can be written below it.
-    ComicDelegate delegate(blocker.fileName() + u"/sub"_s);
+    FieldNamesDelegate delegate(blocker.fileName() + u"/sub"_s);
     delegate.awakeFromNib();
     EXPECT_FALSE(delegate.storeFieldNameMetadata());
 
     // Without a support folder there is no file at all (not one at the file-system root).
-    ComicDelegate homeless{QString()};
+    FieldNamesDelegate homeless{QString()};
     homeless.awakeFromNib();
     EXPECT_TRUE(homeless.fieldNamesFilePath().isEmpty());
     EXPECT_EQ(homeless.fieldNameMetadataForKey(u"102"_s).fieldName, u"Issue No."_s);

@@ -22,7 +22,7 @@ namespace
 {
 
 // Runs `step` once the modal run has started, then answers showModal()'s code.
-int runModal(CBWindowController& window, std::function<void()> step)
+int runWindowModal(CBWindowController& window, std::function<void()> step)
 {
     QTimer::singleShot(0, &window, std::move(step));
     return window.showModal();
@@ -91,7 +91,7 @@ TEST(WindowControllerTest, ModalRunAnswersTheWayTheWindowEnded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FieldWindow window;
-        EXPECT_EQ(runModal(window, [&] { c.end(window); }), c.expected);
+        EXPECT_EQ(runWindowModal(window, [&] { c.end(window); }), c.expected);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.beginCalls, 1);
     }
@@ -101,8 +101,9 @@ TEST(WindowControllerTest, ModalRunAnswersTheWayTheWindowEnded)
 TEST(WindowControllerTest, ModalWindowCanRunAgainAfterEnding)
 {
     FieldWindow window;
-    EXPECT_EQ(runModal(window, [&] { window.close(); }), CBWindowController::kClosed);
-    EXPECT_EQ(runModal(window, [&] { window.commitWindow(); }), CBWindowController::kCommitted);
+    EXPECT_EQ(runWindowModal(window, [&] { window.close(); }), CBWindowController::kClosed);
+    EXPECT_EQ(runWindowModal(window, [&] { window.commitWindow(); }),
+              CBWindowController::kCommitted);
 }
 
 TEST(WindowControllerTest, CommitTakesTheHalfTypedFieldBeforeTheEndHook)
@@ -121,7 +122,7 @@ TEST(WindowControllerTest, CommitTakesTheHalfTypedFieldBeforeTheEndHook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FieldWindow window;
-        const int code = runModal(window, [&] {
+        const int code = runWindowModal(window, [&] {
             if (c.activeWindow) {
                 window.activateWindow();
                 ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -149,7 +150,7 @@ TEST(WindowControllerTest, CommitTakesTheHalfTypedFieldBeforeTheEndHook)
 TEST(WindowControllerTest, CancelLeavesTheHalfTypedFieldUncommitted)
 {
     FieldWindow window;
-    runModal(window, [&] {
+    runWindowModal(window, [&] {
         window.number->setFocus();
         window.number->selectAll();
         QTest::keyClicks(window.number, QStringLiteral("42"));
@@ -251,7 +252,7 @@ TEST(WindowControllerTest, DebugLogTellsOfTheRunAndOfAMissingMainWindow)
         FieldWindow dialog;
         dialog.setWindowTitle(QStringLiteral("Loans"));
         dialog.centerOnMainWindow();
-        runModal(dialog, [&] { dialog.close(); });
+        runWindowModal(dialog, [&] { dialog.close(); });
     }
     CBDebugger::closeSharedDebugger();
     CBDebugger::enableDebugger(false);

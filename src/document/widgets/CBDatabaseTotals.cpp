@@ -93,3 +93,5 @@ bool DatabaseTotalsCommand::showDatabaseTotals()
 }
 
 } // namespace cv::document
+
+#include "moc_CBDatabaseTotals.cpp"

@@ -92,3 +92,5 @@ std::optional<qint64> CBNumericTextField::typedNumber() const
 }
 
 } // namespace cv::document
+
+#include "moc_CBNumericTextField.cpp"

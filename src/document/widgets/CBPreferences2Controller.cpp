@@ -171,3 +171,5 @@ QTreeWidgetItem* CBPreferences2Controller::itemForPage(int idNumber) const
 }
 
 } // namespace cv::document
+
+#include "moc_CBPreferences2Controller.cpp"

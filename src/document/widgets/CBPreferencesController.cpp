@@ -223,3 +223,5 @@ int CBPreferencesController::presentWithMessageBox(QWidget* parent,
 }
 
 } // namespace cv::document
+
+#include "moc_CBPreferencesController.cpp"

@@ -94,3 +94,5 @@ void PrefWordListView::addTypedWord()
 }
 
 } // namespace cv::document
+
+#include "moc_PrefWordListView.cpp"

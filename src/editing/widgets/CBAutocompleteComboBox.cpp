@@ -43,3 +43,5 @@ void CBAutocompleteComboBox::onTextEdited(const QString& text)
 }
 
 } // namespace cv
+
+#include "moc_CBAutocompleteComboBox.cpp"

@@ -134,3 +134,5 @@ void CBAutocompleteTextField::endEditing()
 }
 
 } // namespace cv
+
+#include "moc_CBAutocompleteTextField.cpp"

@@ -68,3 +68,5 @@ void CBCalendarPopupController::revert()
 }
 
 } // namespace cv
+
+#include "moc_CBCalendarPopupController.cpp"

@@ -43,3 +43,5 @@ void CBCheckboxTablePopupController::revert()
 }
 
 } // namespace cv
+
+#include "moc_CBCheckboxTablePopupController.cpp"

@@ -90,3 +90,5 @@ void CBClearableComboBox::onTextEdited()
 }
 
 } // namespace cv
+
+#include "moc_CBClearableComboBox.cpp"

@@ -143,3 +143,5 @@ void CBEditableTableView::finishEditing(QWidget* editor)
 }
 
 } // namespace cv
+
+#include "moc_CBClearableTableView.cpp"

@@ -175,3 +175,5 @@ void CBClearableTextIntField::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_CBClearableTextField.cpp"

@@ -65,3 +65,5 @@ bool CBClearableTextView::endClearAll()
 }
 
 } // namespace cv
+
+#include "moc_CBClearableTextView.cpp"

@@ -1007,3 +1007,5 @@ void CBComicEditWindow::addTPBIssues()
 }
 
 } // namespace cv
+
+#include "moc_CBComicEditWindow.cpp"

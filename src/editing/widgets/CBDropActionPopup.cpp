@@ -43,3 +43,5 @@ void CBDropActionPopup::popupAt(const QPoint& globalPoint)
 }
 
 } // namespace cv
+
+#include "moc_CBDropActionPopup.cpp"

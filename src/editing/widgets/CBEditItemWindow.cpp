@@ -501,3 +501,5 @@ void CBEditItemWindow::moveBy(int step)
 }
 
 } // namespace cv
+
+#include "moc_CBEditItemWindow.cpp"

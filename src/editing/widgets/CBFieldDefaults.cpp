@@ -147,3 +147,5 @@ void CBFieldDefaults::done(int code)
 }
 
 } // namespace cv
+
+#include "moc_CBFieldDefaults.cpp"

@@ -92,3 +92,5 @@ void CBFieldNamesController::showSortIndicator()
 }
 
 } // namespace cv
+
+#include "moc_CBFieldNamesController.cpp"

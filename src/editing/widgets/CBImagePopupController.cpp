@@ -154,3 +154,5 @@ void CBImagePopupController::showPlaceholder()
 }
 
 } // namespace cv
+
+#include "moc_CBImagePopupController.cpp"

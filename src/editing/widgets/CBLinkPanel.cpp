@@ -98,3 +98,5 @@ int CBLinkPanel::runOn(QWidget* window, bool browseFirst)
 }
 
 } // namespace cv
+
+#include "moc_CBLinkPanel.cpp"

@@ -57,3 +57,5 @@ void CBLinkTable::dropEvent(QDropEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_CBLinkTable.cpp"

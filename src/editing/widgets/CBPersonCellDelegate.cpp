@@ -68,3 +68,5 @@ void CBPersonCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
 }
 
 } // namespace cv
+
+#include "moc_CBPersonCellDelegate.cpp"

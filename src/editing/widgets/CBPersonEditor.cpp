@@ -75,3 +75,5 @@ void CBPersonEditor::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBPersonEditor.cpp"

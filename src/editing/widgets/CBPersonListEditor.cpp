@@ -265,3 +265,5 @@ void CBPersonListEditor::removeAll(model::Object& owner)
 }
 
 } // namespace cv
+
+#include "moc_CBPersonListEditor.cpp"

@@ -128,3 +128,5 @@ void CBPickListChecksView::addTyped()
 }
 
 } // namespace cv
+
+#include "moc_CBPickListChecksView.cpp"

@@ -139,3 +139,5 @@ void CBQuickFillWindowController::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBQuickFillWindowController.cpp"

@@ -41,3 +41,5 @@ void CBStepperPopupController::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBStepperPopupController.cpp"

@@ -480,3 +480,5 @@ void CBStoryPanel::findStoryCover()
 }
 
 } // namespace cv
+
+#include "moc_CBStoryPanel.cpp"

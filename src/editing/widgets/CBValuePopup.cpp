@@ -50,3 +50,5 @@ void CBValuePopup::finish(int code)
 }
 
 } // namespace cv
+
+#include "moc_CBValuePopup.cpp"

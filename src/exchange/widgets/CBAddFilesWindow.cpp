@@ -111,3 +111,5 @@ void CBAddFilesWindow::addCheckedFiles()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBAddFilesWindow.cpp"

@@ -185,3 +185,5 @@ void CBMoveFilesController::finish()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBMoveFilesController.cpp"

@@ -199,3 +199,5 @@ void CBOrphanImagesController::removeImages()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBOrphanImagesController.cpp"

@@ -227,3 +227,5 @@ void CBTxtExportWindowController::exportEnded(const ExportOutcome& outcome)
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBTxtExportWindowController.cpp"

@@ -164,3 +164,5 @@ void CBTxtImportWindowController::importButtonClicked()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBTxtImportWindowController.cpp"

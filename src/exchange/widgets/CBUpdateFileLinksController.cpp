@@ -29,7 +29,7 @@ namespace cv::exchange
 namespace
 {
 
-constexpr qint64 kStepMilliseconds = 30;
+constexpr qint64 kScanStepMilliseconds = 30;
 
 } // namespace
 
@@ -180,7 +180,7 @@ void CBUpdateFileLinksController::scanStep()
         CBFileLink& reference = m_references[m_nextReference++];
         if (FileLinkScan::isMissing(reference))
             m_links.push_back(std::move(reference));
-        if (clock.elapsed() >= kStepMilliseconds && m_nextReference < m_references.size()) {
+        if (clock.elapsed() >= kScanStepMilliseconds && m_nextReference < m_references.size()) {
             m_sheet->setProgress(
                 100.0 * double(m_nextReference) / double(m_references.size()),
                 tr("Scanning files: %1/%2").arg(m_nextReference).arg(m_references.size()));
@@ -272,7 +272,7 @@ void CBUpdateFileLinksController::walkStep()
         const QString path = m_walk->next();
         if (!m_walk->fileInfo().isSymLink())
             offerCandidate(m_filtered, path);
-        if (clock.elapsed() >= kStepMilliseconds) {
+        if (clock.elapsed() >= kScanStepMilliseconds) {
             m_sheet->setProgress(0, path);
             QTimer::singleShot(0, this, &CBUpdateFileLinksController::walkStep);
             return;
@@ -370,3 +370,5 @@ void CBUpdateFileLinksController::endUpdate()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBUpdateFileLinksController.cpp"

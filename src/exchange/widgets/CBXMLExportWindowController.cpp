@@ -114,3 +114,5 @@ void CBXMLExportWindowController::exportEnded(const ExportOutcome& outcome)
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBXMLExportWindowController.cpp"

@@ -110,3 +110,5 @@ void CBXMLImportWindowController::coverDirectoryBrowseButtonClicked()
 }
 
 } // namespace cv::exchange
+
+#include "moc_CBXMLImportWindowController.cpp"

@@ -90,3 +90,5 @@ void ManualRepairPanel::accept()
 }
 
 } // namespace cv::exchange
+
+#include "moc_ManualRepairPanel.cpp"

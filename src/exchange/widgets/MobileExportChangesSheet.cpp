@@ -154,3 +154,5 @@ bool MobileExportChangesSheet::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace cv::exchange
+
+#include "moc_MobileExportChangesSheet.cpp"

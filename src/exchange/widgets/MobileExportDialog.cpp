@@ -216,3 +216,5 @@ void MobileExportDialog::refresh()
 }
 
 } // namespace cv::exchange
+
+#include "moc_MobileExportDialog.cpp"

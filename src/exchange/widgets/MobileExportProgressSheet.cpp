@@ -55,3 +55,5 @@ int MobileExportProgressSheet::value() const
 }
 
 } // namespace cv::exchange
+
+#include "moc_MobileExportProgressSheet.cpp"

@@ -136,3 +136,5 @@ bool OrphanImagesModel::setData(const QModelIndex& index, const QVariant& value,
 }
 
 } // namespace cv::exchange
+
+#include "moc_OrphanImagesModel.cpp"

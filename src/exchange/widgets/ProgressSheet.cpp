@@ -53,3 +53,5 @@ int ProgressSheet::value() const
 }
 
 } // namespace cv::exchange
+
+#include "moc_ProgressSheet.cpp"

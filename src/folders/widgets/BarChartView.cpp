@@ -203,3 +203,5 @@ void BarChartView::drawNames(QPainter& painter, const QRectF& plot, qsizetype fi
 }
 
 } // namespace cv
+
+#include "moc_BarChartView.cpp"

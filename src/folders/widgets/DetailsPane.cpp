@@ -203,3 +203,5 @@ QString DetailsPane::statisticsTitle() const
 }
 
 } // namespace cv
+
+#include "moc_DetailsPane.cpp"

@@ -199,3 +199,5 @@ bool FieldListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 }
 
 } // namespace cv
+
+#include "moc_FieldListModel.cpp"

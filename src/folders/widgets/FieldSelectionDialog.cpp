@@ -260,3 +260,5 @@ int runFieldSelection(int type, const QString& prefPostFix, PreferenceStore& doc
 }
 
 } // namespace cv
+
+#include "moc_FieldSelectionDialog.cpp"

@@ -18,11 +18,11 @@ namespace cv
 namespace
 {
 
-using Table = CBFolderEditController::Table;
+using EditTable = CBFolderEditController::Table;
 
-Table tableOfTag(int tag)
+EditTable tableOfTag(int tag)
 {
-    return tag == FolderEditDialog::kAvailableTableTag ? Table::Available : Table::Selected;
+    return tag == FolderEditDialog::kAvailableTableTag ? EditTable::Available : EditTable::Selected;
 }
 
 } // namespace
@@ -44,7 +44,7 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
 
     EditorRowsModel::Source available;
     available.headers = {tr("Available Fields")};
-    available.rowCount = [this] { return m_editor.rowCount(Table::Available); };
+    available.rowCount = [this] { return m_editor.rowCount(EditTable::Available); };
     available.data = [this](int row, int, int) -> QVariant {
         return m_editor.availableFields().at(row);
     };
@@ -53,13 +53,13 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
     // The free fields keep their order by name: only levels are dropped back onto them.
     available.acceptedScopes = {{selectedScope, kSelectedTableTag}};
     available.drop = [this](int tag, const QList<int>& rows, int) {
-        return m_editor.moveField(tableOfTag(tag), Table::Available, rows.constFirst(), -1);
+        return m_editor.moveField(tableOfTag(tag), EditTable::Available, rows.constFirst(), -1);
     };
     m_availableModel = new EditorRowsModel(std::move(available), this);
 
     EditorRowsModel::Source selected;
     selected.headers = {tr("Folder Levels")};
-    selected.rowCount = [this] { return m_editor.rowCount(Table::Selected); };
+    selected.rowCount = [this] { return m_editor.rowCount(EditTable::Selected); };
     selected.data = [this](int row, int, int) -> QVariant {
         return m_editor.selectedFields().at(row).getDisplayName();
     };
@@ -67,7 +67,7 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
     selected.scope = selectedScope;
     selected.acceptedScopes = scopes;
     selected.drop = [this](int tag, const QList<int>& rows, int row) {
-        return m_editor.moveField(tableOfTag(tag), Table::Selected, rows.constFirst(), row);
+        return m_editor.moveField(tableOfTag(tag), EditTable::Selected, rows.constFirst(), row);
     };
     m_selectedModel = new EditorRowsModel(std::move(selected), this);
 
@@ -191,3 +191,5 @@ void FolderEditDialog::done(int code)
 }
 
 } // namespace cv
+
+#include "moc_FolderEditDialog.cpp"

@@ -107,3 +107,5 @@ void PieChartView::paintEvent(QPaintEvent*)
 }
 
 } // namespace cv
+
+#include "moc_PieChartView.cpp"

@@ -161,3 +161,5 @@ bool EditorRowsModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
 }
 
 } // namespace cv
+
+#include "moc_SetEditorModels.cpp"

@@ -184,3 +184,5 @@ void TableColumnEditorDialog::applyFieldSelection()
 }
 
 } // namespace cv
+
+#include "moc_TableColumnEditorDialog.cpp"

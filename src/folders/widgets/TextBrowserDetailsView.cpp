@@ -74,3 +74,5 @@ void TextBrowserDetailsView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_TextBrowserDetailsView.cpp"

@@ -298,3 +298,5 @@ QPixmap CoverCache::placeholder(const QSize& size)
 }
 
 } // namespace cv
+
+#include "moc_CoverCache.cpp"

@@ -153,3 +153,5 @@ Qt::ItemFlags FlatItemsProxy::flags(const QModelIndex& index) const
 }
 
 } // namespace cv
+
+#include "moc_FlatItemsProxy.cpp"

@@ -195,3 +195,5 @@ void FolderPanelController::selectFolder(const CBFolder* folder)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_FolderPanelController.cpp"

@@ -272,3 +272,5 @@ Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_FolderTreeModel.cpp"

@@ -137,3 +137,5 @@ void ItemListController::columnsResized(const QList<CBTableColumnSet::TableViewC
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_ItemListController.cpp"

@@ -545,3 +545,5 @@ bool ItemListModel::setData(const QModelIndex& index, const QVariant& value, int
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_ItemListModel.cpp"

@@ -28,14 +28,16 @@ MenuEntry groupItem(const char* title, int group, int activeGroup)
 MenuSpec collectionStatusMenu(int activeGroup)
 {
     MenuSpec spec{
-        groupItem("All Comics", kAllStatuses, activeGroup),
-        groupItem("In Collection and For Sale", kOwnedStatuses, activeGroup),
-        groupItem("Wanted and On Order", kWantedStatuses, activeGroup),
+        groupItem("All Comics", CollectionStatusGroup::kAll, activeGroup),
+        groupItem("In Collection and For Sale", CollectionStatusGroup::kInCollectionOrForSale,
+                  activeGroup),
+        groupItem("Wanted and On Order", CollectionStatusGroup::kWantedOrOnOrder, activeGroup),
         MenuEntry::separator(),
     };
     int status = 0;
     for (const char* title : kStatusTitles)
-        spec.push_back(groupItem(title, kSingleStatusBase + status++, activeGroup));
+        spec.push_back(
+            groupItem(title, CollectionStatusGroup::kExactlyFirst + status++, activeGroup));
     return spec;
 }
 
@@ -45,14 +47,14 @@ QString collectionStatusFilterTitle(int group)
         return QCoreApplication::translate("CollectionStatusMenu", text);
     };
     switch (group) {
-    case kOwnedStatuses:
+    case CollectionStatusGroup::kInCollectionOrForSale:
         return title("In Collection and For Sale");
-    case kWantedStatuses:
+    case CollectionStatusGroup::kWantedOrOnOrder:
         return title("Wanted and On Order");
     default:
         break;
     }
-    const int status = group - kSingleStatusBase;
+    const int status = group - CollectionStatusGroup::kExactlyFirst;
     if (status >= 0 && status < int(std::size(kStatusTitles)))
         return title(kStatusTitles[status]);
     return {};

@@ -150,3 +150,5 @@ void StatusLineController::stopLoadingSpinner()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_StatusLineController.cpp"

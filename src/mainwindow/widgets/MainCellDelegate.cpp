@@ -89,3 +89,5 @@ QSize MainCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_MainCellDelegate.cpp"

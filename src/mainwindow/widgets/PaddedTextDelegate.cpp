@@ -45,3 +45,5 @@ QSize PaddedTextDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_PaddedTextDelegate.cpp"

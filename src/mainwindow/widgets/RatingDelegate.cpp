@@ -129,3 +129,5 @@ bool RatingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_RatingDelegate.cpp"

@@ -129,3 +129,5 @@ void NotificationCenter::deliver(const Notification& notification)
 }
 
 } // namespace cv::model
+
+#include "moc_NotificationCenter.cpp"

@@ -547,7 +547,7 @@ void CBCollectible::parseCollectionStatus(const std::optional<QString>& listId)
 namespace
 {
 
-QString decodedText(const XmlNode& node)
+QString decodedNodeText(const XmlNode& node)
 {
     return node ? EscapedStrings::stringByDecodingHTMLEntities(node.text()) : QString();
 }
@@ -626,7 +626,7 @@ void CBCollectible::parseTag(const XmlNode& node)
         return;
     if (CBItem* tag =
             objectWithEntityNameAndProperty(QStringLiteral("Tag"), QStringLiteral("DisplayName"),
-                                            Value(decodedText(name)), *context()))
+                                            Value(decodedNodeText(name)), *context()))
         addToMany(*propertyNamed(u"Tags"), tag);
 }
 
@@ -639,7 +639,7 @@ void CBCollectible::parseLoan(const XmlNode& node)
     auto* loaner = dynamic_cast<CBLoaner*>(
         loanerName ? objectWithEntityNameAndProperty(QStringLiteral("Loaner"),
                                                      QStringLiteral("DisplayName"),
-                                                     Value(decodedText(loanerName)), ctx)
+                                                     Value(decodedNodeText(loanerName)), ctx)
                    : nullptr);
     if (loaner)
         loaner->parseLoaner(node.selectLast(QStringLiteral("loanedto")));
@@ -647,9 +647,9 @@ void CBCollectible::parseLoan(const XmlNode& node)
     if (!loan)
         return;
     if (const XmlNode notes = node.selectLast(QStringLiteral("loannotes")))
-        loan->setValueForKey(u"Note", Value(decodedText(notes)));
+        loan->setValueForKey(u"Note", Value(decodedNodeText(notes)));
     if (const XmlNode title = node.selectLast(QStringLiteral("title/displayname")))
-        loan->setValueForKey(u"Title", Value(decodedText(title)));
+        loan->setValueForKey(u"Title", Value(decodedNodeText(title)));
     const std::pair<const char*, void (CBLoan::*)(const QDateTime&)> dates[] = {
         {"loandate", &CBLoan::setLoanDate},
         {"duedate", &CBLoan::setDueDate},

@@ -14,12 +14,12 @@ namespace
 {
 
 // The bundle images of the persons tables of the item editor.
-QString personRecordDraggingIcon(const CBCreator&)
+QString creatorDraggingIcon(const CBCreator&)
 {
     return QStringLiteral(":/bundle/Images/drag-icon.png");
 }
 
-QString personRecordEditIcon(const CBCreator&)
+QString creatorEditIcon(const CBCreator&)
 {
     return QStringLiteral(":/bundle/Images/edit-inlist-16x16.png");
 }
@@ -55,8 +55,8 @@ const ClassInfo& CBCreator::staticClassInfo()
             .derived(QStringLiteral("role"), &CBCreator::roleByShared, &CBCreator::setRoleByShared,
                      {QStringLiteral("RoleID")})
             .derived(QStringLiteral("saveCreditString"), &CBCreator::saveCreditString)
-            .derived(QStringLiteral("DraggingIcon"), &personRecordDraggingIcon)
-            .derived(QStringLiteral("EditIcon"), &personRecordEditIcon)
+            .derived(QStringLiteral("DraggingIcon"), &creatorDraggingIcon)
+            .derived(QStringLiteral("EditIcon"), &creatorEditIcon)
             .op(QStringLiteral("compareForMerge:"), &CBCreator::compareForMergeWith)
             .op(QStringLiteral("toXML:"),
                 static_cast<QString (CBCreator::*)(const QString&) const>(&CBCreator::toXML))

@@ -300,3 +300,5 @@ void AddWindow::done(int result)
 }
 
 } // namespace cv
+
+#include "moc_AddWindow.cpp"

@@ -58,3 +58,5 @@ bool AddWindowHost::isOpen() const
 }
 
 } // namespace cv
+
+#include "moc_AddWindowHost.cpp"

@@ -199,3 +199,5 @@ void CBAddUpdateWindowController::commitWindow()
 }
 
 } // namespace cv
+
+#include "moc_CBAddUpdateWindowController.cpp"

@@ -142,3 +142,5 @@ void CropImageView::paintEvent(QPaintEvent* /*event*/)
 }
 
 } // namespace cv
+
+#include "moc_CropImageView.cpp"

@@ -169,3 +169,5 @@ void LinkResultModel::reload()
 }
 
 } // namespace cv
+
+#include "moc_LinkTableModels.cpp"

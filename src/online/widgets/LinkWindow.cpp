@@ -546,3 +546,5 @@ void LinkWindow::chooseTemplate(const CBTemplateSubItem& variant)
 }
 
 } // namespace cv
+
+#include "moc_LinkWindow.cpp"

@@ -66,3 +66,5 @@ void MissingBarcodePanel::submit()
 }
 
 } // namespace cv
+
+#include "moc_MissingBarcodePanel.cpp"

@@ -77,3 +77,5 @@ void OnlineImageBrowser::fetched(QNetworkReply* reply, const QUrl& url)
 }
 
 } // namespace cv
+
+#include "moc_OnlineImageBrowser.cpp"

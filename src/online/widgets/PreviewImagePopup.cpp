@@ -47,3 +47,5 @@ void PreviewImagePopup::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_PreviewImagePopup.cpp"

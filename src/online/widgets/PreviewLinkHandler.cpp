@@ -122,3 +122,5 @@ void PreviewLinkHandler::onDownloadFinished(const QString& filePath, ImageDownlo
 }
 
 } // namespace cv
+
+#include "moc_PreviewLinkHandler.cpp"

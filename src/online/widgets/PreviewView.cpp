@@ -28,3 +28,5 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_PreviewView.cpp"

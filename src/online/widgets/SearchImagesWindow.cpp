@@ -222,3 +222,5 @@ void SearchImagesWindow::showPicture()
 }
 
 } // namespace cv
+
+#include "moc_SearchImagesWindow.cpp"

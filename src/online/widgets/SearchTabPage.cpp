@@ -568,3 +568,5 @@ void SearchTabPage::updateButtons()
 }
 
 } // namespace cv
+
+#include "moc_SearchTabPage.cpp"

@@ -75,3 +75,5 @@ void SubmitProgressWindow::closeEvent(QCloseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_SubmitProgressWindow.cpp"

@@ -82,3 +82,5 @@ void UpdateProgressWindow::reject()
 }
 
 } // namespace cv
+
+#include "moc_UpdateProgressWindow.cpp"

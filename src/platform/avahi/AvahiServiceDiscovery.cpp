@@ -149,3 +149,5 @@ void AvahiServiceDiscovery::resolvedService(int event, const char* name, const c
 }
 
 } // namespace cv::platform
+
+#include "moc_AvahiServiceDiscovery.cpp"

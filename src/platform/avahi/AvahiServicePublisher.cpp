@@ -13,7 +13,7 @@ namespace cv::platform
 namespace
 {
 
-void clientCallback(AvahiClient*, AvahiClientState, void*)
+void publisherClientCallback(AvahiClient*, AvahiClientState, void*)
 {
 }
 void groupCallback(AvahiEntryGroup*, AvahiEntryGroupState, void*)
@@ -41,8 +41,8 @@ bool AvahiServicePublisher::publish(const QString& name, const QString& type, qu
 {
     int error = 0;
     if (!m_client)
-        m_client =
-            avahi_client_new(m_poll->poll(), AvahiClientFlags(0), clientCallback, this, &error);
+        m_client = avahi_client_new(m_poll->poll(), AvahiClientFlags(0), publisherClientCallback,
+                                    this, &error);
     if (!m_client) {
         m_error = QString::fromUtf8(avahi_strerror(error));
         return false;
@@ -74,3 +74,5 @@ bool AvahiServicePublisher::publish(const QString& name, const QString& type, qu
 }
 
 } // namespace cv::platform
+
+#include "moc_AvahiServicePublisher.cpp"

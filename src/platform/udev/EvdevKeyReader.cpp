@@ -135,3 +135,5 @@ void EvdevKeyReader::keyEvent(int code, int value)
 }
 
 } // namespace cv::platform
+
+#include "moc_EvdevKeyReader.cpp"

@@ -102,3 +102,5 @@ void UdevPresenceSource::deviceEvent()
 }
 
 } // namespace cv::platform
+
+#include "moc_UdevPresenceSource.cpp"

@@ -162,3 +162,5 @@ void CBSkarpWindowController::setApplyState(bool hasID)
 }
 
 } // namespace cv::scanners
+
+#include "moc_CBSkarpWindowController.cpp"

@@ -139,3 +139,5 @@ QString CBWebcamScannerController::infoText() const
 }
 
 } // namespace cv::scanners
+
+#include "moc_CBWebcamScannerController.cpp"

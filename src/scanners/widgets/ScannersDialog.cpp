@@ -44,3 +44,5 @@ void ScannersDialog::closeModal()
 }
 
 } // namespace cv::scanners
+
+#include "moc_ScannersDialog.cpp"

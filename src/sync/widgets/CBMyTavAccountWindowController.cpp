@@ -136,3 +136,5 @@ void CBMyTavAccountWindowController::openMyTAV()
 }
 
 } // namespace cv::sync
+
+#include "moc_CBMyTavAccountWindowController.cpp"

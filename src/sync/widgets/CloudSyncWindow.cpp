@@ -152,3 +152,5 @@ void CloudSyncWindow::reject()
 }
 
 } // namespace cv::sync
+
+#include "moc_CloudSyncWindow.cpp"

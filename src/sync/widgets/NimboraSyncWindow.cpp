@@ -290,3 +290,5 @@ void NimboraSyncWindow::showSheet(QDialog* sheet, bool shown)
 }
 
 } // namespace cv::sync
+
+#include "moc_NimboraSyncWindow.cpp"

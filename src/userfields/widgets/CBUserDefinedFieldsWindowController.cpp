@@ -590,3 +590,5 @@ void CBUserDefinedFieldsWindowController::fillPreview(QScrollArea* area, int lis
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBUserDefinedFieldsWindowController.cpp"

@@ -442,3 +442,5 @@ void CBUserDefinedTabView::showProxies(int tag)
 }
 
 } // namespace cv::userfields
+
+#include "moc_CBUserDefinedTabView.cpp"

@@ -402,3 +402,5 @@ void LoanManagerWindow::runDatePanel()
 }
 
 } // namespace cv::userfields
+
+#include "moc_LoanManagerWindow.cpp"

@@ -125,3 +125,5 @@ bool LoanTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 }
 
 } // namespace cv::userfields
+
+#include "moc_LoanTableModel.cpp"

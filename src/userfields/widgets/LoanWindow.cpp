@@ -265,3 +265,5 @@ int LoanEditorDialog::run(model::CBLoan& loan)
 }
 
 } // namespace cv::userfields
+
+#include "moc_LoanWindow.cpp"

@@ -474,3 +474,5 @@ void LookupItemList::done(int result)
 }
 
 } // namespace cv::userfields
+
+#include "moc_LookupItemList.cpp"

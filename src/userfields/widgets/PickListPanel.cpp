@@ -288,3 +288,5 @@ void PickListPanel::reject()
 }
 
 } // namespace cv::userfields
+
+#include "moc_PickListPanel.cpp"

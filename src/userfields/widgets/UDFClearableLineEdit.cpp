@@ -42,3 +42,5 @@ void UDFClearableLineEdit::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace cv::userfields
+
+#include "moc_UDFClearableLineEdit.cpp"

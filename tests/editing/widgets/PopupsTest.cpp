@@ -30,7 +30,7 @@ namespace cv
 namespace
 {
 
-QPushButton* button(QWidget* popup, QDialogButtonBox::StandardButton which)
+QPushButton* popupButton(QWidget* popup, QDialogButtonBox::StandardButton which)
 {
     auto* box = popup->findChild<QDialogButtonBox*>();
     return box ? box->button(which) : nullptr;
@@ -63,8 +63,9 @@ TEST(CalendarPopupTest, OkAnswersThePickedDateAndCancelChangesNothing)
         showPopup(&popup);
         EXPECT_FALSE(popup.clearButton()->isVisible()) << "hidden unless asked for";
         popup.calendar()->setSelectedDate(QDate(2001, 5, 20));
-        QTest::mouseClick(button(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            popupButton(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+            Qt::LeftButton);
         EXPECT_EQ(popup.returnCode(), commit ? 1 : 0);
         EXPECT_EQ(popup.date(), commit ? QDate(2001, 5, 20) : QDate(2001, 5, 17));
     }
@@ -105,8 +106,9 @@ TEST(StepperPopupTest, OkAnswersTheFieldsTextAndCancelKeepsTheValue)
         popup.textField()->setFocus();
         popup.textField()->selectAll();
         QTest::keyClicks(popup.textField(), "7");
-        QTest::mouseClick(button(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            popupButton(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+            Qt::LeftButton);
         EXPECT_EQ(popup.returnCode(), commit ? 1 : 0);
         EXPECT_EQ(popup.value(), commit ? 7 : 5);
     }
@@ -123,8 +125,9 @@ TEST(CheckboxTablePopupTest, OkAnswersTheTicksAndCancelGivesBackTheOriginal)
         QListWidgetItem* horror = popup.list()->item(1);
         EXPECT_EQ(horror->text(), "Horror");
         horror->setCheckState(Qt::Checked);
-        QTest::mouseClick(button(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            popupButton(&popup, commit ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel),
+            Qt::LeftButton);
         EXPECT_EQ(popup.returnCode(), commit ? 1 : 0);
         EXPECT_EQ(popup.dataSource().value("Horror"), commit);
         EXPECT_TRUE(popup.dataSource().value("Action"));
@@ -136,7 +139,7 @@ TEST(ValuePopupTest, AModalRunAnswersTheButtonPressed)
     CBStepperPopupController popup;
     popup.setValue(3);
     QTimer::singleShot(0, &popup, [&] {
-        QTest::mouseClick(button(&popup, QDialogButtonBox::Ok), Qt::LeftButton);
+        QTest::mouseClick(popupButton(&popup, QDialogButtonBox::Ok), Qt::LeftButton);
     });
     EXPECT_EQ(popup.showModal(), CBWindowController::kCommitted);
     EXPECT_EQ(popup.returnCode(), 1);

@@ -38,7 +38,7 @@ using model::CBComic;
 using model::Value;
 
 // What the window shows of one comic, tab by tab.
-struct Shown {
+struct ShownComic {
     QString title;
     QString plot;
     QStringList credits;
@@ -172,7 +172,7 @@ protected:
         return texts;
     }
 
-    static Shown shown(const CBComicEditWindow& window)
+    static ShownComic shown(const CBComicEditWindow& window)
     {
         return {window.titleField()->text(),
                 qobject_cast<CBClearableTextView*>(window.control(u"Plot"_s))->toPlainText(),
@@ -186,7 +186,7 @@ protected:
     static void expectShows(const CBComicEditWindow& window, const Sample& sample)
     {
         SCOPED_TRACE(sample.title);
-        const Shown now = shown(window);
+        const ShownComic now = shown(window);
         const QString title = QString::fromLatin1(sample.title);
         EXPECT_EQ(now.title, title);
         EXPECT_EQ(window.windowTitle(), u"Editing Comic: "_s + title);

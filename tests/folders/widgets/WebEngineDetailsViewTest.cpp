@@ -48,7 +48,7 @@ LoadedView loadView()
     return loaded;
 }
 
-class RecordingLinkHandler : public DetailsLinkHandler
+class RecordingWebLinkHandler : public DetailsLinkHandler
 {
 public:
     LinkContext linkContext() const override { return {}; }
@@ -60,7 +60,7 @@ public:
 TEST(WebEngineDetails, RendersTheFixtureAndKeepsItsLinksFromLoading)
 {
     ASSERT_TRUE(kEnginePrepared);
-    RecordingLinkHandler handler;
+    RecordingWebLinkHandler handler;
     const LoadedView loaded = loadView();
     ASSERT_TRUE(loaded.web);
     QWebEngineView& view = *loaded.web;

@@ -71,7 +71,7 @@ protected:
     ContextMenuSelection selection;
 };
 
-SelectedRow comic(const char* tavId)
+SelectedRow comicWithId(const char* tavId)
 {
     SelectedRow row = SelectedRow::item(QString::fromLatin1(tavId));
     row.collectionStatus = 2;
@@ -87,7 +87,7 @@ TEST_F(WindowMenusTest, ContextMenuItemsFollowTheSelection)
     QAction* unlink = registry.find(QString::fromLatin1(names::kTableMenuUnlinkItems));
     ASSERT_TRUE(edit && editMultiple && report && link && unlink);
 
-    select({comic("77")});
+    select({comicWithId("77")});
     openAndClose(menus.tableMenu());
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_FALSE(editMultiple->isEnabled());
@@ -95,7 +95,7 @@ TEST_F(WindowMenusTest, ContextMenuItemsFollowTheSelection)
     EXPECT_FALSE(link->isEnabled());
     EXPECT_TRUE(unlink->isEnabled());
 
-    select({comic("-999"), comic("-999")});
+    select({comicWithId("-999"), comicWithId("-999")});
     openAndClose(menus.tableMenu());
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_TRUE(editMultiple->isEnabled());
@@ -103,7 +103,7 @@ TEST_F(WindowMenusTest, ContextMenuItemsFollowTheSelection)
     EXPECT_FALSE(link->isEnabled());
     EXPECT_TRUE(unlink->isEnabled());
 
-    select({comic("77"), SelectedRow::folder()});
+    select({comicWithId("77"), SelectedRow::folder()});
     openAndClose(menus.tableMenu());
     EXPECT_FALSE(edit->isEnabled());
     EXPECT_FALSE(editMultiple->isEnabled());

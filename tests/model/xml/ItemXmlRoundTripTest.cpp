@@ -13,7 +13,7 @@ using namespace cv::test;
 namespace
 {
 
-constexpr int kImport = 12;
+constexpr int kImportContext = 12;
 
 class ItemXmlRoundTripTest : public ComicXmlFixture
 {
@@ -27,7 +27,7 @@ protected:
             "</comiclist></comicinfo>";
         const ItemXmlLoader loader(metadata);
         const auto report =
-            loader.loadFromXML(*comic, document, kImport, CloudItemXml::itemXPath(), true);
+            loader.loadFromXML(*comic, document, kImportContext, CloudItemXml::itemXPath(), true);
         EXPECT_TRUE(report.has_value());
         if (report) {
             EXPECT_TRUE(report->problems.isEmpty()) << report->problems.join(u'\n').toStdString();

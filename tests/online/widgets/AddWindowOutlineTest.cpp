@@ -15,6 +15,7 @@
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/MissingBarcodePanel.h"
+#include "online/widgets/NullAddTarget.h"
 #include "online/widgets/PreviewLinkHandler.h"
 #include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchImagesWindow.h"
@@ -41,12 +42,6 @@ namespace cv
 {
 namespace
 {
-
-class NullTarget : public CBAddTarget
-{
-public:
-    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
-};
 
 class AddWindowOutlineTest : public test::ResultFixture
 {
@@ -88,7 +83,7 @@ protected:
         return titles;
     }
 
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline;
     document::UserDefaults userDefaults;
     QTemporaryDir supportDir;

@@ -20,6 +20,7 @@
 #include "online/UpdateAutomaticallyController.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/MissingBarcodePanel.h"
+#include "online/widgets/NullAddTarget.h"
 #include "online/widgets/SearchTabPage.h"
 #include "online/widgets/UpdateProgressWindow.h"
 #include "support/ui/ManualScheduler.h"
@@ -44,12 +45,6 @@ namespace cv
 {
 namespace
 {
-
-class NullTarget : public CBAddTarget
-{
-public:
-    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
-};
 
 class SlowApplier final : public UpdateApplier
 {
@@ -87,7 +82,7 @@ protected:
 
 TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
 {
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline(target, alerts);
     document::UserDefaults userDefaults{QString()};
     QTemporaryDir support;
@@ -156,7 +151,7 @@ TEST_F(AddWindowScreenshots, BarcodeTabNewReleasesAndUpdateProgress)
 TEST_F(AddWindowScreenshots, MissingBarcodeReportAndSortedTitlesWithTheirMenu)
 {
     settings.queryHostValue = server.baseUrl();
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline(target, alerts);
     document::UserDefaults userDefaults{QString()};
     QTemporaryDir support;
@@ -202,7 +197,7 @@ TEST_F(AddWindowScreenshots, MissingBarcodeReportAndSortedTitlesWithTheirMenu)
 // install (whose stored choice does not ship) and "Find Cover Image".
 TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
 {
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline(target, alerts);
     document::UserDefaults userDefaults{QString()};
     QTemporaryDir support;
@@ -259,7 +254,7 @@ TEST_F(AddWindowScreenshots, FailuresSayWhatFailedAndThePreviewMenu)
 // paperback button beside it.
 TEST_F(AddWindowScreenshots, TwoCheckedIssuesOfferThePaperback)
 {
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline(target, alerts);
     document::UserDefaults userDefaults{QString()};
     QTemporaryDir support;

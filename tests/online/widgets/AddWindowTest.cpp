@@ -14,6 +14,7 @@
 #include "online/TitleTabPresenter.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
+#include "online/widgets/NullAddTarget.h"
 #include "online/widgets/PreviewView.h"
 #include "online/widgets/SearchTabPage.h"
 #include "ui/CBOutlineView.h"
@@ -39,12 +40,6 @@ namespace cv
 namespace
 {
 
-class NullTarget : public CBAddTarget
-{
-public:
-    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
-};
-
 class AddWindowTest : public test::ResultFixture
 {
 protected:
@@ -66,7 +61,7 @@ protected:
         presenter.reset();
     }
 
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline;
     document::UserDefaults userDefaults;
     QTemporaryDir supportDir;

@@ -13,6 +13,7 @@
 #include "online/CBAddController.h"
 #include "online/CBAddTarget.h"
 #include "online/widgets/AddWindow.h"
+#include "online/widgets/NullAddTarget.h"
 #include "online/widgets/PreviewTemplateChoice.h"
 #include "online/widgets/SearchTabPage.h"
 
@@ -25,12 +26,6 @@ namespace cv
 {
 namespace
 {
-
-class NullTarget : public CBAddTarget
-{
-public:
-    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
-};
 
 TEST(PreviewTemplateFallbackTest, AVariantThatDoesNotShipFallsBackToTheFirstInstalled)
 {
@@ -78,7 +73,7 @@ protected:
     }
 
     CBTemplateManager templates;
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline;
     document::UserDefaults userDefaults;
     QTemporaryDir supportDir;

@@ -10,6 +10,7 @@
 #include "online/CBAddTarget.h"
 #include "online/CBSearchComic.h"
 #include "online/widgets/AddWindow.h"
+#include "online/widgets/NullAddTarget.h"
 #include "online/widgets/SearchTabPage.h"
 
 #include <QAction>
@@ -26,12 +27,6 @@ namespace cv
 {
 namespace
 {
-
-class NullTarget : public CBAddTarget
-{
-public:
-    bool addRootItemWithResultMain(CBSearchResult&) override { return true; }
-};
 
 class QueueCommandsTest : public test::ResultFixture
 {
@@ -84,7 +79,7 @@ protected:
         return texts;
     }
 
-    NullTarget target;
+    test::NullAddTarget target;
     CBAddController pipeline;
     document::UserDefaults userDefaults;
     QTemporaryDir supportDir;

@@ -528,3 +528,5 @@ FakeCloudServer::Answer FakeCloudServer::handle(const QByteArray& contentType,
 }
 
 } // namespace cv::test
+
+#include "moc_FakeCloudServer.cpp"

@@ -489,3 +489,5 @@ void FakeOlderSyncServer::send(QTcpSocket* socket, const Answer& answer)
 }
 
 } // namespace cv::test
+
+#include "moc_FakeOlderSyncServer.cpp"

@@ -436,3 +436,5 @@ void FakeOnlineServer::send(QTcpSocket* socket, const Answer& answer)
 }
 
 } // namespace cv::test
+
+#include "moc_FakeOnlineServer.cpp"

@@ -110,3 +110,5 @@ void WebEngineDetailsView::setPageFont(const QFont& font)
 }
 
 } // namespace cv
+
+#include "moc_WebEngineDetailsView.cpp"

@@ -172,3 +172,5 @@ void AlphabetBar::contextMenuEvent(QContextMenuEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_AlphabetBar.cpp"

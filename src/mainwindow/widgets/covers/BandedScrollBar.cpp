@@ -34,3 +34,5 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_BandedScrollBar.cpp"

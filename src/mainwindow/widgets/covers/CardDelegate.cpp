@@ -143,3 +143,5 @@ void CardDelegate::paintCover(QPainter& painter, const QRectF& area, const QMode
 }
 
 } // namespace cv
+
+#include "moc_CardDelegate.cpp"

@@ -437,3 +437,5 @@ void CoverFlowView::contextMenuEvent(QContextMenuEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_CoverFlowView.cpp"

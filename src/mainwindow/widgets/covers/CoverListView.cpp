@@ -149,3 +149,5 @@ void CoverListView::onCoverArrived(CoverCache::Ticket ticket)
 }
 
 } // namespace cv
+
+#include "moc_CoverListView.cpp"

@@ -277,3 +277,5 @@ void CoverPanes::setDetailTab(int tab)
 }
 
 } // namespace cv
+
+#include "moc_CoverPanes.cpp"

@@ -61,3 +61,5 @@ void ShelfView::mouseDoubleClickEvent(QMouseEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_ShelfView.cpp"

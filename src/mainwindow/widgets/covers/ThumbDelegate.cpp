@@ -130,3 +130,5 @@ void ThumbDelegate::paintShadow(QPainter& painter, const QRectF& imageFrame) con
 }
 
 } // namespace cv
+
+#include "moc_ThumbDelegate.cpp"

@@ -143,3 +143,5 @@ void ThumbnailView::keyPressEvent(QKeyEvent* event)
 }
 
 } // namespace cv
+
+#include "moc_ThumbnailView.cpp"

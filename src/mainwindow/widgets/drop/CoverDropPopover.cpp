@@ -49,3 +49,5 @@ void CoverDropPopover::openBelowCentreOf(const QWidget& anchor)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_CoverDropPopover.cpp"

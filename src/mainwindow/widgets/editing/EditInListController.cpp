@@ -159,3 +159,5 @@ void EditInListController::rowEdited(const QModelIndex& index)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_EditInListController.cpp"

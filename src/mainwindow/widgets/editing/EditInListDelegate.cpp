@@ -208,3 +208,5 @@ void EditInListDelegate::initStyleOption(QStyleOptionViewItem* option,
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_EditInListDelegate.cpp"

@@ -56,3 +56,5 @@ void EditInListMode::setOn(bool on)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_EditInListMode.cpp"

@@ -95,3 +95,5 @@ void EditInListPopupRunner::commitCurrentEditingPopup()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_EditInListPopupRunner.cpp"

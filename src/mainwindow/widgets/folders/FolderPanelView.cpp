@@ -126,3 +126,5 @@ void FolderPanelView::toggle(const QModelIndex& index)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_FolderPanelView.cpp"

@@ -53,3 +53,5 @@ QList<QToolButton*> PathBar::buttons() const
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_PathBar.cpp"

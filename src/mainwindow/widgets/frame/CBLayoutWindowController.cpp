@@ -387,3 +387,5 @@ void CBLayoutWindowController::closeEvent(QCloseEvent* event)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_CBLayoutWindowController.cpp"

@@ -58,3 +58,5 @@ void LoadingPanel::paintNow()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_LoadingPanel.cpp"

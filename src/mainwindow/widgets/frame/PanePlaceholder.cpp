@@ -37,3 +37,5 @@ QString PanePlaceholder::title() const
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_PanePlaceholder.cpp"

@@ -327,3 +327,5 @@ void DocumentLists::reloadOutlineView()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_DocumentLists.cpp"

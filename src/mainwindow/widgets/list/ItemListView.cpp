@@ -317,3 +317,5 @@ void ItemListView::saveWidths()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_ItemListView.cpp"

@@ -97,3 +97,5 @@ void ActionRegistry::validateBeforeShowing(QMenu* menu, Validator validator)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_ActionRegistry.cpp"

@@ -96,3 +96,5 @@ void MainMenuBar::validate()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_MainMenuBar.cpp"

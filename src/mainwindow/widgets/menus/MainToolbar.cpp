@@ -173,3 +173,5 @@ void MainToolbar::customize()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_MainToolbar.cpp"

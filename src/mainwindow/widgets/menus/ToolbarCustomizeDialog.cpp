@@ -140,3 +140,5 @@ void ToolbarCustomizeDialog::useDefaults()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_ToolbarCustomizeDialog.cpp"

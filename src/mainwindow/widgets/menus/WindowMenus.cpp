@@ -167,3 +167,5 @@ void WindowMenus::validate()
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_WindowMenus.cpp"

@@ -85,3 +85,5 @@ void bindSyncStatusAction(QAction& action, StatusLineController& controller)
 }
 
 } // namespace cv::mainwindow
+
+#include "moc_StatusBarView.cpp"
