@@ -293,6 +293,26 @@ void Object::removeFromMany(const PropertyInfo& property, Object* member)
         detachSide(*member, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
 }
 
+void Object::detachDeleted(const PropertyInfo& property, Object* other)
+{
+    if (!other)
+        return;
+    const PropertyInfo* inverse = inverseOf(property, *other);
+    const bool unreadList =
+        inverse && inverse->kind == PropertyKind::ToMany && other->isFault(*inverse);
+    if (property.kind == PropertyKind::ToOne) {
+        if (!unreadList)
+            setToOne(property, nullptr);
+        else if (toOne(property) == other)
+            setOneSide(property, nullptr);
+    } else if (property.kind == PropertyKind::ToMany) {
+        if (!unreadList)
+            removeFromMany(property, other);
+        else
+            removeOneSide(property, other);
+    }
+}
+
 void Object::setToMany(const PropertyInfo& property, const ObjectSet& members)
 {
     if (property.kind != PropertyKind::ToMany)

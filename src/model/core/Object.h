@@ -93,6 +93,12 @@ public:
     void addToMany(const PropertyInfo& property, Object* member);
     void removeFromMany(const PropertyInfo& property, Object* member);
     void setToMany(const PropertyInfo& property, const ObjectSet& members);
+    // For an object being deleted: leaves `other` (the target of a to-one, a member of a
+    // to-many), reported on this side like setToOne/removeFromMany. The other side's list is
+    // left alone while it is not read yet, as reading it would load every member of it (all
+    // comics of a language) only to take this one out; when it is read later, the deleted
+    // object is not among its rows. The caller keeps such lists free of unsaved members.
+    void detachDeleted(const PropertyInfo& property, Object* other);
     // By name, for callers that hold no description.
     const PropertyInfo* propertyNamed(QStringView name) const { return classInfo().property(name); }
 

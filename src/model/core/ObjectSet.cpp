@@ -18,7 +18,7 @@ constexpr std::uint32_t kIndexThreshold = 24;
 ObjectSet::Block* ObjectSet::allocate(std::uint32_t capacity)
 {
     void* memory = ::operator new(sizeof(Block) + std::size_t(capacity) * sizeof(Object*));
-    return new (memory) Block{0, capacity, nullptr};
+    return new (memory) Block{0, capacity, 0, nullptr};
 }
 
 void ObjectSet::release(Block* block) noexcept
@@ -81,11 +81,14 @@ bool ObjectSet::insert(Object* object)
 {
     if (!object || contains(object))
         return false;
-    if (!m_block || m_block->size == m_block->capacity) {
+    if (!m_block || m_block->front + m_block->size == m_block->capacity) {
         const std::uint32_t capacity = m_block ? m_block->capacity : 0;
-        if (capacity > std::numeric_limits<std::uint32_t>::max() / 2)
+        // Free slots before the members are used again once they are as many as the members:
+        // each member moves at most once for every member taken out before it.
+        const bool compact = m_block && m_block->front > 0 && m_block->front >= m_block->size;
+        if (!compact && capacity > std::numeric_limits<std::uint32_t>::max() / 2)
             throw std::length_error("ObjectSet is full");
-        growTo(std::max<std::uint32_t>(1, capacity * 2));
+        growTo(compact ? capacity : std::max<std::uint32_t>(1, capacity * 2));
     }
     // The index first: should it throw, the members are as they were.
     if (m_block->index)
@@ -100,15 +103,33 @@ bool ObjectSet::remove(const Object* object)
     if (!contains(object))
         return false;
     Object** items = m_block->items();
-    Object** const last = items + m_block->size;
-    Object** const found = std::find(items, last, object);
-    std::copy(found + 1, last, found);
+    const std::uint32_t size = m_block->size;
+    const std::uint32_t at = positionOf(object);
+    if (at < size - 1 - at) {
+        std::copy_backward(items, items + at, items + at + 1);
+        ++m_block->front;
+    } else {
+        std::copy(items + at + 1, items + size, items + at);
+    }
     --m_block->size;
     if (m_block->index)
         m_block->index->erase(object);
     if (m_block->size == 0)
         clear();
     return true;
+}
+
+std::uint32_t ObjectSet::positionOf(const Object* object) const
+{
+    // From both ends at once: a member near either end is found after a few steps.
+    Object* const* items = m_block->items();
+    std::uint32_t low = 0;
+    std::uint32_t high = m_block->size - 1;
+    while (items[low] != object && items[high] != object) {
+        ++low;
+        --high;
+    }
+    return items[low] == object ? low : high;
 }
 
 void ObjectSet::clear()
@@ -120,7 +141,7 @@ void ObjectSet::reserve(qsizetype count)
 {
     if (count > qsizetype(std::numeric_limits<std::uint32_t>::max()))
         throw std::length_error("ObjectSet is full");
-    if (count > (m_block ? qsizetype(m_block->capacity) : 0))
+    if (count > (m_block ? qsizetype(m_block->capacity - m_block->front) : 0))
         growTo(std::uint32_t(count));
 }
 

@@ -61,20 +61,28 @@ public:
 
 private:
     using Index = std::unordered_set<const Object*>;
-    // Followed in the same allocation by `capacity` member pointers.
+    // Followed in the same allocation by `capacity` slots; the members fill `size` of them from
+    // slot `front` on. Taking out a member moves the shorter part of the list beside it, so the
+    // free slots gather at either end: emptying a list from its start costs no more than from
+    // its end.
     struct Block {
         std::uint32_t size;
         std::uint32_t capacity;
+        std::uint32_t front;
         // Built only once the set is large enough for linear search to hurt.
         Index* index;
-        Object** items() { return reinterpret_cast<Object**>(this + 1); }
-        Object* const* items() const { return reinterpret_cast<Object* const*>(this + 1); }
+        Object** storage() { return reinterpret_cast<Object**>(this + 1); }
+        Object** items() { return storage() + front; }
+        Object* const* items() const { return reinterpret_cast<Object* const*>(this + 1) + front; }
     };
     static_assert(sizeof(Block) % alignof(Object*) == 0);
 
     static Block* allocate(std::uint32_t capacity);
     static void release(Block* block) noexcept;
+    // Moves the members into a block of `capacity` slots, from its first slot on.
     void growTo(std::uint32_t capacity);
+    // Where `object`, a member, stands among the members.
+    std::uint32_t positionOf(const Object* object) const;
     void buildIndexIfLarge();
 
     Block* m_block = nullptr;

@@ -903,12 +903,19 @@ void Context::deleteObject(Object& object)
         before = snapshot(object, UndoStep::Kind::Delete);
     // The delete rules: owned records go with the object, references to it are cleared. Both run
     // through the change funnel, so undo restores them step by step.
+    //
+    // Without undo, the main context leaves the unread lists of the other side alone: they hold
+    // no unsaved members there, and deleted rows are never read into them. Removing the items of
+    // a large collection then reads no list of every comic of a series, language or person.
+    const bool leavesUnreadLists = !before && m_role == Role::Main;
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind == PropertyKind::ToMany) {
             const std::vector<Object*> members = object.toMany(*property).items();
             for (Object* member : members) {
                 if (property->deleteRule == DeleteRule::Cascade)
                     deleteObject(*member);
+                else if (leavesUnreadLists)
+                    object.detachDeleted(*property, member);
                 else
                     object.removeFromMany(*property, member);
             }
@@ -918,6 +925,8 @@ void Context::deleteObject(Object& object)
                 continue;
             if (property->deleteRule == DeleteRule::Cascade)
                 deleteObject(*target);
+            else if (leavesUnreadLists)
+                object.detachDeleted(*property, target);
             else
                 object.setToOne(*property, nullptr);
         }

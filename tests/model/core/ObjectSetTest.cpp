@@ -114,6 +114,41 @@ TEST_F(ObjectSetTest, RemoveKeepsTheOthersInOrderDownToEmptyAndBack)
     }
 }
 
+// A list emptied from its start (removing the first comics of a series) while others join at
+// its end: the room freed at the start is used again, copies and reserved room see the members.
+TEST_F(ObjectSetTest, RemovalsFromTheStartBetweenInsertsKeepTheOrder)
+{
+    for (int n : kSizes) {
+        SCOPED_TRACE(n);
+        std::vector<Object*> expected = make(n);
+        ObjectSet set = setOf(expected);
+        const std::vector<Object*> joining = make(n + 2);
+        for (size_t i = 0; i < joining.size(); ++i) {
+            if (!expected.empty() && i % 3 != 2) {
+                ASSERT_TRUE(set.remove(expected.front()));
+                expected.erase(expected.begin());
+            }
+            ASSERT_TRUE(set.insert(joining[i]));
+            EXPECT_FALSE(set.insert(joining[i]));
+            expected.push_back(joining[i]);
+            expectHolds(set, expected);
+        }
+        expectHolds(ObjectSet(set), expected);
+        const std::vector<Object*> more = make(40);
+        set.reserve(set.size() + qsizetype(more.size()));
+        for (Object* member : more)
+            ASSERT_TRUE(set.insert(member));
+        expected.insert(expected.end(), more.begin(), more.end());
+        expectHolds(set, expected);
+        // Near the end and in the middle as well.
+        for (const size_t at : {expected.size() - 2, expected.size() / 2, size_t(1)}) {
+            ASSERT_TRUE(set.remove(expected[at]));
+            expected.erase(expected.begin() + std::ptrdiff_t(at));
+            expectHolds(set, expected);
+        }
+    }
+}
+
 TEST_F(ObjectSetTest, ARemovedMemberInsertedAgainGoesLast)
 {
     for (int n : {2, 30}) {
