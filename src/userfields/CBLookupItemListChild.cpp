@@ -68,6 +68,15 @@ std::vector<model::Object*> CBLookupItemListChild::getAffectedItems(model::CBIte
     return items.take();
 }
 
+bool CBLookupItemListChild::coversAllUses(const model::CBItem& value) const
+{
+    // The values whose items getAffectedItems lists through their own relationships; a person,
+    // say, reaches its items through records and leaves them to the window's close.
+    return dynamic_cast<const model::CBLookupItemComic*>(&value) ||
+           dynamic_cast<const model::CBLookupItemBaseBookCollectible*>(&value) ||
+           dynamic_cast<const model::CBBookUserDefinedLookupItem*>(&value);
+}
+
 std::vector<model::Object*> CBLookupItemListChild::prepareForRemoval(model::CBItem& value,
                                                                      std::vector<model::Object*>&)
 {

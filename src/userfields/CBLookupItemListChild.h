@@ -17,6 +17,7 @@ protected:
     std::vector<model::Object*> getAffectedItems(model::CBItem& value) const override;
     std::vector<model::Object*> prepareForRemoval(model::CBItem& value,
                                                   std::vector<model::Object*>& toDelete) override;
+    bool coversAllUses(const model::CBItem& value) const override;
     void processDroppedImageData(const QImage& image, int tag) override;
 };
 

@@ -10,6 +10,7 @@
 #include "userfields/PickListKeys.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cv::userfields
 {
@@ -82,6 +83,7 @@ void LookupItemListController::open()
             storeLastList(editable.first());
     }
     m_nextPrevEnabled = true;
+    m_itemTextsStale = false;
 
     const QVariant stored = m_services.preferences.applicationPreferenceForKey(kFavorites);
     const bool isArray =
@@ -304,13 +306,16 @@ void LookupItemListController::close(const QList<int>& columnWidths)
         panelCancelButtonClicked();
     if (m_editingListMode)
         toggleEditListMode(false);
-    // Changed names show everywhere: every item builds its edit texts again.
-    model::FetchRequest request;
-    request.entityName = m_services.registry.collectibleEntityName();
-    for (model::Object* object : m_services.context.fetch(request).objects) {
-        if (auto* item = dynamic_cast<model::CBItem*>(object)) {
-            item->unloadTransients();
-            item->loadTransients();
+    // Changed names show everywhere: every item builds its edit texts again, unless the only
+    // changes were deletes and merges that rebuilt those of all their items already.
+    if (std::exchange(m_itemTextsStale, false)) {
+        model::FetchRequest request;
+        request.entityName = m_services.registry.collectibleEntityName();
+        for (model::Object* object : m_services.context.fetch(request).objects) {
+            if (auto* item = dynamic_cast<model::CBItem*>(object)) {
+                item->unloadTransients();
+                item->loadTransients();
+            }
         }
     }
     saveColumnSizes(columnWidths);

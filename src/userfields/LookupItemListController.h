@@ -202,6 +202,9 @@ protected:
                                                           std::vector<model::Object*>& toDelete);
     virtual void removeSelectedObjectFromItem(model::CBItem& value, model::Object& item) {}
     virtual bool isItDuplicate(model::CBItem& value, const QString& entityName) const;
+    // Whether the items getAffectedItems answers for `value` are all that show its name, so
+    // that a delete or merge that reloads their texts leaves no other item's text stale.
+    virtual bool coversAllUses(const model::CBItem& value) const { return false; }
     virtual void processDroppedImageData(const QImage& image, int tag);
 
     const Services& services() const { return m_services; }
@@ -276,6 +279,9 @@ private:
     bool m_adding = false;
     bool m_nextPrevEnabled = false;
     bool m_editingListMode = false;
+    // A name may have changed in items this window did not reload: the window's close reloads
+    // the texts of every item. A delete or merge that reloaded all its items leaves it clear.
+    bool m_itemTextsStale = false;
     // Registration was on when the panel edit began: another flow's group is open (the edit
     // window opened the manager), so the panel keeps out of it and reverts from a snapshot.
     bool m_panelNested = false;

@@ -182,6 +182,7 @@ void LookupItemListController::setPanelValue(const QString& key, const model::Va
     if (m_currentSelectedItem->valueForKey(key) == value)
         return;
     m_currentSelectedItem->setValueForKey(key, value);
+    m_itemTextsStale = true;
     emit panelValuesChanged();
 }
 
@@ -212,6 +213,7 @@ void LookupItemListController::setSeriesFrequency(const QString& displayName)
             m_services.context);
     }
     series.setValueForKey(u"Frequency", model::Value(frequency));
+    m_itemTextsStale = true;
     emit panelValuesChanged();
 }
 
@@ -222,6 +224,7 @@ void LookupItemListController::generateSortNameUpButtonClicked()
         return;
     if (auto* naming = dynamic_cast<model::CBProxyLookupProtocol*>(&m_currentSelectedItem->item()))
         naming->generateDisplayNameFromFields();
+    m_itemTextsStale = true;
     emit panelValuesChanged();
 }
 
@@ -232,6 +235,7 @@ void LookupItemListController::generateSortNameDownButtonClicked()
         return;
     if (auto* naming = dynamic_cast<model::CBProxyLookupProtocol*>(&m_currentSelectedItem->item()))
         naming->generateFieldsFromDisplayName();
+    m_itemTextsStale = true;
     emit panelValuesChanged();
 }
 
@@ -245,6 +249,7 @@ void LookupItemListController::clearIDButtonClicked()
         return;
     }
     value.setValueForKey(u"TavID", model::Value(0));
+    m_itemTextsStale = true;
     emit panelValuesChanged();
 }
 
@@ -350,6 +355,7 @@ bool LookupItemListController::commitChangesAndClose(bool endSheet)
     CBProxyLookupListItem* proxy = m_currentSelectedItem;
     model::CBItem& value = proxy->item();
     const QString name = proxy->valueForKey(QStringLiteral("DisplayName")).toString();
+    m_itemTextsStale = true;
 
     value.processTransientChanges(m_services.registry);
     value.prepareItemForEndEdit();
@@ -497,6 +503,7 @@ void LookupItemListController::tableMenuGenerateDisplayNames()
         if (auto* naming = dynamic_cast<model::CBProxyLookupProtocol*>(&proxy->item()))
             naming->generateDisplayNameFromFields();
     }
+    m_itemTextsStale = true;
     m_table.rearrange();
     emit selectionChangedHere();
 }
@@ -507,6 +514,7 @@ void LookupItemListController::tableMenuGenerateFromDisplayNames()
         if (auto* naming = dynamic_cast<model::CBProxyLookupProtocol*>(&proxy->item()))
             naming->generateFieldsFromDisplayName();
     }
+    m_itemTextsStale = true;
     m_table.rearrange();
     emit selectionChangedHere();
 }
@@ -531,6 +539,7 @@ void LookupItemListController::toggleEditListMode(bool on)
         // as a panel's OK marks them.
         connect(&m_table, &PickListTableModel::valueEditedInList, this,
                 [this](CBProxyLookupListItem* proxy, const QString&) {
+                    m_itemTextsStale = true;
                     markAffectedItemsDirty(proxy->item());
                     markItemsUsingDirty(proxy->item(), {});
                 });

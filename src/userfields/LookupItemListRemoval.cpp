@@ -126,6 +126,8 @@ void LookupItemListController::removeSelectedObjects()
     for (size_t n = 0; n < selected.size(); ++n) {
         model::CBItem& value = selected[n]->item();
         const std::vector<model::Object*>& affected = affectedOf[n];
+        if (!coversAllUses(value))
+            m_itemTextsStale = true;
         // The items lose the value: the sync must send them again.
         markItemsUsingDirty(value, affected);
         const QString id = QString::number(value.uniqueID());
@@ -280,6 +282,17 @@ void LookupItemListController::mergeInto(model::CBItem& target)
     const qsizetype pairs = std::min(row.getMergeKeyPaths.size(), row.setMergeSelectors.size());
     std::vector<model::Object*> toDelete;
     QStringList ids;
+    // The items that leave a merged value for the kept one, each once: only they show another
+    // name now; the kept value's other items, tens of thousands at times, stay as they were.
+    std::vector<model::CBItem*> moved;
+    QSet<model::CBItem*> seen;
+    const auto noteMoved = [&moved, &seen](model::Reflectable* object) {
+        auto* item = dynamic_cast<model::CBItem*>(object);
+        if (item && !seen.contains(item)) {
+            seen.insert(item);
+            moved.push_back(item);
+        }
+    };
     // Gathered first, so that the bar knows how many items there are.
     std::vector<std::vector<model::Object*>> affectedOf;
     qsizetype count = 0;
@@ -298,9 +311,15 @@ void LookupItemListController::mergeInto(model::CBItem& target)
         ids.append(QString::number(source.uniqueID()));
         if (!hasRow)
             continue;
+        if (!coversAllUses(source))
+            m_itemTextsStale = true;
+        for (model::Object* object : affectedOf[n])
+            noteMoved(object);
         for (qsizetype i = 0; i < pairs; ++i) {
             const model::ObjectList users =
                 source.valueForKey(row.getMergeKeyPaths.at(i)).toObjects();
+            for (model::Reflectable* user : users)
+                noteMoved(user);
             if (!users.isEmpty())
                 target.perform(row.setMergeSelectors.at(i), {model::Value(users)});
         }
@@ -311,14 +330,12 @@ void LookupItemListController::mergeInto(model::CBItem& target)
         return;
     }
     if (PickListKeys::isUserDefined(lastList()) && !ids.isEmpty()) {
-        for (qsizetype i = 0; i < pairs; ++i) {
-            for (model::Reflectable* object :
-                 target.valueForKey(row.getMergeKeyPaths.at(i)).toObjects()) {
-                if (auto* item = dynamic_cast<model::CBItem*>(object))
-                    item->userDefinedValues().mergeItemsForMetaKey(
-                        currentMetaKey(), idList(ids), QString::number(target.uniqueID()));
-            }
-        }
+        // Only an item that held a merged value has a merged id in its stored values.
+        const QString metaKey = currentMetaKey();
+        const QString merged = idList(ids);
+        const QString kept = QString::number(target.uniqueID());
+        for (model::CBItem* item : moved)
+            item->userDefinedValues().mergeItemsForMetaKey(metaKey, merged, kept);
     }
     // One save at the end: every item that used a merged value is written once, and the merge
     // is stored whole or not at all.
@@ -329,13 +346,8 @@ void LookupItemListController::mergeInto(model::CBItem& target)
             QStringLiteral("Deleting: %1").arg(object->valueForKey(u"DisplayName").toString()));
         m_services.context.deleteObject(*object);
     }
-    for (qsizetype i = 0; i < pairs; ++i) {
-        for (model::Reflectable* object :
-             target.valueForKey(row.getMergeKeyPaths.at(i)).toObjects()) {
-            if (auto* item = dynamic_cast<model::CBItem*>(object))
-                item->reloadTransients();
-        }
-    }
+    for (model::CBItem* item : moved)
+        item->reloadTransients();
     progress.storing();
     saveContext();
     progress.finished();
