@@ -261,6 +261,112 @@ TEST_F(PickListRemoval, DeletingAValueWritesEachOfItsItemsOnceAndNoOtherItem)
     }
 }
 
+TEST_F(PickListRemoval, ItemsShowTheNamesTheyHoldAfterADeleteOrMergeAndTheClose)
+{
+    // A publisher reaches its items directly, so the step itself reloads their texts; an owner
+    // (a person) leaves them to the window's close. Either way what the items show after the
+    // close is the name they hold, and an item the step did not touch keeps its own.
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* key;
+        bool merge;
+        const char* moved;
+    };
+    for (const Case& c : {Case{"publisher merged", "Publisher", "publisherString", true, "Alpha"},
+                          Case{"publisher deleted", "Publisher", "publisherString", false, ""},
+                          Case{"owner merged", "Owner", "ownerString", true, "Alpha"},
+                          Case{"owner deleted", "Owner", "ownerString", false, ""}}) {
+        SCOPED_TRACE(c.name);
+        const QString list = QString::fromLatin1(c.list);
+        const QString key = QString::fromLatin1(c.key);
+        model::CBItem* alpha = value(list, u"Alpha"_s);
+        model::CBItem* press = value(list, u"Alpha Press"_s);
+        model::CBItem* zeta = value(list, u"Zeta"_s);
+        model::CBCollectible* kept = comic(u"Kept"_s);
+        model::CBCollectible* moved = comic(u"Moved"_s);
+        model::CBCollectible* other = comic(u"Other"_s);
+        kept->setValueForKey(list, model::Value(alpha));
+        moved->setValueForKey(list, model::Value(press));
+        other->setValueForKey(list, model::Value(zeta));
+        settle();
+        for (model::CBCollectible* item : {kept, moved, other})
+            item->reloadTransients();
+        ASSERT_EQ(moved->valueForKey(key).toString(), u"Alpha Press"_s);
+
+        auto& controller = openManager(list);
+        if (c.merge) {
+            selectNamed({u"Alpha Press"_s, u"Alpha"_s});
+            alerts.answers = {0}; // Yes
+            controller.doMerge(1);
+        } else {
+            selectNamed({u"Alpha Press"_s});
+            alerts.answers = {1}; // Yes
+            controller.removeLookupItemClicked();
+        }
+        ASSERT_EQ(countOf(list), 2);
+        controller.close({});
+        EXPECT_EQ(kept->valueForKey(key).toString(), u"Alpha"_s);
+        EXPECT_EQ(moved->valueForKey(key).toString(), QString::fromLatin1(c.moved));
+        EXPECT_EQ(other->valueForKey(key).toString(), u"Zeta"_s);
+        EXPECT_FALSE(context().hasChanges());
+        // The next case starts from an empty collection.
+        for (const QString& name : {u"Comic"_s, list})
+            for (model::Object* object : context().fetch({name}).objects)
+                context().deleteObject(*object);
+        ASSERT_TRUE(context().save());
+    }
+}
+
+TEST_F(PickListRemoval, MergingIntoAMuchUsedUserDefinedValueWritesOnlyTheItemsThatMove)
+{
+    // The kept value's own items hold nothing that merges: they are neither rewritten nor
+    // written, however many they are.
+    const QString list = addUserDefinedList(u"Shelf"_s);
+    model::CBItem* top = value(u"UserDefinedLookupItem"_s, u"Top"_s);
+    model::CBItem* upper = value(u"UserDefinedLookupItem"_s, u"Upper"_s);
+    for (model::CBItem* item : {top, upper})
+        item->setValueForKey(u"FieldMetaKey", model::Value(list));
+    ASSERT_TRUE(context().save());
+    const auto field = document->userDefinedFields().findUserDefinedFieldByMetaKey(list);
+    ASSERT_TRUE(field.has_value());
+    constexpr int kKept = 6;
+    constexpr int kMoved = 2;
+    for (int i = 0; i < kKept + kMoved; ++i)
+        comic(u"Book %1"_s.arg(i))
+            ->userDefinedValues()
+            .addUserDefinedValueFromString(i < kKept ? u"Top"_s : u"Upper"_s, *field);
+    settle();
+    QHash<QString, QString> storedBefore;
+    for (model::Object* object : context().fetch({u"Comic"_s}).objects) {
+        auto* book = dynamic_cast<model::CBCollectible*>(object);
+        storedBefore.insert(book->valueForKey(u"Title").toString(),
+                            book->storedUserDefinedValuesText());
+    }
+
+    auto& controller = openManager(list);
+    selectNamed({u"Upper"_s, u"Top"_s});
+    alerts.answers = {0}; // Yes
+    {
+        const WriteCounter counter(context().store().mainConnection().handle(),
+                                   {"UPDATE \"comic\""});
+        controller.doMerge(1);
+        EXPECT_EQ(counter.runs("UPDATE \"comic\""), kMoved);
+    }
+    EXPECT_FALSE(context().hasChanges());
+    const QString shownKey = UserDefinedKeys::displayKey(list);
+    for (model::Object* object : context().fetch({u"Comic"_s}).objects) {
+        auto* book = dynamic_cast<model::CBCollectible*>(object);
+        const QString title = book->valueForKey(u"Title").toString();
+        SCOPED_TRACE(title.toStdString());
+        EXPECT_EQ(book->valueForKey(shownKey).toString(), u"Top"_s);
+        const bool moved = title.section(u' ', 1).toInt() >= kKept;
+        EXPECT_EQ(book->getDirty(), moved);
+        if (!moved)
+            EXPECT_EQ(book->storedUserDefinedValuesText(), storedBefore.value(title));
+    }
+}
+
 TEST_F(PickListRemoval, MergeToMostUsedTakesTheLastOfTheMostUsed)
 {
     const QStringList names = {u"Three"_s, u"FiveA"_s, u"FiveB"_s};
