@@ -13,6 +13,7 @@
 #include "document/SearchTextIndex.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -478,6 +480,31 @@ TEST_F(QuickSearchTest, SavesWhileTheWorkerCatchesUpKeepTheSearchRight)
     EXPECT_EQ(quickSearch(u"lantern"_s).size(), count - 30);
     for (const QString& typed : {u"ferry"_s, u"lantern"_s, u"harbour"_s, u"again"_s})
         EXPECT_EQ(quickSearch(typed), comparedInMemory(typed)) << typed.toStdString();
+}
+
+// While a save is under way (another context's, building its rows) the worker starts no step:
+// the save would otherwise wait for the step's lock. It catches up once the save is done, and
+// the search answers right before and after.
+TEST_F(QuickSearchTest, TheWorkerStartsNoStepWhileASaveIsUnderWay)
+{
+    const int count = 3 * SearchTextIndex::kIndexedAtSave;
+    std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+    ASSERT_TRUE(main->save());
+    ASSERT_TRUE(caughtUp());
+
+    std::optional<model::SavesUnderWay::Scope> otherSave(std::in_place, *store);
+    retitle(comics, u"Harbour"_s, u"Lantern"_s);
+    ASSERT_TRUE(main->save()); // leaves its entries to the worker, which it wakes
+    ASSERT_EQ(noted(), count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(noted(), count);
+    EXPECT_EQ(quickSearch(u"lantern"_s).size(), count);
+
+    otherSave.reset();
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(quickSearch(u"lantern"_s).size(), count);
+    EXPECT_TRUE(quickSearch(u"harbour"_s).isEmpty());
+    expectIndexSound();
 }
 
 // A large save the store refuses leaves the items, their notes and the index as they were; the

@@ -1,5 +1,6 @@
 #include "model/store/BackgroundUpkeep.h"
 
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteTransaction.h"
 #include "model/store/Store.h"
@@ -68,6 +69,19 @@ bool BackgroundUpkeep::pause(const std::stop_token& stop)
     return !stop.stop_requested();
 }
 
+bool BackgroundUpkeep::yieldToSaves(const std::stop_token& stop)
+{
+    // A context's save is building its rows: the step waits for it to commit instead of taking
+    // the lock the save is about to ask for.
+    std::unique_lock lock(m_mutex);
+    while (SavesUnderWay::any(m_store)) {
+        m_woken.wait_for(lock, stop, kYieldPoll, [] { return false; });
+        if (stop.stop_requested())
+            return false;
+    }
+    return true;
+}
+
 void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
 {
     // Like a save: nothing is written to a store whose pages are still being checked.
@@ -77,6 +91,8 @@ void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
     SqliteTransaction(db).commit();
     for (const Migrations::SaveUpkeep& upkeep : m_upkeep) {
         while (!stop.stop_requested() && upkeep.workLeft(db)) {
+            if (!yieldToSaves(stop))
+                return;
             SqliteTransaction transaction(db);
             upkeep.laterStep(db);
             transaction.commit();

@@ -37,8 +37,11 @@ private:
     void catchUp(SqliteDatabase& db, const std::stop_token& stop);
     // False when the store closes meanwhile.
     bool pause(const std::stop_token& stop);
+    // Waits while a save of the store is under way (SavesUnderWay); false when the store closes.
+    bool yieldToSaves(const std::stop_token& stop);
 
     static constexpr std::chrono::milliseconds kPause{120};
+    static constexpr std::chrono::milliseconds kYieldPoll{5};
 
     Store& m_store;
     const std::vector<Migrations::SaveUpkeep> m_upkeep;

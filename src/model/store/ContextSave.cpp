@@ -6,6 +6,7 @@
 #include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
 #include "model/store/SaveSummary.h"
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
@@ -295,6 +296,9 @@ bool Context::save(SaveError* error)
             matches->nothingUnsaved();
         return true;
     }
+    // Announced before the hooks, which take long for many objects: a step of the store's
+    // worker that is under way ends meanwhile, and no new one starts before the commit.
+    const SavesUnderWay::Scope underWay(m_store);
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)
