@@ -19,9 +19,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -284,6 +286,15 @@ private:
     // and reference.
     const QString& insertText(const EntityMapping& mapping);
     const QString& foreignKeyText(const EntityMapping& mapping, const EntityMapping::ToOne& toOne);
+    // An update's SQL text for the properties whose bits `changed` sets, with the columns it
+    // binds in order and the keys the save summary names.
+    struct UpdateText {
+        QString sql; // empty when no column of the row changed
+        std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
+        QStringList keys;
+    };
+    const UpdateText& updateText(const EntityMapping& mapping, const Object& object,
+                                 const std::vector<std::uint64_t>& changed);
     // A reference an insert could not write yet: its target had no row then.
     struct DeferredKey {
         Object* object;
@@ -373,6 +384,11 @@ private:
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
     QHash<const void*, QString> m_writeTexts; // insertText, foreignKeyText
+    // updateText by entity, class and changed bits: a save of thousands of objects changed alike
+    // (every comic re-numbered) builds one text, not one each.
+    using UpdateTextKey =
+        std::tuple<const EntityMapping*, const ClassInfo*, std::vector<std::uint64_t>>;
+    std::map<UpdateTextKey, UpdateText> m_updateTexts;
     PendingJoins m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;

@@ -113,33 +113,49 @@ void Context::writeForeignKey(const DeferredKey& key)
     update->bind(1, row).bind(2, rowOf(*key.object)).run();
 }
 
+const Context::UpdateText& Context::updateText(const EntityMapping& mapping, const Object& object,
+                                               const std::vector<std::uint64_t>& changed)
+{
+    // Trailing empty words say nothing: objects changed alike share one text.
+    size_t words = changed.size();
+    while (words > 0 && changed[words - 1] == 0)
+        --words;
+    UpdateTextKey key{&mapping, &object.classInfo(),
+                      std::vector<std::uint64_t>(changed.begin(), changed.begin() + words)};
+    const auto known = m_updateTexts.find(key);
+    if (known != m_updateTexts.end())
+        return known->second;
+    UpdateText text;
+    QStringList assignments;
+    for (const PropertyInfo* property : object.classInfo().properties()) {
+        const size_t word = size_t(property->index / 64);
+        if (word >= words || !((changed[word] >> (property->index % 64)) & 1u))
+            continue;
+        text.keys << property->name;
+        const auto* a = mapping.attribute(*property);
+        const auto* t = a ? nullptr : mapping.toOne(*property);
+        if (a || t) {
+            assignments << quoted(a ? a->column : t->column) + QStringLiteral(" = ?");
+            text.bound.emplace_back(property, t != nullptr);
+        }
+    }
+    // Only to-many members changed: their own rows or the join rows say it.
+    if (!assignments.isEmpty())
+        text.sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                       .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
+    return m_updateTexts.emplace(std::move(key), std::move(text)).first->second;
+}
+
 void Context::writeUpdate(Object& object, SaveSummary::Update& update)
 {
     const EntityMapping& mapping = *m_mapping.forObject(object);
-    const Tracking& tracking = m_updated.at(&object);
-    QStringList assignments;
-    std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
-    for (const PropertyInfo* property : object.classInfo().properties()) {
-        const size_t word = size_t(property->index / 64);
-        if (word >= tracking.changed.size() ||
-            !((tracking.changed[word] >> (property->index % 64)) & 1u))
-            continue;
-        update.keys << property->name;
-        if (const auto* a = mapping.attribute(*property)) {
-            assignments << quoted(a->column) + QStringLiteral(" = ?");
-            bound.emplace_back(property, false);
-        } else if (const auto* t = mapping.toOne(*property)) {
-            assignments << quoted(t->column) + QStringLiteral(" = ?");
-            bound.emplace_back(property, true);
-        }
-    }
-    if (assignments.isEmpty())
-        return; // only to-many members changed: their own rows or the join rows say it
-    StatementUse statement =
-        m_db.cached(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                        .arg(quoted(mapping.table), assignments.join(QStringLiteral(", "))));
+    const UpdateText& text = updateText(mapping, object, m_updated.at(&object).changed);
+    update.keys = text.keys;
+    if (text.sql.isEmpty())
+        return;
+    StatementUse statement = m_db.cached(text.sql);
     int index = 1;
-    for (const auto& [property, isReference] : bound) {
+    for (const auto& [property, isReference] : text.bound) {
         if (isReference) {
             const Object* target = object.toOne(*property);
             if (target)

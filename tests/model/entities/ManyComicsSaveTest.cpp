@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <sqlite3.h>
 
 using namespace cv;
@@ -150,6 +153,79 @@ TEST(ManyComicsSave, KeepsTheChangedPagesInMemoryUntilItCommits)
         EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic"_s),
                   c.change == Change::Remove ? u"0"_s : u"2000"_s);
     }
+}
+
+// Comics changed alike in one save (re-numbered: number and edit date) share one update text;
+// each still stores its own values, and comics changed otherwise in the same save store what
+// changed for them: another set of columns, a reference set or cleared, a list's members only.
+// Undoing the edits and saving again stores the rows as they were.
+TEST(ManyComicsSave, ObjectsChangedAlikeOrApartStoreTheirOwnValues)
+{
+    StoredComics store(6);
+    store.fixture.environment.undo.enabled = true;
+    Context& context = store.main();
+    Object* series = CBItem::newObjectWithEntityName(u"Series"_s, context);
+    series->setValueForKey(u"DisplayName"_s, Value(u"Series A"_s));
+    ASSERT_TRUE(context.save());
+    const QString sql =
+        u"SELECT \"Index\" || ',' || Title || ',' || coalesce(series_id, '-') || ',' || "
+        "(SELECT count(*) FROM comic_tag WHERE comic_id = comic.id) || ',' || "
+        "(instr(char(10) || SearchText || char(10), char(10) || \"Index\" || char(10)) > 0) "
+        "FROM comic ORDER BY Title"_s;
+    const QString before = store.stored(sql);
+    Object* tag = CBItem::objectWithEntityNameAndProperty(u"Tag"_s, u"DisplayName"_s,
+                                                          Value(u"Shared"_s), context);
+    ASSERT_NE(tag, nullptr);
+    std::vector<CBComic*> comics = store.comics;
+    std::sort(comics.begin(), comics.end(),
+              [](CBComic* a, CBComic* b) { return a->Title() < b->Title(); });
+
+    struct Edit {
+        const char* what;
+        std::function<void(CBComic&)> apply;
+    };
+    const Edit edits[] = {
+        {"re-numbered", [](CBComic& c) { c.setValueForKey(u"Index"_s, Value(qint64(11))); }},
+        {"re-numbered too", [](CBComic& c) { c.setValueForKey(u"Index"_s, Value(qint64(12))); }},
+        {"renamed", [](CBComic& c) { c.setTitle(u"Comic 2 renamed"_s); }},
+        {"re-numbered and renamed",
+         [](CBComic& c) {
+             c.setValueForKey(u"Index"_s, Value(qint64(14)));
+             c.setTitle(u"Comic 3 renamed"_s);
+         }},
+        {"a tag taken off", [&](CBComic& c) { c.removeFromMany(*c.propertyNamed(u"Tags"), tag); }},
+        {"a series given",
+         [&](CBComic& c) {
+             c.setValueForKey(u"Series"_s, Value(static_cast<Reflectable*>(series)));
+         }},
+    };
+    ASSERT_EQ(comics.size(), std::size(edits));
+    for (size_t i = 0; i < comics.size(); ++i) {
+        SCOPED_TRACE(edits[i].what);
+        edits[i].apply(*comics[i]);
+        if (i < 2 || i == 3)
+            comics[i]->updateLastEditDate();
+    }
+    ASSERT_TRUE(context.save());
+    const QString seriesRow = QString::number(series->objectID().row);
+    EXPECT_EQ(store.stored(sql),
+              u"11,Comic 0,-,1,1|12,Comic 1,-,1,1|0,Comic 2 renamed,-,1,0|14,Comic 3 renamed,-,1,1|"
+              "0,Comic 4,-,0,0|0,Comic 5,"_s +
+                  seriesRow + u",1,0"_s);
+
+    // The same shapes again with other values, the series cleared.
+    comics[0]->setValueForKey(u"Index"_s, Value(qint64(21)));
+    comics[0]->updateLastEditDate();
+    comics[5]->setValueForKey(u"Series"_s, Value());
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(store.stored(sql),
+              u"21,Comic 0,-,1,1|12,Comic 1,-,1,1|0,Comic 2 renamed,-,1,0|14,Comic 3 renamed,-,1,1|"
+              "0,Comic 4,-,0,0|0,Comic 5,-,1,0"_s);
+
+    while (store.fixture.environment.undo.undoLast()) {
+    }
+    ASSERT_TRUE(context.save());
+    EXPECT_EQ(store.stored(sql), before);
 }
 
 } // namespace
