@@ -32,6 +32,8 @@ bool BackgroundXMLImport::start(const QString& file, const QString& coverFolder)
                            &registry = m_registry](model::Context& context, CancelRelay& cancel) {
         CBXMLImport importer(context, registry);
         importer.setChunkBytes(chunk);
+        // This thread loads and saves; the file is parsed meanwhile on one more.
+        importer.setReadAhead(true);
         ProgressThrottle throttle([this](const ProgressThrottle::Report& report) {
             // Posted to this object's thread: the importer lives on the worker's.
             m_worker.post([this, report] {

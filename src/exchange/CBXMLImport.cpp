@@ -2,6 +2,7 @@
 
 #include "exchange/ImportEnvironment.h"
 #include "exchange/XMLItemReaders.h"
+#include "exchange/XMLReadAhead.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/XmlDocument.h"
 #include "model/core/MatchIndex.h"
@@ -58,11 +59,13 @@ CBXMLImport::CBXMLImport(model::Context& context, const CBApplicationDelegate& r
     : QObject(parent)
     , m_context(context)
     , m_registry(registry)
+    , m_parsed(std::make_unique<ParsedItemQueue>())
 {
 }
 
 CBXMLImport::~CBXMLImport()
 {
+    stopReadingAhead();
     forgetMatches();
     restoreEnvironment();
 }
@@ -106,6 +109,19 @@ void CBXMLImport::forgetMatches()
     if (m_matches && m_context.matchIndex() == m_matches.get())
         m_context.setMatchIndex(nullptr);
     m_matches.reset();
+}
+
+void CBXMLImport::cancel()
+{
+    m_cancelled = true;
+    // A loader waiting for parsed items, and a reader waiting for room, stop waiting.
+    m_parsed->stop();
+}
+
+void CBXMLImport::stopReadingAhead()
+{
+    // Waits for the reader: the file and the queue are the loader's again.
+    m_readAhead.reset();
 }
 
 void CBXMLImport::start(const QString& file, const QString& coverFolder)
@@ -209,6 +225,15 @@ void CBXMLImport::step()
         startImporting(count);
         return;
     }
+    importStep();
+}
+
+void CBXMLImport::importStep()
+{
+    if (m_readAhead) {
+        readAheadStep();
+        return;
+    }
     // The items of a turn find their series, persons and lists in one read transaction; the
     // batch save ends it before writing.
     const model::Context::ReadScope reading(m_context);
@@ -230,6 +255,46 @@ void CBXMLImport::step()
         QTimer::singleShot(0, this, &CBXMLImport::step);
         return;
     }
+    importDone();
+}
+
+void CBXMLImport::readAheadStep()
+{
+    ParsedItemQueue::Batch items;
+    // Waited for outside the read transaction, which would hold the store's journal meanwhile.
+    const bool more = m_parsed->next(items);
+    if (m_cancelled)
+        return step();
+    {
+        const model::Context::ReadScope reading(m_context);
+        for (XmlParseResult& item : items) {
+            if (!loadItem(item))
+                break;
+        }
+    }
+    // The documents go on this thread, with the names of their batch.
+    items.clear();
+    if (m_cancelled)
+        return step();
+    const QString error = more ? QString() : m_parsed->error();
+    const bool saveNow = !more || m_unsaved >= kSaveBatch;
+    if (saveNow && !saveBatch()) {
+        fail(m_saveError);
+        return;
+    }
+    if (!error.isEmpty()) {
+        fail(QStringLiteral("XML Parsing error: %1").arg(error));
+        return;
+    }
+    if (more) {
+        QTimer::singleShot(0, this, &CBXMLImport::step);
+        return;
+    }
+    importDone();
+}
+
+void CBXMLImport::importDone()
+{
     XMLImportOutcome outcome{XMLImportOutcome::Kind::Imported, m_imported, m_unreadable, {}};
     if (m_unreadable > 0)
         outcome.message = QStringLiteral("%1 of the %2 %3 in the file could not be read and "
@@ -250,10 +315,20 @@ void CBXMLImport::startImporting(quint64 count)
     }
     // Each item is read inside the document a stand-alone item file has around it.
     const QByteArray tag = m_registry.baseXMLTag().toUtf8();
-    m_collector = std::make_unique<XMLItemCollector>(
-        m_registry.baseXMLTag(), QList<QByteArray>{tag + "info", tag + "list"},
-        [this](const XmlParseResult& item) { return loadItem(item); },
-        [folder = m_coverFolder](const QString& text) { return coverInFolder(text, folder); });
+    QList<QByteArray> around{tag + "info", tag + "list"};
+    auto coverPaths = [folder = m_coverFolder](const QString& text) {
+        return coverInFolder(text, folder);
+    };
+    if (m_readAheadWanted) {
+        m_parsed->reset();
+        m_readAhead =
+            std::make_unique<XMLReadAhead>(m_file, m_chunkBytes, *m_parsed, m_registry.baseXMLTag(),
+                                           std::move(around), std::move(coverPaths));
+    } else {
+        m_collector = std::make_unique<XMLItemCollector>(
+            m_registry.baseXMLTag(), std::move(around),
+            [this](const XmlParseResult& item) { return loadItem(item); }, std::move(coverPaths));
+    }
     m_pass = Pass::Importing;
     rememberMatches();
     useImportEnvironment();
@@ -330,6 +405,7 @@ void CBXMLImport::fail(const QString& message)
 
 void CBXMLImport::finish(XMLImportOutcome outcome)
 {
+    stopReadingAhead();
     m_pass = Pass::Idle;
     forgetMatches();
     restoreEnvironment();

@@ -26,8 +26,10 @@ namespace cv::exchange
 
 class HardenedPushParser;
 class ImportEnvironment;
+class ParsedItemQueue;
 class XMLItemCollector;
 class XMLItemCounter;
+class XMLReadAhead;
 
 // The path a cover element of an imported record stands for: the file of that base name in
 // `folder`, when a regular file is there (and no link out of it); empty otherwise, also for an
@@ -49,7 +51,9 @@ struct XMLImportOutcome {
 // pass counts the item elements; the second builds each one's tree from the stream, loads it into a
 // new item of the open database (the file-import parsing rows) and takes its covers from the chosen
 // folder. Items are saved in batches, and always before an error or a cancel is reported, so that
-// what was read before stays.
+// what was read before stays. With read-ahead (an import that runs on a thread of its own), the
+// second pass parses the file on a further thread, a few batches of items ahead of their loading
+// and saving.
 class CBXMLImport : public QObject
 {
     Q_OBJECT
@@ -65,12 +69,15 @@ public:
     // Starts importing `file`, with covers from `coverFolder` (none when empty).
     void start(const QString& file, const QString& coverFolder);
     // Safe from any thread: the running pass stops at its next item or chunk.
-    void cancel() { m_cancelled = true; }
+    void cancel();
     bool isRunning() const { return m_pass != Pass::Idle; }
     // Runs both passes to the end without the event loop.
     void runToEnd();
     // The bytes read per parser call; tests make it small to cut the file anywhere.
     void setChunkBytes(qint64 bytes) { m_chunkBytes = bytes; }
+    // Whether the second pass parses ahead on a thread of its own (set before start). Its steps
+    // then wait for the parsed items: for an import that runs on a thread of its own.
+    void setReadAhead(bool readAhead) { m_readAheadWanted = readAhead; }
 
 signals:
     void progress(double percent, const QString& message, bool indeterminate);
@@ -83,6 +90,13 @@ private:
     bool openFile(QString* problem);
     // Feeds chunks of the file to `parser` for a few milliseconds; true at the end of the file.
     bool feed(HardenedPushParser& parser);
+    // One step of the second pass: the items the parser read (in this step, or ahead of it) are
+    // loaded, and saved when a batch is full or the pass ends.
+    void importStep();
+    void readAheadStep();
+    // The end of the second pass, the file read to its end.
+    void importDone();
+    void stopReadingAhead();
     bool loadItem(const XmlParseResult& item);
     // Saves what was read since the last save; the import environment moves to its next batch.
     bool saveBatch();
@@ -108,6 +122,11 @@ private:
     qint64 m_chunkBytes = kChunkBytes;
     std::unique_ptr<XMLItemCounter> m_counter;
     std::unique_ptr<XMLItemCollector> m_collector;
+    bool m_readAheadWanted = false;
+    // Made with the importer and kept while it lives: cancel() reaches it from any thread. It
+    // outlives the reader, which writes to it.
+    const std::unique_ptr<ParsedItemQueue> m_parsed;
+    std::unique_ptr<XMLReadAhead> m_readAhead;
     std::unique_ptr<model::MatchIndex> m_matches;
     std::unique_ptr<ImportEnvironment> m_environment;
     model::ModelEnvironment* m_ownEnvironment = nullptr; // the context's, while ours stands in

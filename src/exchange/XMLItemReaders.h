@@ -42,9 +42,9 @@ private:
 class XMLItemCollector final : public HardenedPushParser
 {
 public:
-    // Told each complete item (a refusal when the item's tree would exceed the document limits);
-    // answers false to stop the parse.
-    using ItemHandler = std::function<bool(const XmlParseResult& item)>;
+    // Told each complete item (a refusal when the item's tree would exceed the document limits),
+    // which it may take; answers false to stop the parse.
+    using ItemHandler = std::function<bool(XmlParseResult& item)>;
 
     // An item element larger than this (as text) is refused rather than held in memory.
     static constexpr qsizetype kMaxItemBytes = 64 * 1024 * 1024;
@@ -56,6 +56,11 @@ public:
     // `around` names the elements each item document has around its item, outermost first.
     XMLItemCollector(const QString& baseTag, QList<QByteArray> around, ItemHandler handler,
                      CoverPathMapper coverPaths = {});
+
+    // The documents of the items from here on take their names from a new dictionary, so that
+    // those handed out before can be freed on another thread while this one reads on. Only
+    // between items: from the handler, or before the first.
+    void startNewBatch() { m_builder.useNewNames(); }
 
 private:
     void startElementBytes(QByteArrayView name,

@@ -161,6 +161,15 @@ void XmlTreeBuilder::endElement()
     m_open = parent && parent->type == XML_ELEMENT_NODE ? parent : nullptr;
 }
 
+void XmlTreeBuilder::useNewNames()
+{
+    if (m_doc)
+        return;
+    // The documents holding the old dictionary keep it alive until the last of them goes.
+    xmlDictFree(m_names);
+    m_names = xmlDictCreate();
+}
+
 XmlParseResult XmlTreeBuilder::take()
 {
     flushText();

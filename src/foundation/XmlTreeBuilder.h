@@ -42,6 +42,11 @@ public:
     // a new one.
     XmlParseResult take();
 
+    // The documents built from here on share a new dictionary of names. The documents taken
+    // before keep the old one, which this builder no longer writes: another thread may free them
+    // meanwhile (freeing a document reads its dictionary). Between documents only.
+    void useNewNames();
+
 private:
     void flushText();
     bool admit(qint64 nodes);
