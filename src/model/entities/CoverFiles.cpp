@@ -193,13 +193,15 @@ std::optional<CoverRemoval> CoverFiles::removalFor(const QString& storedValue) c
 
 bool CoverFiles::removeFile(const CoverRemoval& removal)
 {
+    // The cheap test first: items whose file is gone (or never came) are common, and the
+    // containment test resolves both paths through every folder above them.
+    if (!CoverPaths::isRegularFile(removal.path)) {
+        CV_DEBUG(QStringLiteral("Cover kept: %1 is not a regular file").arg(removal.path));
+        return false;
+    }
     if (!CoverPaths::isInsideFolder(removal.path, removal.folder)) {
         CV_DEBUG(
             QStringLiteral("Cover kept: %1 is not inside %2").arg(removal.path, removal.folder));
-        return false;
-    }
-    if (!CoverPaths::isRegularFile(removal.path)) {
-        CV_DEBUG(QStringLiteral("Cover kept: %1 is not a regular file").arg(removal.path));
         return false;
     }
     return QFile::remove(removal.path);

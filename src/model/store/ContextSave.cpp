@@ -5,6 +5,7 @@
 #include "model/core/ClassInfo.h"
 #include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
+#include "model/store/RowLists.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
@@ -30,6 +31,43 @@ namespace
 QString quoted(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Deletes the stored rows of `deleted` and lists them in `summary`. One statement per table and
+// list of rows, not one per row: each run of a DELETE on a table that others reference opens a
+// statement journal and temporary tables for its delete rules, which for a removal of thousands
+// of items cost more than deleting the rows themselves. Tables go in the order their first row
+// was deleted (owned records before their owner, as deleteObject found them), so an owner's
+// delete rules find its records gone already.
+void writeDeletes(SqliteDatabase& db, const SchemaMapping& mapping,
+                  const std::vector<std::unique_ptr<Object>>& deleted, SaveSummary& summary)
+{
+    std::vector<std::pair<QString, std::vector<qint64>>> byTable;
+    QHash<QString, std::size_t> positions;
+    for (const auto& object : deleted) {
+        if (object->isInserted())
+            continue;
+        const QString& table = mapping.forObject(*object)->table;
+        auto slot = positions.constFind(table);
+        if (slot == positions.constEnd()) {
+            slot = positions.insert(table, byTable.size());
+            byTable.emplace_back(table, std::vector<qint64>());
+        }
+        byTable[*slot].second.push_back(object->objectID().row);
+        summary.deleted.push_back(object->objectID());
+    }
+    for (auto& [table, rows] : byTable) {
+        // In row order the table's pages are visited once each; the list names each row once.
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        StatementUse statement =
+            db.cached(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT value FROM json_each(?))")
+                          .arg(quoted(table)));
+        rowlists::inChunks(rows, [&](std::span<const qint64> chunk) {
+            statement->reset();
+            statement->bind(1, rowlists::rowList(chunk)).run();
+        });
+    }
 }
 
 } // namespace
@@ -190,14 +228,6 @@ void Context::writeJoins(SaveSummary& summary)
     });
 }
 
-void Context::writeDelete(Object& object)
-{
-    const EntityMapping& mapping = *m_mapping.forObject(object);
-    StatementUse statement =
-        m_db.cached(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(mapping.table)));
-    statement->bind(1, object.objectID().row).run();
-}
-
 bool Context::save(QString* error)
 {
     SaveError failure;
@@ -344,12 +374,7 @@ bool Context::save(SaveError* error)
                 summary->updated.push_back(std::move(update));
         }
         writeJoins(*summary);
-        for (const auto& object : m_deleted) {
-            if (!object->isInserted()) {
-                writeDelete(*object);
-                summary->deleted.push_back(object->objectID());
-            }
-        }
+        writeDeletes(m_db, m_mapping, m_deleted, *summary);
         m_store.finishSave(m_db);
         m_store.writeHighWater(m_db);
         transaction.commit();

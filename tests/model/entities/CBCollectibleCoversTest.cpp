@@ -198,6 +198,59 @@ TEST_F(CoversTest, ACoverASectionOfAnotherComicNamesStays)
     }
 }
 
+// Several comics deleted in one save: a file goes once none of the comics left names it, whether
+// the others naming it went in the same save or not, and undo puts back each file that went.
+TEST_F(CoversTest, ManyDeletedInOneSaveKeepWhatTheRestNameAndUndoBringsTheFilesBack)
+{
+    const struct {
+        const char* file;
+        std::vector<std::pair<const char16_t*, bool>> namedBy; // key, comic deleted
+        bool kept;
+    } cases[] = {
+        {"own.jpg", {{u"FrontCover", true}}, false},
+        {"own-two-keys.jpg", {{u"BackCover", true}, {u"Backdrop", true}}, false},
+        {"shared-with-kept.jpg", {{u"FrontCover", true}, {u"PreviewArt", false}}, true},
+        {"shared-by-deleted.jpg", {{u"FrontCover", true}, {u"BackCover", true}}, false},
+        {"named-by-kept-only.jpg", {{u"FrontCover", false}}, true},
+    };
+    std::vector<CBComic*> deleted;
+    std::map<QString, QByteArray> bytes;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QString::fromLatin1(c.file);
+        bytes[name] = imageBytes(4 + n++, 4);
+        ASSERT_TRUE(writeBytes(image(name), bytes[name]));
+        CBComic* both[2] = {nullptr, nullptr}; // one comic deleted, one kept per case
+        for (const auto& [key, isDeleted] : c.namedBy) {
+            CBComic*& comic = both[isDeleted ? 0 : 1];
+            if (!comic) {
+                comic = newComic(
+                    name + (isDeleted ? QStringLiteral(" deleted") : QStringLiteral(" kept")));
+                if (isDeleted)
+                    deleted.push_back(comic);
+            }
+            // Two keys of one deleted comic, or a second deleted comic for the same file.
+            if (isDeleted && !comic->valueForKey(QStringView(key)).isNil())
+                deleted.push_back(comic = newComic(name + QStringLiteral(" deleted too")));
+            comic->setValueForKey(QStringView(key), Value(name));
+        }
+    }
+    ASSERT_TRUE(fixture.main().save());
+
+    action([&] {
+        for (CBComic* comic : deleted)
+            fixture.main().deleteObject(*comic);
+        ASSERT_TRUE(fixture.main().save());
+    });
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(image(QString::fromLatin1(c.file))), c.kept) << c.file;
+
+    ASSERT_TRUE(undo());
+    for (const auto& c : cases)
+        EXPECT_EQ(readBytes(image(QString::fromLatin1(c.file))), bytes[QString::fromLatin1(c.file)])
+            << c.file;
+}
+
 TEST_F(CoversTest, ADeletedItemNeverRemovesFoldersOrForeignFiles)
 {
     const QString outside = elsewhere.filePath(QStringLiteral("keep.jpg"));
