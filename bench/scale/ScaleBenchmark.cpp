@@ -78,6 +78,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -396,8 +397,11 @@ public:
         time(
             figures, QStringLiteral("multiple_edit_one_tag"), [&] { selectAll(); },
             [&] { multipleEditAddingTag(QStringLiteral("Tag %1")); });
+        // Each run turns the list's order round first, so that every comic gets a new number:
+        // a run in the order of the last one would only rewrite the numbers the comics hold.
         time(
-            figures, QStringLiteral("renumber"), [] {}, [&] { renumber(); });
+            figures, QStringLiteral("renumber"), [&] { reverseListOrder(); },
+            [&] { renumber(); });
         // Last, as each run leaves a tenth fewer comics.
         time(
             figures, QStringLiteral("remove_tenth_selected"), [&] { selectTenth(); },
@@ -448,6 +452,17 @@ private:
         return std::any_of(tags.begin(), tags.end(), [&name](const model::Reflectable* tag) {
             return tag->valueForKey(u"DisplayName").toString() == name;
         });
+    }
+
+    // A click on the sorted column's header, as the user turns the order round.
+    void reverseListOrder()
+    {
+        QHeaderView* header = m_w.lists().listView()->header();
+        const Qt::SortOrder before = header->sortIndicatorOrder();
+        emit header->sectionClicked(header->sortIndicatorSection());
+        m_w.settle();
+        if (header->sortIndicatorOrder() == before)
+            std::fprintf(stderr, "renumber: the list's order did not turn round\n");
     }
 
     void renumber()

@@ -305,7 +305,6 @@ private:
     void writeForeignKey(const DeferredKey& key);
     void writeUpdate(Object& object, SaveSummary::Update& update);
     void writeJoins(SaveSummary& summary);
-    void writeDelete(Object& object);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void runWillSave();
     // The long texts not read yet of the stored objects among `objects`, in one query per
