@@ -78,8 +78,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -400,8 +400,7 @@ public:
         // Each run turns the list's order round first, so that every comic gets a new number:
         // a run in the order of the last one would only rewrite the numbers the comics hold.
         time(
-            figures, QStringLiteral("renumber"), [&] { reverseListOrder(); },
-            [&] { renumber(); });
+            figures, QStringLiteral("renumber"), [&] { reverseListOrder(); }, [&] { renumber(); });
         // Last, as each run leaves a tenth fewer comics.
         time(
             figures, QStringLiteral("remove_tenth_selected"), [&] { selectTenth(); },
