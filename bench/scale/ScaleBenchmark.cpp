@@ -457,10 +457,13 @@ private:
     void reverseListOrder()
     {
         QHeaderView* header = m_w.lists().listView()->header();
-        const Qt::SortOrder before = header->sortIndicatorOrder();
-        emit header->sectionClicked(header->sortIndicatorSection());
+        const int section = header->sortIndicatorSection();
+        const Qt::SortOrder order = header->sortIndicatorOrder();
+        // A list sorted by a set of fields shows no sorted column: the first click sorts by the
+        // first column, and each later one turns that order round.
+        emit header->sectionClicked(std::max(section, 0));
         m_w.settle();
-        if (header->sortIndicatorOrder() == before)
+        if (header->sortIndicatorSection() == section && header->sortIndicatorOrder() == order)
             std::fprintf(stderr, "renumber: the list's order did not turn round\n");
     }
 
