@@ -1,48 +1,26 @@
 #include "model/store/SavesUnderWay.h"
 
-#include <mutex>
-#include <unordered_map>
+#include "model/store/Store.h"
 
 namespace cv::model::SavesUnderWay
 {
-namespace
-{
 
-// Few stores are open at once and a save asks twice: a map under one lock costs nothing that
-// shows beside the save.
-std::mutex& lock()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::unordered_map<const Store*, int>& counts()
-{
-    static std::unordered_map<const Store*, int> map;
-    return map;
-}
-
-} // namespace
-
+// Release and acquire: the worker that sees the count fall back to zero also sees the commit the
+// save made before it let go.
 Scope::Scope(const Store& store)
     : m_store(store)
 {
-    const std::lock_guard guard(lock());
-    ++counts()[&m_store];
+    m_store.m_savesUnderWay.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Scope::~Scope()
 {
-    const std::lock_guard guard(lock());
-    const auto it = counts().find(&m_store);
-    if (it != counts().end() && --it->second <= 0)
-        counts().erase(it);
+    m_store.m_savesUnderWay.fetch_sub(1, std::memory_order_release);
 }
 
 bool any(const Store& store)
 {
-    const std::lock_guard guard(lock());
-    return counts().count(&store) > 0;
+    return store.m_savesUnderWay.load(std::memory_order_acquire) > 0;
 }
 
 } // namespace cv::model::SavesUnderWay

@@ -20,7 +20,13 @@ namespace cv::model
 
 class BackgroundUpkeep;
 class SqliteDatabase;
+class Store;
 class StoreObserver;
+namespace SavesUnderWay
+{
+class Scope;
+bool any(const Store& store);
+} // namespace SavesUnderWay
 struct SaveSummary;
 
 // Progress and cancel of a copy of the store. Both are used on the copying thread.
@@ -128,6 +134,10 @@ private:
     std::optional<quint32> m_unsettledOwner;
     // Null when the layout leaves nothing for later.
     std::unique_ptr<BackgroundUpkeep> m_laterUpkeep;
+    // Saves on any thread hold a SavesUnderWay::Scope while they run; the worker reads the count.
+    mutable std::atomic<int> m_savesUnderWay{0};
+    friend class SavesUnderWay::Scope;
+    friend bool SavesUnderWay::any(const Store& store);
 };
 
 // Receives the saves of the store's other contexts; called on the saving thread, so an observer
