@@ -78,6 +78,10 @@ model::Migrations documentMigrations(const model::Schema& schema)
     const QStringList indexed = SearchTextIndex::tablesWithSearchText(schema);
     migrations.add(
         4, [indexed](model::SqliteDatabase& db) { SearchTextIndex::indexAtSaves(db, indexed); });
+    // Version 5: the triggers note a changed item with one write, not a look-up and a write.
+    migrations.add(5, [indexed](model::SqliteDatabase& db) {
+        SearchTextIndex::noteWithoutLookUp(db, indexed);
+    });
     // A large save leaves the index to the store's worker.
     migrations.addSaveUpkeep(
         {[indexed](model::SqliteDatabase& db) {

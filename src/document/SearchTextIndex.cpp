@@ -75,11 +75,14 @@ void createIndex(model::SqliteDatabase& db, const QString& table)
 }
 
 // Marks an item as out of date once per save: a later change of it within the same save keeps
-// the first mark, which names the entry the index still holds.
+// the first mark, which names the entry the index still holds. The conflict clause keeps it
+// with one look-up of the note, where a test for it first took two (a save of 10,000 items
+// spent a good part of its row writes on them); and unlike OR IGNORE, no conflict clause of
+// the statement that fires the trigger can turn it into a replacement.
 QString markRow(const QString& pending, const char* row, const char* indexed, const QString& old)
 {
-    return QStringLiteral("INSERT INTO \"%1\"(id, indexed, old) SELECT %2.id, %3, %4 WHERE NOT "
-                          "EXISTS (SELECT 1 FROM \"%1\" WHERE id = %2.id);")
+    return QStringLiteral("INSERT INTO \"%1\"(id, indexed, old) VALUES (%2.id, %3, %4) ON "
+                          "CONFLICT(id) DO NOTHING;")
         .arg(pending, QLatin1String(row), QLatin1String(indexed), old);
 }
 
@@ -178,6 +181,12 @@ void install(model::SqliteDatabase& db, const QStringList& tables)
 }
 
 void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables)
+{
+    for (const QString& table : tables)
+        markInsteadOfIndexing(db, table);
+}
+
+void noteWithoutLookUp(model::SqliteDatabase& db, const QStringList& tables)
 {
     for (const QString& table : tables)
         markInsteadOfIndexing(db, table);

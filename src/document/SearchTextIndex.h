@@ -38,6 +38,9 @@ void install(model::SqliteDatabase& db, const QStringList& tables);
 // A step of the store's history: the triggers note the changed items for the save to index
 // instead of writing the index row by row.
 void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables);
+// A step of the store's history: the triggers keep an item's first note without looking it up
+// first (indexAtSaves makes them so from now on; this rewrites those of older stores).
+void noteWithoutLookUp(model::SqliteDatabase& db, const QStringList& tables);
 // The most noted rows a save indexes itself. Indexing 100,000 changed comics took well over a
 // second inside the user's command; this many take a few hundredths of one.
 inline constexpr int kIndexedAtSave = 2000;

@@ -140,11 +140,14 @@ void LookupItemListController::removeSelectedObjects()
             removeSelectedObjectFromItem(value, *item);
             // A user-defined list's items drop the value's id from their stored values while
             // the value still exists, so that each item is written once, in the one save below.
-            if (model::CBUserDefinedValue* stored =
-                    userDefined ? item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey)
-                                : nullptr)
-                stored->removeItemsFromCheckListByIDs(id, *item);
-            item->setUDFXML(true);
+            // Other lists leave the stored values as they are: rewriting them would compress
+            // each item's values again for nothing.
+            if (userDefined) {
+                if (model::CBUserDefinedValue* stored =
+                        item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey))
+                    stored->removeItemsFromCheckListByIDs(id, *item);
+                item->setUDFXML(true);
+            }
             if (!seen.contains(item)) {
                 seen.insert(item);
                 collected.push_back(item);

@@ -10,6 +10,7 @@
 #include "app/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
+#include "document/QuickSearch.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBUpdateFileLinksController.h"
@@ -25,6 +26,8 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
 #include "support/cloud/FakeCloudServer.h"
 #include "support/collection/CollectionInvariants.h"
 #include "support/collection/RichCollection.h"
@@ -84,6 +87,7 @@ public:
     void backupRestore();
     void saveACopyAs();
     void pickListMergeAndDelete();
+    void pickListDeleteLeavesTheSearch();
     void userFieldRename();
     void updateFileLinks();
 
@@ -479,6 +483,107 @@ void CollectionJourneyTest::pickListMergeAndDelete()
     EXPECT_EQ(genres(), genresBefore - 2);
 }
 
+// Deleting a genre that carries the list's pictures: the stored comics lose it, their search
+// texts with it (the quick search finds none by its name and what it found by another name before),
+// the comics that held it are marked for the sync, the other comics and the stored user values
+// stay as they were, and no picture anything still names leaves the image folder.
+void CollectionJourneyTest::pickListDeleteLeavesTheSearch()
+{
+    const QString gone = u"Genre 1"_s;
+    const QString kept = u"Genre 2"_s;
+    model::SqliteDatabase& store = session.context()->store().mainConnection();
+    const auto stored = [&store](const char* sql, const QString& name) {
+        model::SqliteStatement statement(store, QString::fromLatin1(sql));
+        statement.bind(1, name);
+        return statement.step() ? statement.int64(0) : -1;
+    };
+    const auto found = [this](const QString& text) {
+        QStringList hashes;
+        const model::FetchResult result = session.context()->fetch(
+            {u"Comic"_s, document::quickSearchPredicate(session.context(), text)});
+        for (model::Object* object : result.objects)
+            hashes.append(static_cast<model::CBCollectible*>(object)->NimboraHash());
+        hashes.sort();
+        return hashes;
+    };
+    const char* holding = "SELECT count(*) FROM comic_genre j JOIN lookup_value v ON v.id = "
+                          "j.lookup_value_id WHERE v.entity = 'Genre' AND v.DisplayName = ?";
+    const char* searchable = "SELECT count(*) FROM comic WHERE instr(SearchText, ?) > 0";
+    const QStringList holders = found(gone);
+    const QStringList byKept = found(kept);
+    ASSERT_GT(stored(holding, gone), 0);
+    ASSERT_EQ(holders.size(), stored(holding, gone));
+    ASSERT_FALSE(byKept.isEmpty());
+    const QString images = session.document()->package().imagesPath();
+    const QStringList imagesBefore = QDir(images).entryList(QDir::Files);
+    QString goneImage;
+    QString goneTemplate;
+    for (model::Object* genre : session.context()->fetch({u"Genre"_s}).objects)
+        if (genre->valueForKey(u"DisplayName").toString() == gone) {
+            goneImage = genre->valueForKey(u"Image").toString();
+            goneTemplate = genre->valueForKey(u"TemplateImage").toString();
+        }
+    ASSERT_FALSE(goneImage.isEmpty());
+    std::vector<model::CBCollectible*> held;
+    for (model::CBCollectible* comic : comics()) {
+        comic->setDirty(false);
+        if (holders.contains(comic->NimboraHash()))
+            held.push_back(comic);
+    }
+    ASSERT_TRUE(session.context()->save());
+
+    auto ran = test::onNextModal([&](QWidget& modal) {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(manager, nullptr);
+        QListWidget* lists = manager->otherFieldsTable();
+        const auto genre = lists->findItems(u"Genre"_s, Qt::MatchExactly);
+        ASSERT_EQ(genre.size(), 1);
+        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
+                          lists->visualItemRect(genre.front()).center());
+        QTableView* values = manager->mainTableView();
+        int row = -1;
+        for (int r = 0; r < values->model()->rowCount() && row < 0; ++r)
+            for (int column = 0; column < values->model()->columnCount(); ++column)
+                if (values->model()->index(r, column).data().toString() == gone)
+                    row = r;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(values->viewport(), Qt::LeftButton, {},
+                          values->visualRect(values->model()->index(row, 1)).center());
+        alerts.answerNext(1); // "Yes" to "Some items are in use"
+        QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+    });
+    menuAction(QLatin1String(Commands::kEditItemLookupLists))->trigger();
+    ASSERT_TRUE(*ran);
+
+    EXPECT_EQ(stored("SELECT count(*) FROM lookup_value WHERE entity = 'Genre' AND DisplayName = ?",
+                     gone),
+              0);
+    EXPECT_EQ(stored(holding, gone), 0);
+    EXPECT_EQ(stored(searchable, gone), 0);
+    EXPECT_EQ(stored(holding, kept), byKept.size());
+    EXPECT_TRUE(found(gone).isEmpty());
+    EXPECT_EQ(found(kept), byKept);
+    // What the store's worker indexes later answers the same.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&store] { return store.scalar("SELECT count(*) FROM comic_search_pending") == 0; },
+        30000));
+    EXPECT_TRUE(found(gone).isEmpty());
+    EXPECT_EQ(found(kept), byKept);
+    EXPECT_NO_THROW(
+        store.exec("INSERT INTO comic_search(comic_search, rank) VALUES ('integrity-check', 1)"));
+    EXPECT_FALSE(session.context()->hasChanges());
+    for (model::CBCollectible* comic : comics())
+        EXPECT_EQ(comic->getDirty(), std::find(held.begin(), held.end(), comic) != held.end())
+            << comic->NimboraHash().toStdString();
+    QStringList lostImages = imagesBefore;
+    for (const QString& name : QDir(images).entryList(QDir::Files))
+        lostImages.removeAll(name);
+    lostImages.removeAll(QFileInfo(goneImage).fileName());
+    lostImages.removeAll(QFileInfo(goneTemplate).fileName());
+    EXPECT_EQ(lostImages, QStringList());
+}
+
 void CollectionJourneyTest::userFieldRename()
 {
     QAction* item = nullptr;
@@ -552,6 +657,7 @@ const JourneyRow kRows[] = {
     {"BackupRestore", &CollectionJourneyTest::backupRestore},
     {"SaveACopyAs", &CollectionJourneyTest::saveACopyAs},
     {"PickListMergeAndDelete", &CollectionJourneyTest::pickListMergeAndDelete},
+    {"PickListDeleteLeavesTheSearch", &CollectionJourneyTest::pickListDeleteLeavesTheSearch},
     {"UserFieldRename", &CollectionJourneyTest::userFieldRename},
     {"UpdateFileLinks", &CollectionJourneyTest::updateFileLinks},
 };

@@ -259,6 +259,20 @@ TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
           "old.id, old.SearchTextFolded); INSERT INTO comic_search(rowid, SearchTextFolded) "
           "VALUES (new.id, new.SearchTextFolded); END",
           "PRAGMA user_version = 3"}},
+        {"noting after a look-up",
+         {"CREATE TABLE comic_search_pending(id INTEGER PRIMARY KEY, indexed INTEGER NOT NULL, "
+          "old TEXT)",
+          "CREATE TRIGGER comic_search_ai AFTER INSERT ON comic BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) SELECT new.id, 0, NULL WHERE NOT EXISTS "
+          "(SELECT 1 FROM comic_search_pending WHERE id = new.id); END",
+          "CREATE TRIGGER comic_search_ad AFTER DELETE ON comic BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) SELECT old.id, 1, old.SearchTextFolded WHERE "
+          "NOT EXISTS (SELECT 1 FROM comic_search_pending WHERE id = old.id); END",
+          "CREATE TRIGGER comic_search_au AFTER UPDATE OF SearchTextFolded ON comic WHEN "
+          "old.SearchTextFolded IS NOT new.SearchTextFolded BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) SELECT old.id, 1, old.SearchTextFolded WHERE "
+          "NOT EXISTS (SELECT 1 FROM comic_search_pending WHERE id = old.id); END",
+          "PRAGMA user_version = 4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -505,6 +519,41 @@ TEST_F(QuickSearchTest, TheWorkerStartsNoStepWhileASaveIsUnderWay)
     EXPECT_EQ(quickSearch(u"lantern"_s).size(), count);
     EXPECT_TRUE(quickSearch(u"harbour"_s).isEmpty());
     expectIndexSound();
+}
+
+// An item changed again before the worker indexed its last change keeps its first note, which
+// names the entry the index holds, whatever conflict clause the statement that changes it again
+// carries (the clause of a statement reaches the triggers it fires).
+TEST_F(QuickSearchTest, AnItemChangedAgainKeepsItsFirstNoteWhateverTheStatement)
+{
+    for (const char* verb :
+         {"UPDATE", "UPDATE OR REPLACE", "UPDATE OR ROLLBACK", "UPDATE OR FAIL"}) {
+        SCOPED_TRACE(verb);
+        path = test::freshFolder(u"quicksearch-again"_s) + u"/Comic_data"_s;
+        open();
+        const int count = SearchTextIndex::kIndexedAtSave + 1;
+        std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+        ASSERT_TRUE(main->save());
+        ASSERT_TRUE(caughtUp());
+        {
+            const model::SavesUnderWay::Scope held(*store);
+            retitle(comics, u"Harbour"_s, u"Lantern"_s);
+            ASSERT_TRUE(main->save()); // leaves its notes to the worker
+            ASSERT_EQ(noted(), count);
+            const QString again = QString::fromLatin1(verb) +
+                                  u" comic SET SearchText = 'Moored ' || id, SearchTextFolded = "
+                                  "'moored ' || id WHERE id <= 3"_s;
+            EXPECT_NO_THROW(store->mainConnection().exec(again.toUtf8().constData()));
+            EXPECT_EQ(noted(), count);
+        }
+        ASSERT_TRUE(caughtUp());
+        expectIndexSound();
+        const model::SqliteDatabase& db = store->mainConnection();
+        EXPECT_EQ(SearchTextIndex::rowsContaining(db, u"comic"_s, u"moored"_s).size(), 3u);
+        EXPECT_EQ(SearchTextIndex::rowsContaining(db, u"comic"_s, u"lantern"_s).size(),
+                  size_t(count - 3));
+        EXPECT_TRUE(SearchTextIndex::rowsContaining(db, u"comic"_s, u"harbour"_s).empty());
+    }
 }
 
 // A large save the store refuses leaves the items, their notes and the index as they were; the

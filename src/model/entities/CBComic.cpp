@@ -27,6 +27,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 
 namespace cv::model
 {
@@ -266,9 +267,8 @@ void CBComic::loadTransients()
 
 void CBComic::unloadTransients()
 {
-    for (QString* text :
-         {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
-          &m_imprintString, &m_colorString})
+    for (QString* text : {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
+                          &m_imprintString, &m_colorString})
         text->clear();
     m_userLookup1String.clear();
     m_userLookup2String.clear();
@@ -680,8 +680,50 @@ void CBComic::updateConflictWithSyncItemWithXML(const QString& xml)
     CloudItemXml::updateConflictWithSyncItemWithXML(*this, xml.toUtf8());
 }
 
+namespace
+{
+
+// The names generateSearchField reads, interned once: a search text is built for every changed
+// item of a save, and looking each name up as text took a good part of that.
+struct SearchFieldKeys {
+    static KeyId key(const char* name) { return Keys::intern(QString::fromLatin1(name)); }
+    template <size_t N>
+    static std::array<KeyId, N> keys(const char* const (&names)[N])
+    {
+        std::array<KeyId, N> ids{};
+        for (size_t i = 0; i < N; ++i)
+            ids[i] = key(names[i]);
+        return ids;
+    }
+
+    std::array<KeyId, 6> texts = keys({"Title", "Plot", "ISBN", "Notes", "UserText1", "UserText2"});
+    std::array<KeyId, 10> pickLists =
+        keys({"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint", "Series",
+              "SeriesGroup", "Crossover", "StoryArc"});
+    std::array<KeyId, 6> storyTexts =
+        keys({"Title", "SubTitle", "UserText1", "UserText2", "Plot", "Notes"});
+    std::array<KeyId, 2> links = keys({"LocalLinks", "OnlineLinks"});
+    KeyId tags = key("Tags");
+    KeyId genres = key("Genres");
+    KeyId owner = key("Owner");
+    KeyId series = key("Series");
+    KeyId creditPerson = key("CreditPerson");
+    KeyId characterPerson = key("CharacterPerson");
+    KeyId displayName = key("DisplayName");
+    KeyId description = key("Description");
+
+    static const SearchFieldKeys& shared()
+    {
+        static const SearchFieldKeys keys;
+        return keys;
+    }
+};
+
+} // namespace
+
 QString CBComic::generateSearchField() const
 {
+    const SearchFieldKeys& k = SearchFieldKeys::shared();
     // A fixed order, so the stored text does not change when nothing else did.
     QStringList texts;
     const auto add = [&texts](const Value& v) {
@@ -689,40 +731,45 @@ QString CBComic::generateSearchField() const
         if (!t.isEmpty() && !texts.contains(t))
             texts << t;
     };
-    const auto addNames = [&add](const ObjectSet& members, const char* personKey) {
+    const auto nameOf = [&k](const Value& value) {
+        const auto* object = dynamic_cast<const Reflectable*>(value.toObject());
+        return object ? object->valueForKey(k.displayName) : Value();
+    };
+    const auto addNames = [&add, &k](const ObjectSet& members, KeyId personKey) {
         for (const Object* m : RankedRecords::byRank(members)) {
-            const auto* p = personKey
-                                ? dynamic_cast<const Reflectable*>(
-                                      m->valueForKey(QString::fromLatin1(personKey)).toObject())
-                                : m;
+            const auto* p =
+                personKey != kNoKey
+                    ? dynamic_cast<const Reflectable*>(m->valueForKey(personKey).toObject())
+                    : m;
             if (p)
-                add(p->valueForKey(u"DisplayName"));
+                add(p->valueForKey(k.displayName));
         }
     };
-    for (const char* key : {"Title", "Plot", "ISBN", "Notes", "UserText1", "UserText2"})
-        add(valueForKey(QString::fromLatin1(key)));
-    for (const char* key : {"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint",
-                            "Series", "SeriesGroup", "Crossover", "StoryArc"})
-        add(Value(displayNameOf(valueForKey(QString::fromLatin1(key)))));
+    const auto members = [this](KeyId key) -> const ObjectSet& {
+        return toMany(*classInfo().property(key));
+    };
+    for (KeyId key : k.texts)
+        add(valueForKey(key));
+    for (KeyId key : k.pickLists)
+        add(nameOf(valueForKey(key)));
     add(Value(m_subTitle));
-    addNames(toMany(*propertyNamed(u"Tags")), nullptr);
-    addNames(toMany(*propertyNamed(u"Genres")), nullptr);
-    add(Value(displayNameOf(valueForKey(u"Owner"))));
+    addNames(members(k.tags), kNoKey);
+    addNames(members(k.genres), kNoKey);
+    add(nameOf(valueForKey(k.owner)));
     if (m_index != 0)
         add(Value(QString::number(m_index)));
     for (const CBComicStory* story : rankedStories()) {
-        for (const char* key : {"Title", "SubTitle", "UserText1", "UserText2", "Plot", "Notes"})
-            add(story->valueForKey(QString::fromLatin1(key)));
-        add(Value(displayNameOf(story->valueForKey(u"Series"))));
-        addNames(story->Creators(), "CreditPerson");
-        addNames(story->Characters(), "CharacterPerson");
+        for (KeyId key : k.storyTexts)
+            add(story->valueForKey(key));
+        add(nameOf(story->valueForKey(k.series)));
+        addNames(story->Creators(), k.creditPerson);
+        addNames(story->Characters(), k.characterPerson);
     }
-    addNames(Creators(), "CreditPerson");
-    addNames(Characters(), "CharacterPerson");
-    for (const char* key : {"LocalLinks", "OnlineLinks"})
-        for (const Object* link :
-             RankedRecords::byRank(toMany(*propertyNamed(QString::fromLatin1(key)))))
-            add(link->valueForKey(u"Description"));
+    addNames(Creators(), k.creditPerson);
+    addNames(Characters(), k.characterPerson);
+    for (KeyId key : k.links)
+        for (const Object* link : RankedRecords::byRank(members(key)))
+            add(link->valueForKey(k.description));
     return texts.join(u'\n');
 }
 

@@ -18,13 +18,29 @@ namespace RankedRecords
 std::vector<Object*> byRank(const ObjectSet& members)
 {
     std::vector<Object*> sorted(members.begin(), members.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Object* a, const Object* b) {
-        const double ra = a->valueForKey(u"Rank").toDouble();
-        const double rb = b->valueForKey(u"Rank").toDouble();
-        if (ra != rb)
-            return ra < rb;
-        return a->valueForKey(u"UniqueID").toInt() < b->valueForKey(u"UniqueID").toInt();
+    if (sorted.size() < 2)
+        return sorted;
+    // Each member's rank and number are read once, not at every comparison: search texts sort
+    // the records of every changed item, tens of thousands at a time.
+    static const KeyId rankKey = Keys::intern(u"Rank");
+    static const KeyId numberKey = Keys::intern(u"UniqueID");
+    struct Ranked {
+        double rank;
+        qint64 number;
+        Object* object;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(sorted.size());
+    for (Object* member : sorted)
+        ranked.push_back({member->valueForKey(rankKey).toDouble(),
+                          member->valueForKey(numberKey).toInt(), member});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.number < b.number;
     });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        sorted[i] = ranked[i].object;
     return sorted;
 }
 

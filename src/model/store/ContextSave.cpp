@@ -367,7 +367,21 @@ bool Context::save(SaveError* error)
             writeInsert(*object, assigned, deferred);
         for (const DeferredKey& key : deferred)
             writeForeignKey(key);
-        for (auto& [object, tracking] : m_updated) {
+        // In the order of their rows: thousands of changed items written at random places
+        // cost SQLite a walk from the root of the table (and of the index notes its triggers
+        // write) for each one.
+        std::vector<Object*> updated;
+        updated.reserve(m_updated.size());
+        for (const auto& [object, tracking] : m_updated)
+            updated.push_back(object);
+        std::sort(updated.begin(), updated.end(), [](const Object* a, const Object* b) {
+            const ObjectId& first = a->objectID();
+            const ObjectId& second = b->objectID();
+            if (first.entity != second.entity)
+                return first.entity < second.entity;
+            return first.row < second.row;
+        });
+        for (Object* object : updated) {
             SaveSummary::Update update{object->objectID(), {}};
             writeUpdate(*object, update);
             if (!update.keys.isEmpty())
