@@ -1,6 +1,7 @@
 #include "exchange/CBXMLImport.h"
 
 #include "exchange/ImportEnvironment.h"
+#include "exchange/JournalCheckpointer.h"
 #include "exchange/XMLItemReaders.h"
 #include "exchange/XMLReadAhead.h"
 #include "foundation/CBDebugger.h"
@@ -66,6 +67,7 @@ CBXMLImport::CBXMLImport(model::Context& context, const CBApplicationDelegate& r
 CBXMLImport::~CBXMLImport()
 {
     stopReadingAhead();
+    stopCheckpointing();
     forgetMatches();
     restoreEnvironment();
 }
@@ -89,6 +91,33 @@ void CBXMLImport::restoreEnvironment()
     // Its end sends what the last batch posted.
     m_environment.reset();
     m_ownEnvironment = nullptr;
+}
+
+void CBXMLImport::startCheckpointing()
+{
+    if (m_checkpointer || m_context.role() != model::Context::Role::Background)
+        return;
+    try {
+        m_checkpointer = std::make_unique<JournalCheckpointer>(m_context.store());
+        m_context.setCheckpointAtCommit(false);
+    } catch (const std::exception& problem) {
+        // The commits go on checkpointing themselves.
+        CV_DEBUG(QStringLiteral("No checkpoints beside the import: %1").arg(problem.what()));
+        m_checkpointer.reset();
+    }
+}
+
+void CBXMLImport::stopCheckpointing()
+{
+    if (!m_checkpointer)
+        return;
+    // Its last checkpoint takes in the last batch.
+    m_checkpointer.reset();
+    try {
+        m_context.setCheckpointAtCommit(true);
+    } catch (const std::exception& problem) {
+        CV_DEBUG(QStringLiteral("Checkpoints at commit not restored: %1").arg(problem.what()));
+    }
 }
 
 void CBXMLImport::rememberMatches()
@@ -332,6 +361,7 @@ void CBXMLImport::startImporting(quint64 count)
     m_pass = Pass::Importing;
     rememberMatches();
     useImportEnvironment();
+    startCheckpointing();
     QTimer::singleShot(0, this, &CBXMLImport::step);
 }
 
@@ -388,6 +418,8 @@ bool CBXMLImport::writeBatch()
     }
     m_imported += m_unsaved;
     m_unsaved = 0;
+    if (m_checkpointer)
+        m_checkpointer->wake();
     return true;
 }
 
@@ -406,6 +438,7 @@ void CBXMLImport::fail(const QString& message)
 void CBXMLImport::finish(XMLImportOutcome outcome)
 {
     stopReadingAhead();
+    stopCheckpointing();
     m_pass = Pass::Idle;
     forgetMatches();
     restoreEnvironment();

@@ -26,6 +26,7 @@ namespace cv::exchange
 
 class HardenedPushParser;
 class ImportEnvironment;
+class JournalCheckpointer;
 class ParsedItemQueue;
 class XMLItemCollector;
 class XMLItemCounter;
@@ -111,6 +112,10 @@ private:
     // The items see the import's environment while the second pass runs (ImportEnvironment).
     void useImportEnvironment();
     void restoreEnvironment();
+    // A background context's batches leave folding the journal back into the file to a
+    // checkpointer beside them, while the pass runs.
+    void startCheckpointing();
+    void stopCheckpointing();
 
     model::Context& m_context;
     const CBApplicationDelegate& m_registry;
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<model::MatchIndex> m_matches;
     std::unique_ptr<ImportEnvironment> m_environment;
     model::ModelEnvironment* m_ownEnvironment = nullptr; // the context's, while ours stands in
+    std::unique_ptr<JournalCheckpointer> m_checkpointer;
     quint64 m_total = 0;
     int m_processed = 0;
     int m_imported = 0;

@@ -5,6 +5,7 @@
 #include "ExchangeFixture.h"
 
 #include "exchange/BackgroundXMLImport.h"
+#include "exchange/CBXMLImport.h"
 #include "exchange/XMLExportController.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
@@ -168,6 +169,57 @@ TEST(BackgroundExchangeTest, CancelAndTheOwnerGoingStopTheWorkerWithWhatItReadSa
             EXPECT_EQ(run.outcome->imported, kept);
         }
         EXPECT_FALSE(f.context().hasChanges()) << ownerGoes;
+    }
+}
+
+// The rows of a table as the store's file holds them, without its write-ahead journal.
+qint64 rowsInFileAlone(model::Context& context, const QString& entity)
+{
+    const model::SqliteDatabase file(context.store().path(), model::SqliteDatabase::Mode::Inspect);
+    return file.scalar(
+        ("SELECT count(*) FROM \"" + context.mapping().forEntity(entity)->table.toUtf8() + '"')
+            .constData());
+}
+
+// An import's background context leaves folding the journal back to a checkpointer beside its
+// batches: by the time the end is reported, every saved item is in the store's file itself, the
+// last batch's too, whether the import ran through or was cancelled. Run here, on a background
+// context of this thread, no reader holds an older state of the store meanwhile.
+TEST(BackgroundExchangeTest, AnImportEndsWithItsItemsInTheStoresFile)
+{
+    constexpr int kComics = 2 * CBXMLImport::kSaveBatch + 100;
+    const QString path = writeComics(kComics);
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        ExchangeFixture f({u"Kept"_s});
+        std::optional<XMLImportOutcome> outcome;
+        {
+            model::Context background(f.context().store(), f.context().mapping(),
+                                      model::Context::Role::Background);
+            CBXMLImport importer(background, f.registry);
+            importer.setReadAhead(true);
+            importer.setChunkBytes(cancelled ? 64 : CBXMLImport::kChunkBytes);
+            QObject::connect(&importer, &CBXMLImport::progress,
+                             [&](double, const QString& message, bool) {
+                                 if (cancelled && message.endsWith(u" / %1"_s.arg(kComics)) &&
+                                     message.section(u' ', 1, 1).toInt() > kComics / 2)
+                                     importer.cancel();
+                             });
+            QObject::connect(&importer, &CBXMLImport::finished,
+                             [&](const XMLImportOutcome& ended) { outcome = ended; });
+            importer.start(path, {});
+            importer.runToEnd();
+        }
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->kind,
+                  cancelled ? XMLImportOutcome::Kind::Cancelled : XMLImportOutcome::Kind::Imported);
+        if (cancelled) {
+            EXPECT_GT(outcome->imported, kComics / 2);
+            EXPECT_LT(outcome->imported, kComics);
+        } else {
+            EXPECT_EQ(outcome->imported, kComics);
+        }
+        EXPECT_EQ(rowsInFileAlone(f.context(), u"Comic"_s), outcome->imported + 1);
     }
 }
 

@@ -115,6 +115,16 @@ Context::ReadScope::~ReadScope()
         m_context.closeReadTransaction();
 }
 
+void Context::setCheckpointAtCommit(bool atCommit)
+{
+    checkThread();
+    // The main connection serves the document, which keeps SQLite's own checkpoints.
+    if (m_role != Role::Background)
+        return;
+    // 1000 pages is SQLite's default.
+    m_db.exec(atCommit ? "PRAGMA wal_autocheckpoint = 1000" : "PRAGMA wal_autocheckpoint = 0");
+}
+
 void Context::openReadTransaction()
 {
     if (m_role != Role::Background || m_reading || m_readScopes == 0 || m_db.inTransaction())

@@ -134,6 +134,10 @@ public:
     bool save(QString* error = nullptr);
     // The same, saying which object and key a refused save failed on.
     bool save(SaveError* error);
+    // Background context: whether a commit that left the journal long folds it back into the
+    // file itself, as SQLite does by default, or leaves that to a checkpoint run elsewhere (a long
+    // import's, beside the loading of its next batch).
+    void setCheckpointAtCommit(bool atCommit);
     // Discards every unsaved change: inserted objects go, updated and deleted ones are back in
     // their stored state, and the change observers hear of it. The main context's undo steps are
     // cleared, since they name objects and states that no longer exist.
