@@ -2,6 +2,10 @@
 # with one of another unit of the same target. A new clash shows as a redefinition error; rename
 # the helper or add its file here.
 
+cv_unity_skip(cv_app
+    src/app/WindowPickLists.cpp)
+cv_unity_skip(test_app
+    tests/app/PrintListWindowTest.cpp)
 cv_unity_skip(cv_document
     src/document/PreferenceKeys.cpp
     src/document/QuickSearch.cpp
@@ -14,7 +18,12 @@ cv_unity_skip(cv_model_store
     src/model/store/ContextSave.cpp)
 cv_unity_skip(cv_userfields
     src/userfields/CBLoanManagerController.cpp)
+cv_unity_skip(test_exchange
+    tests/exchange/XMLImportReadAheadTest.cpp)
+cv_unity_skip(test_foundation
+    tests/foundation/XmlDocumentTest.cpp)
 cv_unity_skip(test_model
+    tests/model/entities/ValueTransformersTest.cpp
     tests/model/store/ChangeNotificationTest.cpp
     tests/model/store/ContextIdentityTest.cpp
     tests/model/store/ContextLifecycleTest.cpp
