@@ -92,6 +92,22 @@ public:
     void updateFileLinks();
 
 protected:
+    // The pick-list manager the menu opened, showing the genres after a click on the list's name;
+    // null when the window is another or has no genre list.
+    static userfields::LookupItemList* showingGenres(QWidget& modal)
+    {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        if (!manager)
+            return nullptr;
+        QListWidget* lists = manager->otherFieldsTable();
+        const auto genre = lists->findItems(u"Genre"_s, Qt::MatchExactly);
+        if (genre.size() != 1)
+            return nullptr;
+        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
+                          lists->visualItemRect(genre.front()).center());
+        return manager;
+    }
+
     void SetUp() override
     {
         document::PackageError error;
@@ -448,13 +464,8 @@ void CollectionJourneyTest::pickListMergeAndDelete()
     const auto genres = [this] { return session.context()->fetch({u"Genre"_s}).objects.size(); };
     const size_t genresBefore = genres();
     auto ran = test::onNextModal([&](QWidget& modal) {
-        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        userfields::LookupItemList* manager = showingGenres(modal);
         ASSERT_NE(manager, nullptr);
-        QListWidget* lists = manager->otherFieldsTable();
-        const auto genre = lists->findItems(u"Genre"_s, Qt::MatchExactly);
-        ASSERT_EQ(genre.size(), 1);
-        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
-                          lists->visualItemRect(genre.front()).center());
         QTableView* values = manager->mainTableView();
         ASSERT_GE(values->model()->rowCount(), 4);
         const auto click = [values](int row, Qt::KeyboardModifiers keys) {
@@ -533,13 +544,8 @@ void CollectionJourneyTest::pickListDeleteLeavesTheSearch()
     ASSERT_TRUE(session.context()->save());
 
     auto ran = test::onNextModal([&](QWidget& modal) {
-        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        userfields::LookupItemList* manager = showingGenres(modal);
         ASSERT_NE(manager, nullptr);
-        QListWidget* lists = manager->otherFieldsTable();
-        const auto genre = lists->findItems(u"Genre"_s, Qt::MatchExactly);
-        ASSERT_EQ(genre.size(), 1);
-        QTest::mouseClick(lists->viewport(), Qt::LeftButton, {},
-                          lists->visualItemRect(genre.front()).center());
         QTableView* values = manager->mainTableView();
         int row = -1;
         for (int r = 0; r < values->model()->rowCount() && row < 0; ++r)
