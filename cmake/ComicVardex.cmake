@@ -4,6 +4,11 @@ function(cv_set_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter
         # Partial aggregate initialisation of requests leans on default member initialisers.
         -Wno-missing-field-initializers)
+    # A unity batch includes its sources, so GCC takes each one for a header and warns about every
+    # test fixture it finds in an anonymous namespace there; on their own the units are fine.
+    if(CV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # cv_add_library(<name> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

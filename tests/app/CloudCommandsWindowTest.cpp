@@ -415,8 +415,9 @@ TEST_P(CloudCommandsWindowTest, ThePreferencesHoldTheOlderSyncAndCollectionAddre
     const qsizetype before = urlOpener.opened().size();
     QTest::mouseClick(account->openMyTAVButton(), Qt::LeftButton);
     EXPECT_EQ(urlOpener.opened().size(), before + 1);
-    if (urlOpener.opened().size() > before)
+    if (urlOpener.opened().size() > before) {
         EXPECT_TRUE(urlOpener.opened().last().toString().startsWith(site));
+    }
     QTest::mouseClick(account->cancelButton(), Qt::LeftButton);
 }
 

@@ -174,8 +174,9 @@ TEST_F(PickListsWindowTest, AnEditWindowButtonOpensItsListOnTheFieldsValueWithou
         ASSERT_NE(manager, nullptr);
         list = manager->titleTextField()->text();
         // The field's value is chosen and its panel opens shortly after; later on a busy machine.
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             EXPECT_TRUE(QTest::qWaitFor([manager] { return manager->panel() != nullptr; }, 5000));
+        }
         if (manager->panel()) {
             selected = manager->panel()->field(u"DisplayName"_s)->text();
             QTest::mouseClick(manager->panel()->cancelButton(), Qt::LeftButton);

@@ -173,12 +173,12 @@ protected:
     model::CBComic* firstComic() const
     {
         model::CBComic* found = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             for (int row = 0; row < listModel().rowCount() && !found; ++row)
                 found = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
             return found != nullptr;
         });
-        return found;
+        return shown ? found : nullptr;
     }
     model::CBComic* comicWithId(qint64 id) const
     {

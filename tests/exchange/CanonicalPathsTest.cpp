@@ -67,8 +67,9 @@ TEST_F(CanonicalPathsTest, EveryWayToAFileGivesTheFileSystemsOwnPath)
         const QString path = root + u'/' + QLatin1String(c.path);
         const QString expected = real + u'/' + QLatin1String(c.expected);
         EXPECT_EQ(canonical.of(path), expected) << c.path;
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path)) {
             EXPECT_EQ(QFileInfo(path).canonicalFilePath(), expected) << c.path;
+        }
     }
 }
 

@@ -250,8 +250,9 @@ TEST_F(PickListRemoval, DeletingAValueWritesEachOfItsItemsOnceAndNoOtherItem)
             EXPECT_FALSE(book->SearchText().contains(u"Topmost"_s));
             const bool used = !book->SearchText().contains(u"Lowest"_s);
             EXPECT_EQ(book->getDirty(), used);
-            if (c.userDefined)
+            if (c.userDefined) {
                 EXPECT_EQ(book->valueForKey(shownKey).toString(), used ? QString() : u"Lowest"_s);
+            }
         }
         // The next case starts from an empty collection.
         for (const QString& name : {u"Comic"_s, entity})
@@ -362,8 +363,9 @@ TEST_F(PickListRemoval, MergingIntoAMuchUsedUserDefinedValueWritesOnlyTheItemsTh
         EXPECT_EQ(book->valueForKey(shownKey).toString(), u"Top"_s);
         const bool moved = title.section(u' ', 1).toInt() >= kKept;
         EXPECT_EQ(book->getDirty(), moved);
-        if (!moved)
+        if (!moved) {
             EXPECT_EQ(book->storedUserDefinedValuesText(), storedBefore.value(title));
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST(ContextMerge, ManySavedRowsAreReadInAFewQueriesAndArriveAsSaved)
         for (int i = 0; i < c.inserted; ++i)
             expected << QStringLiteral("added %1").arg(i);
         EXPECT_EQ(titles, expected);
-        if (c.updated > 0)
+        if (c.updated > 0) {
             EXPECT_EQ(read(*before[std::size_t(c.updated - 1)], "Pages").toInt(), c.updated - 1);
+        }
     }
 }
 
