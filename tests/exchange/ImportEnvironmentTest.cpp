@@ -10,12 +10,37 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace cv::exchange
 {
 namespace
 {
 
 using model::test::FakeModelEnvironment;
+
+// The tests run in UTC, where a time shifted to UTC would look right: this one runs in a zone
+// west of it, and restores the zone afterwards.
+class LocalZoneScope
+{
+public:
+    explicit LocalZoneScope(const char* zone)
+        : m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZoneScope()
+    {
+        qputenv("TZ", m_previous);
+        tzset();
+    }
+    LocalZoneScope(const LocalZoneScope&) = delete;
+    LocalZoneScope& operator=(const LocalZoneScope&) = delete;
+
+private:
+    QByteArray m_previous;
+};
 
 TEST(ImportEnvironmentTest, DefaultsAreReadPerBatchAndAPreferenceSetThroughItAtOnce)
 {
@@ -42,6 +67,7 @@ TEST(ImportEnvironmentTest, DefaultsAreReadPerBatchAndAPreferenceSetThroughItAtO
 
 TEST(ImportEnvironmentTest, TheBatchClockIsTheMomentAndTheWallClockOfTheDatabasesClock)
 {
+    const LocalZoneScope zone("America/New_York");
     // Near the turn of a year and of a day, where a shift of the zone would show.
     const QDateTime clocks[] = {
         QDateTime(QDate(2025, 12, 31), QTime(23, 30), Qt::LocalTime),
