@@ -3,6 +3,9 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 
+#include <QHash>
+#include <QVariant>
+
 namespace cv::exchange
 {
 
@@ -11,6 +14,8 @@ namespace cv::exchange
 // time asks the C library for the time zone again), so the items of a batch share their time of
 // import; and the notices the items post for the main thread (every new item is dirty for sync)
 // are kept and sent once per batch, after its save. Everything else is the database's own.
+// The user's defaults are read once per batch too: the loader asks the download settings for
+// every row of every item.
 // Made, used and ended on the import's thread.
 class ImportEnvironment final : public model::ModelEnvironment
 {
@@ -26,11 +31,8 @@ public:
     QDateTime now() const override { return m_now; }
     std::uint32_t random(std::uint32_t bound) override { return m_base.random(bound); }
     QLocale locale() const override { return m_base.locale(); }
-    QVariant userDefault(const QString& key) const override { return m_base.userDefault(key); }
-    void setPreference(const QString& key, const QVariant& value) override
-    {
-        m_base.setPreference(key, value);
-    }
+    QVariant userDefault(const QString& key) const override;
+    void setPreference(const QString& key, const QVariant& value) override;
     model::NotificationCenter& notificationCenter() const override
     {
         return m_base.notificationCenter();
@@ -44,6 +46,7 @@ private:
     model::ModelEnvironment& m_base;
     model::NotificationCenter::Hold m_notices;
     QDateTime m_now;
+    mutable QHash<QString, QVariant> m_defaults;
 };
 
 } // namespace cv::exchange

@@ -49,28 +49,48 @@ bool isTreeNode(const xmlNode* node)
     }
 }
 
+bool isNamedChild(const xmlNode* child, const QByteArray& name)
+{
+    // Most children differ in their first letter: those cost no call of strcmp.
+    const char* childName = reinterpret_cast<const char*>(child->name);
+    return child->type == XML_ELEMENT_NODE && child->ns == nullptr && childName != nullptr &&
+           childName[0] == name.front() && std::strcmp(name.constData(), childName) == 0;
+}
+
 // The elements a path of child names selects, in document order: the children of the first
 // match come before those of the second. An unprefixed name matches elements in no namespace
-// only, as in XPath.
-std::vector<xmlNode*> selectChildren(xmlNode* context, const QList<QByteArray>& steps)
+// only, as in XPath. Loaders ask a hundred paths of every item, most of one step: the elements
+// are gathered into `found` without lists in between, which cost more than the walk.
+void selectChildren(xmlNode* context, const QList<QByteArray>& steps, std::vector<xmlNode*>& found)
 {
-    std::vector<xmlNode*> current{context};
+    std::vector<xmlNode*> current;
     std::vector<xmlNode*> next;
-    for (const QByteArray& step : steps) {
-        next.clear();
-        const char* name = step.constData();
-        for (xmlNode* parent : current) {
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QByteArray& step = steps[i];
+        const bool last = i + 1 == steps.size();
+        auto take = [&](xmlNode* parent) {
             for (xmlNode* child = parent->children; child != nullptr; child = child->next) {
-                if (child->type == XML_ELEMENT_NODE && child->ns == nullptr &&
-                    std::strcmp(name, reinterpret_cast<const char*>(child->name)) == 0)
+                if (!isNamedChild(child, step))
+                    continue;
+                if (last)
+                    found.push_back(child);
+                else
                     next.push_back(child);
             }
+        };
+        if (i == 0) {
+            take(context);
+        } else {
+            for (xmlNode* parent : current)
+                take(parent);
         }
+        if (last)
+            return;
         current.swap(next);
+        next.clear();
         if (current.empty())
-            break;
+            return;
     }
-    return current;
 }
 
 } // namespace
@@ -159,9 +179,11 @@ std::vector<XmlNode> XmlNode::select(const QString& xpath) const
     if (m_node != nullptr && m_node->type != XML_ATTRIBUTE_NODE) {
         const QList<QByteArray>& steps = XPathCache::forThisThread().childNameSteps(xpath);
         if (!steps.isEmpty()) {
-            const std::vector<xmlNode*> nodes = selectChildren(m_node, steps);
-            result.reserve(nodes.size());
-            for (xmlNode* node : nodes)
+            thread_local std::vector<xmlNode*> found;
+            found.clear();
+            selectChildren(m_node, steps, found);
+            result.reserve(found.size());
+            for (xmlNode* node : found)
                 result.push_back(XmlNode(node));
             return result;
         }

@@ -788,12 +788,8 @@ QString CBCollectible::storedUserDefinedValuesText()
     return m_userDefinedValuesText;
 }
 
-void CBCollectible::setUDFXML(bool withSections)
+QString CBCollectible::userDefinedValuesPlainText()
 {
-    if (withSections) {
-        for (CBItem* section : userDefinedSections())
-            section->setUDFXML(true);
-    }
     readStoredState();
     QString text;
     if (m_itemIsDirty > 0)
@@ -804,6 +800,21 @@ void CBCollectible::setUDFXML(bool withSections)
     if (userDefinedValues().isLoaded())
         m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     text += m_userDefinedValuesText;
+    return text;
+}
+
+void CBCollectible::setUDFXML(bool withSections)
+{
+    // Read before anything waits: reading it later would put the stored values back over the
+    // changed ones.
+    readStoredState();
+    if (userDefinedValues().deferStore(withSections))
+        return;
+    if (withSections) {
+        for (CBItem* section : userDefinedSections())
+            section->setUDFXML(true);
+    }
+    const QString text = userDefinedValuesPlainText();
     // Most items hold the dirty mark alone (every imported or edited item without values):
     // compressed once, since setting up the compressor costs more than the rest of the item.
     static const QString dirtyOnly = zippedString(kDirtyPiece);

@@ -167,6 +167,8 @@ public:
     void setScaledImageSize(qint64 size);
     void loadFromUDFXML() override;
     void setUDFXML(bool withSections = false) override;
+    // The text setUDFXML stores compressed: the edit mark, the cover size and the values.
+    QString userDefinedValuesPlainText();
     // Stores the values (and its sections') again after their fields were only renamed: a
     // field's name is in no search text, so the item's text stays as it was built.
     void storeRenamedUserDefinedValues();

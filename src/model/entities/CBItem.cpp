@@ -665,10 +665,10 @@ QString CBItem::storedUserDefinedValuesText()
     return zipped.isEmpty() ? QString() : unzippedString(zipped);
 }
 
-void CBItem::setUDFXML(bool)
+void CBItem::setUDFXML(bool withSections)
 {
     const PropertyInfo* stored = propertyNamed(u"userDefinedValuesXML");
-    if (!stored)
+    if (!stored || userDefinedValues().deferStore(withSections))
         return;
     const QString text = userDefinedValues().saveUserDefinedValuesToXML();
     setValue(*stored, Value(text.isEmpty() ? QString("") : zippedString(text)));

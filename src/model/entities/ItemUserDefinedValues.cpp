@@ -9,6 +9,7 @@
 #include "model/entities/UserDefinedFields.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cv::model
 {
@@ -113,6 +114,33 @@ ItemUserDefinedValues::ValuePtr ItemUserDefinedValues::newValue(const QString& m
 void ItemUserDefinedValues::save()
 {
     m_item.setUDFXML(false);
+}
+
+bool ItemUserDefinedValues::deferStore(bool withSections)
+{
+    if (m_storeHolds == 0)
+        return false;
+    m_storePending = true;
+    m_storeWithSections = m_storeWithSections || withSections;
+    return true;
+}
+
+void ItemUserDefinedValues::flushStore()
+{
+    if (!m_storePending)
+        return;
+    const bool withSections = m_storeWithSections;
+    m_storePending = m_storeWithSections = false;
+    // The rewrite itself must not wait again.
+    const int holds = std::exchange(m_storeHolds, 0);
+    m_item.setUDFXML(withSections);
+    m_storeHolds = holds;
+}
+
+void ItemUserDefinedValues::releaseStore()
+{
+    if (m_storeHolds > 0 && --m_storeHolds == 0)
+        flushStore();
 }
 
 // --- Setting -------------------------------------------------------------------------------------

@@ -77,6 +77,19 @@ public:
     // Drops the value when the item's own list is no longer among the field's; not saved here.
     void changeTableViewType(const QString& tableViewTypes, const QString& metaKey);
 
+    // --- Holding the stored text back -----------------------------------------------------------
+    // While a loader holds the item, each rewrite of its stored text (CBItem::setUDFXML) waits
+    // instead of compressing the text again: it is done once, when the last hold is released or
+    // flushStore() is called. Every value of a loaded item and its edit mark would otherwise
+    // compress the whole text anew.
+    void holdStore() { ++m_storeHolds; }
+    void releaseStore();
+    // True when a rewrite asked for now waits for the hold to end (and is remembered).
+    bool deferStore(bool withSections);
+    bool storePending() const { return m_storePending; }
+    // Does the waiting rewrite now; the hold goes on.
+    void flushStore();
+
     // --- XML
     // -------------------------------------------------------------------------------------- The
     // values element in stored form, in list order.
@@ -114,6 +127,9 @@ private:
     CBItem& m_item;
     Values m_values;
     bool m_loaded = false;
+    int m_storeHolds = 0;
+    bool m_storePending = false;
+    bool m_storeWithSections = false;
 };
 
 } // namespace cv::model

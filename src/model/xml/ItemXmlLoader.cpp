@@ -2,6 +2,7 @@
 
 #include "foundation/CBDebugger.h"
 #include "foundation/EscapedStrings.h"
+#include "foundation/Scrambler.h"
 #include "foundation/XmlDocument.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
@@ -9,6 +10,7 @@
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/FieldUpdateDecision.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/ValueTransformers.h"
 #include "model/xml/SearchText.h"
 #include "registry/CBApplicationDelegate.h"
@@ -87,6 +89,43 @@ bool storedValuesDiffer(const CBItem& item, const std::vector<Value>& before)
     return at != before.size();
 }
 
+// Holds back the rewrites of an item's stored values text while a load changes it (see
+// ItemUserDefinedValues::holdStore); the last release writes it.
+class StoreHold
+{
+public:
+    explicit StoreHold(ItemUserDefinedValues& values)
+        : m_values(values)
+    {
+        m_values.holdStore();
+    }
+    ~StoreHold() { m_values.releaseStore(); }
+    void flush() const { m_values.flushStore(); }
+    StoreHold(const StoreHold&) = delete;
+    StoreHold& operator=(const StoreHold&) = delete;
+
+private:
+    ItemUserDefinedValues& m_values;
+};
+
+// The stored, compressed values text of the item as it is now.
+QString storedUserValues(const CBCollectible& item)
+{
+    const PropertyInfo* stored = item.classInfo().property(u"userDefinedValuesXML");
+    return stored ? item.value(*stored).toString() : QString();
+}
+
+// Whether the text the item would store now differs from the one it had stored: then the stored
+// value differs too, without compressing the text to see it.
+bool userValuesChanged(CBCollectible& item, const QString& storedBefore)
+{
+    const QString text = item.userDefinedValuesPlainText();
+    if (storedBefore.isEmpty())
+        return !text.isEmpty();
+    const QString before = unzippedString(storedBefore);
+    return before.isNull() || before != text;
+}
+
 // Sets the item's override flag for one load and puts the previous value back, also when a
 // setter throws.
 class OverrideScope
@@ -162,18 +201,30 @@ ItemXmlLoadReport ItemXmlLoader::load(CBItem& item, const XmlNode& element, int 
     const LoadStateScope loadState(item, {&m_metadata, queryType});
     ItemXmlLoadReport report;
     const std::vector<Value> before = storedValues(item);
-    if (element) {
-        const QStringList keys = keysFor(item, element, queryType);
-        applyKeys(item, element, keys, queryType, report.problems);
-    }
-    if (queryType == kXmlFileImport)
-        item.saveCovers();
-    report.didUpdate = storedValuesDiffer(item, before);
-    if (report.didUpdate) {
+    auto* collectible = dynamic_cast<CBCollectible*>(&item);
+    {
+        // The values, covers and edit mark of the item change its stored text many times over:
+        // it is compressed once, after the edit date below.
+        const StoreHold hold(item.userDefinedValues());
+        const QString storedBefore = collectible ? storedUserValues(*collectible) : QString();
+        if (element) {
+            const QStringList keys = keysFor(item, element, queryType);
+            applyKeys(item, element, keys, queryType, report.problems);
+        }
+        if (queryType == kXmlFileImport)
+            item.saveCovers();
+        report.didUpdate = collectible && item.userDefinedValues().storePending() &&
+                           userValuesChanged(*collectible, storedBefore);
+        if (!report.didUpdate) {
+            hold.flush();
+            report.didUpdate = storedValuesDiffer(item, before);
+        }
         // Items that keep an edit date and a search text renew them; others have neither.
-        if (item.respondsTo(u"updateLastEditDate"))
+        if (report.didUpdate && item.respondsTo(u"updateLastEditDate"))
             item.perform(u"updateLastEditDate");
-        if (auto* collectible = dynamic_cast<CBCollectible*>(&item)) {
+    }
+    if (report.didUpdate) {
+        if (collectible) {
             if (m_searchText == SearchTextBuild::AtSave)
                 SearchText::leaveToSave(*collectible);
             else

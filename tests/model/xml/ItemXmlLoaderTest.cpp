@@ -3,6 +3,7 @@
 
 #include "../entities/EntityStoreFixture.h"
 
+#include "foundation/Scrambler.h"
 #include "foundation/XmlDocument.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/XmlNodeValue.h"
@@ -530,6 +531,58 @@ TEST_F(ItemXmlLoaderTest, ImportRowsOfTheComicTableFillAComic)
     EXPECT_EQ(comic->valueForKey(u"PurchaseDay").toString(), u"3"_s);
     EXPECT_EQ(comic->valueForKey(u"PurchaseYear").toString(), u"2020"_s);
     EXPECT_FALSE(comic->shouldOverrideExistingValues());
+}
+
+TEST_F(ItemXmlLoaderTest, UserValuesAreStoredAsTheItemsFinalStateGivesThem)
+{
+    cv::CBComicApplicationDelegate metadata;
+    metadata.init();
+    const ItemXmlLoader loader(metadata);
+    const auto xml = [](const QByteArray& one, const QByteArray& two) {
+        QByteArray section = "<titlesort>Sort</titlesort>";
+        if (!one.isEmpty())
+            section += "<usertext1>" + one + "</usertext1>";
+        if (!two.isEmpty())
+            section += "<usertext2>" + two + "</usertext2>";
+        return "<comicinfo><comiclist><comic><mainsection>" + section +
+               "</mainsection></comic></comiclist></comicinfo>";
+    };
+    struct Step {
+        const char* name;
+        QByteArray one, two;
+        bool updates;
+        QStringList held; // texts the stored values hold afterwards
+    };
+    const Step steps[] = {
+        {"two new values", "Red", "Blue", true, {u"Red"_s, u"Blue"_s}},
+        {"the same values again", "Red", "Blue", false, {u"Red"_s, u"Blue"_s}},
+        {"one value changed", "Green", "Blue", true, {u"Green"_s, u"Blue"_s}},
+        {"no values given", {}, {}, false, {u"Green"_s, u"Blue"_s}},
+    };
+    CBComic* comic = newComic();
+    QDateTime edited;
+    int day = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        fixture.environment.clock = QDateTime(QDate(2024, 5, 1 + day++), QTime(7, 8), Qt::UTC);
+        const auto report = loader.loadFromXML(*comic, xml(step.one, step.two), kImportType,
+                                               u"comicinfo/comiclist/comic"_s, true);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->didUpdate, step.updates);
+        if (step.updates)
+            edited = fixture.environment.clock;
+        EXPECT_EQ(comic->valueForKey(u"LastEditDate").toDateTime(), edited);
+
+        // Written again outside any load, from what the item holds now: the same bytes.
+        const QString stored = comic->userDefinedValuesXML();
+        comic->setUDFXML();
+        EXPECT_EQ(comic->userDefinedValuesXML(), stored);
+        const QString text = cv::unzippedString(stored);
+        EXPECT_TRUE(text.startsWith(u"<dirty>1</dirty>"_s)) << text.toStdString();
+        for (const QString& held : step.held)
+            EXPECT_TRUE(text.contains(held)) << text.toStdString();
+        ASSERT_TRUE(fixture.main().save());
+    }
 }
 
 } // namespace
