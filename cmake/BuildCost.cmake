@@ -21,10 +21,12 @@ if(CV_LLD)
     endif()
 endif()
 
-# The test executables' own code is thin glue around the libraries under test; optimising it hard
-# costs a good share of the build and gains nothing at run time. The libraries, the program, the
-# test servers and the benchmarks keep the build type's optimisation.
-set(CV_TEST_CODE_OPTIMIZATION "-O1" CACHE STRING
+# The test executables' own code is thin glue around the libraries under test; optimising it
+# costs a good share of the build and gains nothing at run time. Even -O1 spends a third of a large
+# test batch's time inlining and scheduling GoogleTest's and Qt's templates (a batch of the
+# application's window tests: 34 s at -O1, 22 s unoptimised), so it is not optimised at all. The
+# libraries, the program, the test servers and the benchmarks keep the build type's optimisation.
+set(CV_TEST_CODE_OPTIMIZATION "-O0" CACHE STRING
     "Optimisation flag of the test executables' own code in optimised builds (empty: the build type's)")
 
 # cv_set_test_code_optimization(<target>)
