@@ -7,6 +7,7 @@
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentMaintenance.h"
+#include "document/UserDefaults.h"
 #include "document/widgets/CBPreferences2Controller.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"

@@ -11,6 +11,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/QuickSearch.h"
+#include "document/UserDefaults.h"
 #include "exchange/widgets/CBTxtExportWindowController.h"
 #include "exchange/widgets/CBTxtImportWindowController.h"
 #include "exchange/widgets/CBUpdateFileLinksController.h"

@@ -15,6 +15,7 @@
 #include "app/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"
+#include "document/UserDefaults.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "folders/TemplateKeys.h"

@@ -10,6 +10,7 @@
 #include "document/CollectionTotals.h"
 #include "document/DocumentMaintenance.h"
 #include "document/DocumentUndoStack.h"
+#include "document/UserDefaults.h"
 #include "document/WebPages.h"
 #include "document/widgets/CBDatabaseTotals.h"
 #include "mainwindow/menus/MainMenuLayout.h"

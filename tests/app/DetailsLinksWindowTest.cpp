@@ -10,6 +10,7 @@
 #include "app/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/MenuValidation.h"
+#include "document/UserDefaults.h"
 #include "editing/widgets/CBImagePopupController.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"

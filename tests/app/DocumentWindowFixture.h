@@ -15,7 +15,6 @@
 #include "document/BundleInfo.h"
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"
-#include "document/UserDefaults.h"
 #include "folders/CBFolderGroup.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
@@ -37,6 +36,11 @@
 
 #include <memory>
 
+namespace cv::document
+{
+class UserDefaults;
+}
+
 namespace cv::app
 {
 
@@ -45,33 +49,8 @@ class DocumentWindowFixture : public ::testing::Test
 protected:
     // `settingsFile` keeps the user defaults in that file, so that a later fixture over the same
     // file and package is a second run of the program; empty keeps them in memory.
-    explicit DocumentWindowFixture(const QString& settingsFile = QString())
-        : defaults(settingsFile)
-    {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + QStringLiteral("/covers"), false,
-                                        [this] {
-                                            if (newDatabaseHook)
-                                                newDatabaseHook();
-                                        },
-                                        applicationCommands(), &scanners},
-                                       *stores);
-        });
-    }
-    ~DocumentWindowFixture() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
+    explicit DocumentWindowFixture(const QString& settingsFile = QString());
+    ~DocumentWindowFixture() override;
 
     // Writes the example database to `packagePath`.
     void writeExample()
@@ -154,7 +133,10 @@ protected:
     test::FreshHome home;
     QTemporaryDir dir;
     QString packagePath = dir.filePath(QStringLiteral("Example.vdxp"));
-    document::UserDefaults defaults{QString()};
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header; a test that reads them includes it.
+    std::unique_ptr<document::UserDefaults> ownDefaults;
+    document::UserDefaults& defaults;
     model::NotificationCenter notifications;
     AppScanners scanners{defaults, notifications};
     CBComicApplicationDelegate registry;

@@ -9,6 +9,7 @@
 #include "DocumentWindowFixture.h"
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
+#include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"
 #include "editing/widgets/CBAutocompleteTextField.h"
 #include "editing/widgets/CBClearableComboBox.h"

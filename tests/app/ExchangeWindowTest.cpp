@@ -5,6 +5,7 @@
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
+#include "document/UserDefaults.h"
 #include "exchange/OrphanImages.h"
 #include "exchange/widgets/CBMoveFilesController.h"
 #include "exchange/widgets/CBOrphanImagesController.h"

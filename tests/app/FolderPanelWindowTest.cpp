@@ -7,6 +7,7 @@
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
+#include "document/UserDefaults.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "folders/FolderEnvironment.h"

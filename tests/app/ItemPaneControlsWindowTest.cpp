@@ -8,6 +8,7 @@
 #include "app/WindowCoverViews.h"
 #include "app/WindowDetails.h"
 #include "app/WindowStatistics.h"
+#include "document/UserDefaults.h"
 #include "folders/CBFolder.h"
 #include "folders/PieGeometry.h"
 #include "folders/SetPreferenceKeys.h"

@@ -10,6 +10,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"
 #include "document/MenuValidation.h"
+#include "document/UserDefaults.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"

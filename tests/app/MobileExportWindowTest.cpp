@@ -5,6 +5,7 @@
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
 #include "document/CBComicDocument.h"
+#include "document/UserDefaults.h"
 #include "exchange/widgets/MobileExportDialog.h"
 #include "exchange/widgets/MobileExportProgressSheet.h"
 #include "foundation/ZipArchive.h"

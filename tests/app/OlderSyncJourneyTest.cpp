@@ -13,6 +13,7 @@
 #include "app/exampledb/ExampleDatabaseWriter.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentPreferences.h"
+#include "document/UserDefaults.h"
 #include "foundation/XmlDocument.h"
 #include "model/xml/CloudItemXml.h"
 #include "model/xml/ItemXmlElements.h"

@@ -16,6 +16,7 @@
 #include "support/online/RecordingAlerts.h"
 #include "sync/CBNimboraSyncItemBase.h"
 
+#include "document/UserDefaults.h"
 #include "sync/NimboraSyncController.h"
 #include "sync/widgets/NimboraSyncWindow.h"
 

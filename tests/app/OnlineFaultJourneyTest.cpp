@@ -10,6 +10,7 @@
 
 #include "app/WindowAddWindow.h"
 #include "document/MenuValidation.h"
+#include "document/UserDefaults.h"
 #include "model/core/Value.h"
 #include "model/entities/CBItem.h"
 #include "online/AddWindowPresenter.h"

@@ -14,7 +14,6 @@
 #include "document/BundleInfo.h"
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"
-#include "document/UserDefaults.h"
 #include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
@@ -41,6 +40,11 @@
 #include <functional>
 #include <memory>
 
+namespace cv::document
+{
+class UserDefaults;
+}
+
 namespace cv::app
 {
 
@@ -55,27 +59,8 @@ class OnlineJourneyFixture : public ::testing::Test
 protected:
     static constexpr char kAccountName[] = "nightreader";
 
-    OnlineJourneyFixture()
-    {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, alerts, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + QStringLiteral("/covers"), false},
-                                       *stores);
-        });
-    }
-    ~OnlineJourneyFixture() override
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
+    OnlineJourneyFixture();
+    ~OnlineJourneyFixture() override;
 
     void SetUp() override
     {
@@ -87,16 +72,7 @@ protected:
 
     // The settings file as a user's earlier run left it: written before the window's settings
     // are read from it.
-    static bool writeSettings(const QString& serverAddress)
-    {
-        document::UserDefaults file(document::UserDefaults::standardFilePath());
-        bool written = file.setValue(QLatin1String(OnlineSettingsKeys::kQueryHost), serverAddress);
-        written &= file.setValue(QLatin1String(OnlineSettingsKeys::kAccountName),
-                                 QLatin1String(kAccountName));
-        // The add runs without the quick-fill sheet.
-        written &= file.setValue(QStringLiteral("kPreferencesQuickFillHidePopup"), true);
-        return written;
-    }
+    static bool writeSettings(const QString& serverAddress);
 
     mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
     mainwindow::DocumentLists& lists() const { return *window()->lists(); }
@@ -190,7 +166,10 @@ protected:
     bool settingsWritten = writeSettings(server.baseUrl());
     QTemporaryDir dir;
     QString packagePath = dir.filePath(QStringLiteral("Comics.vdxp"));
-    document::UserDefaults defaults{document::UserDefaults::standardFilePath()};
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header; a test that reads them includes it.
+    std::unique_ptr<document::UserDefaults> ownDefaults;
+    document::UserDefaults& defaults;
     model::NotificationCenter notifications;
     CBComicApplicationDelegate registry;
     mainwindow::LayoutSizes sizes;

@@ -45,6 +45,7 @@
 #include <QTableWidget>
 
 #include "document/SelectionRows.h"
+#include "document/UserDefaults.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include <QCheckBox>
 #include <QComboBox>

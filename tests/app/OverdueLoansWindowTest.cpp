@@ -4,6 +4,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBLoan.h"
 #include "model/store/Context.h"
 #include "ui/CBCheckboxMessageController.h"

@@ -6,6 +6,7 @@
 #include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
+#include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBComicEditSheet.h"

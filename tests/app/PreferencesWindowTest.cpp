@@ -12,6 +12,7 @@
 #include "app/WindowPreferences.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentPreferences.h"
+#include "document/UserDefaults.h"
 #include "document/widgets/CBPreferences2Controller.h"
 #include "editing/widgets/CBFieldDefaults.h"
 #include "editing/widgets/CBFieldNamesController.h"

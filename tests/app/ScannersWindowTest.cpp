@@ -15,6 +15,7 @@
 #include "scanners/ScannerNames.h"
 #include "scanners/widgets/CBSkarpWindowController.h"
 
+#include "document/UserDefaults.h"
 #include "support/scanners/CueCatEncoder.h"
 
 #include <QAction>

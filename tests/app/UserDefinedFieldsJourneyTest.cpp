@@ -8,6 +8,7 @@
 #include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
 #include "document/CBComicDocument.h"
+#include "document/UserDefaults.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/DetailsPane.h"

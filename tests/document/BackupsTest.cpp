@@ -7,6 +7,7 @@
 #include "document/DocumentMigrations.h"
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
+#include "document/UserDefaults.h"
 #include "foundation/PropertyList.h"
 #include "model/store/Migration.h"
 #include "model/store/SchemaMapping.h"

@@ -8,7 +8,6 @@
 #include "document/DocumentPort.h"
 #include "document/DocumentPreferences.h"
 #include "document/MainWindowPort.h"
-#include "document/UserDefaults.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/EntityRegistry.h"
@@ -21,6 +20,11 @@
 
 #include <memory>
 
+namespace cv::document
+{
+class UserDefaults;
+}
+
 namespace cv::test
 {
 
@@ -31,11 +35,7 @@ public:
     document::DocumentPreferences* preferences = nullptr;
     document::UserDefaults* userDefaults = nullptr;
 
-    QVariant userDefault(const QString& key) const override
-    {
-        const QVariant own = preferences ? preferences->value(key) : QVariant();
-        return own.isValid() ? own : userDefaults->value(key);
-    }
+    QVariant userDefault(const QString& key) const override;
     void setPreference(const QString& key, const QVariant& value) override
     {
         preferences->setValue(key, value);
@@ -69,19 +69,8 @@ private:
 class CommandFixture : public document::DocumentPort, public document::MainWindowPort
 {
 public:
-    CommandFixture()
-        : m_mapping(model::entityRegistry())
-        , m_userDefaults(QString())
-        , m_undo(environment.undo)
-    {
-        m_packagePath = m_dir.filePath(QStringLiteral("Collection.vdxp"));
-        document::DatabasePackage package(m_packagePath);
-        document::PackageError error;
-        m_store = package.create(m_mapping, m_preferences, {}, &error);
-        environment.undo.enabled = false;
-        attach();
-    }
-    ~CommandFixture() override { detach(); }
+    CommandFixture();
+    ~CommandFixture() override;
 
     // Closes and opens the package again, as quitting and starting would.
     void reopen()
@@ -122,7 +111,7 @@ public:
     // --- DocumentPort -----------------------------------------------------------------------
     model::Context& context() override { return *m_context; }
     document::DocumentPreferences& preferences() override { return m_preferences; }
-    document::UserDefaults& defaults() override { return m_userDefaults; }
+    document::UserDefaults& defaults() override { return *m_userDefaults; }
     document::DocumentUndo& undo() override { return m_undo; }
     model::NotificationCenter& notifications() override { return environment.notifications; }
     QString packagePath() const override { return m_packagePath; }
@@ -174,7 +163,7 @@ private:
     void attach()
     {
         environment.preferences = &m_preferences;
-        environment.userDefaults = &m_userDefaults;
+        environment.userDefaults = m_userDefaults.get();
         environment.images = document::DatabasePackage(m_packagePath).imagesPath();
         m_context = std::make_unique<model::Context>(*m_store, m_mapping,
                                                      model::Context::Role::Main, &environment.undo);
@@ -194,7 +183,9 @@ private:
     QString m_packagePath;
     model::SchemaMapping m_mapping;
     document::DocumentPreferences m_preferences;
-    document::UserDefaults m_userDefaults;
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header.
+    std::unique_ptr<document::UserDefaults> m_userDefaults;
     SinkUndo m_undo;
     std::unique_ptr<model::Store> m_store;
     std::unique_ptr<model::Context> m_context;

@@ -11,6 +11,7 @@
 #include "document/BackupIndex.h"
 #include "document/PreferenceKeys.h"
 #include "document/SaveAsCommand.h"
+#include "document/UserDefaults.h"
 #include "foundation/PropertyList.h"
 #include "foundation/XmlDocument.h"
 #include "model/entities/CBComicStory.h"

@@ -5,6 +5,7 @@
 
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
+#include "document/UserDefaults.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 

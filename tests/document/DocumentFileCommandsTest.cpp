@@ -11,6 +11,7 @@
 #include "document/Renumbering.h"
 #include "document/SaveAsCommand.h"
 #include "document/UpdateAndLink.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBLoan.h"
 #include "support/ui/ScriptedAlerts.h"
 

@@ -9,7 +9,6 @@
 #include "document/Backups.h"
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
-#include "document/UserDefaults.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
@@ -20,11 +19,22 @@
 #include <atomic>
 #include <memory>
 
+namespace cv::document
+{
+class UserDefaults;
+}
+
 namespace cv::test
 {
 
+// The settings are held behind a pointer so that the tests that never read them do not recompile
+// when the settings' header changes; a test that reads them includes that header itself.
 struct DocumentHarness {
-    document::UserDefaults defaults{QString(), document::BundleInfo::registeredDefaults()};
+    DocumentHarness();
+    ~DocumentHarness();
+
+    std::unique_ptr<document::UserDefaults> ownDefaults;
+    document::UserDefaults& defaults;
     ManualScheduler scheduler;
     model::NotificationCenter notifications;
     document::Backups backups;
@@ -32,11 +42,6 @@ struct DocumentHarness {
     QString documents = freshFolder(QStringLiteral("documents"));
     QDateTime clock = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0));
     std::atomic<int> clockReads = 0; // from any thread
-
-    DocumentHarness()
-    {
-        defaults.setValue(QStringLiteral("kPreferencesAutomaticallyBackup"), false);
-    }
 
     document::DocumentServices services()
     {

@@ -10,6 +10,7 @@
 #include "document/ItemEditing.h"
 #include "document/LoanCommands.h"
 #include "document/MainWindowPort.h"
+#include "document/UserDefaults.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBLoan.h"

@@ -7,6 +7,7 @@
 #include "document/ItemEditing.h"
 #include "document/ItemRemoval.h"
 #include "document/PreferenceKeys.h"
+#include "document/UserDefaults.h"
 #include "support/model/NotificationRecorder.h"
 #include "support/ui/ScriptedAlerts.h"
 

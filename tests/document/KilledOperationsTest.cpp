@@ -11,6 +11,7 @@
 #include "document/DocumentMigrations.h"
 #include "document/DocumentSchema.h"
 #include "document/SaveAsCommand.h"
+#include "document/UserDefaults.h"
 #include "model/store/Migration.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"

@@ -7,6 +7,7 @@
 #include "document/SubmitCommand.h"
 #include "document/TPBMerge.h"
 #include "document/UpdateAndLink.h"
+#include "document/UserDefaults.h"
 #include "support/model/NotificationRecorder.h"
 #include "support/ui/ScriptedAlerts.h"
 

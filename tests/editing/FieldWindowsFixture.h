@@ -4,7 +4,6 @@
 // its field-names file in a private folder, the user defaults in a file of their own, and a real
 // store whose new comics read those defaults.
 
-#include "document/UserDefaults.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/EntityStoreFixture.h"
@@ -14,6 +13,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+namespace cv::document
+{
+class UserDefaults;
+}
 
 namespace cv::test
 {
@@ -39,12 +43,8 @@ private:
 class FieldWindowsFixture
 {
 public:
-    FieldWindowsFixture()
-        : registry(std::make_unique<FolderRegistry>(m_support.path()))
-        , defaults(std::make_unique<document::UserDefaults>(defaultsPath()))
-    {
-        store.main().setEnvironment(&environment);
-    }
+    FieldWindowsFixture();
+    ~FieldWindowsFixture();
 
     QString supportFolder() const { return m_support.path(); }
     QString fieldNamesPath() const { return registry->fieldNamesFilePath(); }
@@ -91,10 +91,7 @@ private:
         {
             clock = QDateTime(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
         }
-        QVariant userDefault(const QString& key) const override
-        {
-            return m_userDefaults.value(key);
-        }
+        QVariant userDefault(const QString& key) const override;
 
     private:
         const document::UserDefaults& m_userDefaults;
@@ -104,6 +101,8 @@ private:
 
 public:
     std::unique_ptr<FolderRegistry> registry;
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header; a test that reads them includes it.
     std::unique_ptr<document::UserDefaults> defaults;
     EntityStoreFixture store;
     DefaultsEnvironment environment{*defaults};

@@ -3,6 +3,7 @@
 
 #include "FieldWindowsFixture.h"
 
+#include "document/UserDefaults.h"
 #include "editing/FieldDefaultsEditor.h"
 #include "editing/FieldNameList.h"
 #include "editing/FieldNamesTableModel.h"

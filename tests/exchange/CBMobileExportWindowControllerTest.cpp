@@ -6,6 +6,7 @@
 #include "support/mobile/FakeServiceDiscovery.h"
 #include "support/ui/RecordingUrlOpener.h"
 
+#include "document/UserDefaults.h"
 #include "exchange/CBMobileExportWindowController.h"
 #include "foundation/Alerts.h"
 #include "foundation/PropertyList.h"

@@ -4,6 +4,7 @@
 
 #include "ExchangeFixture.h"
 
+#include "document/UserDefaults.h"
 #include "exchange/CBFileLink.h"
 #include "exchange/ImageMove.h"
 #include "exchange/OrphanImages.h"

@@ -1,5 +1,6 @@
 #include "ExchangeFixture.h"
 
+#include "document/UserDefaults.h"
 #include "exchange/OrphanImages.h"
 
 #include <QDir>

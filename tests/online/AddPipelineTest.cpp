@@ -4,6 +4,7 @@
 
 #include "ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "model/core/NotificationCenter.h"
 #include "online/CBAddController.h"
 #include "online/CBAddTarget.h"

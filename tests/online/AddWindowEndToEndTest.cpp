@@ -13,6 +13,7 @@
 #include "document/OnlineItemAdder.h"
 #include "document/OwnedBarcodeLookup.h"
 #include "document/PackageError.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"

@@ -3,6 +3,7 @@
 
 #include "ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"

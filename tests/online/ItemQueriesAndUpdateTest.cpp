@@ -10,6 +10,7 @@
 #include "document/DocumentSchema.h"
 #include "document/OnlineItemAdder.h"
 #include "document/PackageError.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBSeries.h"

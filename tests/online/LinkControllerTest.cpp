@@ -4,6 +4,7 @@
 #include "ResultFixture.h"
 
 #include "document/CommandFixture.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBSeries.h"
 #include "model/xml/ComicReplyReader.h"
 #include "online/CBSearchComic.h"

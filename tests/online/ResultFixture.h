@@ -2,9 +2,15 @@
 
 #include "OnlineFixture.h"
 
-#include "document/UserDefaults.h"
 #include "online/CBSearchResult.h"
 #include "registry/CBComicApplicationDelegate.h"
+
+#include <memory>
+
+namespace cv::document
+{
+class UserDefaults;
+}
 
 namespace cv::test
 {
@@ -14,19 +20,14 @@ namespace cv::test
 class ResultFixture : public OnlineFixture
 {
 protected:
-    ResultFixture()
-        : defaults(QString())
-        , services{environment, metadata, defaults}
-    {
-        metadata.init();
-        for (const char* key :
-             {"kSearchPreferencesDownloadFrontCover", "kSearchPreferencesDownloadBackCover",
-              "kSearchPreferencesDownloadTitle"})
-            defaults.setValue(QString::fromLatin1(key), 1);
-    }
+    ResultFixture();
+    ~ResultFixture() override;
 
     CBComicApplicationDelegate metadata;
-    document::UserDefaults defaults;
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header; a test that reads them includes it.
+    std::unique_ptr<document::UserDefaults> ownDefaults;
+    document::UserDefaults& defaults;
     SearchResultServices services;
 };
 

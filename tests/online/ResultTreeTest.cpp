@@ -3,6 +3,7 @@
 
 #include "ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
 #include "online/ComicReplyParser.h"

@@ -5,6 +5,7 @@
 #include "support/ui/ScriptedAlerts.h"
 #include "userfields/CBLoanItemController.h"
 
+#include "document/UserDefaults.h"
 #include "model/entities/CBLoan.h"
 #include "model/entities/CBLoaner.h"
 

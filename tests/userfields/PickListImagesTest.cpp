@@ -2,6 +2,7 @@
 
 #include "PickListFixture.h"
 
+#include "document/UserDefaults.h"
 #include "userfields/PickListBackdrop.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "PickListFixture.h"
 
 #include "document/DocumentUndoStack.h"
+#include "document/UserDefaults.h"
 
 #include <QSignalSpy>
 

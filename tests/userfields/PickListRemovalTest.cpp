@@ -2,6 +2,7 @@
 
 #include "PickListFixture.h"
 
+#include "document/UserDefaults.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/store/SqliteDatabase.h"

@@ -3,6 +3,7 @@
 
 #include "../ExchangeFixture.h"
 
+#include "document/UserDefaults.h"
 #include "exchange/BackgroundXMLImport.h"
 #include "exchange/CBAddFilesControllerBase.h"
 #include "exchange/widgets/CBAddFilesWindow.h"

@@ -5,6 +5,7 @@
 #include "support/mobile/FakeServiceDiscovery.h"
 #include "support/ui/RecordingUrlOpener.h"
 
+#include "document/UserDefaults.h"
 #include "exchange/CBMobileExportWindowController.h"
 #include "exchange/widgets/MobileExportChangesSheet.h"
 #include "exchange/widgets/MobileExportDialog.h"

@@ -1,5 +1,6 @@
 #include "mainwindow/drop/CoverDrop.h"
 #include "ComicStoreFixture.h"
+#include "document/UserDefaults.h"
 #include "mainwindow/widgets/drop/CoverDropPopover.h"
 #include "model/entities/CBComic.h"
 

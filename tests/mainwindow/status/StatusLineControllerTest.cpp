@@ -3,6 +3,7 @@
 
 #include "StatusLineFixture.h"
 
+#include "document/UserDefaults.h"
 #include "mainwindow/status/CollectionStatusFilter.h"
 #include "mainwindow/status/StatusLineKeys.h"
 #include "model/core/ClassBuilder.h"

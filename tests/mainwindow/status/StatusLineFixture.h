@@ -5,13 +5,17 @@
 
 #include "document/DocumentPreferences.h"
 #include "document/PreferenceStores.h"
-#include "document/UserDefaults.h"
 #include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/status/StatusLineSource.h"
 #include "model/core/NotificationCenter.h"
 #include "support/ui/ManualScheduler.h"
 
 #include <memory>
+
+namespace cv::document
+{
+class UserDefaults;
+}
 
 namespace cv::mainwindow::test
 {
@@ -63,11 +67,15 @@ private:
 };
 
 struct StatusLineFixture {
-    StatusLineFixture() { documentPreferences.addMissing({}); }
+    StatusLineFixture();
+    ~StatusLineFixture();
 
     CountingSource source;
     SyncSide side;
-    document::UserDefaults defaults{QString()};
+    // Behind a pointer so that the tests that never read the settings do not depend on their
+    // header; a test that reads them includes it.
+    std::unique_ptr<document::UserDefaults> ownDefaults;
+    document::UserDefaults& defaults;
     document::DocumentPreferences documentPreferences;
     document::PreferenceStores preferences{defaults, documentPreferences};
     cv::test::ManualScheduler scheduler;

@@ -11,6 +11,7 @@
 #include "document/DocumentSchema.h"
 #include "document/OnlineItemAdder.h"
 #include "document/PackageError.h"
+#include "document/UserDefaults.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBSeries.h"
 #include "model/store/Context.h"

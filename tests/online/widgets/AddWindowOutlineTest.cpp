@@ -5,6 +5,7 @@
 
 #include "online/ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"

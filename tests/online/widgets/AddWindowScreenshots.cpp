@@ -8,6 +8,7 @@
 
 #include "folders/CBTemplateManager.h"
 
+#include "document/UserDefaults.h"
 #include "online/AddWindowPresenter.h"
 #include "online/BarcodeTabPresenter.h"
 #include "online/CBAddController.h"

@@ -4,6 +4,7 @@
 
 #include "online/ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "folders/DetailsLinkHandler.h"
 #include "folders/widgets/TextBrowserDetailsView.h"
 #include "online/AddWindowPresenter.h"

@@ -7,6 +7,7 @@
 #include "online/ResultFixture.h"
 
 #include "document/CommandFixture.h"
+#include "document/UserDefaults.h"
 #include "document/WebPages.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"

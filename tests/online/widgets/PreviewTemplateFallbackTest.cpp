@@ -5,6 +5,7 @@
 
 #include "online/ResultFixture.h"
 
+#include "document/UserDefaults.h"
 #include "folders/CBTemplateItem.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"

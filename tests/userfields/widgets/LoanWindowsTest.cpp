@@ -12,6 +12,7 @@
 #include "userfields/widgets/LoanTableModel.h"
 #include "userfields/widgets/LoanWindow.h"
 
+#include "document/UserDefaults.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBLoan.h"
 
