@@ -12,7 +12,6 @@
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
 #include "document/PreferenceStores.h"
-#include "document/UserDefaults.h"
 #include "editing/widgets/CBCheckboxTablePopupController.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "folders/widgets/DetailsPane.h"
