@@ -1,6 +1,7 @@
 #include "editing/EditViewPresenter.h"
 
 #include "editing/EditTexts.h"
+#include "model/core/Value.h"
 
 namespace cv::EditViewPresenter
 {

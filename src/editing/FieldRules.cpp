@@ -2,6 +2,7 @@
 
 #include "editing/EditTexts.h"
 #include "editing/EditViewPresenter.h"
+#include "model/core/Value.h"
 
 #include <algorithm>
 

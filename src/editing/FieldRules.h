@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editing/ValueTransfer.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QList>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "foundation/RankReorder.h"
 #include "model/core/Reflectable.h"
+#include "model/core/Value.h"
 
 #include <QDataStream>
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "editing/ValueTransfer.h"
 
 #include "foundation/CBString.h"
+#include "model/core/Value.h"
 
 namespace cv::ValueTransfer
 {

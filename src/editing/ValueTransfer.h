@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editing/FieldInput.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/core/Predicate.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 #include "registry/MetadataRows.h"
 
 #include <QString>

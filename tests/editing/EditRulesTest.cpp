@@ -3,6 +3,7 @@
 #include "editing/CompletionSource.h"
 #include "editing/EditViewPresenter.h"
 #include "editing/PopupGeometry.h"
+#include "model/core/Value.h"
 
 #include <gtest/gtest.h>
 

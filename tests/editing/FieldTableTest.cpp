@@ -3,6 +3,7 @@
 
 #include "editing/FieldTable.h"
 #include "editing/ComicEditRules.h"
+#include "model/core/Value.h"
 
 #include <gtest/gtest.h>
 

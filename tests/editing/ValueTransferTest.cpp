@@ -1,4 +1,5 @@
 #include "editing/ValueTransfer.h"
+#include "model/core/Value.h"
 
 #include <gtest/gtest.h>
 

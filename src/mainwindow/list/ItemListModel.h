@@ -2,7 +2,7 @@
 
 #include "mainwindow/SortPlans.h"
 #include "mainwindow/list/ListColumns.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 #include "model/entities/ValueTransformers.h"
 
 #include <QAbstractItemModel>

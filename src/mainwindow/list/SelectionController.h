@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mainwindow/list/ListExpansionMemory.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QList>
 #include <QModelIndex>

@@ -1,6 +1,7 @@
 #include "model/core/CollectionHelpers.h"
 
 #include "model/core/Reflectable.h"
+#include "model/core/Value.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "model/core/ClassInfo.h"
 #include "model/core/Key.h"
 #include "model/core/Reflectable.h"
+#include "model/core/Value.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QString>
 #include <QStringView>

@@ -4,7 +4,6 @@
 #include "model/core/ObjectId.h"
 #include "model/core/ObjectSet.h"
 #include "model/core/Reflectable.h"
-#include "model/core/ValueTraits.h"
 
 #include <bit>
 #include <cstddef>
@@ -134,7 +133,9 @@ protected:
         willRead(property);
         if (ValueTraits<M>::same(field, newValue))
             return false;
-        Value old = ValueTraits<M>::toValue(field);
+        // Deduced, so that this header needs ValueTraits declared only: the classes that call
+        // assign include ValueTraits.h (through ClassBuilder.h), most includers never do.
+        auto old = ValueTraits<M>::toValue(field);
         field = std::forward<V>(newValue);
         reportChange(property, old);
         return true;

@@ -2,7 +2,7 @@
 
 #include "model/core/Predicate.h"
 #include "model/core/SortDescriptor.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QString>
 #include <QStringView>

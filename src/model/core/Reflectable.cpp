@@ -2,6 +2,7 @@
 
 #include "model/core/KeyPath.h"
 #include "model/core/Object.h"
+#include "model/core/Value.h"
 
 namespace cv::model
 {

@@ -2,6 +2,7 @@
 
 #include "foundation/CBString.h"
 #include "model/core/Reflectable.h"
+#include "model/core/Value.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/ValueFwd.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -12,15 +14,6 @@
 
 namespace cv::model
 {
-
-class Reflectable;
-class Value;
-
-// A list of objects as key-value access hands them out: to-many relationships and the flattened
-// result of key paths through them. Distinct members, in the order they were first met.
-using ObjectList = QList<Reflectable*>;
-// A list of plain values, e.g. the role numbers of all credits of an item ("Creators.RoleID").
-using ValueList = QList<Value>;
 
 // The one exchange type of key-value access, tables, predicates and undo. It keeps the
 // conventions the data model relies on: nil is not the same as an empty text, numbers read from

@@ -17,8 +17,9 @@ namespace cv::model
 {
 
 // How a member type of a class converts to and from Value, and when two of its values count as
-// the same (so that the change funnel reports only real changes).
-template <class M, class Enable = void>
+// the same (so that the change funnel reports only real changes). Declared, with its default
+// argument, in ValueFwd.h.
+template <class M, class Enable>
 struct ValueTraits;
 
 template <>

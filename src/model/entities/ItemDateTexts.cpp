@@ -1,6 +1,7 @@
 #include "model/entities/ItemDateTexts.h"
 
 #include "foundation/EscapedStrings.h"
+#include "model/core/Value.h"
 
 #include <QDate>
 

@@ -3,6 +3,7 @@
 #include "foundation/RankReorder.h"
 #include "model/core/ClassInfo.h"
 #include "model/core/Object.h"
+#include "model/core/Value.h"
 
 namespace cv::model::RankedLists
 {

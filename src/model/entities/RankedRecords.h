@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/core/ObjectSet.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QString>
 

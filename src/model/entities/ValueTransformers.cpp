@@ -1,5 +1,6 @@
 #include "model/entities/ValueTransformers.h"
 
+#include "model/core/Value.h"
 #include "model/entities/ItemDateTexts.h"
 
 #include <QDateTime>

@@ -5,6 +5,7 @@
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/ClearableLook.h"
 #include "editing/widgets/EditModeWalk.h"
+#include "model/core/Value.h"
 
 #include <QApplication>
 #include <QLineEdit>

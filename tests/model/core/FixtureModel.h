@@ -7,6 +7,7 @@
 #include "model/core/ClassRegistry.h"
 #include "model/core/Object.h"
 #include "model/core/Reflectable.h"
+#include "model/core/ValueTraits.h"
 
 namespace cv::model::fixture
 {

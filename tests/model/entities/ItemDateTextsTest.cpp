@@ -1,4 +1,5 @@
 #include "model/entities/ItemDateTexts.h"
+#include "model/core/Value.h"
 
 #include <gtest/gtest.h>
 

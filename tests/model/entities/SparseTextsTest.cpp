@@ -4,6 +4,7 @@
 #include "EntityStoreFixture.h"
 
 #include "model/core/SparseText.h"
+#include "model/core/ValueTraits.h"
 #include "model/entities/CBComic.h"
 
 #include <gtest/gtest.h>

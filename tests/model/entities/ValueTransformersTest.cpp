@@ -1,4 +1,5 @@
 #include "model/entities/ValueTransformers.h"
+#include "model/core/Value.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineSource.h"
 #include "model/core/ObserverHandle.h"
-#include "model/core/Value.h"
+#include "model/core/ValueFwd.h"
 
 #include <QObject>
 #include <QPointer>
