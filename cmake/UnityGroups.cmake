@@ -167,13 +167,19 @@ function(_cv_unity_group_all)
         # as four sources (measured on the test batches), once for a cold build (weighted half)
         # and once for each listed header that one of its sources reaches. Small groups thus join
         # a neighbour instead of paying the shared headers alone.
+        # A target may hold fewer sources per batch (its property CV_UNITY_BATCH_SIZE) where
+        # its sources are heavy enough that one full batch would be the longest step of a build.
+        get_target_property(batch_size ${target} CV_UNITY_BATCH_SIZE)
+        if(NOT batch_size)
+            set(batch_size ${CV_UNITY_BATCH_SIZE})
+        endif()
         list(LENGTH files count)
         set(best_0 0)
         foreach(end RANGE 1 ${count})
             set(best_${end} "")
             set(reached "")
             set(start ${end})
-            math(EXPR lowest "${end} - ${CV_UNITY_BATCH_SIZE}")
+            math(EXPR lowest "${end} - ${batch_size}")
             while(start GREATER 0 AND start GREATER lowest)
                 math(EXPR start "${start} - 1")
                 list(GET keys ${start} key)
