@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace cv::exchange
 {
 
@@ -161,7 +163,8 @@ void CBXMLImport::start(const QString& file, const QString& coverFolder)
     m_coverFolder = coverFolder;
     m_cancelled = false;
     m_total = 0;
-    m_processed = m_imported = m_unreadable = m_unsaved = 0;
+    m_processed = m_imported = m_unreadable = m_unsaved = m_committing = 0;
+    m_awaitingCommit = false;
     m_saveError.clear();
     QString problem;
     if (!openFile(&problem)) {
@@ -228,7 +231,7 @@ void CBXMLImport::step()
     if (m_pass == Pass::Idle)
         return;
     if (m_cancelled) {
-        const bool saved = m_pass != Pass::Importing || saveBatch();
+        const bool saved = m_pass != Pass::Importing || (saveBatch() && confirmCommitted());
         finish({XMLImportOutcome::Kind::Cancelled, m_imported, m_unreadable,
                 saved ? QString() : m_saveError});
         return;
@@ -324,6 +327,10 @@ void CBXMLImport::readAheadStep()
 
 void CBXMLImport::importDone()
 {
+    if (!confirmCommitted()) {
+        fail(m_saveError);
+        return;
+    }
     XMLImportOutcome outcome{XMLImportOutcome::Kind::Imported, m_imported, m_unreadable, {}};
     if (m_unreadable > 0)
         outcome.message = QStringLiteral("%1 of the %2 %3 in the file could not be read and "
@@ -394,10 +401,8 @@ bool CBXMLImport::loadItem(const XmlParseResult& item)
 
 bool CBXMLImport::saveBatch()
 {
-    const bool saved = writeBatch();
-    if (m_environment)
-        m_environment->nextBatch();
-    return saved;
+    // After a failed commit nothing more is written: the context no longer matches the store.
+    return confirmCommitted() && writeBatch();
 }
 
 bool CBXMLImport::writeBatch()
@@ -407,27 +412,49 @@ bool CBXMLImport::writeBatch()
         m_unsaved = 0;
         return true;
     }
-    QString error;
-    if (!m_context.save(&error)) {
-        CV_DEBUG(QStringLiteral("Save error: %1").arg(error));
+    model::SaveError error;
+    if (!m_context.saveBehind(&error)) {
+        CV_DEBUG(QStringLiteral("Save error: %1").arg(error.message));
         m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
-                          .arg(pluralLower(m_registry), error);
+                          .arg(pluralLower(m_registry), error.message);
         m_context.rollback();
         m_unsaved = 0;
         return false;
     }
-    m_imported += m_unsaved;
+    m_committing += m_unsaved;
     m_unsaved = 0;
-    if (m_checkpointer)
-        m_checkpointer->wake();
+    m_awaitingCommit = true;
     return true;
+}
+
+bool CBXMLImport::confirmCommitted()
+{
+    model::SaveError error;
+    const bool committed = m_context.confirmSaved(&error);
+    if (committed) {
+        m_imported += m_committing;
+        if (m_checkpointer && m_committing > 0)
+            m_checkpointer->wake();
+    } else {
+        CV_DEBUG(QStringLiteral("Commit error: %1").arg(error.message));
+        m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
+                          .arg(pluralLower(m_registry), error.message);
+    }
+    m_committing = 0;
+    // The notices of the items go out once they are in the store, where the main thread reads.
+    if (std::exchange(m_awaitingCommit, false) && m_environment)
+        m_environment->nextBatch();
+    return committed;
 }
 
 void CBXMLImport::fail(const QString& message)
 {
     QString text = message;
     if (m_pass == Pass::Importing) {
-        if (message != m_saveError && !saveBatch())
+        // Whatever was loaded is saved, and the last commit confirmed, before the count is told.
+        const bool fromSave = message == m_saveError;
+        const bool saved = (fromSave || saveBatch()) && confirmCommitted();
+        if (!saved && (!fromSave || m_saveError != message))
             text += u'\n' + m_saveError;
         text +=
             QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));

@@ -99,9 +99,13 @@ private:
     void importDone();
     void stopReadingAhead();
     bool loadItem(const XmlParseResult& item);
-    // Saves what was read since the last save; the import environment moves to its next batch.
+    // Saves what was read since the last save, once the batch before it has committed; a
+    // background context commits it on a thread of its own while the next batch loads.
     bool saveBatch();
     bool writeBatch();
+    // Waits for the commit of the batch saved last and counts its items imported; the import
+    // environment moves to its next batch. False, with m_saveError, when the commit failed.
+    bool confirmCommitted();
     void startImporting(quint64 count);
     void fail(const QString& message);
     void finish(XMLImportOutcome outcome);
@@ -141,6 +145,8 @@ private:
     int m_imported = 0;
     int m_unreadable = 0;
     int m_unsaved = 0;
+    int m_committing = 0;          // saved, their commit not confirmed yet
+    bool m_awaitingCommit = false; // a batch was saved since the last confirmCommitted
     QString m_saveError;
 };
 

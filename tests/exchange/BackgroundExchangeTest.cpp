@@ -13,6 +13,7 @@
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QThread>
@@ -252,6 +253,45 @@ TEST(BackgroundExchangeTest, AnExportSavesTheMainContextFirst)
     EXPECT_EQ(xml.count(u"<comic>"_s), 3);
     EXPECT_TRUE(xml.contains(u"<title>One, edited</title>"_s));
     EXPECT_TRUE(xml.contains(u"<title>Three, unsaved</title>"_s));
+}
+
+// The worker commits each batch while it loads the next. A commit the store refuses (here at
+// the second batch: a deferred reference, checked at COMMIT) ends the import: the batches
+// committed before stay, nothing after is written, and the count says what the store holds.
+TEST(BackgroundExchangeTest, AnImportWhoseCommitFailsKeepsTheBatchesBefore)
+{
+    ExchangeFixture f;
+    const QString table = f.context().mapping().forEntity(u"Comic"_s)->table;
+    f.context().store().mainConnection().exec(
+        ("CREATE TABLE refusal (parent INTEGER REFERENCES " + table.toUtf8() +
+         "(id) DEFERRABLE INITIALLY DEFERRED); CREATE TRIGGER refuse AFTER INSERT ON " +
+         table.toUtf8() + " WHEN new.Title = 'C700' BEGIN INSERT INTO refusal VALUES (-1); END")
+            .constData());
+    const QString path = writeComics(1600);
+    BackgroundXMLImport importer(f.context(), f.registry);
+    ImportRun run;
+    listen(importer, run);
+    ASSERT_TRUE(importer.start(path, {}));
+    importer.wait();
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Failed);
+    EXPECT_TRUE(run.outcome->message.contains(u"could not be saved"_s))
+        << run.outcome->message.toStdString();
+    EXPECT_TRUE(run.outcome->message.contains(u"FOREIGN KEY"_s))
+        << run.outcome->message.toStdString();
+    constexpr int kFirstBatch = CBXMLImport::kSaveBatch;
+    EXPECT_TRUE(run.outcome->message.endsWith(u"%1 comics were imported."_s.arg(kFirstBatch)))
+        << run.outcome->message.toStdString();
+    EXPECT_EQ(run.outcome->imported, kFirstBatch);
+    QCoreApplication::processEvents();
+    f.context().mergePendingSaves();
+    const QStringList titles = test::DocumentHarness::titles(f.context());
+    ASSERT_EQ(titles.size(), kFirstBatch);
+    EXPECT_EQ(titles.back(), u"C%1"_s.arg(kFirstBatch - 1));
+    model::SqliteDatabase file(f.document->package().storePath(),
+                               model::SqliteDatabase::Mode::ReadOnly);
+    EXPECT_EQ(file.scalar(("SELECT count(*) FROM " + table.toUtf8()).constData()), kFirstBatch);
+    EXPECT_EQ(file.scalar("SELECT count(*) FROM refusal"), 0);
 }
 
 // A save the store refuses ends the export before anything is written.

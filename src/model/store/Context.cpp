@@ -1,5 +1,7 @@
 #include "model/store/Context.h"
 
+#include "model/store/CommitUnderWay.h"
+
 #include "model/core/ClassInfo.h"
 #include "model/core/ClassRegistry.h"
 #include "model/core/MatchIndex.h"
@@ -74,7 +76,9 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
     , m_role(role)
     , m_undo(role == Role::Main ? undo : nullptr)
     , m_thread(QThread::currentThread())
-    , m_ownConnection(role == Role::Main ? nullptr : store.openConnection())
+    // Shared: a save may leave its commit to a thread of its own (saveBehind).
+    , m_ownConnection(role == Role::Main ? nullptr
+                                         : store.openConnection(SqliteDatabase::Threads::Shared))
     , m_db(role == Role::Main ? store.mainConnection() : *m_ownConnection)
     , m_receiver(std::make_unique<MergeReceiver>([this] { mergePendingSaves(); }))
 {
@@ -89,6 +93,8 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
 
 Context::~Context()
 {
+    // The connection goes with the context: a commit left running ends first.
+    confirmSaved();
     closeReadTransaction();
     m_store.removeObserver(this);
     // Objects point at each other; none may run a hook into a half-destroyed context.

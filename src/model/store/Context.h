@@ -134,6 +134,20 @@ public:
     bool save(QString* error = nullptr);
     // The same, saying which object and key a refused save failed on.
     bool save(SaveError* error);
+    // Background context: saves as save() does, but leaves the end of the write (bringing the
+    // search index up to date, the commit, handing the other contexts the summary) to a thread of
+    // its own and returns once the rows are written, so that the caller goes on meanwhile (an
+    // import loads its next batch). The changes count as saved at once: the objects have their
+    // rows, have heard didSave, and this context's reads see the rows. The deleted objects hear
+    // didCommitDeletion once the commit is confirmed. In the main context, a plain save.
+    //
+    // A commit that fails is reported by the next saveBehind, save or confirmSaved, and by every
+    // one after: the rows of that save are not in the store, while this context's objects say
+    // they are, so nothing more is written through it. Its user reports the failure and drops it.
+    bool saveBehind(SaveError* error);
+    // Waits for the commit a saveBehind left running. False, with the error, when it failed (then
+    // and at every call after), true when it is committed or none was left running.
+    bool confirmSaved(SaveError* error = nullptr);
     // Background context: whether a commit that left the journal long folds it back into the
     // file itself, as SQLite does by default, or leaves that to a checkpoint run elsewhere (a long
     // import's, beside the loading of its next batch).
@@ -309,6 +323,12 @@ private:
     void writeForeignKey(const DeferredKey& key);
     void writeUpdate(Object& object, SaveSummary::Update& update);
     void writeJoins(SaveSummary& summary);
+    // save() and saveBehind(): `behind` leaves the commit to a thread of its own.
+    bool saveChanges(SaveError* error, bool behind);
+    struct CommitUnderWay;
+    // Starts the end of the save on a thread of its own; the summary goes out once committed.
+    void commitBehind(std::unique_ptr<CommitUnderWay> commit,
+                      std::shared_ptr<const SaveSummary> summary);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void runWillSave();
     // The long texts not read yet of the stored objects among `objects`, in one query per
@@ -414,6 +434,10 @@ private:
 
     std::mutex m_inboxMutex;
     std::vector<std::shared_ptr<const SaveSummary>> m_inbox;
+
+    // The commit saveBehind left running, and the failure of one, kept: see saveBehind.
+    std::unique_ptr<CommitUnderWay> m_commitUnderWay;
+    std::optional<SaveError> m_commitFailure;
 };
 
 } // namespace cv::model

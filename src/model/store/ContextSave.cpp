@@ -5,6 +5,7 @@
 #include "model/core/ClassInfo.h"
 #include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
+#include "model/store/CommitUnderWay.h"
 #include "model/store/RowLists.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SavesUnderWay.h"
@@ -334,7 +335,16 @@ std::optional<SaveError> Context::validate()
 
 bool Context::save(SaveError* error)
 {
+    return saveChanges(error, false);
+}
+
+bool Context::saveChanges(SaveError* error, bool behind)
+{
     checkThread();
+    // A commit left running ends before anything else is written, and a failed one refuses
+    // every save after it: this context's objects no longer match the store.
+    if (!confirmSaved(error))
+        return false;
     mergePendingSaves();
     processPendingChanges();
     if (!hasChanges()) {
@@ -344,7 +354,7 @@ bool Context::save(SaveError* error)
     }
     // Announced before the hooks, which take long for many objects: a step of the store's
     // worker that is under way ends meanwhile, and no new one starts before the commit.
-    const SavesUnderWay::Scope underWay(m_store);
+    auto underWay = std::make_unique<SavesUnderWay::Scope>(m_store);
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)
@@ -358,10 +368,11 @@ bool Context::save(SaveError* error)
     // The write needs its own transaction; the reads after it see what it wrote.
     closeReadTransaction();
     const auto readAgain = qScopeGuard([this] { openReadTransaction(); });
+    std::unique_ptr<SqliteTransaction> transaction;
     try {
         // A store whose pages are still being checked is not written before the check passed.
         m_store.confirmWritable();
-        SqliteTransaction transaction(m_db);
+        transaction = std::make_unique<SqliteTransaction>(m_db);
         std::vector<DeferredKey> deferred;
         for (Object* object : m_inserted)
             writeInsert(*object, assigned, deferred);
@@ -389,9 +400,11 @@ bool Context::save(SaveError* error)
         }
         writeJoins(*summary);
         writeDeletes(m_db, m_mapping, m_deleted, *summary);
-        m_store.finishSave(m_db);
         m_store.writeHighWater(m_db);
-        transaction.commit();
+        if (!behind) {
+            m_store.finishSave(m_db);
+            transaction->commit();
+        }
     } catch (const std::exception& failure) {
         m_assigned = nullptr;
         if (error)
@@ -408,13 +421,22 @@ bool Context::save(SaveError* error)
     // Kept alive past finishSave, which forgets them, until their hook has run.
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
+    if (behind) {
+        auto commit = std::make_unique<CommitUnderWay>();
+        commit->transaction = std::move(transaction);
+        commit->underWay = std::move(underWay);
+        commit->deleted = std::move(deleted);
+        commitBehind(std::move(commit), std::move(summary));
+    }
     finishSave(assigned);
     // Before the hooks below, which may change objects again.
     if (MatchIndex* matches = matchIndex())
         matches->nothingUnsaved();
-    m_store.publish(summary, this);
+    if (!behind)
+        m_store.publish(summary, this);
     for (Object* object : written)
         object->didSave();
+    // Behind, they hear it once the commit is confirmed.
     for (const auto& object : deleted)
         object->didCommitDeletion();
     // The long texts the save wrote (search texts rebuilt for every changed item above all) are in

@@ -23,10 +23,11 @@ struct SqliteDatabase::Cache {
     std::unordered_map<QString, Entry> statements;
 };
 
-SqliteDatabase::SqliteDatabase(const QString& path, Mode mode)
+SqliteDatabase::SqliteDatabase(const QString& path, Mode mode, Threads threads)
     : m_path(path)
 {
-    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    int flags = (threads == Threads::Shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX) |
+                SQLITE_OPEN_EXRESCODE;
     QByteArray name = path.toUtf8();
     switch (mode) {
     case Mode::Inspect:

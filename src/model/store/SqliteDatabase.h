@@ -19,8 +19,12 @@ public:
     // Inspect: read-only and immutable: the file is read as it is, without locks, journals or
     // anything else beside it (so a journal beside it is not read either).
     enum class Mode { Inspect, ReadOnly, ReadWrite, ReadWriteCreate };
+    // Whether one thread at a time uses the connection (no locking inside SQLite), or several at
+    // once, each call then taking the connection's lock: a save that leaves its commit to a thread
+    // of its own while the saving thread reads on. The statement cache stays the one thread's.
+    enum class Threads { One, Shared };
 
-    SqliteDatabase(const QString& path, Mode mode);
+    SqliteDatabase(const QString& path, Mode mode, Threads threads = Threads::One);
     ~SqliteDatabase();
     SqliteDatabase(SqliteDatabase&& other) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&& other) noexcept;

@@ -227,9 +227,9 @@ int Store::schemaVersion() const
     return int(m_main->scalar("PRAGMA user_version"));
 }
 
-std::unique_ptr<SqliteDatabase> Store::openConnection() const
+std::unique_ptr<SqliteDatabase> Store::openConnection(SqliteDatabase::Threads threads) const
 {
-    auto db = std::make_unique<SqliteDatabase>(m_path, SqliteDatabase::Mode::ReadWrite);
+    auto db = std::make_unique<SqliteDatabase>(m_path, SqliteDatabase::Mode::ReadWrite, threads);
     db->exec("PRAGMA synchronous = FULL");
     db->exec("PRAGMA foreign_keys = ON");
     // A background context's saves (an import's batch, a sync's) touch pages all over a large

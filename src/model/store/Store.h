@@ -3,6 +3,7 @@
 #include "model/store/Migration.h"
 #include "model/store/Numbering.h"
 #include "model/store/Schema.h"
+#include "model/store/SqliteDatabase.h"
 
 #include <QString>
 
@@ -19,7 +20,6 @@ namespace cv::model
 {
 
 class BackgroundUpkeep;
-class SqliteDatabase;
 class Store;
 class StoreObserver;
 namespace SavesUnderWay
@@ -87,7 +87,8 @@ public:
 
     // The connection of the main thread. Each background context opens one of its own.
     SqliteDatabase& mainConnection() { return *m_main; }
-    std::unique_ptr<SqliteDatabase> openConnection() const;
+    std::unique_ptr<SqliteDatabase>
+    openConnection(SqliteDatabase::Threads threads = SqliteDatabase::Threads::One) const;
 
     Numbering& numbering() { return m_numbering; }
     // The highest number ever given to the entity: its persisted mark or, when higher, the

@@ -119,10 +119,22 @@ TEST(StoreConcurrency, NoReadKeepsItsSnapshotPastItsCall)
 
 // One background context on its own thread saves 200 times while the main context edits, saves
 // and merges. No save may fail, and at the end the main context holds what the file holds.
-TEST(StoreConcurrency, BackgroundSavesWhileTheMainContextEditsSavesAndMerges)
+// The background context saves each change as it comes, or leaves each commit to a thread of
+// its own while it goes on (an import's batches).
+enum class BackgroundSave { Commit, Behind };
+
+class StoreConcurrencyBySave : public testing::TestWithParam<BackgroundSave>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(StoreConcurrency, StoreConcurrencyBySave,
+                         testing::Values(BackgroundSave::Commit, BackgroundSave::Behind));
+
+TEST_P(StoreConcurrencyBySave, BackgroundSavesWhileTheMainContextEditsSavesAndMerges)
 {
     constexpr int BackgroundSaves = 200;
     constexpr int Shared = 5;
+    const bool behind = GetParam() == BackgroundSave::Behind;
     StoreFixture f;
     Context& main = f.main();
     for (int i = 0; i < Shared; ++i)
@@ -150,11 +162,16 @@ TEST(StoreConcurrency, BackgroundSavesWhileTheMainContextEditsSavesAndMerges)
             FetchResult shared = background.fetch(request);
             if (shared.objects.size() == 1)
                 shared.objects.front()->setValueForKey(u"Price", double(i));
-            QString error;
-            if (!background.save(&error)) {
+            SaveError error;
+            if (!(behind ? background.saveBehind(&error) : background.save(&error))) {
                 ++failedBackground;
-                backgroundError = error;
+                backgroundError = error.message;
             }
+        }
+        SaveError error;
+        if (!background.confirmSaved(&error)) {
+            ++failedBackground;
+            backgroundError = error.message;
         }
         done = true;
     });
