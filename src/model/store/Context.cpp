@@ -94,7 +94,7 @@ Context::Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink
 Context::~Context()
 {
     // The connection goes with the context: a commit left running ends first.
-    confirmSaved();
+    awaitCommit();
     closeReadTransaction();
     m_store.removeObserver(this);
     // Objects point at each other; none may run a hook into a half-destroyed context.

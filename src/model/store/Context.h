@@ -329,6 +329,8 @@ private:
     // Starts the end of the save on a thread of its own; the summary goes out once committed.
     void commitBehind(std::unique_ptr<CommitUnderWay> commit,
                       std::shared_ptr<const SaveSummary> summary);
+    // confirmSaved() without the check of the thread, for the destructor.
+    bool awaitCommit(SaveError* error = nullptr);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void runWillSave();
     // The long texts not read yet of the stored objects among `objects`, in one query per

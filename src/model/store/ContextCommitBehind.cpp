@@ -40,6 +40,11 @@ void Context::commitBehind(std::unique_ptr<CommitUnderWay> commit,
 bool Context::confirmSaved(SaveError* error)
 {
     checkThread();
+    return awaitCommit(error);
+}
+
+bool Context::awaitCommit(SaveError* error)
+{
     if (m_commitUnderWay) {
         const std::unique_ptr<CommitUnderWay> commit = std::move(m_commitUnderWay);
         if (std::optional<QString> failure = commit->done.get()) {
