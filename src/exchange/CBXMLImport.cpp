@@ -228,6 +228,35 @@ bool CBXMLImport::feed(HardenedPushParser& parser)
 
 void CBXMLImport::step()
 {
+    try {
+        advance();
+    } catch (const std::exception& problem) {
+        abandon(QString::fromUtf8(problem.what()));
+    }
+}
+
+void CBXMLImport::abandon(const QString& reason)
+{
+    // The item under way may be half made: what was loaded since the last save goes, as far as
+    // the store still answers; the batches saved before stay.
+    try {
+        m_context.rollback();
+    } catch (const std::exception& problem) {
+        CV_DEBUG(QStringLiteral("Rollback after a failed import: %1").arg(problem.what()));
+    }
+    m_unsaved = 0;
+    QString text = QStringLiteral("The import stopped: %1").arg(reason);
+    if (m_pass == Pass::Importing) {
+        if (!confirmCommitted())
+            text += u'\n' + m_saveError;
+        text +=
+            QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));
+    }
+    finish({XMLImportOutcome::Kind::Failed, m_imported, m_unreadable, text});
+}
+
+void CBXMLImport::advance()
+{
     if (m_pass == Pass::Idle)
         return;
     if (m_cancelled) {
@@ -239,7 +268,7 @@ void CBXMLImport::step()
     if (m_pass == Pass::Counting) {
         const bool done = feed(*m_counter);
         if (m_cancelled)
-            return step();
+            return advance();
         if (m_counter->failed()) {
             fail(QStringLiteral("XML Parsing error: %1").arg(m_counter->errorMessage()));
             return;
@@ -271,7 +300,7 @@ void CBXMLImport::importStep()
     const model::Context::ReadScope reading(m_context);
     const bool done = feed(*m_collector);
     if (m_cancelled)
-        return step();
+        return advance();
     // A save costs about the same for one item as for hundreds: they go in batches, and always
     // before an error, a cancel or the end is reported.
     const bool saveNow = done || m_collector->failed() || m_unsaved >= kSaveBatch;
@@ -296,7 +325,7 @@ void CBXMLImport::readAheadStep()
     // Waited for outside the read transaction, which would hold the store's journal meanwhile.
     const bool more = m_parsed->next(items);
     if (m_cancelled)
-        return step();
+        return advance();
     {
         const model::Context::ReadScope reading(m_context);
         for (XmlParseResult& item : items) {
@@ -307,7 +336,7 @@ void CBXMLImport::readAheadStep()
     // The documents go on this thread, with the names of their batch.
     items.clear();
     if (m_cancelled)
-        return step();
+        return advance();
     const QString error = more ? QString() : m_parsed->error();
     const bool saveNow = !more || m_unsaved >= kSaveBatch;
     if (saveNow && !saveBatch()) {

@@ -87,7 +87,11 @@ signals:
 private:
     enum class Pass { Idle, Counting, Importing };
 
+    // One step of the running pass. A failure of the store that surfaces as an exception (a read
+    // under an item, when the disk gives way) ends the import through abandon().
     void step();
+    void advance();
+    void abandon(const QString& reason);
     bool openFile(QString* problem);
     // Feeds chunks of the file to `parser` for a few milliseconds; true at the end of the file.
     bool feed(HardenedPushParser& parser);

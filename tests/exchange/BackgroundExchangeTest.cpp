@@ -294,6 +294,29 @@ TEST(BackgroundExchangeTest, AnImportWhoseCommitFailsKeepsTheBatchesBefore)
     EXPECT_EQ(file.scalar("SELECT count(*) FROM refusal"), 0);
 }
 
+// A read of the store that fails while an item loads (here the numbering's table is gone, as
+// when the disk gives way) ends the import with a message, not the program; nothing of the file
+// is kept.
+TEST(BackgroundExchangeTest, AReadThatFailsWhileLoadingEndsTheImportWithAMessage)
+{
+    ExchangeFixture f;
+    f.context().store().mainConnection().exec("DROP TABLE entity_sequence");
+    const QString path = writeComics(50);
+    BackgroundXMLImport importer(f.context(), f.registry);
+    ImportRun run;
+    listen(importer, run);
+    ASSERT_TRUE(importer.start(path, {}));
+    importer.wait();
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Failed);
+    EXPECT_TRUE(run.outcome->message.contains(u"entity_sequence"_s))
+        << run.outcome->message.toStdString();
+    EXPECT_EQ(run.outcome->imported, 0);
+    QCoreApplication::processEvents();
+    f.context().mergePendingSaves();
+    EXPECT_TRUE(test::DocumentHarness::titles(f.context()).isEmpty());
+}
+
 // A save the store refuses ends the export before anything is written.
 TEST(BackgroundExchangeTest, AnExportWhoseSaveFailsWritesNothing)
 {
