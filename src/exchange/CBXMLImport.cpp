@@ -249,8 +249,7 @@ void CBXMLImport::abandon(const QString& reason)
     if (m_pass == Pass::Importing) {
         if (!confirmCommitted())
             text += u'\n' + m_saveError;
-        text +=
-            QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));
+        text += importedCount();
     }
     finish({XMLImportOutcome::Kind::Failed, m_imported, m_unreadable, text});
 }
@@ -443,9 +442,7 @@ bool CBXMLImport::writeBatch()
     }
     model::SaveError error;
     if (!m_context.saveBehind(&error)) {
-        CV_DEBUG(QStringLiteral("Save error: %1").arg(error.message));
-        m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
-                          .arg(pluralLower(m_registry), error.message);
+        noteSaveError(error);
         m_context.rollback();
         m_unsaved = 0;
         return false;
@@ -465,15 +462,25 @@ bool CBXMLImport::confirmCommitted()
         if (m_checkpointer && m_committing > 0)
             m_checkpointer->wake();
     } else {
-        CV_DEBUG(QStringLiteral("Commit error: %1").arg(error.message));
-        m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
-                          .arg(pluralLower(m_registry), error.message);
+        noteSaveError(error);
     }
     m_committing = 0;
     // The notices of the items go out once they are in the store, where the main thread reads.
     if (std::exchange(m_awaitingCommit, false) && m_environment)
         m_environment->nextBatch();
     return committed;
+}
+
+void CBXMLImport::noteSaveError(const model::SaveError& error)
+{
+    CV_DEBUG(QStringLiteral("Save error: %1").arg(error.message));
+    m_saveError = QStringLiteral("The imported %1 could not be saved: %2")
+                      .arg(pluralLower(m_registry), error.message);
+}
+
+QString CBXMLImport::importedCount() const
+{
+    return QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));
 }
 
 void CBXMLImport::fail(const QString& message)
@@ -483,10 +490,10 @@ void CBXMLImport::fail(const QString& message)
         // Whatever was loaded is saved, and the last commit confirmed, before the count is told.
         const bool fromSave = message == m_saveError;
         const bool saved = (fromSave || saveBatch()) && confirmCommitted();
-        if (!saved && (!fromSave || m_saveError != message))
+        // A failed save's own message is said once.
+        if (!saved && !fromSave)
             text += u'\n' + m_saveError;
-        text +=
-            QStringLiteral("\n\n%1 %2 were imported.").arg(m_imported).arg(pluralLower(m_registry));
+        text += importedCount();
     }
     finish({XMLImportOutcome::Kind::Failed, m_imported, m_unreadable, text});
 }

@@ -17,6 +17,7 @@ struct XmlParseResult;
 namespace cv::model
 {
 class Context;
+struct SaveError;
 class MatchIndex;
 class ModelEnvironment;
 } // namespace cv::model
@@ -111,6 +112,10 @@ private:
     // environment moves to its next batch. False, with m_saveError, when the commit failed.
     bool confirmCommitted();
     void startImporting(quint64 count);
+    // m_saveError for a save or commit the store refused.
+    void noteSaveError(const model::SaveError& error);
+    // "N comics were imported.", after a blank line: the end of a message of a stopped import.
+    QString importedCount() const;
     void fail(const QString& message);
     void finish(XMLImportOutcome outcome);
     // The series, persons and lists found or made during the run are remembered by name in the

@@ -60,6 +60,18 @@ void listen(BackgroundXMLImport& importer, ImportRun& run)
                      [&run](const XMLImportOutcome& outcome) { run.outcome = outcome; });
 }
 
+// The import on its worker, waited for to its end; the outcome it reported.
+XMLImportOutcome importToTheEnd(ExchangeFixture& f, const QString& path)
+{
+    BackgroundXMLImport importer(f.context(), f.registry);
+    ImportRun run;
+    listen(importer, run);
+    EXPECT_TRUE(importer.start(path, {}));
+    importer.wait();
+    EXPECT_TRUE(run.outcome);
+    return run.outcome.value_or(XMLImportOutcome{});
+}
+
 TEST(BackgroundExchangeTest, AnImportOnTheWorkerReachesTheMainContext)
 {
     ExchangeFixture f({u"Kept"_s});
@@ -268,21 +280,14 @@ TEST(BackgroundExchangeTest, AnImportWhoseCommitFailsKeepsTheBatchesBefore)
          table.toUtf8() + " WHEN new.Title = 'C700' BEGIN INSERT INTO refusal VALUES (-1); END")
             .constData());
     const QString path = writeComics(1600);
-    BackgroundXMLImport importer(f.context(), f.registry);
-    ImportRun run;
-    listen(importer, run);
-    ASSERT_TRUE(importer.start(path, {}));
-    importer.wait();
-    ASSERT_TRUE(run.outcome);
-    EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Failed);
-    EXPECT_TRUE(run.outcome->message.contains(u"could not be saved"_s))
-        << run.outcome->message.toStdString();
-    EXPECT_TRUE(run.outcome->message.contains(u"FOREIGN KEY"_s))
-        << run.outcome->message.toStdString();
+    const XMLImportOutcome outcome = importToTheEnd(f, path);
+    EXPECT_EQ(outcome.kind, XMLImportOutcome::Kind::Failed);
+    EXPECT_TRUE(outcome.message.contains(u"could not be saved"_s)) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(u"FOREIGN KEY"_s)) << outcome.message.toStdString();
     constexpr int kFirstBatch = CBXMLImport::kSaveBatch;
-    EXPECT_TRUE(run.outcome->message.endsWith(u"%1 comics were imported."_s.arg(kFirstBatch)))
-        << run.outcome->message.toStdString();
-    EXPECT_EQ(run.outcome->imported, kFirstBatch);
+    EXPECT_TRUE(outcome.message.endsWith(u"%1 comics were imported."_s.arg(kFirstBatch)))
+        << outcome.message.toStdString();
+    EXPECT_EQ(outcome.imported, kFirstBatch);
     QCoreApplication::processEvents();
     f.context().mergePendingSaves();
     const QStringList titles = test::DocumentHarness::titles(f.context());
@@ -302,16 +307,10 @@ TEST(BackgroundExchangeTest, AReadThatFailsWhileLoadingEndsTheImportWithAMessage
     ExchangeFixture f;
     f.context().store().mainConnection().exec("DROP TABLE entity_sequence");
     const QString path = writeComics(50);
-    BackgroundXMLImport importer(f.context(), f.registry);
-    ImportRun run;
-    listen(importer, run);
-    ASSERT_TRUE(importer.start(path, {}));
-    importer.wait();
-    ASSERT_TRUE(run.outcome);
-    EXPECT_EQ(run.outcome->kind, XMLImportOutcome::Kind::Failed);
-    EXPECT_TRUE(run.outcome->message.contains(u"entity_sequence"_s))
-        << run.outcome->message.toStdString();
-    EXPECT_EQ(run.outcome->imported, 0);
+    const XMLImportOutcome outcome = importToTheEnd(f, path);
+    EXPECT_EQ(outcome.kind, XMLImportOutcome::Kind::Failed);
+    EXPECT_TRUE(outcome.message.contains(u"entity_sequence"_s)) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.imported, 0);
     QCoreApplication::processEvents();
     f.context().mergePendingSaves();
     EXPECT_TRUE(test::DocumentHarness::titles(f.context()).isEmpty());

@@ -437,8 +437,10 @@ bool Context::saveChanges(SaveError* error, bool behind)
     for (Object* object : written)
         object->didSave();
     // Behind, they hear it once the commit is confirmed.
-    for (const auto& object : deleted)
-        object->didCommitDeletion();
+    if (!behind) {
+        for (const auto& object : deleted)
+            object->didCommitDeletion();
+    }
     // The long texts the save wrote (search texts rebuilt for every changed item above all) are in
     // the store now: read again when next wanted, not held by each saved object.
     for (Object* object : written)
