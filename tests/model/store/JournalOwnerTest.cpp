@@ -150,16 +150,22 @@ TEST(JournalOwner, EveryCommitShowsTheStoresOwnerNumber)
     EXPECT_EQ(replay->headerOwners, QList<quint32>{41});
 }
 
-// A journal of an older release (no owner mark, no header page in it) that another package wrote
-// would damage this store if replayed, whether its pages lie beyond this store's end or fall on
-// other pages of this store: the store alone is sound, so it opens as it is, the journal is set
-// aside, and nothing calls the store damaged.
-TEST(JournalOwner, AJournalThatWouldDamageASoundStoreIsSetAside)
+// A journal of an older release, whose commits wrote the header page only when the store grew:
+// the store's own journal is still replayed, with or without the owner mark beside it. Another
+// package's would damage the store, whether its pages lie beyond the store's end or fall on
+// other pages of it: the store alone is sound, so it opens as it is, the journal is set aside,
+// and nothing calls the store damaged.
+TEST(JournalOwner, AnOlderReleasesJournalGoesOnlyIntoItsOwnStore)
 {
     const struct {
         const char* name;
+        bool own;      // the journal lies beside the store that wrote it
+        bool withMark; // the owner mark of the store's last open is there
         int otherRows; // rows the other store gets (and folds in) after both were made alike
-    } cases[] = {{"its pages beyond the store's end", 0}, {"its pages on other pages", 3000}};
+    } cases[] = {{"its own store", true, false, 0},
+                 {"its own store with its owner mark", true, true, 0},
+                 {"another store, the journal's pages beyond its end", false, false, 0},
+                 {"another store, the journal's pages on other pages of it", false, false, 3000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
@@ -168,13 +174,16 @@ TEST(JournalOwner, AJournalThatWouldDamageASoundStoreIsSetAside)
             auto store = Store::open(model, comicSchema(), Store::OpenMode::CreateIfMissing);
             insertRows(store->mainConnection(), 1, 20);
         }
-        QFile::remove(JournalOwnerMark::pathFor(model)); // as an older release left it
         const QString ours = dir.filePath(QStringLiteral("ours"));
-        const QString other = dir.filePath(QStringLiteral("other"));
+        const QString target = dir.filePath(QStringLiteral("target"));
         ASSERT_TRUE(copyFile(model, ours));
-        ASSERT_TRUE(copyFile(model, other));
-        if (c.otherRows > 0) {
-            SqliteDatabase db(other, SqliteDatabase::Mode::ReadWrite);
+        if (c.withMark) {
+            ASSERT_TRUE(
+                copyFile(JournalOwnerMark::pathFor(model), JournalOwnerMark::pathFor(target)));
+        }
+        if (!c.own) {
+            ASSERT_TRUE(copyFile(model, target));
+            SqliteDatabase db(target, SqliteDatabase::Mode::ReadWrite);
             db.exec("BEGIN");
             insertRows(db, 5000, c.otherRows, 500);
             db.exec("COMMIT");
@@ -192,18 +201,26 @@ TEST(JournalOwner, AJournalThatWouldDamageASoundStoreIsSetAside)
             const std::optional<WriteAheadJournal::Replay> replay =
                 WriteAheadJournal::read(ours + QStringLiteral("-wal"));
             ASSERT_TRUE(replay && replay->frames > 0 && replay->headerOwners.isEmpty());
-            ASSERT_TRUE(copyFile(ours + QStringLiteral("-wal"), other + QStringLiteral("-wal")));
+            // What a kill leaves: the journal beside the store that wrote it, or put by hand
+            // beside the other one.
+            if (c.own) {
+                ASSERT_TRUE(copyFile(ours, target));
+            }
+            ASSERT_TRUE(copyFile(ours + QStringLiteral("-wal"), target + QStringLiteral("-wal")));
         }
 
         std::unique_ptr<Store> store;
         try {
-            store = Store::open(other, comicSchema());
+            store = Store::open(target, comicSchema());
         } catch (const std::exception& e) {
             FAIL() << e.what();
         }
-        EXPECT_EQ(store->mainConnection().scalar("SELECT count(*) FROM comic"), 20 + c.otherRows);
-        EXPECT_EQ(store->mainConnection().scalar("PRAGMA wal_checkpoint(TRUNCATE)"), 0);
-        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("other-wal.foreign-*")}).size(), 1);
+        SqliteDatabase& db = store->mainConnection();
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM comic"), 20 + (c.own ? 2000 : c.otherRows));
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM comic WHERE title = 'changed'"), c.own ? 101 : 0);
+        EXPECT_EQ(db.scalar("PRAGMA wal_checkpoint(TRUNCATE)"), 0);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("target-wal.foreign-*")}).size(),
+                  c.own ? 0 : 1);
     }
 }
 
