@@ -231,12 +231,12 @@ std::vector<BackupRecord> Backups::records(const QString& indexPath, const QStri
 std::vector<BackupRecord> Backups::records(const BackupPassSettings& settings)
 {
     std::lock_guard lock(m_mutex);
-    const BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
-    const BackupDatabase* found =
-        index.find(settings.displayName, settings.databaseGuid, settings.packagePath);
-    if (!found)
+    BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    if (!index.find(settings.displayName, settings.databaseGuid, settings.packagePath))
         return {};
-    BackupDatabase database = *found;
+    // Read as a pass would take it over; nothing is written here.
+    BackupDatabase& database =
+        index.database(settings.displayName, settings.databaseGuid, settings.packagePath);
     followRestoredCopies(database, settings.folder);
     return database.backups;
 }
