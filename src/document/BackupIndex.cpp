@@ -2,6 +2,7 @@
 
 #include "foundation/AtomicWrite.h"
 #include "foundation/CBDebugger.h"
+#include "foundation/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,25 @@ namespace
 {
 
 constexpr qint64 kMaximumIndexSize = 64 * 1024 * 1024;
+
+// Whether a package of the database `guid` lies at `path`: a store beside preferences that name
+// that identity. What a program still writing to a package moved away leaves at its old place
+// (an image folder, a preferences file) is no package, and takes no copies from the moved one.
+bool holdsPackageOf(const QString& path, const QString& guid)
+{
+    if (!QFileInfo(path).isDir() ||
+        QDir(path).entryList({QStringLiteral("*_data")}, QDir::Files).isEmpty())
+        return false;
+    const std::optional<QVariant> preferences =
+        PropertyList::read(QDir(path).filePath(QStringLiteral("preferences.plist")));
+    return !preferences || guid.isEmpty() ||
+           preferences->toMap().value(QStringLiteral("kSyncPersistDBGUID")).toString() == guid;
+}
+
+QDateTime recordDate(const BackupRecord& record)
+{
+    return QDateTime::fromString(record.date, QString::fromLatin1(BackupIndex::kDateFormat));
+}
 
 // Reads the elements of one backup record; unknown elements are skipped, and where an element
 // stands twice the last one counts.
@@ -151,7 +171,8 @@ int BackupIndex::indexOf(const QString& name, const QString& guid, const QString
     // with the same identity: it is a copy, or the original of this copy.
     const auto ours = [&](const BackupDatabase& database) {
         return package.isEmpty() || database.package.isEmpty() ||
-               QDir::cleanPath(database.package) == wanted || !QFileInfo(database.package).isDir();
+               QDir::cleanPath(database.package) == wanted ||
+               !holdsPackageOf(database.package, guid);
     };
     const int count = int(m_databases.size());
     if (!guid.isEmpty()) {
@@ -185,13 +206,51 @@ BackupDatabase& BackupIndex::database(const QString& name, const QString& guid,
         m_databases.push_back({name, guid, {}, cleanPackage});
         return m_databases.back();
     }
-    BackupDatabase& found = m_databases[i];
+    BackupDatabase& found = m_databases[adoptOrphans(i, guid, cleanPackage)];
     found.name = name;
     if (found.guid.isEmpty())
         found.guid = guid;
     if (!cleanPackage.isEmpty())
         found.package = cleanPackage;
     return found;
+}
+
+int BackupIndex::adoptOrphans(int into, const QString& guid, const QString& package)
+{
+    if (guid.isEmpty() || package.isEmpty())
+        return into;
+    // The copies of this identity whose package is gone (moved here, or a copy of it saved here
+    // before the original went) are this package's to list.
+    const auto orphan = [&](const BackupDatabase& database) {
+        return database.guid == guid && !database.package.isEmpty() &&
+               QDir::cleanPath(database.package) != package &&
+               !holdsPackageOf(database.package, guid);
+    };
+    BackupDatabase target = m_databases[size_t(into)];
+    std::vector<BackupDatabase> kept;
+    std::vector<BackupRecord> adopted;
+    int at = into;
+    for (int i = 0; i < int(m_databases.size()); ++i) {
+        if (i == into) {
+            at = int(kept.size());
+            kept.push_back({});
+        } else if (orphan(m_databases[size_t(i)])) {
+            const std::vector<BackupRecord>& records = m_databases[size_t(i)].backups;
+            adopted.insert(adopted.end(), records.begin(), records.end());
+        } else {
+            kept.push_back(m_databases[size_t(i)]);
+        }
+    }
+    if (adopted.empty())
+        return into;
+    // The package's history first: a copy made in the same second as the last one of the
+    // original is the later of the two.
+    target.backups.insert(target.backups.begin(), adopted.begin(), adopted.end());
+    std::stable_sort(target.backups.begin(), target.backups.end(),
+                     [](const auto& a, const auto& b) { return recordDate(a) < recordDate(b); });
+    kept[size_t(at)] = std::move(target);
+    m_databases = std::move(kept);
+    return at;
 }
 
 const BackupDatabase* BackupIndex::find(const QString& name, const QString& guid,

@@ -62,7 +62,10 @@ public:
     // The database's entry: the one with its identity and package, else one with its identity
     // whose package is not where it was (moved or renamed: this package takes it), else a
     // same-named one that has no identity yet (which takes this one), else a new one appended.
-    // An empty `package` matches on the identity alone.
+    // An empty `package` matches on the identity alone. The records of other entries of the
+    // identity whose package no longer holds the database join it: backups follow the database,
+    // not the path it had. A folder counts as holding it only with a store and preferences of
+    // that identity.
     BackupDatabase& database(const QString& name, const QString& guid, const QString& package = {});
     // The same without adding; nullptr when there is none.
     const BackupDatabase* find(const QString& name, const QString& guid,
@@ -75,6 +78,9 @@ public:
 
 private:
     int indexOf(const QString& name, const QString& guid, const QString& package) const;
+    // Moves into the entry at `into` the records of the other entries of `guid` whose package
+    // no longer holds the database, oldest first; answers where that entry is now.
+    int adoptOrphans(int into, const QString& guid, const QString& package);
 
     std::vector<BackupDatabase> m_databases;
     QString m_keptAsidePath;

@@ -1,5 +1,6 @@
 #include "document/Backups.h"
 
+#include "document/KeptCovers.h"
 #include "document/StoreCopy.h"
 #include "foundation/CBDebugger.h"
 
@@ -111,6 +112,21 @@ void removeUnfinished(const QString& folder, const QString& displayName)
     }
 }
 
+// The dates of every copy still there that the index lists for the identity `guid`, whichever
+// package made it.
+std::vector<QString> backupDates(const BackupIndex& index, const QString& guid,
+                                 const QString& currentFolder)
+{
+    std::vector<QString> dates;
+    for (const BackupDatabase& database : index.databases())
+        if (database.guid == guid)
+            for (const BackupRecord& record : database.backups)
+                if (isPlainName(record.filename) &&
+                    QFileInfo::exists(recordPath(record, currentFolder)))
+                    dates.push_back(record.date);
+    return dates;
+}
+
 } // namespace
 
 QString Backups::copyName(const QString& displayName, const QDateTime& time)
@@ -183,6 +199,9 @@ Backups::PassResult Backups::runPass(const BackupPassSettings& settings, const C
     result.records = database.backups;
     if (!index.write(settings.indexPath))
         console(__LINE__, QStringLiteral("Could not write document out..."));
+    else
+        KeptCovers::prune(settings.folder, settings.databaseGuid,
+                          backupDates(index, settings.databaseGuid, settings.folder));
     return result;
 }
 
@@ -190,6 +209,14 @@ void Backups::removeUnfinishedCopies(const BackupPassSettings& settings)
 {
     std::lock_guard lock(m_mutex);
     removeUnfinished(settings.folder, settings.displayName);
+}
+
+void Backups::pruneKeptCovers(const BackupPassSettings& settings)
+{
+    std::lock_guard lock(m_mutex);
+    const BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    KeptCovers::prune(settings.folder, settings.databaseGuid,
+                      backupDates(index, settings.databaseGuid, settings.folder));
 }
 
 std::vector<BackupRecord> Backups::records(const QString& indexPath, const QString& displayName,
@@ -204,12 +231,12 @@ std::vector<BackupRecord> Backups::records(const QString& indexPath, const QStri
 std::vector<BackupRecord> Backups::records(const BackupPassSettings& settings)
 {
     std::lock_guard lock(m_mutex);
-    const BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
-    const BackupDatabase* found =
-        index.find(settings.displayName, settings.databaseGuid, settings.packagePath);
-    if (!found)
+    BackupIndex index = BackupIndex::read(settings.indexPath, settings.now);
+    if (!index.find(settings.displayName, settings.databaseGuid, settings.packagePath))
         return {};
-    BackupDatabase database = *found;
+    // Read as a pass would take it over; nothing is written here.
+    BackupDatabase& database =
+        index.database(settings.displayName, settings.databaseGuid, settings.packagePath);
     followRestoredCopies(database, settings.folder);
     return database.backups;
 }
@@ -274,9 +301,21 @@ QStringList Backups::moveOldBackups(const QString& packagePath, const QString& f
 
 bool Backups::replaceStore(const QString& storePath, const QString& backupFile, QString* problem)
 {
+    // The copy is read as a plain file, then checked: SQLite opening the backup itself would
+    // leave journal files of it in the backup folder. Nothing writes a finished copy.
     const QString incoming = storePath + QStringLiteral(".restoring");
-    if (!StoreCopy::copyFile(backupFile, incoming, problem))
+    QFile::remove(incoming);
+    if (!QFile::copy(backupFile, incoming)) {
+        if (problem)
+            *problem = QStringLiteral("\"%1\" could not be copied.").arg(backupFile);
         return false;
+    }
+    if (const QString check = StoreCopy::integrityCheck(incoming); check != u"ok") {
+        QFile::remove(incoming);
+        if (problem)
+            *problem = QStringLiteral("The copy \"%1\" is not sound: %2").arg(backupFile, check);
+        return false;
+    }
     // The journal files belong to the store being replaced; left beside the new one they would
     // be replayed into it.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {

@@ -62,6 +62,9 @@ public:
     // Removes the unfinished copies a pass of this database left when it was cut off (a pass
     // does the same before its copy); for an open that makes no pass.
     void removeUnfinishedCopies(const BackupPassSettings& settings);
+    // Removes the covers of deleted items kept for copies that are gone (KeptCovers); a pass
+    // does the same after its pruning.
+    void pruneKeptCovers(const BackupPassSettings& settings);
 
     // This database's records, oldest first.
     std::vector<BackupRecord> records(const QString& indexPath, const QString& displayName,

@@ -5,6 +5,7 @@
 #include "document/DocumentMaintenance.h"
 #include "document/DocumentMigrations.h"
 #include "document/DocumentSchema.h"
+#include "document/KeptCovers.h"
 #include "document/PackageLock.h"
 #include "document/PreferenceKeys.h"
 #include "document/SaveAsCommand.h"
@@ -42,6 +43,9 @@ QString key(const char* name)
 {
     return QString::fromLatin1(name);
 }
+
+// When the copy a restore put back was made (the index's date text); read by the open after it.
+constexpr char kRestoredBackupDate[] = "kPreferenceRestoredBackupDate";
 
 // The data-model version below which a database still has the older fixed user fields.
 constexpr int kUserDefinedFieldsVersion = 8;
@@ -208,6 +212,11 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     }
 
     m_package->readPreferences(m_preferences, BundleInfo::userSeed());
+    {
+        const BackupPassSettings settings = settingsFrom(stored);
+        m_keptCovers = std::make_unique<KeptCovers>(settings.folder, settings.databaseGuid,
+                                                    [this] { return now(); });
+    }
     attachContext();
     if (!readItemsWhileStoreIsChecked(error)) {
         CV_DEBUG(QStringLiteral("Error: %1").arg(error ? error->detail : QString()));
@@ -218,18 +227,25 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         m_lock.reset();
         return false;
     }
+    if (stored.value(key(DocumentKeys::kJustRestored)).toBool())
+        putBackKeptCovers(stored.value(key(kRestoredBackupDate)));
+    m_preferences.remove(key(kRestoredBackupDate));
     // The pass copies only a store whose pages have been found sound.
     // What a pass or a Save As cut off left goes, whether or not copies are made now.
-    if (passAtOpen && !m_backupResult)
+    if (passAtOpen && !m_backupResult) {
         startBackupPass(stored, migrations);
-    else
+    } else {
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
+        m_services.backups.pruneKeptCovers(settingsFrom(stored));
+    }
     SaveAsCommand::removeUnfinishedCopies(QFileInfo(m_package->path()).path());
+    SaveAsCommand::removeNotedUnfinishedCopies(m_preferences);
     if (backups && !m_stores.preferenceForKey(key(DocumentKeys::kOldBackupsMoved)).toBool()) {
         Backups::moveOldBackups(m_package->path(), backupSettings().folder, displayName());
         m_stores.setPreference(true, key(DocumentKeys::kOldBackupsMoved));
     }
     m_preferences.remove(key(DocumentKeys::kJustRestored));
+    dropDeletionsNeverCommitted();
     recordOpen();
     m_state = State::Read;
     return true;
@@ -297,6 +313,7 @@ void CBDocument::attachContext()
     m_context = std::make_unique<model::Context>(*m_store, documentSchemaMapping(),
                                                  model::Context::Role::Main, &m_undo.sink());
     m_context->setEnvironment(m_environment.get());
+    m_environment->setRemovedCoverKeeper(m_keptCovers.get());
 }
 
 void CBDocument::windowControllerDidLoadNib()
@@ -427,6 +444,22 @@ void CBDocument::finishClose()
 
 // --- Deleted items ---------------------------------------------------------------------------
 
+void CBDocument::dropDeletionsNeverCommitted()
+{
+    // A deletion is recorded before its commit; when the commit never came, the item is still
+    // here and must not be deleted in the cloud and the other databases.
+    DeletedItemsRecord record(m_preferences);
+    if (record.count() == 0)
+        return;
+    QSet<QString> stored;
+    for (const model::CBCollectible* item :
+         DocumentMaintenance(*m_context, itemEntity()).rootItems())
+        stored.insert(item->NimboraHash());
+    if (const int dropped = record.dropStillStored(stored))
+        CV_DEBUG(
+            QStringLiteral("%1 deletions listed for the cloud were never committed").arg(dropped));
+}
+
 QStringList CBDocument::deletedCollectibles() const
 {
     return DeletedItemsRecord::storedIn(m_preferences);
@@ -454,6 +487,19 @@ void CBDocument::saveDeletedCollectibles()
 }
 
 // --- Backups ---------------------------------------------------------------------------------
+
+void CBDocument::putBackKeptCovers(const QVariant& backupMade)
+{
+    if (!m_keptCovers || !m_environment)
+        return;
+    const QDateTime made =
+        QDateTime::fromString(backupMade.toString(), QString::fromLatin1(BackupIndex::kDateFormat));
+    const int back =
+        m_keptCovers->putBack(DocumentMaintenance(*m_context, itemEntity()).rootItems(),
+                              model::CoverFiles(model::coverFolderSettings(*m_environment)), made);
+    if (back > 0)
+        CV_DEBUG(QStringLiteral("%1 covers of restored items came back").arg(back));
+}
 
 BackupPassSettings CBDocument::backupSettings()
 {
@@ -583,6 +629,9 @@ QString CBDocument::prepareRestore(const BackupMenuEntry& entry)
 {
     // The present state survives as a fresh copy of its own.
     runBackupPass();
+    // Written with the preferences as the document closes; the open after the restore takes the
+    // chosen copy's covers from the time it was made.
+    m_preferences.setValue(key(kRestoredBackupDate), entry.record.date);
     return m_services.backups.markRestored(backupSettings(), entry);
 }
 

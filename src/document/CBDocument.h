@@ -32,6 +32,7 @@ namespace cv::document
 {
 
 class DocumentEnvironment;
+class KeptCovers;
 class PackageLock;
 class UserDefaults;
 
@@ -179,6 +180,10 @@ private:
     bool newestBackupHoldsStore(const BackupPassSettings& settings);
     Backups::CountItems itemCounter() const;
     void recordOpen();
+    // Unlists the deletions recorded for the cloud whose items the store still holds.
+    void dropDeletionsNeverCommitted();
+    // After a restore: the kept covers that the restored items name come back.
+    void putBackKeptCovers(const QVariant& backupMade);
     void attachContext();
     bool readItemsWhileStoreIsChecked(PackageError* error);
     void continueInitCoreData();
@@ -194,6 +199,8 @@ private:
     UserDefinedFieldRegistry m_userFields;
     // Outlives the context; its steps are discarded before the context goes.
     DocumentUndoStack m_undo;
+    // Outlives the environment and the contexts that hand it files.
+    std::unique_ptr<KeptCovers> m_keptCovers;
     std::unique_ptr<DocumentEnvironment> m_environment;
     std::unique_ptr<model::Store> m_store;
     std::unique_ptr<model::Context> m_context;

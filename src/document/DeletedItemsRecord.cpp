@@ -76,11 +76,44 @@ void DeletedItemsRecord::recordDeletions(const QStringList& hashes)
             stored << hash;
     if (stored.size() != before)
         replace(stored);
+    announce(hashes.size());
+}
+
+void DeletedItemsRecord::announce(qsizetype removed) const
+{
     if (!m_notifications)
         return;
-    for (qsizetype i = 0; i < hashes.size(); ++i)
+    for (qsizetype i = 0; i < removed; ++i)
         m_notifications->post(QString(model::kCBDetermingSyncStatus), nullptr,
                               {{QStringLiteral("object"), 0}});
+}
+
+bool DeletedItemsRecord::recordBeforeDeleting(const QStringList& hashes)
+{
+    const QStringList before = deletedCollectibles();
+    QStringList stored = before;
+    for (const QString& hash : hashes)
+        if (!hash.isEmpty())
+            stored << hash;
+    if (stored.size() != before.size()) {
+        replace(stored);
+        if (!m_preferences.savePreferencesToFile()) {
+            replace(before);
+            return false;
+        }
+    }
+    announce(hashes.size());
+    return true;
+}
+
+int DeletedItemsRecord::dropStillStored(const QSet<QString>& stillStored)
+{
+    QStringList listed = deletedCollectibles();
+    const qsizetype before = listed.size();
+    listed.removeIf([&stillStored](const QString& hash) { return stillStored.contains(hash); });
+    if (listed.size() != before)
+        replace(listed);
+    return int(before - listed.size());
 }
 
 void DeletedItemsRecord::forgetSent(const QStringList& hashes)

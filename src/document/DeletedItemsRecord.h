@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,11 @@ class DocumentPort;
 class DocumentPreferences;
 
 // The identities of removed items that the cloud sync still has to delete on its side: the one
-// list, kept in the database's preferences as soon as an item goes and written with the next
-// save, so quitting before a sync cannot bring the items back. Everything that reads or changes
-// the list (removals, merges, the sync) goes through here, so no copy of it can go stale.
+// list, kept in the database's preferences. A command that deletes items writes the list to the
+// preferences file before the store commits the deletion, so no crash can leave items gone from
+// the store but not listed; the open drops listed identities the store still holds, so an early
+// write can never delete an item the user kept. Everything that reads or changes the list
+// (removals, merges, the sync, the open) goes through here, so no copy of it can go stale.
 class DeletedItemsRecord
 {
 public:
@@ -32,6 +35,14 @@ public:
     // The same for several items at once, with one write of the stored list: a removal of
     // thousands of items appends to it once rather than copying it for each.
     void recordDeletions(const QStringList& hashes);
+    // Records the items about to be deleted and writes the preferences file at once, before the
+    // store commits their deletion. False (the list as it was, nothing announced) when the file
+    // cannot be written: the caller must not delete them then.
+    bool recordBeforeDeleting(const QStringList& hashes);
+
+    // Drops the listed identities that `stillStored` holds (a deletion whose commit never came);
+    // answers how many were dropped.
+    int dropStillStored(const QSet<QString>& stillStored);
 
     // The stored list in removal order, without empty or repeated identities.
     QStringList deletedCollectibles() const { return storedIn(m_preferences); }
@@ -45,6 +56,9 @@ public:
     void replace(const QStringList& hashes);
 
 private:
+    // One pending change to the cloud for each removed item.
+    void announce(qsizetype removed) const;
+
     DocumentPreferences& m_preferences;
     model::NotificationCenter* m_notifications = nullptr;
 };

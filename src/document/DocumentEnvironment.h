@@ -29,6 +29,9 @@ public:
     void setPreference(const QString& key, const QVariant& value) override;
     model::NotificationCenter& notificationCenter() const override { return m_notifications; }
     UserDefinedFieldRegistry* userDefinedFields() const override { return &m_userFields; }
+    model::RemovedCoverKeeper* removedCoverKeeper() const override { return m_keeper; }
+    // What keeps deleted items' covers for the backups; nullptr deletes them.
+    void setRemovedCoverKeeper(model::RemovedCoverKeeper* keeper) { m_keeper = keeper; }
 
 private:
     QString m_imageFolder;
@@ -37,6 +40,7 @@ private:
     UserDefinedFieldRegistry& m_userFields;
     model::UndoSink& m_undo;
     Clock m_clock;
+    model::RemovedCoverKeeper* m_keeper = nullptr;
 };
 
 } // namespace cv::document

@@ -4,6 +4,7 @@
 
 #include "document/DeletedItemsRecord.h"
 #include "document/DocumentPort.h"
+#include "document/DocumentPreferences.h"
 #include "document/MainWindowPort.h"
 #include "document/UserDefaults.h"
 #include "foundation/Alerts.h"
@@ -68,11 +69,37 @@ bool ItemRemoval::confirmed(const std::vector<model::CBCollectible*>& items) con
     return m_alerts.ask(question) == 1;
 }
 
+void ItemRemoval::reportUnrecorded() const
+{
+    AlertQuestion message;
+    message.style = AlertStyle::Warning;
+    message.title = QStringLiteral("Remove");
+    message.message = QStringLiteral("The %1 were not removed.").arg(m_pluralItemNoun.toLower());
+    message.informativeText =
+        QStringLiteral("Their removal could not be noted for the cloud, because the settings "
+                       "file \"%1\" cannot be written. Check that the disk is available and the "
+                       "database may be written, then remove them again.")
+            .arg(m_document.preferences().filePath());
+    message.buttons = {QStringLiteral("OK")};
+    m_alerts.ask(message);
+}
+
 int ItemRemoval::removeSelectedRootItems()
 {
     const std::vector<model::CBCollectible*> items = collectiblesAmong(m_window.selectedObjects());
     if (items.empty() || !confirmed(items))
         return 0;
+
+    // The record for the cloud is on disk before the store commits the deletion: a crash
+    // between the two must never leave the items gone here and kept everywhere else.
+    QStringList hashes;
+    hashes.reserve(qsizetype(items.size()));
+    for (const model::CBCollectible* item : items)
+        hashes.append(item->NimboraHash());
+    if (!DeletedItemsRecord(m_document).recordBeforeDeleting(hashes)) {
+        reportUnrecorded();
+        return 0;
+    }
 
     m_window.selectFirstRow();
     // The first row may be one of the items going: the list must hold none of them selected
@@ -82,11 +109,6 @@ int ItemRemoval::removeSelectedRootItems()
             m_window.clearSelection();
             break;
         }
-    QStringList hashes;
-    hashes.reserve(qsizetype(items.size()));
-    for (const model::CBCollectible* item : items)
-        hashes.append(item->NimboraHash());
-    DeletedItemsRecord(m_document).recordDeletions(hashes);
     // Storing the deletions is the last step, and the longest.
     const auto steps = qsizetype(items.size()) + 1;
     qsizetype done = 0;

@@ -46,6 +46,8 @@ public:
 
 private:
     bool confirmed(const std::vector<model::CBCollectible*>& items) const;
+    // The removal could not be recorded for the cloud, so nothing was removed.
+    void reportUnrecorded() const;
 
     DocumentPort& m_document;
     MainWindowPort& m_window;

@@ -3,6 +3,7 @@
 #include "document/CommandWindows.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPort.h"
+#include "document/DocumentPreferences.h"
 #include "document/PackageLock.h"
 #include "foundation/Alerts.h"
 #include "model/store/Context.h"
@@ -63,20 +64,74 @@ bool copyOtherFiles(const QString& from, const QString& to, const QString& store
     return true;
 }
 
-} // namespace
-
-// The unfinished copies are ".<name>.partial-<id>"; one being made now is held (PackageLock).
-void SaveAsCommand::removeUnfinishedCopies(const QString& folder)
+// The unfinished copies are ".<name>.partial-<id>": no name a user gives a file looks like it.
+bool isUnfinishedCopyName(const QString& name)
 {
     static const QRegularExpression unfinished(QStringLiteral(
         "^\\..+\\.partial-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return unfinished.match(name).hasMatch();
+}
+
+enum class Unfinished { Gone, Removed, InUse };
+
+// Removes the unfinished copy at `path`; one being made now is held (PackageLock) and stays.
+Unfinished removeUnfinishedCopy(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!isUnfinishedCopyName(info.fileName()) || info.isSymLink() || !info.isDir())
+        return Unfinished::Gone;
+    if (PackageLock::isHeld(path))
+        return Unfinished::InUse;
+    QDir(path).removeRecursively();
+    return Unfinished::Removed;
+}
+
+QStringList notedCopies(const DocumentPreferences& preferences)
+{
+    return preferences.value(QString::fromLatin1(SaveAsCommand::kUnfinishedCopiesKey))
+        .toStringList();
+}
+
+void setNotedCopies(DocumentPreferences& preferences, const QStringList& paths)
+{
+    const QString key = QString::fromLatin1(SaveAsCommand::kUnfinishedCopiesKey);
+    if (paths.isEmpty())
+        preferences.remove(key);
+    else
+        preferences.setValue(key, paths);
+}
+
+} // namespace
+
+void SaveAsCommand::removeUnfinishedCopies(const QString& folder)
+{
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        const QString path = dir.filePath(name);
-        if (unfinished.match(name).hasMatch() && !QFileInfo(path).isSymLink() &&
-            !PackageLock::isHeld(path))
-            QDir(path).removeRecursively();
-    }
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (isUnfinishedCopyName(name))
+            removeUnfinishedCopy(dir.filePath(name));
+}
+
+void SaveAsCommand::removeNotedUnfinishedCopies(DocumentPreferences& preferences)
+{
+    const QStringList noted = notedCopies(preferences);
+    if (noted.isEmpty())
+        return;
+    QStringList inUse;
+    for (const QString& path : noted)
+        if (removeUnfinishedCopy(path) == Unfinished::InUse)
+            inUse << path;
+    setNotedCopies(preferences, inUse);
+}
+
+bool SaveAsCommand::note(const QString& partial, bool making)
+{
+    DocumentPreferences& preferences = m_document.preferences();
+    QStringList noted = notedCopies(preferences);
+    noted.removeAll(partial);
+    if (making)
+        noted << partial;
+    setNotedCopies(preferences, noted);
+    return preferences.savePreferencesToFile();
 }
 
 SaveAsCommand::SaveAsCommand(DocumentPort& document, SavePanel& panel, DocumentOpening& opening,
@@ -134,22 +189,29 @@ bool SaveAsCommand::copyPackage(const QString& targetPath, PackageError* error)
     const QString partial = QDir(parent).filePath(
         QStringLiteral(".%1.partial-%2")
             .arg(QFileInfo(target).fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    if (!QDir().mkpath(partial)) {
+    // Noted before it exists: a copy cut off by a crash in another folder is found again at the
+    // next open of this package, which no Save As into that folder may ever follow.
+    if (!note(partial, true) || !QDir().mkpath(partial)) {
+        note(partial, false);
         *error = failure(QStringLiteral("The database could not be saved in \"%1\".").arg(parent),
                          QStringLiteral("Choose a folder you can write to."), partial);
         return false;
     }
-    // Held while the copy is made, so that another Save As into this folder leaves it alone.
-    const std::unique_ptr<PackageLock> making = PackageLock::acquire(partial);
-    if (!fillCopy(source, partial, error) || !QDir().rename(partial, target)) {
+    bool made = false;
+    {
+        // Held while the copy is made, so that another Save As into this folder leaves it alone.
+        const std::unique_ptr<PackageLock> making = PackageLock::acquire(partial);
+        made = fillCopy(source, partial, error) && QDir().rename(partial, target);
+    }
+    if (!made) {
         if (error->message.isEmpty())
             *error = failure(QStringLiteral("The copy could not be named \"%1\".")
                                  .arg(QFileInfo(target).fileName()),
                              QStringLiteral("Choose a folder you can write to."), target);
         QDir(partial).removeRecursively();
-        return false;
     }
-    return true;
+    note(partial, false);
+    return made;
 }
 
 bool SaveAsCommand::fillCopy(const QString& source, const QString& partial, PackageError* error)

@@ -13,6 +13,7 @@ namespace cv::document
 {
 
 class DocumentOpening;
+class DocumentPreferences;
 class DocumentPort;
 class SavePanel;
 
@@ -38,10 +39,20 @@ public:
     // Removes the hidden unfinished copies that a Save As cut off by a crash or a kill left in
     // `folder`; a copy being made now (held by whoever makes it) stays.
     static void removeUnfinishedCopies(const QString& folder);
+    // Removes the unfinished copies that `preferences` note (a Save As of this package into any
+    // folder, cut off before it could clean up) and forgets them; one still being made stays
+    // noted.
+    static void removeNotedUnfinishedCopies(DocumentPreferences& preferences);
+
+    // The preference that lists, while a copy is made, the folder it is made in.
+    static constexpr char kUnfinishedCopiesKey[] = "kSaveAsUnfinishedCopies";
 
 private:
     // The package's files and a backup of its store, into the folder `partial`.
     bool fillCopy(const QString& source, const QString& partial, PackageError* error);
+    // Notes `partial` in the package's preferences file, or forgets it; false when the file
+    // cannot be written.
+    bool note(const QString& partial, bool making);
     void report(const PackageError& error) const;
 
     DocumentPort& m_document;

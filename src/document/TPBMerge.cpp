@@ -2,6 +2,7 @@
 
 #include "document/DeletedItemsRecord.h"
 #include "document/DocumentPort.h"
+#include "document/DocumentPreferences.h"
 #include "document/MainWindowPort.h"
 #include "foundation/Alerts.h"
 #include "model/entities/CBComic.h"
@@ -73,10 +74,27 @@ model::CBComic* TPBMerge::mergeIntoTPB(const std::vector<model::CBComic*>& given
     if (!confirmed(comics, showWarnings))
         return nullptr;
 
+    // The merged comics leave the cloud as a removal's do: recorded on disk before the commit.
+    QStringList hashes;
+    for (const model::CBComic* comic : comics)
+        hashes << comic->NimboraHash();
+    DeletedItemsRecord record(m_document);
+    if (!record.recordBeforeDeleting(hashes)) {
+        m_alerts.inform(kMergeTitle,
+                        QStringLiteral("The issues were not merged: their removal could not be "
+                                       "noted for the cloud, because the settings file \"%1\" "
+                                       "cannot be written.")
+                            .arg(m_document.preferences().filePath()),
+                        AlertStyle::Warning);
+        return nullptr;
+    }
+
     model::Context& context = m_document.context();
     model::CBComic* paperback = model::CBComic::createTPB(comics, context);
-    if (!paperback)
+    if (!paperback) {
+        record.dropStillStored(QSet<QString>(hashes.cbegin(), hashes.cend()));
         return nullptr;
+    }
     paperback->autoSetIncrementedIndex();
     if (paperback->uniqueID() == 0)
         paperback->autoSetUniqueID();
@@ -86,11 +104,8 @@ model::CBComic* TPBMerge::mergeIntoTPB(const std::vector<model::CBComic*>& given
     // The list must not hold the merged comics as selected rows once they are gone: its next
     // look at the selection would read deleted objects.
     m_window.clearSelection();
-    DeletedItemsRecord record(m_document);
-    for (model::CBComic* comic : comics) {
-        record.recordDeletion(comic->NimboraHash());
+    for (model::CBComic* comic : comics)
         context.deleteObject(*comic);
-    }
     PackageError error;
     if (!m_document.saveDocument(&error))
         qWarning().noquote() << "Merging into a TPB: the save failed:" << error.message;

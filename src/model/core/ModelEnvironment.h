@@ -16,6 +16,7 @@ namespace cv::model
 {
 
 class NotificationCenter;
+class RemovedCoverKeeper;
 class UndoSink;
 
 // What the data model needs of the open document and the application, injected so that tests can
@@ -42,6 +43,9 @@ public:
     // The user-defined fields of the open database; nullptr when the document has none (the
     // user-defined keys of items then read as for a field that is gone).
     virtual UserDefinedFieldRegistry* userDefinedFields() const { return nullptr; }
+    // What takes the files of deleted items' covers instead of deleting them, so that a restored
+    // backup finds them; nullptr deletes them. It may be called on any thread.
+    virtual RemovedCoverKeeper* removedCoverKeeper() const { return nullptr; }
 };
 
 } // namespace cv::model

@@ -1208,7 +1208,7 @@ void CBCollectible::parseMoviePoster(const QString& text)
 
 // --- Deleting and duplicating -----------------------------------------------------------------
 
-void CBCollectible::didCommitDeletion()
+QStringList CBCollectible::coverValues() const
 {
     QStringList values;
     for (const QString& key : coverKeys()) {
@@ -1216,7 +1216,12 @@ void CBCollectible::didCommitDeletion()
         if (!value.isEmpty() && !values.contains(value))
             values << value;
     }
-    removeCoverFiles(values);
+    return values;
+}
+
+void CBCollectible::didCommitDeletion()
+{
+    removeCoverFiles(coverValues());
 }
 
 void CBCollectible::removeCoverFiles(const QStringList& values)
@@ -1245,7 +1250,10 @@ void CBCollectible::removeCoverFiles(const QStringList& values)
             if (image)
                 undo->record(std::move(step), coverFileUndo());
         }
-        CoverFiles::removeFile(*removal);
+        if (RemovedCoverKeeper* keeper = env ? env->removedCoverKeeper() : nullptr)
+            keeper->keep(*removal);
+        else
+            CoverFiles::removeFile(*removal);
     }
 }
 

@@ -58,6 +58,8 @@ public:
     CBItem* mainParent() override { return this; }
     void willSave() override;
     void didCommitDeletion() override;
+    // The stored values that name its cover files, each once.
+    QStringList coverValues() const;
 
     // --- Stored values --------------------------------------------------------------------------
     const QString& Title() const { return m_title; }

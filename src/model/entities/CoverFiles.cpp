@@ -193,6 +193,11 @@ std::optional<CoverRemoval> CoverFiles::removalFor(const QString& storedValue) c
 
 bool CoverFiles::removeFile(const CoverRemoval& removal)
 {
+    return mayRemove(removal) && QFile::remove(removal.path);
+}
+
+bool CoverFiles::mayRemove(const CoverRemoval& removal)
+{
     // The cheap test first: items whose file is gone (or never came) are common, and the
     // containment test resolves both paths through every folder above them.
     if (!CoverPaths::isRegularFile(removal.path)) {
@@ -204,7 +209,7 @@ bool CoverFiles::removeFile(const CoverRemoval& removal)
             QStringLiteral("Cover kept: %1 is not inside %2").arg(removal.path, removal.folder));
         return false;
     }
-    return QFile::remove(removal.path);
+    return true;
 }
 
 QString CoverFiles::duplicateCover(const QString& storedValue) const

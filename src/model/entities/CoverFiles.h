@@ -43,6 +43,16 @@ struct CoverRemoval {
     friend bool operator==(const CoverRemoval&, const CoverRemoval&) = default;
 };
 
+// Takes the files of covers whose items were deleted for good, instead of deleting them.
+class RemovedCoverKeeper
+{
+public:
+    virtual ~RemovedCoverKeeper() = default;
+    // Takes the file away from its folder when it may be removed at all (CoverFiles::mayRemove);
+    // answers whether it was taken. A file it cannot take stays where it is.
+    virtual bool keep(const CoverRemoval& removal) = 0;
+};
+
 // What a cover write did, so that the caller can record how to undo it: write `previousBytes`
 // back when the write replaced a file, else queue `removal` (see PendingCoverRemovals).
 struct CoverWrite {
@@ -105,6 +115,8 @@ public:
     // Removes the file when it still is a regular file inside its folder (tested again now: the
     // disk may have changed since the removal was planned). Never a folder, a link or "..".
     static bool removeFile(const CoverRemoval& removal);
+    // Whether removeFile would remove it now.
+    static bool mayRemove(const CoverRemoval& removal);
 
     // The cover of a duplicated item: a bare name's file copied to its "-copy" name, which is
     // answered when that file exists afterwards (a second duplicate shares the first one's copy).
