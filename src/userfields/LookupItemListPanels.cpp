@@ -5,6 +5,8 @@
 #include "userfields/LookupItemListController.h"
 
 #include "document/DocumentUndoStack.h"
+#include "document/PackageError.h"
+#include "document/SaveFailures.h"
 #include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
 #include "model/core/ClassInfo.h"
@@ -343,6 +345,12 @@ bool LookupItemListController::saveContext()
     if (m_services.context.save(&error))
         return true;
     CV_DEBUG(QStringLiteral("Save error: %1").arg(error));
+    document::SaveFailures::tell(
+        m_services.alerts,
+        {QStringLiteral("The change to the pick list could not be saved."),
+         QStringLiteral("Check that the disk is available and the database may be written."),
+         error},
+        QStringLiteral("The change to the pick list is not saved yet."));
     return false;
 }
 
