@@ -59,15 +59,13 @@ QString SaveFailures::title()
     return QCoreApplication::translate("SaveFailures", "The collection could not be saved.");
 }
 
-QString SaveFailures::explanation(const PackageError& error, const QString& unsaved)
+QString SaveFailures::explanation(const PackageError& error, const QString& consequence)
 {
     QStringList parts;
     if (!error.detail.isEmpty())
         parts.append(error.detail);
-    parts.append(
-        QStringLiteral("%1 The open collection keeps it; the next save that succeeds stores it.")
-            .arg(unsaved.isEmpty() ? QStringLiteral("The last change is not saved.") : unsaved)
-            .trimmed());
+    if (!consequence.isEmpty())
+        parts.append(consequence);
     if (!error.suggestion.isEmpty())
         parts.append(error.suggestion);
     return parts.join(QStringLiteral("\n\n"));
@@ -89,10 +87,14 @@ void SaveFailures::report(Alerts& alerts, const PackageError& error, const QStri
 
 void SaveFailures::tell(Alerts& alerts, const PackageError& error, const QString& unsaved)
 {
+    const QString kept =
+        QStringLiteral("%1 The open collection keeps the change; the next save that succeeds "
+                       "stores it.")
+            .arg(unsaved.isEmpty() ? QStringLiteral("The last change is not saved.") : unsaved);
     alerts.ask({AlertStyle::Warning,
                 title(),
                 error.message,
-                explanation(error, unsaved),
+                explanation(error, kept),
                 {QStringLiteral("OK")},
                 0,
                 0});

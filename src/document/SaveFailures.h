@@ -37,9 +37,10 @@ public:
 
     // Tells the user at once, with no memory of the action.
     static void tell(Alerts& alerts, const PackageError& error, const QString& unsaved);
-    // The texts of the message, for the questions that offer more than OK (quitting, closing).
+    // The texts of the message, for the questions that offer more than OK (quitting, closing):
+    // the store's reason, what follows for the user's changes, and what to do.
     static QString title();
-    static QString explanation(const PackageError& error, const QString& unsaved);
+    static QString explanation(const PackageError& error, const QString& consequence);
 
 private:
     void endActionLater();

@@ -150,6 +150,23 @@ protected:
         QTest::qWait(50);
     }
 
+    CBComicEditWindow* editWindow() const
+    {
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        return sheet ? sheet->window() : nullptr;
+    }
+    // Edit > Edit Comic... on `comic`, `typed` added to its title, then OK.
+    void editTitle(model::CBCollectible* comic, const QString& typed)
+    {
+        select({comic});
+        menuAction("editItem")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+        CBComicEditWindow* edit = editWindow();
+        edit->titleField()->setFocus();
+        QTest::keyClicks(edit->titleField(), typed);
+        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+    }
+
     // The save failures told since `from`.
     QList<AlertQuestion> failuresSince(qsizetype from) const
     {
@@ -205,6 +222,8 @@ protected:
         SaveFailureFixture::TearDown();
     }
 
+    void renumberThenQuit(bool roomComesBack);
+
     test::SmallDisk disk{64 << 20};
 };
 
@@ -212,68 +231,75 @@ protected:
 // (not stored, not dropped); Quit then asks. Cancel keeps the program running with them; Try
 // Again asks again while the disk is full and stores them once there is room; Quit Without Saving
 // leaves the store as it was.
-TEST_F(FullDiskWindowTest, RenumberTellsWhyAndQuitAsksBeforeLosingTheNumbers)
+void FullDiskWindowTest::renumberThenQuit(bool roomComesBack)
 {
-    for (const bool roomComesBack : {true, false}) {
-        SCOPED_TRACE(roomComesBack);
-        QHash<QString, qint64> before;
-        for (model::CBCollectible* comic : comics())
-            before.insert(comic->NimboraHash(), comic->Index());
-        ASSERT_TRUE(disk.fill());
+    QHash<QString, qint64> before;
+    for (model::CBCollectible* comic : comics())
+        before.insert(comic->NimboraHash(), comic->Index());
+    ASSERT_TRUE(disk.fill());
 
-        const qsizetype asked = alerts.asked().size();
-        alerts.answerNext(0);
-        auto ran = test::onNextModal([](QWidget& dialog) {
-            auto* buttons = dialog.findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            buttons->button(QDialogButtonBox::Ok)->click();
-        });
-        menuAction(mainwindow::MainMenuCommands::kShowReAssingIndexEditor)->trigger();
-        ASSERT_TRUE(*ran);
-        const QList<AlertQuestion> told = failuresSince(asked);
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told.front().informativeText.contains(u"database or disk is full"_s))
-            << told.front().informativeText.toStdString();
-        EXPECT_TRUE(told.front().informativeText.contains(u"index numbers"_s));
-        EXPECT_TRUE(session.context()->hasChanges()) << "the numbers are kept, unsaved";
-        QHash<QString, qint64> renumbered;
-        for (model::CBCollectible* comic : comics())
-            renumbered.insert(comic->NimboraHash(), comic->Index());
-        ASSERT_NE(renumbered, before) << "the numbering changed no number";
+    const qsizetype asked = alerts.asked().size();
+    alerts.answerNext(0);
+    auto ran = test::onNextModal([](QWidget& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    menuAction(mainwindow::MainMenuCommands::kShowReAssingIndexEditor)->trigger();
+    ASSERT_TRUE(*ran);
+    const QList<AlertQuestion> told = failuresSince(asked);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().informativeText.contains(u"database or disk is full"_s))
+        << told.front().informativeText.toStdString();
+    EXPECT_TRUE(told.front().informativeText.contains(u"index numbers"_s));
+    EXPECT_TRUE(session.context()->hasChanges()) << "the numbers are kept, unsaved";
+    QHash<QString, qint64> renumbered;
+    for (model::CBCollectible* comic : comics())
+        renumbered.insert(comic->NimboraHash(), comic->Index());
+    ASSERT_NE(renumbered, before) << "the numbering changed no number";
 
-        // Cancel: nothing closes, the numbers stay.
-        alerts.answerNext(Cancel);
-        quitFromMenu();
-        EXPECT_FALSE(quitted);
-        ASSERT_TRUE(session.hasOpenDocument());
-        EXPECT_TRUE(session.context()->hasChanges());
-        EXPECT_EQ(alerts.asked().back().buttons,
-                  (QStringList{u"Try Again"_s, u"Quit Without Saving"_s, u"Cancel"_s}));
-        EXPECT_TRUE(alerts.asked().back().informativeText.contains(u"database or disk is full"_s));
+    // Cancel: nothing closes, the numbers stay.
+    alerts.answerNext(Cancel);
+    quitFromMenu();
+    EXPECT_FALSE(quitted);
+    ASSERT_TRUE(session.hasOpenDocument());
+    EXPECT_TRUE(session.context()->hasChanges());
+    EXPECT_EQ(alerts.asked().back().buttons,
+              (QStringList{u"Try Again"_s, u"Quit Without Saving"_s, u"Cancel"_s}));
+    EXPECT_TRUE(alerts.asked().back().informativeText.contains(u"database or disk is full"_s));
 
-        // Try Again on the full disk asks again; then the room comes back, or the user gives up.
-        alerts.answerNext(TryAgain);
-        alerts.answerNext(roomComesBack ? TryAgain : QuitWithoutSaving);
-        int answered = 0;
-        quitAlerts.afterAnswer = [&](int) {
-            if (++answered == 2 && roomComesBack)
-                disk.makeRoom();
-        };
-        quitFromMenu();
-        quitAlerts.afterAnswer = nullptr;
-        ASSERT_TRUE(quitted);
-        EXPECT_EQ(answered, 2);
-        EXPECT_FALSE(session.hasOpenDocument());
-        disk.makeRoom();
+    // Try Again on the full disk asks again; then the room comes back, or the user gives up.
+    alerts.answerNext(TryAgain);
+    alerts.answerNext(roomComesBack ? TryAgain : QuitWithoutSaving);
+    int answered = 0;
+    quitAlerts.afterAnswer = [&](int) {
+        if (++answered == 2 && roomComesBack)
+            disk.makeRoom();
+    };
+    quitFromMenu();
+    quitAlerts.afterAnswer = nullptr;
+    ASSERT_TRUE(quitted);
+    EXPECT_EQ(answered, 2);
+    EXPECT_FALSE(session.hasOpenDocument());
+    disk.makeRoom();
 
-        quitted = false;
-        openPackage(1);
-        QHash<QString, qint64> stored;
-        for (model::CBCollectible* comic : comics())
-            stored.insert(comic->NimboraHash(), comic->Index());
-        EXPECT_EQ(stored, roomComesBack ? renumbered : before);
-        EXPECT_TRUE(alerts.scriptUsedUp());
-    }
+    quitted = false;
+    openPackage(1);
+    QHash<QString, qint64> stored;
+    for (model::CBCollectible* comic : comics())
+        stored.insert(comic->NimboraHash(), comic->Index());
+    EXPECT_EQ(stored, roomComesBack ? renumbered : before);
+    EXPECT_TRUE(alerts.scriptUsedUp());
+}
+
+TEST_F(FullDiskWindowTest, RenumberTellsWhyAndTryAgainStoresTheNumbersOnceThereIsRoom)
+{
+    renumberThenQuit(true);
+}
+
+TEST_F(FullDiskWindowTest, RenumberTellsWhyAndQuitWithoutSavingLeavesTheStoreAsItWas)
+{
+    renumberThenQuit(false);
 }
 
 // Every other command whose save fails on the full disk: one message with the reason and what
@@ -297,6 +323,7 @@ public:
     using SaveFailureFixture::chooseFromListMenu;
     using SaveFailureFixture::comics;
     using SaveFailureFixture::comicWithHash;
+    using SaveFailureFixture::editTitle;
     using SaveFailureFixture::menuAction;
     using SaveFailureFixture::plainComics;
     using SaveFailureFixture::select;
@@ -333,6 +360,17 @@ TEST_P(FullDiskCommandTest, TellsWhyAndKeepsTheChangeForTheNextSave)
 }
 
 const CommandRow kCommandRows[] = {
+    {"Edit", "changes made since the last save", {},
+     [](SaveFailureFixture& t, QStringList& hashes) {
+         auto& f = static_cast<FullDiskCommandTest&>(t);
+         model::CBCollectible* comic = f.plainComics().front();
+         hashes = {comic->NimboraHash(), comic->Title() + u" (typed)"_s};
+         f.editTitle(comic, u" (typed)"_s);
+     },
+     [](SaveFailureFixture& t, const QStringList& hashes) {
+         return static_cast<FullDiskCommandTest&>(t).comicWithHash(hashes[0])->Title() ==
+                hashes[1];
+     }},
     {"Duplicate", "duplicate", {},
      [](SaveFailureFixture& t, QStringList& hashes) {
          auto& f = static_cast<FullDiskCommandTest&>(t);
@@ -375,6 +413,7 @@ const CommandRow kCommandRows[] = {
          hashes = {plain[0]->NimboraHash(), plain[1]->NimboraHash()};
          f.select({plain[0], plain[1]});
          f.alerts.answerNext(0); // Yes, merge; then OK to the failure
+         f.alerts.answerNext(1); // no update of the new paperback from the online database
          f.chooseFromListMenu(u"Merge into TPB..."_s);
      },
      [](SaveFailureFixture& t, const QStringList& hashes) {
@@ -456,23 +495,6 @@ class SavingAnEditTest : public SaveFailureFixture
 {
 protected:
     void SetUp() override { openRichCollection(); }
-
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
-    }
-    // Edit > Edit Comic... on `comic`, `typed` added to its title, then OK.
-    void editTitle(model::CBCollectible* comic, const QString& typed)
-    {
-        select({comic});
-        menuAction("editItem")->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
-        CBComicEditWindow* edit = editWindow();
-        edit->titleField()->setFocus();
-        QTest::keyClicks(edit->titleField(), typed);
-        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
-    }
 };
 
 // Another process holds the store's write lock (BEGIN IMMEDIATE) while the user saves an edit:
