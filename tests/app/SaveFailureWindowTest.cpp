@@ -302,6 +302,38 @@ TEST_F(FullDiskWindowTest, RenumberTellsWhyAndQuitWithoutSavingLeavesTheStoreAsI
     renumberThenQuit(false);
 }
 
+// File > Close with a change the full disk refuses asks as Quit does: Cancel keeps the database
+// open with the change, Close Without Saving closes it, and the store never had the change.
+TEST_F(FullDiskWindowTest, CloseAsksBeforeDroppingWhatCouldNotBeSaved)
+{
+    fileHooks.closeDocument = [this] {
+        if (lifecycle.shouldCloseDocument())
+            session.closeDocument();
+    };
+    const qsizetype comicsBefore = qsizetype(comics().size());
+    ASSERT_TRUE(disk.fill());
+    select({plainComics().front()});
+    alerts.answerNext(0); // OK to the failure
+    menuAction("duplicateItem")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.scriptUsedUp(); }));
+
+    QAction* close = window()->findChild<QAction*>(u"closeDocumentAction"_s);
+    ASSERT_NE(close, nullptr);
+    for (const int choice : {Cancel, QuitWithoutSaving}) {
+        alerts.answerNext(choice);
+        const qsizetype asked = alerts.asked().size();
+        close->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.asked().size() > asked; }));
+        QTest::qWait(50);
+        EXPECT_EQ(alerts.asked().back().buttons,
+                  (QStringList{u"Try Again"_s, u"Close Without Saving"_s, u"Cancel"_s}));
+        EXPECT_EQ(session.hasOpenDocument(), choice == Cancel);
+    }
+    disk.makeRoom();
+    openPackage(1);
+    EXPECT_EQ(qsizetype(comics().size()), comicsBefore);
+}
+
 // Every other command whose save fails on the full disk: one message with the reason and what
 // stays unsaved, the change kept pending, and stored by the next save once there is room.
 struct CommandRow {
@@ -314,6 +346,11 @@ struct CommandRow {
     // Whether the change is in the reopened database.
     std::function<bool(SaveFailureFixture&, const QStringList& hashes)> stored;
 };
+
+void PrintTo(const CommandRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class FullDiskCommandTest : public FullDiskWindowTest,
                             public ::testing::WithParamInterface<CommandRow>
