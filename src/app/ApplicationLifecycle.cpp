@@ -5,7 +5,9 @@
 #include "app/ExampleDatabase.h"
 #include "document/BundleInfo.h"
 #include "document/PackageError.h"
+#include "document/SaveFailures.h"
 #include "document/UserDefaults.h"
+#include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/ProductNames.h"
 #include "foundation/UrlOpener.h"
@@ -172,6 +174,48 @@ void ApplicationLifecycle::renumberBackCoverSetting()
     const int renumbered = old == 0 ? 1 : old == 1 ? 2 : 0;
     defaults.setValue(key(AppKeys::kDownloadBackCover), renumbered);
     defaults.setValue(key(AppKeys::kCheckForOldBackCoverSettingsDone), true);
+}
+
+bool ApplicationLifecycle::shouldTerminate()
+{
+    return saveOrAsk(QStringLiteral("Quit Without Saving"),
+                     QStringLiteral("Quitting without saving loses them."));
+}
+
+bool ApplicationLifecycle::shouldCloseDocument()
+{
+    return saveOrAsk(QStringLiteral("Close Without Saving"),
+                     QStringLiteral("Closing without saving loses them."));
+}
+
+bool ApplicationLifecycle::saveOrAsk(const QString& leaveButton, const QString& loss)
+{
+    DocumentOpener& documents = m_services.documents;
+    if (!documents.hasOpenDocument() || !m_services.alerts)
+        return true;
+    enum Choice { TryAgain, LeaveWithoutSaving, Cancel };
+    for (;;) {
+        document::PackageError error;
+        if (documents.saveDocument(&error))
+            return true;
+        const int choice = m_services.alerts->ask(
+            {AlertStyle::Warning,
+             document::SaveFailures::title(),
+             error.message,
+             document::SaveFailures::explanation(
+                 error, QStringLiteral("The changes made since the last save are not saved. %1")
+                            .arg(loss)),
+             {QStringLiteral("Try Again"), leaveButton, QStringLiteral("Cancel")},
+             TryAgain,
+             Cancel});
+        if (choice == LeaveWithoutSaving) {
+            CV_DEBUG(QStringLiteral("Left without saving: %1").arg(error.detail));
+            documents.discardChanges();
+            return true;
+        }
+        if (choice != TryAgain)
+            return false;
+    }
 }
 
 void ApplicationLifecycle::willTerminate()

@@ -4,6 +4,7 @@
 
 namespace cv
 {
+class Alerts;
 class CBApplicationDelegate;
 class UrlOpener;
 } // namespace cv
@@ -34,6 +35,8 @@ public:
         // build carries none).
         QString examplePath;
         QString exampleArchive;
+        // Asked when the database cannot be saved at quit; none: the quit goes ahead.
+        Alerts* alerts = nullptr;
     };
 
     explicit ApplicationLifecycle(Services services);
@@ -47,6 +50,12 @@ public:
     // the launch is counted, the last database (else the example) opens, and the one-time
     // conversions of older settings run.
     void didFinishLaunching();
+    // Before the user's Quit goes ahead: the open database is saved. When that fails the user
+    // chooses: try again, quit without saving (the unsaved changes are dropped), or cancel, which
+    // answers false and leaves the program running with the changes kept.
+    bool shouldTerminate();
+    // The same before the open database closes (Close Without Saving).
+    bool shouldCloseDocument();
     // When the user quits: settings flushed, the database saved and closed, the log closed last.
     void willTerminate();
 
@@ -58,6 +67,7 @@ public:
     QString installCompletedAddress() const;
 
 private:
+    bool saveOrAsk(const QString& leaveButton, const QString& loss);
     void dropOldSplitSizes();
     void installExample();
     void countLaunch();

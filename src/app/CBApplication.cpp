@@ -164,7 +164,7 @@ CBApplication::CBApplication(int& argc, char** argv)
         [this](mainwindow::CBLayoutWindowController& window) { bindDocumentWindow(window); });
     s.lifecycle = std::make_unique<ApplicationLifecycle>(ApplicationLifecycle::Services{
         *s.defaults, *s.session, s.urlOpener, &s.registry, ExampleDatabase::examplePath(),
-        QString::fromLatin1(ExampleDatabase::kBundledArchive)});
+        QString::fromLatin1(ExampleDatabase::kBundledArchive), &s.alerts});
 
     s.startCommands = commands;
     s.startCommands.closeDocument = nullptr;
@@ -341,15 +341,17 @@ void CBApplication::openRecent(const QString& path)
 
 void CBApplication::closeDocument()
 {
-    document::PackageError error;
-    if (!m_services->session->saveDocument(&error))
-        reportFailure(tr("The collection could not be saved."), error);
+    if (!m_services->lifecycle->shouldCloseDocument())
+        return;
     m_services->session->closeDocument();
     updateStartWindow();
 }
 
 void CBApplication::quitApplication()
 {
+    // A database that cannot be saved is not left without asking.
+    if (!m_terminated && !m_services->lifecycle->shouldTerminate())
+        return;
     // The shutdown runs while the database and its window are still there; quit() would close
     // the windows first, and the window's close is the user's "close this database".
     terminate();

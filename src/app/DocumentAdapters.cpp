@@ -21,10 +21,11 @@ namespace cv::app
 
 ComicDocumentPort::ComicDocumentPort(document::CBComicDocument& document,
                                      document::UserDefaults& defaults,
-                                     model::NotificationCenter& notifications)
+                                     model::NotificationCenter& notifications, Alerts& alerts)
     : m_document(document)
     , m_defaults(defaults)
     , m_notifications(notifications)
+    , m_alerts(alerts)
 {
 }
 
@@ -51,6 +52,12 @@ QString ComicDocumentPort::packagePath() const
 bool ComicDocumentPort::saveDocument(document::PackageError* error)
 {
     return m_document.save(error);
+}
+
+void ComicDocumentPort::tellSaveFailure(const document::PackageError& error,
+                                        const QString& unsaved)
+{
+    m_document.saveFailures().report(m_alerts, error, unsaved);
 }
 
 std::vector<model::CBCollectible*> ComicDocumentPort::allItems()

@@ -7,6 +7,11 @@
 
 #include <functional>
 
+namespace cv
+{
+class Alerts;
+}
+
 namespace cv::document
 {
 class CBComicDocument;
@@ -26,7 +31,7 @@ class ComicDocumentPort final : public document::DocumentPort
 public:
     // Every reference must outlive the port; the document must have its context.
     ComicDocumentPort(document::CBComicDocument& document, document::UserDefaults& defaults,
-                      model::NotificationCenter& notifications);
+                      model::NotificationCenter& notifications, Alerts& alerts);
 
     model::Context& context() override;
     document::DocumentPreferences& preferences() override;
@@ -35,6 +40,7 @@ public:
     model::NotificationCenter& notifications() override { return m_notifications; }
     QString packagePath() const override;
     bool saveDocument(document::PackageError* error) override;
+    void tellSaveFailure(const document::PackageError& error, const QString& unsaved) override;
     std::vector<model::CBCollectible*> allItems() override;
     void appendToSelect(model::CBCollectible* item) override;
 
@@ -45,6 +51,7 @@ private:
     document::CBComicDocument& m_document;
     document::UserDefaults& m_defaults;
     model::NotificationCenter& m_notifications;
+    Alerts& m_alerts;
     std::vector<model::CBCollectible*> m_toSelect;
 };
 

@@ -33,6 +33,8 @@ public:
     // The shutdown steps, in the order they are called; each does nothing with no database open.
     virtual void terminateWindow() = 0;
     virtual bool saveDocument(document::PackageError* error) = 0;
+    // Drops the changes no save could store, so that closing writes none of them.
+    virtual void discardChanges() = 0;
     virtual bool savePreferencesToFile() = 0;
     virtual void closeDocument() = 0;
 };

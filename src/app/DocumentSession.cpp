@@ -9,6 +9,7 @@
 #include "document/UserDefaults.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CBDebugger.h"
+#include "model/store/Context.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -133,6 +134,12 @@ void DocumentSession::terminateWindow()
 bool DocumentSession::saveDocument(document::PackageError* error)
 {
     return !m_open || m_open->save(error);
+}
+
+void DocumentSession::discardChanges()
+{
+    if (m_open && m_open->context())
+        m_open->context()->rollback();
 }
 
 bool DocumentSession::savePreferencesToFile()

@@ -45,6 +45,7 @@ public:
     void removeDocumentPreference(const QString& key) override;
     void terminateWindow() override;
     bool saveDocument(document::PackageError* error) override;
+    void discardChanges() override;
     bool savePreferencesToFile() override;
     void closeDocument() override;
 

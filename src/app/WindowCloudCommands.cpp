@@ -170,7 +170,7 @@ WindowCloudCommands::WindowCloudCommands(Services services)
     m_account->retrieveLogin();
 
     m_port = std::make_unique<ComicDocumentPort>(m_services.document, m_services.defaults,
-                                                 m_services.notifications);
+                                                 m_services.notifications, m_services.alerts);
     m_syncWindows = std::make_unique<SyncWindows>(*this);
     m_syncCommand = std::make_unique<document::CloudSyncCommand>(
         *m_port, m_services.commands.documentCommands().updateAndLink(), *m_syncWindows,

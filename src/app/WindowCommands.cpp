@@ -97,7 +97,8 @@ document::ItemRemoval::Progress removalProgress(QWidget& window)
 WindowCommands::WindowCommands(mainwindow::CBLayoutWindowController& window, Services services)
     : m_window(window)
     , m_services(std::move(services))
-    , m_documentPort(m_services.document, m_services.defaults, m_services.notifications)
+    , m_documentPort(m_services.document, m_services.defaults, m_services.notifications,
+                     m_services.alerts)
     , m_windowPort(*window.lists(), m_services.details)
     , m_webPages(m_services.defaults, m_services.urlOpener)
     , m_toolbarSettings(m_services.defaults)
@@ -532,17 +533,9 @@ void WindowCommands::saveChanges()
     document::PackageError error;
     if (m_services.document.save(&error))
         return;
-    // The reason ("database or disk is full") tells the user what to do about it.
-    const QString details = error.detail.isEmpty()
-                                ? error.suggestion
-                                : QStringLiteral("%1\n\n%2").arg(error.detail, error.suggestion);
-    m_services.alerts.ask({AlertStyle::Warning,
-                           tr("The collection could not be saved."),
-                           error.message,
-                           details,
-                           {QStringLiteral("OK")},
-                           0,
-                           0});
+    // The reason ("database or disk is full", "database is locked") tells the user what to do.
+    m_documentPort.tellSaveFailure(error,
+                                   tr("The changes made since the last save are not saved yet."));
 }
 
 } // namespace cv::app

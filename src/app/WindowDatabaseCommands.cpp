@@ -159,7 +159,8 @@ WindowDatabaseCommands::WindowDatabaseCommands(mainwindow::CBLayoutWindowControl
     , m_commands(commands)
     , m_details(details)
     , m_services(std::move(services))
-    , m_documentPort(m_services.document, m_services.defaults, m_services.notifications)
+    , m_documentPort(m_services.document, m_services.defaults, m_services.notifications,
+                     m_services.alerts)
 {
     m_totals = std::make_unique<document::DatabaseTotalsCommand>(
         &window,
@@ -385,7 +386,7 @@ void WindowDatabaseCommands::saveDocumentAs()
                     application = m_services.application, parent = QPointer<QWidget>(&m_window)] {
         if (!parent)
             return; // the database closed before the command could run
-        ComicDocumentPort port(doc, defaults, notifications);
+        ComicDocumentPort port(doc, defaults, notifications, alerts);
         ApplicationSavePanel panel(application, parent);
         ApplicationOpening opening(application);
         document::SaveAsCommand(port, panel, opening, alerts).saveDocumentAs();

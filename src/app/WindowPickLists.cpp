@@ -105,7 +105,10 @@ void WindowPickLists::run(const QString& listToShow, bool allowMerge)
     userfields::CBLookupItemListChild controller(userfields::LookupItemListController::Services{
         *context, m_services.document.undoStack(), m_services.registry, m_services.defaults,
         m_services.document.preferences(), m_services.alerts, m_scheduler,
-        m_services.document.package().imagesPath(), [this] { m_commands.saveChanges(); }});
+        m_services.document.package().imagesPath(), [this] { m_commands.saveChanges(); },
+        [this](const document::PackageError& error, const QString& unsaved) {
+            m_services.document.saveFailures().report(m_services.alerts, error, unsaved);
+        }});
     controller.setLoadCategory(listToShow);
     controller.setAllowLookupItemMerge(allowMerge);
     controller.setDisplayNameOfItemToEdit(std::exchange(m_displayNameToEdit, QString()));

@@ -11,6 +11,7 @@
 #include "document/SaveAsCommand.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
+#include "document/WriteLockWait.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
 #include "foundation/ProductNames.h"
@@ -49,6 +50,15 @@ constexpr char kRestoredBackupDate[] = "kPreferenceRestoredBackupDate";
 
 // The data-model version below which a database still has the older fixed user fields.
 constexpr int kUserDefinedFieldsVersion = 8;
+
+// How long a save on the main thread waits for another program's write lock, with the window
+// painting, before the user hears that the database is locked; and for a save of this program on
+// another thread, which ends by itself.
+constexpr std::chrono::milliseconds kLockWait{1000};
+constexpr std::chrono::milliseconds kOwnSaveWait{30000};
+// SQLite's own busy wait on the main connection: only the moment between the wait above and the
+// save's taking the lock, so that no statement stands the window still for long.
+constexpr std::chrono::milliseconds kMainBusyTimeout{250};
 
 QString cleanAbsolute(const QString& path)
 {
@@ -123,6 +133,7 @@ void CBDocument::endInsertion()
 CBDocument::CBDocument(DocumentServices services)
     : m_services(std::move(services))
     , m_stores(m_services.defaults, m_preferences)
+    , m_saveFailures(m_services.scheduler)
 {
 }
 
@@ -247,6 +258,7 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     m_preferences.remove(key(DocumentKeys::kJustRestored));
     dropDeletionsNeverCommitted();
     recordOpen();
+    m_store->mainConnection().setBusyTimeout(kMainBusyTimeout);
     m_state = State::Read;
     return true;
 }
@@ -397,16 +409,40 @@ bool CBDocument::save(PackageError* error)
 {
     if (!m_context || !m_package)
         return true;
+    // Asked again by a timer while the save waits for the lock: that save takes these changes
+    // along, and says so if it fails.
+    if (m_saving)
+        return true;
     QString problem;
-    if (!m_context->save(&problem)) {
+    bool saved = true;
+    if (m_context->hasChanges()) {
+        m_saving = true;
+        // A save of the same action that found the lock taken tries once; the user has been
+        // told already.
+        saved = waitForWriteLock(
+            *m_store,
+            m_saveFailures.lockedOutThisAction() ? std::chrono::milliseconds(0) : kLockWait,
+            kOwnSaveWait);
+        m_saving = false;
+        if (!saved)
+            problem = model::SqliteDatabase::lockedText();
+    }
+    if (saved)
+        saved = m_context->save(&problem);
+    if (!saved) {
+        const bool lockedOut = isLockedOut(problem);
+        m_saveFailures.noteFailure(lockedOut);
         if (error)
             *error = {
                 QStringLiteral("The changes to \"%1\" could not be saved.").arg(displayName()),
-                QStringLiteral("Check that the disk is available and the database may be "
-                               "written, then save again."),
+                lockedOut ? QStringLiteral("Another program is using the database. Close it or let "
+                                           "it finish, then save again.")
+                          : QStringLiteral("Check that the disk is available and the database may "
+                                           "be written, then save again."),
                 problem};
         return false;
     }
+    m_saveFailures.noteSuccess();
     return m_package->save(m_preferences, error);
 }
 

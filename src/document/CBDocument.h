@@ -6,6 +6,7 @@
 #include "document/DocumentUndoStack.h"
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"
+#include "document/SaveFailures.h"
 #include "foundation/Scheduler.h"
 #include "registry/UserDefinedFieldRegistry.h"
 
@@ -103,6 +104,8 @@ public:
 
     // Saves the context and the package's preferences; false with the reason.
     bool save(PackageError* error);
+    // How this database's failed saves reach the user.
+    SaveFailures& saveFailures() { return m_saveFailures; }
     // Waits for the backup pass, writes the preferences and lets go of the store. Deferred while
     // an insertion runs. A queued start-up step is cancelled.
     CloseResult close();
@@ -213,6 +216,8 @@ private:
     std::optional<Backups::PassResult> m_backupResult;
     ScheduledTask m_startupStep;
     ScheduledTask m_deferredClose;
+    SaveFailures m_saveFailures;
+    bool m_saving = false; // a save waits for the store's write lock
     int m_insertions = 0;
     bool m_closing = false;
     bool m_closeDeferred = false;

@@ -5,8 +5,6 @@
 #include "document/MainWindowPort.h"
 #include "model/entities/CBCollectible.h"
 
-#include <QDebug>
-
 namespace cv::document
 {
 
@@ -25,9 +23,8 @@ int CollectionStatusMoves::moveSelectedTo(int status)
         item->setCollectionStatus(status);
         item->updateLastEditDate();
     }
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Moving items: the save failed:" << error.message;
+    saveDocumentOrTell(m_document,
+                       QStringLiteral("The new status of the selected items is not saved yet."));
     m_window.reloadOutlineView();
     return int(items.size());
 }

@@ -49,12 +49,21 @@ public:
     virtual QString packagePath() const = 0;
 
     // Writes pending changes of the store and the package's preferences; false with the reason.
+    // A failed save keeps the changes pending: the next save writes them.
     virtual bool saveDocument(PackageError* error) = 0;
+    // Tells the user that a save failed: the store's reason and that `unsaved` (one sentence on
+    // what the command changed) is not stored yet. The document's window says it once per action;
+    // a port without a window logs it.
+    virtual void tellSaveFailure(const PackageError& error, const QString& unsaved);
     // Every item of the database.
     virtual std::vector<model::CBCollectible*> allItems() = 0;
     // Items the window selects at its next reload (added, duplicated, merged items).
     virtual void appendToSelect(model::CBCollectible* item) = 0;
 };
+
+// Saves the document; when that fails the user hears why and that `unsaved` (one sentence saying
+// what the command changed) is not stored yet. False when the save failed.
+bool saveDocumentOrTell(DocumentPort& document, const QString& unsaved);
 
 // A setting of the open database, or the user's setting when the database has none.
 QVariant documentSetting(DocumentPort& document, const QString& key);

@@ -6,8 +6,6 @@
 #include "model/store/Context.h"
 #include "model/xml/SearchText.h"
 
-#include <QDebug>
-
 namespace cv::document
 {
 
@@ -28,9 +26,7 @@ model::CBCollectible* ItemDuplication::duplicateItem()
         return nullptr;
     // The copy is found by its own search text, built from what it now holds.
     model::SearchText::update(*copy);
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Duplicating an item: the save failed:" << error.message;
+    saveDocumentOrTell(m_document, QStringLiteral("The duplicate is not saved yet."));
     m_document.appendToSelect(copy);
     m_window.reloadOutlineView();
     return copy;

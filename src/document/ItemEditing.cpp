@@ -6,8 +6,6 @@
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBComicStory.h"
 
-#include <QDebug>
-
 #include <algorithm>
 #include <utility>
 
@@ -117,9 +115,7 @@ void ItemEditing::didEndEditSheet(int returnCode)
     if (returnCode != 0 && addedItem)
         m_document.appendToSelect(addedItem);
 
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Ending the edit: the save failed:" << error.message;
+    saveDocumentOrTell(m_document, QStringLiteral("The edit is not saved yet."));
     undo.setRegistrationEnabled(false);
     m_editing = false;
     m_window.reloadOutlineView();

@@ -11,8 +11,6 @@
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 
-#include <QDebug>
-
 namespace cv::document
 {
 
@@ -121,9 +119,7 @@ int ItemRemoval::removeSelectedRootItems()
     if (m_progress)
         m_progress(done, steps);
     // A failed save keeps the deletions pending; they are written with the next save.
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Removing items: the save failed:" << error.message;
+    saveDocumentOrTell(m_document, QStringLiteral("The removal is not saved yet."));
     if (m_progress)
         m_progress(steps, steps);
 

@@ -6,8 +6,6 @@
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 
-#include <QDebug>
-
 namespace cv::document
 {
 
@@ -24,9 +22,7 @@ int ItemUnlinking::unlinkSelectedRootItems()
         return 0;
     for (model::CBCollectible* item : items)
         item->unlink();
-    QString error;
-    if (!m_document.context().save(&error))
-        qWarning().noquote() << "Save error:" << error;
+    saveDocumentOrTell(m_document, QStringLiteral("The unlinking is not saved yet."));
     return int(items.size());
 }
 

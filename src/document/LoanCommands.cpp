@@ -7,8 +7,6 @@
 #include "model/entities/CBLoan.h"
 #include "model/store/Context.h"
 
-#include <QDebug>
-
 namespace cv::document
 {
 
@@ -91,9 +89,7 @@ bool LoanCommands::finish(int returnCode, model::CBLoan& loan)
     if (!kept)
         undo.undoLastGroup();
     undo.setRegistrationEnabled(false);
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Lending: the save failed:" << error.message;
+    saveDocumentOrTell(m_document, QStringLiteral("The change to the loan is not saved yet."));
     m_window.refreshDetails();
     m_window.reloadOutlineView();
     return kept;

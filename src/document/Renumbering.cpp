@@ -9,7 +9,6 @@
 #include "model/store/Context.h"
 
 #include <QDateTime>
-#include <QDebug>
 
 #include <algorithm>
 
@@ -99,8 +98,7 @@ int Renumbering::showReAssingIndexEditor()
     if (m_progress)
         m_progress(total, total);
     m_document.preferences().setValue(QString::fromLatin1(DocumentKeys::kIndexNumber), next);
-    if (!context.save(&error))
-        qWarning().noquote() << "Re-numbering: the save failed:" << error;
+    saveDocumentOrTell(m_document, QStringLiteral("The new index numbers are not saved yet."));
     m_window.reloadOutlineView();
     return int(items.size());
 }

@@ -8,8 +8,6 @@
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 
-#include <QDebug>
-
 #include <algorithm>
 
 namespace cv::document
@@ -106,9 +104,8 @@ model::CBComic* TPBMerge::mergeIntoTPB(const std::vector<model::CBComic*>& given
     m_window.clearSelection();
     for (model::CBComic* comic : comics)
         context.deleteObject(*comic);
-    PackageError error;
-    if (!m_document.saveDocument(&error))
-        qWarning().noquote() << "Merging into a TPB: the save failed:" << error.message;
+    saveDocumentOrTell(m_document,
+                       QStringLiteral("The merge into the trade paperback is not saved yet."));
     m_document.appendToSelect(paperback);
     m_window.reloadOutlineView();
     return paperback;

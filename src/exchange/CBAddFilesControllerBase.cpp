@@ -1,5 +1,7 @@
 #include "exchange/CBAddFilesControllerBase.h"
 
+#include "document/PackageError.h"
+#include "document/SaveFailures.h"
 #include "foundation/Alerts.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
@@ -192,7 +194,13 @@ CBAddFilesControllerBase::addItems(const std::vector<CBAddFilesItem>& entries,
     if (!touched.empty()) {
         QString error;
         if (!m_context.save(&error))
-            qWarning("Save error: %s", qPrintable(error));
+            document::SaveFailures::tell(
+                m_alerts,
+                {QStringLiteral("The comics made from the files could not be saved."),
+                 QStringLiteral("Check that the disk is available and the database may be "
+                                "written."),
+                 error},
+                QStringLiteral("The comics and links made from the files are not saved yet."));
     }
     return touched;
 }

@@ -946,12 +946,19 @@ void NimboraSyncController::finishCoverDownloads()
     if (stopped())
         return;
     QString error;
-    if (!m_services.document.saveDocument(&error))
-        qWarning("Save threadedContextrror: %s", qPrintable(error));
+    const bool saved = m_services.document.saveDocument(&error);
     if (m_services.databaseChanged)
         m_services.databaseChanged();
     endProgressSheet();
     setState(State::Idle);
+    if (!saved) {
+        // The covers are in place, but the comics do not name them in the store yet.
+        tellUser(AlertStyle::Warning,
+                 QStringLiteral("The downloaded covers could not be saved: %1\n\nThe open "
+                                "collection keeps them; the next save that succeeds stores them.")
+                     .arg(error));
+        return;
+    }
     tellUser(AlertStyle::Information, QStringLiteral("Covers downloaded successfully."));
 }
 

@@ -24,6 +24,7 @@ class CBApplicationDelegate;
 namespace cv::document
 {
 class DocumentUndoStack;
+struct PackageError;
 class PreferenceStores;
 class UserDefaults;
 } // namespace cv::document
@@ -64,6 +65,9 @@ public:
         QString imageFolder;
         // Writes the database (the window's OK, leaving edit in list).
         std::function<void()> saveDocument;
+        // Tells the user that a save of the window's own failed (the reason in the error's
+        // detail, then what stays unsaved); none: told through `alerts` on the spot.
+        std::function<void(const document::PackageError&, const QString&)> tellSaveFailure = {};
     };
 
     explicit LookupItemListController(Services services, QObject* parent = nullptr);

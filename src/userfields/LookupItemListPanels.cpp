@@ -5,6 +5,8 @@
 #include "userfields/LookupItemListController.h"
 
 #include "document/DocumentUndoStack.h"
+#include "document/PackageError.h"
+#include "document/SaveFailures.h"
 #include "foundation/Alerts.h"
 #include "foundation/CBDebugger.h"
 #include "model/core/ClassInfo.h"
@@ -343,6 +345,15 @@ bool LookupItemListController::saveContext()
     if (m_services.context.save(&error))
         return true;
     CV_DEBUG(QStringLiteral("Save error: %1").arg(error));
+    const document::PackageError failure{
+        QStringLiteral("The change to the pick list could not be saved."),
+        QStringLiteral("Check that the disk is available and the database may be written."),
+        error};
+    const QString unsaved = QStringLiteral("The change to the pick list is not saved yet.");
+    if (m_services.tellSaveFailure)
+        m_services.tellSaveFailure(failure, unsaved);
+    else
+        document::SaveFailures::tell(m_services.alerts, failure, unsaved);
     return false;
 }
 

@@ -161,12 +161,15 @@ void LookupItemListController::removeSelectedObjects()
     m_selection.clear();
     progress.storing();
     // One save: the values go and their items are written once, whole or not at all.
-    saveContext();
+    const bool saved = saveContext();
     for (model::CBItem* item : collected) {
         item->prepareItemForEndEdit();
         item->reloadTransients();
     }
-    saveContext(); // whatever reloading the items' texts changed; nothing as a rule
+    // Whatever reloading the items' texts changed, nothing as a rule; after a refused save the
+    // user has heard of it once, and the next save writes both.
+    if (saved)
+        saveContext();
     progress.finished();
     updateCount();
     setMergeControls();

@@ -293,7 +293,7 @@ TEST_F(DocumentUndoWindowTest, ACancelledManualAddStoresNothing)
         SCOPED_TRACE(c.name);
         const qsizetype comics = context().fetch({u"Comic"_s}).objects.size();
         document::DocumentUndoStack& undo = session.document()->undoStack();
-        ComicDocumentPort port(*session.document(), defaults, notifications);
+        ComicDocumentPort port(*session.document(), defaults, notifications, alerts);
         AddedItemWindow shown;
         std::unique_ptr<document::ItemEditing> editing;
         SettingsReadingEditSheet sheet([&] {

@@ -52,8 +52,19 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode, Threads threads)
         throw SqliteError(rc, path.toStdString() + ": " + message);
     }
     // A writer waits briefly for another connection's transaction instead of failing at once.
-    sqlite3_busy_timeout(m_db, 5000);
+    setBusyTimeout(kDefaultBusyTimeout);
     m_cache = new Cache;
+}
+
+QString SqliteDatabase::lockedText()
+{
+    return QString::fromLatin1(sqlite3_errstr(SQLITE_BUSY));
+}
+
+void SqliteDatabase::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    m_busyTimeout = timeout;
+    sqlite3_busy_timeout(m_db, int(timeout.count()));
 }
 
 SqliteDatabase::~SqliteDatabase()
@@ -64,6 +75,7 @@ SqliteDatabase::~SqliteDatabase()
 SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_path(std::move(other.m_path))
+    , m_busyTimeout(other.m_busyTimeout)
     , m_cache(std::exchange(other.m_cache, nullptr))
 {
 }
@@ -74,6 +86,7 @@ SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_busyTimeout = other.m_busyTimeout;
         m_cache = std::exchange(other.m_cache, nullptr);
     }
     return *this;

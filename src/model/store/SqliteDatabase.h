@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 struct sqlite3;
@@ -45,6 +46,14 @@ public:
     // The file could only be opened for reading, though writing was asked for.
     bool isReadOnly() const;
 
+    // How long a statement waits for another connection's lock before failing with "database is
+    // locked". Every connection starts with kDefaultBusyTimeout.
+    static constexpr std::chrono::milliseconds kDefaultBusyTimeout{5000};
+    void setBusyTimeout(std::chrono::milliseconds timeout);
+    // SQLite's own text for a lock that another connection held past the busy timeout.
+    static QString lockedText();
+    std::chrono::milliseconds busyTimeout() const { return m_busyTimeout; }
+
     // Integer result of a one-value query such as "PRAGMA user_version".
     qint64 scalar(const char* sql) const;
 
@@ -73,6 +82,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
     struct Cache;
     Cache* m_cache = nullptr;
 };
