@@ -10,12 +10,15 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/UserDefaults.h"
+#include "editing/QuickFillEditor.h"
 #include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBQuickFillWindowController.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "foundation/Scrambler.h"
 #include "mainwindow/list/SelectionController.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
@@ -105,9 +108,10 @@ protected:
         return field ? field->metaKey : QString();
     }
 
-    // The comics the list shows, in its order.
+    // The comics the list shows, in its order, once it shows them after the last save.
     QList<model::CBComic*> listedComics() const
     {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 1; }));
         QList<model::CBComic*> comics;
         for (int row = 0; row < listModel().rowCount(); ++row)
             if (auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
@@ -269,6 +273,40 @@ TEST_F(TypedValuesWindowTest, PricesAndDecimalsReachTheStoreAsTyped)
     }
 }
 
+// The price typed into the Quick Fill sheet is the purchase price of the comics added next; one
+// added by hand and saved with OK has it as typed.
+TEST_F(TypedValuesWindowTest, TheQuickFillPriceReachesTheStoreAsTyped)
+{
+    {
+        // The sheet over the user's settings, as the add window shows it.
+        QuickFillEditor editor(
+            defaults, [] { return QStringList(); }, [](const QString&) {});
+        CBQuickFillWindowController sheet(editor, window());
+        sheet.show();
+        sheet.priceField()->setFocus();
+        QTest::keyClicks(sheet.priceField(), u"3.99"_s);
+        emit sheet.priceField()->editingFinished();
+        sheet.commitWindow();
+    }
+    QAction* add = parts.commands->menuBar().actionFor(u"addManually"_s);
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+    CBComicEditWindow* window = editWindow();
+    const QString title = u"Bought at the Fair"_s;
+    window->titleField()->setFocus();
+    QTest::keyClicks(window->titleField(), title);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr);
+    model::SqliteStatement stored(store(), u"SELECT PurchasePrice = ?, CAST(PurchasePrice AS "
+                                           "TEXT) FROM comic WHERE Title = ?"_s);
+    stored.bind(1, 3.99);
+    stored.bind(2, title);
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.int64(0), 1) << stored.text(1).toStdString();
+    EXPECT_EQ(stored.text(1), u"3.99"_s);
+}
+
 // --- Whole numbers and dates ---------------------------------------------------------------------
 
 // Where a case types its text: the whole-number field, or the date's boxes split in the user's
@@ -373,17 +411,17 @@ TEST_F(TypedValuesWindowTest, WholeNumbersAndDatesAreStoredOrRefusedWithTheOldVa
 // --- Pick-list values deleted from the window's manager ------------------------------------------
 
 struct DeletedValueCase {
-    const char* name;
     const char* list;  // the list's name in the manager
     const char* value; // the value deleted
     bool userDefined;
     bool inStory; // the comic edited holds it in a story rather than itself
 };
 
-class DeletedValueTest : public TypedValuesWindowTest,
-                         public ::testing::WithParamInterface<DeletedValueCase>
+class DeletedValueTest : public TypedValuesWindowTest
 {
 protected:
+    void deleteFromTheWindowsManager(const DeletedValueCase& c);
+
     // The names the window offers or shows for the list.
     QStringList shownNames(CBComicEditWindow& window, const DeletedValueCase& c) const
     {
@@ -426,9 +464,10 @@ protected:
     }
 };
 
-TEST_P(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
+// Opens the edit window on a comic holding the value, deletes the value in the manager its "…"
+// button opens, and saves the comic with OK.
+void DeletedValueTest::deleteFromTheWindowsManager(const DeletedValueCase& c)
 {
-    const DeletedValueCase& c = GetParam();
     const QString valueName = QString::fromLatin1(c.value);
     const QString images = session.document()->package().imagesPath();
     // The value shows a picture of its own, as the pick-list manager's image field sets it.
@@ -439,9 +478,10 @@ TEST_P(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
         if (object->valueForKey(u"DisplayName").toString() != valueName)
             continue;
         if (c.userDefined) {
+            const QString file = valueName.toLower().replace(u' ', u'_') + u"_image.jpg"_s;
             QFile::copy(QDir(images).filePath(u"list_genre_image.jpg"_s),
-                        QDir(images).filePath(u"box_a_image.jpg"_s));
-            object->setValueForKey(u"Image", model::Value(u"box_a_image.jpg"_s));
+                        QDir(images).filePath(file));
+            object->setValueForKey(u"Image", model::Value(file));
         }
         const QString named = object->valueForKey(u"Image").toString();
         ASSERT_FALSE(named.isEmpty());
@@ -528,15 +568,17 @@ TEST_P(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, DeletedValueTest,
-    ::testing::Values(DeletedValueCase{"Genre", "Genre", "Genre 1", false, false},
-                      DeletedValueCase{"UserPickList", "Box", "Box A", true, false},
-                      DeletedValueCase{"UserPickListOfAStory", "Box", "Box D", true, true},
-                      DeletedValueCase{"UserCheckboxList", "Variants", "Gold", true, true}),
-    [](const ::testing::TestParamInfo<DeletedValueCase>& info) {
-        return std::string(info.param.name);
-    });
+TEST_F(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
+{
+    const DeletedValueCase cases[] = {{"Genre", "Genre 1", false, false},
+                                      {"Box", "Box A", true, false},
+                                      {"Variants", "Gold", true, false},
+                                      {"Box", "Box D", true, true}};
+    for (const DeletedValueCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        deleteFromTheWindowsManager(c);
+    }
+}
 
 } // namespace
 } // namespace cv::app

@@ -28,7 +28,6 @@
 #include "ui/CBLazyComboBox.h"
 #include "editing/EditTexts.h"
 #include "userfields/CBUserDefinedTabController.h"
-#include "userfields/UDFPickListNames.h"
 #include "userfields/UDFValueChecks.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 
@@ -960,17 +959,11 @@ void CBComicEditWindow::runPickListManager(const QString& list, const QString& v
     std::optional<userfields::CBUserDefinedTabView::PickListHold> userDefined;
     if (holdUserDefined)
         userDefined = m_userDefinedView->holdPickLists();
-    // The stories' buffers hold user-defined values by name.
-    const userfields::UDFPickListNames names = userfields::UDFPickListNames::take(m_context);
 
     m_settings.openPickList(list, value);
 
     if (userDefined)
         m_userDefinedView->resumePickLists(*userDefined);
-    if (m_stories)
-        m_stories->followPickListValues([&names](const QString& metaKey, const QString& text) {
-            return names.textNow(metaKey, text);
-        });
     for (const auto& [checks, view, states] :
          {std::tuple{m_genres.get(), m_genresView, &genres},
           std::tuple{m_tags.get(), m_tagsView, &tags}}) {
