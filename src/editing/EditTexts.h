@@ -71,6 +71,26 @@ inline QString unreadableInformative(const QString& fieldLabel)
     return QStringLiteral("%1 keeps its value. Type a number, or empty the field.").arg(fieldLabel);
 }
 
+inline QString unreadableWholeNumber(const QString& text)
+{
+    return QStringLiteral("\u201c%1\u201d is not a whole number.").arg(text);
+}
+inline QString unreadableWholeNumberInformative(const QString& fieldLabel)
+{
+    return QStringLiteral("%1 keeps its value. Type a whole number, or empty the field.")
+        .arg(fieldLabel);
+}
+inline QString unreadableDate(const QString& text)
+{
+    return QStringLiteral("\u201c%1\u201d is not a date.").arg(text);
+}
+inline QString unreadableDateInformative(const QString& fieldLabel)
+{
+    return QStringLiteral("%1 keeps its value. Type a day, month and year that exist, or empty "
+                          "the boxes.")
+        .arg(fieldLabel);
+}
+
 inline QString titleCannotBeEmpty()
 {
     return QStringLiteral("Title can't be empty.");

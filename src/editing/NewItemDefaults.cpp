@@ -58,7 +58,7 @@ NewItemPresets newItemPresets(const SettingReader& setting)
     bool ok = false;
     const double value = price.toDouble(&ok);
     if (price.isValid() && ok)
-        presets.purchasePrice = double(float(value)); // the item keeps single precision
+        presets.purchasePrice = value; // as typed: a float would turn 3.99 into 3.99000000953674
     return presets;
 }
 

@@ -61,6 +61,27 @@ void PickListChecks::applyOnSave(const model::ObjectList& items)
         proxy->applyToSelectedCollectibles(items);
 }
 
+PickListChecks::CheckStates PickListChecks::checkStates() const
+{
+    CheckStates states;
+    for (const auto& proxy : m_proxies) {
+        if (const auto* value = dynamic_cast<const model::CBItem*>(proxy->lastManagedItem()))
+            states.insert(value->uniqueID(), proxy->isChecked());
+    }
+    return states;
+}
+
+void PickListChecks::restoreChecks(const CheckStates& states)
+{
+    for (const auto& proxy : m_proxies) {
+        const auto* value = dynamic_cast<const model::CBItem*>(proxy->lastManagedItem());
+        const auto state = value ? states.constFind(value->uniqueID()) : states.cend();
+        if (state != states.cend() && *state != proxy->isChecked())
+            proxy->setIsChecked(*state);
+    }
+    sortBySelection(m_proxies);
+}
+
 void PickListChecks::setChecked(int index, int state)
 {
     if (index >= 0 && index < int(m_proxies.size()))

@@ -3,6 +3,7 @@
 #include "model/proxies/CBProxyItem.h"
 #include "registry/MetadataRows.h"
 
+#include <QHash>
 #include <QString>
 
 namespace cv
@@ -32,6 +33,14 @@ public:
     void applyOnSave(const model::ObjectList& items);
 
     const model::ProxyList& proxies() const { return m_proxies; }
+    const model::ObjectList& items() const { return m_items; }
+
+    // The checks by the identity of their values, to be given back after the proxies were let
+    // go and made again (the pick-list manager may delete the values they hold).
+    using CheckStates = QHash<qint64, int>;
+    CheckStates checkStates() const;
+    // Checks each value that `states` names as it says; values no longer there are passed over.
+    void restoreChecks(const CheckStates& states);
     void setChecked(int index, int state);
     // The value typed by the user: found or made in the store, its proxy found or added, and
     // checked. Nothing for a blank name.

@@ -115,6 +115,7 @@ void CBUserDefinedTabController::loadGroup(UDFGroupState& group, const QString* 
     group.clear = group.clearMonth = group.clearDay = false;
     group.allowsMixed = false;
     group.check = 0;
+    group.shownText.clear();
     model::CBUserDefinedValue* value =
         item ? item->userDefinedValues().getUserDefinedValueForField(group.field) : nullptr;
     const QString text = stored ? *stored : (value ? value->stringValue() : QString());
@@ -134,6 +135,7 @@ void CBUserDefinedTabController::loadGroup(UDFGroupState& group, const QString* 
                 stored ? UDFDecimalText::parse(text).value_or(0.0) : value->getValue().toDouble();
             group.text = UDFDecimalText::format(number);
         }
+        group.shownText = group.text;
         break;
     case Checkbox:
         if (!text.isEmpty())
@@ -207,8 +209,8 @@ void CBUserDefinedTabController::saveSingle(UDFGroupState& group, model::CBItem&
             field);
         break;
     case DecimalNumber:
-        // An emptied decimals field keeps the stored value.
-        if (!group.text.isEmpty()) {
+        // An emptied decimals field keeps the stored value, and so does one left as it showed.
+        if (!group.text.isEmpty() && group.text.trimmed() != group.shownText) {
             const std::optional<double> number = UDFDecimalText::parse(group.text);
             values.addUserDefinedValue(number ? model::Value(*number) : model::Value(), field);
         }
@@ -366,7 +368,7 @@ void CBUserDefinedTabController::saveToWrapper(UDFGroupState& group)
         put(group.text);
         break;
     case DecimalNumber:
-        if (!group.text.isEmpty())
+        if (!group.text.isEmpty() && group.text.trimmed() != group.shownText)
             put(UDFDecimalText::normalize(group.text));
         break;
     case Checkbox:
@@ -489,31 +491,72 @@ void CBUserDefinedTabController::addCheckboxListItem(int tag)
     emit proxiesChanged(group->tag);
 }
 
-void CBUserDefinedTabController::refreshCheckboxList(int tag)
+CheckboxListStates CBUserDefinedTabController::takeCheckboxLists()
 {
-    UDFGroupState* group = findUserDefinedControlByTag(tag);
-    if (!group || !group->hasProxies)
-        return;
-    std::erase_if(group->itemProxy, [](const auto& proxy) {
-        const auto* value = dynamic_cast<const model::Object*>(proxy->lastManagedItem());
-        return !value || value->isDeleted();
-    });
+    CheckboxListStates states;
+    for (UDFGroupState& group : m_groups) {
+        if (!group.hasProxies)
+            continue;
+        QHash<qint64, int>& checks = states[group.tag];
+        for (const auto& proxy : group.itemProxy) {
+            if (const auto* value = dynamic_cast<const model::CBItem*>(proxy->lastManagedItem()))
+                checks.insert(value->uniqueID(), proxy->isChecked());
+        }
+    }
+    discardProxies();
+    return states;
+}
+
+void CBUserDefinedTabController::restoreCheckboxLists(const CheckboxListStates& states)
+{
+    for (UDFGroupState& group : m_groups) {
+        if (!states.contains(group.tag))
+            continue;
+        buildProxies(group);
+        const QHash<qint64, int>& checks = states[group.tag];
+        for (const auto& proxy : group.itemProxy) {
+            const auto* value = dynamic_cast<const model::CBItem*>(proxy->lastManagedItem());
+            const auto check = value ? checks.constFind(value->uniqueID()) : checks.cend();
+            if (check != checks.cend() && *check != proxy->isChecked())
+                proxy->setIsChecked(*check);
+        }
+        sortBySelection(group.itemProxy);
+        emit proxiesChanged(group.tag);
+    }
+}
+
+std::optional<qint64> CBUserDefinedTabController::pickListValueID(const QString& metaKey,
+                                                                  const QString& name) const
+{
+    if (name.isEmpty())
+        return std::nullopt;
     const model::FetchResult fetched = m_context.fetch(
         {QString(UserDefinedKeys::LookupEntity),
-         model::Predicate::equals(u"FieldMetaKey", model::Value(group->field.metaKey)),
-         {model::SortDescriptor(u"Delegate.DisplayName")}});
+         model::Predicate::equals(u"FieldMetaKey", model::Value(metaKey))});
     for (model::Object* value : fetched.objects) {
-        const bool shown = std::any_of(
-            group->itemProxy.begin(), group->itemProxy.end(),
-            [value](const auto& proxy) { return proxy->managedItems().contains(value); });
-        if (shown)
-            continue;
-        std::unique_ptr<model::CBProxyItem> proxy = newProxy();
-        proxy->initWithManagedCollectibles({}, {value});
-        beginProxy(*proxy);
-        group->itemProxy.push_back(std::move(proxy));
+        if (value->valueForKey(u"DisplayName").toString() == name) {
+            if (const auto* item = dynamic_cast<const model::CBItem*>(value))
+                return item->uniqueID();
+        }
     }
-    emit proxiesChanged(tag);
+    return std::nullopt;
+}
+
+QString CBUserDefinedTabController::pickListNameAfter(const QString& metaKey,
+                                                      std::optional<qint64> id,
+                                                      const QString& name) const
+{
+    if (!id)
+        return name;
+    const model::FetchResult fetched = m_context.fetch(
+        {QString(UserDefinedKeys::LookupEntity),
+         model::Predicate::equals(u"FieldMetaKey", model::Value(metaKey))});
+    for (model::Object* value : fetched.objects) {
+        const auto* item = dynamic_cast<const model::CBItem*>(value);
+        if (item && item->uniqueID() == *id && !value->isDeleted())
+            return value->valueForKey(u"DisplayName").toString();
+    }
+    return QString();
 }
 
 void CBUserDefinedTabController::setProxyChecked(int tag, int row, int state)

@@ -5,9 +5,11 @@
 #include "registry/UserDefinedFieldDefinition.h"
 #include "userfields/UDFValueWrapper.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace cv::model
@@ -39,7 +41,14 @@ struct UDFGroupState {
     model::ProxyList itemProxy;
     bool hasProxies = false;
     QString addText; // the checkbox list's add field
+    // A decimals field's text as loaded: the control shows two decimals, so writing that text
+    // back unchanged would cut what the value holds.
+    QString shownText;
 };
+
+// The checks of a tab's checkbox lists, by group tag and pick-list value identity, kept while
+// the proxies are let go.
+using CheckboxListStates = QHash<int, QHash<qint64, int>>;
 
 // The controller of one user-defined tab of an edit window: the item tab edits the selected
 // items, the story tab the story editor's buffer. It fills the groups from what is edited and
@@ -89,9 +98,16 @@ public:
 
     // The add button of a checkbox list: the add field's text becomes a checked value.
     void addCheckboxListItem(int tag);
-    // After the pick-list manager changed a checkbox list's values: new values get a proxy,
-    // deleted ones lose theirs; the checks made so far stay.
-    void refreshCheckboxList(int tag);
+    // Before the pick-list manager runs: every checkbox list lets go of its proxies, whose values
+    // the manager may delete, and answers its checks. After it: the proxies are made again from
+    // the values there are now, with those checks.
+    CheckboxListStates takeCheckboxLists();
+    void restoreCheckboxLists(const CheckboxListStates& states);
+    // A pick list's value by name, and the name that value has now (after the manager): the
+    // empty text when it was deleted, `name` itself when it named no value.
+    std::optional<qint64> pickListValueID(const QString& metaKey, const QString& name) const;
+    QString pickListNameAfter(const QString& metaKey, std::optional<qint64> id,
+                              const QString& name) const;
     // A click in a checkbox list's table.
     void setProxyChecked(int tag, int row, int state);
 

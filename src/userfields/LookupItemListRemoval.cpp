@@ -143,9 +143,13 @@ void LookupItemListController::removeSelectedObjects()
             // Other lists leave the stored values as they are: rewriting them would compress
             // each item's values again for nothing.
             if (userDefined) {
+                model::ItemUserDefinedValues& values = item->userDefinedValues();
                 if (model::CBUserDefinedValue* stored =
-                        item->userDefinedValues().getUserDefinedValueForMetaKey(metaKey))
+                        values.getUserDefinedValueForMetaKey(metaKey)) {
                     stored->removeItemsFromCheckListByIDs(id, *item);
+                    // The item held only this value: it holds none now, not an empty one.
+                    values.dropEmptyValueForMetaKey(metaKey);
+                }
                 item->setUDFXML(true);
             }
             if (!seen.contains(item)) {

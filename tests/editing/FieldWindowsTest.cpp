@@ -351,7 +351,7 @@ TEST(NewItemPresetsTest, Table)
     const NewItemPresets presets =
         newItemPresets([&](const QString& key) { return filled.value(key); });
     EXPECT_EQ(presets.purchaseMonth, QStringLiteral("03"));
-    EXPECT_EQ(presets.purchasePrice, double(2.99f)) << "kept in single precision";
+    EXPECT_EQ(presets.purchasePrice, 2.99) << "kept as typed";
 }
 
 class QuickFillEditorTest : public testing::Test

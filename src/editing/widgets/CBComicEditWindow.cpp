@@ -26,7 +26,9 @@
 #include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
+#include "editing/EditTexts.h"
 #include "userfields/CBUserDefinedTabController.h"
+#include "userfields/UDFValueChecks.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QApplication>
@@ -663,8 +665,7 @@ void CBComicEditWindow::buildUserDefinedTab()
     m_userDefinedView->showUserDefinedFields();
     connect(m_userDefinedView, &userfields::CBUserDefinedTabView::openPickList, this,
             [this](const QString& metaKey, const QString& current) {
-                if (m_settings.openPickList)
-                    m_settings.openPickList(metaKey, current);
+                runPickListManager(metaKey, current, false);
             });
 }
 
@@ -738,6 +739,42 @@ void CBComicEditWindow::loadItemFromView()
     // The stories last: their values must not be overwritten by the item's.
     if (m_stories)
         m_stories->pushAll();
+}
+
+bool CBComicEditWindow::otherControlsReadable()
+{
+    m_userDefinedView->readStates();
+    const std::optional<userfields::UDFUnreadable> unreadable =
+        userfields::UDFValueChecks::firstUnreadable(m_userDefined->groups());
+    if (!unreadable)
+        return true;
+    // Saving would put 0, or a day that does not exist, in place of the stored value: the user
+    // says what was meant, and until then the edit stays open and the items keep their values.
+    using Kind = userfields::UDFUnreadable::Kind;
+    const QString& name = unreadable->fieldName;
+    const QString message = unreadable->kind == Kind::WholeNumber
+                                ? EditTexts::unreadableWholeNumber(unreadable->typed)
+                            : unreadable->kind == Kind::Date
+                                ? EditTexts::unreadableDate(unreadable->typed)
+                                : EditTexts::unreadableNumber(unreadable->typed);
+    const QString informative = unreadable->kind == Kind::WholeNumber
+                                    ? EditTexts::unreadableWholeNumberInformative(name)
+                                : unreadable->kind == Kind::Date
+                                    ? EditTexts::unreadableDateInformative(name)
+                                    : EditTexts::unreadableInformative(name);
+    alerts().ask({AlertStyle::Warning,
+                  EditTexts::unreadableTitle(),
+                  message,
+                  informative,
+                  {EditTexts::ok()},
+                  0,
+                  0});
+    tabView()->setCurrentWidget(m_userDefinedView);
+    if (QWidget* field = m_userDefinedView->controlFor(unreadable->metaKey)) {
+        m_userDefinedView->ensureWidgetVisible(field);
+        field->setFocus();
+    }
+    return false;
 }
 
 CBImageView* CBComicEditWindow::well(int tag) const
@@ -888,14 +925,62 @@ void CBComicEditWindow::openEditLookup(int tag)
         if ((box = qobject_cast<QComboBox*>(control(button->fieldKey))))
             preselected = box->currentText();
     }
-    const PickListFieldValue named =
-        box ? pickListFieldValue(m_context, hostMetadata(), button->fieldKey, preselected)
-            : PickListFieldValue();
-    m_settings.openPickList(button ? button->listName : QString(""), preselected);
-    // The manager may have renamed, added or deleted values: the fields offer them as they are.
+    runPickListManager(button ? button->listName : QString(""), preselected, true);
+}
+
+void CBComicEditWindow::runPickListManager(const QString& list, const QString& value,
+                                           bool holdUserDefined)
+{
+    if (!m_settings.openPickList)
+        return;
+    // The values the pick-list fields show, by identity.
+    struct Shown {
+        QComboBox* box;
+        QString text;
+        PickListFieldValue named;
+    };
+    std::vector<Shown> shown;
+    for (const FieldTable::Entry& entry : FieldTable::comic()) {
+        if (entry.row.control != FieldControl::ComboBox || entry.row.save != SaveRule::Text)
+            continue;
+        if (auto* box = qobject_cast<QComboBox*>(control(entry.row.key))) {
+            const QString text = box->currentText();
+            shown.push_back(
+                {box, text, pickListFieldValue(m_context, hostMetadata(), entry.row.key, text)});
+        }
+    }
+    // The genres' and tags' checks and the checkbox lists hold the values themselves.
+    const PickListChecks::CheckStates genres =
+        m_genres ? m_genres->checkStates() : PickListChecks::CheckStates();
+    const PickListChecks::CheckStates tags =
+        m_tags ? m_tags->checkStates() : PickListChecks::CheckStates();
+    const model::ObjectList items = m_genres ? m_genres->items() : model::ObjectList();
+    endPickLists();
+    std::optional<userfields::CBUserDefinedTabView::PickListHold> userDefined;
+    if (holdUserDefined)
+        userDefined = m_userDefinedView->holdPickLists();
+
+    m_settings.openPickList(list, value);
+
+    if (userDefined)
+        m_userDefinedView->resumePickLists(*userDefined);
+    for (const auto& [checks, view, states] :
+         {std::tuple{m_genres.get(), m_genresView, &genres},
+          std::tuple{m_tags.get(), m_tagsView, &tags}}) {
+        if (!checks || items.isEmpty())
+            continue;
+        checks->begin(items);
+        checks->restoreChecks(*states);
+        view->setChecks(checks, items.size() > 1);
+    }
+    // The fields offer the values as they are now and show a renamed value by its new name and
+    // a deleted one not at all.
     fillPickLists();
-    if (box)
-        box->setEditText(pickListFieldTextAfter(m_context, named, preselected));
+    for (const Shown& field : shown) {
+        const QString now = pickListFieldTextAfter(m_context, field.named, field.text);
+        if (field.box->currentText() != now)
+            field.box->setEditText(now);
+    }
 }
 
 void CBComicEditWindow::moveStory(bool up)

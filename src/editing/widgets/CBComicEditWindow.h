@@ -169,6 +169,7 @@ protected:
     void endView() override;
     void loadViewFromItem() override;
     void loadItemFromView() override;
+    bool otherControlsReadable() override;
 
 private:
     void buildFields();
@@ -183,6 +184,11 @@ private:
     void buildGenresTab();
     void buildUserDefinedTab();
     void endPickLists();
+    // Runs the pick-list manager on `list` with `value` chosen. The manager may rename or delete
+    // any value of any list: the window lets go of the values it holds first and shows them
+    // afterwards as they are, so that OK brings no deleted value back. The user-defined tab
+    // holds its own when its list button runs the manager.
+    void runPickListManager(const QString& list, const QString& value, bool holdUserDefined);
     void refreshLinks();
     ProxyRows& links(bool web) const;
     model::CBProxyItem* selectedLink(bool web) const;

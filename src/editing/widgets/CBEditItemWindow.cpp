@@ -444,7 +444,8 @@ void CBEditItemWindow::commitWindow()
 {
     // The half-typed field first, so that its text is what the items get.
     commitEdits();
-    if (!m_session.isGoingToEnd() && m_session.isEditing() && !fieldsReadable())
+    if (!m_session.isGoingToEnd() && m_session.isEditing() &&
+        (!fieldsReadable() || !otherControlsReadable()))
         return;
     if (!m_session.commit())
         return;
@@ -475,7 +476,7 @@ void CBEditItemWindow::moveBy(int step)
 {
     // The half-typed field first, so that its text is saved with the item it was typed for.
     commitEdits();
-    if (m_session.isEditing() && !fieldsReadable())
+    if (m_session.isEditing() && (!fieldsReadable() || !otherControlsReadable()))
         return;
     QPushButton* pressed = step > 0 ? m_next : m_previous;
     const bool hadFocus = pressed->hasFocus();

@@ -109,6 +109,10 @@ protected:
     virtual void loadViewFromItem();
     // Writes every field into the items.
     virtual void loadItemFromView();
+    // False, after telling the user and showing the control, when a control the product window
+    // adds beyond the fields holds text that cannot be stored; checked with the fields before
+    // the items are written.
+    virtual bool otherControlsReadable() { return true; }
 
     // The row's value of every edited item.
     QList<model::Value> valuesOf(const QString& key) const;

@@ -324,9 +324,9 @@ void CBComic::setFieldDefaults(const CBApplicationDelegate& metadata)
     if (quantity.isValid())
         setValueForKey(u"Quantity", Value(Value::fromVariant(quantity).toInt()));
     const QVariant price = setting(QStringLiteral("kPreferencesQuickFillPurchasePrice"));
+    // The price as the user typed it: through a float 3.99 would be stored as 3.99000000953674.
     if (price.isValid())
-        setValueForKey(u"PurchasePrice",
-                       Value(double(float(Value::fromVariant(price).toDouble()))));
+        setValueForKey(u"PurchasePrice", Value(Value::fromVariant(price).toDouble()));
 }
 
 void CBComic::setIssueExtension(const QString& extension)

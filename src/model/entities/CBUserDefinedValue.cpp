@@ -10,6 +10,7 @@
 #include "model/entities/UserDefinedFields.h"
 
 #include <QDate>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -236,13 +237,9 @@ QString CBUserDefinedValue::decimalToStoredText(const Value& number)
     const double d = number.toDouble();
     if (!std::isfinite(d))
         return QString("");
-    QString text = QString::number(d, 'f', 3);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
+    // The shortest text that reads back as the same number: 3.14159 stays 3.14159, where a fixed
+    // number of places would round what the user typed.
+    const QString text = QString::number(d, 'f', QLocale::FloatingPointShortest);
     return text == u"-0" ? QStringLiteral("0") : text;
 }
 

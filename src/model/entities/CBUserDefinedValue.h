@@ -113,8 +113,8 @@ public:
     bool loadValueFromXMLNode(const XmlNode& node, CBItem& item,
                               UserDefinedFields::ElementSource source);
 
-    // The stored form of a decimal number: any finite number, up to three decimals, "." as the
-    // separator and no grouping; "" for anything else.
+    // The stored form of a decimal number: any finite number with every decimal it has, "." as
+    // the separator and no grouping or exponent; "" for anything else.
     static QString decimalToStoredText(const Value& number);
 
 private:

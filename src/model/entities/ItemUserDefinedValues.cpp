@@ -198,6 +198,14 @@ void ItemUserDefinedValues::removeUserDefinedValuesFromFieldList(const QStringLi
     save();
 }
 
+void ItemUserDefinedValues::dropEmptyValueForMetaKey(const QString& metaKey)
+{
+    ensureLoaded();
+    std::erase_if(m_values, [&](const ValuePtr& v) {
+        return v->fieldMetaKey() == metaKey && v->strValue().isEmpty();
+    });
+}
+
 // --- Pick-list values ----------------------------------------------------------------------------
 
 std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const QString& metaKey)

@@ -62,6 +62,10 @@ public:
                                                         const QString& fieldName, int fieldType,
                                                         const QString& tableViewTypes);
     void removeUserDefinedValuesFromFieldList(const QStringList& metaKeys);
+    // Drops the item's own value of the field when it holds nothing (its last pick-list value
+    // was deleted), so that no empty element is stored for it; not saved here, sections keep
+    // theirs.
+    void dropEmptyValueForMetaKey(const QString& metaKey);
 
     // --- Pick-list values -----------------------------------------------------------------------
     // The pick-list values of the item's value; nothing when it has none or it is empty.

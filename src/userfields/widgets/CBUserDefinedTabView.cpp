@@ -149,15 +149,11 @@ void CBUserDefinedTabView::createGroup(const UDFGroupState& state)
             if (!m_controller.findUserDefinedControlByTag(tag))
                 return;
             const Group* g = groupFor(metaKey);
-            emit openPickList(metaKey, g && g->combo ? g->combo->currentText() : QString());
-            // The manager runs modally: its changes to the list show now.
-            if ((g = groupFor(metaKey)) && g->combo) {
-                const QString current = g->combo->currentText();
-                g->combo->clear();
-                g->combo->addItems(m_controller.pickListNames(metaKey));
-                setComboText(g->combo, current);
-            }
-            m_controller.refreshCheckboxList(tag);
+            const QString current = g && g->combo ? g->combo->currentText() : QString();
+            // The manager runs modally: its changes to the lists show when it is done.
+            const PickListHold hold = holdPickLists();
+            emit openPickList(metaKey, current);
+            resumePickLists(hold);
         });
         return button;
     };
@@ -408,6 +404,35 @@ void CBUserDefinedTabView::readStates()
         default:
             break;
         }
+    }
+}
+
+CBUserDefinedTabView::PickListHold CBUserDefinedTabView::holdPickLists()
+{
+    PickListHold hold;
+    const auto& states = m_controller.groups();
+    for (size_t i = 0; i < states.size() && i < m_groups.size(); ++i) {
+        if (states[i].field.fieldType != PickList || !m_groups[i].combo)
+            continue;
+        const QString& metaKey = states[i].field.metaKey;
+        const QString text = m_groups[i].combo->currentText();
+        hold.combos.push_back({metaKey, text, m_controller.pickListValueID(metaKey, text)});
+    }
+    hold.checks = m_controller.takeCheckboxLists();
+    return hold;
+}
+
+void CBUserDefinedTabView::resumePickLists(const PickListHold& hold)
+{
+    m_controller.restoreCheckboxLists(hold.checks);
+    for (const PickListHold::Shown& shown : hold.combos) {
+        const Group* group = groupFor(shown.metaKey);
+        if (!group || !group->combo)
+            continue;
+        group->combo->clear();
+        group->combo->addItems(m_controller.pickListNames(shown.metaKey));
+        setComboText(group->combo,
+                     m_controller.pickListNameAfter(shown.metaKey, shown.id, shown.text));
     }
 }
 

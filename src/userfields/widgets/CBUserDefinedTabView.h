@@ -62,6 +62,23 @@ public:
     void readStates();
 
     const std::vector<Group>& groups() const { return m_groups; }
+
+    // What the tab holds of pick-list values while the pick-list manager runs: the manager may
+    // rename or delete any of them, and a deleted value must not come back with the next save.
+    struct PickListHold {
+        CheckboxListStates checks;
+        struct Shown {
+            QString metaKey;
+            QString text;
+            std::optional<qint64> id; // the value the text named, when it named one
+        };
+        std::vector<Shown> combos;
+    };
+    // Lets go of every checkbox list's proxies and notes each pick list's value.
+    PickListHold holdPickLists();
+    // Makes the checkbox lists again with their checks, and shows each pick list's value under
+    // its name now, or nothing when the value was deleted.
+    void resumePickLists(const PickListHold& hold);
     QWidget* documentView() const { return m_document; }
     // The main control of a field; nullptr when the tab has none.
     QWidget* controlFor(const QString& metaKey) const;

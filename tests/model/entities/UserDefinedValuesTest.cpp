@@ -290,7 +290,7 @@ TEST_F(UserDefinedValuesTest, ValuesByType)
     const Row rows[] = {
         {3, u"-2.5"_s, "-2.5", "-2.5"}, // any finite decimal is kept
         {3, u"0"_s, "0", "0"},
-        {3, u"12.3456"_s, "12.346", "12.346"},
+        {3, u"12.3456"_s, "12.3456", "12.3456"}, // every decimal typed is kept
         {3, u"abc"_s, "", ""},
         {2, u"12abc"_s, "12", "12"},
         {4, u"yes"_s, "1", "1"},

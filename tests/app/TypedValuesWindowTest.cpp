@@ -1,0 +1,584 @@
+// What the comic edit window stores of what the collector types, over a rich collection opened in
+// its document window: prices and decimals reach the store exactly as typed; a whole number or a
+// date that is none is refused with a message while the store keeps its value, in Edit Comic and
+// in Edit Multiple Comics alike; and a pick-list value deleted from the manager that the window's
+// "…" button opens stays deleted when the window is saved, leaving no empty value behind.
+
+#include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/WindowCommands.h"
+#include "document/CBComicDocument.h"
+#include "document/DatabasePackage.h"
+#include "document/UserDefaults.h"
+#include "editing/QuickFillEditor.h"
+#include "editing/widgets/CBClearableTextField.h"
+#include "editing/widgets/CBQuickFillWindowController.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBPickListChecksView.h"
+#include "foundation/Scrambler.h"
+#include "mainwindow/list/SelectionController.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
+#include "model/entities/CBComic.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserDefinedFields.h"
+#include "model/store/Context.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "registry/UserDefinedFieldRegistry.h"
+#include "support/collection/RichCollection.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
+#include "userfields/widgets/LookupItemList.h"
+#include "userfields/widgets/PickListPanel.h"
+#include "userfields/widgets/UDFClearableLineEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+
+class TypedValuesWindowTest : public DocumentWindowFixture
+{
+public:
+    // Types `text` over the field's text, as a user does after a triple click.
+    static void typeInto(CBComicEditWindow& edit, QLineEdit* field, const QString& text)
+    {
+        ASSERT_NE(field, nullptr);
+        showTab(edit, field);
+        field->setFocus();
+        // Delete in an empty field of several comics would clear the field in all of them.
+        if (!field->text().isEmpty()) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+        }
+        if (!text.isEmpty())
+            QTest::keyClicks(field, text);
+    }
+    static void showTab(CBComicEditWindow& edit, QWidget* inside)
+    {
+        for (QWidget* page = inside; page; page = page->parentWidget())
+            if (const int index = edit.tabView()->indexOf(page); index >= 0)
+                edit.tabView()->setCurrentIndex(index);
+        QApplication::processEvents();
+    }
+
+protected:
+    void SetUp() override
+    {
+        document::PackageError error;
+        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+        test::generateRichCollection(*session.document(), test::RichCollectionSize{12});
+        session.closeDocument();
+        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
+        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
+        openPackage(1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
+            30000));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    model::Context& context() const { return *session.context(); }
+    model::SqliteDatabase& store() const { return context().store().mainConnection(); }
+
+    QString metaKey(const QString& fieldName) const
+    {
+        const auto* registry = model::UserDefinedFields::registryOf(&context());
+        const auto field = registry ? registry->findUserDefinedFieldByFieldName(fieldName)
+                                    : std::nullopt;
+        return field ? field->metaKey : QString();
+    }
+
+    // The comics the list shows, in its order, once it shows them after the last save.
+    QList<model::CBComic*> listedComics() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 1; }));
+        QList<model::CBComic*> comics;
+        for (int row = 0; row < listModel().rowCount(); ++row)
+            if (auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
+                comics.append(comic);
+        return comics;
+    }
+
+    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
+    {
+        for (QAction* top : window()->menuBar()->actions()) {
+            if (!top->menu() || top->text().remove(u'&') != menuTitle)
+                continue;
+            emit top->menu()->aboutToShow();
+            for (QAction* item : top->menu()->actions())
+                if (item->text().remove(u'&') == itemText)
+                    return item;
+        }
+        return nullptr;
+    }
+
+    CBComicEditWindow* editWindow() const
+    {
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        return sheet ? sheet->window() : nullptr;
+    }
+
+    // Selects the comics in the list and opens Edit Comic... or Edit Multiple Comics... on them.
+    CBComicEditWindow* edit(const QList<model::CBComic*>& comics)
+    {
+        model::ObjectList objects;
+        for (model::CBComic* comic : comics)
+            objects.append(comic);
+        const QString title =
+            comics.size() == 1 ? u"Edit Comic..."_s : u"Edit Multiple Comics..."_s;
+        // The list chooses again what it showed after the last save, on a later turn; the
+        // menus follow the selection once its turn ends, and when the menu opens.
+        QAction* command = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (lists().selection().selectedCount() != comics.size())
+                    lists().selection().setSelectedObjects(objects);
+                command = menuItem(u"Edit"_s, title);
+                return command && command->isEnabled();
+            },
+            2000))
+            << lists().selection().selectedCount();
+        if (!command || !command->isEnabled())
+            return nullptr;
+        command->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+        return editWindow();
+    }
+
+    const userfields::CBUserDefinedTabView::Group* group(CBComicEditWindow& edit,
+                                                         const QString& fieldName) const
+    {
+        return edit.userDefinedTab()->groupFor(metaKey(fieldName));
+    }
+
+    // --- The store, read with SQL ---------------------------------------------------------------
+    QString storedText(const char* sql, qint64 comicID) const
+    {
+        model::SqliteStatement statement(store(), QString::fromLatin1(sql));
+        statement.bind(1, comicID);
+        return statement.step() ? statement.text(0) : u"<no row>"_s;
+    }
+    // The comic's stored user values, as text.
+    QString storedUserValues(qint64 comicID) const
+    {
+        return unzippedString(
+            storedText("SELECT userDefinedValuesXML FROM comic WHERE UniqueID = ?", comicID));
+    }
+    // The elements of the comic's stored values that belong to the field.
+    QStringList storedElements(qint64 comicID, const QString& fieldName) const
+    {
+        static const QRegularExpression element(u"<userdefinedvalue>.*?</userdefinedvalue>"_s);
+        QStringList found;
+        const QString key = metaKey(fieldName);
+        for (const auto& match : element.globalMatch(storedUserValues(comicID)))
+            if (match.captured().contains(key))
+                found.append(match.captured());
+        return found;
+    }
+    // The text of the field's one stored value element; empty when there is none.
+    QString storedValue(qint64 comicID, const QString& fieldName) const
+    {
+        static const QRegularExpression value(u"<value[^>]*>(.*?)</value>"_s);
+        const QStringList elements = storedElements(comicID, fieldName);
+        EXPECT_LE(elements.size(), 1) << fieldName.toStdString();
+        return elements.isEmpty() ? QString() : value.match(elements.first()).captured(1);
+    }
+    qint64 count(const char* sql, const QString& name) const
+    {
+        model::SqliteStatement statement(store(), QString::fromLatin1(sql));
+        statement.bind(1, name);
+        return statement.step() ? statement.int64(0) : -1;
+    }
+};
+
+// --- Prices and decimals ------------------------------------------------------------------------
+
+TEST_F(TypedValuesWindowTest, PricesAndDecimalsReachTheStoreAsTyped)
+{
+    struct Case {
+        const char* price;
+        double number;
+        const char* decimal; // typed into the decimal user field "Grade"
+    };
+    const Case cases[] = {{"3.99", 3.99, "3.14159"}, {"0.1", 0.1, "0.1"},
+                          {"12.345", 12.345, "12.345"}};
+    const QList<model::CBComic*> comics = listedComics();
+    ASSERT_GE(comics.size(), 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        model::CBComic* comic = comics.first();
+        const qint64 id = comic->uniqueID();
+        CBComicEditWindow* window = edit({comic});
+        ASSERT_NE(window, nullptr);
+        typeInto(*window, qobject_cast<QLineEdit*>(window->control(u"PurchasePrice"_s)),
+                 QString::fromLatin1(c.price));
+        typeInto(*window, group(*window, u"Grade"_s)->line, QString::fromLatin1(c.decimal));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+        model::SqliteStatement exact(store(),
+                                     u"SELECT PurchasePrice = ?, CAST(PurchasePrice AS TEXT) "
+                                     "FROM comic WHERE UniqueID = ?"_s);
+        exact.bind(1, c.number);
+        exact.bind(2, id);
+        ASSERT_TRUE(exact.step());
+        EXPECT_EQ(exact.int64(0), 1) << exact.text(1).toStdString();
+        EXPECT_EQ(exact.text(1), QString::fromLatin1(c.price));
+        EXPECT_EQ(storedValue(id, u"Grade"_s), QString::fromLatin1(c.decimal));
+
+        // The window shows the price as typed, and OK without a change keeps both values.
+        window = edit({comic});
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(qobject_cast<QLineEdit*>(window->control(u"PurchasePrice"_s))->text(),
+                  QString::fromLatin1(c.price));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        EXPECT_EQ(storedText("SELECT CAST(PurchasePrice AS TEXT) FROM comic WHERE UniqueID = ?",
+                             id),
+                  QString::fromLatin1(c.price));
+        EXPECT_EQ(storedValue(id, u"Grade"_s), QString::fromLatin1(c.decimal));
+    }
+
+    // Edit Multiple: every comic gets the decimal as typed.
+    CBComicEditWindow* window = edit({comics[1], comics[2]});
+    ASSERT_NE(window, nullptr);
+    typeInto(*window, group(*window, u"Grade"_s)->line, u"2.71828"_s);
+    typeInto(*window, qobject_cast<QLineEdit*>(window->control(u"PurchasePrice"_s)), u"0.1"_s);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr);
+    for (model::CBComic* comic : {comics[1], comics[2]}) {
+        EXPECT_EQ(storedValue(comic->uniqueID(), u"Grade"_s), u"2.71828"_s);
+        EXPECT_EQ(storedText("SELECT CAST(PurchasePrice AS TEXT) FROM comic WHERE UniqueID = ?",
+                             comic->uniqueID()),
+                  u"0.1"_s);
+    }
+}
+
+// The price typed into the Quick Fill sheet is the purchase price of the comics added next; one
+// added by hand and saved with OK has it as typed.
+TEST_F(TypedValuesWindowTest, TheQuickFillPriceReachesTheStoreAsTyped)
+{
+    {
+        // The sheet over the user's settings, as the add window shows it.
+        QuickFillEditor editor(
+            defaults, [] { return QStringList(); }, [](const QString&) {});
+        CBQuickFillWindowController sheet(editor, window());
+        sheet.show();
+        sheet.priceField()->setFocus();
+        QTest::keyClicks(sheet.priceField(), u"3.99"_s);
+        emit sheet.priceField()->editingFinished();
+        sheet.commitWindow();
+    }
+    QAction* add = parts.commands->menuBar().actionFor(u"addManually"_s);
+    ASSERT_NE(add, nullptr);
+    add->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));
+    CBComicEditWindow* window = editWindow();
+    const QString title = u"Bought at the Fair"_s;
+    window->titleField()->setFocus();
+    QTest::keyClicks(window->titleField(), title);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr);
+    model::SqliteStatement stored(store(), u"SELECT PurchasePrice = ?, CAST(PurchasePrice AS "
+                                           "TEXT) FROM comic WHERE Title = ?"_s);
+    stored.bind(1, 3.99);
+    stored.bind(2, title);
+    ASSERT_TRUE(stored.step());
+    EXPECT_EQ(stored.int64(0), 1) << stored.text(1).toStdString();
+    EXPECT_EQ(stored.text(1), u"3.99"_s);
+}
+
+// --- Whole numbers and dates ---------------------------------------------------------------------
+
+// Where a case types its text: the whole-number field, or the date's boxes split in the user's
+// date order, or the date's year box as one text.
+enum class Into { WholeNumber, DateBoxes, YearBox };
+
+struct TypedCase {
+    Into into;
+    const char* locale; // the user's language, which orders the date's parts
+    const char* typed;
+    const char* stored; // nullptr: refused, the store keeps what it had
+};
+
+// Types the case into the open window.
+void typeCase(CBComicEditWindow& window, const userfields::CBUserDefinedTabView::Group& group,
+              const TypedCase& c)
+{
+    const QString typed = QString::fromLatin1(c.typed);
+    if (c.into == Into::WholeNumber || c.into == Into::YearBox) {
+        TypedValuesWindowTest::typeInto(window, group.line ? static_cast<QLineEdit*>(group.line) : group.combo->lineEdit(),
+                                        typed);
+        return;
+    }
+    // The parts in the order the user's short date writes them.
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    QList<std::pair<qsizetype, QComboBox*>> order{{format.indexOf(u'd'), group.day},
+                                                  {format.indexOf(u'M'), group.month},
+                                                  {format.indexOf(u'y'), group.combo}};
+    std::sort(order.begin(), order.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QStringList parts = typed.split(u'/');
+    ASSERT_EQ(parts.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        TypedValuesWindowTest::typeInto(window, order[i].second->lineEdit(), parts[i]);
+}
+
+TEST_F(TypedValuesWindowTest, WholeNumbersAndDatesAreStoredOrRefusedWithTheOldValueKept)
+{
+    const TypedCase cases[] = {
+        {Into::WholeNumber, "en_GB", "abc12", nullptr},
+        {Into::WholeNumber, "en_GB", "12abc", nullptr},
+        {Into::WholeNumber, "en_GB", " 42 ", "42"},
+        {Into::DateBoxes, "en_GB", "31/2/1990", nullptr},
+        {Into::DateBoxes, "en_GB", "29/2/2000", "29-2-2000"},
+        {Into::DateBoxes, "en_US", "2/29/1999", nullptr},
+        {Into::YearBox, "en_GB", "31/2/1990", nullptr},
+    };
+    // The comics that hold a value of every user-defined field.
+    QList<model::CBComic*> comics;
+    for (model::CBComic* comic : listedComics())
+        if (!storedValue(comic->uniqueID(), u"Copies Printed"_s).isEmpty())
+            comics.append(comic);
+    ASSERT_GE(comics.size(), 3);
+    // One comic, then two at once.
+    const QList<QList<model::CBComic*>> runs{{comics[0]}, {comics[1], comics[2]}};
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString fieldName =
+            c.into == Into::WholeNumber ? u"Copies Printed"_s : u"Graded On"_s;
+        for (const QList<model::CBComic*>& run : runs) {
+            SCOPED_TRACE(run.size() == 1 ? "Edit Comic" : "Edit Multiple Comics");
+            QStringList before;
+            for (model::CBComic* comic : run)
+                before.append(storedValue(comic->uniqueID(), fieldName));
+            ASSERT_FALSE(before.first().isEmpty()) << "the collection holds a value";
+            const qsizetype asked = alerts.asked().size();
+            CBComicEditWindow* window = edit(run);
+            ASSERT_NE(window, nullptr);
+            const auto* field = group(*window, fieldName);
+            ASSERT_NE(field, nullptr);
+            typeCase(*window, *field, c);
+            if (!c.stored)
+                alerts.answerNext(0); // "OK"
+            QTest::mouseClick(window->okButton(), Qt::LeftButton);
+
+            if (c.stored) {
+                EXPECT_EQ(editWindow(), nullptr) << "OK ends the edit";
+                EXPECT_EQ(alerts.asked().size(), asked);
+                for (model::CBComic* comic : run)
+                    EXPECT_EQ(storedValue(comic->uniqueID(), fieldName),
+                              QString::fromLatin1(c.stored));
+                continue;
+            }
+            ASSERT_EQ(alerts.asked().size(), asked + 1) << "the user is told";
+            const AlertQuestion& told = alerts.asked().last();
+            EXPECT_EQ(told.title, u"Invalid Value"_s);
+            EXPECT_TRUE(told.message.contains(QString::fromLatin1(c.typed).trimmed()))
+                << told.message.toStdString();
+            EXPECT_TRUE(told.informativeText.contains(fieldName))
+                << told.informativeText.toStdString();
+            ASSERT_EQ(editWindow(), window) << "the edit stays open";
+            EXPECT_EQ(window->tabView()->currentWidget(), window->userDefinedTab());
+            QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+            ASSERT_EQ(editWindow(), nullptr);
+            for (qsizetype i = 0; i < run.size(); ++i)
+                EXPECT_EQ(storedValue(run[i]->uniqueID(), fieldName), before[i]);
+        }
+    }
+}
+
+// --- Pick-list values deleted from the window's manager ------------------------------------------
+
+struct DeletedValueCase {
+    const char* list;  // the list's name in the manager
+    const char* value; // the value deleted
+    bool userDefined;
+    bool inStory; // the comic edited holds it in a story rather than itself
+};
+
+class DeletedValueTest : public TypedValuesWindowTest
+{
+protected:
+    void deleteFromTheWindowsManager(const DeletedValueCase& c);
+
+    // The names the window offers or shows for the list.
+    QStringList shownNames(CBComicEditWindow& window, const DeletedValueCase& c) const
+    {
+        QStringList names;
+        if (!c.userDefined) {
+            QListWidget* list = window.genresView()->list();
+            for (int row = 0; row < list->count(); ++row)
+                names.append(list->item(row)->text());
+            return names;
+        }
+        const auto* g = group(window, QString::fromLatin1(c.list));
+        if (g->combo) {
+            for (int i = 0; i < g->combo->count(); ++i)
+                names.append(g->combo->itemText(i));
+            names.append(g->combo->currentText());
+        }
+        if (g->table)
+            for (int row = 0; row < g->table->rowCount(); ++row)
+                names.append(g->table->item(row, 1)->text());
+        return names;
+    }
+    QAbstractButton* listButton(CBComicEditWindow& window, const DeletedValueCase& c) const
+    {
+        if (!c.userDefined)
+            return window.findChild<QToolButton*>(u"pickListButton11"_s);
+        return group(window, QString::fromLatin1(c.list))->listButton;
+    }
+    // The value's stored name in the store, counted.
+    qint64 storedCount(const DeletedValueCase& c) const
+    {
+        if (!c.userDefined)
+            return count("SELECT count(*) FROM lookup_value WHERE entity = 'Genre' AND "
+                         "DisplayName = ?",
+                         QString::fromLatin1(c.value));
+        model::SqliteStatement statement(
+            store(), u"SELECT count(*) FROM person WHERE DisplayName = ? AND FieldMetaKey = ?"_s);
+        statement.bind(1, QString::fromLatin1(c.value));
+        statement.bind(2, metaKey(QString::fromLatin1(c.list)));
+        return statement.step() ? statement.int64(0) : -1;
+    }
+};
+
+// Opens the edit window on a comic holding the value, deletes the value in the manager its "…"
+// button opens, and saves the comic with OK.
+void DeletedValueTest::deleteFromTheWindowsManager(const DeletedValueCase& c)
+{
+    const QString valueName = QString::fromLatin1(c.value);
+    const QString images = session.document()->package().imagesPath();
+    // The value shows a picture of its own, as the pick-list manager's image field sets it.
+    QString image;
+    for (model::Object* object : context().fetch({c.userDefined ? u"UserDefinedLookupItem"_s
+                                                                : u"Genre"_s})
+                                     .objects) {
+        if (object->valueForKey(u"DisplayName").toString() != valueName)
+            continue;
+        if (c.userDefined) {
+            const QString file = valueName.toLower().replace(u' ', u'_') + u"_image.jpg"_s;
+            QFile::copy(QDir(images).filePath(u"list_genre_image.jpg"_s),
+                        QDir(images).filePath(file));
+            object->setValueForKey(u"Image", model::Value(file));
+        }
+        const QString named = object->valueForKey(u"Image").toString();
+        ASSERT_FALSE(named.isEmpty());
+        image = QDir(images).filePath(named);
+    }
+    ASSERT_TRUE(context().save());
+    ASSERT_TRUE(QFileInfo::exists(image)) << image.toStdString();
+    ASSERT_EQ(storedCount(c), 1);
+
+    // A comic that holds the value.
+    model::CBComic* holder = nullptr;
+    for (model::CBComic* comic : listedComics()) {
+        bool holds = false;
+        if (c.inStory) {
+            for (model::Reflectable* object : comic->valueForKey(u"Stories").toObjects()) {
+                auto* story = dynamic_cast<model::CBItem*>(object);
+                const model::CBUserDefinedValue* value =
+                    story ? story->userDefinedValues().getUserDefinedValueForMetaKey(
+                                metaKey(QString::fromLatin1(c.list)))
+                          : nullptr;
+                holds = holds || (value && value->stringValue().split(u';').contains(valueName));
+            }
+        } else if (c.userDefined) {
+            holds = storedUserValues(comic->uniqueID()).contains(u">%1<"_s.arg(valueName));
+        } else {
+            for (model::Reflectable* genre : comic->valueForKey(u"Genres").toObjects())
+                holds = holds || genre->valueForKey(u"DisplayName").toString() == valueName;
+        }
+        if (holds && !holder)
+            holder = comic;
+    }
+    ASSERT_NE(holder, nullptr);
+    const qint64 id = holder->uniqueID();
+    CBComicEditWindow* window = edit({holder});
+    ASSERT_NE(window, nullptr);
+    QAbstractButton* button = listButton(*window, c);
+    ASSERT_NE(button, nullptr);
+    showTab(*window, button);
+    ASSERT_TRUE(shownNames(*window, c).contains(valueName));
+
+    // The manager on the field's list: the value chosen, deleted ("Yes": it is in use), closed.
+    bool imageAfterDelete = false;
+    auto ran = test::onNextModal([&](QWidget& modal) {
+        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(manager, nullptr);
+        // A panel the manager opens on the field's value shortly after is closed first.
+        QTest::qWait(100);
+        if (manager->panel())
+            QTest::mouseClick(manager->panel()->cancelButton(), Qt::LeftButton);
+        QTableView* values = manager->mainTableView();
+        int row = -1;
+        for (int r = 0; r < values->model()->rowCount() && row < 0; ++r)
+            for (int column = 0; column < values->model()->columnCount(); ++column)
+                if (values->model()->index(r, column).data().toString() == valueName)
+                    row = r;
+        ASSERT_GE(row, 0);
+        values->clearSelection();
+        QTest::mouseClick(values->viewport(), Qt::LeftButton, {},
+                          values->visualRect(values->model()->index(row, 1)).center());
+        alerts.answerNext(1);
+        QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+        imageAfterDelete = QFileInfo::exists(image);
+        QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(storedCount(c), 0) << "the manager deleted it";
+    EXPECT_FALSE(shownNames(*window, c).contains(valueName)) << "the window let it go";
+
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr);
+    EXPECT_EQ(storedCount(c), 0) << "OK did not bring it back";
+    EXPECT_FALSE(storedUserValues(id).contains(valueName));
+    for (const char* fieldName : {"Box", "Variants"})
+        for (const QString& element : storedElements(id, QString::fromLatin1(fieldName)))
+            EXPECT_TRUE(element.contains(u"<value"_s)) << "an empty element: "
+                                                       << element.toStdString();
+    // The picture is left as the delete left it.
+    EXPECT_EQ(QFileInfo::exists(image), imageAfterDelete);
+    // Opened again, the comic shows nothing of it.
+    window = edit({holder});
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(shownNames(*window, c).contains(valueName));
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+}
+
+TEST_F(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
+{
+    const DeletedValueCase cases[] = {{"Genre", "Genre 1", false, false},
+                                      {"Box", "Box A", true, false},
+                                      {"Variants", "Gold", true, false},
+                                      {"Box", "Box D", true, true}};
+    for (const DeletedValueCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        deleteFromTheWindowsManager(c);
+    }
+}
+
+} // namespace
+} // namespace cv::app
