@@ -20,6 +20,9 @@ namespace
 
 using namespace Qt::StringLiterals;
 
+// The title of the comic the program adds after another process has read the store.
+const QString kMark = u"Saved after another process read the store"_s;
+
 // What the program says of a row's commands, and the database opened again after the kill.
 struct SavedState {
     test::ChildDriver& reopened;
@@ -38,7 +41,11 @@ struct SavedState {
     {
         return value(u"SELECT count(*) FROM comic WHERE Title = '%1'"_s.arg(title));
     }
-    std::string comics() const { return value(u"SELECT count(*) FROM comic"_s); }
+    // The comics but the one added last.
+    std::string comics() const
+    {
+        return value(u"SELECT count(*) FROM comic WHERE Title IS NOT '%1'"_s.arg(kMark));
+    }
     std::string noted(const QString& key) const { return notes.value(key).toStdString(); }
     int before() const { return comicsBefore.toInt(); }
 };
@@ -52,7 +59,6 @@ struct SaveRow {
 };
 
 constexpr int kTemplateComics = 60;
-const QString kMark = u"Saved after another process read the store"_s;
 
 const SaveRow kSaveRows[] = {
     {"Open", {}, [](const SavedState&) {}},
@@ -111,9 +117,10 @@ const SaveRow kSaveRows[] = {
                        saved.notes.value(u"first"_s))),
                    "1")
              << "the comic numbered first";
-         EXPECT_EQ(saved.value(u"SELECT max(\"Index\") FROM comic"_s),
+         EXPECT_EQ(saved.value(u"SELECT max(\"Index\") FROM comic WHERE Title IS NOT '%1'"_s.arg(
+                       kMark)),
                    saved.noted(u"highest"_s));
-         EXPECT_EQ(saved.value(u"SELECT count(DISTINCT \"Index\") FROM comic"_s), saved.comics())
+         EXPECT_EQ(saved.value(u"SELECT count(*) - count(DISTINCT \"Index\") FROM comic"_s), "0")
              << "numbers given twice";
      }},
     {"PickListMerge",
@@ -231,7 +238,7 @@ TEST_P(SavesSeenFromOutsideTest, EverySaveHoldsTheStoreAndSurvivesAKill)
         << "another process reads another count of comics than the program";
 
     // The program saves once more, and dies.
-    reply = program.run({u"edit"_s, kMark});
+    reply = program.run({u"add"_s, kMark});
     ASSERT_TRUE(reply.done) << reply.failure.toStdString();
     expectHeld(test::storeOf(package), u"the save that followed"_s);
     program.kill();

@@ -357,8 +357,9 @@ void AppDriver::typeOver(QWidget* field, const QString& text)
     auto* line = qobject_cast<QLineEdit*>(field);
     ASSERT_NE(line, nullptr) << "the field is no text field";
     line->setFocus();
+    // Typing replaces the selection. (Delete in an empty field of a multiple edit would mean
+    // "clear in every comic", and the next key only undoes that.)
     line->selectAll();
-    QTest::keyClick(line, Qt::Key_Delete);
     QTest::keyClicks(line, text);
 }
 
@@ -435,6 +436,7 @@ void AppDriver::editMany(const QStringList& arguments)
     const std::vector<model::CBCollectible*> chosen = selectFirstRows(arguments[1].toInt());
     if (failedFatally())
         return;
+    ASSERT_EQ(int(chosen.size()), arguments[1].toInt()) << "comics chosen";
     QAction* item = menuItem(QLatin1String(Actions::kEditItems));
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled()) << "Edit Multiple is disabled";
@@ -447,8 +449,8 @@ void AppDriver::editMany(const QStringList& arguments)
         },
         10000))
         << "no edit window opened";
-    typeOver(parts.commands->editSheet().sheet()->window()->control(u"SubTitle"_s),
-             arguments[0]);
+    CBComicEditWindow* edit = parts.commands->editSheet().sheet()->window();
+    typeOver(edit->control(u"SubTitle"_s), arguments[0]);
     finishEdit();
 }
 
