@@ -79,16 +79,22 @@ QString integrityCheck(const QString& path)
 
 int recordedSchemaVersion(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Through SQLite, which reads the file as it lies: the store may be open in this process,
+    // and a descriptor of our own on it would drop the process's locks on it when closed.
+    if (!QFileInfo(path).isFile())
         return -1;
-    const QByteArray header = file.read(kHeaderSize);
-    if (header.size() < kHeaderSize)
+    try {
+        const model::SqliteDatabase db(path, model::SqliteDatabase::Mode::Inspect);
+        const QByteArray header = db.readFile(0, kHeaderSize);
+        if (header.size() < kHeaderSize)
+            return -1;
+        quint32 version = 0;
+        for (int i = 0; i < 4; ++i)
+            version = (version << 8) | quint8(header[kUserVersionOffset + i]);
+        return int(version);
+    } catch (const model::SqliteError&) {
         return -1;
-    quint32 version = 0;
-    for (int i = 0; i < 4; ++i)
-        version = (version << 8) | quint8(header[kUserVersionOffset + i]);
-    return int(version);
+    }
 }
 
 } // namespace cv::document::StoreCopy

@@ -16,9 +16,9 @@ bool copyFile(const QString& source, const QString& target, QString* problem);
 // Reads the file as it is, leaving nothing beside it.
 QString integrityCheck(const QString& path);
 
-// The schema version a store file records in its header ("PRAGMA user_version"), read without
-// opening it; -1 when the file cannot be read. A journal beside the file is not looked at, so
-// the answer may be older than the truth, never newer.
+// The schema version a store file records in its header ("PRAGMA user_version"), read from the
+// header as it lies, through SQLite without a lock; -1 when the file cannot be read. A journal
+// beside the file is not looked at, so the answer may be older than the truth, never newer.
 int recordedSchemaVersion(const QString& path);
 
 } // namespace cv::document::StoreCopy

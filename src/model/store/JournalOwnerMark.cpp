@@ -2,11 +2,14 @@
 
 #include "foundation/AtomicWrite.h"
 #include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/WriteAheadJournal.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace cv::model
 {
@@ -16,6 +19,16 @@ namespace
 
 // A mark is a line or two of numbers; anything longer is not one of ours.
 constexpr qint64 kMaximumMarkSize = 256;
+
+// Whether the whole journal has reached the store file after the checkpoint `sql` (the file
+// itself is never read beside SQLite: closing a descriptor of our own on it would drop every lock
+// the process holds on it).
+bool foldedIn(SqliteDatabase& db, const char* sql)
+{
+    SqliteStatement checkpoint = db.prepare(QString::fromLatin1(sql));
+    return checkpoint.step() && checkpoint.int64(0) == 0 &&
+           checkpoint.int64(1) == checkpoint.int64(2);
+}
 
 } // namespace
 
@@ -42,10 +55,30 @@ std::optional<QList<quint32>> JournalOwnerMark::read(const QString& storePath)
     return owners;
 }
 
-bool JournalOwnerMark::journalBelongs(const QString& storePath, quint32 headerOwner)
+bool JournalOwnerMark::journalBelongs(const QString& storePath, quint32 headerOwner,
+                                      quint32 pageSize, qint64 pages)
 {
     const std::optional<QList<quint32>> owners = read(storePath);
-    return !owners || owners->contains(headerOwner);
+    // A mark made for another file: whatever lies beside this one was not written for it.
+    if (owners && !owners->contains(headerOwner))
+        return false;
+    const std::optional<WriteAheadJournal::Replay> replay =
+        WriteAheadJournal::read(storePath + QStringLiteral("-wal"));
+    // One that cannot be read is left to SQLite, whose open then says why.
+    if (!replay)
+        return true;
+    // Nothing SQLite would replay; or a journal of an older release, which wrote the store's
+    // first page only when the store grew: trusted on the mark, as then, when its pages fit
+    // this file (a round of the journal that did not grow the store ends within the file it was
+    // written for).
+    if (replay->headerOwners.isEmpty())
+        return replay->fits(pageSize, pages);
+    // Every commit since writes the first page, so each round of the journal shows the number
+    // of the store it was written into; another store's journal shows another number, also when
+    // that store was made from the same file as this one.
+    const QList<quint32> allowed = owners ? *owners : QList<quint32>{headerOwner};
+    return std::all_of(replay->headerOwners.begin(), replay->headerOwners.end(),
+                       [&](quint32 owner) { return allowed.contains(owner); });
 }
 
 bool JournalOwnerMark::setJournalAside(const QString& storePath)
@@ -77,12 +110,18 @@ std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString
         quint32 fresh = 0;
         while (fresh == 0 || fresh == old)
             fresh = QRandomGenerator::system()->generate();
-        if (!write(storePath, {old, fresh}))
+        // Numbers the mark still lists stay until the journal has been folded in: a journal
+        // replayed at this open may hold commits of a session whose stamp never settled.
+        QList<quint32> owners = read(storePath).value_or(QList<quint32>());
+        for (const quint32 owner : {old, fresh}) {
+            if (!owners.contains(owner))
+                owners.append(owner);
+        }
+        if (!write(storePath, owners))
             return std::nullopt;
         db.exec(
             QByteArray("PRAGMA application_id = " + QByteArray::number(qint32(fresh))).constData());
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        if (settle(storePath, fresh))
+        if (foldedIn(db, "PRAGMA wal_checkpoint(TRUNCATE)") && write(storePath, {fresh}))
             return std::nullopt;
         return fresh;
     } catch (const std::exception& e) {
@@ -91,18 +130,10 @@ std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString
     return std::nullopt;
 }
 
-bool JournalOwnerMark::settle(const QString& storePath, quint32 owner)
+bool JournalOwnerMark::settle(SqliteDatabase& db, const QString& storePath, quint32 owner)
 {
-    QFile store(storePath);
-    if (!store.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = store.read(72);
-    if (header.size() < 72)
-        return false;
-    quint32 inFile = 0;
-    for (int i = 68; i < 72; ++i)
-        inFile = (inFile << 8) | quint8(header[i]);
-    return inFile == owner && write(storePath, {owner});
+    // Once the journal has been folded in whole, the file's header holds the number stamped.
+    return foldedIn(db, "PRAGMA wal_checkpoint(PASSIVE)") && write(storePath, {owner});
 }
 
 } // namespace cv::model

@@ -15,8 +15,10 @@ class SqliteDatabase;
 // put by hand over a store that was killed would take in the killed session's pages.
 //
 // At each open the store's header gets a fresh owner number (the header's application id field)
-// and the file "<store>.owner" lists the numbers a journal written since may go with. A journal
-// beside a store whose number is not listed is another store's and is set aside.
+// and the file "<store>.owner" lists the numbers a journal written since may go with. Every
+// commit writes the header page, so a journal carries the number of the store it was written
+// for. A journal beside a store whose number is not listed, or one that carries a number the
+// mark does not list, is another store's and is set aside.
 class JournalOwnerMark
 {
 public:
@@ -27,9 +29,11 @@ public:
     // written by an older release, whose journal is trusted as before).
     static std::optional<QList<quint32>> read(const QString& storePath);
 
-    // Whether a journal beside the store may be replayed into it, given the owner number in the
-    // store file's own header (read without the journal).
-    static bool journalBelongs(const QString& storePath, quint32 headerOwner);
+    // Whether the journal beside the store may be replayed into it, given what the store file
+    // alone (without the journal) holds: the owner number in its header, its page size and its
+    // size in pages.
+    static bool journalBelongs(const QString& storePath, quint32 headerOwner, quint32 pageSize,
+                               qint64 pages);
 
     // Moves the journal aside as "<store>-wal.foreign-<time>" (its index goes), keeping it for
     // whoever wants to look at it. False when it could not be moved.
@@ -43,8 +47,9 @@ public:
     // leaves everything as it was.
     static std::optional<quint32> stamp(SqliteDatabase& db, const QString& storePath);
 
-    // Lists `owner` alone once the store file's header carries it; true when it does.
-    static bool settle(const QString& storePath, quint32 owner);
+    // Lists `owner` alone once the store file's header carries it, that is once a checkpoint
+    // through `db` has folded the whole journal into the file; true when it does.
+    static bool settle(SqliteDatabase& db, const QString& storePath, quint32 owner);
 
 private:
     static bool write(const QString& storePath, const QList<quint32>& owners);

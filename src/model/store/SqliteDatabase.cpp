@@ -8,6 +8,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -149,6 +150,40 @@ qint64 SqliteDatabase::scalar(const char* sql) const
     if (!statement.step())
         return 0;
     return statement.int64(0);
+}
+
+sqlite3_file* SqliteDatabase::mainFile() const
+{
+    sqlite3_file* file = nullptr;
+    const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK)
+        raise(rc);
+    if (!file || !file->pMethods)
+        throw SqliteError(SQLITE_CANTOPEN, m_path.toStdString() + ": the file is not open");
+    return file;
+}
+
+qint64 SqliteDatabase::fileSize() const
+{
+    sqlite3_file* file = mainFile();
+    sqlite3_int64 size = 0;
+    const int rc = file->pMethods->xFileSize(file, &size);
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, m_path.toStdString() + ": " + sqlite3_errstr(rc));
+    return size;
+}
+
+QByteArray SqliteDatabase::readFile(qint64 offset, qint64 size) const
+{
+    const qint64 available = std::max<qint64>(0, std::min(size, fileSize() - offset));
+    QByteArray bytes(available, Qt::Uninitialized);
+    if (available == 0)
+        return bytes;
+    sqlite3_file* file = mainFile();
+    const int rc = file->pMethods->xRead(file, bytes.data(), int(available), offset);
+    if (rc != SQLITE_OK)
+        throw SqliteError(rc, m_path.toStdString() + ": " + sqlite3_errstr(rc));
+    return bytes;
 }
 
 bool SqliteDatabase::backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep)

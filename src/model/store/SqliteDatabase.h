@@ -5,6 +5,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace cv::model
 {
@@ -54,6 +55,13 @@ public:
     // connections go on meanwhile and never restart it. False when a step said stop.
     bool backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep);
 
+    // The main file's bytes as they lie on disk, without any journal, read through the
+    // descriptor SQLite itself holds: a descriptor of our own on the file would, once closed,
+    // drop every lock the process holds on it (POSIX locks belong to the process and the file).
+    // Shorter than asked at the end of the file.
+    QByteArray readFile(qint64 offset, qint64 size) const;
+    qint64 fileSize() const;
+
     sqlite3* handle() const { return m_db; }
     QString path() const { return m_path; }
 
@@ -61,6 +69,7 @@ public:
 
 private:
     void close() noexcept;
+    sqlite3_file* mainFile() const;
 
     sqlite3* m_db = nullptr;
     QString m_path;

@@ -2,11 +2,14 @@
 
 #include "model/store/SqliteDatabase.h"
 
+#include <QByteArray>
+
 namespace cv::model
 {
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db, bool immediate)
     : m_db(db)
+    , m_writes(immediate)
 {
     // IMMEDIATE takes the write lock up front, so a save never fails half-way on a lock upgrade.
     m_db.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -25,6 +28,11 @@ SqliteTransaction::~SqliteTransaction()
 
 void SqliteTransaction::commit()
 {
+    if (m_writes) {
+        // Setting the owner number to itself: SQLite writes the header page whenever it is set.
+        const QByteArray owner = QByteArray::number(m_db.scalar("PRAGMA application_id"));
+        m_db.exec(QByteArray("PRAGMA application_id = " + owner).constData());
+    }
     m_db.exec("COMMIT");
     m_open = false;
 }

@@ -6,6 +6,8 @@ namespace cv::model
 class SqliteDatabase;
 
 // Rolls back unless committed: an exception between begin and commit leaves the file as it was.
+// A write (immediate) transaction also writes the file's header page with its commit, so that a
+// write-ahead journal shows in every round which store it was written for (JournalOwnerMark).
 class SqliteTransaction
 {
 public:
@@ -18,6 +20,7 @@ public:
 
 private:
     SqliteDatabase& m_db;
+    bool m_writes;
     bool m_open = true;
 };
 

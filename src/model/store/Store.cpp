@@ -186,7 +186,8 @@ void Store::confirmWritable()
         if (!m_ownerStamped) {
             m_ownerStamped = true;
             m_unsettledOwner = JournalOwnerMark::stamp(*openConnection(), m_path);
-        } else if (m_unsettledOwner && JournalOwnerMark::settle(m_path, *m_unsettledOwner)) {
+        } else if (m_unsettledOwner &&
+                   JournalOwnerMark::settle(*openConnection(), m_path, *m_unsettledOwner)) {
             m_unsettledOwner.reset();
         }
     } catch (const SqliteError&) {

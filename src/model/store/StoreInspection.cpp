@@ -4,19 +4,34 @@
 #include "model/store/Migration.h"
 #include "model/store/Schema.h"
 #include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/StoreError.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <exception>
 
 #include <unistd.h>
 
 namespace cv::model
 {
+
+// What the header of a file that may be opened tells.
+struct StoreHeader {
+    // The file is in WAL mode: opening it to write leaves its bytes as they are until something
+    // is written.
+    bool wal = false;
+    // The owner number a write-ahead journal beside it must go with (JournalOwnerMark).
+    quint32 owner = 0;
+    quint32 pageSize = 0;
+    qint64 pages = 0;
+};
 
 namespace
 {
@@ -36,34 +51,14 @@ quint32 bigEndian(const QByteArray& bytes, int offset, int size)
     return value;
 }
 
-// What the header of a file that may be opened tells.
-struct Header {
-    // The file is in WAL mode: opening it to write leaves its bytes as they are until something
-    // is written.
-    bool wal = false;
-    // The owner number a write-ahead journal beside it must go with (JournalOwnerMark).
-    quint32 owner = 0;
-};
-
-// Looks at the file's header without SQLite: a file that is not a database, or is shorter than
-// its own header says, is refused before anything opens it.
-Header checkHeader(const QString& path)
+// Looks at the file's header before SQLite reads a page of it: a file that is not a database, or
+// is shorter than its own header says, is refused before anything opens it to write. The bytes
+// come through the descriptor of `file`, a connection that reads the file as it lies.
+StoreHeader checkHeader(const SqliteDatabase& file, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        throw StoreError(StoreError::Kind::Missing,
-                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
-    if (!info.isFile())
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("\"%1\" is not a file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(StoreError::Kind::Failed,
-                         QStringLiteral("The database file \"%1\" cannot be read: %2")
-                             .arg(path, file.errorString()));
-    const QByteArray header = file.read(HeaderSize);
+    const QByteArray header = file.readFile(0, HeaderSize);
     const QByteArray magic(SqliteMagic, sizeof SqliteMagic); // with its terminating zero
-    const qint64 size = info.size();
+    const qint64 size = file.fileSize();
     if (size == 0 ||
         (header.size() < HeaderSize && (header.startsWith(magic) || magic.startsWith(header))))
         throw StoreError(StoreError::Kind::Truncated,
@@ -90,11 +85,67 @@ Header checkHeader(const QString& path)
         (countValid && !journalHoldsPages && qint64(pageCount) * pageSize > size))
         throw StoreError(StoreError::Kind::Truncated,
                          QStringLiteral("The database file \"%1\" is truncated.").arg(path));
-    return {header[18] == 2 && header[19] == 2, bigEndian(header, 68, 4)};
+    return {header[18] == 2 && header[19] == 2, bigEndian(header, 68, 4), pageSize,
+            size / pageSize};
+}
+
+// The file as it lies, without journals and without a lock: a connection that reads it is
+// closed the way SQLite closes its descriptors, which keeps the locks another connection of this
+// process holds on the file (a descriptor of our own would drop them when closed).
+std::unique_ptr<SqliteDatabase> openAsItLies(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("The database file \"%1\" does not exist.").arg(path));
+    if (!info.isFile())
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("\"%1\" is not a file.").arg(path));
+    try {
+        auto file = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::Inspect);
+        file->fileSize(); // a file that cannot be read says so here
+        return file;
+    } catch (const SqliteError& error) {
+        throw StoreError(StoreError::Kind::Failed,
+                         QStringLiteral("The database file \"%1\" cannot be read: %2")
+                             .arg(path, QString::fromStdString(error.what())));
+    }
+}
+
+// Copies the file as it lies to `target`, through the descriptor of `file`.
+bool copyAsItLies(const SqliteDatabase& file, const QString& target)
+{
+    constexpr qint64 chunk = 1024 * 1024;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 size = file.fileSize();
+    for (qint64 offset = 0; offset < size; offset += chunk) {
+        const QByteArray bytes = file.readFile(offset, chunk);
+        if (bytes.isEmpty() || out.write(bytes) != bytes.size())
+            return false;
+    }
+    return out.flush();
+}
+
+// A damaged store, as SQLite or the page check report it.
+bool isDamage(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError& error) {
+        return error.kind() == StoreError::Kind::Damaged;
+    } catch (const SqliteError& error) {
+        return error.primaryCode() == SQLITE_CORRUPT || error.primaryCode() == SQLITE_NOTADB;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool isHotJournal(const QString& path)
 {
+    // SQLite keeps no lock on a rollback journal, so a descriptor of our own on it takes none
+    // of the process's locks away.
     QFile journal(path);
     if (!journal.open(QIODevice::ReadOnly))
         return false;
@@ -115,8 +166,44 @@ bool deniesWriting(const QString& path)
 StoreInspection::StoreInspection(const QString& path, const Schema& schema,
                                  const Migrations& migrations, Pages pages)
 {
-    const Header header = checkHeader(path);
-    openReadOnly(path, header.owner);
+    m_db = openAsItLies(path);
+    const StoreHeader header = checkHeader(*m_db, path);
+    openReadOnly(path, header);
+    try {
+        inspect(path, schema, migrations, header.wal, pages);
+    } catch (...) {
+        // A journal that damages a sound store was not written for it (a copy put back by hand,
+        // a journal of an older release from another package): the store is taken as it is,
+        // and only a store that is damaged by itself is called damaged.
+        const std::exception_ptr failure = std::current_exception();
+        if (!m_replaysJournal || !isDamage(failure))
+            throw;
+        m_db.reset(); // closed before its folder goes
+        m_copyFolder.reset();
+        m_db = openAsItLies(path);
+        SqliteStatement check = m_db->prepare(QStringLiteral("PRAGMA integrity_check"));
+        if (!check.step() || check.text(0) != QLatin1String("ok"))
+            std::rethrow_exception(failure);
+        qWarning("StoreInspection: the journal beside %s damages the database; it is set aside",
+                 qPrintable(path));
+        m_replaysJournal = false;
+        m_foreignJournal = true;
+        inspect(path, schema, migrations, header.wal, Pages::CheckedHere);
+    }
+    // The store is taken as it is without another store's journal, which must not reach it.
+    if (m_foreignJournal) {
+        m_db.reset();
+        if (!JournalOwnerMark::setJournalAside(path))
+            throw StoreError(StoreError::Kind::Failed,
+                             QStringLiteral("The journal beside \"%1\" belongs to another "
+                                            "database and cannot be moved aside.")
+                                 .arg(path));
+    }
+}
+
+void StoreInspection::inspect(const QString& path, const Schema& schema,
+                              const Migrations& migrations, bool wal, Pages pages)
+{
     m_version = m_db->scalar("PRAGMA user_version");
     if (m_version > migrations.latestVersion())
         throw StoreError(
@@ -137,25 +224,17 @@ StoreInspection::StoreInspection(const QString& path, const Schema& schema,
                          QStringLiteral("The database file \"%1\" is empty: it holds no "
                                         "collection.")
                              .arg(path));
-    // Only an up-to-date WAL file read in place may be opened before its pages are checked:
-    // nothing writes to it until the check has passed, and a refused one stays as it was.
-    m_pagesLeftToCheck = pages == Pages::MayBeCheckedAlongside && header.wal && !m_copyFolder &&
-                         m_version == migrations.latestVersion();
+    // Only an up-to-date WAL file read in place, with no journal to replay, may be opened before
+    // its pages are checked: nothing writes to it until the check has passed, a refused one
+    // stays as it was, and a journal that would damage it is still found here and set aside.
+    m_pagesLeftToCheck = pages == Pages::MayBeCheckedAlongside && wal && !m_replaysJournal &&
+                         !m_copyFolder && m_version == migrations.latestVersion();
     if (!m_pagesLeftToCheck)
         checkPages(*m_db, path);
     // A store that needs no update must have our tables now; an older one is checked once
     // its update has run.
     if (m_version == migrations.latestVersion())
         schema.verify(*m_db);
-    // The store is taken as it is without another store's journal, which must not reach it.
-    if (m_foreignJournal) {
-        m_db.reset();
-        if (!JournalOwnerMark::setJournalAside(path))
-            throw StoreError(StoreError::Kind::Failed,
-                             QStringLiteral("The journal beside \"%1\" belongs to another "
-                                            "database and cannot be moved aside.")
-                                 .arg(path));
-    }
 }
 
 void StoreInspection::checkPages(const SqliteDatabase& db, const QString& path)
@@ -171,33 +250,33 @@ StoreInspection::~StoreInspection()
     m_db.reset(); // closed before its folder goes
 }
 
-void StoreInspection::openReadOnly(const QString& path, quint32 headerOwner)
+void StoreInspection::openReadOnly(const QString& path, const StoreHeader& header)
 {
     const QString wal = path + QStringLiteral("-wal");
     const QString shm = path + QStringLiteral("-shm");
     const QString journal = path + QStringLiteral("-journal");
     bool hasWal = QFileInfo(wal).size() > 0; // an empty one holds nothing to replay
-    if (hasWal && !JournalOwnerMark::journalBelongs(path, headerOwner)) {
+    if (hasWal &&
+        !JournalOwnerMark::journalBelongs(path, header.owner, header.pageSize, header.pages)) {
         m_foreignJournal = true;
         hasWal = false;
     }
-    if (!hasWal && !isHotJournal(journal)) {
-        // Nothing to replay: the file is read as it is, with no lock and nothing made beside it.
-        m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::Inspect);
-        return;
-    }
+    if (!hasWal && !isHotJournal(journal))
+        return; // nothing to replay: the file is read as it lies
+    m_replaysJournal = hasWal;
     if (hasWal && QFileInfo::exists(shm)) {
         // A reader of a journal whose index is already there makes nothing new beside the file.
         m_db = std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadOnly);
         return;
     }
     // Replaying the journal writes: it is done on a private copy of the file and its journal,
-    // and done again on the file itself only once the file is accepted.
+    // and done again on the file itself only once the file is accepted. The file is copied
+    // through SQLite's own descriptor; the journals hold no locks and are copied as files.
     m_copyFolder = std::make_unique<QTemporaryDir>();
     const QString copy = m_copyFolder->filePath(QStringLiteral("inspected"));
     const QString copiedJournal =
         copy + (hasWal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
-    if (!m_copyFolder->isValid() || !QFile::copy(path, copy) ||
+    if (!m_copyFolder->isValid() || !copyAsItLies(*m_db, copy) ||
         !QFile::copy(hasWal ? wal : journal, copiedJournal))
         throw StoreError(StoreError::Kind::Failed,
                          QStringLiteral("The database file \"%1\" cannot be checked: no room for a "

@@ -12,6 +12,7 @@ namespace cv::model
 class Migrations;
 class Schema;
 class SqliteDatabase;
+struct StoreHeader;
 
 // A look at an existing store file before anything may write to it. Every reason to refuse the
 // file is found here, so a refused file stays byte-identical with nothing created beside it,
@@ -44,7 +45,11 @@ public:
     static void checkWritable(const QString& path, bool creating);
 
 private:
-    void openReadOnly(const QString& path, quint32 headerOwner);
+    // Leaves m_db reading what SQLite would read once the file opens: the file as it lies, or
+    // with the journal beside it replayed when that journal is the file's own.
+    void openReadOnly(const QString& path, const StoreHeader& header);
+    void inspect(const QString& path, const Schema& schema, const Migrations& migrations, bool wal,
+                 Pages pages);
 
     // A private copy, when the journal beside the file must be replayed before it can be read.
     std::unique_ptr<QTemporaryDir> m_copyFolder;
@@ -54,6 +59,8 @@ private:
     // The write-ahead journal beside the file is another store's: the file is read without it,
     // and it is moved aside once the file is accepted.
     bool m_foreignJournal = false;
+    // The write-ahead journal beside the file is read with it.
+    bool m_replaysJournal = false;
 };
 
 } // namespace cv::model
