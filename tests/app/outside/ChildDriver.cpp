@@ -115,28 +115,25 @@ ChildDriver::Reply ChildDriver::waitFor(const QString& expected, int timeoutMs)
     Reply reply;
     QElapsedTimer clock;
     clock.start();
-    // "done open" and "failed open", "done remove" and "failed remove", ...
-    const QString name = expected.section(u' ', 1);
     QString line;
     while (readLine(&line, clock, timeoutMs)) {
         if (line == expected) {
             reply.done = true;
             return reply;
         }
-        if (!name.isEmpty() && line.startsWith(u"failed "_s + name + u':')) {
-            reply.failure = line;
+        // A command that ended otherwise: what was waited for will not come.
+        if (line.startsWith(u"failed "_s) || line.startsWith(u"done "_s)) {
+            reply.failure = u"\"%1\" came instead of \"%2\""_s.arg(line, expected);
             return reply;
         }
         if (line.startsWith(u"note "_s))
             reply.notes.insert(line.section(u' ', 1, 1), line.section(u' ', 2));
         else if (line.startsWith(u"row "_s))
             reply.rows << line.mid(4);
-        else if (line.startsWith(u"failed "_s))
-            reply.failure = line;
     }
     if (m_process.state() == QProcess::NotRunning)
-        reply.failure = u"the program ended (exit code %1) before \"%2\"; its last words: %3"_s.arg(
-            m_process.exitCode())
+        reply.failure = u"the program ended (exit code %1) before \"%2\"; its last words: %3"_s
+                            .arg(m_process.exitCode())
                             .arg(expected, errorTail());
     else
         reply.failure = u"no \"%1\" within %2 s; the program's last words: %3"_s.arg(expected)

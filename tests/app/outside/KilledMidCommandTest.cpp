@@ -130,7 +130,7 @@ protected:
                 before->comics = comicsIn(program);
             }
             if (moment.kind == KillMoment::Kind::RightAfterCommit)
-                program.send({u"holdatcommit"_s});
+                EXPECT_TRUE(program.run({u"holdatcommit"_s}).done);
             program.send(command.command);
             const QString name = command.command.first();
             reply = program.waitFor(u"started "_s + name);
