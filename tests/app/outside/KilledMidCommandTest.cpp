@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QThread>
 
+#include <future>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace cv::app
@@ -111,12 +114,16 @@ protected:
         return hashes;
     }
 
-    // Runs the command in a new copy of the collection and kills the program at `moment`;
-    // `duration` is the time the command took when it ran to its end (measured at AfterDone).
-    AfterKill killAt(const KillMoment& moment, qint64* duration, AfterKill* before)
+    // Runs the command in a new copy of the collection, in a home of its own, and kills the
+    // program at `moment`; `duration` is the time the command took when it ran to its end
+    // (measured at AfterDone). The state before the command goes to `before` when it is given.
+    AfterKill killAt(const KillMoment& moment, qint64* duration, AfterKill* before) const
     {
+        // Runs may go side by side, each on a thread of its own, where the test's trace is not.
+        SCOPED_TRACE(std::string("killed ") + moment.name);
         const KilledCommand& command = GetParam();
-        const QString package = home.filePath(u"Killed %1.vdxp"_s.arg(++m_runs));
+        const test::DriverHome home;
+        const QString package = home.filePath(u"Killed.vdxp"_s);
         EXPECT_TRUE(test::copyFolder(m_template, package));
         AfterKill left;
         {
@@ -125,12 +132,13 @@ protected:
             EXPECT_TRUE(reply.done) << reply.failure.toStdString();
             if (!reply.done)
                 return left;
-            if (before->state.isEmpty()) {
+            if (before) {
                 before->state = stateOf(program, command);
                 before->comics = comicsIn(program);
             }
-            if (moment.kind == KillMoment::Kind::RightAfterCommit)
+            if (moment.kind == KillMoment::Kind::RightAfterCommit) {
                 EXPECT_TRUE(program.run({u"holdatcommit"_s}).done);
+            }
             program.send(command.command);
             const QString name = command.command.first();
             reply = program.waitFor(u"started "_s + name);
@@ -178,11 +186,8 @@ protected:
         ASSERT_FALSE(m_template.isEmpty()) << problem.toStdString();
     }
 
-    test::DriverHome home;
-
 private:
     QString m_template;
-    int m_runs = 0;
 };
 
 // How many of the rows differ between two states of the same rows, and how many rows each holds.
@@ -196,33 +201,41 @@ QString difference(const QStringList& left, const QStringList& right)
 
 TEST_P(KilledMidCommandTest, LeavesTheCommandWholeOrUndoneAndItsCloudRecordWhole)
 {
+    // The run to the end comes first: it gives the state after the command and its duration, by
+    // which the other moments are timed. Those then run side by side.
     AfterKill before;
-    QStringList after;
     qint64 duration = 0;
-    for (const KillMoment& moment : kKillMoments) {
-        SCOPED_TRACE(std::string("killed ") + moment.name);
-        const AfterKill left = killAt(moment, &duration, &before);
-        if (HasFatalFailure() || left.state.isEmpty())
-            return;
-        if (moment.kind == KillMoment::Kind::AfterDone) {
-            after = left.state;
-            ASSERT_TRUE(after != before.state) << "the command changed nothing in the store";
-        } else {
-            EXPECT_TRUE(left.state == before.state || left.state == after)
-                << "the command is half done: against the state before, "
-                << difference(before.state, left.state).toStdString()
-                << "; against the state after, " << difference(after, left.state).toStdString();
-        }
+    std::vector<AfterKill> left{killAt(kKillMoments[0], &duration, &before)};
+    const QStringList after = left.front().state;
+    ASSERT_FALSE(after.isEmpty());
+    ASSERT_TRUE(after != before.state) << "the command changed nothing in the store";
+    std::vector<std::future<AfterKill>> runs;
+    for (size_t i = 1; i < std::size(kKillMoments); ++i)
+        runs.push_back(std::async(std::launch::async, [this, &duration, i] {
+            return killAt(kKillMoments[i], &duration, nullptr);
+        }));
+    for (std::future<AfterKill>& run : runs)
+        left.push_back(run.get());
+
+    for (size_t i = 0; i < left.size(); ++i) {
+        SCOPED_TRACE(std::string("killed ") + kKillMoments[i].name);
+        const AfterKill& kill = left[i];
+        if (kill.state.isEmpty())
+            continue; // said where it failed
+        EXPECT_TRUE(kill.state == before.state || kill.state == after)
+            << "the command is half done: against the state before, "
+            << difference(before.state, kill.state).toStdString()
+            << "; against the state after, " << difference(after, kill.state).toStdString();
         const QSet<QString> unrecorded =
-            QSet<QString>(before.comics).subtract(left.comics).subtract(left.recordedAtKill);
+            QSet<QString>(before.comics).subtract(kill.comics).subtract(kill.recordedAtKill);
         EXPECT_TRUE(unrecorded.isEmpty())
             << unrecorded.size()
             << " comics gone from the store are not listed as deleted in the package's "
                "preferences at the kill (the cloud and every other database keep them), e.g. "
             << (unrecorded.isEmpty() ? "" : unrecorded.begin()->toStdString());
         QStringList stillHere;
-        for (const QString& hash : left.listedAfterOpen)
-            if (left.comics.contains(hash))
+        for (const QString& hash : kill.listedAfterOpen)
+            if (kill.comics.contains(hash))
                 stillHere << hash;
         EXPECT_TRUE(stillHere.isEmpty())
             << stillHere.size()
