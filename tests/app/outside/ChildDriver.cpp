@@ -10,34 +10,6 @@ namespace cv::test
 
 using namespace Qt::StringLiterals;
 
-namespace
-{
-
-constexpr int kProbeTimeoutMs = 20000;
-
-ProbeAnswer runProbe(const QStringList& arguments)
-{
-    QProcess probe;
-    probe.start(QStringLiteral(CV_STORE_PROBE), arguments);
-    ProbeAnswer answer;
-    if (!probe.waitForStarted(kProbeTimeoutMs)) {
-        answer.error = u"the probe did not start: "_s + probe.errorString();
-        return answer;
-    }
-    if (!probe.waitForFinished(kProbeTimeoutMs)) {
-        probe.kill();
-        probe.waitForFinished(kProbeTimeoutMs);
-        answer.error = u"the probe did not end within %1 s"_s.arg(kProbeTimeoutMs / 1000);
-        return answer;
-    }
-    answer.exitCode = probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1;
-    answer.output = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
-    answer.error = QString::fromUtf8(probe.readAllStandardError()).trimmed();
-    return answer;
-}
-
-} // namespace
-
 // --- The home -----------------------------------------------------------------------------------
 
 DriverHome::DriverHome()
@@ -178,17 +150,7 @@ QString ChildDriver::errorTail() const
     return QString::fromUtf8(all.right(1500)).simplified();
 }
 
-// --- Other processes ----------------------------------------------------------------------------
-
-ProbeAnswer probeExclusive(const QString& storePath)
-{
-    return runProbe({u"exclusive"_s, storePath});
-}
-
-ProbeAnswer probeQuery(const QString& storePath, const QString& sql)
-{
-    return runProbe({u"query"_s, storePath, sql});
-}
+// --- Packages -----------------------------------------------------------------------------------
 
 bool copyFolder(const QString& from, const QString& to)
 {

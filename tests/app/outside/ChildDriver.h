@@ -1,8 +1,7 @@
 #pragma once
 
-// The program in a process of its own (tests/support/appdriver), and a second process looking at
-// its store (tests/support/storeprobe): what the tests need to see the store the way other
-// programs see it, and to kill the program at a chosen moment.
+// The program in a process of its own (tests/support/appdriver): what the tests need to drive it
+// from outside and to kill it at a chosen moment.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,18 +74,6 @@ private:
     QProcess m_process;
     QString m_errorFile;
 };
-
-// What another process finds when it looks at a store file.
-struct ProbeAnswer {
-    int exitCode = -1;
-    QString output;
-    QString error;
-};
-
-// store_probe exclusive <store>: "busy" (3) while the program holds the store.
-ProbeAnswer probeExclusive(const QString& storePath);
-// store_probe query <store> <sql>: what a read-write connection of another process reads.
-ProbeAnswer probeQuery(const QString& storePath, const QString& sql);
 
 // Copies the folder `from` (a package) to `to`, which must not exist.
 bool copyFolder(const QString& from, const QString& to);

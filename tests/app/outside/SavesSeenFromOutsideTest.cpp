@@ -6,6 +6,7 @@
 
 #include "ChildDriver.h"
 #include "DriverTemplates.h"
+#include "support/storeprobe/StoreProbe.h"
 
 #include <QDir>
 
@@ -185,15 +186,15 @@ protected:
     // The program must hold its store: another process's exclusive lock is refused.
     void expectHeld(const QString& store, const QString& after)
     {
-        const test::ProbeAnswer answer = test::probeExclusive(store);
-        EXPECT_EQ(answer.output.toStdString(), "busy")
+        const test::StoreProbe::Answer answer = test::StoreProbe::exclusive(store);
+        EXPECT_EQ(answer.output.trimmed().toStdString(), "busy")
             << "after " << after.toStdString()
             << ", another process took the open store for itself (store_probe exclusive: \""
-            << answer.output.toStdString() << "\", exit " << answer.exitCode << ", "
-            << answer.error.toStdString()
+            << answer.output.trimmed().toStdString() << "\", exit " << answer.exitCode << ", "
+            << answer.errors.trimmed().toStdString()
             << "): the program holds no lock on its store, so the next process to open it "
                "read-write checkpoints and deletes the journal the program writes to";
-        EXPECT_EQ(answer.exitCode, 3) << answer.error.toStdString();
+        EXPECT_EQ(answer.exitCode, test::StoreProbe::Busy) << answer.errors.toStdString();
     }
 
     test::DriverHome home;
@@ -229,11 +230,11 @@ TEST_P(SavesSeenFromOutsideTest, EverySaveHoldsTheStoreAndSurvivesAKill)
     }
 
     // Another process opens the store read-write, reads it and closes it again.
-    const test::ProbeAnswer read =
-        test::probeQuery(test::storeOf(package), u"SELECT count(*) FROM comic"_s);
+    const test::StoreProbe::Answer read =
+        test::StoreProbe::query(test::storeOf(package), u"SELECT count(*) FROM comic"_s);
     EXPECT_EQ(read.exitCode, 0) << "another process could not read the store: "
-                                << read.error.toStdString();
-    EXPECT_EQ(read.output.toStdString(),
+                                << read.errors.toStdString();
+    EXPECT_EQ(read.output.trimmed().toStdString(),
               program.scalar(u"SELECT count(*) FROM comic"_s).toStdString())
         << "another process reads another count of comics than the program";
 
