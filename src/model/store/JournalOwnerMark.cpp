@@ -19,6 +19,7 @@ namespace
 
 // A mark is a line or two of numbers; anything longer is not one of ours.
 constexpr qint64 kMaximumMarkSize = 256;
+constexpr qint64 kApplicationIdOffset = 68;
 
 // Whether the whole journal has reached the store file after the checkpoint `sql` (the file
 // itself is never read beside SQLite: closing a descriptor of our own on it would drop every lock
@@ -28,6 +29,25 @@ bool foldedIn(SqliteDatabase& db, const char* sql)
     SqliteStatement checkpoint = db.prepare(QString::fromLatin1(sql));
     return checkpoint.step() && checkpoint.int64(0) == 0 &&
            checkpoint.int64(1) == checkpoint.int64(2);
+}
+
+// The owner numbers in the store file's own header and in the journal beside it. The header is
+// read through SQLite, which reads the file as it lies without taking the process's locks away.
+QList<quint32> ownersOnDisk(const QString& storePath)
+{
+    QList<quint32> owners;
+    const SqliteDatabase file(storePath, SqliteDatabase::Mode::Inspect);
+    const QByteArray header = file.readFile(kApplicationIdOffset, 4);
+    if (header.size() == 4)
+        owners.append(quint32(quint8(header[0])) << 24 | quint32(quint8(header[1])) << 16 |
+                      quint32(quint8(header[2])) << 8 | quint32(quint8(header[3])));
+    if (const auto replay = WriteAheadJournal::read(storePath + QStringLiteral("-wal"))) {
+        for (const quint32 owner : replay->headerOwners) {
+            if (!owners.contains(owner))
+                owners.append(owner);
+        }
+    }
+    return owners;
 }
 
 } // namespace
@@ -110,9 +130,9 @@ std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString
         quint32 fresh = 0;
         while (fresh == 0 || fresh == old)
             fresh = QRandomGenerator::system()->generate();
-        // Numbers the mark still lists stay until the journal has been folded in: a journal
-        // replayed at this open may hold commits of a session whose stamp never settled.
-        QList<quint32> owners = read(storePath).value_or(QList<quint32>());
+        // Until the journal has been folded in, the mark also lists what the store file and the
+        // journal replayed at this open hold: the commits of sessions whose stamp never settled.
+        QList<quint32> owners = ownersOnDisk(storePath);
         for (const quint32 owner : {old, fresh}) {
             if (!owners.contains(owner))
                 owners.append(owner);
