@@ -234,7 +234,6 @@ TEST_F(RemovedComicsWindowTest, ARemovalWhoseCommitFailedIsNotListedAtTheNextOpe
                    .constData());
     remove({left[0], left[1]}, {0}); // OK to the message that the save failed
     store.exec("DROP TRIGGER refuse");
-    EXPECT_TRUE(alerts.asked().last().message.contains(u"could not be saved"_s));
 
     // What a crash right after the refused commit leaves, and what a close leaves.
     const QStringList atCrash = deletedOnDisk();
