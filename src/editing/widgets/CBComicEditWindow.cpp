@@ -661,11 +661,7 @@ void CBComicEditWindow::buildUserDefinedTab()
     tabView()->addTab(m_userDefinedView, userfields::CBUserDefinedTabView::userDefinedTitle(
                                              m_settings.udfHeaderTitle));
     m_userDefinedView->showUserDefinedFields();
-    connect(m_userDefinedView, &userfields::CBUserDefinedTabView::openPickList, this,
-            [this](const QString& metaKey, const QString& current) {
-                if (m_settings.openPickList)
-                    m_settings.openPickList(metaKey, current);
-            });
+    m_userDefinedView->setPickListOpener(m_settings.openPickList);
 }
 
 void CBComicEditWindow::endPickLists()

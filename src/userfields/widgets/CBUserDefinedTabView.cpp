@@ -146,10 +146,10 @@ void CBUserDefinedTabView::createGroup(const UDFGroupState& state)
         const QString metaKey = field.metaKey;
         const int tag = state.tag;
         connect(button, &QPushButton::clicked, this, [this, metaKey, tag] {
-            if (!m_controller.findUserDefinedControlByTag(tag))
+            if (!m_pickListOpener || !m_controller.findUserDefinedControlByTag(tag))
                 return;
             const Group* g = groupFor(metaKey);
-            emit openPickList(metaKey, g && g->combo ? g->combo->currentText() : QString());
+            m_pickListOpener(metaKey, g && g->combo ? g->combo->currentText() : QString());
             // The manager runs modally: its changes to the list show now.
             if ((g = groupFor(metaKey)) && g->combo) {
                 const QString current = g->combo->currentText();
