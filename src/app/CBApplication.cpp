@@ -208,7 +208,8 @@ ApplicationCommands CBApplication::applicationCommands()
             },
             {},
             [this] { return defaultFont(); },
-            [this](const QFont& font) { setDefaultFont(font); }};
+            [this](const QFont& font) { setDefaultFont(font); },
+            [&session](document::PackageError* error) { return session.mayLetDocumentGo(error); }};
 }
 
 CBApplication::~CBApplication()
@@ -310,6 +311,8 @@ QString CBApplication::supportFolder()
 
 void CBApplication::newDocument()
 {
+    if (!documentMayGo(tr("The collection could not be created.")))
+        return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString chosen = QFileDialog::getSaveFileName(
         activeWindow(), tr("New Collection"), documents + QStringLiteral("/My Comics.vdxp"),
@@ -324,6 +327,8 @@ void CBApplication::newDocument()
 
 void CBApplication::openDocument()
 {
+    if (!documentMayGo(tr("The collection could not be opened.")))
+        return;
     const QString chosen = QFileDialog::getExistingDirectory(
         activeWindow(), tr("Open Collection"),
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -341,6 +346,8 @@ void CBApplication::openRecent(const QString& path)
 
 void CBApplication::closeDocument()
 {
+    if (!documentMayGo(tr("The collection could not be closed.")))
+        return;
     if (!m_services->lifecycle->shouldCloseDocument())
         return;
     m_services->session->closeDocument();
@@ -349,6 +356,8 @@ void CBApplication::closeDocument()
 
 void CBApplication::quitApplication()
 {
+    if (!documentMayGo(tr("%1 could not quit.").arg(ProductNames::applicationLongName())))
+        return;
     // A database that cannot be saved is not left without asking.
     if (!m_terminated && !m_services->lifecycle->shouldTerminate())
         return;
@@ -386,6 +395,15 @@ void CBApplication::updateStartWindow()
     start.show();
     start.raise();
     start.activateWindow();
+}
+
+bool CBApplication::documentMayGo(const QString& failureTitle)
+{
+    document::PackageError error;
+    if (m_services->session->mayLetDocumentGo(&error))
+        return true;
+    reportFailure(failureTitle, error);
+    return false;
 }
 
 void CBApplication::reportFailure(const QString& title, const document::PackageError& error)

@@ -90,6 +90,9 @@ private:
     // The shutdown sequence, once.
     void terminate();
     void updateStartWindow();
+    // Whether the open database may close or give way to another now; when not, the user is told
+    // why under `failureTitle`.
+    bool documentMayGo(const QString& failureTitle);
     void reportFailure(const QString& title, const document::PackageError& error);
 
     QFont m_defaultFont;

@@ -20,6 +20,10 @@ public:
     virtual void terminateWindow() = 0;
     // The database closes: its window goes.
     virtual void closeDocumentWindow() = 0;
+    // The title of a window of the open database that is open besides its document window (a
+    // question, an import, the edit window); empty when there is none. A window without a title
+    // answers a placeholder, never empty.
+    virtual QString openWindowOfDocument() const = 0;
 };
 
 } // namespace cv::app

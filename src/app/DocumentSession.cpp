@@ -6,6 +6,7 @@
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"
+#include "document/PackageError.h"
 #include "document/UserDefaults.h"
 #include "foundation/AppFolders.h"
 #include "foundation/CBDebugger.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QObject>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -77,6 +79,18 @@ model::Context* DocumentSession::context() const
     return m_open ? m_open->context() : nullptr;
 }
 
+bool DocumentSession::mayLetDocumentGo(document::PackageError* error) const
+{
+    const QString window = m_open ? m_presenter.openWindowOfDocument() : QString();
+    if (window.isEmpty())
+        return true;
+    if (error)
+        *error = {QObject::tr("The window \"%1\" of this collection is open.").arg(window),
+                  QObject::tr("Close that window first, then choose the command again."),
+                  QStringLiteral("open window: %1").arg(window)};
+    return false;
+}
+
 bool DocumentSession::openDocument(const QString& packagePath, document::PackageError* error)
 {
     const QString path = absolutePath(packagePath);
@@ -84,6 +98,8 @@ bool DocumentSession::openDocument(const QString& packagePath, document::Package
         m_presenter.showDocumentWindow(path);
         return true;
     }
+    if (!mayLetDocumentGo(error))
+        return false;
     // A refused package shows no loading panel.
     if (!document::DatabasePackage(path).checkReadable(error))
         return false;
@@ -100,6 +116,8 @@ bool DocumentSession::openDocument(const QString& packagePath, document::Package
 
 bool DocumentSession::createDocument(const QString& packagePath, document::PackageError* error)
 {
+    if (!mayLetDocumentGo(error))
+        return false;
     auto next = newDocument();
     if (!next->createNew(packagePath, error))
         return false;
@@ -173,7 +191,7 @@ void DocumentSession::closeDocument()
 bool DocumentSession::restoreBackup(const document::BackupMenuEntry& entry,
                                     document::PackageError* error)
 {
-    if (!m_open)
+    if (!m_open || !mayLetDocumentGo(error))
         return false;
     const QString path = m_open->package().path();
     const QString copy = m_open->prepareRestore(entry);

@@ -49,6 +49,14 @@ public:
     bool savePreferencesToFile() override;
     void closeDocument() override;
 
+    // Whether the open database may close or give way to another now. Not while a window of its
+    // own besides its document window is open (a question, an import, an export, the edit
+    // window): that window holds on to the database's objects, and a modal one returns into
+    // them once its loop ends. False, with the window named in `error`, then. Every command that
+    // closes, opens, makes or restores a database asks first; those that open, make or restore
+    // one through this session are refused here too, whoever calls them.
+    bool mayLetDocumentGo(document::PackageError* error) const;
+
     // The open database's preferences; null with none open.
     document::DocumentPreferences* preferences() const;
     // The open database; null with none open.

@@ -14,18 +14,19 @@ namespace cv::app
 namespace
 {
 
-// Whether a modal window is open over `window`, or over the whole application.
-bool modalWindowOver(const QWidget& window)
+// Menus, completer lists and tooltips are top-level widgets too, but no window of their own.
+bool isPassing(const QWidget& top)
 {
-    for (const QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == &window || !top->isVisible() || !top->isModal())
-            continue;
-        if (top->windowModality() == Qt::ApplicationModal)
+    const Qt::WindowType type = top.windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+           type == Qt::Desktop;
+}
+
+bool isOwnedBy(const QWidget& top, const QWidget& window)
+{
+    for (const QWidget* owner = top.parentWidget(); owner; owner = owner->parentWidget())
+        if (owner == &window)
             return true;
-        for (const QWidget* owner = top->parentWidget(); owner; owner = owner->parentWidget())
-            if (owner == &window)
-                return true;
-    }
     return false;
 }
 
@@ -64,10 +65,11 @@ void DocumentWindows::showDocumentWindow(const QString& packagePath)
         m_window->setAttribute(Qt::WA_DeleteOnClose, false);
         addFileMenu(m_window->menuBar(), m_commands);
         connect(m_window, &mainwindow::CBLayoutWindowController::closeRequested, this, [this] {
-            // A modal window over the database (an import, an export, a question) runs in a loop
-            // of its own and holds on to the database's objects: closing under it would pull them
-            // away. The request is refused, as the window's own close button is meanwhile.
-            if (modalWindowOver(*m_window)) {
+            // A window of the database (an import, an export, a question, the edit window) holds
+            // on to its objects, and a modal one runs a loop of its own: closing under it would
+            // pull them away. The request is refused, as the window's own close button is
+            // meanwhile.
+            if (!openWindowOfDocument().isEmpty()) {
                 QApplication::beep();
                 return;
             }
@@ -89,6 +91,24 @@ void DocumentWindows::terminateWindow()
 {
     if (m_window)
         m_window->terminateApp();
+}
+
+QString DocumentWindows::openWindowOfDocument() const
+{
+    if (!m_window)
+        return {};
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == m_window || top == m_loadingPanel || !top->isVisible() || isPassing(*top))
+            continue;
+        // A modal window without an owner stands over every window, the database's too.
+        if (!top->isModal() && !isOwnedBy(*top, *m_window))
+            continue;
+        QString title = top->windowTitle();
+        title.remove(QLatin1String("[*]"));
+        title = title.trimmed();
+        return title.isEmpty() ? tr("Untitled") : title;
+    }
+    return {};
 }
 
 void DocumentWindows::closeDocumentWindow()

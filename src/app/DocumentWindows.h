@@ -40,6 +40,7 @@ public:
     void showDocumentWindow(const QString& packagePath) override;
     void terminateWindow() override;
     void closeDocumentWindow() override;
+    QString openWindowOfDocument() const override;
 
     // Called with each new document window once it is set up, to give it the database's lists.
     void setDocumentBinder(std::function<void(mainwindow::CBLayoutWindowController&)> binder)

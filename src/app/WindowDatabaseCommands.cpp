@@ -260,8 +260,20 @@ void WindowDatabaseCommands::fillBackupsMenu()
     }
 }
 
+bool WindowDatabaseCommands::mayReplaceDocument(const QString& failureTitle) const
+{
+    document::PackageError error;
+    if (!m_services.application.mayReplaceDocument ||
+        m_services.application.mayReplaceDocument(&error))
+        return true;
+    reportFailure(m_services.alerts, failureTitle, error);
+    return false;
+}
+
 void WindowDatabaseCommands::restoreBackup(const document::BackupMenuEntry& entry)
 {
+    if (!mayReplaceDocument(tr("The backup could not be restored.")))
+        return;
     const QDateTime made = QDateTime::fromString(
         entry.record.date, QString::fromLatin1(document::BackupIndex::kDateFormat));
     const QString when =
@@ -377,7 +389,7 @@ void WindowDatabaseCommands::regenerateSearchStrings()
 
 void WindowDatabaseCommands::saveDocumentAs()
 {
-    if (!m_services.application.openDocument)
+    if (!m_services.application.openDocument || !mayReplaceDocument(tr("Save As")))
         return;
     // The copy replaces this window; the whole command runs once the menu's event is over, with
     // nothing of the window's but the database it copies.

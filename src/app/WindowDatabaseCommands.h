@@ -54,6 +54,9 @@ struct ApplicationCommands {
     // The list and details font, and the application's way of making a font the current one.
     std::function<QFont()> listFont;
     std::function<void(const QFont&)> setListFont;
+    // Whether the open database may give way to another now; false with the reason when a window
+    // of its own is open. Empty: the commands ask nothing first.
+    std::function<bool(document::PackageError* error)> mayReplaceDocument;
 };
 
 // The commands of the Edit, Database, File and Help menus that work on the whole database or the
@@ -100,6 +103,9 @@ private:
     void saveDocumentAs();
     void fillBackupsMenu();
     void restoreBackup(const document::BackupMenuEntry& entry);
+    // Whether the database may give way to another now; when not, the user is told why under
+    // `failureTitle`.
+    bool mayReplaceDocument(const QString& failureTitle) const;
     void showAbout();
     void printCollection();
     void changeTextSize(const char* command);

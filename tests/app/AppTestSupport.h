@@ -69,8 +69,11 @@ public:
     }
     void terminateWindow() override { calls.append(QStringLiteral("terminate")); }
     void closeDocumentWindow() override { calls.append(QStringLiteral("close")); }
+    QString openWindowOfDocument() const override { return openWindow; }
 
     QStringList calls;
+    // The title of the database's window that a test has open over it.
+    QString openWindow;
 };
 
 } // namespace cv::test

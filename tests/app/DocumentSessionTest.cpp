@@ -15,6 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +138,48 @@ TEST_F(DocumentSessionTest, RestoringABackupReopensTheDatabaseAsItWas)
     const auto objects = session.document()->context()->fetch(comics).objects;
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects.front()->valueForKey(u"Title").toString(), QStringLiteral("Before"));
+}
+
+// While a window of the open database is open besides its document window, nothing through the
+// session puts the database away: opening, making and restoring are refused, naming the window,
+// and the database stays as it was, window and all.
+TEST_F(DocumentSessionTest, NothingReplacesTheDatabaseWhileAWindowOfItsOwnIsOpen)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Other")), &error));
+    ASSERT_TRUE(session.createDocument(path(QStringLiteral("Kept")), &error));
+    const QString kept = session.openDocumentPath();
+    ASSERT_TRUE(session.saveDocument(&error));
+    ASSERT_TRUE(session.document()->runBackupPass().copied);
+    const auto entries = session.document()->backupMenuEntries();
+    ASSERT_EQ(entries.size(), 1u);
+
+    presenter.openWindow = QStringLiteral("Mobile Export");
+    presenter.calls.clear();
+    const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
+        {"open", [&] { return session.openDocument(path(QStringLiteral("Other.vdxp")), &error); }},
+        {"make", [&] { return session.createDocument(path(QStringLiteral("New")), &error); }},
+        {"restore", [&] { return session.restoreBackup(entries.front(), &error); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        error = {};
+        EXPECT_FALSE(session.mayLetDocumentGo(&error));
+        error = {};
+        EXPECT_FALSE(run());
+        EXPECT_EQ(error.message,
+                  QStringLiteral("The window \"Mobile Export\" of this collection is open."));
+        EXPECT_FALSE(error.suggestion.isEmpty());
+        EXPECT_EQ(session.openDocumentPath(), kept);
+    }
+    EXPECT_TRUE(presenter.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("New.vdxp"))));
+    // The same database asked for again only shows its window.
+    EXPECT_TRUE(session.openDocument(kept, &error));
+
+    presenter.openWindow.clear();
+    EXPECT_TRUE(session.mayLetDocumentGo(&error));
+    EXPECT_TRUE(session.openDocument(path(QStringLiteral("Other.vdxp")), &error));
 }
 
 } // namespace

@@ -107,7 +107,8 @@ protected:
                 [this](const QString&, const QString&, const QString&, const QString&) {
                     return savePanelAnswer;
                 },
-                [this] { return listFont; }, [this](const QFont& font) { listFont = font; }};
+                [this] { return listFont; }, [this](const QFont& font) { listFont = font; },
+                [this](document::PackageError* error) { return session.mayLetDocumentGo(error); }};
     }
 
     // The File menu's commands run what a test puts in `fileHooks`, and nothing where it puts

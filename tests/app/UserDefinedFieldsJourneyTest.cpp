@@ -4,11 +4,15 @@
 // after a change asks before it discards, and the edit window's user-defined tab shows the field.
 
 #include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
 #include "app/WindowCommands.h"
 #include "app/WindowDetails.h"
 #include "app/WindowSetMenus.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
+#include "editing/widgets/CBComicEditSheet.h"
+#include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBStoryPanel.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/SetPreferenceKeys.h"
 #include "folders/widgets/DetailsPane.h"
@@ -33,9 +37,13 @@
 #include "ui/CBCheckboxMessageController.h"
 #include "userfields/CBUserDefinedFieldsController.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
+#include "userfields/widgets/LookupItemList.h"
+#include "userfields/widgets/PickListPanel.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +51,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -472,6 +482,97 @@ TEST_F(UserDefinedFieldsJourneyTest, RetypedAndMovedFieldsKeepTheirValuesAtTheNe
         EXPECT_FALSE(kept.isEmpty()) << c.name.toStdString();
         EXPECT_EQ(valueOf(item, c.name), std::optional<QString>(kept)) << c.name.toStdString();
     }
+}
+
+// The "..." button of a story's pick-list field, in the story editor of a comic with a story,
+// opens the pick-list manager on that field's list as the comic's own tab does; a value added
+// there is offered to the story at once and, chosen, stored with it.
+TEST_F(UserDefinedFieldsJourneyTest, AStorysListButtonOpensTheManagerOnItsField)
+{
+    writeExample();
+    openPackage(2);
+    noLossWarnings();
+    ASSERT_TRUE(runWindow([&](CBUserDefinedFieldsWindowController& window) {
+        addNamed(window, UserDefinedFieldType::PickList, u"Mood"_s);
+        moveToGroup(window, u"Mood"_s, 2);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+    }));
+    const auto field = fieldNamed(u"Mood"_s);
+    ASSERT_TRUE(field);
+    model::CBComic* comic = firstComic();
+    ASSERT_NE(comic, nullptr);
+    auto* story = dynamic_cast<model::CBComicStory*>(
+        model::CBItem::newObjectWithEntityName(u"ComicStory"_s, *session.context()));
+    ASSERT_NE(story, nullptr);
+    story->setValueForKey(u"Title", u"Opening Night"_s);
+    comic->addToMany(*comic->propertyNamed(u"Stories"), story);
+    parts.commands->saveChanges();
+
+    // Edit > Edit Comic..., the story's Edit button, its User Defined tab.
+    lists().selectObjects({comic});
+    parts.commands->menuBar().actionFor(u"editItem"_s)->trigger();
+    const auto editWindow = [this]() -> CBComicEditWindow* {
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        return sheet ? sheet->window() : nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));
+    CBComicEditWindow& edit = *editWindow();
+    edit.tabView()->setCurrentWidget(edit.findChild<QWidget*>(u"tabStories"_s));
+    auto* stories = edit.findChild<QTableView*>(u"storiesTable"_s);
+    ASSERT_NE(stories, nullptr);
+    ASSERT_EQ(stories->model()->rowCount(), 1);
+    stories->selectRow(0);
+    QTest::mouseClick(edit.findChild<QPushButton*>(u"editStory"_s), Qt::LeftButton);
+    CBStoryPanel* panel = edit.storyPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* tab = panel->findChild<userfields::CBUserDefinedTabView*>(u"storyUdfTab"_s);
+    ASSERT_NE(tab, nullptr);
+    panel->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    QApplication::processEvents();
+    const userfields::CBUserDefinedTabView::Group* group = tab->groupFor(field->metaKey);
+    ASSERT_TRUE(group && group->listButton && group->combo);
+
+    // The manager on the Mood list: Add, the new value's name, OK, OK.
+    QString title;
+    auto manager = test::onNextModal([&](QWidget& modal) {
+        auto* list = qobject_cast<userfields::LookupItemList*>(&modal);
+        ASSERT_NE(list, nullptr) << modal.metaObject()->className();
+        title = list->titleTextField()->text();
+        QTest::mouseClick(list->addButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->panel() != nullptr; }, 2000));
+        QLineEdit* name = list->panel()->field(u"DisplayName"_s);
+        name->selectAll();
+        QTest::keyClicks(name, u"Gloomy"_s);
+        QTest::mouseClick(list->panel()->okButton(), Qt::LeftButton);
+        QTest::mouseClick(list->okButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(group->listButton, Qt::LeftButton);
+    ASSERT_TRUE(manager->ran()) << "the button opened no window";
+    EXPECT_EQ(title, u"List: Mood"_s);
+    group = tab->groupFor(field->metaKey);
+    const int offered = group->combo->findText(u"Gloomy"_s);
+    ASSERT_GE(offered, 0) << "the story's field does not offer the added value";
+    group->combo->setCurrentIndex(offered);
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editWindow() == nullptr; }));
+
+    // A second run of the program finds the value in the list and on the story.
+    const qint64 comicId = comic->uniqueID();
+    reopen(2);
+    comic = comicWithId(comicId);
+    ASSERT_NE(comic, nullptr);
+    const std::vector<model::CBComicStory*> kept = comic->rankedStories();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(valueOf(*kept.front(), u"Mood"_s), std::optional<QString>(u"Gloomy"_s));
+    QStringList moods;
+    for (model::Object* value :
+         session.context()
+             ->fetch({u"UserDefinedLookupItem"_s,
+                      model::Predicate::equals(u"FieldMetaKey", model::Value(field->metaKey))})
+             .objects)
+        moods.append(value->valueForKey(u"DisplayName").toString());
+    EXPECT_EQ(moods, QStringList{u"Gloomy"_s});
 }
 
 // A database whose comics still carry a field's older definition (a field retyped before the

@@ -663,10 +663,10 @@ void CBComicEditWindow::buildUserDefinedTab()
     tabView()->addTab(m_userDefinedView, userfields::CBUserDefinedTabView::userDefinedTitle(
                                              m_settings.udfHeaderTitle));
     m_userDefinedView->showUserDefinedFields();
-    connect(m_userDefinedView, &userfields::CBUserDefinedTabView::openPickList, this,
-            [this](const QString& metaKey, const QString& current) {
-                runPickListManager(metaKey, current, false);
-            });
+    // The tab holds its own lists while the manager runs; the comic's fields are held here.
+    m_userDefinedView->setPickListOpener([this](const QString& metaKey, const QString& current) {
+        runPickListManager(metaKey, current, false);
+    });
 }
 
 void CBComicEditWindow::endPickLists()

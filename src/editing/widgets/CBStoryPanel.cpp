@@ -238,6 +238,7 @@ void CBStoryPanel::buildUserDefinedTab(QTabWidget& tabs)
     tabs.addTab(m_userDefinedView,
                 userfields::CBUserDefinedTabView::userDefinedTitle(m_setup.udfHeaderTitle));
     m_userDefinedView->showUserDefinedFields();
+    m_userDefinedView->setPickListOpener(m_setup.openPickList);
 }
 
 QWidget* CBStoryPanel::userDefinedControl(const QString& metaKey) const

@@ -146,13 +146,13 @@ void CBUserDefinedTabView::createGroup(const UDFGroupState& state)
         const QString metaKey = field.metaKey;
         const int tag = state.tag;
         connect(button, &QPushButton::clicked, this, [this, metaKey, tag] {
-            if (!m_controller.findUserDefinedControlByTag(tag))
+            if (!m_pickListOpener || !m_controller.findUserDefinedControlByTag(tag))
                 return;
             const Group* g = groupFor(metaKey);
             const QString current = g && g->combo ? g->combo->currentText() : QString();
             // The manager runs modally: its changes to the lists show when it is done.
             const PickListHold hold = holdPickLists();
-            emit openPickList(metaKey, current);
+            m_pickListOpener(metaKey, current);
             resumePickLists(hold);
         });
         return button;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -86,9 +87,11 @@ public:
     // Wide enough that every field's controls keep a usable width side by side.
     QSize minimumSizeHint() const override;
 
-signals:
-    // A list button: the pick-list manager on the field's list, with the current text chosen.
-    void openPickList(const QString& metaKey, const QString& current);
+    // The pick-list manager on a field's list (its meta key), with the current text chosen; it
+    // runs modally, and the field offers the list as the manager left it.
+    using PickListOpener = std::function<void(const QString& metaKey, const QString& current)>;
+    // What the list buttons open. Without it they open nothing.
+    void setPickListOpener(PickListOpener opener) { m_pickListOpener = std::move(opener); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,6 +106,7 @@ private:
     CBUserDefinedTabController& m_controller;
     QPointer<QWidget> m_document;
     std::vector<Group> m_groups;
+    PickListOpener m_pickListOpener;
     bool m_filling = false;
 };
 
