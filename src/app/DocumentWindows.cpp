@@ -1,5 +1,6 @@
 #include "app/DocumentWindows.h"
 
+#include "app/QuitThroughWindows.h"
 #include "foundation/ProductNames.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/frame/LoadingPanel.h"
@@ -10,26 +11,6 @@
 
 namespace cv::app
 {
-
-namespace
-{
-
-// Whether a modal window is open over `window`, or over the whole application.
-bool modalWindowOver(const QWidget& window)
-{
-    for (const QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == &window || !top->isVisible() || !top->isModal())
-            continue;
-        if (top->windowModality() == Qt::ApplicationModal)
-            return true;
-        for (const QWidget* owner = top->parentWidget(); owner; owner = owner->parentWidget())
-            if (owner == &window)
-                return true;
-    }
-    return false;
-}
-
-} // namespace
 
 DocumentWindows::DocumentWindows(document::UserDefaults& defaults, mainwindow::LayoutSizes& sizes,
                                  FileCommands commands, std::function<bool()> foldersGrouped)
