@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPointer>
 #include <QTimer>
 
 #include <chrono>

@@ -233,7 +233,7 @@ void CBUserDefinedValue::changeFieldType(int oldType, int newType, CBItem& item)
 QString CBUserDefinedValue::decimalFromXML(const QString& text)
 {
     // A plain decimal is the stored form itself, written as it was stored: kept digit for digit,
-    // so that a value with more decimals than a typed one gets comes back as it was.
+    // so that a value stored with more decimals than typing gives comes back as it was.
     static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const QString trimmed = text.trimmed();
     if (plain.match(trimmed).hasMatch())
