@@ -1,5 +1,7 @@
 #include "app/FileMenu.h"
 
+#include "app/QuitThroughWindows.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -76,9 +78,9 @@ QMenu* addFileMenu(QMenuBar* bar, const FileCommands& commands)
         runAfterEvent(close, commands.closeDocument);
     }
     QAction* quit = menu->addAction(QObject::tr("&Quit"));
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcuts(quitKeys());
     quit->setMenuRole(QAction::QuitRole);
-    runAfterEvent(quit, commands.quit);
+    bindQuit(*quit, commands.quit);
     return menu;
 }
 

@@ -2,6 +2,7 @@
 
 #include "document/CommandWindows.h"
 #include "document/DocumentPort.h"
+#include "document/PackageError.h"
 #include "document/UpdateAndLink.h"
 #include "foundation/Alerts.h"
 #include "model/entities/CBCollectible.h"
@@ -74,12 +75,28 @@ void CloudSyncCommand::offerToLink()
                        "link those now?")
             .arg(noun),
         QStringLiteral("Never ask again for these %1").arg(noun));
-    if (answer.neverAsk)
+    if (answer.neverAsk) {
         for (model::CBCollectible* item : items)
             item->neverAskAboutLinking();
+        saveMarks();
+    }
     if (answer.link)
         m_linking.linkAllRootItems();
     m_linking.setLinkingFromCloud(false);
+}
+
+void CloudSyncCommand::saveMarks()
+{
+    // The syncs read the items from the store (the older one in a context of its own, for its
+    // compare and its upload): marks left unsaved would travel as unmarked comics.
+    PackageError error;
+    if (m_document.saveDocument(&error))
+        return;
+    m_alerts.inform(QStringLiteral("Sync with TAV Cloud"),
+                    QStringLiteral("The comics marked never to be offered for linking could not "
+                                   "be saved: %1")
+                        .arg(error.message),
+                    AlertStyle::Warning);
 }
 
 } // namespace cv::document

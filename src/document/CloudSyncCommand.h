@@ -32,6 +32,7 @@ public:
 
 private:
     void offerToLink();
+    void saveMarks();
 
     DocumentPort& m_document;
     UpdateAndLink& m_linking;

@@ -33,6 +33,8 @@ void CBXMLExport::startExport(const QString& target, const XMLExportHead& head,
 {
     auto writer = std::make_shared<model::ItemXmlWriter>(
         model::ItemXmlWriter::forEnvironment(registry, context.environment()));
+    // The file is how collections move between databases: it keeps what the comic holds.
+    writer->setNeverLinkMark(true);
     auto list = std::make_shared<std::vector<model::Object*>>(std::move(items));
     ExportJob::Steps steps;
     steps.count = int(list->size());

@@ -71,15 +71,17 @@ int CBNimboraSyncItem::compareWithCollectible(const NimboraCompareRun& run)
         return stringFromXMLNodeForXPath(QString::fromLatin1(path));
     };
 
-    // "-999" (never link) reads as "0"; "0" on either side is the text our writer sends for
-    // an item without an online id, so it counts as no id: an unlinked comic equals its record.
-    QString tavId = comic->TAVID();
-    if (tavId == u"-999")
-        tavId = QStringLiteral("0");
+    // "-999" (never link) reads as "0" on both sides: records carry the mark, and records of
+    // earlier versions carry "0" for it. "0" on either side is the text our writer sends for an
+    // item without an online id, so it counts as no id: an unlinked comic equals its record.
+    const auto neverLinkAsZero = [](QString id) {
+        return id == model::kNeverLinkTavID ? QStringLiteral("0") : id;
+    };
+    const QString tavId = neverLinkAsZero(comic->TAVID());
     const QString cloudId = cloud("bpcomicid");
     const auto noZero = [](const QString& id) { return id.trimmed() == u"0" ? QString("") : id; };
     if (compareLocalStringWithNimboraString(tavId.isEmpty() ? QString() : noZero(tavId),
-                                            noZero(cloudId),
+                                            noZero(neverLinkAsZero(cloudId)),
                                             direction() == kNimboraUp ? 1 : 2) != 0)
         addDifference(
             line("Ids do not match [local:\"%1\", <==> TAV Cloud \"%2\"] \n", tavId, cloudId));

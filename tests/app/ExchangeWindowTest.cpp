@@ -540,6 +540,65 @@ TEST_F(ExchangeWindowTest, MoveImagesSendsTheCoversToTheExternalFolder)
     EXPECT_FALSE(session.context()->hasChanges());
 }
 
+// File > Export > XML File...: once the file is written the window has gone by itself, and File >
+// Quit ends the program; the Quit keys pressed while the export runs stop the export, close its
+// window and then end the program, once no window of the database runs a loop of its own.
+TEST_F(ExchangeWindowTest, TheXMLExportWindowGoesWhenDoneAndQuitIsNeverSwallowed)
+{
+    writeExample();
+    openPackage(1);
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "quit while the export runs" : "quit after the export");
+        const QString path = dir.filePath(whileRunning ? u"running.xml"_s : u"written.xml"_s);
+        int quits = 0;
+        QWidget* modalAtQuit = nullptr;
+        fileHooks.quit = [&] {
+            ++quits;
+            modalAtQuit = QApplication::activeModalWidget();
+        };
+        QAction* item = fileItem("exportMenu", u"XML File..."_s);
+        ASSERT_NE(item, nullptr);
+        bool wentByItself = false;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBXMLExportWindowController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+            field->setText(path);
+            emit field->editingFinished();
+            window->findChild<QPushButton*>(u"exportButton"_s)->click();
+            if (whileRunning) {
+                // The menu is out of reach under the window: the Quit keys, pressed in front.
+                ASSERT_TRUE(window->progressSheet()->isVisible());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Q, Qt::ControlModifier);
+            }
+            wentByItself = QTest::qWaitFor([&] { return !window->isVisible(); }, 10000);
+            if (!wentByItself)
+                window->cancelWindow(); // the test fails, and does not hang in the window's loop
+        });
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_TRUE(wentByItself);
+        if (!whileRunning) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().endsWith("</comiclist></comicinfo>"));
+            EXPECT_EQ(quits, 0);
+            // File > Quit, as the user chooses it.
+            QAction* quit = fileItem("fileMenu", u"&Quit"_s);
+            ASSERT_NE(quit, nullptr);
+            quit->trigger();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 10000));
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(modalAtQuit, nullptr);
+        if (whileRunning) {
+            EXPECT_FALSE(QFile::exists(path)) << "a stopped export leaves no file";
+        }
+        EXPECT_TRUE(session.hasOpenDocument());
+        fileHooks.quit = nullptr;
+    }
+}
+
 // Esc on the progress sheet of a running export stops the export, as its Cancel button does: the
 // sheet stays until the job has ended, and the file named is not written.
 TEST_F(ExchangeWindowTest, EscOnAnExportsProgressSheetStopsTheExport)

@@ -3,7 +3,8 @@
 // Online > My TAV Account..., and Online > Sync with TAV Cloud... finds a database never synced
 // against a cloud that holds comics, so its first reconciliation opens the older sync window.
 // Upload makes the service like the database and download makes the database like the service,
-// on every compared field; the cloud sync then keeps the cloud's update count.
+// on every compared field; the cloud sync then keeps the cloud's update count. Comics the user
+// asked never to be offered for linking stay so in a database that pulls them through either sync.
 
 #include "../sync/QStringPrinting.h"
 #include "OnlineJourneyFixture.h"
@@ -188,13 +189,20 @@ protected:
         QObject::connect(&driver, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (elapsed.elapsed() > 60'000) {
-                ADD_FAILURE() << "stuck at step " << next << " after the alerts "
+                ADD_FAILURE() << "stuck at step " << next << " in "
+                              << (modal ? modal->metaObject()->className() : "no window")
+                              << " after the alerts "
                               << answering.texts().join(u'|').toStdString();
                 if (auto* dialog = qobject_cast<QDialog*>(modal))
                     dialog->reject();
                 return;
             }
             if (auto* offer = qobject_cast<CBCheckboxMessageController*>(modal)) {
+                // The offer to link before a sync: declined, its "never ask" ticked when asked.
+                if (offer->checkboxButton()->text() == u"Never ask again for these comics"_s) {
+                    ++linkOffers;
+                    offer->checkboxButton()->setChecked(neverAskAgain);
+                }
                 static_cast<QDialog*>(offer)->reject();
                 return;
             }
@@ -214,7 +222,15 @@ protected:
             // Back in the cloud sync window once the older sync window closed: it is closed too
             // unless it already closed itself.
             if (auto* cloudWindow = qobject_cast<sync::CloudSyncWindow*>(modal)) {
-                if (olderSyncShown && cloudWindow->closeButton()->isEnabled())
+                QPushButton* syncButton = cloudWindow->syncButton();
+                const bool idle = syncButton->text() == u"Sync Changes"_s &&
+                                  cloudWindow->closeButton()->isEnabled();
+                if (pressSyncChanges && !syncPressed && idle && syncButton->isEnabled()) {
+                    syncPressed = true;
+                    QTest::mouseClick(syncButton, Qt::LeftButton);
+                    return;
+                }
+                if ((olderSyncShown || syncPressed || closeCloudWindow) && idle)
                     QTest::mouseClick(cloudWindow->closeButton(), Qt::LeftButton);
                 return;
             }
@@ -294,6 +310,13 @@ protected:
     QTemporaryDir scratch;
     QString examplePath = dir.filePath(u"Example.vdxp"_s);
     bool olderSyncShown = false;
+    // The offers to link seen, and whether "Never ask again for these comics" is ticked in them.
+    int linkOffers = 0;
+    bool neverAskAgain = false;
+    // In the cloud sync window: Sync Changes pressed once, then closed; or closed as it shows.
+    bool pressSyncChanges = false;
+    bool syncPressed = false;
+    bool closeCloudWindow = false;
     qsizetype updateOptionsShownAfter = -1;
     qsizetype refreshesWhenOptionsShown = -1;
 };
@@ -434,6 +457,129 @@ TEST_F(OlderSyncJourneyTest, TheLoginButtonSignsTheOlderSyncWindowIn)
     EXPECT_EQ(userShown, u"reader"_s);
     EXPECT_EQ(defaults.stringValue(u"NimboraUserName"_s), u"reader"_s);
 }
+
+// "Never ask again for these comics" ticked in the offer to link before a sync marks the comics;
+// pushed by this database through the cloud sync or the older whole-collection sync, and pulled
+// by another database through the same sync, they keep the mark there, and that database's next
+// Sync with TAV Cloud... goes to the sync without asking about them.
+class NeverAskJourneyTest : public OlderSyncJourneyTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    bool olderSync() const { return GetParam(); }
+
+    // The comics of the open database by cloud identity: their online ids.
+    QMap<QString, QString> onlineIds() const
+    {
+        QMap<QString, QString> ids;
+        for (const model::CBComic* comic : comics())
+            ids.insert(comic->NimboraHash(), comic->TAVID());
+        return ids;
+    }
+    // Sync with TAV Cloud... as before: the older sync window's steps, or Sync Changes.
+    void syncOnce(std::vector<std::function<bool(sync::NimboraSyncWindow&)>> olderSteps)
+    {
+        olderSyncShown = syncPressed = false;
+        pressSyncChanges = olderSteps.empty();
+        syncWithTheCloud(std::move(olderSteps));
+        pressSyncChanges = false;
+    }
+    static std::function<bool(sync::NimboraSyncWindow&)> press(const char* name)
+    {
+        return [name](sync::NimboraSyncWindow& w) {
+            if (!button(w, name)->isEnabled())
+                return false;
+            QTest::mouseClick(button(w, name), Qt::LeftButton);
+            return true;
+        };
+    }
+    static bool startChanges(sync::NimboraSyncWindow& w)
+    {
+        if (!w.changesPanel()->isVisible())
+            return false;
+        QTest::mouseClick(button(*w.changesPanel(), "startUploadOrDownload"), Qt::LeftButton);
+        return true;
+    }
+};
+
+TEST_P(NeverAskJourneyTest, TheNeverAskMarkTravelsToTheDatabaseThatPullsTheComics)
+{
+    if (olderSync()) {
+        // A cloud that holds a comic makes a never-synced database reconcile in the older sync.
+        const QString record = u"<comic><hash>elsewhere</hash><mainsection><title>Elsewhere"
+                               u"</title></mainsection></comic>"_s;
+        cloud.addRecord(u"elsewhere"_s, record);
+    }
+    signIn();
+    answering.answers.insert(u"Upload Covers"_s, 1); // No
+    answering.answers.insert(u"Download from TAV Cloud"_s, 1); // Yes
+    neverAskAgain = true;
+    if (olderSync())
+        syncOnce({press("syncUp"), startChanges, [](sync::NimboraSyncWindow& w) {
+                      return resting(w);
+                  }});
+    else
+        syncOnce({});
+    neverAskAgain = false;
+    ASSERT_EQ(linkOffers, 1);
+    const QMap<QString, QString> pushed = onlineIds();
+    ASSERT_EQ(pushed.size(), 3);
+    for (const QString& id : pushed)
+        ASSERT_EQ(id, u"-999"_s);
+    for (const QString& hash : pushed.keys()) {
+        const QString record = olderSync() ? older.record(hash) : cloud.records().value(hash).xml;
+        EXPECT_TRUE(record.contains(u"<bpcomicid>-999</bpcomicid>"_s)) << record.toStdString();
+    }
+
+    // Another database pulls them: a new one from the cloud sync; through the older sync one
+    // that holds a linked comic of its own and meets the cloud for the first time.
+    session.closeDocument();
+    document::PackageError error;
+    const QString other = dir.filePath(u"Other.vdxp"_s);
+    if (olderSync()) {
+        QString problem;
+        ASSERT_TRUE(exampledb::writeExampleDatabase(other, &problem)) << problem.toStdString();
+        ASSERT_TRUE(session.openDocument(other, &error)) << error.message.toStdString();
+        std::vector<model::CBComic*> all = comics();
+        ASSERT_GT(all.size(), 3u);
+        for (size_t i = 0; i < all.size(); ++i)
+            if (i != 3)
+                context().deleteObject(*all[i]);
+        all[3]->setTAVID(u"5001"_s);
+        ASSERT_TRUE(context().save());
+        context().processPendingChanges();
+    } else {
+        ASSERT_TRUE(session.createDocument(other, &error)) << error.message.toStdString();
+    }
+    window()->show();
+    signIn();
+    // The other database is another computer's: its settings name no database synced before,
+    // and hold the revision an earlier upload there wrote, as in the download above.
+    defaults.remove(QLatin1String(sync::CBCloudSync::kLastSyncDBGUIDKey));
+    defaults.setValue(QLatin1String(sync::NimboraSyncController::kRevisionKey),
+                      sync::NimboraSyncController::kApplicationRevision);
+    if (olderSync())
+        syncOnce({press("syncDown"), startChanges, [](sync::NimboraSyncWindow& w) {
+                      return resting(w);
+                  }});
+    else
+        syncOnce({});
+    EXPECT_EQ(linkOffers, 1) << "the pulling database was asked before its first sync";
+    const QMap<QString, QString> pulled = onlineIds();
+    for (const QString& hash : pushed.keys())
+        EXPECT_EQ(pulled.value(hash), u"-999"_s) << hash.toStdString();
+
+    // The next sync goes straight to its window, closed here.
+    olderSyncShown = syncPressed = false;
+    closeCloudWindow = true;
+    syncWithTheCloud({});
+    closeCloudWindow = false;
+    EXPECT_EQ(linkOffers, 1) << "asked again about comics marked never to be asked about";
+}
+
+INSTANTIATE_TEST_SUITE_P(CloudAndOlderSync, NeverAskJourneyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OlderSync") : std::string("CloudSync");
+                         });
 
 } // namespace
 } // namespace cv::app

@@ -101,6 +101,14 @@ TEST_F(NimboraCompareTest, DifferencesAndTheirReportLines)
          },
          kNimboraUp,
          {}},
+        {"the never-link mark on both sides while downloading",
+         [](model::CBComic& c) { c.setTAVID(u"-999"_s); },
+         [](const QString& x) {
+             return QString(x).replace(QRegularExpression(u"<bpcomicid>[^<]*</bpcomicid>"_s),
+                                       u"<bpcomicid>-999</bpcomicid>"_s);
+         },
+         kNimboraDown,
+         {}},
         {"ids differ while uploading",
          none,
          [](const QString& x) {

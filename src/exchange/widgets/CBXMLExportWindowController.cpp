@@ -108,6 +108,12 @@ void CBXMLExportWindowController::exportButtonClicked()
 void CBXMLExportWindowController::exportEnded(const ExportOutcome& outcome)
 {
     m_sheet->hide();
+    // A written file is the window's end: left open, it would hold the program (and its Quit)
+    // for nothing. A stopped or failed export leaves it open for another try.
+    if (outcome.kind == ExportOutcome::Kind::Written) {
+        commitWindow();
+        return;
+    }
     const QString problem = XMLExportController::failureMessage(outcome);
     if (!problem.isEmpty())
         m_alerts.inform(tr("Export to XML"), problem, AlertStyle::Warning);

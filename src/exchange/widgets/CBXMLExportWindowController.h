@@ -17,7 +17,8 @@ namespace cv::exchange
 class ProgressSheet;
 
 // The "XMLExport" window: the file to write with a Browse button, all or the selected items,
-// Export and Cancel. The export runs behind a progress sheet whose Cancel stops it.
+// Export and Cancel. The export runs behind a progress sheet whose Cancel stops it; the window
+// closes once the file is written.
 class CBXMLExportWindowController : public CBWindowController
 {
     Q_OBJECT

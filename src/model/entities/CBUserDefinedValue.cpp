@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,19 @@ void CBUserDefinedValue::changeFieldType(int oldType, int newType, CBItem& item)
     // The old text names no pick-list value of the new type: nothing is unlinked by it.
     m_strValue.clear();
     setValueFromString(text, item, newType);
+}
+
+QString CBUserDefinedValue::decimalFromXML(const QString& text)
+{
+    // A plain decimal is the stored form itself, written as it was stored: kept digit for digit,
+    // so that a value stored with more decimals than typing gives comes back as it was.
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    const QString trimmed = text.trimmed();
+    if (plain.match(trimmed).hasMatch())
+        return trimmed;
+    bool ok = false;
+    const double number = QLocale::c().toDouble(trimmed, &ok);
+    return ok ? decimalToStoredText(Value(number)) : QString();
 }
 
 QString CBUserDefinedValue::decimalToStoredText(const Value& number)
@@ -640,6 +654,7 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
         return false;
     m_fieldMetaKey = definition->metaKey;
     m_strValue.clear();
+    bool keptEmpty = false;
     const std::vector<XmlNode> values = node.children("value");
     const XmlNode last = values.empty() ? XmlNode() : values.back();
     const bool elementTyped = element.fieldType >= Text && element.fieldType <= CheckboxList;
@@ -675,12 +690,8 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
             m_strValue = QString::number(intFromText(last.text()));
         break;
     case DecimalNumber:
-        if (last) {
-            bool ok = false;
-            const double number = QLocale::c().toDouble(last.text().trimmed(), &ok);
-            if (ok)
-                m_strValue = decimalToStoredText(Value(number));
-        }
+        if (last)
+            m_strValue = decimalFromXML(last.text());
         break;
     case CheckboxList: {
         const std::vector<XmlNode> lists = node.children("values");
@@ -694,6 +705,8 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
                 ids.append(idText(value));
         }
         m_strValue = ids.join(u';');
+        // A list with nothing ticked is a value of its own: the item holds the field, empty.
+        keptEmpty = ids.isEmpty();
         break;
     }
     default:
@@ -707,7 +720,7 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
     if (source == UserDefinedFields::ElementSource::Foreign && elementTyped &&
         element.fieldType != definition->fieldType)
         changeFieldType(element.fieldType, definition->fieldType, item);
-    return !m_strValue.isEmpty();
+    return !m_strValue.isEmpty() || (keptEmpty && fieldType() == CheckboxList);
 }
 
 } // namespace cv::model

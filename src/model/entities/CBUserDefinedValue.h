@@ -107,7 +107,8 @@ public:
     // Appends the value element in stored form, or in template form for the full item XML.
     void exportXMLToString(QString& xml, bool forTemplate) const;
     // Reads a value element into this value for `item`; false when it yields nothing to keep
-    // (no definition element, or empty content). The content is read in the form of the type
+    // (no definition element, or empty content; a checkbox list with nothing ticked is kept, as
+    // the empty value it was written from). The content is read in the form of the type
     // the element names, which is the form it was written in, also when the field has been
     // retyped since.
     bool loadValueFromXMLNode(const XmlNode& node, CBItem& item,
@@ -116,6 +117,9 @@ public:
     // The stored form of a decimal number: any finite number with every decimal it has, "." as
     // the separator and no grouping or exponent; "" for anything else.
     static QString decimalToStoredText(const Value& number);
+    // The stored form of a decimal value element's text: a plain decimal as written, any other
+    // number as decimalToStoredText gives it, "" for a text that is no number.
+    static QString decimalFromXML(const QString& text);
 
 private:
     int fieldType() const;

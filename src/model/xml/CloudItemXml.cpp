@@ -51,6 +51,14 @@ void cdataOrEmpty(QString& xml, const QString& text, const QString& name)
                u'>';
 }
 
+// The online id a cloud record carries. The never-link mark travels as it is: a database that
+// pulls the comic must not offer to link it either, and every reader of these records takes
+// "-999" as the mark (a plain "0" would make it an unlinked comic that asks again).
+QString cloudTavId(const CBComic& comic)
+{
+    return comic.TAVID() == kNeverLinkTavID ? QString(kNeverLinkTavID) : comic.checkedTavID();
+}
+
 bool isWholeNumber(const QString& text)
 {
     return !text.isEmpty() &&
@@ -134,7 +142,7 @@ void CloudItemXml::exportNimboraXMLToString(const CBComic& comic, QString& xml) 
     textOrEmpty(xml, comic.getBarcode(), u"barcode"_s);
     pickList(u"Location"_s, u"location"_s);
     textOrEmpty(xml, comic.IssueExtension(), u"issueext"_s);
-    ItemXmlElements::textElement(xml, comic.checkedTavID(), u"bpcomicid"_s);
+    ItemXmlElements::textElement(xml, cloudTavId(comic), u"bpcomicid"_s);
     m_elements.dateElement(xml, valueOf(comic, u"ReadYear"), valueOf(comic, u"ReadMonth"),
                            valueOf(comic, u"ReadDay"), u"readingdate"_s);
     ItemXmlElements::yesNoElement(xml, valueOf(comic, u"ReadIt").toBool(), u"readit"_s);

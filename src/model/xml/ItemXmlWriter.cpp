@@ -291,7 +291,9 @@ void ItemXmlWriter::writeLists(const CBComic& comic, QString& xml) const
 void ItemXmlWriter::writeOnlineFields(const CBComic& comic, QString& xml) const
 {
     xml += u"<quantity>%1</quantity>"_s.arg(m_keys.quantity.value(comic).toInt());
-    ItemXmlElements::textElement(xml, comic.checkedTavID(), u"bpcomicid"_s);
+    const bool neverLink = m_options.neverLinkMark && comic.TAVID() == kNeverLinkTavID;
+    ItemXmlElements::textElement(xml, neverLink ? QString(kNeverLinkTavID) : comic.checkedTavID(),
+                                 u"bpcomicid"_s);
     xml += u"<bpcomiclastreceivedrevision>%1</bpcomiclastreceivedrevision>"_s.arg(
         m_keys.lastRevision.value(comic).toInt());
     const CBSeries* series = comic.Series();

@@ -38,6 +38,9 @@ public:
         bool haveWantSeries = false;
         // "kPreferencesShowPreviewArt": the preview art as the page background.
         bool previewArtBackground = false;
+        // The never-link mark ("-999") as the online id instead of "0": a file read back into a
+        // database keeps the comic unasked. Pages and submissions name no id for it.
+        bool neverLinkMark = false;
     };
 
     ItemXmlWriter(ItemXmlElements elements, Options options);
@@ -45,6 +48,7 @@ public:
     // the defaults of Options, the C locale and the current time.
     static ItemXmlWriter forEnvironment(const CBApplicationDelegate& metadata,
                                         const ModelEnvironment* environment);
+    void setNeverLinkMark(bool keep) { m_options.neverLinkMark = keep; }
 
     // Appends one "<comic>…</comic>" element.
     void exportXMLToString(const CBComic& comic, QString& xml) const;
