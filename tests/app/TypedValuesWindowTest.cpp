@@ -1,8 +1,9 @@
 // What the comic edit window stores of what the collector types, over a rich collection opened in
-// its document window: prices and decimals reach the store exactly as typed; a whole number or a
-// date that is none is refused with a message while the store keeps its value, in Edit Comic and
-// in Edit Multiple Comics alike; and a pick-list value deleted from the manager that the window's
-// "…" button opens stays deleted when the window is saved, leaving no empty value behind.
+// its document window: prices and decimals reach the store exactly as typed; a whole number, a
+// decimal or a date that is none is refused with a message while the store keeps its value, in
+// Edit Comic and in Edit Multiple Comics alike; and a pick-list value deleted from the manager
+// that the window's "…" button opens stays deleted when the window is saved, leaving no empty
+// value behind.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
@@ -309,9 +310,9 @@ TEST_F(TypedValuesWindowTest, TheQuickFillPriceReachesTheStoreAsTyped)
 
 // --- Whole numbers and dates ---------------------------------------------------------------------
 
-// Where a case types its text: the whole-number field, or the date's boxes split in the user's
-// date order, or the date's year box as one text.
-enum class Into { WholeNumber, DateBoxes, YearBox };
+// Where a case types its text: the whole-number or the decimal field, or the date's boxes split
+// in the user's date order, or the date's year box as one text.
+enum class Into { WholeNumber, Decimal, DateBoxes, YearBox };
 
 struct TypedCase {
     Into into;
@@ -325,7 +326,7 @@ void typeCase(CBComicEditWindow& window, const userfields::CBUserDefinedTabView:
               const TypedCase& c)
 {
     const QString typed = QString::fromLatin1(c.typed);
-    if (c.into == Into::WholeNumber || c.into == Into::YearBox) {
+    if (c.into == Into::WholeNumber || c.into == Into::Decimal || c.into == Into::YearBox) {
         TypedValuesWindowTest::typeInto(window, group.line ? static_cast<QLineEdit*>(group.line) : group.combo->lineEdit(),
                                         typed);
         return;
@@ -349,6 +350,7 @@ TEST_F(TypedValuesWindowTest, WholeNumbersAndDatesAreStoredOrRefusedWithTheOldVa
         {Into::WholeNumber, "en_GB", "abc12", nullptr},
         {Into::WholeNumber, "en_GB", "12abc", nullptr},
         {Into::WholeNumber, "en_GB", " 42 ", "42"},
+        {Into::Decimal, "en_GB", "1.5kg", nullptr},
         {Into::DateBoxes, "en_GB", "31/2/1990", nullptr},
         {Into::DateBoxes, "en_GB", "29/2/2000", "29-2-2000"},
         {Into::DateBoxes, "en_US", "2/29/1999", nullptr},
@@ -365,8 +367,9 @@ TEST_F(TypedValuesWindowTest, WholeNumbersAndDatesAreStoredOrRefusedWithTheOldVa
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in " + c.locale);
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
-        const QString fieldName =
-            c.into == Into::WholeNumber ? u"Copies Printed"_s : u"Graded On"_s;
+        const QString fieldName = c.into == Into::WholeNumber ? u"Copies Printed"_s
+                                  : c.into == Into::Decimal   ? u"Grade"_s
+                                                              : u"Graded On"_s;
         for (const QList<model::CBComic*>& run : runs) {
             SCOPED_TRACE(run.size() == 1 ? "Edit Comic" : "Edit Multiple Comics");
             QStringList before;

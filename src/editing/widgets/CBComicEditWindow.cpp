@@ -1,6 +1,7 @@
 #include "editing/widgets/CBComicEditWindow.h"
 
 #include "editing/ComicLists.h"
+#include "editing/EditTexts.h"
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
 #include "editing/PickListChecks.h"
@@ -26,7 +27,6 @@
 #include "registry/CBApplicationDelegate.h"
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
-#include "editing/EditTexts.h"
 #include "userfields/CBUserDefinedTabController.h"
 #include "userfields/UDFValueChecks.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
