@@ -49,7 +49,8 @@ namespace
 using namespace Qt::StringLiterals;
 
 const QString kFailureTitle = u"The collection could not be saved."_s;
-enum QuitChoice { TryAgain = 0, QuitWithoutSaving = 1, Cancel = 2 };
+// The buttons of the question before quitting or closing with a save that failed.
+enum LeaveChoice { TryAgain = 0, QuitWithoutSaving = 1, Cancel = 2 };
 
 // A rich collection in a package at `packagePath`, open in its window, with Quit wired as the
 // application wires it: the shutdown runs only when the user lets it.
@@ -96,7 +97,7 @@ protected:
                 return comic;
         return nullptr;
     }
-    // Comics that are neither paperbacks nor lent out, in the list's order of rows.
+    // Comics that are neither paperbacks, lent out nor on the wish list.
     std::vector<model::CBCollectible*> plainComics() const
     {
         std::vector<model::CBCollectible*> found;
