@@ -276,5 +276,59 @@ int main(int argc, char** argv)
           "ms");
     print("expanded_series", double(publisher->childFolders().size()), "folders");
     print("expanded_comics", double(publisher->folderCount()), "comics");
+
+    // After an edit the selection follows the edited comics only when they left the folder in
+    // view: with every comic edited, whether the root still holds them all; and for one
+    // publisher's comics, the deepest folder holding them all, found as the folder panel opens
+    // the folders (counters off, so the series' items wait for their first opening).
+    environment.counters = false;
+    const auto holdsAll = [](CBFolder& folder, const ObjectList& items) {
+        return std::all_of(items.begin(), items.end(),
+                           [&folder](const Reflectable* item) { return folder.holdsItem(item); });
+    };
+    const auto deepestHolding = [&](CBFolder& root, const ObjectList& items) {
+        CBFolder* current = &root;
+        for (bool descended = true; descended;) {
+            descended = false;
+            current->buildSubFoldersIfNeeded();
+            for (const auto& child : current->childFolders()) {
+                if (child->holdsItemOfParent(*items.front()) && holdsAll(*child, items)) {
+                    current = child.get();
+                    descended = true;
+                    break;
+                }
+            }
+        }
+        return current;
+    };
+    ObjectList everyComic;
+    print("follow_root_holds_all_100k",
+          medianMs(
+              [&] {
+                  tree = CBFolder::newOrderedFolder(context, environment, byPublisher, true, false);
+                  everyComic = tree->rootItems();
+              },
+              [&] {
+                  if (!holdsAll(*tree, everyComic))
+                      qFatal("the root must hold every comic");
+              }),
+          "ms");
+    ObjectList publishersComics;
+    print("follow_deepest_of_one_publisher",
+          medianMs(
+              [&] {
+                  tree = CBFolder::newOrderedFolder(context, environment, byPublisher, true, false);
+                  // The panel has opened the root before anything is edited.
+                  tree->buildSubFoldersIfNeeded();
+                  publishersComics = tree->childFolders().back()->rootItems();
+                  if (publishersComics.isEmpty())
+                      qFatal("a publisher without comics");
+              },
+              [&] {
+                  if (deepestHolding(*tree, publishersComics)->parentFolder() != tree.get())
+                      qFatal("one publisher's comics lie in its folder");
+              }),
+          "ms");
+    print("follow_deepest_comics", double(publishersComics.size()), "comics");
     return 0;
 }

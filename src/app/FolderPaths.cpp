@@ -5,6 +5,8 @@
 #include "mainwindow/folders/FolderTreeModel.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 
+#include <algorithm>
+
 namespace cv::app
 {
 
@@ -16,12 +18,12 @@ QStringList titlesBelowRoot(const CBFolder& folder)
     return titles;
 }
 
-bool selectFolderWithTitles(mainwindow::DocumentLists& lists, const QStringList& titlesBelowRoot)
+CBFolder* folderWithTitles(mainwindow::DocumentLists& lists, const QStringList& titlesBelowRoot)
 {
     mainwindow::FolderTreeModel& model = lists.folders().model();
     QModelIndex current = model.index(0, 0);
     if (!current.isValid())
-        return false;
+        return nullptr;
     for (const QString& title : titlesBelowRoot) {
         model.fetchFolder(current);
         QModelIndex next;
@@ -31,33 +33,48 @@ bool selectFolderWithTitles(mainwindow::DocumentLists& lists, const QStringList&
                 next = child;
         }
         if (!next.isValid())
-            return false;
+            return nullptr;
         current = next;
     }
-    lists.folders().selectFolder(model.folderAt(current));
+    return model.folderAt(current);
+}
+
+bool selectFolderWithTitles(mainwindow::DocumentLists& lists, const QStringList& titlesBelowRoot)
+{
+    CBFolder* folder = folderWithTitles(lists, titlesBelowRoot);
+    if (!folder)
+        return false;
+    lists.folders().selectFolder(folder);
     return true;
 }
 
-CBFolder* folderHolding(mainwindow::DocumentLists& lists, model::Reflectable* item)
+bool holdsAll(CBFolder& folder, const model::ObjectList& items)
+{
+    return std::all_of(items.begin(), items.end(),
+                       [&folder](const model::Reflectable* item) { return folder.holdsItem(item); });
+}
+
+CBFolder* deepestFolderHoldingAll(mainwindow::DocumentLists& lists, const model::ObjectList& items)
 {
     mainwindow::FolderTreeModel& model = lists.folders().model();
     QModelIndex current = model.index(0, 0);
-    if (!current.isValid() || !item)
+    if (!current.isValid() || items.isEmpty() || !holdsAll(*model.folderAt(current), items))
         return nullptr;
-    CBFolder* deepest = nullptr;
     for (bool descended = true; descended;) {
         descended = false;
         model.fetchFolder(current);
         for (int row = 0; row < model.rowCount(current) && !descended; ++row) {
             const QModelIndex child = model.index(row, 0, current);
-            if (model.folderAt(child)->rootItems().contains(item)) {
+            CBFolder& folder = *model.folderAt(child);
+            // The first item rules out the siblings that cannot hold them all; only a folder
+            // holding it lists its items to be asked for the rest.
+            if (folder.holdsItemOfParent(*items.front()) && holdsAll(folder, items)) {
                 current = child;
-                deepest = model.folderAt(child);
                 descended = true;
             }
         }
     }
-    return deepest;
+    return model.folderAt(current);
 }
 
 } // namespace cv::app

@@ -16,6 +16,9 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 namespace cv::app
 {
 
@@ -29,8 +32,11 @@ void SelectionAfterEdit::editBeginning()
 {
     m_folderBefore.clear();
     m_rowFolderBefore.clear();
+    m_edited.clear();
     const mainwindow::SelectionController& selection = m_lists.selection();
-    m_edited = dynamic_cast<model::CBCollectible*>(selection.lastSelectedObject());
+    for (model::Reflectable* object : selection.selectedItems())
+        if (dynamic_cast<model::CBCollectible*>(object))
+            m_edited.append(object);
     if (const CBFolder* folder = m_lists.folders().currentSelectedFolder())
         m_folderBefore = titlesBelowRoot(*folder);
     // In the two-panel layouts the comic's row may lie inside a folder row of the list.
@@ -40,14 +46,14 @@ void SelectionAfterEdit::editBeginning()
         m_rowFolderBefore = titlesBelowRoot(*held);
 }
 
-void SelectionAfterEdit::editEnded(bool kept, model::CBCollectible* shownLast)
+void SelectionAfterEdit::editEnded(bool kept, const model::ObjectList& editedLast)
 {
-    if (shownLast)
-        m_edited = shownLast;
+    if (!editedLast.isEmpty())
+        m_edited = editedLast;
     // Until the user has made a choice in the preferences the rebuild's own restore stands.
     const int choice =
         m_lists.folderEnvironment().userDefault(QLatin1String(AppKeys::kAfterEditing)).toInt();
-    if (!kept || !m_edited ||
+    if (!kept || m_edited.isEmpty() ||
         (choice != AppKeys::kSelectionFollows && choice != AppKeys::kKeepFolder))
         return;
     // After the rebuild's own restore, which runs on the next turn as well.
@@ -61,34 +67,77 @@ bool SelectionAfterEdit::isTwoPanelLayout() const
     return window && window->is2Layout();
 }
 
-void SelectionAfterEdit::followTo(CBFolder& holding, model::CBCollectible& edited)
+void SelectionAfterEdit::follow(const model::ObjectList& edited)
+{
+    // A filter may hide an edited comic now: only those the rebuilt tree lists are followed. Until
+    // the root is known to hold a comic it is compared by address only, so that one removed
+    // meanwhile is never read.
+    CBFolder& root = *m_lists.folders().root();
+    model::ObjectList shown;
+    shown.reserve(edited.size());
+    for (model::Reflectable* comic : edited)
+        if (root.holdsItem(comic))
+            shown.append(comic);
+    if (shown.isEmpty())
+        return;
+    CBFolder* inView = folderWithTitles(m_lists, m_folderBefore);
+    if (inView && holdsAll(*inView, shown)) {
+        followTo(*inView, true, shown);
+        return;
+    }
+    if (CBFolder* holding = deepestFolderHoldingAll(m_lists, shown))
+        followTo(*holding, false, shown);
+}
+
+void SelectionAfterEdit::followTo(CBFolder& holding, bool inViewBefore,
+                                  const model::ObjectList& comics)
 {
     mainwindow::FolderPanelController& folders = m_lists.folders();
-    if (!isTwoPanelLayout()) {
-        folders.selectFolder(&holding);
-        m_lists.selectObjects(model::ObjectList{&edited});
-        return;
-    }
-    // The two-panel list shows the parent's folders as rows, the comic inside its folder's row.
-    folders.selectFolder(holding.parentFolder());
+    // The two-panel list shows a folder's sub-folders as rows: a folder the comics moved to is
+    // shown as a row of its parent's list.
+    CBFolder* chosen = &holding;
+    const bool twoPanels = isTwoPanelLayout();
+    if (twoPanels && !inViewBefore && holding.parentFolder())
+        chosen = holding.parentFolder();
+    if (folders.currentSelectedFolder() != chosen)
+        folders.selectFolder(chosen);
+    if (twoPanels && !chosen->childFolders().empty())
+        selectInFolderRows(comics);
+    else
+        m_lists.selectObjects(comics);
+}
+
+void SelectionAfterEdit::selectInFolderRows(const model::ObjectList& comics)
+{
+    const QSet<const model::Reflectable*> wanted(comics.begin(), comics.end());
     const mainwindow::ItemListModel& rows = m_lists.list().model();
-    const int folderRow = rows.rowOf(&holding);
-    if (folderRow < 0) {
-        m_lists.selectObjects(model::ObjectList{&edited});
-        return;
-    }
-    const QModelIndex folderIndex = rows.index(folderRow, 0);
-    // A folder row lists its comics once it is opened.
-    m_lists.listView()->expand(folderIndex);
-    for (int row = 0; row < rows.rowCount(folderIndex); ++row) {
-        const QModelIndex comic = rows.index(row, 0, folderIndex);
-        if (rows.objectAt(comic) == &edited) {
-            m_lists.listView()->selectionModel()->setCurrentIndex(
-                comic, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            m_lists.listView()->scrollTo(comic);
-            return;
+    mainwindow::ItemListView& view = *m_lists.listView();
+    QItemSelection selection;
+    QModelIndex first;
+    // Depth first through the folder rows holding any of the comics; the others stay closed.
+    const std::function<void(const QModelIndex&)> visit = [&](const QModelIndex& parent) {
+        for (int row = 0; row < rows.rowCount(parent); ++row) {
+            const QModelIndex index = rows.index(row, 0, parent);
+            model::Reflectable* object = rows.objectAt(index);
+            if (auto* folder = dynamic_cast<CBFolder*>(object)) {
+                if (!folder->holdsAnyOf(wanted))
+                    continue;
+                view.expand(index);
+                visit(index);
+            } else if (wanted.contains(object)) {
+                selection.select(index, index);
+                if (!first.isValid())
+                    first = index;
+            }
         }
-    }
+    };
+    visit({});
+    if (!first.isValid())
+        return;
+    view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    view.selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    view.scrollTo(first);
 }
 
 bool SelectionAfterEdit::selectionFollows() const
@@ -99,16 +148,13 @@ bool SelectionAfterEdit::selectionFollows() const
 
 void SelectionAfterEdit::restore()
 {
-    model::CBCollectible* const edited = std::exchange(m_edited, nullptr);
+    const model::ObjectList edited = std::exchange(m_edited, {});
     const CBFolder* root = m_lists.folders().root();
-    // Without folders every comic is listed, and the restore has kept it selected.
+    // Without folders every comic is listed, and the restore has kept them selected.
     if (!root || root->childFolders().empty())
         return;
-    // The comic is looked for among the rebuilt folders only: it is never read itself, so one
-    // removed meanwhile does no harm.
     if (selectionFollows()) {
-        if (CBFolder* holding = folderHolding(m_lists, edited))
-            followTo(*holding, *edited);
+        follow(edited);
         return;
     }
     if (!selectFolderWithTitles(m_lists, m_folderBefore) || m_rowFolderBefore.isEmpty())

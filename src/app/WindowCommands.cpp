@@ -258,13 +258,14 @@ void WindowCommands::selectCommandedItems()
     m_window.lists()->selectObjects(objects);
 }
 
-model::CBCollectible* WindowCommands::lastShownInEditWindow() const
+model::ObjectList WindowCommands::editedLastInEditWindow() const
 {
     const CBComicEditSheet* sheet = m_editSheet ? m_editSheet->sheet() : nullptr;
     const CBComicEditWindow* window = sheet ? sheet->window() : nullptr;
-    if (!window || window->selectedCollectibles().empty())
-        return nullptr;
-    return window->selectedCollectibles().back();
+    if (!window)
+        return {};
+    const CBEditItemWindow::Items& items = window->selectedCollectibles();
+    return model::ObjectList(items.begin(), items.end());
 }
 
 void WindowCommands::makeEditSheet()
@@ -299,7 +300,8 @@ void WindowCommands::makeEditSheet()
                 const bool addedByHand = m_commands->editing().isManualAdd();
                 m_commands->editing().didEndEditSheet(code);
                 selectCommandedItems();
-                m_selectionAfterEdit->editEnded(code != 0 && !addedByHand, lastShownInEditWindow());
+                m_selectionAfterEdit->editEnded(code != 0 && !addedByHand,
+                                                editedLastInEditWindow());
             });
     });
 }

@@ -128,8 +128,9 @@ private:
     void routeWindowCommands();
     // The Online menu's report items: the online database's report page in the browser.
     void routeReportCommands();
-    // The comic the edit window showed last; nullptr without one.
-    model::CBCollectible* lastShownInEditWindow() const;
+    // The comics the edit window edited last (after Previous or Next, the one it moved to); none
+    // without a window.
+    model::ObjectList editedLastInEditWindow() const;
     void makeEditSheet();
     // Selects the items the last command added, duplicated or merged.
     void selectCommandedItems();

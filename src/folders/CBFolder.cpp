@@ -230,6 +230,43 @@ void CBFolder::buildStructure(bool showEmpty)
     }
 }
 
+void CBFolder::computeItems()
+{
+    if (m_itemsComputed)
+        return;
+    if (m_level == 0) {
+        fetchRootItems();
+        return;
+    }
+    // A folder's items are taken from its parent's.
+    if (m_parent)
+        m_parent->computeItems();
+    deriveItemsFromParent();
+}
+
+bool CBFolder::holdsItem(const Reflectable* item)
+{
+    computeItems();
+    return itemSet().contains(item);
+}
+
+bool CBFolder::holdsAnyOf(const QSet<const Reflectable*>& items)
+{
+    computeItems();
+    if (items.size() < m_rootItems.size())
+        return std::any_of(items.begin(), items.end(),
+                           [this](const Reflectable* item) { return itemSet().contains(item); });
+    return std::any_of(m_rootItems.begin(), m_rootItems.end(),
+                       [&items](const Reflectable* item) { return items.contains(item); });
+}
+
+bool CBFolder::holdsItemOfParent(Reflectable& item)
+{
+    if (m_itemsComputed || !m_parent || isNull(m_metadata))
+        return holdsItem(&item);
+    return valueItems(m_folderItem, m_metadata, ObjectList{&item}).contains(&item);
+}
+
 void CBFolder::fetchRootItems()
 {
     QElapsedTimer timer;

@@ -72,6 +72,16 @@ public:
     // Re-sorts the children recursively by display name.
     void resort();
 
+    // Whether `item` is one of this folder's items, compared by address only. A folder whose
+    // items wait for its first opening computes them now, but not its child folders.
+    bool holdsItem(const model::Reflectable* item);
+    // Whether `item`, one of the parent folder's items, is one of this folder's. While this
+    // folder's items wait for its first opening the item alone is asked, so that finding an
+    // item's folder among many siblings costs what the item does, not what each sibling holds.
+    bool holdsItemOfParent(model::Reflectable& item);
+    // Whether any of `items` is one of this folder's items; costs the smaller of the two.
+    bool holdsAnyOf(const QSet<const model::Reflectable*>& items);
+
     // The folder with that identifier path at or below this one; nullptr when there is none.
     CBFolder* folderWithIdentifier(const QString& identifier);
     QString identifier() const;
@@ -136,6 +146,7 @@ private:
     CBFolder(model::ObjectContext& context, FolderEnvironment& environment);
 
     CBFolder& addChildFolder(model::Value folderItem, const CBFolderMetadata& metadata);
+    void computeItems();
     void fetchRootItems();
     void deriveItemsFromParent();
     static model::ObjectList valueItems(const model::Value& value, const CBFolderMetadata& row,

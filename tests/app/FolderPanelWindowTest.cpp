@@ -1,8 +1,8 @@
 // The folder panel of a collection as its user meets it: the first folders of a new collection,
 // chosen through View > Folders > Select Folder Fields with no preset saved; folders of the last
 // level that list their comics with or without counters; the path bar and the root's title; the
-// selection after a drop on a folder and after an edit; and a folder setting left by an older
-// version.
+// selection after a drop on a folder and after an edit (one comic or several, in a collection
+// holding every kind of data); and a folder setting left by an older version.
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
@@ -25,6 +25,7 @@
 #include "mainwindow/widgets/menus/WindowMenus.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
+#include "support/collection/RichCollection.h"
 
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +419,135 @@ TEST_F(FolderPanelWindowTest, AfterAnEditTheSelectionFollowsTheComicOrKeepsTheFo
             test::shootScreen(u"s62-ui-after-edit-follow.png"_s);
         if (c.layout == 5 && c.afterEditing == kKeep)
             test::shootScreen(u"s62-ui-after-edit-keep-two-panel.png"_s);
+    }
+}
+
+// What the folder panel and the list show after the edit window's OK, over a collection grouped
+// by publisher and series. With "follow" the panel stays on the folder in view while it still
+// holds every edited comic, goes to the deepest folder holding them all once they left it, and
+// every edited comic stays selected; with "keep" the panel stays whatever happened.
+TEST_F(FolderPanelWindowTest, AfterAnEditThePanelFollowsOnlyComicsThatLeftTheFolderInView)
+{
+    constexpr int kFollow = 1;
+    constexpr int kKeep = 2;
+    const QString newPublisher = u"Harbor Lights Press"_s;
+    enum class Start { Root, Publisher };
+    enum class Expect { SameFolder, NewPublisherDeepest };
+    struct Case {
+        const char* name;
+        int afterEditing;
+        Start start;
+        int comics;
+        QString field;
+        QString typed;
+        Expect expect;
+        // Without counters a folder of the last level builds its items only when opened.
+        bool counters = true;
+    };
+    const Case cases[] = {
+        {"a title edited at the root", kFollow, Start::Root, 1, u"Title"_s, u"Renamed Issue"_s,
+         Expect::SameFolder},
+        {"another series, same publisher", kFollow, Start::Publisher, 1, u"seriesString"_s,
+         u"Night Harbor"_s, Expect::SameFolder},
+        {"another publisher", kFollow, Start::Publisher, 1, u"publisherString"_s, newPublisher,
+         Expect::NewPublisherDeepest},
+        {"another publisher, no counters", kFollow, Start::Publisher, 1, u"publisherString"_s,
+         newPublisher, Expect::NewPublisherDeepest, false},
+        {"five comics that stay", kFollow, Start::Publisher, 5, u"seriesString"_s,
+         u"Night Harbor"_s, Expect::SameFolder},
+        {"five comics that leave", kFollow, Start::Publisher, 5, u"publisherString"_s,
+         newPublisher, Expect::NewPublisherDeepest},
+        {"keep the folder", kKeep, Start::Publisher, 1, u"publisherString"_s, newPublisher,
+         Expect::SameFolder},
+    };
+    const auto chosenPath = [&] {
+        QStringList titles;
+        for (const CBFolder* up = lists().folders().currentSelectedFolder(); up && up->parentFolder();
+             up = up->parentFolder())
+            titles.prepend(up->folderDisplayName());
+        return titles;
+    };
+    const auto selectedSet = [&] {
+        const model::ObjectList selected = lists().selection().selectedItems();
+        return std::set<const model::Reflectable*>(selected.begin(), selected.end());
+    };
+    // The collection has loans past their due date; no reminder waits for an answer.
+    defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setValue(u"kPreferencesAfterEditing"_s, c.afterEditing);
+        defaults.setValue(u"kPreferencesCounterInTreeFolders"_s, c.counters);
+        document::PackageError error;
+        ASSERT_TRUE(session.createDocument(dir.filePath(u"Rich %1.vdxp"_s.arg(++run)), &error))
+            << error.message.toStdString();
+        test::generateRichCollection(*session.document(), test::RichCollectionSize{40});
+        window()->resize(1400, 900);
+        window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
+        chooseFolderFields({u"Publisher"_s, u"Series"_s});
+        window()->switchLayout(0);
+
+        QStringList startPath;
+        if (c.start == Start::Publisher)
+            startPath = {childTitles(folders().index(0, 0)).value(1)};
+        clickFolder(startPath.isEmpty() ? folders().index(0, 0) : folderAt(startPath));
+        const int rowsBefore = listModel().rowCount();
+        ASSERT_GE(rowsBefore, c.comics);
+        // The comics chosen as a click and control-clicks choose them.
+        std::set<const model::Reflectable*> edited;
+        QStringList seriesOfEdited;
+        QItemSelectionModel& selection = *lists().listView()->selectionModel();
+        for (int row = 0; row < c.comics; ++row) {
+            selection.setCurrentIndex(listModel().index(row, 0),
+                                      (row == 0 ? QItemSelectionModel::ClearAndSelect
+                                                : QItemSelectionModel::Select) |
+                                          QItemSelectionModel::Rows);
+            edited.insert(listModel().objectAt(row));
+            const model::Reflectable* series =
+                listModel().objectAt(row)->valueForKey(u"Series").toObject();
+            seriesOfEdited.append(series ? series->valueForKey(u"DisplayName").toString()
+                                         : QString());
+        }
+        seriesOfEdited.removeDuplicates();
+
+        QAction* edit =
+            parts.commands->menuBar().actionFor(c.comics == 1 ? u"editItem"_s : u"editItems"_s);
+        ASSERT_NE(edit, nullptr);
+        parts.commands->menuBar().validate();
+        ASSERT_TRUE(edit->isEnabled());
+        edit->trigger();
+        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
+        ASSERT_TRUE(sheet && sheet->window());
+        ASSERT_EQ(int(sheet->window()->selectedCollectibles().size()), c.comics);
+        QWidget* control = sheet->window()->control(c.field);
+        auto* line = qobject_cast<QLineEdit*>(control);
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            line = box->lineEdit();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, c.typed);
+        QTest::mouseClick(sheet->window()->okButton(), Qt::LeftButton);
+        // The rebuild and the restores after it run on the next turns.
+        QTest::qWait(150);
+
+        QStringList expected = startPath;
+        if (c.expect == Expect::NewPublisherDeepest) {
+            expected = {newPublisher};
+            // The deepest folder holding them: their series' folder when they share one.
+            if (seriesOfEdited.size() == 1)
+                expected.append(seriesOfEdited.front());
+        }
+        EXPECT_EQ(chosenPath(), expected);
+        if (c.afterEditing == kFollow) {
+            EXPECT_EQ(selectedSet(), edited) << lists().selection().selectedCount() << " selected";
+            EXPECT_EQ(lists().selection().selectedCount(), c.comics);
+        }
+        if (c.expect == Expect::SameFolder && c.field == u"Title"_s) {
+            EXPECT_EQ(listModel().rowCount(), rowsBefore);
+        }
+        session.closeDocument();
     }
 }
 

@@ -42,6 +42,7 @@
 #include "online/widgets/SubmitProgressWindow.h"
 #include "online/widgets/UpdateProgressWindow.h"
 #include "ui/CBOutlineView.h"
+#include "ui/ProgressSpinner.h"
 #include <QTableWidget>
 
 #include "document/SelectionRows.h"
@@ -394,6 +395,94 @@ TEST_F(OnlineJourneyTest, AfterARunTheAddedQueryLeavesTheQueueAndTheTabSearchesO
     ASSERT_TRUE(comicWithId(u"5001"_s));
     ASSERT_TRUE(comicWithId(u"5002"_s));
     EXPECT_EQ(comicWithId(u"5002"_s)->getBarcode(), kCode2);
+}
+
+// While the title tab's query is under way the spinner of its status line turns; it stops when
+// the reply arrives, and when the server fails to give one.
+TEST_F(OnlineJourneyTest, TheStatusLineSpinsWhileASearchIsUnderWay)
+{
+    struct Case {
+        const char* name;
+        test::FakeFault fault;
+    };
+    for (const Case& c : {Case{"a reply", test::FakeFault::None},
+                          Case{"a dropped connection", test::FakeFault::Drop}}) {
+        SCOPED_TRACE(c.name);
+        server.clearFaults();
+        // Slow enough for the spinner to be seen turning.
+        server.addFault(test::FakeFaultRule(c.fault, 800, u"/searchseries.php"_s, 1));
+        const qsizetype asked = requestsTo(u"/searchseries.php"_s).size();
+        bool idleBefore = false;
+        bool turned = false;
+        bool stoppedAfter = false;
+        whenModal<AddWindow>([&](AddWindow& window) {
+            window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+            SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+            const ProgressSpinner& spinner = *page.statusSpinner();
+            idleBefore = !spinner.isAnimating() && !spinner.isVisible();
+            submit(page, u"Night Owl"_s);
+            turned = QTest::qWaitFor(
+                [&] {
+                    return page.tab().isSearching() && spinner.isAnimating() && spinner.isVisible();
+                },
+                700);
+            stoppedAfter =
+                QTest::qWaitFor([&] { return !page.tab().isSearching(); }, 10000) &&
+                requestsTo(u"/searchseries.php"_s).size() > asked && !spinner.isAnimating() &&
+                !spinner.isVisible();
+            window.cancelWindow();
+        });
+        ASSERT_TRUE(trigger(u"addAutomatically"_s));
+        EXPECT_TRUE(idleBefore);
+        EXPECT_TRUE(turned);
+        EXPECT_TRUE(stoppedAfter);
+    }
+    EXPECT_TRUE(comics().empty());
+}
+
+// The title tab's series box makes a text of one character upper case as it is typed, so that a
+// title begins with a capital, also when a longer text is cut back to its first letter; the
+// search asks for the text as shown.
+TEST_F(OnlineJourneyTest, TheSeriesBoxCapitalisesASingleTypedLetter)
+{
+    struct Case {
+        const char* typed;
+        int backspaces;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"x", 0, "X"},  {"a", 0, "A"}, {"x-men", 0, "X-men"},           {"night owl", 0, "Night owl"},
+        {"xy", 1, "X"}, {"7", 0, "7"}, {"\xc3\xa9", 0, "\xc3\x89"},
+    };
+    whenModal<AddWindow>([&](AddWindow& window) {
+        window.tabAction(AddWindowPresenter::TitleTab)->trigger();
+        SearchTabPage& page = *window.page(AddWindowPresenter::TitleTab);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            page.entry()->clear();
+            page.entry()->setFocus();
+            // A letter beyond ASCII comes as a keyboard layout sends it: a key with its text.
+            for (const QChar typed : QString::fromUtf8(c.typed))
+                QTest::sendKeyEvent(QTest::Click, page.entry(), Qt::Key_unknown, QString(typed),
+                                    Qt::NoModifier);
+            for (int n = 0; n < c.backspaces; ++n)
+                QTest::keyClick(page.entry(), Qt::Key_Backspace);
+            EXPECT_EQ(page.entry()->text(), QString::fromUtf8(c.shown));
+        }
+        page.entry()->clear();
+        QTest::keyClicks(page.entry(), u"x"_s);
+        QTest::mouseClick(page.entryButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !page.tab().isSearching() && !requestsTo(u"/searchseries.php"_s).isEmpty();
+            },
+            10000));
+        window.cancelWindow();
+    });
+    ASSERT_TRUE(trigger(u"addAutomatically"_s));
+    const QList<test::FakeOnlineRequest> searches = requestsTo(u"/searchseries.php"_s);
+    ASSERT_EQ(searches.size(), 1);
+    EXPECT_EQ(searches.first().items.value(8), u"X"_s);
 }
 
 // The window's status line tells what the last run did until the user searches again, and a

@@ -90,7 +90,7 @@ void AddWindow::buildPages()
     const std::array<QString, 5> names{tr("Title"), tr("Barcode"), tr("New Releases"),
                                        tr("Daily Updates"), tr("Pull List")};
     const std::array<SearchTabPage::Setup, 5> setups{{
-        {tr("Series title"), tr("Search"), true},
+        {tr("Series title"), tr("Search"), true, false, true},
         {tr("Scan or type a barcode"), tr("Add To Queue"), false, true},
         {},
         {},

@@ -14,8 +14,10 @@
 #include "online/widgets/SearchImagesWindow.h"
 #include "ui/BadgeDelegate.h"
 #include "ui/CBOutlineView.h"
+#include "ui/ProgressSpinner.h"
 
 #include "document/UserDefaults.h"
+#include "editing/CompletionSource.h"
 #include "folders/CBTemplateItem.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/CBTemplateSubItem.h"
@@ -79,6 +81,7 @@ SearchTabPage::SearchTabPage(SearchTabPresenter& tab, const Setup& setup,
     connectTab();
     showPreview(nullptr);
     updateStatus();
+    updateSpinner();
     updateButtons();
 }
 
@@ -99,6 +102,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
         const auto submit = [this] { emit entrySubmitted(m_entry->text()); };
         connect(m_entry, &QLineEdit::returnPressed, this, submit);
         connect(m_entryButton, &QPushButton::clicked, this, submit);
+        if (setup.capitalisesFirstLetter)
+            connect(m_entry, &QLineEdit::textEdited, this, &SearchTabPage::capitaliseFirstLetter);
     }
 
     m_queueView = new QTableView(this);
@@ -136,6 +141,8 @@ void SearchTabPage::buildLayout(const Setup& setup)
 
     auto* buttons = new QHBoxLayout;
     m_status = new QLabel(this);
+    m_spinner = new ProgressSpinner(this);
+    m_spinner->setFixedSize(16, 16);
     m_searchAll = new QPushButton(tr("Search All"), this);
     m_addSelected = new QPushButton(tr("Add Selected"), this);
     m_addSelected->setDefault(true);
@@ -146,6 +153,7 @@ void SearchTabPage::buildLayout(const Setup& setup)
     m_queueToggle->setChecked(true);
     buttons->addWidget(m_queueToggle);
     buttons->addWidget(m_searchAll);
+    buttons->addWidget(m_spinner);
     buttons->addWidget(m_status, 1);
     m_inDatabaseFilter = new QComboBox(this);
     m_inDatabaseFilter->addItems({tr("All"), tr("In Database"), tr("Not In Database")});
@@ -287,9 +295,10 @@ void SearchTabPage::connectTab()
         updateStatus();
         updateButtons();
     });
-    connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool searching) {
+    connect(&m_tab, &SearchTabPresenter::searchingChanged, this, [this](bool) {
         updateEntryButton();
         updateStatus();
+        updateSpinner();
     });
     connect(&m_tab.queue(), &QAbstractItemModel::dataChanged, this, &SearchTabPage::updateStatus);
     connect(&m_tab.queue(), &QAbstractItemModel::rowsInserted, this, [this] {
@@ -545,6 +554,25 @@ void SearchTabPage::updateStatus()
     }
     const CBSearchComic* shown = m_tab.shownQuery();
     m_status->setText(shown ? shown->searchStatus() : QString());
+}
+
+void SearchTabPage::capitaliseFirstLetter(const QString& typed)
+{
+    // Also when a longer text is cut back to one character.
+    const QString shown = AutocompleteRules::comboText(typed);
+    if (shown == typed)
+        return;
+    const int cursor = m_entry->cursorPosition();
+    m_entry->setText(shown);
+    m_entry->setCursorPosition(cursor);
+}
+
+void SearchTabPage::updateSpinner()
+{
+    if (m_tab.isSearching())
+        m_spinner->startAnimation();
+    else
+        m_spinner->stopAnimation();
 }
 
 void SearchTabPage::setAddAsPaperbackEnabled(bool enabled)

@@ -33,6 +33,7 @@ class SearchTabPresenter;
 class OnlineEnvironment;
 class PreviewLinkHandler;
 class PreviewView;
+class ProgressSpinner;
 
 namespace document
 {
@@ -55,6 +56,9 @@ public:
         bool searchesAtOnce = false;
         // With the queue pane collapsed the entry button searches at once (the barcode tab).
         bool searchesWhenCollapsed = false;
+        // A text of a single character typed into the entry becomes upper case, the first letter
+        // of a series title (the title tab).
+        bool capitalisesFirstLetter = false;
     };
 
     // The environment fetches the preview's covers and opens its web and mail links; it must
@@ -85,6 +89,8 @@ public:
     // A tab's own choice of what its list shows, placed before the in-database filter.
     void addListChoice(QWidget* choice);
     QLabel* statusLabel() const { return m_status; }
+    // Turns in the status line while the tab's query is under way.
+    ProgressSpinner* statusSpinner() const { return m_spinner; }
 
     void setQueueVisible(bool visible);
     // Whether the entry button now searches at once rather than queueing.
@@ -142,6 +148,8 @@ private:
     void rememberExpanded();
     void restoreExpanded();
     void updateStatus();
+    void updateSpinner();
+    void capitaliseFirstLetter(const QString& typed);
     void sortByColumn(int column);
     void searchCover(CBSearchResult* row);
     void showCover(const QString& filePath);
@@ -166,6 +174,7 @@ private:
     CBTemplateManager* m_templates = nullptr;
     document::UserDefaults* m_defaults = nullptr;
     QLabel* m_status = nullptr;
+    ProgressSpinner* m_spinner = nullptr;
     std::optional<ResultPreview::Template> m_template;
     OnlineEnvironment& m_environment;
     PreviewLinkHandler* m_linkHandler = nullptr;
