@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <chrono>
 #include <memory>
@@ -33,11 +36,24 @@ QWidget* windowOf(const QAction& item)
     return nullptr;
 }
 
-// Asks the top modal window to close, then looks again; `quit` runs once none is left.
-void quitOnceWindowsGone(const std::shared_ptr<std::function<void()>>& quit, int pollsLeft)
+// The modal windows shown, each running a loop of its own.
+int modalWindowsShown()
+{
+    int shown = 0;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isModal())
+            ++shown;
+    return shown;
+}
+
+// Asks the top modal window to close, then looks again; `quit` runs once none is left and the
+// loops they ran have returned: a closed window's loop may still be on the stack under a call
+// that turns the events itself, and quitting there would free the window under its own loop.
+void quitOnceWindowsGone(const std::shared_ptr<std::function<void()>>& quit, int pollsLeft,
+                         int outerLoopLevel)
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
+    if (!modal && QThread::currentThread()->loopLevel() <= outerLoopLevel) {
         (*quit)();
         return;
     }
@@ -47,9 +63,11 @@ void quitOnceWindowsGone(const std::shared_ptr<std::function<void()>>& quit, int
     }
     // A progress sheet stops its job and goes once the job has ended; the window under it goes at
     // the next look.
-    modal->close();
-    QTimer::singleShot(kPoll, QCoreApplication::instance(),
-                       [quit, pollsLeft] { quitOnceWindowsGone(quit, pollsLeft - 1); });
+    if (modal)
+        modal->close();
+    QTimer::singleShot(kPoll, QCoreApplication::instance(), [quit, pollsLeft, outerLoopLevel] {
+        quitOnceWindowsGone(quit, pollsLeft - 1, outerLoopLevel);
+    });
 }
 
 // Takes the Quit keys that a modal window over the item's window would swallow: the item's own
@@ -116,8 +134,12 @@ void bindQuit(QAction& item, std::function<void()> quit)
     // Run once the key press or click that chose the item has been handled; the application, not
     // the menu, carries the call, since quitting takes the menu's window away.
     QObject::connect(&item, &QAction::triggered, &item, [command] {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [command] { quitOnceWindowsGone(command, kPolls); });
+        // The level of the loop under every modal window shown now.
+        const int outerLoopLevel =
+            std::max(0, QThread::currentThread()->loopLevel() - modalWindowsShown());
+        QTimer::singleShot(0, QCoreApplication::instance(), [command, outerLoopLevel] {
+            quitOnceWindowsGone(command, kPolls, outerLoopLevel);
+        });
     });
 }
 

@@ -204,6 +204,11 @@ protected:
         const QString title = windows.openWindowOfDocument();
         ASSERT_FALSE(title.isEmpty()) << "the window over the database is not seen";
         for (const QString& path : documentCommands()) {
+            // Quit over a modal window closes that window first, as its Cancel does, and runs
+            // once the window's loop has returned (the export window's test follows it there);
+            // here it would end the window this check runs in.
+            if (path == u"File/Quit"_s && over.isModal())
+                continue;
             SCOPED_TRACE((windowPath + u" open, "_s + path).toStdString());
             const std::map<QString, MenuItem> items = menuItems();
             const auto it = items.find(path);
