@@ -433,31 +433,6 @@ const CommandRow kCommandRows[] = {
          auto& f = static_cast<FullDiskCommandTest&>(t);
          return f.comicWithHash(hashes[0])->valueForKey(u"CollectionStatus").toInt() == 1;
      }},
-    {"Remove", "removal", {},
-     [](SaveFailureFixture& t, QStringList& hashes) {
-         auto& f = static_cast<FullDiskCommandTest&>(t);
-         model::CBCollectible* comic = f.plainComics().front();
-         hashes = {comic->NimboraHash()};
-         f.select({comic});
-         f.menuAction("removeItem")->trigger();
-     },
-     [](SaveFailureFixture& t, const QStringList& hashes) {
-         return static_cast<FullDiskCommandTest&>(t).comicWithHash(hashes[0]) == nullptr;
-     }},
-    {"MergeIntoTPB", "trade paperback", {},
-     [](SaveFailureFixture& t, QStringList& hashes) {
-         auto& f = static_cast<FullDiskCommandTest&>(t);
-         const auto plain = f.plainComics();
-         hashes = {plain[0]->NimboraHash(), plain[1]->NimboraHash()};
-         f.select({plain[0], plain[1]});
-         f.alerts.answerNext(0); // Yes, merge; then OK to the failure
-         f.alerts.answerNext(1); // no update of the new paperback from the online database
-         f.chooseFromListMenu(u"Merge into TPB..."_s);
-     },
-     [](SaveFailureFixture& t, const QStringList& hashes) {
-         auto& f = static_cast<FullDiskCommandTest&>(t);
-         return !f.comicWithHash(hashes[0]) && !f.comicWithHash(hashes[1]);
-     }},
     {"Lend", "loan", {},
      [](SaveFailureFixture& t, QStringList& hashes) {
          auto& f = static_cast<FullDiskCommandTest&>(t);
@@ -527,6 +502,92 @@ const CommandRow kCommandRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, FullDiskCommandTest, ::testing::ValuesIn(kCommandRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command that deletes comics notes their removal for the cloud on disk before the store may
+// commit it. On a full disk that note cannot be written: the command is refused before anything
+// goes, with the settings file named, and nothing waits for a later save.
+struct RemovalRow {
+    const char* name;
+    const char* title; // of the refusal, which says the removal could not be noted
+    std::function<void(SaveFailureFixture&, QStringList& hashes)> choose;
+};
+
+void PrintTo(const RemovalRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FullDiskRemovalTest : public FullDiskWindowTest,
+                            public ::testing::WithParamInterface<RemovalRow>
+{
+public:
+    using SaveFailureFixture::alerts;
+    using SaveFailureFixture::chooseFromListMenu;
+    using SaveFailureFixture::comicWithHash;
+    using SaveFailureFixture::menuAction;
+    using SaveFailureFixture::plainComics;
+    using SaveFailureFixture::select;
+};
+
+TEST_P(FullDiskRemovalTest, IsRefusedBeforeAnythingGoes)
+{
+    const RemovalRow& row = GetParam();
+    ASSERT_TRUE(disk.fill());
+    const qsizetype asked = alerts.asked().size();
+    alerts.answerNext(0); // OK to the refusal
+    QStringList hashes;
+    row.choose(*this, hashes);
+    const auto refusals = [&] {
+        QList<AlertQuestion> told;
+        for (qsizetype i = asked; i < alerts.asked().size(); ++i)
+            if (const AlertQuestion& q = alerts.asked().at(i);
+                q.title == QLatin1String(row.title) &&
+                (q.message + q.informativeText).contains(u"noted for the cloud"_s))
+                told.append(q);
+        return told;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refusals().isEmpty(); }));
+    QTest::qWait(50);
+    ASSERT_EQ(refusals().size(), 1) << "told once";
+    const AlertQuestion refusal = refusals().front();
+    EXPECT_TRUE((refusal.message + refusal.informativeText).contains(u"preferences.plist"_s))
+        << (refusal.message + refusal.informativeText).toStdString();
+    EXPECT_TRUE(failuresSince(asked).isEmpty()) << "no save was tried";
+    EXPECT_FALSE(session.context()->hasChanges()) << "nothing waits for a later save";
+    for (const QString& hash : hashes)
+        EXPECT_NE(comicWithHash(hash), nullptr);
+
+    disk.makeRoom();
+    quitFromMenu();
+    ASSERT_TRUE(quitted);
+    quitted = false;
+    openPackage(1);
+    for (const QString& hash : hashes)
+        EXPECT_NE(comicWithHash(hash), nullptr) << "the comic is still stored";
+}
+
+const RemovalRow kRemovalRows[] = {
+    {"Remove", "Remove",
+     [](SaveFailureFixture& t, QStringList& hashes) {
+         auto& f = static_cast<FullDiskRemovalTest&>(t);
+         model::CBCollectible* comic = f.plainComics().front();
+         hashes = {comic->NimboraHash()};
+         f.select({comic});
+         f.menuAction("removeItem")->trigger();
+     }},
+    {"MergeIntoTPB", "Merge into TPB",
+     [](SaveFailureFixture& t, QStringList& hashes) {
+         auto& f = static_cast<FullDiskRemovalTest&>(t);
+         const auto plain = f.plainComics();
+         hashes = {plain[0]->NimboraHash(), plain[1]->NimboraHash()};
+         f.select({plain[0], plain[1]});
+         f.alerts.answerNext(0); // Yes, merge; then OK to the refusal
+         f.chooseFromListMenu(u"Merge into TPB..."_s);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, FullDiskRemovalTest, ::testing::ValuesIn(kRemovalRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class SavingAnEditTest : public SaveFailureFixture
