@@ -428,7 +428,7 @@ bool CBDocument::save(PackageError* error)
             problem = model::SqliteDatabase::lockedText();
     }
     if (saved)
-        saved = m_context->save(&problem);
+        saved = saveContextTakingTurns(problem);
     if (!saved) {
         const bool lockedOut = isLockedOut(problem);
         m_saveFailures.noteFailure(lockedOut);
@@ -444,6 +444,21 @@ bool CBDocument::save(PackageError* error)
     }
     m_saveFailures.noteSuccess();
     return m_package->save(m_preferences, error);
+}
+
+bool CBDocument::saveContextTakingTurns(QString& problem)
+{
+    bool saved = m_context->save(&problem);
+    // A context of this program's own (an import, a sync) may take the lock between the wait and
+    // the save. Its commit is short: the save takes its turn after it instead of failing. A lock
+    // that another program holds is not waited for again.
+    QElapsedTimer waited;
+    waited.start();
+    while (!saved && isLockedOut(problem) &&
+           std::chrono::milliseconds(waited.elapsed()) < kOwnSaveWait &&
+           waitForWriteLock(*m_store, std::chrono::milliseconds(0), kOwnSaveWait))
+        saved = m_context->save(&problem);
+    return saved;
 }
 
 CBDocument::CloseResult CBDocument::close()

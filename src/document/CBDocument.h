@@ -172,6 +172,9 @@ protected:
 
 private:
     QDateTime now() const;
+    // Saves the context, taking its turn after this program's own saves that hold the lock;
+    // false with SQLite's reason in `problem`.
+    bool saveContextTakingTurns(QString& problem);
     BackupPassSettings settingsFrom(const QVariantMap& documentValues);
     void startBackupPass(const QVariantMap& storedPreferences, const model::Migrations& migrations);
     // Copies the store for a pass; a copy that is not a store of ours fails.
