@@ -56,9 +56,6 @@ constexpr int kUserDefinedFieldsVersion = 8;
 // another thread, which ends by itself.
 constexpr std::chrono::milliseconds kLockWait{1000};
 constexpr std::chrono::milliseconds kOwnSaveWait{30000};
-// SQLite's own busy wait on the main connection: only the moment between the wait above and the
-// save's taking the lock, so that no statement stands the window still for long.
-constexpr std::chrono::milliseconds kMainBusyTimeout{250};
 
 QString cleanAbsolute(const QString& path)
 {
@@ -258,7 +255,6 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     m_preferences.remove(key(DocumentKeys::kJustRestored));
     dropDeletionsNeverCommitted();
     recordOpen();
-    m_store->mainConnection().setBusyTimeout(kMainBusyTimeout);
     m_state = State::Read;
     return true;
 }
