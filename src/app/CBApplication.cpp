@@ -13,6 +13,7 @@
 #include "app/FileMenu.h"
 #include "app/FirstPaintProbe.h"
 #include "app/KeyEventFilter.h"
+#include "app/NewDatabasePanel.h"
 #include "app/RecentDocuments.h"
 #include "app/SessionPreferenceStore.h"
 #include "app/StartWindow.h"
@@ -313,10 +314,7 @@ void CBApplication::newDocument()
 {
     if (!documentMayGo(tr("The collection could not be created.")))
         return;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString chosen = QFileDialog::getSaveFileName(
-        activeWindow(), tr("New Collection"), documents + QStringLiteral("/My Comics.vdxp"),
-        tr("Comic Vardex collections (*.vdxp)"));
+    const QString chosen = NewDatabasePanel::choosePath(activeWindow());
     if (chosen.isEmpty())
         return;
     document::PackageError error;

@@ -287,9 +287,14 @@ void WindowExchange::runTxtExport()
                                                             SetPreferenceKeys::kCurrentColumnSet));
             if (set)
                 for (const CBTableColumn& column : set->columns())
-                    if (const auto row = registry.tableColumnMetadataForKey(column.columnKey());
-                        !CBTableColumnMetadataIsNull(row))
+                    if (auto row = registry.tableColumnMetadataForKey(column.columnKey());
+                        !CBTableColumnMetadataIsNull(row)) {
+                        // The title line names a column as the list heads it, renamed fields
+                        // included, not by the header its row was built with.
+                        if (const QString shown = column.displayName(&registry); !shown.isEmpty())
+                            row.columnHeader = shown;
                         rows.append(row);
+                    }
             return rows;
         },
         [&preferences, &registry, setId]() -> std::optional<model::SortDescriptors> {

@@ -59,7 +59,7 @@ void WindowMobileExport::runMobileExport()
                          items.push_back(item);
              return items;
          },
-         AppFolders::applicationSupportDirectory(), AppFolders::desktopFolder(),
+         AppFolders::applicationSupportDirectory(), AppFolders::proposedFolder(),
          version.majorNumber(), version.minorNumber(), version.buildNumber()});
     exchange::MobileExportDialog dialog(controller, m_services.registry, &m_window);
     controller.awakeFromNib();

@@ -3,6 +3,7 @@
 #include "app/AppScanners.h"
 #include "app/WindowCommands.h"
 #include "app/WindowDatabaseCommands.h"
+#include "document/BarcodeIntake.h"
 #include "document/UserDefaults.h"
 #include "foundation/Alerts.h"
 #include "foundation/UrlOpener.h"
@@ -33,6 +34,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <utility>
 
 namespace cv::app
 {
@@ -65,14 +68,19 @@ WindowScanners::WindowScanners(mainwindow::CBLayoutWindowController& window, Ser
     , m_window(window)
     , m_services(services)
     , m_statusButton(new QToolButton(&window))
+    , m_refusedTimer(new QTimer(this))
 {
     WindowAddWindow& add = m_services.commands.addWindow();
     m_services.scanners.setBarcodeSink([this, &add](const QStringList& codes) {
         const QStringList refused = add.barcodes().receiveBarcodes(codes);
-        // Said once the scanner's own event is over: the alert runs a loop of its own.
         if (!refused.isEmpty())
-            QTimer::singleShot(0, this, [this, refused] { tellRefusedCodes(refused); });
+            noteRefusedCodes(refused);
     });
+    // A scanner delivers a burst one code at a time: the burst is over after the gap that ends
+    // a batch of the intake too.
+    m_refusedTimer->setSingleShot(true);
+    m_refusedTimer->setInterval(document::BarcodeIntake::kBurstGap);
+    connect(m_refusedTimer, &QTimer::timeout, this, &WindowScanners::tellRefusedCodes);
 
     mainwindow::ActionRegistry& registry = m_services.commands.registry();
     registry.setHandler(QString::fromLatin1(kOpenTAVSkarp),
@@ -200,8 +208,22 @@ void WindowScanners::findScanner()
     refreshScannerStatus();
 }
 
-void WindowScanners::tellRefusedCodes(const QStringList& reasons)
+void WindowScanners::noteRefusedCodes(const QStringList& reasons)
 {
+    m_refused += reasons;
+    // Told once the scanner's own event is over (the alert runs a loop of its own); codes
+    // refused while the alert is up are told after it.
+    if (!m_tellingRefused)
+        m_refusedTimer->start();
+}
+
+void WindowScanners::tellRefusedCodes()
+{
+    if (m_tellingRefused || m_refused.isEmpty())
+        return;
+    const QStringList reasons = std::exchange(m_refused, {});
+    m_tellingRefused = true;
+    const QPointer<WindowScanners> self(this);
     m_services.alerts.ask({AlertStyle::Warning,
                            tr("Scanned Barcode"),
                            reasons.join(QLatin1Char('\n')),
@@ -209,6 +231,11 @@ void WindowScanners::tellRefusedCodes(const QStringList& reasons)
                            {QStringLiteral("OK")},
                            0,
                            0});
+    if (!self)
+        return;
+    m_tellingRefused = false;
+    if (!m_refused.isEmpty())
+        m_refusedTimer->start();
 }
 
 void WindowScanners::refreshScannerStatus()

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include <QPushButton>
+#include <QStringList>
+#include <QTimer>
 #include <QToolButton>
 
 namespace cv
@@ -75,8 +77,10 @@ private:
     // webcam.
     void addScannerRow(AddWindow& window);
     void refreshScannerStatus();
-    // Why scanned codes were not searched.
-    void tellRefusedCodes(const QStringList& reasons);
+    // Why scanned codes were not searched: the reasons of a burst are gathered and told in one
+    // alert once it is over.
+    void noteRefusedCodes(const QStringList& reasons);
+    void tellRefusedCodes();
     void updateSkarpScannerIcons(int status);
 
     mainwindow::CBLayoutWindowController& m_window;
@@ -85,6 +89,9 @@ private:
     QPointer<QPushButton> m_addScannerButton;
     QPointer<QPushButton> m_addPhoneButton;
     model::ObserverHandle m_statusObserver;
+    QStringList m_refused;
+    QTimer* m_refusedTimer = nullptr;
+    bool m_tellingRefused = false;
 };
 
 } // namespace cv::app

@@ -59,12 +59,13 @@ void CBMobileExportWindowController::awakeFromNib()
     m_browser.start();
     const QString stored =
         m_services.defaults.stringValue(QString::fromLatin1(kExportZipDirectoryKey));
-    setExportZipFileDirectory(stored.isEmpty() ? m_services.desktopFolder : stored);
+    setExportZipFileDirectory(stored.isEmpty() ? m_services.proposedFolder : stored);
 }
 
 void CBMobileExportWindowController::setSelectedDeviceFileRadio(int value)
 {
     m_deviceFile = value;
+    dropUpdateWhereNotOffered();
     emit stateChanged();
 }
 
@@ -83,10 +84,16 @@ void CBMobileExportWindowController::setSelectedReplaceUpdateRadio(int value)
 void CBMobileExportWindowController::setSelectedServiceIndex(int index)
 {
     m_serviceIndex = index >= 0 && index < int(m_browser.services().size()) ? index : -1;
-    // Update is offered only where it can be used: the build takes the choice as it is.
+    dropUpdateWhereNotOffered();
+    emit stateChanged();
+}
+
+void CBMobileExportWindowController::dropUpdateWhereNotOffered()
+{
+    // Update is offered only where it can be used (never for a file): a choice the window no
+    // longer offers would stay ticked, and the build takes the choice as it is.
     if (!replaceUpdateEnabled())
         m_replaceUpdate = 0;
-    emit stateChanged();
 }
 
 void CBMobileExportWindowController::setExportZipFileDirectory(const QString& folder)

@@ -57,7 +57,8 @@ public:
         // The items selected in the main window, in selection order.
         std::function<std::vector<model::Object*>()> selectedItems;
         QString supportFolder;
-        QString desktopFolder;
+        // Where the file goes when no folder is stored yet: one that exists.
+        QString proposedFolder;
         int appMajor = 0, appMinor = 0, appBuild = 0;
         std::function<QDateTime()> clock = [] { return QDateTime::currentDateTimeUtc(); };
         MobileTransferTimeouts timeouts = {};
@@ -137,6 +138,7 @@ signals:
     void exportFinished(cv::exchange::MobileExportResult::Outcome outcome);
 
 private:
+    void dropUpdateWhereNotOffered();
     std::vector<model::Object*> itemsConsidered() const;
     void calculateChanges();
     void startBuild(MobileExportLists lists);

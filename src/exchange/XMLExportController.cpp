@@ -19,7 +19,7 @@ XMLExportController::XMLExportController(Services services, QObject* parent)
 {
     m_exportFileName = m_services.defaults.stringValue(QLatin1String(kPathKey));
     if (m_exportFileName.isEmpty())
-        m_exportFileName = QDir(AppFolders::desktopFolder()).filePath(QStringLiteral("export.xml"));
+        m_exportFileName = QDir(AppFolders::proposedFolder()).filePath(QStringLiteral("export.xml"));
     connect(&m_export, &BackgroundExport::progress, this, &XMLExportController::progress);
     connect(&m_export, &BackgroundExport::finished, this, &XMLExportController::exportEnded);
 }
@@ -99,11 +99,12 @@ void XMLExportController::progressCancelButtonClicked()
     m_export.cancel();
 }
 
-QString XMLExportController::failureMessage(const ExportOutcome& outcome)
+QString XMLExportController::failureMessage(const ExportOutcome& outcome, const QString& path)
 {
     if (outcome.kind != ExportOutcome::Kind::Failed)
         return {};
-    return QStringLiteral("The file could not be written: %1").arg(outcome.error);
+    return QStringLiteral("The file %1 could not be written: %2")
+        .arg(QDir::toNativeSeparators(path), outcome.error);
 }
 
 } // namespace cv::exchange

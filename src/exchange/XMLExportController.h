@@ -69,8 +69,8 @@ public:
     void progressCancelButtonClicked();
     bool isExporting() const { return m_export.isRunning(); }
 
-    // What to tell the user of an ended export; empty when it was written or cancelled.
-    static QString failureMessage(const ExportOutcome& outcome);
+    // What to tell the user of an ended export to `path`; empty when it was written or cancelled.
+    static QString failureMessage(const ExportOutcome& outcome, const QString& path);
 
 signals:
     void progress(double percent, const QString& message);

@@ -3,7 +3,9 @@
 #include "foundation/CBDebugger.h"
 #include "foundation/ProductNames.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <filesystem>
@@ -79,6 +81,18 @@ QString exampleDBFilePathWithExtension(const QString& extension)
 QString desktopFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString proposedFolder()
+{
+    const QString desktop = desktopFolder();
+    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : documentsFolder();
 }
 
 } // namespace cv::AppFolders

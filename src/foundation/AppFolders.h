@@ -25,4 +25,12 @@ QString exampleDBFilePathWithExtension(const QString& extension);
 // The user's desktop folder; not created, and it need not exist.
 QString desktopFolder();
 
+// The user's documents folder when there is one, else the home folder: a folder that exists.
+QString documentsFolder();
+
+// The folder an exported file is proposed in: the desktop when there is one, else
+// documentsFolder(). Nothing is created: a proposal that cannot be written would only fail
+// later, far from its cause.
+QString proposedFolder();
+
 } // namespace cv::AppFolders

@@ -175,6 +175,10 @@ QString SubmitController::failureText(Failure failure)
     switch (failure) {
     case Failure::NotEncoded:
         return QStringLiteral("its data could not be prepared, so it was not sent");
+    case Failure::NoAddress:
+        // As the searches say it: what is missing and where to set it.
+        return QStringLiteral("no address is set for the online database; set the online "
+                              "database's address in the preferences");
     case Failure::ConnectionFailed:
         return QStringLiteral("the online database could not be reached");
     case Failure::TimedOut:
@@ -229,6 +233,11 @@ void SubmitController::submitNext()
                 QStringLiteral("Submitting: %1").arg(m_items.at(index).outlineTitle));
     QTimer::singleShot(0, this, [this, index] { submitCollectible(index); });
     ++m_progressCount;
+}
+
+bool SubmitController::hasAddress() const
+{
+    return !m_environment.settings().webHost().trimmed().isEmpty();
 }
 
 QString SubmitController::address(const QString& path) const
@@ -290,7 +299,7 @@ void SubmitController::onSubmitted(int index, const QByteArray& data, TransportE
         return;
     case TransportError::ConnectionFailed:
     case TransportError::InvalidAddress:
-        fail(index, Failure::ConnectionFailed);
+        fail(index, hasAddress() ? Failure::ConnectionFailed : Failure::NoAddress);
         submitNext();
         return;
     }
@@ -370,7 +379,8 @@ void SubmitController::onUploaded(const Upload& upload, const QByteArray& data,
     if (error == TransportError::TimedOut)
         failUpload(upload, failureText(Failure::TimedOut));
     else if (error != TransportError::None)
-        failUpload(upload, failureText(Failure::ConnectionFailed));
+        failUpload(upload,
+                   failureText(hasAddress() ? Failure::ConnectionFailed : Failure::NoAddress));
     else if (httpStatus < kFirstSuccessStatus || httpStatus > kLastSuccessStatus)
         failUpload(upload, failureText(Failure::HttpError));
     else if (reply.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0)

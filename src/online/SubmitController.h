@@ -33,7 +33,8 @@ class SubmitController : public QObject
 public:
     enum class Failure {
         NotEncoded,       // no item XML, or the text could not be compressed; nothing was sent
-        ConnectionFailed, // refused, dropped, or no submission address
+        NoAddress,        // no address of the online database is set; nothing was sent
+        ConnectionFailed, // refused, dropped, or an address that is no web address
         TimedOut,
         HttpError,      // the server answered with an error status
         Refused,        // the server answered "error"
@@ -121,6 +122,8 @@ private:
     QStringList failedUploadLines() const;
     void fail(int index, Failure failure);
     void setProgress(int value, const QString& message);
+    // Whether the settings name the online database at all.
+    bool hasAddress() const;
     QString address(const QString& path) const;
     CBURLConnection* post(const QString& address, const QByteArray& contentType,
                           const QByteArray& body, std::chrono::milliseconds timeout);

@@ -237,10 +237,15 @@ QStringList CBOpticonScanner::extractBarcodes()
         barcodes.append(*barcode);
     }
     if (m_driver->clearDataCmd(m_interface) != 0) {
-        qInfo("%s: clearDataCmd() failed", kExtract);
+        // A device whose clear keeps failing is polled every second: the log says so once per
+        // run of failures, not once a second.
+        if (!m_clearFailing)
+            qInfo("%s: clearDataCmd() failed", kExtract);
+        m_clearFailing = true;
         // The device keeps them and says so again at its next poll.
         m_uncleared = records;
     } else {
+        m_clearFailing = false;
         m_uncleared.clear();
     }
     return barcodes;

@@ -51,6 +51,8 @@ private:
     // The records read when the device could not be cleared: they are still on it, and are not
     // delivered a second time.
     QList<QByteArray> m_uncleared;
+    // Whether the last clear failed: a run of failures is logged once.
+    bool m_clearFailing = false;
 };
 
 } // namespace cv::scanners

@@ -364,7 +364,15 @@ TEST_F(ExchangeWindowTest, ExportToTextWritesALinePerComic)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     EXPECT_EQ(lines.size(), comics + 2); // the title line, the comics, the empty rest
-    EXPECT_TRUE(lines.first().contains('\t'));
+    // The title line heads each column as the list does ("Cover Date", not its row's header).
+    QStringList titles;
+    for (const QByteArray& field : lines.first().split('\t'))
+        titles << QString::fromUtf8(field).remove(u'"');
+    QStringList headers;
+    for (int column = 0; column < listModel().columnCount(); ++column)
+        headers << listHeader(column);
+    EXPECT_TRUE(headers.contains(u"Cover Date"_s)) << headers.join(u", "_s).toStdString();
+    EXPECT_EQ(titles, headers);
     EXPECT_FALSE(preview.isEmpty());
     EXPECT_EQ(defaults.intValue(u"kPreferencesTxtExportDelimiter"_s), 2);
 }
@@ -903,6 +911,56 @@ TEST_F(ExchangeWindowTest, TextExportProposesAFolderThatExistsAndNamesAFileItCan
     ASSERT_EQ(alerts.asked().size(), 1);
     EXPECT_TRUE(alerts.asked().first().message.contains(unwritable))
         << alerts.asked().first().message.toStdString();
+}
+
+// File > Export > XML File... proposes its file in a folder that exists: the desktop, else the
+// documents folder, else home; a file that cannot be written is reported with its path.
+TEST_F(ExchangeWindowTest, XMLExportProposesAFolderThatExistsAndNamesAFileItCannotWrite)
+{
+    writeExample();
+    openPackage(1);
+    const QString desktop = home.path() + u"/Desktop"_s;
+    const QString documents = home.path() + u"/Documents"_s;
+    struct Case {
+        const char* name;
+        bool desktop;
+        bool documents;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a desktop", true, false, desktop},
+        {"documents only", false, true, documents},
+        {"neither", false, false, home.path()},
+    };
+    const QString unwritable = dir.filePath(u"gone/out.xml"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.desktop ? QDir().mkpath(desktop) : QDir(desktop).removeRecursively();
+        c.documents ? QDir().mkpath(documents) : QDir(documents).removeRecursively();
+        defaults.setValue(u"kPreferencesXMLExportXMLFileDirectory"_s, QString());
+        QString proposed;
+        alerts.answerNext(0);
+        const qsizetype before = alerts.asked().size();
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* window = qobject_cast<exchange::CBXMLExportWindowController*>(&modal);
+            ASSERT_NE(window, nullptr);
+            auto* field = window->findChild<QLineEdit*>(u"exportFileName"_s);
+            proposed = field->text();
+            field->setText(unwritable);
+            emit field->editingFinished();
+            window->findChild<QPushButton*>(u"exportButton"_s)->click();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->progressSheet()->isVisible(); }));
+            window->findChild<QPushButton*>(u"cancelButton"_s)->click();
+        });
+        QAction* item = fileItem("exportMenu", u"XML File..."_s);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(answer->ran());
+        EXPECT_EQ(proposed, QDir(c.expected).filePath(u"export.xml"_s));
+        ASSERT_EQ(alerts.asked().size(), before + 1);
+        EXPECT_TRUE(alerts.asked().last().message.contains(unwritable))
+            << alerts.asked().last().message.toStdString();
+    }
 }
 
 } // namespace

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace cv::app
 {
 namespace
@@ -107,14 +109,21 @@ protected:
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
-    // Database > Move Images... > Move Images, until the summary.
-    void moveImages()
+    // Database > Move Images... > Move Images, until the summary; the originals are kept when
+    // the user unticks their removal first.
+    void moveImages(bool deleteOriginals = true)
     {
         QAction* item = databaseItem("moveImages");
         ASSERT_NE(item, nullptr);
         alerts.answerNext(0);
-        auto answer = test::onNextModal(
-            [&](QWidget& modal) { modal.findChild<QPushButton*>(u"startMove"_s)->click(); });
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* removal = modal.findChild<QCheckBox*>(u"deleteOriginal"_s);
+            ASSERT_NE(removal, nullptr);
+            EXPECT_TRUE(removal->isChecked());
+            if (!deleteOriginals)
+                removal->click();
+            modal.findChild<QPushButton*>(u"startMove"_s)->click();
+        });
         item->trigger();
         ASSERT_TRUE(answer->ran());
     }
@@ -207,6 +216,44 @@ TEST_F(ImageMaintenanceWindowTest, MovingThenRemovingUnusedImagesKeepsEveryImage
     for (const auto& [record, key] : records)
         EXPECT_TRUE(QFile::exists(fileOf(record->valueForKey(key).toString())))
             << key.toStdString();
+}
+
+// Move Images with the originals' removal unticked copies every image to the external folder and
+// leaves each original where it was; back to the internal folder with the box left ticked, the
+// external copies go.
+TEST_F(ImageMaintenanceWindowTest, MoveImagesKeepsTheOriginalsWhenTheUserSaysSo)
+{
+    writeExample();
+    openPackage(1);
+    const auto records = recordsWithImages();
+    ASSERT_EQ(records.size(), std::size(kImageRows));
+    std::vector<QString> originals;
+    for (const auto& [record, key] : records)
+        originals.push_back(fileOf(record->valueForKey(key).toString()));
+    const QString external = dir.filePath(u"external"_s);
+    QDir().mkpath(external);
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 2);
+    defaults.setValue(u"kPreferencesSaveImageFolder"_s, external);
+
+    moveImages(false);
+    std::vector<QString> copies;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QString stored = records[i].first->valueForKey(records[i].second).toString();
+        EXPECT_TRUE(stored.startsWith(external)) << stored.toStdString();
+        EXPECT_TRUE(QFile::exists(stored)) << stored.toStdString();
+        EXPECT_TRUE(QFile::exists(originals[i])) << originals[i].toStdString();
+        copies.push_back(stored);
+    }
+    EXPECT_FALSE(context().hasChanges());
+
+    defaults.setValue(u"kPreferencesSaveImageIn"_s, 0);
+    moveImages();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const QString stored = records[i].first->valueForKey(records[i].second).toString();
+        EXPECT_FALSE(stored.contains(u'/')) << stored.toStdString();
+        EXPECT_TRUE(QFile::exists(fileOf(stored))) << stored.toStdString();
+        EXPECT_FALSE(QFile::exists(copies[i])) << copies[i].toStdString();
+    }
 }
 
 // Covers stored in every way a path can name a file: by a name differing only in letter case
@@ -347,9 +394,10 @@ TEST_F(ImageMaintenanceWindowTest, MoveImagesReadsManyComicsASliceAtATime)
 }
 
 // Update File Links > Manual...: Browse chooses the new base folder in a folder chooser; Update
-// All runs behind a progress sheet whose Cancel leaves every path as it was; a second Update All
-// stores every proposal.
-TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelChangesNothing)
+// All runs behind a progress sheet whose Cancel ends the update as a whole one ends: the summary
+// counts the paths stored so far, they are saved, and the rescan lists only the others, which a
+// second repair stores.
+TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelKeepsWhatWasStored)
 {
     writeExample();
     openPackage(1);
@@ -368,46 +416,65 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelCha
             values << comics[std::size_t(i)]->valueForKey(u"FrontCover").toString();
         return values;
     };
-    const QStringList before = fronts();
+    const auto inNewBase = [&] {
+        const QStringList values = fronts();
+        return int(std::count_if(values.begin(), values.end(), [&](const QString& value) {
+            return value.startsWith(newBase + u'/');
+        }));
+    };
 
     QAction* item = databaseItem("updateFileLinks");
     ASSERT_NE(item, nullptr);
     alerts.answerNext(1); // "Yes": update
-    alerts.answerNext(0); // "OK": the update was cancelled
+    alerts.answerNext(0); // "OK": the files updated before the cancel
     alerts.answerNext(1); // "Yes": update
     alerts.answerNext(0); // "OK": files updated
     QString chosenInPanel;
-    QStringList afterCancel;
+    int storedAtCancel = -1;
+    bool savedAtCancel = false;
+    int listedAfterCancel = -1;
     auto answer = test::onNextModal([&](QWidget& modal) {
         auto* window = test::modalWindowOf<exchange::CBUpdateFileLinksController>(modal);
         ASSERT_NE(window, nullptr);
-        auto panel = test::onNextModal([&](QWidget& shown) {
-            auto chooser = test::onNextModal([&](QWidget& dialog) {
-                auto* files = qobject_cast<QFileDialog*>(&dialog);
-                ASSERT_NE(files, nullptr);
-                files->setDirectory(newBase);
-                static_cast<QDialog*>(files)->accept();
+        // Manual...: with `browse`, the new base is chosen in the folder chooser; without, the
+        // panel proposes the one chosen last.
+        const auto manual = [&](bool browse) {
+            auto panel = test::onNextModal([&](QWidget& shown) {
+                auto chooser = test::onNextModal([&](QWidget& dialog) {
+                    auto* files = qobject_cast<QFileDialog*>(&dialog);
+                    ASSERT_NE(files, nullptr);
+                    files->setDirectory(newBase);
+                    static_cast<QDialog*>(files)->accept();
+                });
+                auto* browseButton = shown.findChild<QPushButton*>(u"browseButton"_s);
+                auto* field = shown.findChild<QLineEdit*>(u"manualNewBaseFolder"_s);
+                auto* ok = shown.findChild<QPushButton*>(u"manualOKButton"_s);
+                if (!browseButton || !field || !ok) {
+                    ADD_FAILURE() << "the manual panel has no Browse button";
+                    shown.close();
+                    return;
+                }
+                if (browse) {
+                    browseButton->click();
+                    EXPECT_TRUE(chooser->ran());
+                }
+                chosenInPanel = field->text();
+                ok->click();
             });
-            auto* browse = shown.findChild<QPushButton*>(u"browseButton"_s);
-            auto* field = shown.findChild<QLineEdit*>(u"manualNewBaseFolder"_s);
-            auto* ok = shown.findChild<QPushButton*>(u"manualOKButton"_s);
-            if (!browse || !field || !ok) {
-                ADD_FAILURE() << "the manual panel has no Browse button";
-                shown.close();
-                return;
-            }
-            browse->click();
-            EXPECT_TRUE(chooser->ran());
-            chosenInPanel = field->text();
-            ok->click();
-        });
-        window->findChild<QPushButton*>(u"manualButton"_s)->click();
-        EXPECT_TRUE(panel->ran());
-        int proposed = 0;
-        for (int row = 0; row < window->table()->rowCount(); ++row)
-            proposed += window->table()->item(row, 3)->text() == oldBase &&
-                        window->table()->item(row, 4)->text() == newBase;
-        EXPECT_EQ(proposed, 3);
+            window->findChild<QPushButton*>(u"manualButton"_s)->click();
+            EXPECT_TRUE(panel->ran());
+        };
+        // The rows listed in the old base, and those of them proposed for the new one.
+        const auto listed = [&](bool proposedOnly) {
+            int rows = 0;
+            for (int row = 0; row < window->table()->rowCount(); ++row)
+                rows += window->table()->item(row, 3)->text() == oldBase &&
+                        (!proposedOnly || window->table()->item(row, 4)->text() == newBase);
+            return rows;
+        };
+        const auto proposed = [&] { return listed(true); };
+        manual(true);
+        EXPECT_EQ(proposed(), 3);
 
         window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
         exchange::ProgressSheet* sheet = window->progressSheet();
@@ -417,9 +484,14 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelCha
         EXPECT_TRUE(sheet->message().startsWith(u"Updating files: 1/"_s))
             << sheet->message().toStdString();
         sheet->findChild<QPushButton*>(u"progressCancel"_s)->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isUpdating(); }, 5000));
-        afterCancel = fronts();
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !window->isUpdating() && !window->isScanning(); }, 5000));
+        storedAtCancel = inNewBase();
+        savedAtCancel = !context().hasChanges();
+        listedAfterCancel = listed(false);
 
+        manual(false);
+        EXPECT_EQ(proposed(), 2);
         window->findChild<QPushButton*>(u"updateAllButton"_s)->click();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return !window->isUpdating() && !window->isScanning(); }, 5000));
@@ -428,10 +500,13 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelCha
     item->trigger();
     ASSERT_TRUE(answer->ran());
     EXPECT_EQ(QDir::cleanPath(chosenInPanel), QDir::cleanPath(newBase));
-    EXPECT_EQ(afterCancel, before);
+    EXPECT_EQ(storedAtCancel, 1);
+    EXPECT_TRUE(savedAtCancel);
+    EXPECT_EQ(listedAfterCancel, 2);
     ASSERT_GE(alerts.asked().size(), 4);
     EXPECT_EQ(alerts.asked()[1].title, u"Files Updated"_s);
-    EXPECT_EQ(alerts.asked()[1].message, u"The update was cancelled: no file path was changed."_s);
+    EXPECT_EQ(alerts.asked()[1].message, u"1 files have been updated."_s);
+    EXPECT_EQ(alerts.asked()[3].message, u"2 files have been updated."_s);
     QStringList expected;
     for (int i = 0; i < 3; ++i)
         expected << newBase + u"/cover"_s + QString::number(i) + u".jpg"_s;

@@ -1130,6 +1130,36 @@ TEST_F(OnlineJourneyTest, AFailedCoverUploadSaysWhatFailed)
     EXPECT_FALSE(context().hasChanges());
 }
 
+// With the online database's address cleared in the preferences, Online > Upload Cover Image and
+// Online > Submit say that no address is set and where to set it, as the searches do, instead of
+// a server that could not be reached.
+TEST_F(OnlineJourneyTest, WithoutAnAddressUploadAndSubmitSayWhereToSetIt)
+{
+    addByBarcodes(false, {kCode1});
+    model::CBComic* comic = comicWithId(u"5001"_s);
+    ASSERT_TRUE(comic);
+    select(comic);
+    ASSERT_TRUE(defaults.setValue(QLatin1String(OnlineSettingsKeys::kQueryHost), QString()));
+    const qsizetype requests = server.requests().size();
+    for (const char* command :
+         {document::MenuActions::kUploadCoverSelectedItem, document::MenuActions::kSubmitToOstrel}) {
+        SCOPED_TRACE(command);
+        alerts.answerNext(0);
+        const qsizetype before = alerts.asked().size();
+        ASSERT_TRUE(trigger(QLatin1String(command)));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_EQ(alerts.asked().size(), before + 1);
+        const QString said = alerts.asked().last().informativeText;
+        EXPECT_TRUE(said.contains(u"no address is set for the online database"_s,
+                                  Qt::CaseInsensitive))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(u"in the preferences"_s)) << said.toStdString();
+        EXPECT_FALSE(said.contains(u"could not be reached"_s)) << said.toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), requests);
+    EXPECT_FALSE(context().hasChanges());
+}
+
 // Whether any row below `rows` still carries a check mark, whole or partial.
 bool anyChecked(const CBSearchResult::Children& rows)
 {

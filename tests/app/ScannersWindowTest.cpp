@@ -110,6 +110,24 @@ TEST_F(ScannersWindowTest, AMessageLongerThanABarcodeIsRefusedWithItsReason)
         << alerts.asked().front().message.toStdString();
 }
 
+// A burst of scanned codes that are no barcodes is told in one alert that lists each of them, not
+// in an alert per code.
+TEST_F(ScannersWindowTest, TheCodesABurstRefusesAreToldInOneAlert)
+{
+    alerts.answerNext(0);
+    const int lengths[] = {19, 20, 21};
+    for (const int length : lengths)
+        notifications.post(QString::fromLatin1(scanners::kSkarpScannerMessage), nullptr,
+                           {{QString::fromLatin1(scanners::kObjectKey), QString(length, u'4')}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }));
+    // Long enough for an alert of a later code to have come.
+    QTest::qWait(1500);
+    ASSERT_EQ(alerts.asked().size(), 1);
+    for (const int length : lengths)
+        EXPECT_TRUE(alerts.asked().front().message.contains(u"(%1 characters)"_s.arg(length)))
+            << alerts.asked().front().message.toStdString();
+}
+
 TEST_F(ScannersWindowTest, ThePhoneItemOpensThePhoneLinkWindow)
 {
     QString shownStatus;

@@ -335,7 +335,8 @@ TEST(BackgroundExchangeTest, AnExportWhoseSaveFailsWritesNothing)
     controller.exportButtonClicked();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, ExportOutcome::Kind::Failed);
-    EXPECT_TRUE(XMLExportController::failureMessage(*outcome).contains(u"the disk is full"_s));
+    EXPECT_TRUE(
+        XMLExportController::failureMessage(*outcome, target).contains(u"the disk is full"_s));
     EXPECT_FALSE(controller.isExporting());
     EXPECT_FALSE(QFile::exists(target));
 }

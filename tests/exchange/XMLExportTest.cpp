@@ -158,7 +158,8 @@ TEST_F(XMLExportTest, AnUnwritableTargetIsReported)
         const ExportRun run = exportWith(controller);
         ASSERT_TRUE(run.outcome) << c.name;
         EXPECT_EQ(run.outcome->kind, ExportOutcome::Kind::Failed) << c.name;
-        EXPECT_FALSE(XMLExportController::failureMessage(*run.outcome).isEmpty()) << c.name;
+        EXPECT_TRUE(XMLExportController::failureMessage(*run.outcome, c.path).contains(c.path))
+            << c.name;
     }
     EXPECT_TRUE(folderEntries().isEmpty());
 }

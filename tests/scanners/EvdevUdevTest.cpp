@@ -24,18 +24,25 @@ namespace
 
 using namespace Qt::StringLiterals;
 
-// The records a US keyboard sends for `text`, with Shift around the characters that need it.
+// The records a US keyboard sends for `text`, with Shift around the characters that need it,
+// stamped with the moments a device gives them.
 QByteArray keyRecords(int code, bool shift)
 {
+    static long moment = 0;
     QByteArray bytes;
     const auto add = [&bytes](int type, int key, int value) {
         input_event event{};
+        event.input_event_sec = 1765000000 + moment / 1000000;
+        event.input_event_usec = moment % 1000000;
+        moment += 4321;
         event.type = static_cast<quint16>(type);
         event.code = static_cast<quint16>(key);
         event.value = value;
         bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
-        input_event sync{};
+        input_event sync = event;
         sync.type = EV_SYN;
+        sync.code = SYN_REPORT;
+        sync.value = 0;
         bytes.append(reinterpret_cast<const char*>(&sync), sizeof sync);
     };
     if (shift)
@@ -106,6 +113,33 @@ TEST(EvdevKeyReaderTest, RecordsFromAPipeDecodeLikeTheKeys)
     EXPECT_EQ(swallowed, keys - 1); // all but the Return's release, which comes after the scan
     ::close(fds[1]);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reader.isAtEnd(); }, 2000));
+}
+
+// Stray bytes in the stream (a short or torn write) lose at most the record they cut: the reader
+// finds the next record and the scans after them arrive whole.
+TEST(EvdevKeyReaderTest, AScanAfterStrayBytesArrivesWhole)
+{
+    model::NotificationCenter notifications;
+    test::ManualScheduler scheduler;
+    QList<QStringList> delivered;
+    scanners::CBCueCatScanner cueCat(notifications, scheduler,
+                                     [&](const QStringList& codes) { delivered.append(codes); });
+    cueCat.setConnected(true);
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    ::close(fds[1]);
+    EvdevKeyReader reader(fds[0], true,
+                          [&](const scanners::ScannerKey& key) { cueCat.handleEvent(key); });
+    const QString scan = test::cueCatScan(u"09"_s, u"E13"_s, u"978000000000"_s);
+    const QByteArray whole = keyRecords(KEY_F10, false) + typed(scan) + keyRecords(KEY_ENTER, false);
+    for (const QByteArray& stray : {QByteArray("\x07"), QByteArray(5, '\xff'),
+                                    QByteArray(23, '\0'), whole.left(30)}) {
+        SCOPED_TRACE(stray.size());
+        delivered.clear();
+        reader.feed(stray);
+        reader.feed(whole);
+        EXPECT_EQ(delivered, QList<QStringList>{QStringList{u"9780000000002"_s}});
+    }
 }
 
 TEST(UdevPresenceSourceTest, TheMonitorOfTheUsbBusOpens)

@@ -102,6 +102,25 @@ TEST_F(OpticonTest, RecordsAFailedClearLeftArriveOnce)
                              {u"9780000000002"_s}, {u"012345678905"_s}, {u"9780000000002"_s}}));
 }
 
+// A clear that keeps failing is logged once per run of failures, not at every poll.
+TEST_F(OpticonTest, AClearThatKeepsFailingIsLoggedOncePerRun)
+{
+    static int logged = 0;
+    logged = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            logged += text.contains(u"clearDataCmd() failed"_s) ? 1 : 0;
+        });
+    for (const bool fails : {true, true, true, false, true, true}) {
+        if (driver.records.isEmpty())
+            driver.records = {{11, "9780000000002"}};
+        driver.failClear = fails;
+        driver.raise(Driver::kData);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged, 2);
+}
+
 TEST_F(OpticonTest, RecordsTooShortForTheirCutAreSkipped)
 {
     driver.records = {{8, "1", -2},    // length byte 4 with time stamps: below the fixed part

@@ -5,6 +5,7 @@
 #include "foundation/Alerts.h"
 #include "foundation/AppFolders.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -42,7 +43,7 @@ CBMoveFilesController::CBMoveFilesController(model::Context& context,
     setWindowTitle(tr("Move Images"));
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(tr("Images kept on the other side of the image folder setting are "
-                                "copied to the folder it names, and the originals removed."),
+                                "copied to the folder it names."),
                              this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -51,6 +52,11 @@ CBMoveFilesController::CBMoveFilesController(model::Context& context,
     m_where->setWordWrap(true);
     m_where->setMinimumWidth(480);
     layout->addWidget(m_where);
+    // On each time the window opens: the originals are removed unless the user keeps them.
+    m_deleteOriginal = new QCheckBox(tr("Delete the originals once they are copied"), this);
+    m_deleteOriginal->setObjectName(QStringLiteral("deleteOriginal"));
+    m_deleteOriginal->setChecked(true);
+    layout->addWidget(m_deleteOriginal);
     auto* buttons = new QDialogButtonBox(this);
     auto* browse = buttons->addButton(tr("Choose Folder..."), QDialogButtonBox::ActionRole);
     browse->setObjectName(QStringLiteral("browseForFolder"));
@@ -172,7 +178,7 @@ void CBMoveFilesController::finish()
 {
     m_sheet->hide();
     QString error;
-    if (!m_move.saveAndRemoveSources(true, &error)) {
+    if (!m_move.saveAndRemoveSources(m_deleteOriginal->isChecked(), &error)) {
         m_alerts.inform(tr("Items Imported"),
                         QStringLiteral("The moved images could not be saved: %1").arg(error),
                         AlertStyle::Warning);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 
 namespace cv
@@ -63,6 +64,7 @@ private:
     int m_moved = 0;
     bool m_stop = false;
     QLabel* m_where = nullptr;
+    QCheckBox* m_deleteOriginal = nullptr;
     ProgressSheet* m_sheet = nullptr;
 };
 

@@ -342,15 +342,8 @@ void CBUpdateFileLinksController::endUpdate()
 {
     m_updating = false;
     m_sheet->hide();
-    if (m_stop) {
-        // Half an update would leave the records pointing partly at the old and partly at the
-        // new folders: the paths stored so far go back to what they were.
-        putBackStoredPaths();
-        m_alerts.inform(tr("Files Updated"),
-                        tr("The update was cancelled: no file path was changed."));
-        reloadTable();
-        return;
-    }
+    // A cancelled update ends as a whole one does: each path stored so far is a repair of its
+    // own, so it is counted, saved and left out of the rescan, and the rest stay listed.
     const int updated = int(m_stored.size());
     m_stored.clear();
     QString error;

@@ -93,7 +93,7 @@ private:
     std::vector<std::size_t> m_filteredIndexes;
     std::unique_ptr<QDirIterator> m_walk;
     // The running update: the rows still to store, and the paths stored so far, to put back
-    // when it is cancelled.
+    // when the window goes before the update has ended.
     struct StoredPath {
         model::Object* item;
         QString valueKey;

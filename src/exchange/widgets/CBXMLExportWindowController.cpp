@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -86,10 +87,12 @@ CBXMLExportWindowController::~CBXMLExportWindowController()
 
 void CBXMLExportWindowController::browseButtonClicked()
 {
-    const QString path = m_savePanel ? m_savePanel(this, AppFolders::desktopFolder())
+    // The panel opens where the file named now would go, or where a new one is proposed.
+    const QString named = QFileInfo(m_controller.exportFileName()).absolutePath();
+    const QString start = QFileInfo(named).isDir() ? named : AppFolders::proposedFolder();
+    const QString path = m_savePanel ? m_savePanel(this, start)
                                      : QFileDialog::getSaveFileName(this, tr("Export to XML"),
-                                                                    AppFolders::desktopFolder(),
-                                                                    tr("XML files (*.xml)"));
+                                                                    start, tr("XML files (*.xml)"));
     if (path.isEmpty())
         return;
     m_controller.setExportFileName(path);
@@ -114,7 +117,8 @@ void CBXMLExportWindowController::exportEnded(const ExportOutcome& outcome)
         commitWindow();
         return;
     }
-    const QString problem = XMLExportController::failureMessage(outcome);
+    const QString problem =
+        XMLExportController::failureMessage(outcome, m_controller.exportFileName());
     if (!problem.isEmpty())
         m_alerts.inform(tr("Export to XML"), problem, AlertStyle::Warning);
 }

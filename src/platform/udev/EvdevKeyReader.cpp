@@ -47,6 +47,23 @@ QString charactersOf(int code, bool shift)
     return {};
 }
 
+// Whether `event` can be a record the kernel wrote: its microseconds below a second, a known
+// type, and for keys and synchronisation the codes and values they take. A record read out of
+// step almost never passes.
+bool isPlausible(const input_event& event)
+{
+    if (event.input_event_usec < 0 || event.input_event_usec >= 1000000 || event.type > EV_MAX)
+        return false;
+    switch (event.type) {
+    case EV_KEY:
+        return event.code <= KEY_MAX && event.value >= 0 && event.value <= 2;
+    case EV_SYN:
+        return event.code <= SYN_MAX && event.value == 0;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 EvdevKeyReader::EvdevKeyReader(int fd, bool ownsFd, KeySink sink, QObject* parent)
@@ -107,6 +124,12 @@ void EvdevKeyReader::feed(const QByteArray& bytes)
     while (m_pending.size() - offset >= kRecord) {
         input_event event;
         std::memcpy(&event, m_pending.constData() + offset, sizeof event);
+        if (!isPlausible(event)) {
+            // Stray bytes shifted the stream: read on from the next byte until a record starts
+            // again, rather than reading every later record out of step.
+            ++offset;
+            continue;
+        }
         offset += kRecord;
         if (event.type == EV_KEY)
             keyEvent(event.code, event.value);

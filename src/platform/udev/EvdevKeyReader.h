@@ -16,7 +16,8 @@ namespace cv::platform
 // Reads raw key events (Linux `input_event` records) from an input device's file descriptor, as
 // the main event loop reports it readable, and hands each key on as the keyboard-wedge reader
 // sees it: F10 and Return by their codes, the other keys by the US-layout character they type
-// (Shift followed). Records may arrive split across reads.
+// (Shift followed). Records may arrive split across reads; stray bytes between them are skipped
+// up to the next record that can be one.
 class EvdevKeyReader final : public QObject
 {
     Q_OBJECT

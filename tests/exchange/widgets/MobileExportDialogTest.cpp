@@ -107,6 +107,13 @@ TEST(MobileExportDialogTest, StatusDevicesFileTargetAndChangeGroups)
     controller.setSelectedServiceIndex(0);
     EXPECT_EQ(status->text(), u"Click 'Start export' to export your collection."_s);
     child<QRadioButton>(dialog, "updateRadio")->click();
+    // A file is always a whole collection: Update, chosen for the device, does not stay ticked.
+    child<QRadioButton>(dialog, "fileRadio")->click();
+    EXPECT_FALSE(child<QRadioButton>(dialog, "updateRadio")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(dialog, "replaceRadio")->isChecked());
+    EXPECT_EQ(controller.selectedReplaceUpdateRadio(), 0);
+    child<QRadioButton>(dialog, "deviceRadio")->click();
+    child<QRadioButton>(dialog, "updateRadio")->click();
     child<QPushButton>(dialog, "startExportButton")->click();
     MobileExportChangesSheet* sheet = dialog.changesSheet();
     ASSERT_TRUE(sheet->isVisible());
