@@ -4,10 +4,14 @@
 // into the freed window.
 
 #include "DocumentWindowFixture.h"
+#include "ModalDialogs.h"
+#include "app/NewDatabasePanel.h"
 #include "app/RecentDocuments.h"
 #include "app/StartWindow.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -134,6 +138,38 @@ TEST_F(FileMenuWindowTest, NewOpenRecentTwiceCloseAndReopenByKeyboard)
     waitForOpen(newPath);
     EXPECT_FALSE(startWindow.isVisible());
     EXPECT_TRUE(window()->isVisible());
+}
+
+// The panel File > New Collection… opens is the database's own: titled "New Comic Database", it
+// proposes "Untitled" in the documents folder, or in home when there is none (the desktop start
+// folder of a home without one used to be proposed), and the name chosen gets the package's
+// extension.
+TEST(NewDatabasePanelTest, ProposesUntitledInAFolderThatExists)
+{
+    test::FreshHome home;
+    const QString documents = home.path() + u"/Documents"_s;
+    for (const bool hasDocuments : {true, false}) {
+        SCOPED_TRACE(hasDocuments ? "documents" : "no documents");
+        hasDocuments ? QDir().mkpath(documents) : QDir(documents).removeRecursively();
+        QString title;
+        QString folder;
+        QString name;
+        auto answer = test::onNextModal([&](QWidget& modal) {
+            auto* panel = qobject_cast<QFileDialog*>(&modal);
+            ASSERT_NE(panel, nullptr);
+            title = panel->windowTitle();
+            folder = panel->directory().absolutePath();
+            if (auto* field = panel->findChild<QLineEdit*>(u"fileNameEdit"_s))
+                name = field->text();
+            panel->accept();
+        });
+        const QString chosen = NewDatabasePanel::choosePath(nullptr);
+        ASSERT_TRUE(answer->ran());
+        EXPECT_EQ(title, u"New Comic Database"_s);
+        EXPECT_EQ(name, u"Untitled"_s);
+        EXPECT_EQ(QDir::cleanPath(folder), QDir::cleanPath(hasDocuments ? documents : home.path()));
+        EXPECT_EQ(QDir::cleanPath(chosen), QDir::cleanPath(folder + u"/Untitled.vdxp"_s));
+    }
 }
 
 } // namespace
