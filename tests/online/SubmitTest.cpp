@@ -200,7 +200,7 @@ TEST_F(SubmitTest, TransportFailuresCountAsFailures)
          },
          SubmitController::Failure::ConnectionFailed},
         {"no address", [&] { settings.webHostValue.clear(); },
-         SubmitController::Failure::ConnectionFailed},
+         SubmitController::Failure::NoAddress},
         {"timed out",
          [&] {
              server.addFault({FakeFault::None, 3000, kSubmitPath});
