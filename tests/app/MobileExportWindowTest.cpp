@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -123,6 +124,29 @@ TEST_F(MobileExportWindowTest, ANewDatabaseExportsAnEmptyPackage)
     defaults.setValue(u"kPreferencesExportZipDirectory"_s, folder);
     exportThroughTheMenu(folder);
     EXPECT_EQ(exportedItems(folder), 0);
+}
+
+// Without a folder chosen before, "File in a folder" proposes one that exists: the desktop when
+// there is one, else the home folder, and the package is written there.
+TEST_F(MobileExportWindowTest, AFileIsProposedInAFolderThatExists)
+{
+    writeExample();
+    openPackage(1);
+    ASSERT_TRUE(QDir(home.path() + u"/Desktop"_s).removeRecursively());
+    ASSERT_FALSE(defaults.value(u"kPreferencesExportZipDirectory"_s).isValid());
+    QString proposed;
+    auto modal = test::onNextModal([&](QWidget& shown) {
+        auto* dialog = qobject_cast<exchange::MobileExportDialog*>(&shown);
+        ASSERT_TRUE(dialog) << shown.metaObject()->className();
+        dialog->findChild<QRadioButton*>(u"fileRadio"_s)->click();
+        proposed = dialog->findChild<QLineEdit*>(u"exportZipFileDirectory"_s)->text();
+        dialog->reject();
+    });
+    QAction* item = menuItem();
+    ASSERT_TRUE(item);
+    item->trigger();
+    ASSERT_TRUE(modal->ran());
+    EXPECT_EQ(QDir::cleanPath(proposed), QDir::cleanPath(home.path()));
 }
 
 } // namespace
