@@ -52,7 +52,7 @@ CBMoveFilesController::CBMoveFilesController(model::Context& context,
     m_where->setWordWrap(true);
     m_where->setMinimumWidth(480);
     layout->addWidget(m_where);
-    // On each time the window opens: the originals are removed unless the user keeps them.
+    // Ticked whenever the window opens: the originals go unless the user keeps them this time.
     m_deleteOriginal = new QCheckBox(tr("Delete the originals once they are copied"), this);
     m_deleteOriginal->setObjectName(QStringLiteral("deleteOriginal"));
     m_deleteOriginal->setChecked(true);
