@@ -161,7 +161,7 @@ TEST(NewDatabasePanelTest, ProposesUntitledInAFolderThatExists)
             folder = panel->directory().absolutePath();
             if (auto* field = panel->findChild<QLineEdit*>(u"fileNameEdit"_s))
                 name = field->text();
-            panel->accept();
+            static_cast<QDialog*>(panel)->accept();
         });
         const QString chosen = NewDatabasePanel::choosePath(nullptr);
         ASSERT_TRUE(answer->ran());
