@@ -935,8 +935,9 @@ TEST_F(ExchangeWindowTest, XMLExportProposesAFolderThatExistsAndNamesAFileItCann
     const QString unwritable = dir.filePath(u"gone/out.xml"_s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.desktop ? QDir().mkpath(desktop) : QDir(desktop).removeRecursively();
-        c.documents ? QDir().mkpath(documents) : QDir(documents).removeRecursively();
+        for (const auto& [folder, present] : {std::pair{desktop, c.desktop},
+                                               std::pair{documents, c.documents}})
+            ASSERT_TRUE(present ? QDir().mkpath(folder) : QDir(folder).removeRecursively());
         defaults.setValue(u"kPreferencesXMLExportXMLFileDirectory"_s, QString());
         QString proposed;
         alerts.answerNext(0);

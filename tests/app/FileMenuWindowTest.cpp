@@ -150,7 +150,8 @@ TEST(NewDatabasePanelTest, ProposesUntitledInAFolderThatExists)
     const QString documents = home.path() + u"/Documents"_s;
     for (const bool hasDocuments : {true, false}) {
         SCOPED_TRACE(hasDocuments ? "documents" : "no documents");
-        hasDocuments ? QDir().mkpath(documents) : QDir(documents).removeRecursively();
+        ASSERT_TRUE(hasDocuments ? QDir().mkpath(documents)
+                                 : QDir(documents).removeRecursively());
         QString title;
         QString folder;
         QString name;
