@@ -406,9 +406,13 @@ TEST_F(ImageMaintenanceWindowTest, UpdateFileLinksBrowsesForTheBaseAndACancelKee
     const QString oldBase = dir.filePath(u"old/base"_s);
     const QString newBase = dir.filePath(u"new/base"_s);
     QDir().mkpath(newBase);
-    for (int i = 0; i < 3; ++i)
-        comics[std::size_t(i)]->setValueForKey(u"FrontCover", oldBase + u"/cover"_s +
-                                                                  QString::number(i) + u".jpg"_s);
+    // The covers are in the new base already: a stored path names a file, and is no longer
+    // listed.
+    for (int i = 0; i < 3; ++i) {
+        const QString name = u"/cover"_s + QString::number(i) + u".jpg"_s;
+        ASSERT_TRUE(writeFile(newBase + name));
+        comics[std::size_t(i)]->setValueForKey(u"FrontCover", oldBase + name);
+    }
     parts.commands->saveChanges();
     const auto fronts = [&] {
         QStringList values;

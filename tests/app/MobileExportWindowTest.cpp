@@ -12,6 +12,7 @@
 #include "model/store/Context.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,7 +128,7 @@ TEST_F(MobileExportWindowTest, ANewDatabaseExportsAnEmptyPackage)
 }
 
 // Without a folder chosen before, "File in a folder" proposes one that exists: the desktop when
-// there is one, else the home folder, and the package is written there.
+// there is one, else the documents folder (the backups made it here), else home.
 TEST_F(MobileExportWindowTest, AFileIsProposedInAFolderThatExists)
 {
     writeExample();
@@ -146,7 +147,10 @@ TEST_F(MobileExportWindowTest, AFileIsProposedInAFolderThatExists)
     ASSERT_TRUE(item);
     item->trigger();
     ASSERT_TRUE(modal->ran());
-    EXPECT_EQ(QDir::cleanPath(proposed), QDir::cleanPath(home.path()));
+    const QString documents = home.path() + u"/Documents"_s;
+    EXPECT_EQ(QDir::cleanPath(proposed),
+              QDir::cleanPath(QFileInfo(documents).isDir() ? documents : home.path()));
+    EXPECT_TRUE(QFileInfo(proposed).isDir());
 }
 
 } // namespace
