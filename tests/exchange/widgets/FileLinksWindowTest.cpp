@@ -24,7 +24,9 @@ namespace
 using namespace Qt::StringLiterals;
 using test::ExchangeFixture;
 
-TEST(FileLinksWindowTest, AnUpdateEndedEarlyLeavesEveryPathAsItWas)
+// Cancel during an update ends it as a whole one ends: the path stored so far stays, is counted
+// and saved. A window that goes in the middle of an update leaves every path as it was.
+TEST(FileLinksWindowTest, ACancelledUpdateKeepsWhatItStoredAndAClosedWindowNothing)
 {
     enum class End { Cancel, CloseWindow };
     for (const End end : {End::Cancel, End::CloseWindow}) {
@@ -54,7 +56,17 @@ TEST(FileLinksWindowTest, AnUpdateEndedEarlyLeavesEveryPathAsItWas)
         QStringList after;
         for (model::Object* comic : comics)
             after << comic->valueForKey(u"FrontCover").toString();
-        EXPECT_EQ(after, before);
+        if (end == End::CloseWindow) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        int moved = 0;
+        for (qsizetype i = 0; i < after.size(); ++i)
+            moved += after[i] == QString(before[i]).replace(u"/old/"_s, u"/new/"_s) ? 1 : 0;
+        EXPECT_EQ(moved, 1) << after.join(u", "_s).toStdString();
+        EXPECT_FALSE(f.context().hasChanges());
+        ASSERT_EQ(alerts.asked().size(), 2);
+        EXPECT_EQ(alerts.asked().last().message, u"1 files have been updated."_s);
     }
 }
 
