@@ -117,11 +117,15 @@ protected:
         ASSERT_NE(item, nullptr);
         alerts.answerNext(0);
         auto answer = test::onNextModal([&](QWidget& modal) {
+            // Without the box the move still runs, so that the window ends and the test fails
+            // rather than waits.
             auto* removal = modal.findChild<QCheckBox*>(u"deleteOriginal"_s);
-            ASSERT_NE(removal, nullptr);
-            EXPECT_TRUE(removal->isChecked());
-            if (!deleteOriginals)
-                removal->click();
+            EXPECT_NE(removal, nullptr) << "no choice to keep the originals";
+            if (removal) {
+                EXPECT_TRUE(removal->isChecked());
+                if (!deleteOriginals)
+                    removal->click();
+            }
             modal.findChild<QPushButton*>(u"startMove"_s)->click();
         });
         item->trigger();
