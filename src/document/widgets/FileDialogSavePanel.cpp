@@ -1,5 +1,7 @@
 #include "document/widgets/FileDialogSavePanel.h"
 
+#include "document/DatabasePackage.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -14,7 +16,9 @@ QString FileDialogSavePanel::chooseSavePath(const QString& title, const QString&
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QStringLiteral("%1 database (*.%2)").arg(title, extension));
+    // The kind of file, not the panel's title: "Save a Copy As database" would name no kind.
+    dialog.setNameFilter(QStringLiteral("%1 Database (*.%2)")
+                             .arg(QLatin1String(DatabasePackage::kDatabaseName), extension));
     dialog.setDefaultSuffix(extension);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
