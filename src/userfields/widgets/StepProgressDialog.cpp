@@ -2,6 +2,7 @@
 #include "foundation/StoringProgress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QWidget>
@@ -31,15 +32,23 @@ std::unique_ptr<QProgressDialog> newDialog(QWidget& window, const QString& objec
     return dialog;
 }
 
-// The steps between two reports turn no event loop: what the bar shows, and a click on its
-// Cancel, is taken in here.
-void takeEvents(QProgressDialog& dialog)
-{
-    if (!dialog.isVisible())
-        return;
-    QCoreApplication::processEvents();
-    dialog.repaint();
-}
+// The bar of one command: the steps between two reports turn no event loop, so what the bar
+// shows, and a click on its Cancel, is taken in at the reports, a few times a second.
+struct Bar {
+    std::unique_ptr<QProgressDialog> dialog;
+    QElapsedTimer sinceEvents;
+
+    void takeEvents(bool now)
+    {
+        if (!dialog->isVisible() || (!now && sinceEvents.isValid() && sinceEvents.elapsed() < 40))
+            return;
+        QCoreApplication::processEvents();
+        // Painted now, not when the event loop next turns (the store step never turns it).
+        if (now)
+            dialog->repaint();
+        sinceEvents.start();
+    }
+};
 
 } // namespace
 
@@ -47,26 +56,28 @@ StepProgress stepProgressDialog(QWidget& window, const QString& objectName, cons
                                 const QString& label)
 {
     return [&window, objectName, title, label,
-            dialog = std::make_shared<std::unique_ptr<QProgressDialog>>()](
-               const StepReport& report) {
+            bar = std::make_shared<Bar>()](const StepReport& report) {
         if (report.done >= report.total) {
-            dialog->reset();
+            bar->dialog.reset();
             return true;
         }
-        if (!*dialog)
-            *dialog = newDialog(window, objectName, title, label, report);
-        QProgressDialog& bar = **dialog;
+        if (!bar->dialog)
+            bar->dialog = newDialog(window, objectName, title, label, report);
+        QProgressDialog& dialog = *bar->dialog;
         // Cancelled (or closed), the bar stays down while the command ends.
-        if (bar.wasCanceled())
+        if (dialog.wasCanceled())
             return false;
-        if (auto* cancel = bar.findChild<QPushButton*>())
+        if (auto* cancel = dialog.findChild<QPushButton*>())
             cancel->setEnabled(report.stoppable);
-        bar.setValue(int(report.done));
+        dialog.setValue(int(report.done));
+        const bool storing = report.done == report.total - 1;
         // Storing many items alone takes half a second or more: the bar is up from the start.
-        if (!bar.isVisible() && report.total - 1 >= kProgressShownBeforeStoringFrom)
-            bar.show();
-        takeEvents(bar);
-        return !bar.wasCanceled();
+        const bool showing =
+            !dialog.isVisible() && report.total - 1 >= kProgressShownBeforeStoringFrom;
+        if (showing)
+            dialog.show();
+        bar->takeEvents(showing || storing);
+        return !dialog.wasCanceled();
     };
 }
 
