@@ -125,7 +125,8 @@ private:
 
 } // namespace
 
-void quickSearchFigures(mainwindow::CBLayoutWindowController& window)
+void quickSearchFigures(mainwindow::CBLayoutWindowController& window,
+                        const std::function<void()>& selectAll)
 {
     QLineEdit* field = window.lists()->searchField();
     if (!field) {
@@ -140,12 +141,14 @@ void quickSearchFigures(mainwindow::CBLayoutWindowController& window)
     bool filtered = true;
     bool restored = true;
     for (int run = 0; run < kRuns; ++run) {
+        selectAll();
         typed.push_back(search.run([&] {
             field->setFocus();
             QTest::keyClicks(field, surname);
         }));
         const int found = search.shownRows();
         filtered = filtered && found > 0 && found < all;
+        selectAll();
         cleared.push_back(search.run([&] {
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_Backspace);

@@ -1063,7 +1063,12 @@ int main(int argc, char** argv)
             {"mobile_export_10k", mobileExport10k},
             {"xml_import_10k_via_window", xmlImport10kViaWindow},
             {"orphan_window_open_2k_images", orphanWindowOpen2kImages},
-            {"quick_search", [](ScaleWindow& w) { bench::quickSearchFigures(*w.window()); }}};
+            {"quick_search", [](ScaleWindow& w) {
+                 bench::quickSearchFigures(*w.window(), [&w] {
+                     w.menuItem(Actions::kSelectAll)->trigger();
+                     w.settle();
+                 });
+             }}};
         // Each further figure runs at every size, for its growth; only the lines of the largest
         // size are shown, under the names they print.
         for (const auto& [name, figure] : further)
