@@ -177,7 +177,8 @@ void LookupItemListController::removeSelectedObjects()
         }
     }
     if (progress.stopped()) {
-        takeBackStopped(collected);
+        // Marked items read their texts again too, not only those that lost the value.
+        takeBackStopped(itemsAmong(affectedOf));
         progress.finished();
         return;
     }
