@@ -19,6 +19,7 @@
 // function each below (see "Further figures").
 
 #include "ComicGenerator.h"
+#include "OpenAndSearchFigures.h"
 
 #include "AppTestSupport.h"
 #include "ModalDialogs.h"
@@ -737,9 +738,11 @@ void picklistMerge10kUses(ScaleWindow& w)
         times.push_back(ms);
     }
     w.alerts.answer = answer;
-    // Each merged value's 10,000 comics now carry the target, except those that already did.
+    // Each merged value's comics now carry the target, except those that already did. A
+    // collection that earlier figures left with fewer than 10,000 comics gave the value to all.
+    const qsizetype carried = std::min<qsizetype>(10000, qsizetype(comicsOf(w).size()));
     const qsizetype after = storedUsesOf(w, target);
-    if (!moved || after < std::max<qsizetype>(before, 10000))
+    if (!moved || after < std::max(before, carried))
         note(QStringLiteral("picklist_merge_10k_uses: the uses did not move (%1 -> %2)")
                  .arg(before)
                  .arg(after));
@@ -1059,7 +1062,13 @@ int main(int argc, char** argv)
             {"picklist_delete_10k_uses", picklistDelete10kUses},
             {"mobile_export_10k", mobileExport10k},
             {"xml_import_10k_via_window", xmlImport10kViaWindow},
-            {"orphan_window_open_2k_images", orphanWindowOpen2kImages}};
+            {"orphan_window_open_2k_images", orphanWindowOpen2kImages},
+            {"quick_search", [](ScaleWindow& w) {
+                 bench::quickSearchFigures(*w.window(), [&w] {
+                     w.menuItem(Actions::kSelectAll)->trigger();
+                     w.settle();
+                 });
+             }}};
         // Each further figure runs at every size, for its growth; only the lines of the largest
         // size are shown, under the names they print.
         for (const auto& [name, figure] : further)

@@ -72,7 +72,12 @@ constexpr ActionRule kRules[] = {
 
 bool isUnlinkedTavId(const std::optional<QString>& tavId)
 {
-    return !tavId || tavId->isEmpty() || *tavId == QLatin1StringView("0");
+    return !tavId || isUnlinkedTavId(QStringView(*tavId));
+}
+
+bool isUnlinkedTavId(QStringView tavId)
+{
+    return tavId.isEmpty() || tavId == QLatin1StringView("0");
 }
 
 SelectedRow SelectedRow::item(std::optional<QString> tavId, bool sectionsLinked,

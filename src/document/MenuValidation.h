@@ -89,6 +89,9 @@ private:
 
 // Whether an online id means the item is not linked and may be offered for linking.
 bool isUnlinkedTavId(const std::optional<QString>& tavId);
+// The same for an id read in place (a null text is none): the walk over every selected row reads
+// it so, without a copy.
+bool isUnlinkedTavId(QStringView tavId);
 
 // How a menu item shows for the current selection.
 struct MenuItemState {

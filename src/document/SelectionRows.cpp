@@ -51,9 +51,7 @@ SelectionSnapshot selectionSnapshotOf(qsizetype count, const model::Object* firs
             const auto* item = dynamic_cast<const model::CBCollectible*>(object);
             if (!item)
                 return true;
-            const QString& tavId = item->TAVID();
-            const bool unlinked =
-                isUnlinkedTavId(tavId.isNull() ? std::nullopt : std::optional(tavId));
+            const bool unlinked = isUnlinkedTavId(QStringView(item->TAVID()));
             (unlinked ? counts.linkableItems : counts.unlinkableItems) = 1;
             const qint64 status = item->CollectionStatus();
             if (status != 1 && status != 4)

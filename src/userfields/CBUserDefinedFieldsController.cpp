@@ -600,7 +600,7 @@ bool CBUserDefinedFieldsController::saveUserDefinedFields()
     if (!m_rewroteItems)
         return m_setup.saveDocument ? m_setup.saveDocument() : true;
     // Storing every rewritten item is the longest step: the bar stays up through it.
-    const StepReporter storing(m_progress, items);
+    StepReporter storing(m_progress, items);
     storing.storing();
     const bool saved = m_setup.saveDocument ? m_setup.saveDocument() : true;
     storing.finished();

@@ -244,7 +244,9 @@ private:
     void markAffectedItemsDirty(model::CBItem& value);
     // Marks for the sync every item that uses the value: the affected items, the related
     // collectibles and the items reached through the list's collectible key paths.
-    void markItemsUsingDirty(model::CBItem& value, const std::vector<model::Object*>& affected);
+    // Reports each affected item to `progress`, when given, and stops when the user asks.
+    void markItemsUsingDirty(model::CBItem& value, const std::vector<model::Object*>& affected,
+                             StepReporter* progress = nullptr);
     void updateCollectibleSearchStrings(model::CBItem& value);
     bool isDuplicateName(model::CBItem& value, const QString& name) const;
     void saveEditListChanges();
@@ -253,6 +255,10 @@ private:
 
     // Delete and merge.
     void removeSelectedObjects();
+    // Where a delete or merge may stop at the user's request.
+    StepReporter::Stop stopWhere() const;
+    // Undoes a delete or merge stopped before its save; `touched` read their values again.
+    void takeBackStopped(const std::vector<model::CBItem*>& touched);
     void performMerge(model::CBItem& target);
     void mergeInto(model::CBItem& target);
     void removeMergedDuplicateRecords(model::CBItem& target, const CBEditLookupMetadata& row,

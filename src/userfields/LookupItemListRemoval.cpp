@@ -65,6 +65,22 @@ bool equalForMerge(model::Object* first, model::Object* second)
     return false;
 }
 
+// The items among the objects of `lists`, each once.
+std::vector<model::CBItem*> itemsAmong(const std::vector<std::vector<model::Object*>>& lists)
+{
+    std::vector<model::CBItem*> items;
+    QSet<model::CBItem*> seen;
+    for (const std::vector<model::Object*>& objects : lists)
+        for (model::Object* object : objects) {
+            auto* item = dynamic_cast<model::CBItem*>(object);
+            if (item && !seen.contains(item)) {
+                seen.insert(item);
+                items.push_back(item);
+            }
+        }
+    return items;
+}
+
 QString idList(const QStringList& ids)
 {
     return ids.join(QLatin1Char(';'));
@@ -122,20 +138,26 @@ void LookupItemListController::removeSelectedObjects()
         affectedOf.push_back(prepareForRemoval(proxy->item(), toDelete));
         count += qsizetype(affectedOf.back().size());
     }
-    StepReporter progress(m_progress, count);
-    for (size_t n = 0; n < selected.size(); ++n) {
+    // Each item is marked for the sync, then loses the value.
+    StepReporter progress(m_progress, 2 * count, stopWhere());
+    for (size_t n = 0; n < selected.size() && !progress.stopped(); ++n) {
         model::CBItem& value = selected[n]->item();
         const std::vector<model::Object*>& affected = affectedOf[n];
         if (!coversAllUses(value))
             m_itemTextsStale = true;
         // The items lose the value: the sync must send them again.
-        markItemsUsingDirty(value, affected);
+        markItemsUsingDirty(value, affected, &progress);
         const QString id = QString::number(value.uniqueID());
         for (model::Object* object : affected) {
-            progress.itemDone();
+            if (!progress.itemDone())
+                break;
             auto* item = dynamic_cast<model::CBItem*>(object);
             if (!item)
                 continue;
+            if (!seen.contains(item)) {
+                seen.insert(item);
+                collected.push_back(item);
+            }
             item->prepareItemForBeginEdit();
             removeSelectedObjectFromItem(value, *item);
             // A user-defined list's items drop the value's id from their stored values while
@@ -152,13 +174,17 @@ void LookupItemListController::removeSelectedObjects()
                 }
                 item->setUDFXML(true);
             }
-            if (!seen.contains(item)) {
-                seen.insert(item);
-                collected.push_back(item);
-            }
         }
-        m_services.context.deleteObject(value);
     }
+    if (progress.stopped()) {
+        // Marked items read their texts again too, not only those that lost the value.
+        takeBackStopped(itemsAmong(affectedOf));
+        progress.finished();
+        return;
+    }
+    // The values go once every item is done: until then a stop leaves them as they were.
+    for (CBProxyLookupListItem* proxy : selected)
+        m_services.context.deleteObject(proxy->item());
     for (model::Object* object : toDelete)
         m_services.context.deleteObject(*object);
     m_table.remove(selected);
@@ -180,8 +206,29 @@ void LookupItemListController::removeSelectedObjects()
     emit selectionChangedHere();
 }
 
+StepReporter::Stop LookupItemListController::stopWhere() const
+{
+    // A stop discards the context's unsaved changes: it is offered only while they are all this
+    // command's own. A flow that left changes of its own unsaved (an edit under way) runs on.
+    return m_services.context.hasChanges() ? StepReporter::Stop::Never
+                                           : StepReporter::Stop::BetweenItems;
+}
+
+void LookupItemListController::takeBackStopped(const std::vector<model::CBItem*>& touched)
+{
+    // Nothing was stored: every item and value goes back to what the store holds, and the items
+    // read their values and texts from it again.
+    m_services.context.rollback();
+    for (model::CBItem* item : touched) {
+        item->prepareItemForEndEdit();
+        item->loadFromUDFXML();
+        item->reloadTransients();
+    }
+}
+
 void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
-                                                   const std::vector<model::Object*>& affected)
+                                                   const std::vector<model::Object*>& affected,
+                                                   StepReporter* progress)
 {
     // Each item is marked once, however many ways lead to it: marking rewrites its stored
     // values, which for thousands of items is the larger part of the step.
@@ -199,8 +246,11 @@ void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
                 collectible->setDirty(true);
         }
     };
-    for (model::Object* object : affected)
+    for (model::Object* object : affected) {
+        if (progress && !progress->itemDone())
+            return;
         mark(object);
+    }
     for (model::Reflectable* related : relatedCollectibles(value))
         mark(related);
     // Persons reach their items through their credit and appearance records.
@@ -311,13 +361,19 @@ void LookupItemListController::mergeInto(model::CBItem& target)
                                                        : getAffectedItems(proxy->item()));
         count += qsizetype(affectedOf.back().size());
     }
-    StepReporter progress(m_progress, count);
+    StepReporter progress(m_progress, count, stopWhere());
     for (size_t n = 0; n < m_selection.size(); ++n) {
         model::CBItem& source = m_selection[n]->item();
         if (&source == &target)
             continue;
-        markItemsUsingDirty(source, affectedOf[n]);
-        progress.itemsDone(qsizetype(affectedOf[n].size()));
+        markItemsUsingDirty(source, affectedOf[n], &progress);
+        if (progress.stopped()) {
+            std::vector<model::CBItem*> touched = itemsAmong(affectedOf);
+            touched.insert(touched.end(), moved.begin(), moved.end());
+            takeBackStopped(touched);
+            progress.finished();
+            return;
+        }
         ids.append(QString::number(source.uniqueID()));
         if (!hasRow)
             continue;

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -63,6 +64,76 @@ protected:
 private:
     QString m_name;
     bool m_shown = false;
+};
+
+// What the bar named so showed the first time it was painted while a command's changes were not
+// stored yet: its text, and whether its picture could be taken.
+class PaintedWhileRunning final : public QObject
+{
+public:
+    PaintedWhileRunning(QString name, const model::Context& context)
+        : m_name(std::move(name))
+        , m_context(context)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PaintedWhileRunning() override { qApp->removeEventFilter(this); }
+    bool painted() const { return m_painted; }
+    const QString& text() const { return m_text; }
+    bool grabbed() const { return m_grabbed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* bar = qobject_cast<QProgressDialog*>(watched);
+        if (m_painted || event->type() != QEvent::Paint || !bar || bar->objectName() != m_name ||
+            !m_context.hasChanges())
+            return false;
+        m_painted = true;
+        m_text = bar->labelText();
+        m_grabbed = !bar->grab().isNull();
+        return false;
+    }
+
+private:
+    QString m_name;
+    const model::Context& m_context;
+    bool m_painted = false;
+    QString m_text;
+    bool m_grabbed = false;
+};
+
+// Clicks the Cancel button of the bar named so as soon as the bar shows; remembers whether it
+// had one.
+class CancelWhenShown final : public QObject
+{
+public:
+    explicit CancelWhenShown(QString name)
+        : m_name(std::move(name))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CancelWhenShown() override { qApp->removeEventFilter(this); }
+    bool clicked() const { return m_clicked; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* bar = qobject_cast<QProgressDialog*>(watched);
+        if (m_clicked || event->type() != QEvent::Show || !bar || bar->objectName() != m_name)
+            return false;
+        auto* cancel = bar->findChild<QPushButton*>();
+        if (cancel && cancel->isEnabled()) {
+            m_clicked = true;
+            // Once the bar has finished showing, as the user's click comes.
+            QTimer::singleShot(0, cancel, [cancel] { cancel->click(); });
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    bool m_clicked = false;
 };
 
 class ManyComicsFieldsAndPickListsTest : public DocumentWindowFixture
@@ -143,8 +214,8 @@ protected:
     }
 
     // Database > Edit Pick Lists..., the Genre list, then Many merged into Other (answered
-    // "Yes") or Other deleted (answered "Yes"), then the manager's OK.
-    void mergeOrDelete(bool merge)
+    // "Yes") or `deleted` deleted (answered "Yes"), then the manager's OK.
+    void mergeOrDelete(bool merge, const QString& deleted = u"Other"_s)
     {
         QAction* item = parts.commands->menuBar().actionFor(
             QString::fromLatin1(Commands::kEditItemLookupLists));
@@ -162,7 +233,7 @@ protected:
                 ASSERT_NE(into, nullptr);
                 into->trigger();
             } else {
-                selectGenres(*manager, {u"Other"_s});
+                selectGenres(*manager, {deleted});
                 QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
             }
             QTest::mouseClick(manager->okButton(), Qt::LeftButton);
@@ -248,6 +319,49 @@ TEST_F(ManyComicsFieldsAndPickListsTest,
             EXPECT_FALSE(lines.contains(u"Many"_s)) << number;
             EXPECT_EQ(lines.contains(u"Other"_s), merge) << number;
         });
+    }
+}
+
+TEST_F(ManyComicsFieldsAndPickListsTest, MergeAndDeletePaintTheirBarWhileTheComicsChange)
+{
+    for (const bool merge : {true, false}) {
+        SCOPED_TRACE(merge ? "merge" : "delete");
+        const PaintedWhileRunning bar(u"pickListProgress"_s, *session.context());
+        mergeOrDelete(merge);
+        EXPECT_TRUE(bar.painted());
+        EXPECT_EQ(bar.text(), u"Updating the items that use the values..."_s);
+        EXPECT_TRUE(bar.grabbed());
+        EXPECT_FALSE(session.context()->hasChanges());
+    }
+}
+
+TEST_F(ManyComicsFieldsAndPickListsTest, CancelOnTheBarLeavesEveryComicAsStored)
+{
+    for (const bool merge : {true, false}) {
+        SCOPED_TRACE(merge ? "merge" : "delete");
+        const CancelWhenShown cancel(u"pickListProgress"_s);
+        mergeOrDelete(merge, u"Many"_s);
+        EXPECT_TRUE(cancel.clicked());
+        EXPECT_FALSE(session.context()->hasChanges());
+        // Neither value went, and every comic still holds Many, in the store and in the window.
+        const auto genreNames = [](const auto& genres) {
+            QStringList names;
+            for (const model::Reflectable* genre : genres)
+                names << genre->valueForKey(u"DisplayName").toString();
+            names.sort();
+            return names;
+        };
+        const QStringList genres = genreNames(session.context()->fetch({u"Genre"_s}).objects);
+        EXPECT_TRUE(genres.contains(u"Many"_s) && genres.contains(u"Other"_s));
+        forEachStoredComic([&](model::CBCollectible& comic, int number) {
+            EXPECT_EQ(genreNames(comic.valueForKey(u"Genres").toObjects()),
+                      QStringList{u"Many"_s})
+                << number;
+        });
+        for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects)
+            if (object->valueForKey(u"Title").toString().startsWith(u"Many "_s))
+                ASSERT_EQ(genreNames(object->valueForKey(u"Genres").toObjects()),
+                          QStringList{u"Many"_s});
     }
 }
 

@@ -10,8 +10,8 @@ namespace cv::userfields
 {
 
 // A determinate bar over `window` for a long command: it shows after half a second, or at once
-// before a store step of many items (which reports nothing while it runs). No Cancel: the
-// commands it serves run to their end once started.
+// for a command of many items, and is painted as soon as it shows, since the store step that
+// ends the command turns no event loop. It offers Cancel while the command can still stop.
 StepProgress stepProgressDialog(QWidget& window, const QString& objectName, const QString& title,
                                 const QString& label);
 
