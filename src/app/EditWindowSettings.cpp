@@ -5,6 +5,7 @@
 #include "mainwindow/drop/CoverDrop.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CoverFiles.h"
+#include "ui/CBTitleTextField.h"
 
 namespace cv::app
 {
@@ -45,6 +46,18 @@ CBComicEditWindow::Settings comicEditSettings(document::UserDefaults& defaults,
         defaults.setValue(dropKey, choice);
     };
     settings.openUrl = [&opener](const QUrl& url) { opener.openUrl(url); };
+    // As the add window's title field does it, with the settings of the keystroke.
+    settings.capitaliseWhileTyping = [&defaults](const QString& text) {
+        return CBTitleTextField::capitalizedWhileTyping(text,
+                                                        CBTitleTextField::capitalization(defaults));
+    };
+    const QVariantList kept = defaults.arrayValue(QLatin1String(kEditWindowSizeKey));
+    if (kept.size() == 2)
+        settings.windowSize = QSize(kept.at(0).toInt(), kept.at(1).toInt());
+    settings.storeWindowSize = [&defaults](QSize size) {
+        defaults.setValue(QLatin1String(kEditWindowSizeKey),
+                          QVariantList{size.width(), size.height()});
+    };
     return settings;
 }
 

@@ -20,10 +20,14 @@ class UserDefaults;
 namespace cv::app
 {
 
+// Where the comic edit window's size is kept between edits and runs: width and height.
+inline constexpr char kEditWindowSizeKey[] = "kEditWindowSize";
+
 // The comic edit window's settings as the user defaults hold them when an edit opens: the read
-// conveniences, the sort words, the title capitalisation and the cover drop choices. The drop's
-// "don't ask again" is written back to the defaults; links open through `opener`. Both must
-// outlive the windows made with the answer.
+// conveniences, the sort words, the title capitalisation (buttons and while typing), the cover
+// drop choices and the window's size. The drop's "don't ask again" and the size are written back
+// to the defaults; links open through `opener`. Both must outlive the windows made with the
+// answer.
 CBComicEditWindow::Settings comicEditSettings(document::UserDefaults& defaults,
                                               const QString& imageFolder, UrlOpener& opener);
 

@@ -49,6 +49,16 @@ QValidator::State CBNumberNoSymbolsStringFormatter::validate(QString& input, int
     return allCharacters(input, false) ? Acceptable : Invalid;
 }
 
+QValidator::State CBSignedNumberNoSymbolsStringFormatter::validate(QString& input, int&) const
+{
+    if (!input.startsWith(u'-'))
+        return allCharacters(input, false) ? Acceptable : Invalid;
+    const QString digits = input.mid(1);
+    if (!allCharacters(digits, false))
+        return Invalid;
+    return digits.isEmpty() ? Intermediate : Acceptable;
+}
+
 } // namespace cv
 
 #include "moc_CBTextFormatters.cpp"

@@ -48,4 +48,14 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
+// Digits only, as above, after one leading minus sign: for a whole number that may be below 0
+// (issue "-1"). A lone minus sign is on its way to a number and cannot be committed.
+class CBSignedNumberNoSymbolsStringFormatter : public QValidator
+{
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
 } // namespace cv

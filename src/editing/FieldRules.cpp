@@ -21,6 +21,12 @@ FieldInput inputOf(const FieldRow& row, const FieldEntry& entry)
     return {entry.text, entry.clearAll, isCombo(row)};
 }
 
+// A number the user types into a field, as opposed to one chosen (status, rating).
+bool isTyped(const FieldRow& row)
+{
+    return row.control == FieldControl::IntField || row.control == FieldControl::DecimalField;
+}
+
 QString numberText(double number)
 {
     return QString::number(number, 'g', 15);
@@ -32,6 +38,11 @@ FieldShown loadNumber(const FieldRow& row, const QList<model::Value>& values)
 {
     FieldShown shown;
     if (values.size() == 1) {
+        // A number or price nobody gave shows nothing, not a 0 the user never typed.
+        const bool none = values.first().isNil() ||
+                          (row.load == LoadRule::Amount && values.first().toDouble() == 0);
+        if (none && isTyped(row))
+            return shown;
         shown.number = values.first().isNil() ? 0.0 : values.first().toDouble();
         shown.text = numberText(*shown.number);
         return shown;
@@ -73,6 +84,7 @@ FieldShown load(const FieldRow& row, const QList<model::Value>& values)
         return {display.text, display.placeholder, std::nullopt, 0};
     }
     case LoadRule::Local:
+    case LoadRule::Amount:
         return loadNumber(row, values);
     case LoadRule::Box: {
         FieldShown shown;
@@ -134,8 +146,9 @@ ValueTransfer::Decision save(const FieldRow& row, const FieldEntry& entry, bool 
             return ValueTransfer::fromText(input, true, false);
         return ValueTransfer::fromClearableCombo(input, false);
     case SaveRule::Int:
+        // A field left blank keeps the item without a number, as it was shown.
         if (!editingMultiple)
-            return integerValue(entry.number);
+            return entry.text.trimmed().isEmpty() ? model::Value() : integerValue(entry.number);
         // 0 and negative numbers never overwrite several items.
         if (entry.clearAll || entry.number.value_or(0) > 0)
             return ValueTransfer::fromClearableInteger(
@@ -144,7 +157,8 @@ ValueTransfer::Decision save(const FieldRow& row, const FieldEntry& entry, bool 
         return std::nullopt;
     case SaveRule::Price:
         if (!editingMultiple)
-            return model::Value(entry.number.value_or(0.0));
+            return entry.text.trimmed().isEmpty() ? model::Value()
+                                                  : model::Value(entry.number.value_or(0.0));
         return ValueTransfer::fromClearableDecimal(entry.number, entry.clearAll);
     case SaveRule::Box:
         if (editingMultiple && entry.checkState == -1)

@@ -28,7 +28,8 @@ enum class FieldControl : std::uint8_t {
 
 enum class LoadRule : std::uint8_t {
     Show,       // the value as text; several items: the common value, "[var]" when they differ
-    Local,      // a number; several items: the row's default
+    Local,      // a number; blank when a typed one is missing; several items: the row's default
+    Amount,     // as Local, for a count or a price, where 0 means none: 0 shows blank too
     Box,        // a check state
     View,       // multi-line text, only when the item has one
     SingleOnly, // shown in single edit, empty in multiple edit
@@ -37,8 +38,8 @@ enum class LoadRule : std::uint8_t {
 enum class SaveRule : std::uint8_t {
     Text,   // blank stores nothing in single edit; multiple edit keeps blank fields
     Date,   // as Text, and a part reading as 0 is no value
-    Int,    // single: the number; multiple: only above 0 or when cleared
-    Price,  // single: the number; multiple: only above 0, 0.0 when cleared
+    Int,    // single: the number, none when blank; multiple: only above 0 or when cleared
+    Price,  // single: the number, none when blank; multiple: only above 0, 0.0 when cleared
     Box,    // single: 0 or 1; multiple: only when not mixed
     View,   // like Text for multi-line text
     Status, // single: the number; multiple: only 0 to 4
@@ -70,7 +71,7 @@ struct FieldRow {
 struct FieldShown {
     QString text;
     QString placeholder;          // "[var]" when the items differ
-    std::optional<double> number; // Local, Status and Rating rows
+    std::optional<double> number; // Local, Amount, Status and Rating rows
     int checkState = 0;           // Box rows: 0 off, 1 on, -1 mixed
 };
 

@@ -27,14 +27,21 @@ Entry date(const char* key, const char* label, Tab tab)
     return {
         {QString::fromLatin1(key), C::ComboBox, L::Show, S::Date}, QString::fromLatin1(label), tab};
 }
+// A count (pages, copies, times read, the running number), where 0 means none.
 Entry integer(const char* key, const char* label, Tab tab = Tab::Main)
 {
     return {
-        {QString::fromLatin1(key), C::IntField, L::Local, S::Int}, QString::fromLatin1(label), tab};
+        {QString::fromLatin1(key), C::IntField, L::Amount, S::Int}, QString::fromLatin1(label), tab};
+}
+// The issue number, where 0 is an issue of its own.
+Entry issue(const char* key, const char* label)
+{
+    return {{QString::fromLatin1(key), C::IntField, L::Local, S::Int}, QString::fromLatin1(label),
+            Tab::Main};
 }
 Entry price(const char* key, const char* label, Tab tab)
 {
-    return {{QString::fromLatin1(key), C::DecimalField, L::Local, S::Price},
+    return {{QString::fromLatin1(key), C::DecimalField, L::Amount, S::Price},
             QString::fromLatin1(label),
             tab};
 }
@@ -132,7 +139,7 @@ const QList<Entry>& comic()
         text("TitleSort", "Sort Title:"),
         text("SubTitle", "Subtitle:"),
         text("IssueExtension", "Issue Ext.:"),
-        integer("IssueNumber", "Issue:"),
+        issue("IssueNumber", "Issue:"),
         integer("NumberOfPages", "Pages:", Tab::Details),
         price("CoverPrice", "Cover Price:", Tab::Details),
         text("ISBN", "ISBN:"),

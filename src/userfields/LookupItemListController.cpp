@@ -239,7 +239,8 @@ void LookupItemListController::reloadMainTableWithFolderKey(const QString& key)
 
 void LookupItemListController::updateCount()
 {
-    m_countText = QStringLiteral("%1 items").arg(m_table.rowCount());
+    const auto count = m_table.rowCount();
+    m_countText = (count == 1 ? QStringLiteral("%1 item") : QStringLiteral("%1 items")).arg(count);
     emit shownListChanged();
 }
 

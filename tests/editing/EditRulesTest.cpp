@@ -20,28 +20,33 @@ struct ValidatorCase {
     QValidator::State number;
     QValidator::State numberString;
     QValidator::State digitsOnly;
+    QValidator::State signedDigits;
 };
 
 TEST(TextFormattersTest, JudgeTypedText)
 {
     using S = QValidator::State;
     const ValidatorCase cases[] = {
-        {"", S::Intermediate, S::Invalid, S::Acceptable, S::Acceptable},
-        {" ", S::Acceptable, S::Invalid, S::Invalid, S::Invalid},
-        {"Batman", S::Acceptable, S::Invalid, S::Invalid, S::Invalid},
-        {"12", S::Acceptable, S::Acceptable, S::Acceptable, S::Acceptable},
-        {"1.5", S::Acceptable, S::Acceptable, S::Acceptable, S::Invalid},
-        {",", S::Acceptable, S::Invalid, S::Invalid, S::Invalid},
-        {"-", S::Acceptable, S::Invalid, S::Invalid, S::Invalid},
-        {"-3", S::Acceptable, S::Acceptable, S::Invalid, S::Invalid},
-        {"1.5a", S::Acceptable, S::Intermediate, S::Invalid, S::Invalid},
-        {"\u0663\u0664", S::Acceptable, S::Acceptable, S::Acceptable, S::Acceptable},
+        {"", S::Intermediate, S::Invalid, S::Acceptable, S::Acceptable, S::Acceptable},
+        {" ", S::Acceptable, S::Invalid, S::Invalid, S::Invalid, S::Invalid},
+        {"Batman", S::Acceptable, S::Invalid, S::Invalid, S::Invalid, S::Invalid},
+        {"12", S::Acceptable, S::Acceptable, S::Acceptable, S::Acceptable, S::Acceptable},
+        {"1.5", S::Acceptable, S::Acceptable, S::Acceptable, S::Invalid, S::Invalid},
+        {",", S::Acceptable, S::Invalid, S::Invalid, S::Invalid, S::Invalid},
+        {"-", S::Acceptable, S::Invalid, S::Invalid, S::Invalid, S::Intermediate},
+        {"-3", S::Acceptable, S::Acceptable, S::Invalid, S::Invalid, S::Acceptable},
+        {"--3", S::Acceptable, S::Intermediate, S::Invalid, S::Invalid, S::Invalid},
+        {"3-", S::Acceptable, S::Intermediate, S::Invalid, S::Invalid, S::Invalid},
+        {"1.5a", S::Acceptable, S::Intermediate, S::Invalid, S::Invalid, S::Invalid},
+        {"\u0663\u0664", S::Acceptable, S::Acceptable, S::Acceptable, S::Acceptable,
+         S::Acceptable},
     };
     CBNoEmptyTextFormatter noEmpty;
     CBNumberFormatter number;
     number.setLocale(QLocale::c());
     CBNumberStringFormatter numberString;
     CBNumberNoSymbolsStringFormatter digitsOnly;
+    CBSignedNumberNoSymbolsStringFormatter signedDigits;
     for (const ValidatorCase& c : cases) {
         QString text = QString::fromUtf8(c.text);
         int pos = 0;
@@ -52,6 +57,7 @@ TEST(TextFormattersTest, JudgeTypedText)
         }
         EXPECT_EQ(numberString.validate(text, pos), c.numberString);
         EXPECT_EQ(digitsOnly.validate(text, pos), c.digitsOnly);
+        EXPECT_EQ(signedDigits.validate(text, pos), c.signedDigits);
     }
     EXPECT_EQ(CBNoEmptyTextFormatter::errorText(), "Title can't be empty.");
 }

@@ -29,7 +29,7 @@ const FieldRow kText{u"SubTitle"_s, FieldControl::TextField, LoadRule::Show, Sav
 const FieldRow kCombo{u"seriesString"_s, FieldControl::ComboBox, LoadRule::Show, SaveRule::Text};
 const FieldRow kDate{u"ReadDay"_s, FieldControl::ComboBox, LoadRule::Show, SaveRule::Date};
 const FieldRow kInt{u"IssueNumber"_s, FieldControl::IntField, LoadRule::Local, SaveRule::Int};
-const FieldRow kPrice{u"CoverPrice"_s, FieldControl::DecimalField, LoadRule::Local,
+const FieldRow kPrice{u"CoverPrice"_s, FieldControl::DecimalField, LoadRule::Amount,
                       SaveRule::Price};
 const FieldRow kBox{u"ReadIt"_s, FieldControl::CheckBox, LoadRule::Box, SaveRule::Box};
 const FieldRow kView{u"Notes"_s, FieldControl::TextView, LoadRule::View, SaveRule::View};
@@ -74,6 +74,8 @@ const SaveCase kSaveCases[] = {
     {"multiple: price 2.5 reaches all", kPrice, number(u"2.5"_s, 2.5, false), true, Value(2.5)},
     {"multiple: a cleared price is 0.0", kPrice, number(u"0.00"_s, 0.0, true), true, Value(0.0)},
     {"single: price 0 is stored", kPrice, number(u"0"_s, 0.0, false), false, Value(0.0)},
+    {"single: a blank number is no value", kInt, typed(u""_s), false, Value()},
+    {"single: a blank price is no value", kPrice, typed(u" "_s), false, Value()},
     {"multiple: a mixed box keeps", kBox, ticked(-1), true, std::nullopt},
     {"multiple: a ticked box reaches all", kBox, ticked(1), true, Value(1)},
     {"single: an unticked box is 0", kBox, ticked(0), false, Value(0)},
@@ -110,6 +112,15 @@ TEST(FieldLoadTest, SingleShowsTheValueMultipleTheCommonOneOrVar)
     EXPECT_EQ(mixed.placeholder, u"[var]"_s);
 
     EXPECT_EQ(FieldRules::load(kInt, {Value(5)}).number, 5.0);
+    // A number nobody gave shows blank; a chosen status or rating still shows its first choice.
+    EXPECT_EQ(FieldRules::load(kInt, {Value()}).text, u""_s);
+    EXPECT_FALSE(FieldRules::load(kPrice, {Value()}).number.has_value());
+    EXPECT_EQ(FieldRules::load(kInt, {Value(0)}).text, u"0"_s) << "issue 0 is an issue";
+    const FieldRow pages{u"NumberOfPages"_s, FieldControl::IntField, LoadRule::Amount,
+                         SaveRule::Int};
+    EXPECT_EQ(FieldRules::load(pages, {Value(0)}).text, u""_s) << "0 pages are none";
+    EXPECT_EQ(FieldRules::load(pages, {Value(48)}).text, u"48"_s);
+    EXPECT_EQ(FieldRules::load(kStatus, {Value()}).number, 0.0);
     const FieldShown numbers = FieldRules::load(kInt, {Value(5), Value(5)});
     EXPECT_EQ(numbers.number, 0.0) << "several items start at the row's default";
     EXPECT_EQ(numbers.text, u""_s);

@@ -134,6 +134,19 @@ TEST_F(PickListManager, OpeningOnANameSelectsItAndOpensItsPanelShortlyAfter)
     controller.panelCancelButtonClicked();
 }
 
+// One value is "1 item"; a second one makes them "items".
+TEST_F(PickListManager, TheCountReadsAsEnglish)
+{
+    value(u"Genre"_s, u"Alone"_s);
+    ASSERT_TRUE(context().save());
+    auto& controller = openManager(u"Genre"_s);
+    EXPECT_EQ(controller.countText(), u"1 item"_s);
+    controller.addLookupItemClicked();
+    EXPECT_EQ(controller.countText(), u"2 items"_s);
+    controller.panelCancelButtonClicked();
+    EXPECT_EQ(controller.countText(), u"1 item"_s);
+}
+
 // --- Panel edits ------------------------------------------------------------------------------
 
 TEST_F(PickListManager, ADuplicateNameOnOkIsRefusedAndUndone)

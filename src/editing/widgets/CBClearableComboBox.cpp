@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace cv
 {
 
@@ -83,10 +85,26 @@ bool CBClearableComboBox::eventFilter(QObject* watched, QEvent* event)
 
 void CBClearableComboBox::onTextEdited()
 {
-    if (!m_state.textChanged())
+    if (m_state.textChanged()) {
+        lineEdit()->setText(m_state.deleteText());
+        updateLook();
         return;
-    lineEdit()->setText(m_state.deleteText());
-    updateLook();
+    }
+    capitalise();
+}
+
+void CBClearableComboBox::capitalise()
+{
+    if (!m_capitaliser)
+        return;
+    QLineEdit* edit = lineEdit();
+    const QString typed = edit->text();
+    const QString capitalised = m_capitaliser(typed);
+    if (capitalised.isEmpty() || capitalised == typed)
+        return;
+    const int cursor = edit->cursorPosition();
+    edit->setText(capitalised);
+    edit->setCursorPosition(std::min(cursor, int(capitalised.size())));
 }
 
 } // namespace cv

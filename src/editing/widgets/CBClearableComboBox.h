@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 namespace cv
 {
 
@@ -26,6 +28,13 @@ public:
     // the typed text (ignoring case) to choose from. The text shown stays as it is.
     void setPickListValues(const QStringList& values);
 
+    // Capitalisation while typing: each keystroke's text goes through `capitaliser` (none: the
+    // text stays as typed).
+    void setCapitaliser(std::function<QString(const QString&)> capitaliser)
+    {
+        m_capitaliser = std::move(capitaliser);
+    }
+
     FieldInput fieldInput() const { return {currentText(), isClearMultipleValuesSet(), true}; }
 
 protected:
@@ -33,9 +42,11 @@ protected:
 
 private:
     void onTextEdited();
+    void capitalise();
     void updateLook();
 
     ClearAllState m_state{ClearAllState::Kind::Text};
+    std::function<QString(const QString&)> m_capitaliser;
 };
 
 } // namespace cv

@@ -108,20 +108,38 @@ void CBClearableTextField::focusOutEvent(QFocusEvent* event)
 CBClearableTextValueField::CBClearableTextValueField(QWidget* parent)
     : CBClearableTextField(ClearAllState::Kind::Decimal, parent)
 {
+    // A keystroke that cannot belong to a price is refused as it is typed, not at OK.
+    setValidator(new CBNumberStringFormatter(this));
 }
 
 std::optional<double> CBClearableTextValueField::number() const
 {
+    const QString typed = text().trimmed();
     bool ok = false;
-    const double value = locale().toDouble(text().trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    const double value = locale().toDouble(typed, &ok);
+    if (ok)
+        return value;
+    // The formatter lets only a point separate the decimals, whatever the user's locale says.
+    const double pointed = QLocale::c().toDouble(typed, &ok);
+    return ok ? std::optional(pointed) : std::nullopt;
 }
 
 CBClearableTextIntField::CBClearableTextIntField(QWidget* parent)
     : CBClearableTextField(ClearAllState::Kind::Integer, parent)
 {
+    setValidator(new CBNumberNoSymbolsStringFormatter(this));
+}
+
+void CBClearableTextIntField::setAllowNegativeValues(bool allow)
+{
+    m_allowNegative = allow;
+    // The old formatter goes with the field; a field may switch more than once.
+    QValidator* old = const_cast<QValidator*>(validator());
+    if (allow)
+        setValidator(new CBSignedNumberNoSymbolsStringFormatter(this));
+    else
+        setValidator(new CBNumberNoSymbolsStringFormatter(this));
+    delete old;
 }
 
 void CBClearableTextIntField::setCurrentValue(int number)

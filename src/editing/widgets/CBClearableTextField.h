@@ -66,7 +66,8 @@ private:
     QString m_textAtEditStart;
 };
 
-// A decimal number field: "empty" is the value 0, and Delete shows "0.00".
+// A decimal number field: "empty" is the value 0, and Delete shows "0.00". Only digits and points
+// can be typed.
 class CBClearableTextValueField : public CBClearableTextField
 {
     Q_OBJECT
@@ -77,8 +78,9 @@ public:
 };
 
 // An integer field: "empty" is 0, Delete shows "0"; Up and Down step the number (Down stops at 0
-// unless negatives are allowed); in multiple edit a non-digit typed brings the last good number
-// back.
+// unless negatives are allowed); only digits can be typed (and a leading minus sign when
+// negatives are allowed); in multiple edit a non-digit that reaches the text anyway brings the
+// last good number back.
 class CBClearableTextIntField : public CBClearableTextField
 {
     Q_OBJECT
@@ -93,7 +95,8 @@ public:
     void increment();
     void decrement();
     bool allowNegativeValues() const { return m_allowNegative; }
-    void setAllowNegativeValues(bool allow) { m_allowNegative = allow; }
+    // Also lets a minus sign be typed in front of the digits.
+    void setAllowNegativeValues(bool allow);
 
     void resetClearableObject() override;
 

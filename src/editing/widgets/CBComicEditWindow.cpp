@@ -43,7 +43,10 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -61,6 +64,9 @@ CBEditItemWindow::Items collectibles(const QList<model::CBComic*>& comics)
         items.append(comic);
     return items;
 }
+
+constexpr int kNarrowestWidth = 720;
+constexpr int kLowestHeight = 640;
 
 const QList<int> kWellTags{CoverWells::Front, CoverWells::Back, CoverWells::PreviewArt,
                            CoverWells::Backdrop};
@@ -108,7 +114,33 @@ CBComicEditWindow::CBComicEditWindow(QList<model::CBComic*> comics, model::Objec
     resolveFieldNames();
     if (m_settings.openPickList)
         addPickListButtons(*this);
-    resize(720, 640);
+    setSizeGripEnabled(true);
+    // A size kept from a larger screen than this one is cut down to what this one shows.
+    resize(m_settings.windowSize.isEmpty() ? startingSize() : onScreen(m_settings.windowSize));
+}
+
+QSize CBComicEditWindow::startingSize() const
+{
+    // The tab bar's own wish is the width at which no tab hides behind its scroll arrows.
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + 40;
+    return onScreen(
+        QSize(std::max(kNarrowestWidth, tabView()->tabBar()->sizeHint().width() + margins),
+              kLowestHeight));
+}
+
+QSize CBComicEditWindow::onScreen(QSize size) const
+{
+    if (const QScreen* room = screen())
+        return size.boundedTo(room->availableGeometry().size() * 0.9);
+    return size;
+}
+
+void CBComicEditWindow::done(int result)
+{
+    // However the edit ends, the next one opens at the size the user chose for this one.
+    if (m_settings.storeWindowSize)
+        m_settings.storeWindowSize(size());
+    CBEditItemWindow::done(result);
 }
 
 CBComicEditWindow::~CBComicEditWindow() = default;
@@ -116,6 +148,7 @@ CBComicEditWindow::~CBComicEditWindow() = default;
 void CBComicEditWindow::buildFields()
 {
     titleField()->setIsAutoCapitalisating(true);
+    titleField()->setCapitaliser(m_settings.capitaliseWhileTyping);
     QFormLayout* details = addFormTab(tr("Details"), QStringLiteral("tabDetails"));
     QFormLayout* personal = addFormTab(tr("Personal"), QStringLiteral("tabPersonal"));
     QFormLayout* notes = addFormTab(tr("Plot and Notes"), QStringLiteral("tabNotes"));
@@ -137,6 +170,9 @@ void CBComicEditWindow::buildFields()
         QWidget* control = addField(entry.row, entry.label, form);
         if (entry.row.key == u"IssueNumber")
             qobject_cast<CBClearableTextIntField*>(control)->setAllowNegativeValues(true);
+        if (entry.row.key == u"seriesString")
+            qobject_cast<CBClearableComboBox*>(control)->setCapitaliser(
+                m_settings.capitaliseWhileTyping);
     }
     auto* sortTitle = new QPushButton(tr("Make Sort Title"), this);
     connect(sortTitle, &QPushButton::clicked, this, &CBComicEditWindow::makeSortTitle);

@@ -5,6 +5,7 @@
 #include "editing/StoryListEditor.h"
 #include "editing/widgets/CBEditItemWindow.h"
 
+#include <QSize>
 #include <QUrl>
 
 #include <functional>
@@ -87,6 +88,13 @@ public:
         std::function<std::optional<QString>(const model::CBComicStory& story)> findStoryCover;
         // "kPreferencesUDFHeaderTitle": the label of the user-defined tabs.
         QString udfHeaderTitle;
+        // The title and the series as they are typed: capitalised when the user's settings ask
+        // for it, else as typed. Read at each keystroke.
+        std::function<QString(const QString&)> capitaliseWhileTyping;
+        // The size the user last left the window at; none before the first edit.
+        QSize windowSize;
+        // Keeps the window's size for the next edit.
+        std::function<void(QSize)> storeWindowSize;
     };
 
     CBComicEditWindow(QList<model::CBComic*> comics, model::ObjectContext& context,
@@ -164,7 +172,12 @@ public:
 public slots:
     void cancelWindow() override;
 
+    // The size the window opens at without a kept one: wide enough to show every tab, as far
+    // as the screen allows.
+    QSize startingSize() const;
+
 protected:
+    void done(int result) override;
     void beginView() override;
     void endView() override;
     void loadViewFromItem() override;
@@ -196,6 +209,8 @@ private:
     int runLinkPanel(bool web, LinkPanelState& link, bool browseFirst);
     void refreshCredits();
     model::NotificationCenter& notifications();
+    // `size` cut down to what the window's screen can show.
+    QSize onScreen(QSize size) const;
     void wireConveniences();
     void buildOnlineButtons();
     void showWell(int tag);

@@ -143,8 +143,13 @@ QWidget* CBEditItemWindow::makeControl(const FieldRow& row)
     switch (row.control) {
     case FieldControl::TextField:
         return new CBClearableTextField(m_content);
-    case FieldControl::ComboBox:
-        return new CBClearableComboBox(m_content);
+    case FieldControl::ComboBox: {
+        auto* combo = new CBClearableComboBox(m_content);
+        // A part of a date is a number: a keystroke that cannot belong to one is refused.
+        if (row.save == SaveRule::Date)
+            combo->setValidator(new CBNumberNoSymbolsStringFormatter(combo));
+        return combo;
+    }
     case FieldControl::IntField:
         return new CBClearableTextIntField(m_content);
     case FieldControl::DecimalField:

@@ -9,6 +9,7 @@
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBBaseBookCollectible.h"
+#include "model/entities/CBPerson.h"
 #include "ui/CBLazyComboBox.h"
 #include "ui/PersonComboNotifications.h"
 
@@ -87,8 +88,11 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
             tr("\"%1\" is not one of the roles; the credit keeps its role.").arg(typed));
         m_message->show();
     });
-    // The next edit of a cell starts with nothing said.
+    // What was said is about the edit that went wrong: the next change of the list, or the
+    // next name typed into the box, leaves it behind.
     connect(m_model, &QAbstractItemModel::dataChanged, m_message, &QLabel::hide);
+    connect(m_model, &QAbstractItemModel::modelReset, m_message, &QLabel::hide);
+    connect(m_box, &QComboBox::editTextChanged, m_message, &QLabel::hide);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setDragEnabled(true);
     m_table->setAcceptDrops(true);
@@ -111,6 +115,7 @@ CBPersonListEditor::CBPersonListEditor(Kind kind, model::ObjectContext& context,
     });
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_table->setColumnWidth(column, m_model->columnAt(column).maxWidth <= 20 ? 24 : 110);
+
     connect(
         m_table, &CBEditableTableView::buttonCellClicked, this, [this](const QModelIndex& index) {
             const PersonColumns::Column column = m_model->columnAt(index.column());
@@ -202,8 +207,13 @@ void CBPersonListEditor::add()
     const bool credits = m_kind == Kind::Credits;
     const QString personKey =
         credits ? QStringLiteral("CreditPerson") : QStringLiteral("CharacterPerson");
+    bool made = false;
     model::Object* person = model::CBItem::objectWithEntityNameAndProperty(
-        personKey, QStringLiteral("DisplayName"), model::Value(name), m_context);
+        personKey, QStringLiteral("DisplayName"), model::Value(name), m_context, &made);
+    // A person made here gets first and last name (and a character its alias) from the name,
+    // as the pick-list manager splits them, so it sorts by its last name like one made there.
+    if (auto* naming = dynamic_cast<model::CBPerson*>(person); naming && made)
+        naming->generateFieldsFromDisplayName();
     model::CBItem::PropertyValues values;
     if (credits)
         values.emplace_back(QStringLiteral("RoleID"), model::Value(kAddButtonRole));

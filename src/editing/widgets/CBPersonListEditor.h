@@ -69,7 +69,7 @@ public:
     int selectedRow() const;
     QPushButton* addButton() const { return m_add; }
     // Says what went wrong with the last edit of a cell (a text that is not a role); hidden
-    // while there is nothing to say.
+    // while there is nothing to say, and again once the list changes or a name is typed.
     QLabel* messageLabel() const { return m_message; }
     QPushButton* editButton() const { return m_edit; }
     // Deletes every record of `owner` (the clear gesture of multiple edit).

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -37,6 +38,8 @@ const QStringList kNumberKeys{QStringLiteral("IssueNumber"), QStringLiteral("Sta
                               QStringLiteral("NumberOfPages")};
 const QStringList kViewKeys{QStringLiteral("Plot"), QStringLiteral("Notes")};
 const QString kRating = QStringLiteral("MyRating");
+constexpr int kStartWidth = 760;
+constexpr int kStartHeight = 620;
 
 QSpinBox* numberBox(QWidget* parent, int minimum)
 {
@@ -168,6 +171,13 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     layout->addWidget(tabs, 1);
     layout->addLayout(buttons);
     loadView();
+    setSizeGripEnabled(true);
+    // The credits tab lists names with their roles side by side: the panel starts wide and tall
+    // enough for several rows of both lists, as far as the screen allows.
+    QSize start = sizeHint().expandedTo(QSize(kStartWidth, kStartHeight));
+    if (const QScreen* room = screen())
+        start = start.boundedTo(room->availableGeometry().size() * 0.9);
+    resize(start);
 }
 
 void CBStoryPanel::buildPeopleTab(QTabWidget& tabs)

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 namespace cv
 {
@@ -82,20 +83,15 @@ void PieChartView::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::black);
     painter.drawEllipse(m_geometry.pieSquare);
 
-    // Labels first, so that the slices cover the inner part of their leader lines.
+    // The leader lines first, so that the slices cover their inner part; the labels last, so
+    // that a label pushed over the disc by the view's edge is read whole, not hidden by slices.
     const QPointF leaderEnd = m_geometry.centre + QPointF(0, kLeaderDrop);
+    std::vector<QRectF> boxes;
+    boxes.reserve(m_geometry.labels.size());
+    painter.setPen(QPen(Qt::white, 1.0));
     for (const PieGeometry::Label& label : m_geometry.labels) {
-        const QRectF box(std::floor(label.position.x() - 2) - 0.5,
-                         std::floor(label.position.y() - 2) - 0.5,
-                         std::ceil(label.size.width() + 4), std::ceil(label.size.height() + 4));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::black);
-        painter.drawRect(box);
-        painter.setPen(QPen(Qt::white, 1.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(box);
-        painter.drawLine(leaderStart(box, label.section), leaderEnd);
-        painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter, label.text);
+        boxes.push_back(labelBox(label));
+        painter.drawLine(leaderStart(boxes.back(), label.section), leaderEnd);
     }
 
     for (size_t i = 0; i < m_geometry.slices.size(); ++i) {
@@ -104,6 +100,23 @@ void PieChartView::paintEvent(QPaintEvent*)
         painter.fillPath(outline, chartGradient(qsizetype(i), area.topLeft(), area.topRight()));
         painter.strokePath(outline, QPen(Qt::white, 1.0));
     }
+
+    for (size_t i = 0; i < m_geometry.labels.size(); ++i) {
+        const QRectF& box = boxes[i];
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRect(box);
+        painter.setPen(QPen(Qt::white, 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box);
+        painter.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignCenter, m_geometry.labels[i].text);
+    }
+}
+
+QRectF PieChartView::labelBox(const PieGeometry::Label& label)
+{
+    return QRectF(std::floor(label.position.x() - 2) - 0.5, std::floor(label.position.y() - 2) - 0.5,
+                  std::ceil(label.size.width() + 4), std::ceil(label.size.height() + 4));
 }
 
 } // namespace cv

@@ -20,6 +20,8 @@ public:
     // Names first, then values, as the statistics give them; both are kept as they are.
     void setSegments(const QList<double>& values, const QStringList& names);
     const PieGeometry& pieGeometry() const { return m_geometry; }
+    // The black box drawn around a label's text, whole pixels plus half a pixel for its frame.
+    static QRectF labelBox(const PieGeometry::Label& label);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

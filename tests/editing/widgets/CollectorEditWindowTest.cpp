@@ -350,20 +350,22 @@ TEST_F(CollectorEditWindowTest, AGenreIsCompletedFromTwoLetters)
     EXPECT_EQ(store.main().fetch({u"Genre"_s}).objects.size(), 3u);
 }
 
-// A number or date field whose text cannot be read stops OK with a message naming the text; the
-// stored value stays and the edit stays open, until the field is corrected.
+// A number or date field refuses, as it is typed, a keystroke that cannot belong to a number:
+// OK then has nothing to refuse, the stored value stays unless digits were typed, and a
+// correction is saved.
 TEST_F(CollectorEditWindowTest, UnreadableNumbersAndDatesAreRefusedAndTheOldValueKept)
 {
     struct Case {
         const char* key;
         const char* typed;
         Value stored;
+        const char* shown; // what the field holds after the typing
     };
     const Case cases[] = {
-        {"IssueNumber", "abc", Value(1)},
-        {"PublicationYear", "twenty", Value(u"1999"_s)},
-        {"CoverPrice", "two", Value(2.5)},
-        {"Quantity", "1x", Value(2)},
+        {"IssueNumber", "abc", Value(1), "1"},
+        {"PublicationYear", "twenty", Value(u"1999"_s), "1999"},
+        {"CoverPrice", "two", Value(2.5), "2.5"},
+        {"Quantity", "1x", Value(2), "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -381,19 +383,20 @@ TEST_F(CollectorEditWindowTest, UnreadableNumbersAndDatesAreRefusedAndTheOldValu
         line->setFocus();
         line->selectAll();
         QTest::keyClicks(line, QString::fromLatin1(c.typed));
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.shown));
         const qsizetype asked = alerts.asked().size();
-        alerts.answerNext(0);
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
-        ASSERT_EQ(alerts.asked().size(), asked + 1);
-        EXPECT_EQ(alerts.asked().last().message,
-                  u"\u201c%1\u201d is not a number."_s.arg(QString::fromLatin1(c.typed)));
-        EXPECT_TRUE(alerts.asked().last().informativeText.contains(u"keeps its value"_s));
-        EXPECT_TRUE(window->isVisible()) << "the edit stays open";
-        EXPECT_TRUE(line->hasFocus() || window->tabView()->currentWidget()->isAncestorOf(line))
-            << "the field is shown";
-        EXPECT_EQ(comic->valueForKey(key).toString(), c.stored.toString());
+        EXPECT_EQ(alerts.asked().size(), asked) << "nothing unreadable reached OK";
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(comic->valueForKey(key).toString(), QString::fromLatin1(c.shown));
 
         // Corrected, it is saved.
+        window = open({comic});
+        control = window->control(key);
+        line = qobject_cast<QLineEdit*>(control);
+        if (!line)
+            line = qobject_cast<QComboBox*>(control)->lineEdit();
+        line->setFocus();
         line->selectAll();
         QTest::keyClicks(line, "7");
         QTest::mouseClick(window->okButton(), Qt::LeftButton);

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -68,6 +70,47 @@ TEST(ChartViews, PieDrawsSlicesAndLabelsAndNothingWhenTooLow)
 
     pie.resize(500, 194);
     EXPECT_EQ(paintedPixels(pie), 0);
+}
+
+// Labels the view's edge pushes over the disc are drawn over the slices, not hidden under them:
+// inside each label's frame the box is black wherever a slice lies below it.
+TEST(ChartViews, PieLabelsPushedOverTheDiscStayReadable)
+{
+    std::vector<StatisticsEntry> entries;
+    for (const char* name : {"Northwind Comics Group International", "Blue Harbour Press Ltd",
+                             "Small", "Greyfield & Sons Illustrated Periodicals"})
+        entries.push_back({QString::fromLatin1(name), 5});
+    const StatisticsCharts charts = statisticsChartsFor(entries, 0);
+    PieChartView pie;
+    pie.setAutoFillBackground(true);
+    pie.setPalette(darkPalette());
+    pie.resize(360, 300);
+    pie.setSegments(asValues(charts.pie->values), charts.pie->texts);
+    pie.show();
+    QApplication::processEvents();
+    const QImage image = pie.grab().toImage();
+    int overDisc = 0;
+    for (const PieGeometry::Label& label : pie.pieGeometry().labels) {
+        SCOPED_TRACE(label.text.toStdString());
+        // Inside the box, just left of the text and just above it, no glyph is drawn.
+        const QPoint left(int(std::floor(label.position.x())) - 1,
+                          int(std::floor(label.position.y() + label.size.height() / 2)));
+        const QPoint above(int(std::floor(label.position.x() + label.size.width() / 2)),
+                           int(std::floor(label.position.y())) - 1);
+        for (const QPoint& pixel : {left, above}) {
+            const QPointF corner = QPointF(pixel) + QPointF(0.5, 0.5);
+            bool onSlice = false;
+            for (const PieGeometry::Slice& slice : pie.pieGeometry().slices)
+                onSlice = onSlice || slice.outline.contains(corner);
+            if (!onSlice)
+                continue;
+            ++overDisc;
+            const QColor shown = image.pixelColor(pixel);
+            EXPECT_LT(shown.red() + shown.green() + shown.blue(), 60)
+                << "at " << corner.x() << "," << corner.y();
+        }
+    }
+    EXPECT_GT(overDisc, 0) << "the case needs labels that reach over the disc";
 }
 
 TEST(ChartViews, BarChartWidensForItsBarsInsideTheScrollArea)
