@@ -15,6 +15,7 @@
 #include "online/OnlineSettings.h"
 #include "registry/CBApplicationDelegate.h"
 
+#include <QLoggingCategory>
 #include <QUrl>
 
 #include <utility>
@@ -61,8 +62,13 @@ void ApplicationLifecycle::setupDefaults()
 
 void ApplicationLifecycle::willFinishLaunching(bool debugLogRequested)
 {
+    // Debug and information lines are for the support log and for development: a run without
+    // the debug log keeps them off the user's terminal and session log. QT_LOGGING_RULES still
+    // turns them back on for a developer.
     if (debugLogRequested)
         CBDebugger::enableDebugger(true);
+    else
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     const QVariantMap registered = document::BundleInfo::registeredDefaults();
     if (!registered.isEmpty())
         m_services.defaults.registerDefaults(registered);

@@ -44,7 +44,8 @@ public:
     // At creation, before the registered defaults exist: the template defaults, and the add-files
     // window is marked closed.
     void setupDefaults();
-    // Before databases open: the debug log when asked for, then the registered defaults.
+    // Before databases open: the debug log when asked for (else no debug or information lines
+    // reach standard error), then the registered defaults.
     void willFinishLaunching(bool debugLogRequested);
     // When launch completes: the old split sizes go once, the example is unpacked when missing,
     // the launch is counted, the last database (else the example) opens, and the one-time

@@ -82,6 +82,7 @@ class IdleCounter final : public mainwindow::SyncCounter
 {
 public:
     Pending pending() const override { return {}; }
+    bool hasAccount() const override { return true; }
     void setNumLocalChanges(int) override {}
     void determineLocalSyncStatus() override {}
     void determineCloudSyncStatus() override {}
@@ -122,9 +123,11 @@ private:
 class WindowCloudCommands::StatusCounter final : public mainwindow::SyncCounter
 {
 public:
-    StatusCounter(sync::CBCloudSync::Services services, model::NotificationCenter& notifications)
+    StatusCounter(sync::CBCloudSync::Services services, model::NotificationCenter& notifications,
+                  std::function<bool()> hasAccount)
         : m_sync(std::move(services))
         , m_notifications(notifications)
+        , m_hasAccount(std::move(hasAccount))
     {
     }
 
@@ -133,6 +136,7 @@ public:
         return {m_sync.numLocalChanges(), m_sync.numLocalDeletes(), m_sync.numCloudChanges(),
                 m_sync.numCloudDeletes()};
     }
+    bool hasAccount() const override { return m_hasAccount(); }
     void setNumLocalChanges(int count) override { m_sync.setNumLocalChanges(count); }
     void determineLocalSyncStatus() override { m_sync.determineLocalSyncStatus(); }
     void determineCloudSyncStatus() override
@@ -147,6 +151,7 @@ public:
 private:
     sync::CBCloudSync m_sync;
     model::NotificationCenter& m_notifications;
+    std::function<bool()> m_hasAccount;
 };
 
 WindowCloudCommands::WindowCloudCommands(Services services)
@@ -194,7 +199,8 @@ WindowCloudCommands::WindowCloudCommands(Services services)
                 setting(defaults, CloudSettingsKeys::kCloudSyncURL));
         };
         services.applicationVersion = QCoreApplication::applicationVersion();
-        return std::make_unique<StatusCounter>(std::move(services), m_services.notifications);
+        return std::make_unique<StatusCounter>(std::move(services), m_services.notifications,
+                                               [this] { return hasCloudAccount(); });
     });
     if (QAction* status = actions.find(QLatin1String(kCloudSyncStatus)))
         mainwindow::bindSyncStatusAction(*status, statusLine);
@@ -228,6 +234,24 @@ void WindowCloudCommands::addMenuItems()
     };
     add(kShowMyTAVAccount, tr("My TAV Account..."));
     add(kTestConnection, tr("Test Connection"));
+}
+
+void WindowCloudCommands::accountChanged()
+{
+    // A changed account may turn "What is TAV Cloud?" into "View My Collection", and a new one
+    // has the changes of this collection waiting for it.
+    m_services.commands.cloudTitle().refresh();
+    if (m_statusLine)
+        m_statusLine->updateSyncStatus();
+}
+
+bool WindowCloudCommands::hasCloudAccount() const
+{
+    if (m_account->signedIn())
+        return true;
+    const QVariant stored = m_services.document.preferences().applicationPreferenceForKey(
+        QLatin1String(sync::CBAccountManager::kUserNameKey));
+    return !stored.toString().trimmed().isEmpty();
 }
 
 void WindowCloudCommands::syncWithNimbora()
@@ -307,16 +331,17 @@ void WindowCloudCommands::runAccountWindow(QWidget* parent)
     sync::CBMyTavAccountWindowController window(accountWindowServices(),
                                                 parent ? parent : &m_services.window);
     window.showModal();
-    m_services.commands.cloudTitle().refresh();
+    accountChanged();
 }
 
 void WindowCloudCommands::showMyTAVAccount()
 {
     auto* window =
         new sync::CBMyTavAccountWindowController(accountWindowServices(), &m_services.window);
-    // A changed account may turn "What is TAV Cloud?" into "View My Collection".
-    window->beginSheet(&m_services.window,
-                       [&commands = m_services.commands](int) { commands.cloudTitle().refresh(); });
+    window->beginSheet(&m_services.window, [self = QPointer<WindowCloudCommands>(this)](int) {
+        if (self)
+            self->accountChanged();
+    });
     window->raise();
     window->activateWindow();
 }

@@ -98,6 +98,9 @@ private:
     void syncWithNimbora();
     void runSyncWindow();
     void showMyTAVAccount();
+    // A user name is kept (signed in now, or the secret store locked for the moment).
+    bool hasCloudAccount() const;
+    void accountChanged();
     sync::CBMyTavAccountWindowController::Services accountWindowServices();
     void testConnection();
     QString testConnectionResult() const;

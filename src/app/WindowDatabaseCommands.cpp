@@ -35,6 +35,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -147,6 +149,15 @@ void reportFailure(Alerts& alerts, const QString& title, const document::Package
 QString systemFamily()
 {
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+// The font every list and page has when the program starts, before the user chose a size: the
+// desktop's own, which Default Text Size goes back to.
+document::TextSize::TextFont startFont()
+{
+    const QFont font = QGuiApplication::font();
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+    return {font.family(), size};
 }
 
 } // namespace
@@ -431,7 +442,7 @@ void WindowDatabaseCommands::changeTextSize(const char* command)
                                         ? TextSize::larger(now, systemFamily())
                                     : command_ == QLatin1String(Commands::kMakeTextSmaller)
                                         ? TextSize::smaller(now, systemFamily())
-                                        : TextSize::defaultFont(systemFamily());
+                                        : TextSize::defaultFont(startFont());
     QFont font(next.family);
     font.setPointSizeF(next.pointSize);
     applyTextFont(font);

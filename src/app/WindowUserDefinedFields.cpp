@@ -89,7 +89,11 @@ void WindowUserDefinedFields::rebuildWindow()
     if (mainwindow::DocumentLists* lists = m_window.lists()) {
         lists->reloadOutlineView();
         lists->list().rebuildColumns(lists->countersShown());
-        lists->list().sortFieldDidChange();
+        // A sort-field set that sorts the list may have lost a removed field: it sorts again.
+        // Any other order (a clicked header, a collector's order) is the list's still; this runs
+        // on every opening, which must not turn it into a sort-field set's.
+        if (lists->list().sorting().sortsBySortFieldSet())
+            lists->list().sortFieldDidChange();
     }
     if (m_services.refreshDetails)
         m_services.refreshDetails();

@@ -30,9 +30,9 @@ TextFont smaller(const std::optional<TextFont>& current, const QString& systemFa
     return {familyOf(current, systemFamily), size};
 }
 
-TextFont defaultFont(const QString& systemFamily)
+TextFont defaultFont(const TextFont& startFont)
 {
-    return {systemFamily, kDefaultSize};
+    return {startFont.family, startFont.pointSize > 0.0 ? startFont.pointSize : kDefaultSize};
 }
 
 int detailViewFontSize(const TextFont& font)

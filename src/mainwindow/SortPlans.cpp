@@ -62,6 +62,14 @@ std::vector<SortField> sortSetFields(const QList<CBTableColumn>& columns,
     return fields;
 }
 
+std::vector<SortField> defaultSort(const ColumnRowLookup& rowForKey)
+{
+    const QList<CBTableColumn> columns{
+        CBTableColumn::tableColumnWithKey(QStringLiteral("Series"), true, true),
+        CBTableColumn::tableColumnWithKey(QStringLiteral("Issue"), true, true)};
+    return sortSetFields(columns, rowForKey);
+}
+
 SortEngine engineFor(const std::vector<SortField>& fields)
 {
     std::vector<SortKey> keys;

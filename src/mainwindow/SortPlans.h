@@ -62,6 +62,10 @@ using ColumnRowLookup = std::function<CBTableColumnMetadata(const QString& colum
 std::vector<SortField> sortSetFields(const QList<CBTableColumn>& columns,
                                      const ColumnRowLookup& rowForKey);
 
+// The order of a list that has no sort of its own yet (a new collection, or one whose sort was
+// never chosen): by series, then issue number, both ascending, as a collector shelves comics.
+std::vector<SortField> defaultSort(const ColumnRowLookup& rowForKey);
+
 // The engine over the fields' keys, in the same order.
 SortEngine engineFor(const std::vector<SortField>& fields);
 

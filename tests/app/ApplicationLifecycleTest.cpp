@@ -10,17 +10,21 @@
 #include "document/DocumentPreferences.h"
 #include "document/DocumentSchema.h"
 #include "document/PreferenceKeys.h"
+#include "document/QuickSearch.h"
 #include "document/UserDefaults.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/PropertyList.h"
 #include "foundation/ZipArchive.h"
 #include "model/core/NotificationCenter.h"
+#include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
 #include "online/OnlineSettings.h"
 #include "support/ui/RecordingUrlOpener.h"
 
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,8 @@ protected:
     {
         CBDebugger::closeSharedDebugger();
         CBDebugger::enableDebugger(false);
+        // A launch keeps debug lines quiet for the process; the next test starts as Qt does.
+        QLoggingCategory::setFilterRules(QString());
     }
 
     std::unique_ptr<Launch> launch() { return std::make_unique<Launch>(archive); }
@@ -111,6 +117,45 @@ protected:
     QTemporaryDir stage;
     QString archive;
 };
+
+// The messages the process writes while it lives; each line led by its kind.
+class CapturedMessages
+{
+public:
+    CapturedMessages() { s_previous = qInstallMessageHandler(&CapturedMessages::keep); }
+    ~CapturedMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    CapturedMessages(const CapturedMessages&) = delete;
+    CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        const char* kinds[] = {"debug", "warning", "critical", "fatal", "info"};
+        s_lines.append(QStringLiteral("%1: %2").arg(QLatin1String(kinds[type]), message));
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
+// A run without the debug log writes no debug or information lines where a user's terminal or
+// session log gathers them: a quick search, which notes its predicate, writes nothing.
+TEST_F(ApplicationLifecycleTest, ALaunchWithoutTheDebugLogWritesNoDebugLines)
+{
+    auto run = launch();
+    const CapturedMessages messages;
+    run->start(false);
+    ASSERT_NE(run->session.context(), nullptr);
+    document::quickSearchPredicate(run->session.context(), QStringLiteral("heron"));
+    EXPECT_TRUE(
+        messages.lines().filter(QRegularExpression(QStringLiteral("^(debug|info): "))).isEmpty())
+        << messages.lines().join(u'\n').toStdString();
+}
 
 TEST_F(ApplicationLifecycleTest, FirstLaunchUnpacksAndOpensTheExampleAndCountsOne)
 {

@@ -239,10 +239,20 @@ TEST_P(CloudCommandsWindowTest, WithoutAnAddressTheSyncWindowSaysTheStateFailed)
 TEST_P(CloudCommandsWindowTest, TheToolbarsSyncStatusShowsWaitingChangesAndOpensTheWindow)
 {
     mainwindow::StatusLineController& status = lists().statusLine();
-    // A database never synced counts one change in the cloud until it has been synced.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status.syncStatusChangesWaiting(); }, 5000));
     QAction* item = parts.commands->registry().find(u"cloudSyncStatus"_s);
     ASSERT_NE(item, nullptr);
+    // Without an account nothing waits for a sync, however many comics there are.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return item->toolTip() ==
+                   QLatin1String(mainwindow::StatusLineController::kNoAccountToolTip);
+        },
+        5000))
+        << item->toolTip().toStdString();
+    EXPECT_FALSE(status.syncStatusChangesWaiting());
+    signIn();
+    // A database never synced counts one change in the cloud until it has been synced.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status.syncStatusChangesWaiting(); }, 5000));
     EXPECT_EQ(item->toolTip(), u"Changes are waiting to sync with TAV Cloud"_s);
     alerts.answerNext(0);
     runSyncWindow(item, false);

@@ -39,6 +39,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -607,7 +608,10 @@ void CommandInventoryTest::run(const Row& row)
         EXPECT_TRUE(after.itemView != before.itemView || (item && item->isChecked())) << row.path;
         break;
     case Follows::Font:
-        EXPECT_TRUE(after.fontSize != before.fontSize || after.fontSize == 13.0) << row.path;
+        // Default Text Size leaves a list at the size the program starts with as it is.
+        EXPECT_TRUE(after.fontSize != before.fontSize ||
+                    after.fontSize == QGuiApplication::font().pointSizeF())
+            << row.path;
         break;
     case Follows::AlphabetBar:
         EXPECT_NE(after.alphabetBar, before.alphabetBar) << row.path;

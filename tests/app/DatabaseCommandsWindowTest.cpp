@@ -236,6 +236,9 @@ TEST_F(DatabaseCommandsWindowTest, SaveACopyAsOpensTheCopyInPlaceOfTheDatabase)
 
 TEST_F(DatabaseCommandsWindowTest, TextSizesChangeTheListAndDetailsFont)
 {
+    // The size the list has before any text size was chosen.
+    const double started = lists().listView()->font().pointSizeF();
+    ASSERT_GT(started, 0);
     listFont.setPointSizeF(30);
     menuItem(Commands::kMakeTextLarger)->trigger();
     EXPECT_EQ(listFont.pointSizeF(), 31.0);
@@ -252,9 +255,10 @@ TEST_F(DatabaseCommandsWindowTest, TextSizesChangeTheListAndDetailsFont)
     EXPECT_EQ(listFont.pointSizeF(), 4.0);
     EXPECT_EQ(lists().listView()->font().pointSizeF(), 4.0);
 
+    // Default goes back to the size the program started with, not to a larger one.
     menuItem(Commands::kMakeTextDefault)->trigger();
-    EXPECT_EQ(listFont.pointSizeF(), 13.0);
-    EXPECT_EQ(lists().listView()->font().pointSizeF(), 13.0);
+    EXPECT_EQ(listFont.pointSizeF(), started);
+    EXPECT_EQ(lists().listView()->font().pointSizeF(), started);
 }
 
 TEST_F(DatabaseCommandsWindowTest, AboutShowsTheNameAndVersion)

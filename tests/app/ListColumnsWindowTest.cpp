@@ -11,7 +11,9 @@
 #include "folders/widgets/FieldListModel.h"
 #include "folders/widgets/FieldSelectionDialog.h"
 #include "mainwindow/list/ListColumns.h"
+#include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
 
@@ -45,6 +47,60 @@ protected:
         window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         QTest::qWait(20);
+    }
+    // Adds a comic through the toolbar's Add Manually, typing its title, series and publisher
+    // into the edit window and pressing OK.
+    void addByHand(const QString& title, const QString& series, const QString& publisher)
+    {
+        QToolBar& toolbar = parts.commands->toolbar();
+        QAction* add = nullptr;
+        for (QAction* action : toolbar.actions())
+            if (action->text() == u"Add Manually"_s)
+                add = action;
+        ASSERT_NE(add, nullptr);
+        const int before = listModel().rowCount();
+        QTest::mouseClick(toolbar.widgetForAction(add), Qt::LeftButton);
+        const CBComicEditSheet* sheet = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            sheet = parts.commands->editSheet().sheet();
+            return sheet && sheet->window() && sheet->window()->isVisible();
+        }));
+        CBComicEditWindow& edit = *sheet->window();
+        edit.titleField()->setFocus();
+        QTest::keyClicks(edit.titleField(), title);
+        for (const auto& [key, text] :
+             {std::pair{u"seriesString"_s, series}, std::pair{u"publisherString"_s, publisher}}) {
+            auto* box = qobject_cast<CBClearableComboBox*>(edit.control(key));
+            ASSERT_NE(box, nullptr) << key.toStdString();
+            QTest::keyClicks(box->lineEdit(), text);
+        }
+        QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+        const int titleColumn = listModel().columnOfKey(u"Title"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (listModel().rowCount() != before + 1)
+                return false;
+            for (int row = 0; row < listModel().rowCount(); ++row)
+                if (listModel().index(row, titleColumn).data().toString() == title)
+                    return true;
+            return false;
+        }));
+    }
+    // Every column the user did not size shows its texts in the rows whole (up to the widest
+    // a fitted column gets), in the list's present font.
+    void expectTextsWhole(const char* when) const
+    {
+        mainwindow::ItemListView* view = lists().listView();
+        const QFontMetrics metrics = view->fontMetrics();
+        for (int column = 0; column < listModel().columnCount(); ++column) {
+            if (listModel().columns()[size_t(column)].fixedWidth() || view->isSizedByUser(column))
+                continue;
+            for (int row = 0; row < listModel().rowCount(); ++row) {
+                const QString text = listModel().index(row, column).data().toString();
+                EXPECT_GE(view->header()->sectionSize(column),
+                          std::min(metrics.horizontalAdvance(text), 380))
+                    << when << ": \"" << text.toStdString() << "\" is cut in column " << column;
+            }
+        }
     }
     QAction* menuItem(const QString& menu, const QString& title) const
     {
@@ -135,6 +191,55 @@ TEST_F(ListColumnsWindowTest, AComicAddedByHandToANewCollectionFitsItsColumns)
             << "\"" << text.toStdString() << "\" is cut in column " << column;
     }
     EXPECT_GT(checked, 0);
+}
+
+// Comics added later with longer texts widen their columns, a larger text size widens them all,
+// and a width the user gave a column stays, the only one stored in the column set.
+TEST_F(ListColumnsWindowTest, ColumnsFollowLaterComicsAndTheTextSizeButKeepTheUsersWidths)
+{
+    openNewCollection();
+    addByHand(u"Ash"_s, u"Kit"_s, u"Orb"_s);
+    QTest::qWait(20);
+    expectTextsWhole("first comic");
+    addByHand(u"The Lighthouse Keeper's Last Long Winter"_s, u"Night Harbor Chronicles"_s,
+              u"Northwind Comics International"_s);
+    QTest::qWait(20);
+    test::shootScreen(u"s72-uilist-columns-after-second-add.png"_s);
+    expectTextsWhole("second comic");
+
+    mainwindow::ItemListView* view = lists().listView();
+    QHeaderView* header = view->header();
+    const int titleColumn = listModel().columnOfKey(u"Title"_s);
+    ASSERT_GE(titleColumn, 0);
+    const int fittedTitle = header->sectionSize(titleColumn);
+    QAction* larger = parts.commands->menuBar().actionFor(
+        QLatin1String(mainwindow::MainMenuCommands::kMakeTextLarger));
+    ASSERT_NE(larger, nullptr);
+    larger->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(titleColumn) > fittedTitle; }))
+        << "the title column stayed " << fittedTitle << " wide in a larger text";
+    expectTextsWhole("larger text");
+
+    // The user narrows the series column by dragging its edge.
+    const int seriesColumn = listModel().columnOfKey(u"Series"_s);
+    ASSERT_GE(seriesColumn, 0);
+    header->resizeSection(seriesColumn, 90);
+    QTest::qWait(mainwindow::ItemListView::kResizeSaveDelayMs + 50);
+    EXPECT_TRUE(view->isSizedByUser(seriesColumn));
+    larger->trigger();
+    QTest::qWait(50);
+    EXPECT_EQ(header->sectionSize(seriesColumn), 90);
+    expectTextsWhole("larger text again");
+    addByHand(u"Third"_s, u"An Even Longer Series Name Than Before"_s, u"Orb"_s);
+    QTest::qWait(20);
+    EXPECT_EQ(header->sectionSize(seriesColumn), 90);
+
+    // Only the user's own width is stored; the others follow their texts when reopened.
+    const std::optional<CBTableColumnSet>& set = lists().list().columnSet();
+    ASSERT_TRUE(set.has_value());
+    for (const CBTableColumn& column : set->columns())
+        EXPECT_EQ(column.width() > 0, column.columnKey() == u"Series"_s)
+            << column.columnKey().toStdString() << " " << column.width();
 }
 
 // The column and sort choosers name the loan's overdue field as a word, not by its key.

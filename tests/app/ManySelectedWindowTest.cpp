@@ -8,6 +8,7 @@
 #include "app/WindowCommands.h"
 #include "app/WindowCoverViews.h"
 #include "document/MenuValidation.h"
+#include "document/UserDefaults.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/SelectionController.h"
@@ -117,6 +118,8 @@ TEST_F(ManySelectedWindowTest, SelectAllStaysOneRangeThroughALayoutSwitchAndTheC
 // whether changes wait, and is drawn again when that turns, not once for every comic.
 TEST_F(ManySelectedWindowTest, RemovingManyComicsRedrawsTheSyncItemAtMostOnce)
 {
+    // A user with a cloud account: changes wait for it.
+    defaults.setValue(u"NimboraUserName"_s, u"reader"_s);
     writeExample();
     openPackage(2);
     lists().folders().selectFolder(lists().folders().root());

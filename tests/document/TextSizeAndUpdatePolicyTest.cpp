@@ -35,9 +35,12 @@ TextFont smaller(const std::optional<TextFont>& font)
     return TextSize::smaller(font, kSystemFamily);
 }
 
+// The desktop's font the program started with.
+const TextFont kStartFont{kSystemFamily, 10.5};
+
 TextFont byDefault(const std::optional<TextFont>&)
 {
-    return TextSize::defaultFont(kSystemFamily);
+    return TextSize::defaultFont(kStartFont);
 }
 
 } // namespace
@@ -53,8 +56,15 @@ TEST(TextSize, CommandsStepWithinTheirBounds)
         {"smaller from 5", smaller, TextFont{u"Serif"_s, 5.0}, {u"Serif"_s, 4.0}, 4},
         {"smaller from 4 stays", smaller, TextFont{u"Serif"_s, 4.0}, {u"Serif"_s, 4.0}, 4},
         {"smaller without a font", smaller, std::nullopt, {kSystemFamily, 10.0}, 10},
-        {"default from 30", byDefault, serif30, {kSystemFamily, 13.0}, 13},
-        {"default without a font", byDefault, std::nullopt, {kSystemFamily, 13.0}, 13},
+        {"default from 30", byDefault, serif30, kStartFont, 10},
+        {"default without a font", byDefault, std::nullopt, kStartFont, 10},
+        {"default, start size unknown",
+         [](const std::optional<TextFont>&) {
+             return TextSize::defaultFont({kSystemFamily, -1});
+         },
+         serif30,
+         {kSystemFamily, 13.0},
+         13},
     };
     for (const SizeCase& c : cases) {
         const TextFont font = c.command(c.current);

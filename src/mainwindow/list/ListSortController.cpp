@@ -63,8 +63,14 @@ std::optional<std::vector<SortField>> ListSortController::applyPrefsSorting()
         m_preferences.applicationPreferenceForKey(key(ListKeys::kListTableSortAsc));
     m_ascending = !ascending.isValid() || ascending.toBool();
     m_header = stored(ListKeys::kListTableSortHeader);
-    if (sortKey.isEmpty())
-        return std::nullopt;
+    if (sortKey.isEmpty()) {
+        // Nothing chosen yet: the list, its print and the text export in the list's order are
+        // still in a collector's order. Nothing is stored and no header is marked, so the first
+        // header click is the user's own choice and sorts its column ascending.
+        m_header.clear();
+        m_ascending = true;
+        return SortPlans::defaultSort(m_rowForKey);
+    }
     if (sortKey == QLatin1StringView(SortPlans::kCustomSort)) {
         // The set's order stays for this run; the next one starts on the titles.
         std::vector<SortField> fields = currentSortSetFields();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/SortPlans.h"
+#include "mainwindow/list/ListKeys.h"
 
 #include <QString>
 
@@ -32,10 +33,15 @@ public:
     std::vector<SortField> headerClicked(const QString& columnKey, bool isFirstColumn,
                                          const QString& visibleRect);
     // The sort the stored preferences name, as the list takes it after its columns were built;
-    // nothing when nothing is stored.
+    // by series and issue when nothing is stored.
     std::optional<std::vector<SortField>> applyPrefsSorting();
     // A sort-field set was chosen or edited: it sorts the list.
     std::vector<SortField> sortFieldDidChange();
+    // Whether a sort-field set sorts the list (the stored sort is "custom").
+    bool sortsBySortFieldSet() const
+    {
+        return stored(ListKeys::kListTableSort) == QLatin1StringView(SortPlans::kCustomSort);
+    }
     // The current sort-field set's fields; empty when the stored sort is not "custom".
     std::vector<SortField> currentSortSetFields() const;
 

@@ -66,13 +66,20 @@ void StatusLineController::updateBottomTextField()
 
 QString StatusLineController::syncStatusToolTip() const
 {
-    return QString::fromLatin1(m_syncStatusChangesWaiting ? kChangesWaitingToolTip
-                                                          : kNoChangesToolTip);
+    switch (m_syncStatus) {
+    case SyncStatus::ChangesWaiting:
+        return QString::fromLatin1(kChangesWaitingToolTip);
+    case SyncStatus::NoAccount:
+        return QString::fromLatin1(kNoAccountToolTip);
+    case SyncStatus::NoChanges:
+        break;
+    }
+    return QString::fromLatin1(kNoChangesToolTip);
 }
 
 QString StatusLineController::syncStatusImage() const
 {
-    return QString::fromLatin1(m_syncStatusChangesWaiting ? kChangesWaitingImage : kNoChangesImage);
+    return QString::fromLatin1(syncStatusChangesWaiting() ? kChangesWaitingImage : kNoChangesImage);
 }
 
 SyncCounter& StatusLineController::syncCounter()
@@ -94,7 +101,11 @@ void StatusLineController::returnSyncStatus(const QVariant& object)
         counter.determineLocalSyncStatus();
     else
         counter.setNumLocalChanges(counter.pending().localChanges + 1);
-    m_syncStatusChangesWaiting = counter.pending().total() > 0;
+    // A collection that was never linked to an account counts every change and the cloud's
+    // unknown side as waiting; a user without an account is told how to get one instead.
+    m_syncStatus = !counter.hasAccount()           ? SyncStatus::NoAccount
+                   : counter.pending().total() > 0 ? SyncStatus::ChangesWaiting
+                                                   : SyncStatus::NoChanges;
     emit syncStatusChanged();
 }
 

@@ -38,6 +38,8 @@ public:
 
     static constexpr char kChangesWaitingToolTip[] = "Changes are waiting to sync with TAV Cloud";
     static constexpr char kNoChangesToolTip[] = "There are no changes to sync with TAV Cloud";
+    static constexpr char kNoAccountToolTip[] =
+        "No TAV Cloud account is set up: this collection is not synced";
     static constexpr char kChangesWaitingImage[] = "cloud-sync-toolbar-zonder-pijlen-32";
     static constexpr char kNoChangesImage[] = "nimbora";
 
@@ -53,7 +55,10 @@ public:
     // Rewrites the status line; the window calls it when the item or folder selection changed.
     void updateBottomTextField();
 
-    bool syncStatusChangesWaiting() const { return m_syncStatusChangesWaiting; }
+    // What the sync item tells: changes wait only for a user with a cloud account.
+    enum class SyncStatus { NoChanges, ChangesWaiting, NoAccount };
+    SyncStatus syncStatus() const { return m_syncStatus; }
+    bool syncStatusChangesWaiting() const { return m_syncStatus == SyncStatus::ChangesWaiting; }
     QString syncStatusToolTip() const;
     QString syncStatusImage() const;
     // Asks the sync side for the cloud's state once a database has finished opening; the
@@ -109,7 +114,7 @@ private:
     model::ObserverHandle m_syncObserver;
 
     QString m_statusText;
-    bool m_syncStatusChangesWaiting = false;
+    SyncStatus m_syncStatus = SyncStatus::NoChanges;
     QString m_currentSearchString;
     ScheduledTask m_searchTimer;
     int m_collectionStatusGroup = 0;

@@ -24,6 +24,9 @@ public:
     virtual ~SyncCounter() = default;
 
     virtual Pending pending() const = 0;
+    // Whether the user has a cloud account to sync with: without one nothing is waiting for a
+    // sync, whatever the counts say.
+    virtual bool hasAccount() const = 0;
     virtual void setNumLocalChanges(int count) = 0;
     // Counts the document's changed and removed items again.
     virtual void determineLocalSyncStatus() = 0;

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 
@@ -47,6 +48,18 @@ struct PrintedTable {
     QList<Row> rows;
 };
 
+// A cell's text as its column's delegate shows it (a rating as its stars), not the bare value.
+QString cellText(const QAbstractItemView& view, const QModelIndex& index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    const QAbstractItemDelegate* delegate = view.itemDelegateForColumn(index.column());
+    if (!delegate)
+        delegate = view.itemDelegate();
+    if (const auto* styled = qobject_cast<const QStyledItemDelegate*>(delegate))
+        return styled->displayText(value, view.locale());
+    return value.toString();
+}
+
 void readRows(const QAbstractItemView& view, const QModelIndex& parent, int level,
               PrintedTable& table)
 {
@@ -55,7 +68,7 @@ void readRows(const QAbstractItemView& view, const QModelIndex& parent, int leve
     for (int row = 0; row < model->rowCount(parent); ++row) {
         PrintedTable::Row printed{level, {}};
         for (const int section : std::as_const(table.sections))
-            printed.cells.append(model->index(row, section, parent).data().toString());
+            printed.cells.append(cellText(view, model->index(row, section, parent)));
         table.rows.append(printed);
         const QModelIndex first = model->index(row, 0, parent);
         if (tree && tree->isExpanded(first))

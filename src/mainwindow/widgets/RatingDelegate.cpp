@@ -86,8 +86,12 @@ void RatingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     if (!(opt.state & QStyle::State_Enabled) || !value.isValid())
         return;
     const int rating = std::clamp(value.toInt(), 0, kMaxRating);
-    const QColor colour = opt.palette.color(
-        (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+    // An unrated comic's cell stays empty, as a rating indicator shows no value; only the
+    // selected row, whose stars the next click sets, marks the empty places.
+    const bool selected = opt.state & QStyle::State_Selected;
+    if (rating == 0 && !selected)
+        return;
+    const QColor colour = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
 
     painter->save();
     painter->setClipRect(opt.rect);
@@ -101,10 +105,17 @@ void RatingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         const QPointF at(opt.rect.left() + i * kStarWidth + 1, top);
         if (i < rating)
             painter->drawPath(star.translated(at));
-        else // an empty place: a small dot
+        else if (selected) // an empty place: a small dot
             painter->drawEllipse(QPointF(at.x() + size / 2, top + size / 2), 1.0, 1.0);
     }
     painter->restore();
+}
+
+QString RatingDelegate::displayText(const QVariant& value, const QLocale&) const
+{
+    if (!value.isValid())
+        return {};
+    return QString(std::clamp(value.toInt(), 0, kMaxRating), QChar(0x2605));
 }
 
 QSize RatingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -41,6 +41,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The cell as text, as it is printed: one star per point, nothing for an unrated comic.
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A rating changes by a click on its stars, never in a text editor.
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override

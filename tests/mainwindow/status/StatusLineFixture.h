@@ -41,6 +41,7 @@ struct SyncSide {
     int cloudDeletes = 0;
     int countersMade = 0;
     int cloudRequests = 0;
+    bool account = true;
 };
 
 class SideSyncCounter final : public SyncCounter
@@ -51,6 +52,7 @@ public:
     {
     }
     Pending pending() const override { return m_pending; }
+    bool hasAccount() const override { return m_side.account; }
     void setNumLocalChanges(int count) override { m_pending.localChanges = count; }
     void determineLocalSyncStatus() override
     {

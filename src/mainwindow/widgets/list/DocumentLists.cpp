@@ -41,6 +41,7 @@ class IdleSyncCounter final : public SyncCounter
 {
 public:
     Pending pending() const override { return {}; }
+    bool hasAccount() const override { return true; }
     void setNumLocalChanges(int) override {}
     void determineLocalSyncStatus() override {}
     void determineCloudSyncStatus() override {}

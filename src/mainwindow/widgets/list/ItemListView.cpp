@@ -61,14 +61,25 @@ ItemListView::ItemListView(ItemListController& controller, QWidget* parent)
     connect(header, &QHeaderView::sectionResized, this, [this](int logical) {
         if (m_applying)
             return;
-        // A column the user sized keeps that width when rows arrive.
+        // A column the user sized keeps that width whatever rows arrive.
         const std::vector<ListColumn>& columns = m_controller.model().columns();
         if (logical >= 0 && logical < int(columns.size()))
-            m_awaitingFit.remove(columns[size_t(logical)].key);
+            m_sizedByUser.insert(columns[size_t(logical)].key);
         m_resizeSave.start();
     });
-    connect(&controller.model(), &QAbstractItemModel::modelReset, this,
-            &ItemListView::applyColumns);
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    connect(&m_fitTimer, &QTimer::timeout, this,
+            [this] { fitColumns(std::exchange(m_pendingFit, Fit::GrowOnly)); });
+    const QAbstractItemModel* rows = &controller.model();
+    connect(rows, &QAbstractItemModel::modelReset, this, &ItemListView::applyColumns);
+    // Rows that arrive, change, move or scroll into view may need wider columns.
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { scheduleFit(Fit::GrowOnly); });
+    connect(rows, &QAbstractItemModel::dataChanged, this, [this] { scheduleFit(Fit::GrowOnly); });
+    connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { scheduleFit(Fit::GrowOnly); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { scheduleFit(Fit::GrowOnly); });
+    connect(this, &QTreeView::expanded, this, [this] { scheduleFit(Fit::GrowOnly); });
     connect(&controller.model(), &QAbstractItemModel::modelReset, this,
             &ItemListView::updateRootDecoration);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -134,6 +145,19 @@ bool ItemListView::viewportEvent(QEvent* event)
     return QTreeView::viewportEvent(event);
 }
 
+void ItemListView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        scheduleFit(Fit::Whole);
+}
+
+void ItemListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    scheduleFit(Fit::GrowOnly);
+}
+
 void ItemListView::applyColumns()
 {
     m_applying = true;
@@ -142,11 +166,14 @@ void ItemListView::applyColumns()
     QStringList keys;
     for (const ListColumn& column : columns)
         keys.push_back(column.key);
-    // Another folder resets the rows, not the columns: the widths stay as the user left them.
+    // Another folder resets the rows, not the columns: widths the user gave stay.
     const bool columnsChanged = keys != m_laidOutKeys;
-    if (columnsChanged)
-        m_awaitingFit.clear();
-    const bool hasRows = m_controller.model().rowCount() > 0;
+    if (columnsChanged) {
+        m_sizedByUser.clear();
+        for (const ListColumn& column : columns)
+            if (!column.fixedWidth() && column.width > 0)
+                m_sizedByUser.insert(column.key);
+    }
     const QList<QAbstractItemDelegate*> old = std::exchange(m_ownDelegates, {});
     for (int i = int(columns.size()); i < old.size(); ++i)
         setItemDelegateForColumn(i, nullptr);
@@ -158,31 +185,78 @@ void ItemListView::applyColumns()
         // The list's own delegates stay while the edit delegate stands in for them: they
         // still draw the cells the mode leaves alone.
         m_ownDelegates.push_back(makeDelegate(column));
-        if (column.fixedWidth()) {
-            header->setSectionResizeMode(i, QHeaderView::Fixed);
-            if (columnsChanged)
-                header->resizeSection(i, int(column.row.minWidth));
-        } else {
-            header->setSectionResizeMode(i, QHeaderView::Interactive);
-            if (columnsChanged && column.width > 0) {
-                header->resizeSection(i, int(column.width));
-            } else if (columnsChanged || (hasRows && m_awaitingFit.contains(column.key))) {
-                bool measuredText = false;
-                header->resizeSection(i, fittedWidth(i, &measuredText));
-                if (measuredText)
-                    m_awaitingFit.remove(column.key);
-                else
-                    m_awaitingFit.insert(column.key);
-            }
-        }
+        header->setSectionResizeMode(i, column.fixedWidth() ? QHeaderView::Fixed
+                                                            : QHeaderView::Interactive);
+        if (!columnsChanged)
+            continue;
+        if (column.fixedWidth())
+            header->resizeSection(i, int(column.row.minWidth));
+        else if (m_sizedByUser.contains(column.key))
+            header->resizeSection(i, int(column.width));
     }
     m_laidOutKeys = keys;
     applyEditDelegates();
     qDeleteAll(old);
     m_applying = false;
+    // New columns or other rows altogether: every column the user did not size fits them now.
+    m_fitTimer.stop();
+    m_pendingFit = Fit::GrowOnly;
+    fitColumns(Fit::Whole);
 }
 
-int ItemListView::fittedWidth(int section, bool* measuredText) const
+bool ItemListView::isSizedByUser(int section) const
+{
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    return section >= 0 && section < int(columns.size()) &&
+           m_sizedByUser.contains(columns[size_t(section)].key);
+}
+
+void ItemListView::scheduleFit(Fit fit)
+{
+    if (fit == Fit::Whole)
+        m_pendingFit = Fit::Whole;
+    m_fitTimer.start();
+}
+
+void ItemListView::fitColumns(Fit fit)
+{
+    const std::vector<ListColumn>& columns = m_controller.model().columns();
+    QHeaderView* header = this->header();
+    const bool wasApplying = std::exchange(m_applying, true);
+    for (int i = 0; i < int(columns.size()) && i < header->count(); ++i) {
+        if (columns[size_t(i)].fixedWidth() || isSizedByUser(i))
+            continue;
+        const int width = fittedWidth(i);
+        // Rows that arrive or scroll into view only widen a column, so that it does not jump
+        // under the pointer; a new text size or other rows fit it whole.
+        if (fit == Fit::Whole ? width != header->sectionSize(i) : width > header->sectionSize(i))
+            header->resizeSection(i, width);
+    }
+    m_applying = wasApplying;
+}
+
+QModelIndexList ItemListView::sampledRows() const
+{
+    QModelIndexList rows;
+    const QAbstractItemModel* model = this->model();
+    // The rows in view, from the top of the list's visible part down.
+    QModelIndex row = model->rowCount() > 0 ? indexAt(QPoint(0, 0)) : QModelIndex();
+    const int bottom = viewport()->height();
+    while (row.isValid() && rows.size() < kFitSampleRows && visualRect(row).top() < bottom) {
+        rows.append(row);
+        row = indexBelow(row);
+    }
+    // A list not laid out yet, or shorter than a few rows, measures its first rows as well.
+    const int wanted = std::min(kFitMinimumRows, model->rowCount());
+    for (int first = 0; rows.size() < wanted && first < model->rowCount(); ++first) {
+        const QModelIndex index = model->index(first, 0);
+        if (!rows.contains(index))
+            rows.append(index);
+    }
+    return rows;
+}
+
+int ItemListView::fittedWidth(int section) const
 {
     // Room for the cell's padding and, in the header, the sort indicator.
     constexpr int kCellPadding = 16;
@@ -198,18 +272,16 @@ int ItemListView::fittedWidth(int section, bool* measuredText) const
     const QAbstractItemModel* model = this->model();
     const QString title = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
     int width = header()->fontMetrics().horizontalAdvance(title) + kHeaderPadding;
-    // A bounded sample: the rows the list shows first, which it computes anyway; a list of
-    // 100,000 rows is never measured row by row.
     const QFontMetrics metrics = fontMetrics();
-    const int shown = viewport()->height() / std::max(1, metrics.height() + 2) + 1;
-    const int rows =
-        std::min(model->rowCount(), std::clamp(shown, kFitMinimumRows, kFitSampleRows));
     const int extra = kCellPadding + (column.cell == ListColumn::Cell::Main ? kMainCellIcons : 0);
-    for (int row = 0; row < rows; ++row) {
-        const QString text = model->index(row, section).data(Qt::DisplayRole).toString();
-        if (measuredText && !text.isEmpty())
-            *measuredText = true;
-        width = std::max(width, metrics.horizontalAdvance(text) + extra);
+    for (const QModelIndex& row : sampledRows()) {
+        // Rows inside an opened folder row are indented by their level.
+        int indent = 0;
+        if (section == 0)
+            for (QModelIndex parent = row.parent(); parent.isValid(); parent = parent.parent())
+                indent += indentation();
+        const QString text = row.siblingAtColumn(section).data(Qt::DisplayRole).toString();
+        width = std::max(width, indent + metrics.horizontalAdvance(text) + extra);
         if (width >= kMaximumWidth)
             break;
     }
@@ -309,10 +381,13 @@ void ItemListView::sectionMoved(int, int oldVisual, int newVisual)
 
 void ItemListView::saveWidths()
 {
+    // Only the user's own widths are stored: a fitted width stored with them would keep its
+    // column from following its texts ever after.
     const std::vector<ListColumn>& columns = m_controller.model().columns();
     QList<CBTableColumnSet::TableViewColumn> widths;
     for (int i = 0; i < int(columns.size()); ++i)
-        widths.push_back({columns[size_t(i)].key, double(columnWidth(i))});
+        if (isSizedByUser(i))
+            widths.push_back({columns[size_t(i)].key, double(columnWidth(i))});
     m_controller.columnsResized(widths);
 }
 

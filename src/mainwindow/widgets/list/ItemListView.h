@@ -19,8 +19,9 @@ struct ListColumn;
 // The item list: rows of one height and no widgets per row, each column painted by the delegate
 // of its cell kind. It is a tree so that the folder rows of the two-panel layouts open onto
 // their sub-folders or items; the flat lists are trees without children. Header clicks sort
-// through the controller; moved and resized columns are written back to the column set
-// (resizes once the dragging pauses). The keys are those of the other list tables.
+// through the controller; moved columns and the widths the user gives columns are written back
+// to the column set (resizes once the dragging pauses). Columns the user has not sized follow
+// their texts: the rows shown, the text size. The keys are those of the other list tables.
 class ItemListView final : public QTreeView
 {
     Q_OBJECT
@@ -51,16 +52,19 @@ public:
     }
     // Whether the folder count column is built.
     void setCountersShown(bool shown) { m_countersShown = shown; }
-    // Re-applies delegates after the model was reset, and widths when its columns changed: a
-    // column whose set stores no width is fitted to its header and a sample of its rows. Rows
-    // that merely change (another folder) keep the widths the user gave the columns.
+    // Re-applies delegates after the model was reset and lays the columns out: a column whose
+    // set stores a width (the user's own) takes it, a fixed one its fixed width, and every other
+    // column is fitted to its header and the rows the list shows.
     void applyColumns();
-    // The width that fits the header and the first rows of column `section` (as many as the
-    // list shows, at least `kFitMinimumRows`, at most `kFitSampleRows`), within the column's
-    // limits. `measuredText` tells whether any of those rows had a text in the column.
-    int fittedWidth(int section, bool* measuredText = nullptr) const;
+    // The width that fits the header and the shown rows of column `section` (the rows in view,
+    // at least `kFitMinimumRows` and at most `kFitSampleRows` of them: a list of 100,000 rows is
+    // never measured row by row), within the column's limits.
+    int fittedWidth(int section) const;
     static constexpr int kFitMinimumRows = 20;
     static constexpr int kFitSampleRows = 60;
+    // Whether the column's width is the user's own (stored in the set, or sized by hand since):
+    // fitting leaves it alone.
+    bool isSizedByUser(int section) const;
     RatingClickGate& ratingGate() { return m_gate; }
 
 signals:
@@ -72,8 +76,20 @@ protected:
     // Tab reaches a tree as focus navigation, not as a key press.
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
+    // A new text size fits the columns again.
+    void changeEvent(QEvent* event) override;
+    // A taller list shows more rows to fit.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Fit { GrowOnly, Whole };
+    // Fits the columns on the next turn, once for any number of changes in this one: rows that
+    // arrive, change or scroll into view widen their columns; a new text size or other rows
+    // altogether fit them whole.
+    void scheduleFit(Fit fit);
+    void fitColumns(Fit fit);
+    // The rows whose texts a fit measures: those in view, topped up from the first rows.
+    QModelIndexList sampledRows() const;
     void updateRootDecoration();
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void saveWidths();
@@ -95,10 +111,10 @@ private:
     bool m_applying = false;
     // The column keys the header's widths were last set for.
     QStringList m_laidOutKeys;
-    // Columns without a stored width that were laid out while no row had a text for them (no
-    // rows yet, or only a new comic still empty while it is edited): they are fitted again once
-    // rows bring texts, unless the user sized them first.
-    QSet<QString> m_awaitingFit;
+    // The columns whose width is the user's own.
+    QSet<QString> m_sizedByUser;
+    QTimer m_fitTimer;
+    Fit m_pendingFit = Fit::GrowOnly;
 };
 
 } // namespace cv::mainwindow

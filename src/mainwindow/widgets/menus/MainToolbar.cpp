@@ -36,7 +36,6 @@ QIcon iconFor(const QString& identifier, const QStyle* style)
         {QStringLiteral("loanManager"), QStyle::SP_FileDialogInfoView},
         {QStringLiteral("loanItem"), QStyle::SP_ArrowRight},
         {QStringLiteral("returnItem"), QStyle::SP_ArrowLeft},
-        {QStringLiteral("toolbarPrintItem"), QStyle::SP_DialogSaveButton},
     };
     const auto pixmap = pixmaps.constFind(identifier);
     return pixmap == pixmaps.constEnd() ? QIcon() : style->standardIcon(*pixmap);
@@ -61,6 +60,33 @@ QIcon paintedEditMultipleIcon()
     painter.drawLine(QPointF(28, 14), QPointF(18, 26));
     painter.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(18, 26), QPointF(16.5, 28.5));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// The style offers no printer: the desktop's icon when its theme has one, else a printer drawn
+// here (a sheet going in, the body, a printed sheet coming out), never the save icon.
+QIcon printIcon()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1.2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(9.5, 3.5, 13, 9));
+    painter.setBrush(QColor(120, 124, 130));
+    painter.drawRoundedRect(QRectF(3.5, 11.5, 25, 11), 2, 2);
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(8.5, 18.5, 15, 10));
+    for (int line = 0; line < 2; ++line)
+        painter.drawLine(QPointF(11, 22.5 + 3 * line), QPointF(21, 22.5 + 3 * line));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(120, 200, 90));
+    painter.drawEllipse(QPointF(24.5, 14.5), 1.3, 1.3);
     painter.end();
     return QIcon(pixmap);
 }
@@ -109,7 +135,9 @@ QAction* MainToolbar::actionFor(const QString& identifier)
     QAction* action =
         m_registry.action(toolbarActionName(identifier), toolbarItemLabel(identifier));
     if (action->icon().isNull())
-        action->setIcon(iconFor(identifier, style()));
+        action->setIcon(identifier == QLatin1StringView("toolbarPrintItem")
+                            ? printIcon()
+                            : iconFor(identifier, style()));
     return action;
 }
 

@@ -73,15 +73,15 @@ void bindSyncStatusAction(QAction& action, StatusLineController& controller)
     };
     render();
     // Every changed comic reports itself (100,000 at once when all are re-numbered), while the
-    // item shows only whether something waits: it is drawn again only when that answer turns.
-    QObject::connect(
-        &controller, &StatusLineController::syncStatusChanged, &action,
-        [render, &controller, shown = controller.syncStatusChangesWaiting()]() mutable {
-            if (controller.syncStatusChangesWaiting() == shown)
-                return;
-            shown = controller.syncStatusChangesWaiting();
-            render();
-        });
+    // item shows only whether something waits (or that there is no account to wait for): it is
+    // drawn again only when that answer turns.
+    QObject::connect(&controller, &StatusLineController::syncStatusChanged, &action,
+                     [render, &controller, shown = controller.syncStatus()]() mutable {
+                         if (controller.syncStatus() == shown)
+                             return;
+                         shown = controller.syncStatus();
+                         render();
+                     });
 }
 
 } // namespace cv::mainwindow
