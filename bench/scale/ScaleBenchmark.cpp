@@ -19,6 +19,7 @@
 // function each below (see "Further figures").
 
 #include "ComicGenerator.h"
+#include "MultipleEditFigures.h"
 
 #include "AppTestSupport.h"
 #include "ModalDialogs.h"
@@ -1026,6 +1027,20 @@ QList<int> sizesFrom(const QStringList& arguments)
     return sizes;
 }
 
+// Edit Multiple Comics on every comic, opened and saved for each kind of field
+// (MultipleEditFigures.cpp).
+void multipleEdit(ScaleWindow& w)
+{
+    bench::printMultipleEditFigures(
+        {w.menuItem(Actions::kSelectAll), w.menuItem(Actions::kEditItems),
+         [&w]() -> CBComicEditWindow* {
+             const CBComicEditSheet* sheet = w.parts.commands->editSheet().sheet();
+             return sheet ? sheet->window() : nullptr;
+         },
+         w.session.document()->context()},
+        onlyFrom(QApplication::arguments()), kRuns);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1059,7 +1074,8 @@ int main(int argc, char** argv)
             {"picklist_delete_10k_uses", picklistDelete10kUses},
             {"mobile_export_10k", mobileExport10k},
             {"xml_import_10k_via_window", xmlImport10kViaWindow},
-            {"orphan_window_open_2k_images", orphanWindowOpen2kImages}};
+            {"orphan_window_open_2k_images", orphanWindowOpen2kImages},
+            {"multiple_edit", multipleEdit}};
         // Each further figure runs at every size, for its growth; only the lines of the largest
         // size are shown, under the names they print.
         for (const auto& [name, figure] : further)
