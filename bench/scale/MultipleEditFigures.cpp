@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -575,6 +576,13 @@ void printMultipleEditFigures(const MultipleEditWindow& window, const QStringLis
     if (!window.selectAll || !window.editMultiple || !window.context) {
         note(u"multiple edit: no menu item or no store"_s);
         return;
+    }
+    // A profiler started with its events off (perf record --control fifo:<file> -D -1) records
+    // these figures only, not the making of the collection.
+    if (const QString control = qEnvironmentVariable("BENCH_PERF_CONTROL"); !control.isEmpty()) {
+        QFile fifo(control);
+        if (fifo.open(QIODevice::WriteOnly))
+            fifo.write("enable\n");
     }
     MultipleEditFigures(window, only, runs).run();
 }
