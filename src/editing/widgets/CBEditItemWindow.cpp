@@ -371,8 +371,17 @@ void CBEditItemWindow::updateButtons()
 
 void CBEditItemWindow::loadViewFromItem()
 {
-    for (const Field& field : std::as_const(m_fields))
+    const bool multiple = isEditingMultiple();
+    for (const Field& field : std::as_const(m_fields)) {
+        // Several items show their long texts empty, as they show single-item fields: reading
+        // them would read every item's row from the store before the window shows.
+        if (multiple &&
+            (field.row.load == LoadRule::View || field.row.load == LoadRule::SingleOnly)) {
+            showField(field, {});
+            continue;
+        }
         showField(field, FieldRules::load(field.row, valuesOf(field.row.key)));
+    }
 }
 
 void CBEditItemWindow::loadItemFromView()
@@ -388,11 +397,21 @@ void CBEditItemWindow::loadItemFromView()
 void CBEditItemWindow::saveItemsAndBookkeeping()
 {
     loadItemFromView();
+    // One moment for the whole edit, asked once and held with its offset from UTC: it reads as
+    // the local time it was, and each item asking the clock in local time, then the store turning
+    // each local time back, would read the time-zone rules twice an item.
+    QDateTime edited;
+    if (!m_items.isEmpty()) {
+        const QDateTime now = m_items.first()->editTimeNow();
+        edited = now.toOffsetFromUtc(now.offsetFromUtc());
+    }
     for (model::CBCollectible* item : std::as_const(m_items)) {
         if (m_host.metadata)
             item->processTransientChanges(*m_host.metadata);
-        item->updateLastEditDate();
+        item->updateLastEditDateTo(edited);
+        m_saving.itemDone();
     }
+    m_saving.storing();
 }
 
 QLabel* CBEditItemWindow::labelOf(const QString& key) const
@@ -447,10 +466,17 @@ void CBEditItemWindow::commitWindow()
     if (!m_session.isGoingToEnd() && m_session.isEditing() &&
         (!fieldsReadable() || !otherControlsReadable()))
         return;
-    if (!m_session.commit())
+    // Saving thousands of items takes seconds: their progress window is painted before the first
+    // is written and stays until the edit has ended, the document saved and its list shown again.
+    QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    m_saving.begin(*over, m_items.size());
+    if (!m_session.commit()) {
+        m_saving.end();
         return;
+    }
     endView();
     CBWindowController::commitWindow();
+    m_saving.end();
 }
 
 void CBEditItemWindow::cancelWindow()

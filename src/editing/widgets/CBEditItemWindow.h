@@ -2,6 +2,7 @@
 
 #include "editing/EditSession.h"
 #include "editing/FieldRules.h"
+#include "editing/widgets/SavingProgress.h"
 #include "ui/CBWindowController.h"
 
 #include <QHash>
@@ -159,6 +160,7 @@ private:
     Host m_host;
     Alerts& m_alerts;
     EditSession m_session;
+    SavingProgress m_saving;
     bool m_itemsPrepared = false;
     QList<Field> m_fields;
     QHash<QString, QWidget*> m_controls;
