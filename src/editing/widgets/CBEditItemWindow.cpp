@@ -184,11 +184,27 @@ QWidget* CBEditItemWindow::addField(const FieldRow& row, const QString& label, Q
     return control;
 }
 
-QList<model::Value> CBEditItemWindow::valuesOf(const QString& key) const
+QList<model::Value> CBEditItemWindow::valuesToShow(const FieldRow& row) const
 {
+    // Values of every comic of a large collection would be read for each field before the window
+    // shows; the items differ early for most fields, where one more value says all there is.
+    const auto differs = [&row](const model::Value& a, const model::Value& b) {
+        if (row.load == LoadRule::Box)
+            return (a.toInt() != 0) != (b.toInt() != 0);
+        return !(a == b);
+    };
     QList<model::Value> values;
-    for (const model::CBCollectible* item : m_items)
-        values.append(item->valueForKey(key));
+    for (const model::CBCollectible* item : m_items) {
+        model::Value value = item->valueForKey(row.key);
+        if (values.isEmpty()) {
+            values.append(std::move(value));
+        } else if (differs(values.first(), value)) {
+            values.append(std::move(value));
+            break;
+        }
+    }
+    if (values.size() == 1 && m_items.size() > 1)
+        values.append(values.first());
     return values;
 }
 
@@ -380,7 +396,7 @@ void CBEditItemWindow::loadViewFromItem()
             showField(field, {});
             continue;
         }
-        showField(field, FieldRules::load(field.row, valuesOf(field.row.key)));
+        showField(field, FieldRules::load(field.row, valuesToShow(field.row)));
     }
 }
 
