@@ -19,6 +19,7 @@
 // function each below (see "Further figures").
 
 #include "ComicGenerator.h"
+#include "MultipleEditFigures.h"
 #include "OpenAndSearchFigures.h"
 
 #include "AppTestSupport.h"
@@ -1029,6 +1030,20 @@ QList<int> sizesFrom(const QStringList& arguments)
     return sizes;
 }
 
+// Edit Multiple Comics on every comic, opened and saved for each kind of field
+// (MultipleEditFigures.cpp).
+void multipleEdit(ScaleWindow& w)
+{
+    bench::printMultipleEditFigures(
+        {w.menuItem(Actions::kSelectAll), w.menuItem(Actions::kEditItems),
+         [&w]() -> CBComicEditWindow* {
+             const CBComicEditSheet* sheet = w.parts.commands->editSheet().sheet();
+             return sheet ? sheet->window() : nullptr;
+         },
+         w.session.document()->context()},
+        onlyFrom(QApplication::arguments()), kRuns);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1068,7 +1083,8 @@ int main(int argc, char** argv)
                      w.menuItem(Actions::kSelectAll)->trigger();
                      w.settle();
                  });
-             }}};
+             }},
+            {"multiple_edit", multipleEdit}};
         // Each further figure runs at every size, for its growth; only the lines of the largest
         // size are shown, under the names they print.
         for (const auto& [name, figure] : further)

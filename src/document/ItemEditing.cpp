@@ -7,6 +7,7 @@
 #include "model/entities/CBComicStory.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace cv::document
@@ -50,17 +51,21 @@ bool ItemEditing::editSelectedRootItems()
         return false;
 
     std::vector<model::CBCollectible*> edited;
+    std::unordered_set<model::CBCollectible*> seen;
     for (model::Object* object : selection) {
         model::CBCollectible* item = editedItemOf(object);
-        if (item && std::find(edited.begin(), edited.end(), item) == edited.end())
+        if (item && seen.insert(item).second)
             edited.push_back(item);
     }
     // The edit window shows the texts the items derive from their related records.
     for (model::CBCollectible* item : edited)
         item->loadTransients();
     std::vector<model::CBCollectible*> listed = m_window.listedItems();
+    // By a set: with every comic selected, a search of the list per item would cost the square
+    // of the collection.
+    const std::unordered_set<model::CBCollectible*> inList(listed.begin(), listed.end());
     for (model::CBCollectible* item : edited)
-        if (std::find(listed.begin(), listed.end(), item) == listed.end())
+        if (!inList.count(item))
             listed.push_back(item);
 
     m_editing = true;

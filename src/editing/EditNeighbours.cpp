@@ -1,14 +1,20 @@
 #include "editing/EditNeighbours.h"
 
+#include <QSet>
+
 namespace cv
 {
 
 EditNeighbours::EditNeighbours(const QList<model::CBCollectible*>& items,
                                model::CBCollectible* current)
 {
+    // By a set: a search of the list per item would cost the square of a list of every comic.
+    QSet<const model::CBCollectible*> seen;
     for (model::CBCollectible* item : items) {
-        if (item && !m_items.contains(item))
+        if (item && !seen.contains(item)) {
+            seen.insert(item);
             m_items.append(item);
+        }
     }
     m_current = current ? m_items.indexOf(current) : -1;
 }

@@ -345,8 +345,11 @@ void CBUserDefinedTabController::saveUserDefinedFieldsToItem()
         for (UDFGroupState& group : m_groups)
             saveSingle(group, *item);
     }
+    // An item whose values were never read has none changed: writing its text again would
+    // read, parse and rewrite every item of a multiple edit that left these fields alone.
     for (model::Reflectable* object : m_items) {
-        if (model::CBItem* item = asItem(object))
+        model::CBItem* item = asItem(object);
+        if (item && item->userDefinedValues().isLoaded())
             item->setUDFXML(false);
     }
 }

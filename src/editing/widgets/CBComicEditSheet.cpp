@@ -3,6 +3,8 @@
 #include "editing/EditNeighbours.h"
 #include "model/entities/CBComic.h"
 
+#include <QSet>
+
 #include <memory>
 
 namespace cv
@@ -59,9 +61,14 @@ void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& items,
                             const std::vector<model::CBCollectible*>& selected)
 {
     QList<model::CBComic*> comics;
+    // By a set: a search of the list per comic would cost the square of the selection.
+    QSet<const model::CBComic*> seen;
     for (model::CBCollectible* item : selected) {
-        if (auto* comic = dynamic_cast<model::CBComic*>(item); comic && !comics.contains(comic))
+        auto* comic = dynamic_cast<model::CBComic*>(item);
+        if (comic && !seen.contains(comic)) {
+            seen.insert(comic);
             comics.append(comic);
+        }
     }
     // One edit at a time; the document asks for no second one while a window is open.
     if (m_window)

@@ -189,11 +189,27 @@ QWidget* CBEditItemWindow::addField(const FieldRow& row, const QString& label, Q
     return control;
 }
 
-QList<model::Value> CBEditItemWindow::valuesOf(const QString& key) const
+QList<model::Value> CBEditItemWindow::valuesToShow(const FieldRow& row) const
 {
+    // Values of every comic of a large collection would be read for each field before the window
+    // shows; the items differ early for most fields, where one more value says all there is.
+    const auto differs = [&row](const model::Value& a, const model::Value& b) {
+        if (row.load == LoadRule::Box)
+            return (a.toInt() != 0) != (b.toInt() != 0);
+        return !(a == b);
+    };
     QList<model::Value> values;
-    for (const model::CBCollectible* item : m_items)
-        values.append(item->valueForKey(key));
+    for (const model::CBCollectible* item : m_items) {
+        model::Value value = item->valueForKey(row.key);
+        if (values.isEmpty()) {
+            values.append(std::move(value));
+        } else if (differs(values.first(), value)) {
+            values.append(std::move(value));
+            break;
+        }
+    }
+    if (values.size() == 1 && m_items.size() > 1)
+        values.append(values.first());
     return values;
 }
 
@@ -376,8 +392,17 @@ void CBEditItemWindow::updateButtons()
 
 void CBEditItemWindow::loadViewFromItem()
 {
-    for (const Field& field : std::as_const(m_fields))
-        showField(field, FieldRules::load(field.row, valuesOf(field.row.key)));
+    const bool multiple = isEditingMultiple();
+    for (const Field& field : std::as_const(m_fields)) {
+        // Several items show their long texts empty, as they show single-item fields: reading
+        // them would read every item's row from the store before the window shows.
+        if (multiple &&
+            (field.row.load == LoadRule::View || field.row.load == LoadRule::SingleOnly)) {
+            showField(field, {});
+            continue;
+        }
+        showField(field, FieldRules::load(field.row, valuesToShow(field.row)));
+    }
 }
 
 void CBEditItemWindow::loadItemFromView()
@@ -393,11 +418,21 @@ void CBEditItemWindow::loadItemFromView()
 void CBEditItemWindow::saveItemsAndBookkeeping()
 {
     loadItemFromView();
+    // One moment for the whole edit, asked once and held with its offset from UTC: it reads as
+    // the local time it was, and each item asking the clock in local time, then the store turning
+    // each local time back, would read the time-zone rules twice an item.
+    QDateTime edited;
+    if (!m_items.isEmpty()) {
+        const QDateTime now = m_items.first()->editTimeNow();
+        edited = now.toOffsetFromUtc(now.offsetFromUtc());
+    }
     for (model::CBCollectible* item : std::as_const(m_items)) {
         if (m_host.metadata)
             item->processTransientChanges(*m_host.metadata);
-        item->updateLastEditDate();
+        item->updateLastEditDateTo(edited);
+        m_saving.itemDone();
     }
+    m_saving.storing();
 }
 
 QLabel* CBEditItemWindow::labelOf(const QString& key) const
@@ -452,10 +487,17 @@ void CBEditItemWindow::commitWindow()
     if (!m_session.isGoingToEnd() && m_session.isEditing() &&
         (!fieldsReadable() || !otherControlsReadable()))
         return;
-    if (!m_session.commit())
+    // Saving thousands of items takes seconds: their progress window is painted before the first
+    // is written and stays until the edit has ended, the document saved and its list shown again.
+    QWidget* over = parentWidget() ? parentWidget()->window() : this;
+    m_saving.begin(*over, m_items.size());
+    if (!m_session.commit()) {
+        m_saving.end();
         return;
+    }
     endView();
     CBWindowController::commitWindow();
+    m_saving.end();
 }
 
 void CBEditItemWindow::cancelWindow()

@@ -2,6 +2,7 @@
 
 #include "editing/EditSession.h"
 #include "editing/FieldRules.h"
+#include "editing/widgets/SavingProgress.h"
 #include "ui/CBWindowController.h"
 
 #include <QHash>
@@ -114,8 +115,10 @@ protected:
     // the items are written.
     virtual bool otherControlsReadable() { return true; }
 
-    // The row's value of every edited item.
-    QList<model::Value> valuesOf(const QString& key) const;
+    // What the load rules need of the row's values: the one item's value; of several items the
+    // first one's and the first that differs from it (shown alike by check boxes when both are on
+    // or both off), or the first one's twice when they all agree.
+    QList<model::Value> valuesToShow(const FieldRow& row) const;
     // Writes `value` for `key` into every edited item.
     void writeToItems(const QString& key, const model::Value& value);
 
@@ -159,6 +162,7 @@ private:
     Host m_host;
     Alerts& m_alerts;
     EditSession m_session;
+    SavingProgress m_saving;
     bool m_itemsPrepared = false;
     QList<Field> m_fields;
     QHash<QString, QWidget*> m_controls;
