@@ -1,7 +1,6 @@
 #include "editing/widgets/CBComicEditWindow.h"
 
 #include "editing/ComicLists.h"
-#include "editing/EditTexts.h"
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
 #include "editing/PickListChecks.h"
@@ -18,6 +17,7 @@
 #include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
 #include "editing/widgets/PickListButtons.h"
+#include "editing/widgets/UserValueRefusal.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
@@ -28,7 +28,6 @@
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
 #include "userfields/CBUserDefinedTabController.h"
-#include "userfields/UDFValueChecks.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QApplication>
@@ -743,38 +742,7 @@ void CBComicEditWindow::loadItemFromView()
 
 bool CBComicEditWindow::otherControlsReadable()
 {
-    m_userDefinedView->readStates();
-    const std::optional<userfields::UDFUnreadable> unreadable =
-        userfields::UDFValueChecks::firstUnreadable(m_userDefined->groups());
-    if (!unreadable)
-        return true;
-    // Saving would put 0, or a day that does not exist, in place of the stored value: the user
-    // says what was meant, and until then the edit stays open and the items keep their values.
-    using Kind = userfields::UDFUnreadable::Kind;
-    const QString& name = unreadable->fieldName;
-    const QString message = unreadable->kind == Kind::WholeNumber
-                                ? EditTexts::unreadableWholeNumber(unreadable->typed)
-                            : unreadable->kind == Kind::Date
-                                ? EditTexts::unreadableDate(unreadable->typed)
-                                : EditTexts::unreadableNumber(unreadable->typed);
-    const QString informative = unreadable->kind == Kind::WholeNumber
-                                    ? EditTexts::unreadableWholeNumberInformative(name)
-                                : unreadable->kind == Kind::Date
-                                    ? EditTexts::unreadableDateInformative(name)
-                                    : EditTexts::unreadableInformative(name);
-    alerts().ask({AlertStyle::Warning,
-                  EditTexts::unreadableTitle(),
-                  message,
-                  informative,
-                  {EditTexts::ok()},
-                  0,
-                  0});
-    tabView()->setCurrentWidget(m_userDefinedView);
-    if (QWidget* field = m_userDefinedView->controlFor(unreadable->metaKey)) {
-        m_userDefinedView->ensureWidgetVisible(field);
-        field->setFocus();
-    }
-    return false;
+    return UserValueRefusal::allowsSave(*m_userDefinedView, *tabView(), alerts());
 }
 
 CBImageView* CBComicEditWindow::well(int tag) const
@@ -903,7 +871,7 @@ void CBComicEditWindow::editStory()
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
          hostMetadata(), m_settings.capitalization, m_settings.sortWords, m_settings.udfHeaderTitle,
-         m_settings.openPickList});
+         m_settings.openPickList, &alerts()});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {

@@ -6,6 +6,7 @@
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/CBPersonListEditor.h"
+#include "editing/widgets/UserValueRefusal.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComicStory.h"
@@ -58,6 +59,7 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
     auto* tabs = new QTabWidget(this);
+    m_tabs = tabs;
     auto* main = new QWidget(tabs);
     auto* form = new QFormLayout(main);
     auto* title = new CBClearableTextField(main);
@@ -269,6 +271,13 @@ void CBStoryPanel::saveUserDefinedFields()
     m_userDefined->saveUserDefinedFieldsToWrapper();
 }
 
+bool CBStoryPanel::userDefinedReadable()
+{
+    if (!m_userDefinedView || !m_userDefinedBuffer || !m_setup.alerts)
+        return true;
+    return UserValueRefusal::allowsSave(*m_userDefinedView, *m_tabs, *m_setup.alerts);
+}
+
 void CBStoryPanel::fillPickLists()
 {
     if (!m_setup.context || !m_setup.metadata)
@@ -422,6 +431,8 @@ void CBStoryPanel::updateButtons()
 void CBStoryPanel::commitWindow()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);
@@ -452,6 +463,8 @@ void CBStoryPanel::closeEvent(QCloseEvent* event)
 void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);
@@ -462,6 +475,8 @@ void CBStoryPanel::editPreviousStory()
 void CBStoryPanel::editNextStory()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);
