@@ -28,6 +28,7 @@
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
 #include "userfields/CBUserDefinedTabController.h"
+#include "userfields/UDFPickListNames.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QApplication>
@@ -871,7 +872,12 @@ void CBComicEditWindow::editStory()
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
          hostMetadata(), m_settings.capitalization, m_settings.sortWords, m_settings.udfHeaderTitle,
-         m_settings.openPickList, &alerts()});
+         m_settings.openPickList ? std::function<void(const QString&, const QString&)>(
+                                       [this](const QString& list, const QString& value) {
+                                           runPickListManagerOverStories(list, value);
+                                       })
+                                 : nullptr,
+         &alerts()});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {
@@ -928,7 +934,7 @@ void CBComicEditWindow::runPickListManager(const QString& list, const QString& v
     if (holdUserDefined)
         userDefined = m_userDefinedView->holdPickLists();
 
-    m_settings.openPickList(list, value);
+    runPickListManagerOverStories(list, value);
 
     if (userDefined)
         m_userDefinedView->resumePickLists(*userDefined);
@@ -949,6 +955,18 @@ void CBComicEditWindow::runPickListManager(const QString& list, const QString& v
         if (field.box->currentText() != now)
             field.box->setEditText(now);
     }
+}
+
+void CBComicEditWindow::runPickListManagerOverStories(const QString& list, const QString& value)
+{
+    // The stories' buffers hold user-defined values by name: a value the manager deletes would be
+    // made again, without its image, when OK writes the buffers back.
+    const userfields::UDFPickListNames names = userfields::UDFPickListNames::take(m_context);
+    m_settings.openPickList(list, value);
+    if (m_stories)
+        m_stories->followPickListValues([&names](const QString& metaKey, const QString& text) {
+            return names.textNow(metaKey, text);
+        });
 }
 
 void CBComicEditWindow::moveStory(bool up)
