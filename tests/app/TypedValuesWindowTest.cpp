@@ -660,6 +660,36 @@ class DeletedValueTest : public TypedValuesWindowTest
 protected:
     void deleteFromTheWindowsManager(const DeletedValueCase& c);
 
+    // The next pick-list manager: the value chosen, deleted ("Yes": it is in use), then
+    // `afterDelete`, and the manager closed with OK.
+    std::unique_ptr<test::ModalAnswer> deleteInNextManager(const QString& valueName,
+                                                           std::function<void()> afterDelete = {})
+    {
+        return test::onNextModal([this, valueName, afterDelete](QWidget& modal) {
+            auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
+            ASSERT_NE(manager, nullptr);
+            // A panel the manager opens on the field's value shortly after is closed first.
+            QTest::qWait(100);
+            if (manager->panel())
+                QTest::mouseClick(manager->panel()->cancelButton(), Qt::LeftButton);
+            QTableView* values = manager->mainTableView();
+            int row = -1;
+            for (int r = 0; r < values->model()->rowCount() && row < 0; ++r)
+                for (int column = 0; column < values->model()->columnCount(); ++column)
+                    if (values->model()->index(r, column).data().toString() == valueName)
+                        row = r;
+            ASSERT_GE(row, 0);
+            values->clearSelection();
+            QTest::mouseClick(values->viewport(), Qt::LeftButton, {},
+                              values->visualRect(values->model()->index(row, 1)).center());
+            alerts.answerNext(1);
+            QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
+            if (afterDelete)
+                afterDelete();
+            QTest::mouseClick(manager->okButton(), Qt::LeftButton);
+        });
+    }
+
     // The names the window offers or shows for the list.
     QStringList shownNames(CBComicEditWindow& window, const DeletedValueCase& c) const
     {
@@ -762,28 +792,7 @@ void DeletedValueTest::deleteFromTheWindowsManager(const DeletedValueCase& c)
 
     // The manager on the field's list: the value chosen, deleted ("Yes": it is in use), closed.
     bool imageAfterDelete = false;
-    auto ran = test::onNextModal([&](QWidget& modal) {
-        auto* manager = qobject_cast<userfields::LookupItemList*>(&modal);
-        ASSERT_NE(manager, nullptr);
-        // A panel the manager opens on the field's value shortly after is closed first.
-        QTest::qWait(100);
-        if (manager->panel())
-            QTest::mouseClick(manager->panel()->cancelButton(), Qt::LeftButton);
-        QTableView* values = manager->mainTableView();
-        int row = -1;
-        for (int r = 0; r < values->model()->rowCount() && row < 0; ++r)
-            for (int column = 0; column < values->model()->columnCount(); ++column)
-                if (values->model()->index(r, column).data().toString() == valueName)
-                    row = r;
-        ASSERT_GE(row, 0);
-        values->clearSelection();
-        QTest::mouseClick(values->viewport(), Qt::LeftButton, {},
-                          values->visualRect(values->model()->index(row, 1)).center());
-        alerts.answerNext(1);
-        QTest::mouseClick(manager->deleteButton(), Qt::LeftButton);
-        imageAfterDelete = QFileInfo::exists(image);
-        QTest::mouseClick(manager->okButton(), Qt::LeftButton);
-    });
+    auto ran = deleteInNextManager(valueName, [&] { imageAfterDelete = QFileInfo::exists(image); });
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(*ran);
     EXPECT_EQ(storedCount(c), 0) << "the manager deleted it";
@@ -816,6 +825,60 @@ TEST_F(DeletedValueTest, StaysDeletedWhenTheComicIsSaved)
         SCOPED_TRACE(c.value);
         deleteFromTheWindowsManager(c);
     }
+}
+
+// The story editor's list button runs the same manager: a value deleted there, that the comic's
+// other story holds too, is not made again when the story editor and then the comic are saved.
+TEST_F(DeletedValueTest, StaysDeletedWhenDeletedFromTheStoryEditor)
+{
+    const QString list = u"Variants"_s;
+    const QString valueName = u"Foil"_s;
+    const DeletedValueCase c{"Variants", "Foil", true, true};
+    ASSERT_EQ(storedCount(c), 1);
+    // A comic both of whose stories hold the value.
+    model::CBComic* holder = nullptr;
+    for (model::CBComic* comic : listedComics()) {
+        const std::vector<model::CBComicStory*> stories = comic->rankedStories();
+        const bool both =
+            stories.size() == 2 && std::all_of(stories.cbegin(), stories.cend(), [&](auto* story) {
+                const model::CBUserDefinedValue* value =
+                    story->userDefinedValues().getUserDefinedValueForMetaKey(metaKey(list));
+                return value && value->stringValue().split(u';').contains(valueName);
+            });
+        if (both && !holder)
+            holder = comic;
+    }
+    ASSERT_NE(holder, nullptr);
+
+    // Edit Comic..., the first story's Edit, its User Defined tab, the list's "…" button.
+    CBComicEditWindow* window = edit({holder});
+    ASSERT_NE(window, nullptr);
+    window->tabView()->setCurrentWidget(window->findChild<QWidget*>(u"tabStories"_s));
+    auto* stories = window->findChild<QTableView*>(u"storiesTable"_s);
+    ASSERT_TRUE(stories && stories->model()->rowCount() == 2);
+    stories->selectRow(0);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"editStory"_s), Qt::LeftButton);
+    CBStoryPanel* panel = window->storyPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* tabs = panel->findChild<QTabWidget*>();
+    auto* tab = panel->findChild<userfields::CBUserDefinedTabView*>(u"storyUdfTab"_s);
+    ASSERT_TRUE(tabs && tab);
+    const auto* group = tab->groupFor(metaKey(list));
+    ASSERT_TRUE(group && group->listButton);
+    showTab(*tabs, group->listButton);
+    auto ran = deleteInNextManager(valueName);
+    QTest::mouseClick(group->listButton, Qt::LeftButton);
+    ASSERT_TRUE(*ran);
+    EXPECT_EQ(storedCount(c), 0) << "the manager deleted it";
+
+    QTest::mouseClick(panel->okButton(), Qt::LeftButton);
+    ASSERT_EQ(window->storyPanel(), nullptr);
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr);
+    EXPECT_EQ(storedCount(c), 0) << "OK did not bring it back";
+    for (const model::CBComicStory* story : holder->rankedStories())
+        EXPECT_FALSE(unzippedString(story->valueForKey(u"userDefinedValuesXML").toString())
+                         .contains(valueName));
 }
 
 } // namespace
