@@ -128,11 +128,10 @@ UDFValueChecks::firstImpossibleDates(const std::vector<UDFGroupState>& groups,
         const UDFDateParts typed = CBUserDefinedTabController::typedDateParts(group);
         if (typed.year == leave && typed.month == leave && typed.day == leave)
             continue;
-        UDFImpossibleDates found{{UDFUnreadable::Kind::Date, group.tag, group.field.fieldName,
-                                  group.field.metaKey,
-                                  dateText(shown(typed.year), shown(typed.month),
-                                           shown(typed.day))},
-                                 {}};
+        UDFImpossibleDates found{
+            {UDFUnreadable::Kind::Date, group.tag, group.field.fieldName, group.field.metaKey,
+             dateText(shown(typed.year), shown(typed.month), shown(typed.day))},
+            {}};
         for (model::Reflectable* object : items) {
             auto* item = dynamic_cast<model::CBItem*>(object);
             if (!item)

@@ -168,9 +168,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const model::ObjectList selected = lists().selection().selectedItems();
-                const bool same = selected.size() == objects.size() &&
-                                  std::all_of(selected.cbegin(), selected.cend(),
-                                              [&](model::Reflectable* o) { return objects.contains(o); });
+                const bool same =
+                    selected.size() == objects.size() &&
+                    std::all_of(selected.cbegin(), selected.cend(),
+                                [&](model::Reflectable* o) { return objects.contains(o); });
                 if (!same)
                     lists().selection().setSelectedObjects(objects);
                 command = menuItem(u"Edit"_s, title);
@@ -627,9 +628,8 @@ TEST_F(TypedValuesWindowTest, EditMultipleChecksTheDateEachComicWouldGet)
         const QStringList lines = told.informativeText.split(u'\n');
         for (qsizetype i = 0; i < c.comics.size(); ++i) {
             const QString named = c.comics[i]->undoString() + u": "_s;
-            const bool listed = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) {
-                return l.startsWith(named);
-            });
+            const bool listed = std::any_of(lines.cbegin(), lines.cend(),
+                                            [&](const QString& l) { return l.startsWith(named); });
             EXPECT_EQ(listed, c.dates[i] != nullptr) << named.toStdString();
             if (c.dates[i])
                 EXPECT_TRUE(lines.contains(named + QString::fromLatin1(c.dates[i])))

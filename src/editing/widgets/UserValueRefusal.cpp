@@ -23,19 +23,31 @@ AlertQuestion unreadableQuestion(const userfields::UDFUnreadable& unreadable)
     const QString& name = unreadable.fieldName;
     switch (unreadable.kind) {
     case Kind::WholeNumber:
-        return {AlertStyle::Warning, EditTexts::unreadableTitle(),
+        return {AlertStyle::Warning,
+                EditTexts::unreadableTitle(),
                 EditTexts::unreadableWholeNumber(unreadable.typed),
-                EditTexts::unreadableWholeNumberInformative(name), {EditTexts::ok()}, 0, 0};
+                EditTexts::unreadableWholeNumberInformative(name),
+                {EditTexts::ok()},
+                0,
+                0};
     case Kind::Date:
-        return {AlertStyle::Warning, EditTexts::unreadableTitle(),
+        return {AlertStyle::Warning,
+                EditTexts::unreadableTitle(),
                 EditTexts::unreadableDate(unreadable.typed),
-                EditTexts::unreadableDateInformative(name), {EditTexts::ok()}, 0, 0};
+                EditTexts::unreadableDateInformative(name),
+                {EditTexts::ok()},
+                0,
+                0};
     case Kind::DecimalNumber:
         break;
     }
-    return {AlertStyle::Warning, EditTexts::unreadableTitle(),
+    return {AlertStyle::Warning,
+            EditTexts::unreadableTitle(),
             EditTexts::unreadableNumber(unreadable.typed),
-            EditTexts::unreadableInformative(name), {EditTexts::ok()}, 0, 0};
+            EditTexts::unreadableInformative(name),
+            {EditTexts::ok()},
+            0,
+            0};
 }
 
 // The name the item goes by in the undo history and the window title: a comic's series and issue.
