@@ -646,6 +646,116 @@ TEST_F(TypedValuesWindowTest, EditMultipleChecksTheDateEachComicWouldGet)
     }
 }
 
+// --- The comic's own dates ------------------------------------------------------------------------
+
+// The comic's release, cover, read and purchase dates, each in a day, a month and a year box, are
+// checked as the user-defined dates are: a date that does not exist is refused with the same
+// message, the window stays open on the date's tab and the store keeps the comic's date; a date
+// left partial (a year alone, a month and year) is stored. Edit Multiple Comics fills the boxes
+// left blank with each comic's own parts and refuses parts that would give some comic a day its
+// month has not, naming those comics.
+TEST_F(TypedValuesWindowTest, TheComicsOwnDatesAreStoredOrRefusedWithTheOldDateKept)
+{
+    QLocale::setDefault(QLocale(u"en_GB"_s));
+    struct Case {
+        const char* stem;  // the date's keys without "Year", "Month" and "Day"
+        const char* typed; // day/month/year typed into the boxes, blank parts left empty
+        const char* shown; // the parts typed as the message quotes them
+        QList<int> months; // the comics edited, by the month each holds at first
+        bool refused;
+        // Refused: the date named for each comic, nullptr when the comic is not named.
+        // Stored: each comic's day/month/year afterwards.
+        QList<const char*> dates;
+    };
+    const Case cases[] = {
+        // Edit Comic.
+        {"Release", "31/2/1990", "31/2/1990", {5}, true, {nullptr}},
+        {"Publication", "29/2/1999", "29/2/1999", {5}, true, {nullptr}},
+        {"Purchase", "32/1/1990", "32/1/1990", {5}, true, {nullptr}},
+        {"Read", "31/4/2001", "31/4/2001", {5}, true, {nullptr}},
+        {"Purchase", "29/2/2000", "", {5}, false, {"29/2/2000"}},
+        {"Read", "//1999", "", {5}, false, {"//1999"}},
+        {"Release", "/6/1999", "", {5}, false, {"/6/1999"}},
+        // Edit Multiple Comics.
+        {"Release", "31//", "31", {9, 1}, true, {"31/9/1978", nullptr}},
+        {"Purchase", "30//", "30", {1, 2}, true, {nullptr, "30/2/1971"}},
+        {"Publication", "31/2/", "31/2", {1, 3}, true, {nullptr, nullptr}},
+        {"Read", "31//", "", {1, 3}, false, {"31/1/1970", "31/3/1972"}},
+    };
+    const auto storedDate = [this](const char* stem, qint64 id) {
+        const QString sql = u"SELECT COALESCE(%1Day, '') || '/' || COALESCE(%1Month, '') || '/' || "
+                            "COALESCE(%1Year, '') FROM comic WHERE UniqueID = ?"_s.arg(
+                                QString::fromLatin1(stem));
+        return storedText(sql.toLatin1().constData(), id);
+    };
+    QHash<int, model::CBComic*> byMonth; // the comics by the release month they hold at first
+    for (model::CBComic* comic : listedComics())
+        byMonth.insert(storedDate("Release", comic->uniqueID()).section(u'/', 1, 1).toInt(), comic);
+    for (const Case& c : cases) {
+        QList<model::CBComic*> comics;
+        for (const int month : c.months)
+            comics.append(byMonth.value(month));
+        ASSERT_FALSE(comics.contains(nullptr)) << "the collection holds every month";
+        SCOPED_TRACE(std::string(c.stem) + " " + c.typed +
+                     (comics.size() == 1 ? " in Edit Comic" : " in Edit Multiple Comics"));
+        QStringList before;
+        for (model::CBComic* comic : comics)
+            before.append(storedDate(c.stem, comic->uniqueID()));
+        const qsizetype asked = alerts.asked().size();
+        CBComicEditWindow* window = edit(comics);
+        ASSERT_NE(window, nullptr);
+        const QString stem = QString::fromLatin1(c.stem);
+        const QStringList parts = QString::fromLatin1(c.typed).split(u'/');
+        ASSERT_EQ(parts.size(), 3);
+        const QStringList boxes{stem + u"Day"_s, stem + u"Month"_s, stem + u"Year"_s};
+        for (int i = 0; i < 3; ++i) {
+            auto* box = qobject_cast<QComboBox*>(window->control(boxes[i]));
+            ASSERT_TRUE(box && box->lineEdit()) << boxes[i].toStdString();
+            typeInto(*window, box->lineEdit(), parts[i]);
+        }
+        window->tabView()->setCurrentIndex(0);
+        if (c.refused)
+            alerts.answerNext(0); // "OK"
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+
+        if (!c.refused) {
+            EXPECT_EQ(alerts.asked().size(), asked);
+            ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+            for (qsizetype i = 0; i < comics.size(); ++i)
+                EXPECT_EQ(storedDate(c.stem, comics[i]->uniqueID()),
+                          QString::fromLatin1(c.dates[i]));
+            continue;
+        }
+        ASSERT_EQ(alerts.asked().size(), asked + 1) << "the user is told";
+        const AlertQuestion& told = alerts.asked().last();
+        EXPECT_EQ(told.title, u"Invalid Value"_s);
+        EXPECT_TRUE(told.message.contains(u"\u201c%1\u201d"_s.arg(QString::fromLatin1(c.shown))))
+            << told.message.toStdString();
+        QString label = window->labelOf(stem + u"Year"_s)->text().remove(u':');
+        EXPECT_TRUE(told.informativeText.contains(label.replace(u"Year"_s, u"Date"_s) +
+                                                  u" keeps its value"_s))
+            << told.informativeText.toStdString();
+        const QStringList lines = told.informativeText.split(u'\n');
+        for (qsizetype i = 0; i < comics.size(); ++i) {
+            const QString named = comics[i]->undoString() + u": "_s;
+            const bool listed = std::any_of(lines.cbegin(), lines.cend(),
+                                            [&](const QString& l) { return l.startsWith(named); });
+            EXPECT_EQ(listed, c.dates[i] != nullptr) << named.toStdString();
+            if (c.dates[i])
+                EXPECT_TRUE(lines.contains(named + QString::fromLatin1(c.dates[i])))
+                    << told.informativeText.toStdString();
+        }
+        ASSERT_EQ(editWindow(), window) << "the edit stays open";
+        QWidget* page = window->tabView()->currentWidget();
+        EXPECT_TRUE(page && page->isAncestorOf(window->control(stem + u"Year"_s)))
+            << "on the date's tab";
+        QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr);
+        for (qsizetype i = 0; i < comics.size(); ++i)
+            EXPECT_EQ(storedDate(c.stem, comics[i]->uniqueID()), before[i]);
+    }
+}
+
 // --- Pick-list values deleted from the window's manager ------------------------------------------
 
 struct DeletedValueCase {

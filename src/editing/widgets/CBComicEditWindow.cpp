@@ -16,6 +16,7 @@
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "editing/widgets/ComicDateRefusal.h"
 #include "editing/widgets/PickListButtons.h"
 #include "editing/widgets/UserValueRefusal.h"
 #include "foundation/Alerts.h"
@@ -743,7 +744,8 @@ void CBComicEditWindow::loadItemFromView()
 
 bool CBComicEditWindow::otherControlsReadable()
 {
-    return UserValueRefusal::allowsSave(*m_userDefinedView, *tabView(), alerts());
+    return ComicDateRefusal::allowsSave(*this, alerts()) &&
+           UserValueRefusal::allowsSave(*m_userDefinedView, *tabView(), alerts());
 }
 
 CBImageView* CBComicEditWindow::well(int tag) const

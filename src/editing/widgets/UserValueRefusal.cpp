@@ -18,6 +18,8 @@ using Kind = userfields::UDFUnreadable::Kind;
 // The list shows this many items; a longer one ends with how many more there are.
 constexpr int kListedItems = 10;
 
+} // namespace
+
 AlertQuestion unreadableQuestion(const userfields::UDFUnreadable& unreadable)
 {
     const QString& name = unreadable.fieldName;
@@ -50,6 +52,9 @@ AlertQuestion unreadableQuestion(const userfields::UDFUnreadable& unreadable)
             0};
 }
 
+namespace
+{
+
 // The name the item goes by in the undo history and the window title: a comic's series and issue.
 QString itemName(const model::CBItem& item)
 {
@@ -58,6 +63,8 @@ QString itemName(const model::CBItem& item)
     const auto* collectible = dynamic_cast<const model::CBCollectible*>(&item);
     return collectible ? collectible->undoString() : QString();
 }
+
+} // namespace
 
 AlertQuestion impossibleQuestion(const userfields::UDFImpossibleDates& impossible)
 {
@@ -77,6 +84,9 @@ AlertQuestion impossibleQuestion(const userfields::UDFImpossibleDates& impossibl
             0,
             0};
 }
+
+namespace
+{
 
 void showField(userfields::CBUserDefinedTabView& view, QTabWidget& tabs, const QString& metaKey)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/Alerts.h"
+#include "userfields/UDFValueChecks.h"
+
 class QTabWidget;
 
 namespace cv
@@ -22,6 +25,11 @@ namespace UserValueRefusal
 // cannot, the user is told why (which items, in multiple edit), `tabs` shows the tab and the
 // field takes the focus; the edit stays open and nothing is written.
 bool allowsSave(userfields::CBUserDefinedTabView& view, QTabWidget& tabs, Alerts& alerts);
+
+// What the user is told of a value that is none, and of date parts that would give some edited
+// items a date that does not exist; the window's own date boxes are refused in the same words.
+AlertQuestion unreadableQuestion(const userfields::UDFUnreadable& unreadable);
+AlertQuestion impossibleQuestion(const userfields::UDFImpossibleDates& impossible);
 
 } // namespace UserValueRefusal
 
