@@ -726,7 +726,12 @@ TEST_F(TypedValuesWindowTest, TheComicsOwnDatesAreStoredOrRefusedWithTheOldDateK
                           QString::fromLatin1(c.dates[i]));
             continue;
         }
-        ASSERT_EQ(alerts.asked().size(), asked + 1) << "the user is told";
+        if (alerts.asked().size() != asked + 1) {
+            ADD_FAILURE() << "the user is not told";
+            for (qsizetype i = 0; i < comics.size(); ++i)
+                EXPECT_EQ(storedDate(c.stem, comics[i]->uniqueID()), before[i]);
+            continue;
+        }
         const AlertQuestion& told = alerts.asked().last();
         EXPECT_EQ(told.title, u"Invalid Value"_s);
         EXPECT_TRUE(told.message.contains(u"\u201c%1\u201d"_s.arg(QString::fromLatin1(c.shown))))
