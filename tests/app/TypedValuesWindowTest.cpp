@@ -683,10 +683,9 @@ TEST_F(TypedValuesWindowTest, TheComicsOwnDatesAreStoredOrRefusedWithTheOldDateK
         {"Read", "31//", "", {1, 3}, false, {"31/1/1970", "31/3/1972"}},
     };
     const auto storedDate = [this](const char* stem, qint64 id) {
-        const QString sql = u"SELECT COALESCE(%1Day, '') || '/' || COALESCE(%1Month, '') || '/' || "
-                            "COALESCE(%1Year, '') FROM comic WHERE UniqueID = ?"_s.arg(
-                                QString::fromLatin1(stem));
-        return storedText(sql.toLatin1().constData(), id);
+        const QString sql = u"SELECT COALESCE(%1Day, '') || '/' || COALESCE(%1Month, '') || "
+                            "'/' || COALESCE(%1Year, '') FROM comic WHERE UniqueID = ?"_s;
+        return storedText(sql.arg(QString::fromLatin1(stem)).toLatin1().constData(), id);
     };
     QHash<int, model::CBComic*> byMonth; // the comics by the release month they hold at first
     for (model::CBComic* comic : listedComics())

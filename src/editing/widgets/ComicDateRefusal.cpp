@@ -111,13 +111,12 @@ void showDate(CBEditItemWindow& window, const DateBoxes& date)
 // The date `item` would get: each box's save decision, or the item's own part where the box
 // leaves it.
 std::array<QString, 3> partsFor(const model::CBCollectible& item, const DateBoxes& date,
-                                 const std::array<ValueTransfer::Decision, 3>& decisions)
+                                const std::array<ValueTransfer::Decision, 3>& decisions)
 {
     std::array<QString, 3> parts;
     for (int part = Year; part <= Day; ++part) {
-        parts[part] = decisions[part]
-                          ? decisions[part]->toString()
-                          : item.valueForKey(date.entries[part]->row.key).toString();
+        parts[part] = decisions[part] ? decisions[part]->toString()
+                                      : item.valueForKey(date.entries[part]->row.key).toString();
     }
     return parts;
 }
@@ -135,9 +134,8 @@ bool refuses(CBEditItemWindow& window, const DateBoxes& date, Alerts& alerts)
         decisions[part] = FieldRules::save(date.entries[part]->row, entry, multiple);
         leavesAll = leavesAll && !decisions[part];
     }
-    userfields::UDFUnreadable field{userfields::UDFUnreadable::Kind::Date, 0,
-                                    nameOf(window, date), date.entries[Year]->row.key,
-                                    textOf(typed)};
+    userfields::UDFUnreadable field{userfields::UDFUnreadable::Kind::Date, 0, nameOf(window, date),
+                                    date.entries[Year]->row.key, textOf(typed)};
     if (!isDate(typed[Year], typed[Month], typed[Day])) {
         alerts.ask(UserValueRefusal::unreadableQuestion(field));
         showDate(window, date);
