@@ -91,6 +91,35 @@ inline QString unreadableDateInformative(const QString& fieldLabel)
         .arg(fieldLabel);
 }
 
+// Multiple edit: date parts that give some of the edited items a day that does not exist once
+// each item's own parts fill the boxes left blank. `items` names each such item with that date.
+inline QString impossibleDates(const QString& typed, int count)
+{
+    return count == 1
+               ? QStringLiteral("\u201c%1\u201d gives one of the edited items a date that does "
+                                "not exist.")
+                     .arg(typed)
+               : QStringLiteral("\u201c%1\u201d gives %2 of the edited items a date that does "
+                                "not exist.")
+                     .arg(typed)
+                     .arg(count);
+}
+inline QString impossibleDatesInformative(const QString& fieldLabel, const QStringList& items)
+{
+    return QStringLiteral("%1\n\n%2 keeps its value in every item. Type parts that give each "
+                          "item a date that exists, or edit these items one at a time.")
+        .arg(items.join(u'\n'), fieldLabel);
+}
+// One line of that list: the item's name and the date it would get.
+inline QString impossibleDateItem(const QString& itemName, const QString& date)
+{
+    return QStringLiteral("%1: %2").arg(itemName, date);
+}
+inline QString moreItems(int count)
+{
+    return QStringLiteral("and %1 more").arg(count);
+}
+
 inline QString titleCannotBeEmpty()
 {
     return QStringLiteral("Title can't be empty.");

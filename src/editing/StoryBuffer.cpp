@@ -142,6 +142,20 @@ void StoryBuffer::removeUserDefinedValuesForField(const QString& metaKey)
     m_userDefined.remove(metaKey);
 }
 
+void StoryBuffer::followPickListValues(
+    const std::function<QString(const QString& metaKey, const QString& text)>& textNow)
+{
+    for (auto it = m_userDefined.begin(); it != m_userDefined.end();) {
+        const QString now = textNow(it.key(), it.value());
+        if (now.isEmpty() && !it.value().isEmpty()) {
+            it = m_userDefined.erase(it);
+            continue;
+        }
+        it.value() = now;
+        ++it;
+    }
+}
+
 void StoryBuffer::pushChangesToComicStory()
 {
     for (const QString& key : keys())

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <functional>
+#include <optional>
+
 class QByteArray;
 
 namespace cv
@@ -50,6 +53,11 @@ public:
     // non-empty text for that field (so emptying a field is remembered).
     void addUserDefinedValues(const QMap<QString, QString>& values);
     void removeUserDefinedValuesForField(const QString& metaKey);
+    // After the pick-list manager ran: each user-defined text becomes what `textNow` answers
+    // for it (a renamed value under its new name, a deleted one gone), so that writing the
+    // buffer back makes no deleted value again; a text left empty leaves the buffer.
+    void followPickListValues(
+        const std::function<QString(const QString& metaKey, const QString& text)>& textNow);
 
     // Stores a copy of the image file as the story's cover (in the image folder of the settings)
     // and points the buffer's cover at it; false when nothing was stored.

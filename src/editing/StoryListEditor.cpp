@@ -170,6 +170,13 @@ void StoryListEditor::pushAll()
         buffer->pushChangesToComicStory();
 }
 
+void StoryListEditor::followPickListValues(
+    const std::function<QString(const QString& metaKey, const QString& text)>& textNow)
+{
+    for (const auto& buffer : m_buffers)
+        buffer->followPickListValues(textNow);
+}
+
 int StoryListEditor::addTradePaperbackIssues(const QList<model::CBComic*>& added)
 {
     int made = 0;

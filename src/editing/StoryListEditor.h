@@ -66,6 +66,10 @@ public:
 
     // Every buffer into its story (the window's OK).
     void pushAll();
+    // After the pick-list manager ran: every buffer's user-defined texts follow its renames and
+    // deletes (StoryBuffer::followPickListValues).
+    void followPickListValues(
+        const std::function<QString(const QString& metaKey, const QString& text)>& textNow);
 
     // Turns exactly `added` (the items an add run reports) into stories at the end of the list,
     // deleting the items; the edited comic itself is never among them. Answers how many became

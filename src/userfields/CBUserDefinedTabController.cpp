@@ -238,31 +238,47 @@ void CBUserDefinedTabController::saveSingle(UDFGroupState& group, model::CBItem&
     }
 }
 
+UDFDateParts CBUserDefinedTabController::typedDateParts(const UDFGroupState& group)
+{
+    UDFDateParts parts{kLeave, kLeave, kLeave};
+    const auto readPart = [](QString box, QString& part, bool cleared) {
+        if (cleared)
+            part = QString();
+        else
+            readControl(box, part, false, false);
+    };
+    readPart(group.text, parts.year, group.clear);
+    readPart(group.month, parts.month, group.clearMonth);
+    readPart(group.day, parts.day, group.clearDay);
+    return parts;
+}
+
+UDFDateParts CBUserDefinedTabController::datePartsFor(const UDFDateParts& typed,
+                                                      model::CBItem& item,
+                                                      const UserDefinedFieldDefinition& field)
+{
+    UDFDateParts own;
+    if (model::CBUserDefinedValue* value =
+            item.userDefinedValues().getUserDefinedValueForField(field))
+        value->getDateStringParts(own.day, own.month, own.year);
+    return {typed.year == kLeave ? own.year : typed.year,
+            typed.month == kLeave ? own.month : typed.month,
+            typed.day == kLeave ? own.day : typed.day};
+}
+
 void CBUserDefinedTabController::saveDateMultiple(UDFGroupState& group)
 {
-    QString year = kLeave, month = kLeave, day = kLeave;
-    const auto readPart = [](QString& box, QString& part, bool cleared) {
-        if (cleared) {
-            part = QString();
-            box.clear();
-        } else {
-            readControl(box, part, false, false);
-        }
-    };
-    readPart(group.text, year, group.clear);
-    readPart(group.month, month, group.clearMonth);
-    readPart(group.day, day, group.clearDay);
+    const UDFDateParts typed = typedDateParts(group);
+    // Reading the boxes empties them, as the edit window's reading does.
+    group.text.clear();
+    group.month.clear();
+    group.day.clear();
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
         if (!item)
             continue;
         model::ItemUserDefinedValues& values = item->userDefinedValues();
-        QString ownDay, ownMonth, ownYear;
-        if (model::CBUserDefinedValue* own = values.getUserDefinedValueForField(group.field))
-            own->getDateStringParts(ownDay, ownMonth, ownYear);
-        const QString y = year == kLeave ? ownYear : year;
-        const QString m = month == kLeave ? ownMonth : month;
-        const QString d = day == kLeave ? ownDay : day;
+        const auto [y, m, d] = datePartsFor(typed, *item, group.field);
         if (y.isEmpty() && m.isEmpty() && d.isEmpty()) {
             values.addUserDefinedValue(model::Value(), group.field);
             continue;

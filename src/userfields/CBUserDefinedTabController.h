@@ -50,6 +50,14 @@ struct UDFGroupState {
 // the proxies are let go.
 using CheckboxListStates = QHash<int, QHash<qint64, int>>;
 
+// A date's three parts as texts; a part may be empty (none) or, in a multiple-edit save, the
+// marker of a part each item keeps.
+struct UDFDateParts {
+    QString year;
+    QString month;
+    QString day;
+};
+
 // The controller of one user-defined tab of an edit window: the item tab edits the selected
 // items, the story tab the story editor's buffer. It fills the groups from what is edited and
 // writes them back, for one item, for several at once (where an empty control leaves each item's
@@ -110,6 +118,13 @@ public:
                               const QString& name) const;
     // A click in a checkbox list's table.
     void setProxyChecked(int tag, int row, int state);
+
+    // What a multiple-edit save writes for a date group: each part as typed, the empty text for
+    // a cleared box or one reading 0, and kLeave for a blank box (the item keeps its own part).
+    static UDFDateParts typedDateParts(const UDFGroupState& group);
+    // The date `typed` gives `item` for `field`: its kLeave parts become the item's own.
+    static UDFDateParts datePartsFor(const UDFDateParts& typed, model::CBItem& item,
+                                     const UserDefinedFieldDefinition& field);
 
 signals:
     // A checkbox list's proxies were made, added to or sorted: its table shows them again.

@@ -1,5 +1,6 @@
 #include "userfields/UDFValueChecks.h"
 
+#include "model/entities/CBItem.h"
 #include "registry/UserDefinedFieldDefinition.h"
 #include "userfields/UDFDecimalText.h"
 
@@ -108,6 +109,41 @@ std::optional<UDFUnreadable> UDFValueChecks::firstUnreadable(const std::vector<U
         default:
             break;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<UDFImpossibleDates>
+UDFValueChecks::firstImpossibleDates(const std::vector<UDFGroupState>& groups,
+                                     const model::ObjectList& items)
+{
+    const QString& leave = CBUserDefinedTabController::kLeave;
+    // A part kept or stored as 0 is no part, and the message shows none.
+    const auto shown = [&leave](const QString& part) {
+        return part == leave || partOf(part) == 0 ? QString() : part;
+    };
+    for (const UDFGroupState& group : groups) {
+        if (group.field.fieldType != Date)
+            continue;
+        const UDFDateParts typed = CBUserDefinedTabController::typedDateParts(group);
+        if (typed.year == leave && typed.month == leave && typed.day == leave)
+            continue;
+        UDFImpossibleDates found{
+            {UDFUnreadable::Kind::Date, group.tag, group.field.fieldName, group.field.metaKey,
+             dateText(shown(typed.year), shown(typed.month), shown(typed.day))},
+            {}};
+        for (model::Reflectable* object : items) {
+            auto* item = dynamic_cast<model::CBItem*>(object);
+            if (!item)
+                continue;
+            const UDFDateParts parts =
+                CBUserDefinedTabController::datePartsFor(typed, *item, group.field);
+            if (!isDate(parts.year, parts.month, parts.day))
+                found.items.push_back(
+                    {item, dateText(shown(parts.year), shown(parts.month), shown(parts.day))});
+        }
+        if (!found.items.empty())
+            return found;
     }
     return std::nullopt;
 }

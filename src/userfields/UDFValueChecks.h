@@ -21,6 +21,17 @@ struct UDFUnreadable {
     QString typed; // what the user typed, a date's parts written in the user's date order
 };
 
+// An edit of several items that would give some of them a date that does not exist once each
+// item's own parts fill the boxes left blank (day 31 typed onto items stored in February).
+struct UDFImpossibleDates {
+    UDFUnreadable field; // kind Date; `typed` holds the parts typed, in the user's date order
+    struct Item {
+        model::CBItem* item = nullptr;
+        QString date; // the date it would get, in the user's date order
+    };
+    std::vector<Item> items; // in the order edited
+};
+
 // The checks a user-defined tab's values pass before the edit window writes them: saving text
 // that is no value would put 0 or a date that does not exist in place of the stored value.
 namespace UDFValueChecks
@@ -44,6 +55,13 @@ QString dateText(const QString& year, const QString& month, const QString& day,
 // The first group, in tab order, whose controls hold what cannot be stored; nothing when every
 // group can be saved. A control the user cleared in multiple edit (its clear flag) holds nothing.
 std::optional<UDFUnreadable> firstUnreadable(const std::vector<UDFGroupState>& groups);
+
+// Multiple edit, after firstUnreadable found nothing: the first date group, in tab order, whose
+// typed parts combined with an edited item's own give that item a date that does not exist, with
+// every such item. A group with no box typed in or cleared leaves the items' dates as they are
+// and is passed over.
+std::optional<UDFImpossibleDates> firstImpossibleDates(const std::vector<UDFGroupState>& groups,
+                                                       const model::ObjectList& items);
 
 } // namespace UDFValueChecks
 

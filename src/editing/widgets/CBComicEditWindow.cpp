@@ -1,7 +1,6 @@
 #include "editing/widgets/CBComicEditWindow.h"
 
 #include "editing/ComicLists.h"
-#include "editing/EditTexts.h"
 #include "editing/FieldTable.h"
 #include "editing/PersonTableModel.h"
 #include "editing/PickListChecks.h"
@@ -17,7 +16,9 @@
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
+#include "editing/widgets/ComicDateRefusal.h"
 #include "editing/widgets/PickListButtons.h"
+#include "editing/widgets/UserValueRefusal.h"
 #include "foundation/Alerts.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
@@ -28,7 +29,7 @@
 #include "ui/CBImageView.h"
 #include "ui/CBLazyComboBox.h"
 #include "userfields/CBUserDefinedTabController.h"
-#include "userfields/UDFValueChecks.h"
+#include "userfields/UDFPickListNames.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 
 #include <QApplication>
@@ -779,38 +780,8 @@ void CBComicEditWindow::loadItemFromView()
 
 bool CBComicEditWindow::otherControlsReadable()
 {
-    m_userDefinedView->readStates();
-    const std::optional<userfields::UDFUnreadable> unreadable =
-        userfields::UDFValueChecks::firstUnreadable(m_userDefined->groups());
-    if (!unreadable)
-        return true;
-    // Saving would put 0, or a day that does not exist, in place of the stored value: the user
-    // says what was meant, and until then the edit stays open and the items keep their values.
-    using Kind = userfields::UDFUnreadable::Kind;
-    const QString& name = unreadable->fieldName;
-    const QString message = unreadable->kind == Kind::WholeNumber
-                                ? EditTexts::unreadableWholeNumber(unreadable->typed)
-                            : unreadable->kind == Kind::Date
-                                ? EditTexts::unreadableDate(unreadable->typed)
-                                : EditTexts::unreadableNumber(unreadable->typed);
-    const QString informative = unreadable->kind == Kind::WholeNumber
-                                    ? EditTexts::unreadableWholeNumberInformative(name)
-                                : unreadable->kind == Kind::Date
-                                    ? EditTexts::unreadableDateInformative(name)
-                                    : EditTexts::unreadableInformative(name);
-    alerts().ask({AlertStyle::Warning,
-                  EditTexts::unreadableTitle(),
-                  message,
-                  informative,
-                  {EditTexts::ok()},
-                  0,
-                  0});
-    tabView()->setCurrentWidget(m_userDefinedView);
-    if (QWidget* field = m_userDefinedView->controlFor(unreadable->metaKey)) {
-        m_userDefinedView->ensureWidgetVisible(field);
-        field->setFocus();
-    }
-    return false;
+    return ComicDateRefusal::allowsSave(*this, alerts()) &&
+           UserValueRefusal::allowsSave(*m_userDefinedView, *tabView(), alerts());
 }
 
 CBImageView* CBComicEditWindow::well(int tag) const
@@ -939,7 +910,12 @@ void CBComicEditWindow::editStory()
         this,
         {&m_context, &notifications(), hostMetadata() ? hostMetadata()->AllRoles() : QStringList(),
          hostMetadata(), m_settings.capitalization, m_settings.sortWords, m_settings.udfHeaderTitle,
-         m_settings.openPickList});
+         m_settings.openPickList ? std::function<void(const QString&, const QString&)>(
+                                       [this](const QString& list, const QString& value) {
+                                           runPickListManagerOverStories(list, value);
+                                       })
+                                 : nullptr,
+         &alerts()});
     m_storyPanel->setWindowModality(Qt::WindowModal);
     m_storyPanel->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_storyPanel, &QDialog::finished, this, [this] {
@@ -996,7 +972,7 @@ void CBComicEditWindow::runPickListManager(const QString& list, const QString& v
     if (holdUserDefined)
         userDefined = m_userDefinedView->holdPickLists();
 
-    m_settings.openPickList(list, value);
+    runPickListManagerOverStories(list, value);
 
     if (userDefined)
         m_userDefinedView->resumePickLists(*userDefined);
@@ -1017,6 +993,18 @@ void CBComicEditWindow::runPickListManager(const QString& list, const QString& v
         if (field.box->currentText() != now)
             field.box->setEditText(now);
     }
+}
+
+void CBComicEditWindow::runPickListManagerOverStories(const QString& list, const QString& value)
+{
+    // The stories' buffers hold user-defined values by name: a value the manager deletes would be
+    // made again, without its image, when OK writes the buffers back.
+    const userfields::UDFPickListNames names = userfields::UDFPickListNames::take(m_context);
+    m_settings.openPickList(list, value);
+    if (m_stories)
+        m_stories->followPickListValues([&names](const QString& metaKey, const QString& text) {
+            return names.textNow(metaKey, text);
+        });
 }
 
 void CBComicEditWindow::moveStory(bool up)

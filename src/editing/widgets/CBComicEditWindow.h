@@ -202,6 +202,9 @@ private:
     // afterwards as they are, so that OK brings no deleted value back. The user-defined tab
     // holds its own when its list button runs the manager.
     void runPickListManager(const QString& list, const QString& value, bool holdUserDefined);
+    // The manager itself, after which the stories' buffers name each value as it is now and no
+    // deleted value at all; the story editor's list buttons run it too.
+    void runPickListManagerOverStories(const QString& list, const QString& value);
     void refreshLinks();
     ProxyRows& links(bool web) const;
     model::CBProxyItem* selectedLink(bool web) const;

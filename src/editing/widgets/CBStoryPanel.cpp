@@ -6,6 +6,7 @@
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/CBPersonListEditor.h"
+#include "editing/widgets/UserValueRefusal.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBComicStory.h"
@@ -61,6 +62,7 @@ CBStoryPanel::CBStoryPanel(StoryListEditor& stories, CoverSettings covers, QWidg
     setObjectName(QStringLiteral("EditStory"));
     setWindowTitle(tr("Edit Story"));
     auto* tabs = new QTabWidget(this);
+    m_tabs = tabs;
     auto* main = new QWidget(tabs);
     auto* form = new QFormLayout(main);
     auto* title = new CBClearableTextField(main);
@@ -279,6 +281,13 @@ void CBStoryPanel::saveUserDefinedFields()
     m_userDefined->saveUserDefinedFieldsToWrapper();
 }
 
+bool CBStoryPanel::userDefinedReadable()
+{
+    if (!m_userDefinedView || !m_userDefinedBuffer || !m_setup.alerts)
+        return true;
+    return UserValueRefusal::allowsSave(*m_userDefinedView, *m_tabs, *m_setup.alerts);
+}
+
 void CBStoryPanel::fillPickLists()
 {
     if (!m_setup.context || !m_setup.metadata)
@@ -432,6 +441,8 @@ void CBStoryPanel::updateButtons()
 void CBStoryPanel::commitWindow()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);
@@ -462,6 +473,8 @@ void CBStoryPanel::closeEvent(QCloseEvent* event)
 void CBStoryPanel::editPreviousStory()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);
@@ -472,6 +485,8 @@ void CBStoryPanel::editPreviousStory()
 void CBStoryPanel::editNextStory()
 {
     commitEdits();
+    if (!userDefinedReadable())
+        return;
     saveCover();
     saveUserDefinedFields();
     leavePeople(true);

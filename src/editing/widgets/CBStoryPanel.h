@@ -19,6 +19,7 @@ class QTabWidget;
 namespace cv
 {
 
+class Alerts;
 class CBApplicationDelegate;
 class CBClearableTextField;
 class CBImageView;
@@ -55,6 +56,9 @@ struct StoryPanelSetup {
     // The pick-list manager on a list with a value chosen; the edit column of the credit and
     // character tables opens it on the row's person. None: that column opens the person editor.
     std::function<void(const QString& list, const QString& preselected)> openPickList;
+    // Tells the user why a story's user-defined value cannot be stored (a whole number, decimal
+    // or date that is none). None: the panel has no one to tell, and leaves the values unchecked.
+    Alerts* alerts = nullptr;
 };
 
 // The story editor: one story of the comic at a time, through its buffer. OK and Previous/Next
@@ -125,6 +129,9 @@ private:
     void buildUserDefinedTab(QTabWidget& tabs);
     void loadUserDefinedFields();
     void saveUserDefinedFields();
+    // False, after telling the user and showing the field, when the user-defined tab holds what
+    // cannot be stored: the story stays open in the panel and its buffer keeps its values.
+    bool userDefinedReadable();
     void fillPickLists();
     void updateButtons();
     void buildPeopleTab(QTabWidget& tabs);
@@ -146,6 +153,7 @@ private:
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     Setup m_setup;
+    QTabWidget* m_tabs = nullptr;
     CBPersonListEditor* m_credits = nullptr;
     CBPersonListEditor* m_characters = nullptr;
     // The user-defined tab of the section list and the buffer it edits.
