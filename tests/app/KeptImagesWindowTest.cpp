@@ -223,7 +223,7 @@ TEST_F(KeptImagesWindowTest, ACopyRestoredAfterAnEditShowsTheCoversItWasMadeWith
     };
     std::vector<Replaced> replaced;
     const auto note = [&](model::CBCollectible* comic, const char* key) {
-        const QString stored = comic->valueForKey(QLatin1String(key)).toString();
+        const QString stored = comic->valueForKey(QString::fromLatin1(key)).toString();
         replaced.push_back({comic->uniqueID(), key, stored, fileBytes(imageFile(stored))});
         ASSERT_FALSE(replaced.back().before.isEmpty()) << stored.toStdString();
     };
@@ -274,7 +274,7 @@ TEST_F(KeptImagesWindowTest, ACopyRestoredAfterAnEditShowsTheCoversItWasMadeWith
     for (const Replaced& cover : replaced) {
         model::CBCollectible* comic = comicNumbered(cover.comic);
         ASSERT_NE(comic, nullptr);
-        const QString now = comic->valueForKey(QLatin1String(cover.key)).toString();
+        const QString now = comic->valueForKey(QString::fromLatin1(cover.key)).toString();
         ASSERT_NE(fileBytes(imageFile(now)), cover.before) << "the edit changed no picture";
     }
 
@@ -282,7 +282,7 @@ TEST_F(KeptImagesWindowTest, ACopyRestoredAfterAnEditShowsTheCoversItWasMadeWith
     for (const Replaced& cover : replaced) {
         model::CBCollectible* comic = comicNumbered(cover.comic);
         ASSERT_NE(comic, nullptr);
-        EXPECT_EQ(comic->valueForKey(QLatin1String(cover.key)).toString(), cover.stored);
+        EXPECT_EQ(comic->valueForKey(QString::fromLatin1(cover.key)).toString(), cover.stored);
         EXPECT_EQ(fileBytes(imageFile(cover.stored)), cover.before) << cover.stored.toStdString();
     }
     for (auto story = storyCovers.cbegin(); story != storyCovers.cend(); ++story)

@@ -344,6 +344,8 @@ TEST_F(OlderSyncWindowTest, ComicsADownloadDeletesAreNotedForTheCloudBeforeTheCo
              [](sync::NimboraSyncWindow& w) {
                  if (!w.changesPanel()->isVisible())
                      return false;
+                 // Removals start unticked when downloading: the box ticks them.
+                 w.categoryBox(sync::kNimboraRemove)->click();
                  EXPECT_EQ(w.countLabel(sync::kNimboraRemove)->text(), u"2 out of 2"_s);
                  button(*w.changesPanel(), "startUploadOrDownload")->click();
                  return true;
