@@ -19,6 +19,8 @@ namespace
 {
 
 const QString kExternal = QStringLiteral("external");
+// How many seconds after the present one may take a content kept in a crowded second.
+constexpr int kSecondsToTry = 60;
 
 QDateTime timeOf(const QString& folderName)
 {
@@ -72,10 +74,14 @@ QString KeptCovers::keptName(const model::CoverRemoval& removal)
     return kExternal + u'/' + digestOf(removal.path);
 }
 
+QDir KeptCovers::folderAt(const QDateTime& time) const
+{
+    return QDir(QDir(m_root).filePath(time.toString(QString::fromLatin1(kTimeFormat))));
+}
+
 QDir KeptCovers::folderNow() const
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return QDir(QDir(m_root).filePath(now.toString(QString::fromLatin1(kTimeFormat))));
+    return folderAt(m_clock ? m_clock() : QDateTime::currentDateTime());
 }
 
 bool KeptCovers::prepare(const model::CoverRemoval& file, const QString& target)
@@ -113,10 +119,19 @@ bool KeptCovers::keepContent(const model::CoverRemoval& file, const QByteArray& 
     // Only the image folders' own files: nothing else is ever replaced or cleaned up.
     if (content.isEmpty() || !model::CoverPaths::isInsideFolder(file.path, file.folder))
         return false;
-    const QString target = folderNow().filePath(keptName(file));
-    if (QFileInfo::exists(target))
-        return true;
-    return prepare(file, target) && model::CoverFiles::writeFile(target, content);
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    // The first content kept in a second is the one a copy made before saw. Another content of
+    // the same file in that second (replaced twice, or replaced then restored) takes the next
+    // free second rather than being lost.
+    for (int later = 0; later < kSecondsToTry; ++later) {
+        const QString target = folderAt(now.addSecs(later)).filePath(keptName(file));
+        if (!QFileInfo::exists(target))
+            return prepare(file, target) && model::CoverFiles::writeFile(target, content);
+        if (readWhole(target) == content)
+            return true;
+    }
+    CV_DEBUG(QStringLiteral("Image not kept: no free second for %1").arg(file.path));
+    return false;
 }
 
 QString KeptCovers::find(const QString& storedValue, const QString& location,

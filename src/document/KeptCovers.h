@@ -34,8 +34,8 @@ public:
     // Moves the file under the folder of this second. False, the file left where it was, when it
     // may not be removed or cannot be moved.
     bool keep(const model::CoverRemoval& removal) override;
-    // Writes `content` under the folder of this second, unless that folder holds the file's
-    // content already: the first content kept in a second is the one an earlier copy saw.
+    // Writes `content` under the folder of this second; nothing when that folder holds the same
+    // content already, the next free second when it holds another one.
     bool keepContent(const model::CoverRemoval& file, const QByteArray& content) override;
 
     // Gives every stored value in `storedValues` the file as the restored copy knew it: the
@@ -58,7 +58,8 @@ public:
 private:
     // Where the file of `removal` lies in the folder of one removal time.
     static QString keptName(const model::CoverRemoval& removal);
-    // The folder of the present second, named by the clock.
+    // The folder of the second of `time`, and of the present second by the clock.
+    QDir folderAt(const QDateTime& time) const;
     QDir folderNow() const;
     // Makes the folder of `target` and, for a file of the external folder, notes its path.
     static bool prepare(const model::CoverRemoval& file, const QString& target);

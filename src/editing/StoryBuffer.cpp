@@ -201,7 +201,7 @@ bool StoryBuffer::saveCoverData(const QByteArray& data)
     std::optional<CoverFileCommand::Removed> removed;
     const std::optional<model::CoverRemoval> removal =
         oldCover.isEmpty() || oldCover == written->storedValue ? std::nullopt
-                                                                : files.removalFor(oldCover);
+                                                               : files.removalFor(oldCover);
     if (removal && model::CoverFiles::mayRemove(*removal)) {
         QFile old(removal->path);
         if (old.open(QIODevice::ReadOnly)) {

@@ -163,8 +163,8 @@ bool OrphanImages::keepForBackups(const CBOrphanImageItem& item) const
         return false;
     const QFileInfo info(item.fullPath);
     // Stored as a record of an earlier copy would name it: a bare name inside, a path outside.
-    const model::CoverRemoval removal{isExternal() ? item.fullPath : info.fileName(),
-                                      item.fullPath, info.absolutePath()};
+    const model::CoverRemoval removal{isExternal() ? item.fullPath : info.fileName(), item.fullPath,
+                                      info.absolutePath()};
     return keeper->keepContent(removal, file.readAll());
 }
 

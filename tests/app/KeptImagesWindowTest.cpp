@@ -209,8 +209,8 @@ protected:
 };
 
 // Edit Comic drops a new front cover on one comic and on one of its stories, and Edit Multiple a
-// new back cover on two others; each write replaces the file of the same name. The copy made before, restored, shows
-// every one of them with the picture it had then.
+// new back cover on two others; each write replaces the file of the same name. The copy made
+// before, restored, shows every one of them with the picture it had then.
 TEST_F(KeptImagesWindowTest, ACopyRestoredAfterAnEditShowsTheCoversItWasMadeWith)
 {
     const std::vector<model::CBCollectible*> comics = comicsWithTwoCovers();

@@ -26,8 +26,8 @@
 #include "sync/widgets/NimboraSyncWindow.h"
 
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -334,23 +334,23 @@ TEST_F(OlderSyncWindowTest, ComicsADownloadDeletesAreNotedForTheCloudBeforeTheCo
     test::RecordingAlerts answers;
     answers.answers = {1, 0, 0, 0}; // Yes; then OK to whatever follows
     auto reconciliation = reconciliationWith(answers);
-    runWith(*reconciliation,
-            {[](sync::NimboraSyncWindow& w) {
-                 if (!button(w, "syncDown")->isEnabled())
-                     return false;
-                 button(w, "syncDown")->click();
-                 return true;
-             },
-             [](sync::NimboraSyncWindow& w) {
-                 if (!w.changesPanel()->isVisible())
-                     return false;
-                 // Removals start unticked when downloading: the box ticks them.
-                 w.categoryBox(sync::kNimboraRemove)->click();
-                 EXPECT_EQ(w.countLabel(sync::kNimboraRemove)->text(), u"2 out of 2"_s);
-                 button(*w.changesPanel(), "startUploadOrDownload")->click();
-                 return true;
-             },
-             [](sync::NimboraSyncWindow& w) { return resting(w); }});
+    runWith(*reconciliation, {[](sync::NimboraSyncWindow& w) {
+                                  if (!button(w, "syncDown")->isEnabled())
+                                      return false;
+                                  button(w, "syncDown")->click();
+                                  return true;
+                              },
+                              [](sync::NimboraSyncWindow& w) {
+                                  if (!w.changesPanel()->isVisible())
+                                      return false;
+                                  // Removals start unticked when downloading: the box ticks them.
+                                  w.categoryBox(sync::kNimboraRemove)->click();
+                                  EXPECT_EQ(w.countLabel(sync::kNimboraRemove)->text(),
+                                            u"2 out of 2"_s);
+                                  button(*w.changesPanel(), "startUploadOrDownload")->click();
+                                  return true;
+                              },
+                              [](sync::NimboraSyncWindow& w) { return resting(w); }});
 
     for (const QString& hash : gone)
         EXPECT_FALSE(localHashes().contains(hash)) << hash.toStdString();

@@ -33,7 +33,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace cv::app
 {
 namespace
