@@ -1,6 +1,8 @@
 #include "app/OlderSyncWindow.h"
 
 #include "document/CBComicDocument.h"
+#include "document/DeletedItemsRecord.h"
+#include "document/DocumentPreferences.h"
 #include "document/OlderPreferences.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"
@@ -18,6 +20,7 @@
 #include "sync/widgets/NimboraSyncWindow.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 namespace cv::app
 {
@@ -57,6 +60,21 @@ public:
         if (!saved && error)
             *error = problem.message;
         return saved;
+    }
+    bool recordDeletionsBeforeCommit(const QStringList& hashes, QString* problem) override
+    {
+        document::DocumentPreferences& preferences = m_document.documentPreferences();
+        if (document::DeletedItemsRecord(preferences).recordBeforeDeleting(hashes))
+            return true;
+        if (problem)
+            *problem = QStringLiteral("the settings file \"%1\" cannot be written")
+                           .arg(preferences.filePath());
+        return false;
+    }
+    void dropUncommittedDeletions(const QStringList& hashes) override
+    {
+        document::DeletedItemsRecord(m_document.documentPreferences())
+            .dropStillStored(QSet<QString>(hashes.cbegin(), hashes.cend()));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
+#include "model/entities/ImageAttributes.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
@@ -541,11 +542,27 @@ void CBDocument::putBackKeptCovers(const QVariant& backupMade)
         return;
     const QDateTime made =
         QDateTime::fromString(backupMade.toString(), QString::fromLatin1(BackupIndex::kDateFormat));
-    const int back =
-        m_keptCovers->putBack(DocumentMaintenance(*m_context, itemEntity()).rootItems(),
-                              model::CoverFiles(model::coverFolderSettings(*m_environment)), made);
+    const int back = m_keptCovers->putBack(
+        storedImageValues(), model::CoverFiles(model::coverFolderSettings(*m_environment)), made);
     if (back > 0)
         CV_DEBUG(QStringLiteral("%1 covers of restored items came back").arg(back));
+}
+
+QStringList CBDocument::storedImageValues() const
+{
+    // Every image attribute the model has: a value's image, a story's cover and a series'
+    // backdrop are restored as much as an item's covers.
+    QStringList values;
+    for (const model::EntityImageKey& image : model::entityImageKeys(m_context->classes())) {
+        model::FetchRequest request;
+        request.entityName = image.entity;
+        for (model::Object* record : m_context->fetch(request).objects)
+            if (record->respondsTo(image.key))
+                if (QString value = record->valueForKey(image.key).toString(); !value.isEmpty())
+                    values << std::move(value);
+    }
+    values.removeDuplicates();
+    return values;
 }
 
 BackupPassSettings CBDocument::backupSettings()

@@ -190,6 +190,8 @@ private:
     void dropDeletionsNeverCommitted();
     // After a restore: the kept covers that the restored items name come back.
     void putBackKeptCovers(const QVariant& backupMade);
+    // The image files every record names, by their stored values, each once.
+    QStringList storedImageValues() const;
     void attachContext();
     bool readItemsWhileStoreIsChecked(PackageError* error);
     void continueInitCoreData();

@@ -2,7 +2,6 @@
 
 #include "document/BackupIndex.h"
 #include "foundation/CBDebugger.h"
-#include "model/entities/CBCollectible.h"
 #include "model/entities/CoverPaths.h"
 
 #include <QCryptographicHash>
@@ -20,6 +19,8 @@ namespace
 {
 
 const QString kExternal = QStringLiteral("external");
+// How many seconds after the present one may take a content kept in a crowded second.
+constexpr int kSecondsToTry = 60;
 
 QDateTime timeOf(const QString& folderName)
 {
@@ -44,6 +45,14 @@ QStringList timeFolders(const QString& root)
     return names;
 }
 
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 } // namespace
 
 KeptCovers::KeptCovers(QString backupFolder, QString databaseGuid, Clock clock)
@@ -65,23 +74,36 @@ QString KeptCovers::keptName(const model::CoverRemoval& removal)
     return kExternal + u'/' + digestOf(removal.path);
 }
 
+QDir KeptCovers::folderAt(const QDateTime& time) const
+{
+    return QDir(QDir(m_root).filePath(time.toString(QString::fromLatin1(kTimeFormat))));
+}
+
+QDir KeptCovers::folderNow() const
+{
+    return folderAt(m_clock ? m_clock() : QDateTime::currentDateTime());
+}
+
+bool KeptCovers::prepare(const model::CoverRemoval& file, const QString& target)
+{
+    if (!QDir().mkpath(QFileInfo(target).path())) {
+        CV_DEBUG(QStringLiteral("Image not kept: %1 cannot be made").arg(QFileInfo(target).path()));
+        return false;
+    }
+    if (model::CoverPaths::isBareName(file.storedValue))
+        return true;
+    QFile path(target + QStringLiteral(".path"));
+    return path.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           path.write(QDir::cleanPath(file.path).toUtf8()) >= 0;
+}
+
 bool KeptCovers::keep(const model::CoverRemoval& removal)
 {
     if (!model::CoverFiles::mayRemove(removal))
         return false;
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    const QDir folder(QDir(m_root).filePath(now.toString(QString::fromLatin1(kTimeFormat))));
-    const QString target = folder.filePath(keptName(removal));
-    if (!QDir().mkpath(QFileInfo(target).path())) {
-        CV_DEBUG(QStringLiteral("Cover kept in place: %1 cannot be made").arg(folder.path()));
+    const QString target = folderNow().filePath(keptName(removal));
+    if (!prepare(removal, target))
         return false;
-    }
-    if (!model::CoverPaths::isBareName(removal.storedValue)) {
-        QFile path(target + QStringLiteral(".path"));
-        if (!path.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            path.write(QDir::cleanPath(removal.path).toUtf8()) < 0)
-            return false;
-    }
     // Removed twice in one second (a file shared by items deleted one after the other): the
     // later one is the same file.
     QFile::remove(target);
@@ -92,8 +114,28 @@ bool KeptCovers::keep(const model::CoverRemoval& removal)
     return true;
 }
 
+bool KeptCovers::keepContent(const model::CoverRemoval& file, const QByteArray& content)
+{
+    // Only the image folders' own files: nothing else is ever replaced or cleaned up.
+    if (content.isEmpty() || !model::CoverPaths::isInsideFolder(file.path, file.folder))
+        return false;
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    // The first content kept in a second is the one a copy made before saw. Another content of
+    // the same file in that second (replaced twice, or replaced then restored) takes the next
+    // free second rather than being lost.
+    for (int later = 0; later < kSecondsToTry; ++later) {
+        const QString target = folderAt(now.addSecs(later)).filePath(keptName(file));
+        if (!QFileInfo::exists(target))
+            return prepare(file, target) && model::CoverFiles::writeFile(target, content);
+        if (readWhole(target) == content)
+            return true;
+    }
+    CV_DEBUG(QStringLiteral("Image not kept: no free second for %1").arg(file.path));
+    return false;
+}
+
 QString KeptCovers::find(const QString& storedValue, const QString& location,
-                         const QDateTime& backupMade) const
+                         const QDateTime& backupMade, bool keptSinceOnly) const
 {
     const QString name = model::CoverPaths::isBareName(storedValue)
                              ? storedValue
@@ -103,33 +145,52 @@ QString KeptCovers::find(const QString& storedValue, const QString& location,
         const QString kept = QDir(QDir(m_root).filePath(time)).filePath(name);
         if (!QFileInfo(kept).isFile())
             continue;
-        // The file as the backup knew it is the one removed first after the copy was made.
+        // The file as the backup knew it is the one that left first after the copy was made.
         if (backupMade.isValid() && timeOf(time) >= backupMade)
             return kept;
         latest = kept;
     }
-    return latest.value_or(QString());
+    return keptSinceOnly ? QString() : latest.value_or(QString());
 }
 
-int KeptCovers::putBack(const std::vector<model::CBCollectible*>& items,
-                        const model::CoverFiles& files, const QDateTime& backupMade) const
+bool KeptCovers::putBackOne(const QString& storedValue, const model::CoverFiles& files,
+                            const QDateTime& backupMade)
+{
+    const QString location = files.location(storedValue);
+    switch (files.state(storedValue)) {
+    case model::CoverFileState::None:
+        return false;
+    case model::CoverFileState::Missing: {
+        const QString kept = find(storedValue, location, backupMade, false);
+        // A copy: an older backup may need the same file again.
+        return !kept.isEmpty() && QDir().mkpath(QFileInfo(location).path()) &&
+               QFile::copy(kept, location);
+    }
+    case model::CoverFileState::Present:
+        break;
+    }
+    // Without the copy's time nothing says which content it saw: the present one stays.
+    const std::optional<model::CoverRemoval> present = files.removalFor(storedValue);
+    if (!backupMade.isValid() || !present || !model::CoverFiles::mayRemove(*present))
+        return false;
+    const QString kept = find(storedValue, location, backupMade, true);
+    if (kept.isEmpty())
+        return false;
+    const std::optional<QByteArray> before = readWhole(kept);
+    const std::optional<QByteArray> now = readWhole(location);
+    if (!before || !now || *before == *now)
+        return false;
+    return keepContent(*present, *now) && model::CoverFiles::writeFile(location, *before);
+}
+
+int KeptCovers::putBack(const QStringList& storedValues, const model::CoverFiles& files,
+                        const QDateTime& backupMade)
 {
     if (!QFileInfo(m_root).isDir())
         return 0;
     int putBack = 0;
-    for (const model::CBCollectible* item : items) {
-        for (const QString& value : item->coverValues()) {
-            if (files.state(value) != model::CoverFileState::Missing)
-                continue;
-            const QString location = files.location(value);
-            const QString kept = find(value, location, backupMade);
-            if (kept.isEmpty() || !QDir().mkpath(QFileInfo(location).path()))
-                continue;
-            // A copy: an older backup may need the same file again.
-            if (QFile::copy(kept, location))
-                ++putBack;
-        }
-    }
+    for (const QString& value : storedValues)
+        putBack += putBackOne(value, files, backupMade) ? 1 : 0;
     return putBack;
 }
 

@@ -205,17 +205,26 @@ bool StoryBuffer::saveCoverData(const QByteArray& data)
     const QString oldCover = m_values.value(QStringLiteral("FrontCover")).toString();
     m_values.insert(QStringLiteral("FrontCover"), model::Value(written->storedValue));
 
+    // A backup made before may name the picture replaced, under either name: it waits beside
+    // the backups.
+    model::RemovedCoverKeeper* keeper = env->removedCoverKeeper();
+    if (keeper && written->previousBytes && *written->previousBytes != data)
+        keeper->keepContent(written->removal, *written->previousBytes);
     // The cover it replaces goes, unless it is a file linked from elsewhere on the disk: those
     // are never deleted.
     std::optional<CoverFileCommand::Removed> removed;
-    if (!oldCover.isEmpty() && oldCover != written->storedValue &&
-        files.canDeleteCurrentCoverAtPath(oldCover)) {
-        const QString oldPath = files.location(oldCover);
-        QFile old(oldPath);
-        if (!oldPath.isEmpty() && QFileInfo(oldPath).isFile() && old.open(QIODevice::ReadOnly)) {
-            removed = CoverFileCommand::Removed{oldPath, old.readAll()};
+    const std::optional<model::CoverRemoval> removal =
+        oldCover.isEmpty() || oldCover == written->storedValue ? std::nullopt
+                                                               : files.removalFor(oldCover);
+    if (removal && model::CoverFiles::mayRemove(*removal)) {
+        QFile old(removal->path);
+        if (old.open(QIODevice::ReadOnly)) {
+            removed = CoverFileCommand::Removed{removal->path, old.readAll()};
             old.close();
-            QFile::remove(oldPath);
+            if (!keeper || keeper->keepContent(*removal, removed->bytes))
+                QFile::remove(removal->path);
+            else
+                removed.reset();
         }
     }
     if (m_undo)

@@ -2,6 +2,7 @@
 
 #include "exchange/CanonicalPaths.h"
 
+#include "model/core/ModelEnvironment.h"
 #include "model/core/Object.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/ImageAttributes.h"
@@ -151,12 +152,30 @@ std::vector<CBOrphanImageItem> OrphanImages::scan(const std::function<void(doubl
     return items;
 }
 
+bool OrphanImages::keepForBackups(const CBOrphanImageItem& item) const
+{
+    const model::ModelEnvironment* environment = m_context.environment();
+    model::RemovedCoverKeeper* keeper = environment ? environment->removedCoverKeeper() : nullptr;
+    if (!keeper)
+        return true;
+    QFile file(item.fullPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo info(item.fullPath);
+    // Stored as a record of an earlier copy would name it: a bare name inside, a path outside.
+    const model::CoverRemoval removal{isExternal() ? item.fullPath : info.fileName(), item.fullPath,
+                                      info.absolutePath()};
+    return keeper->keepContent(removal, file.readAll());
+}
+
 QStringList OrphanImages::removeImages(std::vector<CBOrphanImageItem>& items) const
 {
     QStringList failed;
     std::vector<CBOrphanImageItem> kept;
     for (CBOrphanImageItem& item : items) {
-        if (item.isChecked && QFile::moveToTrash(item.fullPath))
+        // A backup may name the file: it goes to the Trash only once its content waits beside
+        // the backups, since emptying the Trash would lose it while a restore still needs it.
+        if (item.isChecked && keepForBackups(item) && QFile::moveToTrash(item.fullPath))
             continue;
         if (item.isChecked)
             failed << item.fileName();

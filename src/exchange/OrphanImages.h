@@ -47,14 +47,17 @@ public:
     // Scans the folder; `progress` (0 to 1) is told every twentieth entry.
     std::vector<CBOrphanImageItem> scan(const std::function<void(double)>& progress = {}) const;
 
-    // Moves the checked items' files to the Trash; the items whose file went leave `items`.
-    // Answers the names of the files that could not be moved.
+    // Moves the checked items' files to the Trash, each once its content is kept for the backups
+    // that may name it (the document's keeper of removed covers); the items whose file went
+    // leave `items`. Answers the names of the files that could not be kept or moved.
     QStringList removeImages(std::vector<CBOrphanImageItem>& items) const;
 
     static QString countLabel(const std::vector<CBOrphanImageItem>& items);
     static QString sizeLabel(const std::vector<CBOrphanImageItem>& items);
 
 private:
+    // Hands the file's content to the keeper of the document, when it has one.
+    bool keepForBackups(const CBOrphanImageItem& item) const;
     // Every image and local file a record names, as a path ("~" expanded, a bare name joined to
     // the internal folder).
     void forEachReference(const std::function<void(const QString&)>& visit) const;

@@ -698,12 +698,33 @@ void NimboraSyncController::askToDownload(int ticked)
     startDownloadFromNimbora();
 }
 
+QStringList NimboraSyncController::hashesToRemove(const NimboraActions& actions)
+{
+    QStringList hashes;
+    for (const NimboraAction& action : actions)
+        if (action->isChecked() && action->syncType() == kNimboraRemove &&
+            action->direction() == kNimboraDown)
+            hashes << action->nimboraHash();
+    return hashes;
+}
+
 void NimboraSyncController::startDownloadFromNimbora()
 {
     setState(State::Applying);
     const NimboraActions actions = m_intendedActions;
     const CBApplicationDelegate* metadata = &m_services.metadata;
-    runOnWorker([this, actions, metadata](model::Context& context) {
+    // The comics the download deletes leave the cloud as a removal's do: noted on disk before
+    // the worker's commit, so no crash between the two keeps them in the cloud and elsewhere.
+    const QStringList removed = hashesToRemove(actions);
+    QString problem;
+    if (!removed.isEmpty() && !m_services.document.recordDeletionsBeforeCommit(removed, &problem)) {
+        didFailSavingDownload(
+            QStringLiteral("the removal of %1 %2(s) could not be noted for the cloud: %3")
+                .arg(removed.size())
+                .arg(m_services.metadata.collectibleEntityName(), problem));
+        return;
+    }
+    runOnWorker([this, actions, metadata, removed](model::Context& context) {
         const model::ItemXmlLoader loader(*metadata);
         int ticked = 0;
         for (const NimboraAction& action : actions)
@@ -733,12 +754,16 @@ void NimboraSyncController::startDownloadFromNimbora()
         if (stopped()) {
             // Cancelled: nothing of the run is kept.
             context.rollback();
+            post([this, removed] { m_services.document.dropUncommittedDeletions(removed); });
             return;
         }
         QString error;
         if (!context.save(&error)) {
             context.rollback();
-            post([this, error] { didFailSavingDownload(error); });
+            post([this, error, removed] {
+                m_services.document.dropUncommittedDeletions(removed);
+                didFailSavingDownload(error);
+            });
             return;
         }
         post([this, linkedHashes] { didFinishDownloadingFromNimbora(linkedHashes); });

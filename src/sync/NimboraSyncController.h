@@ -176,6 +176,8 @@ private:
     void endOfUpload();
     void askToDownload(int ticked);
     void startDownloadFromNimbora();
+    // The identities of the local comics that the ticked actions of a download delete.
+    static QStringList hashesToRemove(const NimboraActions& actions);
     void didFinishDownloadingFromNimbora(QStringList addedLinkedHashes);
     void didFailSavingDownload(const QString& error);
     // The update options come first when the comic application's user asked to see them.

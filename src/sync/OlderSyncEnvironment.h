@@ -31,6 +31,12 @@ public:
     void setPreference(const QString& key, const QVariant& value) override;
     model::NotificationCenter& notificationCenter() const override;
     UserDefinedFieldRegistry* userDefinedFields() const override;
+    // The document's own, which takes files from any thread: a comic the download deletes
+    // leaves its covers for the backups as a removal's do.
+    model::RemovedCoverKeeper* removedCoverKeeper() const override
+    {
+        return m_main.removedCoverKeeper();
+    }
 
 private:
     template <class F>

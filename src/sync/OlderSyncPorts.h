@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -40,6 +41,12 @@ public:
     virtual void removeDatabasePreference(const QString& key) = 0;
     // Saves the context and the database's preferences; false with the reason.
     virtual bool saveDocument(QString* error) = 0;
+    // Notes the cloud identities of comics about to be deleted and writes the database's
+    // preferences file at once, before the store commits their deletion; false, with the reason
+    // and nothing noted, when the file cannot be written: nothing may be deleted then.
+    virtual bool recordDeletionsBeforeCommit(const QStringList& hashes, QString* problem) = 0;
+    // Their deletion never committed: the identities leave the list again.
+    virtual void dropUncommittedDeletions(const QStringList& hashes) = 0;
 };
 
 // The refresh of an added comic from the online database. Outcome codes: 0 done, 1 search

@@ -1,17 +1,22 @@
 // The older whole-collection sync from the real document window: the first reconciliation the
 // document window makes, run modally over the open database against the loopback service, with
 // the address read from the user's settings. Upload makes the cloud like the database and
-// download makes a fresh database like the cloud, on every compared field.
+// download makes a fresh database like the cloud, on every compared field. The comics a download
+// deletes are noted for the newer cloud before the store commits their deletion.
 
 #include "DocumentWindowFixture.h"
+#include "PreferencesAtCommit.h"
 
 #include "app/DocumentWindowParts.h"
 #include "app/OlderSyncWindow.h"
 #include "app/WindowCommands.h"
+#include "document/CBComicDocument.h"
+#include "document/KeptCovers.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "model/xml/CloudItemXml.h"
 #include "model/xml/ItemXmlElements.h"
+#include "support/collection/RichCollection.h"
 #include "support/oldersync/FakeOlderSyncServer.h"
 #include "support/online/RecordingAlerts.h"
 #include "sync/CBNimboraSyncItemBase.h"
@@ -22,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -286,6 +292,89 @@ TEST_F(OlderSyncWindowTest, DownloadMakesTheDatabaseEqualTheCloud)
     // Saved: the package reopened holds the cloud's comics.
     reopen();
     EXPECT_EQ(localHashes(), cloudHashes());
+}
+
+// A download over a collection holding every kind of data, synced with the newer cloud, where the
+// older cloud lacks two comics: the download deletes them, and their identities are in the
+// package's preferences file by the time the store commits that, so the newer cloud and every
+// other database lose them too. Their cover files wait beside the backups as a removal's do.
+TEST_F(OlderSyncWindowTest, ComicsADownloadDeletesAreNotedForTheCloudBeforeTheCommit)
+{
+    document::PackageError error;
+    ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
+    test::generateRichCollection(*session.document(), test::RichCollectionSize{12});
+    for (model::CBComic* comic : comics())
+        comic->setDirty(false);
+    ASSERT_TRUE(session.saveDocument(nullptr));
+    session.closeDocument();
+    defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
+    openPackage(1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session.document()->state() == document::CBDocument::State::Ready; }, 30000));
+    session.document()->waitForBackupPass();
+
+    std::vector<model::CBComic*> local = comics();
+    std::sort(local.begin(), local.end(),
+              [](const auto* a, const auto* b) { return a->uniqueID() < b->uniqueID(); });
+    QStringList gone;
+    QStringList goneCovers;
+    for (model::CBComic* comic : local) {
+        if (gone.size() < 2 && comic->coverValues().size() == 2) {
+            gone << comic->NimboraHash();
+            goneCovers << comic->coverValues();
+            continue;
+        }
+        server.addRecord(recordOf(*comic));
+    }
+    ASSERT_EQ(gone.size(), 2);
+    defaults.setValue(QString::fromLatin1(sync::NimboraSyncController::kRevisionKey), 1);
+    const QString preferences = packagePath + u"/preferences.plist"_s;
+    PreferencesAtCommit atCommit(*session.document()->store(), preferences);
+
+    test::RecordingAlerts answers;
+    answers.answers = {1, 0, 0, 0}; // Yes; then OK to whatever follows
+    auto reconciliation = reconciliationWith(answers);
+    runWith(*reconciliation, {[](sync::NimboraSyncWindow& w) {
+                                  if (!button(w, "syncDown")->isEnabled())
+                                      return false;
+                                  button(w, "syncDown")->click();
+                                  return true;
+                              },
+                              [](sync::NimboraSyncWindow& w) {
+                                  if (!w.changesPanel()->isVisible())
+                                      return false;
+                                  // Removals start unticked when downloading: the box ticks them.
+                                  w.categoryBox(sync::kNimboraRemove)->click();
+                                  EXPECT_EQ(w.countLabel(sync::kNimboraRemove)->text(),
+                                            u"2 out of 2"_s);
+                                  button(*w.changesPanel(), "startUploadOrDownload")->click();
+                                  return true;
+                              },
+                              [](sync::NimboraSyncWindow& w) { return resting(w); }});
+
+    for (const QString& hash : gone)
+        EXPECT_FALSE(localHashes().contains(hash)) << hash.toStdString();
+    const std::vector<QStringList> listed = atCommit.listed();
+    ASSERT_FALSE(listed.empty()) << "no commit deleted anything";
+    for (const QString& hash : gone)
+        EXPECT_TRUE(listed.front().contains(hash)) << hash.toStdString();
+    const QStringList noted = session.document()->deletedCollectibles();
+    for (const QString& hash : gone)
+        EXPECT_TRUE(noted.contains(hash)) << hash.toStdString();
+
+    const QString kept = document::KeptCovers::folderOf(
+        defaults.stringValue(u"kPreferencesBackupFolder"_s),
+        session.document()
+            ->preferences()
+            .preferenceForKey(QString::fromLatin1(document::DocumentKeys::kDatabaseGUID))
+            .toString());
+    QStringList keptNames;
+    for (QDirIterator it(kept, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        keptNames << it.nextFileInfo().fileName();
+    for (const QString& cover : goneCovers) {
+        EXPECT_TRUE(keptNames.contains(cover)) << cover.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(packagePath + u"/Images/"_s + cover)) << cover.toStdString();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // leaving no journal files in the backup folder. Kept covers go once no backup can hold them.
 
 #include "DocumentWindowFixture.h"
+#include "PreferencesAtCommit.h"
 #include "app/WindowCommands.h"
 #include "app/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
@@ -32,8 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 namespace cv::app
 {
 namespace
@@ -48,37 +47,6 @@ QByteArray fileBytes(const QString& path)
 }
 
 const QString kDeletedKey = QString::fromLatin1(document::DocumentKeys::kDeletedGUIDs);
-
-// Reads the identities the preferences file lists for the cloud each time the store publishes a
-// commit that deleted rows: the moment a crash after the commit would leave on disk.
-class PreferencesAtCommit final : public model::StoreObserver
-{
-public:
-    PreferencesAtCommit(model::Store& store, QString preferencesPath)
-        : m_store(store)
-        , m_path(std::move(preferencesPath))
-    {
-        m_store.addObserver(this);
-    }
-    ~PreferencesAtCommit() override { m_store.removeObserver(this); }
-
-    void storeDidSave(std::shared_ptr<const model::SaveSummary> summary) override
-    {
-        if (summary->deleted.empty())
-            return;
-        const std::optional<QVariant> stored = PropertyList::read(m_path);
-        std::lock_guard lock(m_mutex);
-        listed.push_back(stored ? stored->toMap().value(kDeletedKey).toStringList()
-                                : QStringList());
-    }
-
-    std::vector<QStringList> listed;
-
-private:
-    model::Store& m_store;
-    QString m_path;
-    std::mutex m_mutex;
-};
 
 class RemovedComicsWindowTest : public DocumentWindowFixture
 {
@@ -206,8 +174,8 @@ TEST_F(RemovedComicsWindowTest, TheCloudRecordIsOnDiskWhenTheStoreCommits)
     PreferencesAtCommit atCommit(*session.document()->store(), preferencesPath());
     remove(chosen);
     ASSERT_EQ(comics().size(), before - 3);
-    ASSERT_FALSE(atCommit.listed.empty());
-    QStringList atFirstCommit = atCommit.listed.front();
+    ASSERT_FALSE(atCommit.listed().empty());
+    QStringList atFirstCommit = atCommit.listed().front();
     atFirstCommit.sort();
     hashes.sort();
     EXPECT_EQ(atFirstCommit, hashes);

@@ -45,7 +45,17 @@ public:
         ++saves;
         return m_store.main().save(error);
     }
+    bool recordDeletionsBeforeCommit(const QStringList& hashes, QString*) override
+    {
+        deleted << hashes;
+        return true;
+    }
+    void dropUncommittedDeletions(const QStringList& hashes) override
+    {
+        deleted.removeIf([&hashes](const QString& hash) { return hashes.contains(hash); });
+    }
 
+    QStringList deleted;
     QVariantMap database;
     QVariantMap application;
     int saves = 0;

@@ -1006,8 +1006,12 @@ bool CBCollectible::saveCoverData(const QByteArray& data, const ImageFolder& fol
         files->writeCover(data, folder, generateImageFileName(tag));
     if (!written)
         return false;
-    // Undo belongs to the main thread's document; a background import records none.
     ModelEnvironment* env = environment();
+    // The picture replaced may be the one a backup names: it waits beside the backups.
+    if (RemovedCoverKeeper* keeper = env ? env->removedCoverKeeper() : nullptr;
+        keeper && written->previousBytes && *written->previousBytes != data)
+        keeper->keepContent(written->removal, *written->previousBytes);
+    // Undo belongs to the main thread's document; a background import records none.
     UndoSink* undo = env ? env->undoSink() : nullptr;
     if (undo && undo->isRegistrationEnabled() &&
         QThread::currentThread() == QCoreApplication::instance()->thread()) {

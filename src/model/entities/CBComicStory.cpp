@@ -123,6 +123,10 @@ bool CBComicStory::loadCoverFromFile(const QString& path)
     const auto written = files.writeCover(data, folder, generateImageFileName());
     if (!written)
         return false;
+    // The picture replaced may be the one a backup names: it waits beside the backups.
+    if (RemovedCoverKeeper* keeper = env->removedCoverKeeper();
+        keeper && written->previousBytes && *written->previousBytes != data)
+        keeper->keepContent(written->removal, *written->previousBytes);
     assign(&CBComicStory::m_frontCover, written->storedValue);
     m_updatedFromCover = true;
     return true;

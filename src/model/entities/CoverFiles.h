@@ -43,7 +43,9 @@ struct CoverRemoval {
     friend bool operator==(const CoverRemoval&, const CoverRemoval&) = default;
 };
 
-// Takes the files of covers whose items were deleted for good, instead of deleting them.
+// Takes the files of covers whose items were deleted for good, instead of deleting them, and the
+// content of image files that a write replaces or a clean-up sends to the Trash: a backup made
+// before may still name the file as it was.
 class RemovedCoverKeeper
 {
 public:
@@ -51,6 +53,9 @@ public:
     // Takes the file away from its folder when it may be removed at all (CoverFiles::mayRemove);
     // answers whether it was taken. A file it cannot take stays where it is.
     virtual bool keep(const CoverRemoval& removal) = 0;
+    // Keeps `content`, what the file of `file` held until now; the file itself is left alone.
+    // Answers whether it was kept.
+    virtual bool keepContent(const CoverRemoval& file, const QByteArray& content) = 0;
 };
 
 // What a cover write did, so that the caller can record how to undo it: write `previousBytes`
