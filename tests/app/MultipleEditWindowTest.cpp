@@ -9,6 +9,7 @@
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
