@@ -41,6 +41,12 @@ public:
     {
         return m_base.userDefinedFields();
     }
+    // The document's own, which takes files from any thread: a cover an imported item replaces
+    // waits beside the backups as an edit's does.
+    model::RemovedCoverKeeper* removedCoverKeeper() const override
+    {
+        return m_base.removedCoverKeeper();
+    }
 
 private:
     model::ModelEnvironment& m_base;
