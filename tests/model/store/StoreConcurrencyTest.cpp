@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -147,7 +146,10 @@ TEST_P(StoreConcurrencyBySave, BackgroundSavesWhileTheMainContextEditsSavesAndMe
     QString backgroundError;
     // The background context sets prices of the shared books and adds books and publishers; the
     // main context edits titles only, so every final value has one author.
-    QThread* worker = QThread::create([&] {
+    // A thread of the standard library: its join orders the context's last writes (its
+    // destruction) before the checks below for the thread sanitizer too, which cannot see the
+    // locks with which a QThread reports its end to wait().
+    std::thread worker([&] {
         Context background(f.store(), f.mapping(), Context::Role::Background);
         for (int i = 0; i < BackgroundSaves; ++i) {
             Object* book = newObject(background, "Book", QStringLiteral("bg %1").arg(i));
@@ -175,7 +177,6 @@ TEST_P(StoreConcurrencyBySave, BackgroundSavesWhileTheMainContextEditsSavesAndMe
         }
         done = true;
     });
-    worker->start();
 
     int mainSaves = 0;
     QStringList failures;
@@ -192,8 +193,7 @@ TEST_P(StoreConcurrencyBySave, BackgroundSavesWhileTheMainContextEditsSavesAndMe
             failures << error;
         ++mainSaves;
     }
-    worker->wait();
-    delete worker;
+    worker.join();
     QCoreApplication::processEvents();
     main.mergePendingSaves();
 
