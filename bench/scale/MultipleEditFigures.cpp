@@ -3,6 +3,8 @@
 
 #include "MultipleEditFigures.h"
 
+#include "Median.h"
+
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
@@ -56,14 +58,6 @@ void print(const QString& name, double value, const char* unit)
 void note(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // When the application last painted, and when a progress window first did, from its start.

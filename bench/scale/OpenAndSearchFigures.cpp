@@ -1,6 +1,7 @@
 #include "OpenAndSearchFigures.h"
 
 #include "ComicGenerator.h"
+#include "Median.h"
 
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/ItemListController.h"
@@ -70,14 +71,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastPaint = 0;
 };
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void print(const char* name, double ms)
 {
