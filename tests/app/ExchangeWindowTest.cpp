@@ -599,8 +599,13 @@ TEST_F(ExchangeWindowTest, TheXMLExportWindowGoesWhenDoneAndQuitIsNeverSwallowed
         EXPECT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 10000));
         EXPECT_EQ(quits, 1);
         EXPECT_EQ(modalAtQuit, nullptr);
-        if (whileRunning) {
-            EXPECT_FALSE(QFile::exists(path)) << "a stopped export leaves no file";
+        if (whileRunning && QFile::exists(path)) {
+            // Twelve comics can be written before the stop reaches the export's thread: then the
+            // file must be whole, never the part of one.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll().endsWith("</comiclist></comicinfo>"))
+                << "a stopped export leaves no partial file";
         }
         EXPECT_TRUE(session.hasOpenDocument());
         fileHooks.quit = nullptr;
