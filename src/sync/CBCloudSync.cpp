@@ -118,6 +118,16 @@ void CBCloudSync::awakeFromNib()
     QTimer::singleShot(0, this, &CBCloudSync::synchronizeWithCloud);
 }
 
+TAVSyncService* CBCloudSync::engine() const
+{
+    return m_mySyncService;
+}
+
+SyncRunControl* CBCloudSync::runControl() const
+{
+    return m_mySyncService.data();
+}
+
 bool CBCloudSync::isRunning() const
 {
     return m_mySyncService && m_mySyncService->isRunning();
@@ -398,7 +408,7 @@ void CBCloudSync::syncChanges()
     m_mySyncService->start(getSyncParameters());
 }
 
-void CBCloudSync::syncServiceWillSync(TAVSyncService&)
+void CBCloudSync::syncServiceWillSync(SyncRunControl&)
 {
     m_closeButtonEnabled = false;
     updateSyncButton(true, true);
@@ -422,7 +432,7 @@ void CBCloudSync::syncServiceDidUpdateProgress(const QString& message, int progr
     emit progressChanged();
 }
 
-void CBCloudSync::syncServiceDidSync(TAVSyncService&)
+void CBCloudSync::syncServiceDidSync(SyncRunControl&)
 {
     forgetAcknowledgedDeletions();
     if (!flushChanges()) {
@@ -473,7 +483,7 @@ void CBCloudSync::forgetAcknowledgedDeletions()
     m_deletedGUIDs.clear();
 }
 
-void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
+void CBCloudSync::syncServiceDidCancel(SyncRunControl&)
 {
     flushChanges();
     forgetAcknowledgedDeletions();
@@ -485,7 +495,7 @@ void CBCloudSync::syncServiceDidCancel(TAVSyncService&)
     updateSyncButton(false, false);
 }
 
-void CBCloudSync::syncServiceDidEncounterError(TAVSyncService&, const TAVSyncResponse& response)
+void CBCloudSync::syncServiceDidEncounterError(SyncRunControl&, const TAVSyncResponse& response)
 {
     flushChanges();
     forgetAcknowledgedDeletions();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sync/TAVSyncService.h"
 #include "sync/TAVSyncServiceDelegate.h"
 #include "sync/TAVSyncValues.h"
 
@@ -129,11 +128,11 @@ public:
     void setNumLocalChanges(int count);
 
     // --- The engine's delegate ------------------------------------------------------------------
-    void syncServiceWillSync(TAVSyncService& service) override;
-    void syncServiceDidSync(TAVSyncService& service) override;
-    void syncServiceDidCancel(TAVSyncService& service) override;
+    void syncServiceWillSync(SyncRunControl& run) override;
+    void syncServiceDidSync(SyncRunControl& run) override;
+    void syncServiceDidCancel(SyncRunControl& run) override;
     void syncServiceDidUpdateProgress(const QString& message, int progress, int max) override;
-    void syncServiceDidEncounterError(TAVSyncService& service,
+    void syncServiceDidEncounterError(SyncRunControl& run,
                                       const TAVSyncResponse& response) override;
     QStringList getDirtyGUIDs() override;
     QStringList getDeletedGUIDs() override;
@@ -152,7 +151,7 @@ public:
                                           const TAVSyncCoverInfo& coverInfo) override;
 
     TAVSyncParameters getSyncParameters() const;
-    TAVSyncService* engine() const { return m_mySyncService; }
+    TAVSyncService* engine() const;
 
     // The persisted keys.
     static constexpr char kLastUpdateCountKey[] = "kSyncPersistLastUpdateCount";
@@ -204,6 +203,8 @@ private:
     bool flushChanges();
     bool saveMainContext(const char* failureText);
     void recordLocalFailure(const QString& message);
+    // The engine's run as the changes applied here may stop it; none once the engine is gone.
+    SyncRunControl* runControl() const;
 
     // Items by their cloud identity, built on first use and kept current by the run.
     model::CBCollectible* collectibleWithHash(const QString& hash);

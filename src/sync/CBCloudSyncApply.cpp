@@ -16,7 +16,6 @@
 #include "registry/CBApplicationDelegate.h"
 #include "sync/OlderSyncPorts.h"
 #include "sync/TAVSyncMessages.h"
-#include "sync/TAVSyncService.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -140,8 +139,8 @@ void CBCloudSync::recordLocalFailure(const QString& message)
     // The change was not kept: the stored count stays, so the next run fetches it again.
     m_errorList << message;
     addGUIMessage(message);
-    if (m_mySyncService)
-        m_mySyncService->failRun(message);
+    if (SyncRunControl* run = runControl())
+        run->failRun(message);
 }
 
 void CBCloudSync::savePersistentSyncDataWithSyncItem(const TAVSyncMeta& meta)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/SyncRunControl.h"
 #include "sync/TAVSyncTransport.h"
 #include "sync/TAVSyncValues.h"
 
@@ -27,7 +28,7 @@ class TAVSyncServiceDelegate;
 // its own network access; it calls the delegate on the main thread and waits for each answer, so
 // the main thread must never wait for the run. A request in flight is never aborted: it ends by
 // its reply or its time-out.
-class TAVSyncService : public QObject
+class TAVSyncService : public QObject, public SyncRunControl
 {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
 
     // The delegate failed to keep a change it was handed (a failed save): the run ends in error
     // with this message. Called on the main thread from inside a delegate call.
-    void failRun(const QString& message);
+    void failRun(const QString& message) override;
 
     using StateCompletion =
         std::function<void(const std::optional<TAVSyncStateData>&, const TAVSyncResponse&)>;

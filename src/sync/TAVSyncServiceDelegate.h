@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/SyncRunControl.h"
 #include "sync/TAVSyncValues.h"
 
 #include <QByteArray>
@@ -10,8 +11,6 @@
 
 namespace cv::sync
 {
-
-class TAVSyncService;
 
 // What the engine reads of a local item. Handed out by the delegate and read only on the main
 // thread; the engine's thread only passes it back.
@@ -27,17 +26,18 @@ public:
 };
 
 // The engine's one partner: the sync window. Every call arrives on the main thread, the engine's
-// thread waiting for it, except the progress reports, which it does not wait for.
+// thread waiting for it, except the progress reports, which it does not wait for. The run is
+// handed over as what it lets its partner do, so that this side never names the engine.
 class TAVSyncServiceDelegate
 {
 public:
     virtual ~TAVSyncServiceDelegate() = default;
 
-    virtual void syncServiceWillSync(TAVSyncService& service) = 0;
-    virtual void syncServiceDidSync(TAVSyncService& service) = 0;
-    virtual void syncServiceDidCancel(TAVSyncService& service) = 0;
+    virtual void syncServiceWillSync(SyncRunControl& run) = 0;
+    virtual void syncServiceDidSync(SyncRunControl& run) = 0;
+    virtual void syncServiceDidCancel(SyncRunControl& run) = 0;
     virtual void syncServiceDidUpdateProgress(const QString& message, int progress, int max) = 0;
-    virtual void syncServiceDidEncounterError(TAVSyncService& service,
+    virtual void syncServiceDidEncounterError(SyncRunControl& run,
                                               const TAVSyncResponse& response) = 0;
 
     virtual QStringList getDirtyGUIDs() = 0;

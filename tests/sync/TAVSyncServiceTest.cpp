@@ -64,19 +64,19 @@ public:
             onCall(call);
     }
 
-    void syncServiceWillSync(TAVSyncService&) override { note(u"willSync"_s); }
-    void syncServiceDidSync(TAVSyncService&) override
+    void syncServiceWillSync(SyncRunControl&) override { note(u"willSync"_s); }
+    void syncServiceDidSync(SyncRunControl&) override
     {
         note(u"didSync"_s);
         ended = true;
     }
-    void syncServiceDidCancel(TAVSyncService&) override
+    void syncServiceDidCancel(SyncRunControl&) override
     {
         note(u"didCancel"_s);
         ended = true;
     }
     void syncServiceDidUpdateProgress(const QString&, int, int) override {}
-    void syncServiceDidEncounterError(TAVSyncService&, const TAVSyncResponse& response) override
+    void syncServiceDidEncounterError(SyncRunControl&, const TAVSyncResponse& response) override
     {
         note(u"didEncounterError"_s);
         error = response;
