@@ -6,15 +6,11 @@
 #include "foundation/ThreadHandoff.h"
 #include "foundation/ThreadMail.h"
 #include "foundation/XmlDocument.h"
+#include "support/http/LoopbackHttpServer.h"
 #include "support/online/FakeOnlineProtocol.h"
 
 #include <QDateTime>
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 #include <QUuid>
 
 namespace cv::test
@@ -65,16 +61,6 @@ QHash<QByteArray, std::pair<QByteArray, QByteArray>> multipart(const QByteArray&
     return parts;
 }
 
-QByteArray headerValue(const QByteArray& head, const QByteArray& name)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
-
 } // namespace
 
 // The server side on the fake's own thread.
@@ -92,65 +78,33 @@ public:
 
     quint16 listen(quint16 port)
     {
-        m_server = new QTcpServer(this);
-        if (!m_server->listen(QHostAddress::LocalHost, port))
-            return 0;
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-        return m_server->serverPort();
+        m_http = new LoopbackHttpServer(
+            [this](const LoopbackHttpRequest& request, LoopbackHttpConnection connection) {
+                respond(request, std::move(connection));
+            },
+            this);
+        return m_http->listen(port) ? m_http->port() : 0;
     }
 
 private:
-    void read(QTcpSocket* socket)
+    void respond(const LoopbackHttpRequest& request, LoopbackHttpConnection connection)
     {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0)
-            return;
-        const QByteArray head = buffer.left(headEnd);
-        const qsizetype length = headerValue(head, "Content-Length").toLongLong();
-        if (buffer.size() - headEnd - 4 < length)
-            return;
-        const QByteArray body = buffer.mid(headEnd + 4, length);
-        m_buffers.remove(socket);
         // The service answers at its own path only, as the real one does.
-        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
-        if (requestLine.value(0) == "POST" && requestLine.value(1) != "/sync/comics") {
-            socket->write(
-                "HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-            socket->disconnectFromHost();
+        if (request.method == "POST" && request.target != "/sync/comics") {
+            connection.send({404, {}, {}});
             return;
         }
-        const Answer answer = m_owner.handle(headerValue(head, "Content-Type"), body);
-        QPointer<QTcpSocket> guard(socket);
-        const auto send = [guard, answer] {
-            if (!guard)
-                return;
-            if (answer.drop) {
-                guard->abort();
-                return;
-            }
-            QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                                  "Connection: close\r\nContent-Length: " +
-                                  QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-            guard->write(response);
-            guard->disconnectFromHost();
-        };
-        if (answer.delayMs > 0)
-            QTimer::singleShot(answer.delayMs, this, send);
-        else
-            send();
+        const Answer answer = m_owner.handle(request.header("Content-Type"), request.body);
+        connection.after(answer.delayMs, [answer](LoopbackHttpConnection& waiting) {
+            if (answer.drop)
+                waiting.drop();
+            else
+                waiting.send({200, "text/xml; charset=utf-8", answer.body});
+        });
     }
 
     FakeCloudServer& m_owner;
-    QTcpServer* m_server = nullptr;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
+    LoopbackHttpServer* m_http = nullptr;
 };
 
 FakeCloudServer::FakeCloudServer()

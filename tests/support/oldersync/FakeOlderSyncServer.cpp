@@ -5,14 +5,9 @@
 #include "foundation/XmlDocument.h"
 #include "support/online/FakeOnlineProtocol.h"
 
-#include <QHostAddress>
 #include <QMetaObject>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <optional>
@@ -23,19 +18,12 @@ namespace cv::test
 namespace
 {
 
-constexpr qsizetype kMaxRequestHead = 64 * 1024;
-constexpr qint64 kMaxRequestBody = 64 * 1024 * 1024;
 constexpr char kSyncPath[] = "/sync/comics";
 constexpr char kCoverPath[] = "/covers/";
 
-QByteArray headerValue(const QByteArray& head, const QByteArray& name)
+LoopbackHttpResponse notFound(const QByteArray& body)
 {
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
+    return {404, "text/plain; charset=utf-8", body};
 }
 
 // The value of "q" in a form body ("&q=..." or "q=...").
@@ -95,13 +83,19 @@ FakeOlderSyncServer::~FakeOlderSyncServer()
     }
 }
 
+LoopbackHttpServer::Handler FakeOlderSyncServer::handler()
+{
+    return [this](const LoopbackHttpRequest& received, LoopbackHttpConnection connection) {
+        handle(received, std::move(connection));
+    };
+}
+
 bool FakeOlderSyncServer::listen(quint16 port)
 {
-    m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, &FakeOlderSyncServer::onNewConnection);
-    if (!m_server->listen(QHostAddress::LocalHost, port))
+    m_http = new LoopbackHttpServer(handler(), this);
+    if (!m_http->listen(port))
         return false;
-    m_port = m_server->serverPort();
+    m_port = m_http->port();
     return true;
 }
 
@@ -117,11 +111,9 @@ bool FakeOlderSyncServer::listenOnOwnThread(quint16 port)
     sendToThreadOf(
         m_anchor,
         [this, port, &ok] {
-            m_server = new QTcpServer(m_anchor);
-            QObject::connect(m_server, &QTcpServer::newConnection, m_server,
-                             [this] { onNewConnection(); });
-            ok = m_server->listen(QHostAddress::LocalHost, port);
-            m_port = m_server->serverPort();
+            m_http = new LoopbackHttpServer(handler(), m_anchor);
+            ok = m_http->listen(port);
+            m_port = m_http->port();
         },
         ThreadMailMode::Waiting);
     return ok;
@@ -231,56 +223,22 @@ std::optional<OlderSyncFaultRule> FakeOlderSyncServer::takeFault(const QString& 
     return std::nullopt;
 }
 
-void FakeOlderSyncServer::onNewConnection()
+void FakeOlderSyncServer::handle(const LoopbackHttpRequest& received,
+                                 LoopbackHttpConnection connection)
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(m_server);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-}
-
-void FakeOlderSyncServer::onReadyRead(QTcpSocket* socket)
-{
-    QByteArray data = socket->property("cvHead").toByteArray() + socket->readAll();
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (data.size() > kMaxRequestHead)
-            socket->abort();
-        else
-            socket->setProperty("cvHead", data);
-        return;
-    }
-    const QByteArray head = data.left(end);
-    const qint64 length = headerValue(head, "content-length").toLongLong();
-    if (length < 0 || length > kMaxRequestBody) {
-        socket->abort();
-        return;
-    }
-    const QByteArray body = data.mid(end + 4);
-    if (body.size() < length) {
-        socket->setProperty("cvHead", data);
-        return;
-    }
-    disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    handle(socket, head, body.left(length));
-}
-
-void FakeOlderSyncServer::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
-{
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+    const QByteArray& body = received.body;
     OlderSyncRequest request;
-    request.method = requestLine.value(0);
-    request.path = QString::fromUtf8(requestLine.value(1));
+    request.method = received.method;
+    request.path = QString::fromUtf8(received.target);
     request.body = body;
-    request.contentType = headerValue(head, "content-type");
+    request.contentType = received.header("content-type");
     const bool multipart = request.contentType.startsWith("multipart/form-data");
     QByteArray boundary;
     if (multipart) {
         const qsizetype at = request.contentType.indexOf("boundary=");
         boundary = at < 0 ? QByteArray() : request.contentType.mid(at + 9).trimmed();
     }
-    const Answer answer = answerFor(request, body, multipart, boundary);
+    const LoopbackHttpResponse answer = answerFor(request, body, multipart, boundary);
     {
         const QMutexLocker lock(&m_mutex);
         m_requests.append(request);
@@ -289,7 +247,8 @@ void FakeOlderSyncServer::handle(QTcpSocket* socket, const QByteArray& head, con
 
     const std::optional<OlderSyncFaultRule> fault =
         takeFault(request.action.isEmpty() ? request.path : request.action);
-    Answer sent = answer;
+    LoopbackHttpResponse sent = answer;
+    bool drop = false;
     if (fault) {
         switch (fault->fault) {
         case OlderSyncFault::None:
@@ -304,40 +263,32 @@ void FakeOlderSyncServer::handle(QTcpSocket* socket, const QByteArray& head, con
             sent.body = reply(QStringLiteral("this is < not XML"));
             break;
         case OlderSyncFault::Drop:
-            sent.drop = true;
+            drop = true;
             break;
         }
     }
-    const QPointer<QTcpSocket> target(socket);
-    const int delay = fault ? fault->delayMs : 0;
-    QTimer::singleShot(delay, socket, [this, target, sent] {
-        if (target)
-            send(target, sent);
+    connection.after(fault ? fault->delayMs : 0, [sent, drop](LoopbackHttpConnection& waiting) {
+        if (drop)
+            waiting.drop();
+        else
+            waiting.send(sent);
     });
 }
 
-FakeOlderSyncServer::Answer FakeOlderSyncServer::answerFor(OlderSyncRequest& request,
-                                                           const QByteArray& body, bool multipart,
-                                                           const QByteArray& boundary)
+LoopbackHttpResponse FakeOlderSyncServer::answerFor(OlderSyncRequest& request,
+                                                    const QByteArray& body, bool multipart,
+                                                    const QByteArray& boundary)
 {
-    Answer answer;
     if (request.method == "GET" && request.path.startsWith(QLatin1String(kCoverPath))) {
         const QString hash =
             QUrl::fromPercentEncoding(request.path.mid(qsizetype(strlen(kCoverPath))).toUtf8());
         const QByteArray bytes = cover(hash);
-        if (bytes.isNull()) {
-            answer.status = 404;
-            return answer;
-        }
-        answer.contentType = "image/jpeg";
-        answer.body = bytes;
-        return answer;
+        if (bytes.isNull())
+            return notFound({});
+        return {200, "image/jpeg", bytes};
     }
-    if (request.method != "POST" || request.path != QLatin1String(kSyncPath)) {
-        answer.status = 404;
-        answer.body = "no such page";
-        return answer;
-    }
+    if (request.method != "POST" || request.path != QLatin1String(kSyncPath))
+        return notFound("no such page");
     QByteArray query;
     QByteArray file;
     if (multipart) {
@@ -404,8 +355,8 @@ FakeOlderSyncServer::Answer FakeOlderSyncServer::answerFor(OlderSyncRequest& req
         reply(u"<pelmora>"_qs + response(QStringLiteral("Unknown action"), 1) + u"</pelmora>"_qs)};
 }
 
-FakeOlderSyncServer::Answer FakeOlderSyncServer::serviceAnswer(const OlderSyncRequest& request,
-                                                               const QString& data)
+LoopbackHttpResponse FakeOlderSyncServer::serviceAnswer(const OlderSyncRequest& request,
+                                                        const QString& data)
 {
     if (request.document.isNull())
         return {200, "text/plain",
@@ -470,22 +421,6 @@ QString FakeOlderSyncServer::response(const QString& message, int isError)
                           "</response>")
         .arg(message.toHtmlEscaped())
         .arg(isError);
-}
-
-void FakeOlderSyncServer::send(QTcpSocket* socket, const Answer& answer)
-{
-    if (answer.drop) {
-        socket->abort();
-        return;
-    }
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
-                      (answer.status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Type: " + answer.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
-                      "\r\nConnection: close\r\n\r\n";
-    socket->write(head);
-    socket->write(answer.body);
-    socket->disconnectFromHost();
 }
 
 } // namespace cv::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/http/LoopbackHttpServer.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,8 +12,6 @@
 
 #include <optional>
 
-class QTcpServer;
-class QTcpSocket;
 class QThread;
 
 namespace cv::test
@@ -99,31 +99,23 @@ signals:
     void requestReceived(const cv::test::OlderSyncRequest& request);
 
 private:
-    struct Answer {
-        int status = 200;
-        QByteArray contentType = "text/plain; charset=utf-8";
-        QByteArray body;
-        bool drop = false;
-    };
     struct Record {
         QString hash;
         QString xml;
     };
 
-    void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
-    Answer answerFor(OlderSyncRequest& request, const QByteArray& body, bool multipart,
-                     const QByteArray& boundary);
-    Answer serviceAnswer(const OlderSyncRequest& request, const QString& data);
+    LoopbackHttpServer::Handler handler();
+    void handle(const LoopbackHttpRequest& received, LoopbackHttpConnection connection);
+    LoopbackHttpResponse answerFor(OlderSyncRequest& request, const QByteArray& body,
+                                   bool multipart, const QByteArray& boundary);
+    LoopbackHttpResponse serviceAnswer(const OlderSyncRequest& request, const QString& data);
     QString collection(bool onlyWithoutCover) const;
     void applyUpdate(const QString& document);
     std::optional<OlderSyncFaultRule> takeFault(const QString& action);
     static QByteArray reply(const QString& xml);
     static QString response(const QString& message, int isError);
-    void send(QTcpSocket* socket, const Answer& answer);
 
-    QTcpServer* m_server = nullptr;
+    LoopbackHttpServer* m_http = nullptr;
     QThread* m_thread = nullptr;
     QObject* m_anchor = nullptr; // lives on m_thread and owns the server there
     mutable QMutex m_mutex;

@@ -15,6 +15,19 @@ namespace
 constexpr int kPrefixLength = 10;
 constexpr int kRotation = 6;
 
+// Deflated UTF-8 as text; a null text when either step fails, an empty one for no bytes.
+QString inflatedText(const QByteArray& deflated)
+{
+    const ZlibResult inflated = uncompress2(deflated);
+    if (!inflated.ok())
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(inflated.bytes);
+    if (utf8.hasError())
+        return {};
+    return text.isNull() ? QString(0, QChar()) : text;
+}
+
 } // namespace
 
 QString decodeQueryText(const QByteArray& qValue)
@@ -32,14 +45,7 @@ QString decodeQueryText(const QByteArray& qValue)
         if (letter < 'A' || letter > 'X')
             return {};
     }
-    const ZlibResult inflated = uncompress2(decoded.decoded.mid(kPrefixLength));
-    if (!inflated.ok())
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(inflated.bytes);
-    if (utf8.hasError())
-        return {};
-    return text.isNull() ? QString(0, QChar()) : text;
+    return inflatedText(decoded.decoded.mid(kPrefixLength));
 }
 
 QStringList splitItems(const QString& joined)
@@ -66,14 +72,7 @@ QString decodeSubmissionText(const QByteArray& value)
         QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return {};
-    const ZlibResult inflated = uncompress2(decoded.decoded);
-    if (!inflated.ok())
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(inflated.bytes);
-    if (utf8.hasError())
-        return {};
-    return text.isNull() ? QString(0, QChar()) : text;
+    return inflatedText(decoded.decoded);
 }
 
 namespace

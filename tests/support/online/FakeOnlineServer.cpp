@@ -6,12 +6,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QImage>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <QUrl>
 
 namespace cv::test
@@ -20,25 +15,12 @@ namespace cv::test
 namespace
 {
 
-constexpr qsizetype kMaxRequestHead = 64 * 1024;
 constexpr qint64 kMaxFixtureBytes = 1024 * 1024;
 constexpr qint64 kMaxGeneratedBytes = 256 * 1024 * 1024;
 constexpr int kCommonItems = 8;
 const QByteArray kGarbage = QByteArrayLiteral("#!!# <<not a scrambled reply>> #!!#");
-constexpr qint64 kMaxRequestBody = 64 * 1024 * 1024;
 constexpr char kSubmitPath[] = "/xml/comics/submit.php";
 constexpr char kUploadPath[] = "/xml/comics/uploadfile.php";
-
-// The value of a header field of a request head (name in lower case); empty when absent.
-QByteArray headerValue(const QByteArray& head, const QByteArray& name)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
 
 // A name from a request, reduced to what may appear in a fixture file name.
 QString fixtureKey(const QString& text)
@@ -54,22 +36,6 @@ QString fixtureKey(const QString& text)
 QString itemAt(const FakeOnlineRequest& request, int index)
 {
     return index < request.items.size() ? request.items.at(index) : QString();
-}
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200:
-        return "OK";
-    case 302:
-        return "Found";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
 }
 
 QByteArray generatedPng(const QString& name)
@@ -88,35 +54,36 @@ QByteArray generatedPng(const QString& name)
 
 FakeOnlineServer::FakeOnlineServer(QString fixtureFolder, QObject* parent)
     : QObject(parent)
-    , m_server(new QTcpServer(this))
+    , m_http(new LoopbackHttpServer(
+          [this](const LoopbackHttpRequest& received, LoopbackHttpConnection connection) {
+              handle(received, std::move(connection));
+          },
+          this))
     , m_fixtureFolder(std::move(fixtureFolder))
 {
-    connect(m_server, &QTcpServer::newConnection, this, &FakeOnlineServer::onNewConnection);
+    connect(m_http, &LoopbackHttpServer::requestAbandoned, this, &FakeOnlineServer::onAbandoned);
 }
 
 FakeOnlineServer::~FakeOnlineServer() = default;
 
 bool FakeOnlineServer::listen(quint16 port)
 {
-    const bool listening = m_server->listen(QHostAddress::LocalHost, port);
-    if (listening)
-        m_port = m_server->serverPort();
-    return listening;
+    return m_http->listen(port);
 }
 
 quint16 FakeOnlineServer::port() const
 {
-    return m_port;
+    return m_http->port();
 }
 
 void FakeOnlineServer::stopListening()
 {
-    m_server->close();
+    m_http->close();
 }
 
 bool FakeOnlineServer::resumeListening()
 {
-    return m_server->isListening() || (m_port != 0 && listen(m_port));
+    return m_http->isListening() || (port() != 0 && listen(port()));
 }
 
 QString FakeOnlineServer::baseUrl() const
@@ -140,10 +107,10 @@ void FakeOnlineServer::queuePlainReply(const QString& path, const QByteArray& bo
     m_plainReplies[path].append(body);
 }
 
-void FakeOnlineServer::decodePost(FakeOnlineRequest& request, const QByteArray& head,
-                                  const QByteArray& body)
+void FakeOnlineServer::decodePost(FakeOnlineRequest& request, const LoopbackHttpRequest& received)
 {
-    request.contentType = headerValue(head, "content-type");
+    const QByteArray& body = received.body;
+    request.contentType = received.header("content-type");
     request.body = body;
     if (body.startsWith("q=")) {
         request.submissionValue = body.mid(2);
@@ -187,58 +154,19 @@ void FakeOnlineServer::clearRequests()
     m_maxInFlight = m_inFlight;
 }
 
-void FakeOnlineServer::onNewConnection()
+void FakeOnlineServer::onAbandoned()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        socket->setParent(this);
-        socket->setProperty("cvOpen", false);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            // A client that gave up (time-out, cancel) no longer waits for its answer.
-            if (socket->property("cvOpen").toBool()) {
-                socket->setProperty("cvOpen", false);
-                --m_inFlight;
-                ++m_answered;
-                emit requestAnswered();
-            }
-            socket->deleteLater();
-        });
-    }
+    --m_inFlight;
+    ++m_answered;
+    emit requestAnswered();
 }
 
-void FakeOnlineServer::onReadyRead(QTcpSocket* socket)
+void FakeOnlineServer::handle(const LoopbackHttpRequest& received,
+                              LoopbackHttpConnection connection)
 {
-    QByteArray data = socket->property("cvHead").toByteArray() + socket->readAll();
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (data.size() > kMaxRequestHead)
-            socket->abort();
-        else
-            socket->setProperty("cvHead", data);
-        return;
-    }
-    const QByteArray head = data.left(end);
-    const qint64 length = headerValue(head, "content-length").toLongLong();
-    if (length < 0 || length > kMaxRequestBody) {
-        socket->abort();
-        return;
-    }
-    const QByteArray body = data.mid(end + 4);
-    if (body.size() < length) {
-        socket->setProperty("cvHead", data);
-        return;
-    }
-    // One request per connection: later bytes are not looked at.
-    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    handle(socket, head, body.left(length));
-}
-
-void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body)
-{
-    const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
     FakeOnlineRequest request;
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
+    request.method = received.method;
+    request.target = received.target;
     const qsizetype question = request.target.indexOf('?');
     request.path =
         QUrl::fromPercentEncoding(question < 0 ? request.target : request.target.left(question));
@@ -254,9 +182,8 @@ void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const 
             request.items = FakeOnlineProtocol::splitItems(request.joinedText);
     }
     if (request.method == "POST")
-        decodePost(request, head, body);
+        decodePost(request, received);
 
-    socket->setProperty("cvOpen", true);
     ++m_inFlight;
     m_maxInFlight = std::max(m_maxInFlight, m_inFlight);
     request.inFlight = m_inFlight;
@@ -285,15 +212,8 @@ void FakeOnlineServer::handle(QTcpSocket* socket, const QByteArray& head, const 
                 QStringLiteral("Service temporarily unavailable, please try again later."));
         }
     }
-    if (rule.delayMs > 0) {
-        QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(rule.delayMs, this, [this, guarded, answer] {
-            if (guarded)
-                send(guarded, answer);
-        });
-    } else {
-        send(socket, answer);
-    }
+    connection.after(rule.delayMs,
+                     [this, answer](LoopbackHttpConnection& waiting) { send(waiting, answer); });
 }
 
 FakeFaultRule FakeOnlineServer::takeFault(const QString& path)
@@ -321,7 +241,8 @@ FakeOnlineServer::Answer FakeOnlineServer::answerFor(const FakeOnlineRequest& re
     if (request.path == QLatin1String("/redirect")) {
         Answer answer;
         answer.status = 302;
-        answer.location = request.target.mid(request.target.indexOf("to=") + 3);
+        answer.location =
+            QByteArray::fromPercentEncoding(request.target.mid(request.target.indexOf("to=") + 3));
         return answer;
     }
 
@@ -403,35 +324,18 @@ QString FakeOnlineServer::readFixture(const QString& relativePath) const
     return xml;
 }
 
-void FakeOnlineServer::send(QTcpSocket* socket, const Answer& answer)
+void FakeOnlineServer::send(LoopbackHttpConnection& connection, const Answer& answer)
 {
-    if (!socket->property("cvOpen").toBool())
+    if (!connection.isWaiting())
         return;
-    socket->setProperty("cvOpen", false);
     --m_inFlight;
     ++m_answered;
-    if (answer.drop) {
-        socket->abort();
-    } else {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' +
-                          reasonPhrase(answer.status) + "\r\nContent-Type: " + answer.contentType +
-                          "\r\n";
-        if (!answer.location.isEmpty())
-            head += "Location: " + QByteArray::fromPercentEncoding(answer.location) + "\r\n";
-        if (answer.withLength)
-            head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        socket->write(head);
-        if (answer.cutShort) {
-            socket->write(answer.body.left(answer.body.size() / 2));
-            socket->flush();
-            socket->abort();
-        } else {
-            socket->write(answer.body);
-            // Writes what is buffered, then closes; the end of a reply without a length.
-            socket->disconnectFromHost();
-        }
-    }
+    if (answer.drop)
+        connection.drop();
+    else if (answer.cutShort)
+        connection.sendCutShort(answer);
+    else
+        connection.send(answer);
     emit requestAnswered();
 }
 

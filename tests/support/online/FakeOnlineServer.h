@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/http/LoopbackHttpServer.h"
 #include "support/online/FakeOnlineProtocol.h"
 
 #include <QByteArray>
@@ -8,9 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace cv::test
 {
@@ -124,30 +122,23 @@ signals:
     void requestAnswered();
 
 private:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType = "text/plain";
-        QByteArray location; // of a redirect, percent-encoded
-        bool withLength = true;
+    struct Answer : LoopbackHttpResponse {
         bool drop = false;
         bool cutShort = false;
     };
 
-    void onNewConnection();
-    void onReadyRead(QTcpSocket* socket);
-    void handle(QTcpSocket* socket, const QByteArray& head, const QByteArray& body);
+    void handle(const LoopbackHttpRequest& received, LoopbackHttpConnection connection);
+    // A client gave up its request before the answer.
+    void onAbandoned();
     Answer plainAnswer(const FakeOnlineRequest& request);
-    static void decodePost(FakeOnlineRequest& request, const QByteArray& head,
-                           const QByteArray& body);
+    static void decodePost(FakeOnlineRequest& request, const LoopbackHttpRequest& received);
     Answer answerFor(const FakeOnlineRequest& request);
     Answer imageAnswer(const QString& path) const;
     FakeFaultRule takeFault(const QString& path);
-    void send(QTcpSocket* socket, const Answer& answer);
+    void send(LoopbackHttpConnection& connection, const Answer& answer);
     QString readFixture(const QString& relativePath) const;
 
-    QTcpServer* m_server;
-    quint16 m_port = 0;
+    LoopbackHttpServer* m_http;
     QString m_fixtureFolder;
     QHash<QString, QString> m_replies;
     QHash<QString, QList<QByteArray>> m_plainReplies;
