@@ -36,9 +36,8 @@ QByteArray reasonPhrase(int status)
 
 QByteArray responseHead(const LoopbackHttpResponse& response)
 {
-    QByteArray head =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) +
-        "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
         head += "Content-Type: " + response.contentType + "\r\n";
     if (!response.location.isEmpty())
@@ -61,7 +60,7 @@ QByteArray headerValue(const QByteArray& head, const QByteArray& name)
     return {};
 }
 
-// --- The connection -------------------------------------------------------------------------------
+// --- The connection ------------------------------------------------------------------------------
 
 LoopbackHttpConnection::LoopbackHttpConnection(QTcpSocket* socket)
     : m_socket(socket)
@@ -116,12 +115,11 @@ void LoopbackHttpConnection::after(int delayMs,
     }
     if (!m_socket)
         return;
-    QTimer::singleShot(delayMs, m_socket, [connection = *this, answer]() mutable {
-        answer(connection);
-    });
+    QTimer::singleShot(delayMs, m_socket,
+                       [connection = *this, answer]() mutable { answer(connection); });
 }
 
-// --- The server -----------------------------------------------------------------------------------
+// --- The server ----------------------------------------------------------------------------------
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
     : QObject(parent)
