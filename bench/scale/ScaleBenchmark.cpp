@@ -70,7 +70,7 @@
 #include "model/store/SchemaMapping.h"
 #include "online/CBSearch.h"
 #include "registry/CBComicApplicationDelegate.h"
-#include "support/ui/RecordingUrlOpener.h"
+#include "support/window/DocumentWindowHarness.h"
 #include "userfields/widgets/CBUserDefinedFieldsWindowController.h"
 #include "userfields/widgets/LookupItemList.h"
 
@@ -204,27 +204,15 @@ bool makePackage(const QString& path, int count)
 }
 
 // The application's services around one open database, bound to its document window the way the
-// application binds them.
-class ScaleWindow
+// application binds them; every question of the program is answered with the same button.
+class ScaleWindow : public test::DocumentWindowHarness
 {
 public:
     explicit ScaleWindow(const QString& packagePath)
-        : m_packagePath(packagePath)
+        : DocumentWindowHarness({.alerts = std::make_unique<AnsweringAlerts>()})
+        , alerts(static_cast<AnsweringAlerts&>(ownAlerts()))
+        , m_packagePath(packagePath)
     {
-        defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-        registry.init();
-        CBApplicationDelegate::setShared(&registry);
-        registry.awakeFromNib();
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = app::bindDocumentWindow(window,
-                                            {*session.document(), defaults, notifications,
-                                             preferences, registry, alerts, urlOpener,
-                                             QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                             home.path() + QStringLiteral("/covers"), false, [] {},
-                                             applicationCommands(), &scanners},
-                                            *stores);
-        });
         // Folders by publisher, so that a folder other than the whole collection can be clicked.
         CBFolderGroupSet set;
         set.setFolderSetName(QStringLiteral("Publisher"));
@@ -235,13 +223,6 @@ public:
         preferences.setApplicationPreference(sets.first().UUID(),
                                              SetPreferenceKeys::currentFolderSetKey(0));
     }
-    ~ScaleWindow()
-    {
-        session.closeDocument();
-        CBApplicationDelegate::setShared(nullptr);
-    }
-    ScaleWindow(const ScaleWindow&) = delete;
-    ScaleWindow& operator=(const ScaleWindow&) = delete;
 
     bool open(int rows)
     {
@@ -250,14 +231,11 @@ public:
             note(error.message);
             return false;
         }
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         return QTest::qWaitFor([&] { return model().rowCount() >= rows; }, 600000);
     }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& model() const { return lists().list().model(); }
+    mainwindow::ItemListModel& model() const { return listModel(); }
     QAction* menuItem(const char* command) const
     {
         return parts.commands->menuBar().actionFor(QString::fromLatin1(command));
@@ -270,42 +248,9 @@ public:
         QApplication::processEvents();
     }
 
-    test::FreshHome home;
-    document::UserDefaults defaults{QString()};
-    model::NotificationCenter notifications;
-    app::AppScanners scanners{defaults, notifications};
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    AnsweringAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    QFont listFont{QApplication::font().family(), 13};
-    app::DocumentWindows windows{defaults, sizes, noFileCommands(), [] { return true; }};
-    app::DocumentSession session{notifications, defaults, windows};
-    app::SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    app::DocumentWindowParts parts;
+    AnsweringAlerts& alerts;
 
 private:
-    // The File menu's commands do nothing here.
-    static app::FileCommands noFileCommands()
-    {
-        return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {},
-                [] {}, [] {}};
-    }
-    app::ApplicationCommands applicationCommands()
-    {
-        return {[this](const QString& path, document::PackageError* error) {
-                    return session.openDocument(path, error);
-                },
-                [this](const document::BackupMenuEntry& entry, document::PackageError* error) {
-                    return session.restoreBackup(entry, error);
-                },
-                [](const QString&, const QString&, const QString&, const QString&) {
-                    return QString();
-                },
-                [this] { return listFont; }, [this](const QFont& font) { listFont = font; }};
-    }
-
     QString m_packagePath;
 };
 

@@ -59,16 +59,6 @@ protected:
     // Closes the database once its open is done (its pass and its own writes to the store), and
     // opens it again in a later second: the copies' dates have whole seconds, and a change in the
     // same second as a copy counts as made after it.
-    // Waits until the open is done: its own writes to the store and its backup pass, which may
-    // otherwise copy a change the test makes next.
-    void settle()
-    {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        session.document()->waitForBackupPass();
-    }
-
     void reopenLater()
     {
         settle();

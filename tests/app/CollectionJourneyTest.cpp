@@ -140,18 +140,6 @@ protected:
         return found;
     }
 
-    QAction* fileItem(const char* menu, const QString& title) const
-    {
-        auto* sub = window()->menuBar()->findChild<QMenu*>(QLatin1String(menu));
-        if (!sub)
-            return nullptr;
-        emit sub->aboutToShow();
-        for (QAction* item : sub->actions())
-            if (item->text() == title)
-                return item;
-        return nullptr;
-    }
-
     QAction* menuAction(const QString& name) const
     {
         return parts.commands->menuBar().actionFor(name);

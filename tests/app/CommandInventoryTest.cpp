@@ -300,8 +300,7 @@ protected:
             const QString path = dir.filePath(u"New %1.vdxp"_s.arg(++m_fresh));
             document::PackageError error;
             ASSERT_TRUE(session.createDocument(path, &error)) << error.message.toStdString();
-            window()->resize(1400, 900);
-            window()->show();
+            showWindow();
             QTest::qWait(50);
         } else {
             QDir(packagePath).removeRecursively();

@@ -5,28 +5,19 @@
 // opening the database again keeps the user defaults, as a second run of the program would.
 
 #include "AppTestSupport.h"
-#include "app/AppScanners.h"
-#include "app/DocumentSession.h"
-#include "app/DocumentWindowParts.h"
-#include "app/DocumentWindows.h"
-#include "app/FileMenu.h"
-#include "app/SessionPreferenceStore.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
 #include "document/BundleInfo.h"
+#include "document/CBComicDocument.h"
 #include "document/PackageError.h"
-#include "document/PreferenceStores.h"
 #include "folders/CBFolderGroup.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"
-#include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
-#include "model/core/NotificationCenter.h"
-#include "registry/CBComicApplicationDelegate.h"
-#include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
+#include "support/window/DocumentWindowHarness.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -34,23 +25,15 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-namespace cv::document
-{
-class UserDefaults;
-}
-
 namespace cv::app
 {
 
-class DocumentWindowFixture : public ::testing::Test
+class DocumentWindowFixture : public ::testing::Test, public test::DocumentWindowHarness
 {
 protected:
     // `settingsFile` keeps the user defaults in that file, so that a later fixture over the same
     // file and package is a second run of the program; empty keeps them in memory.
     explicit DocumentWindowFixture(const QString& settingsFile = QString());
-    ~DocumentWindowFixture() override;
 
     // Writes the example database to `packagePath`.
     void writeExample()
@@ -64,8 +47,7 @@ protected:
     {
         document::PackageError error;
         ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         // The folder tree is built and its first folder chosen on the next turns.
         ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > minRows; }));
     }
@@ -73,6 +55,15 @@ protected:
     {
         session.closeDocument();
         openPackage(minRows);
+    }
+    // Waits until the open is done: its own writes to the store and its backup pass, which may
+    // otherwise copy a change the test makes next.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
+            30000));
+        session.document()->waitForBackupPass();
     }
 
     // Stores one folder set grouping by `keys` as the folder-set editor stores it, and answers it
@@ -90,71 +81,8 @@ protected:
         return sets.first();
     }
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
-    mainwindow::ItemListModel& listModel() const { return lists().list().model(); }
-
-    // The database commands' view of the application: this session, and a list font kept here
-    // as the application object keeps its own.
-    ApplicationCommands applicationCommands()
-    {
-        return {[this](const QString& path, document::PackageError* error) {
-                    return session.openDocument(path, error);
-                },
-                [this](const document::BackupMenuEntry& entry, document::PackageError* error) {
-                    return session.restoreBackup(entry, error);
-                },
-                [this](const QString&, const QString&, const QString&, const QString&) {
-                    return savePanelAnswer;
-                },
-                [this] { return listFont; }, [this](const QFont& font) { listFont = font; },
-                [this](document::PackageError* error) { return session.mayLetDocumentGo(error); }};
-    }
-
-    // The File menu's commands run what a test puts in `fileHooks`, and nothing where it puts
-    // nothing.
-    FileCommands forwardingFileCommands()
-    {
-        const auto run = [](const std::function<void()>& hook) {
-            if (hook)
-                hook();
-        };
-        return {[this, run] { run(fileHooks.newDocument); },
-                [this, run] { run(fileHooks.openDocument); },
-                [this](const QString& path) {
-                    if (fileHooks.openRecent)
-                        fileHooks.openRecent(path);
-                },
-                [this] { return fileHooks.recentPaths ? fileHooks.recentPaths() : QStringList(); },
-                [this, run] { run(fileHooks.clearRecent); },
-                [this, run] { run(fileHooks.closeDocument); },
-                [this, run] { run(fileHooks.quit); }};
-    }
-
-    test::FreshHome home;
-    QTemporaryDir dir;
+    test::ScriptedAlerts& alerts;
     QString packagePath = dir.filePath(QStringLiteral("Example.vdxp"));
-    // Behind a pointer so that the tests that never read the settings do not depend on their
-    // header; a test that reads them includes it.
-    std::unique_ptr<document::UserDefaults> ownDefaults;
-    document::UserDefaults& defaults;
-    model::NotificationCenter notifications;
-    AppScanners scanners{defaults, notifications};
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    QFont listFont{QApplication::font().family(), 13};
-    // What the save panel answers (empty: cancelled).
-    QString savePanelAnswer;
-    FileCommands fileHooks;
-    // What the application's New Collection command does when a window part runs it.
-    std::function<void()> newDatabaseHook;
-    DocumentWindows windows{defaults, sizes, forwardingFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 } // namespace cv::app

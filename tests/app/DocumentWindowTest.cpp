@@ -122,18 +122,6 @@ protected:
                 return item;
         return nullptr;
     }
-
-    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
-    {
-        for (QAction* top : window()->menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            for (QAction* item : top->menu()->actions())
-                if (item->text().remove(u'&') == itemText)
-                    return item;
-        }
-        return nullptr;
-    }
 };
 
 TEST_F(DocumentWindowTest, CoverViewsShowTheListsItemsAndFollowItsSelection)

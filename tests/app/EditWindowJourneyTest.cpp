@@ -68,17 +68,6 @@ protected:
         }
         FAIL() << "the toolbar has no " << text.toStdString();
     }
-    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
-    {
-        for (QAction* top : window()->menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            for (QAction* item : top->menu()->actions())
-                if (item->text().remove(u'&') == itemText)
-                    return item;
-        }
-        return nullptr;
-    }
     CBComicEditWindow* editWindow() const
     {
         const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();

@@ -81,19 +81,6 @@ protected:
         return nullptr;
     }
 
-    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
-    {
-        for (QAction* top : window()->menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            emit top->menu()->aboutToShow();
-            for (QAction* item : top->menu()->actions())
-                if (item->text().remove(u'&') == itemText)
-                    return item;
-        }
-        return nullptr;
-    }
-
     CBComicEditWindow* editWindow() const
     {
         const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
@@ -108,7 +95,7 @@ protected:
             [&] {
                 if (lists().selection().selectedItems() != model::ObjectList{comic})
                     lists().selection().setSelectedObjects({comic});
-                command = menuItem(u"Edit"_s, u"Edit Comic..."_s);
+                command = openedMenuItem(u"Edit"_s, u"Edit Comic..."_s);
                 return command && command->isEnabled();
             },
             2000));

@@ -53,19 +53,6 @@ using namespace Qt::StringLiterals;
 class ExchangeWindowTest : public DocumentWindowFixture
 {
 protected:
-    // The item titled `title` in the File menu's submenu `menu` ("importMenu", "exportMenu").
-    QAction* fileItem(const char* menu, const QString& title) const
-    {
-        auto* sub = window()->menuBar()->findChild<QMenu*>(QLatin1String(menu));
-        if (!sub)
-            return nullptr;
-        emit sub->aboutToShow();
-        for (QAction* item : sub->actions())
-            if (item->text() == title)
-                return item;
-        return nullptr;
-    }
-
     int comicCount() const { return int(session.context()->count({u"Comic"_s}).value_or(0)); }
 
     // A file of `count` comics as the XML export writes them, each of `series` when one is named.

@@ -73,8 +73,7 @@ protected:
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(dir.filePath(name + u".vdxp"_s), &error))
             << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         model::Context& context = *session.context();
         for (const Comic& comic : kComics) {
@@ -482,8 +481,7 @@ TEST_F(FolderPanelWindowTest, AfterAnEditThePanelFollowsOnlyComicsThatLeftTheFol
         ASSERT_TRUE(session.createDocument(dir.filePath(u"Rich %1.vdxp"_s.arg(++run)), &error))
             << error.message.toStdString();
         test::generateRichCollection(*session.document(), test::RichCollectionSize{40});
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         chooseFolderFields({u"Publisher"_s, u"Series"_s});
         window()->switchLayout(0);

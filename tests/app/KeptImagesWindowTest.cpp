@@ -70,14 +70,6 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        session.document()->waitForBackupPass();
-    }
-
     // The comics holding both covers, by number.
     std::vector<model::CBCollectible*> comicsWithTwoCovers() const
     {

@@ -43,8 +43,7 @@ protected:
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(dir.filePath(u"New.vdxp"_s), &error))
             << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window()));
         QTest::qWait(20);
     }

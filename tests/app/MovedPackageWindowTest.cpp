@@ -29,14 +29,6 @@ using namespace Qt::StringLiterals;
 class MovedPackageWindowTest : public DocumentWindowFixture
 {
 protected:
-    void settle()
-    {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        session.document()->waitForBackupPass();
-    }
-
     QStringList backupTitles()
     {
         session.document()->waitForBackupPass();

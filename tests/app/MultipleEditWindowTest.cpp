@@ -97,19 +97,6 @@ protected:
 
     model::SqliteDatabase& store() const { return session.context()->store().mainConnection(); }
 
-    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
-    {
-        for (QAction* top : window()->menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            emit top->menu()->aboutToShow();
-            for (QAction* item : top->menu()->actions())
-                if (item->text().remove(u'&') == itemText)
-                    return item;
-        }
-        return nullptr;
-    }
-
     CBComicEditWindow* editWindow() const
     {
         const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
@@ -119,13 +106,13 @@ protected:
     // Edit > Select All, then Edit > Edit Multiple Comics..., until the window shows.
     CBComicEditWindow* editEveryComic()
     {
-        QAction* selectAll = menuItem(u"Edit"_s, u"Select All"_s);
+        QAction* selectAll = openedMenuItem(u"Edit"_s, u"Select All"_s);
         EXPECT_NE(selectAll, nullptr);
         if (!selectAll)
             return nullptr;
         selectAll->trigger();
         QApplication::processEvents();
-        QAction* command = menuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
+        QAction* command = openedMenuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
         EXPECT_TRUE(command && command->isEnabled());
         if (!command || !command->isEnabled())
             return nullptr;

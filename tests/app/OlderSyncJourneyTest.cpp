@@ -68,18 +68,7 @@ public:
 class OlderSyncJourneyTest : public OnlineJourneyFixture
 {
 protected:
-    OlderSyncJourneyTest()
-    {
-        windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-            stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-            parts = bindDocumentWindow(window,
-                                       {*session.document(), defaults, notifications, preferences,
-                                        registry, answering, urlOpener,
-                                        QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                        home.path() + QStringLiteral("/covers"), false},
-                                       *stores);
-        });
-    }
+    OlderSyncJourneyTest() { answerWith(answering); }
 
     // The settings as the preferences window stores them, and the two services listening; then
     // the example database cut down to three comics, never synced.
@@ -97,8 +86,7 @@ protected:
             << problem.toStdString();
         document::PackageError error;
         ASSERT_TRUE(session.openDocument(examplePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         std::vector<model::CBComic*> all = comics();
         ASSERT_GT(all.size(), 3u);
         for (size_t i = 3; i < all.size(); ++i)

@@ -6,28 +6,12 @@ namespace cv::app
 {
 
 OnlineJourneyFixture::OnlineJourneyFixture()
-    : ownDefaults(
-          std::make_unique<document::UserDefaults>(document::UserDefaults::standardFilePath()))
-    , defaults(*ownDefaults)
+    : DocumentWindowHarness({.userSettingsFile = true,
+                             .prepareHome = [this] { return writeSettings(server.baseUrl()); },
+                             .alerts = std::make_unique<test::ScriptedAlerts>(),
+                             .applicationParts = false})
+    , alerts(static_cast<test::ScriptedAlerts&>(ownAlerts()))
 {
-    defaults.registerDefaults(document::BundleInfo::registeredDefaults());
-    registry.init();
-    CBApplicationDelegate::setShared(&registry);
-    registry.awakeFromNib();
-    windows.setDocumentBinder([this](mainwindow::CBLayoutWindowController& window) {
-        stores = std::make_unique<document::PreferenceStores>(defaults, *session.preferences());
-        parts =
-            bindDocumentWindow(window,
-                               {*session.document(), defaults, notifications, preferences, registry,
-                                alerts, urlOpener, QStringLiteral(CV_SOURCE_TEMPLATES_DIR),
-                                home.path() + QStringLiteral("/covers"), false},
-                               *stores);
-    });
-}
-OnlineJourneyFixture::~OnlineJourneyFixture()
-{
-    session.closeDocument();
-    CBApplicationDelegate::setShared(nullptr);
 }
 
 bool OnlineJourneyFixture::writeSettings(const QString& serverAddress)

@@ -5,27 +5,17 @@
 // settings from that file, as it would on a user's machine; nothing is injected.
 
 #include "AppTestSupport.h"
-#include "app/DocumentSession.h"
-#include "app/DocumentWindowParts.h"
-#include "app/DocumentWindows.h"
-#include "app/FileMenu.h"
-#include "app/SessionPreferenceStore.h"
 #include "app/WindowCommands.h"
-#include "document/BundleInfo.h"
 #include "document/PackageError.h"
-#include "document/PreferenceStores.h"
-#include "mainwindow/frame/LayoutSizes.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
-#include "model/core/NotificationCenter.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
 #include "online/OnlineSettings.h"
-#include "registry/CBComicApplicationDelegate.h"
 #include "support/online/FakeOnlineServer.h"
-#include "support/ui/RecordingUrlOpener.h"
 #include "support/ui/ScriptedAlerts.h"
+#include "support/window/DocumentWindowHarness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,12 +28,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
-
-namespace cv::document
-{
-class UserDefaults;
-}
 
 namespace cv::app
 {
@@ -54,28 +38,28 @@ struct ListeningServer {
     test::FakeOnlineServer server{QStringLiteral(CV_FAKE_ONLINE_FIXTURES)};
 };
 
-class OnlineJourneyFixture : public ::testing::Test
+// The server comes first: the settings that name it are written into the harness's new home
+// before the harness reads them.
+class OnlineJourneyFixture : public ::testing::Test,
+                             protected ListeningServer,
+                             public test::DocumentWindowHarness
 {
 protected:
     static constexpr char kAccountName[] = "nightreader";
 
     OnlineJourneyFixture();
-    ~OnlineJourneyFixture() override;
 
     void SetUp() override
     {
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
     }
 
     // The settings file as a user's earlier run left it: written before the window's settings
     // are read from it.
     static bool writeSettings(const QString& serverAddress);
 
-    mainwindow::CBLayoutWindowController* window() const { return windows.window(); }
-    mainwindow::DocumentLists& lists() const { return *window()->lists(); }
     WindowCommands& commands() const { return *parts.commands; }
     model::Context& context() const { return *session.context(); }
 
@@ -154,32 +138,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    static FileCommands idleFileCommands()
-    {
-        return {[] {}, [] {}, [](const QString&) {}, [] { return QStringList(); }, [] {},
-                [] {}, [] {}};
-    }
-
-    test::FreshHome home;
-    ListeningServer listening;
-    test::FakeOnlineServer& server = listening.server;
-    bool settingsWritten = writeSettings(server.baseUrl());
-    QTemporaryDir dir;
+    const bool settingsWritten = homePrepared;
+    test::ScriptedAlerts& alerts;
     QString packagePath = dir.filePath(QStringLiteral("Comics.vdxp"));
-    // Behind a pointer so that the tests that never read the settings do not depend on their
-    // header; a test that reads them includes it.
-    std::unique_ptr<document::UserDefaults> ownDefaults;
-    document::UserDefaults& defaults;
-    model::NotificationCenter notifications;
-    CBComicApplicationDelegate registry;
-    mainwindow::LayoutSizes sizes;
-    test::ScriptedAlerts alerts;
-    test::RecordingUrlOpener urlOpener;
-    DocumentWindows windows{defaults, sizes, idleFileCommands(), [] { return true; }};
-    DocumentSession session{notifications, defaults, windows};
-    SessionPreferenceStore preferences{defaults, session};
-    std::unique_ptr<document::PreferenceStores> stores;
-    DocumentWindowParts parts;
 };
 
 } // namespace cv::app

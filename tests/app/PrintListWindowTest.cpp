@@ -60,8 +60,7 @@ protected:
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(dir.filePath(u"Printed.vdxp"_s), &error))
             << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         model::Context& context = *session.context();
         model::CBItem* series = model::CBItem::objectWithEntityNameAndProperty(
             u"Series"_s, u"DisplayName"_s, model::Value(u"Iron Lad"_s), context);

@@ -67,14 +67,6 @@ protected:
         settle();
     }
 
-    void settle()
-    {
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        session.document()->waitForBackupPass();
-    }
-
     std::vector<model::CBCollectible*> comics() const
     {
         std::vector<model::CBCollectible*> found;

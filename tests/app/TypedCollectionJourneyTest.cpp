@@ -68,8 +68,7 @@ protected:
     {
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        window()->resize(1400, 900);
-        window()->show();
+        showWindow();
         QApplication::setActiveWindow(window());
     }
 

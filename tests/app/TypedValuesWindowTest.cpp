@@ -135,19 +135,6 @@ protected:
         return comics;
     }
 
-    QAction* menuItem(const QString& menuTitle, const QString& itemText) const
-    {
-        for (QAction* top : window()->menuBar()->actions()) {
-            if (!top->menu() || top->text().remove(u'&') != menuTitle)
-                continue;
-            emit top->menu()->aboutToShow();
-            for (QAction* item : top->menu()->actions())
-                if (item->text().remove(u'&') == itemText)
-                    return item;
-        }
-        return nullptr;
-    }
-
     CBComicEditWindow* editWindow() const
     {
         const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
@@ -174,7 +161,7 @@ protected:
                                 [&](model::Reflectable* o) { return objects.contains(o); });
                 if (!same)
                     lists().selection().setSelectedObjects(objects);
-                command = menuItem(u"Edit"_s, title);
+                command = openedMenuItem(u"Edit"_s, title);
                 return command && command->isEnabled();
             },
             2000))

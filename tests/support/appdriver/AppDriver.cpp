@@ -503,16 +503,6 @@ void AppDriver::duplicate(const QStringList& arguments)
 void AppDriver::importXml(const QStringList&)
 {
     const QString path = dir.filePath(u"collection.xml"_s);
-    const auto fileItem = [this](const char* menu, const QString& title) -> QAction* {
-        auto* sub = window()->menuBar()->findChild<QMenu*>(QLatin1String(menu));
-        if (!sub)
-            return nullptr;
-        emit sub->aboutToShow();
-        for (QAction* item : sub->actions())
-            if (item->text() == title)
-                return item;
-        return nullptr;
-    };
     QAction* exportItem = fileItem("exportMenu", u"XML File..."_s);
     ASSERT_NE(exportItem, nullptr) << "no File > Export > XML File...";
     auto exported = onNextModal([&](QWidget& modal) {
