@@ -661,10 +661,10 @@ void CBUserDefinedTabController::prepareItemForEndEdit()
         group.hasProxies = false;
         emit proxiesChanged(group.tag);
     }
-    for (model::Reflectable* object : m_items) {
-        if (model::CBItem* item = asItem(object))
-            item->loadFromUDFXML();
-    }
+    // The items are not read back from their stored texts: the save wrote those texts from the
+    // values in memory, so reading them would give the same values at the cost of decompressing
+    // and parsing every item once more (and, while a multiple edit's batch holds the texts back,
+    // would first have to store each on its own).
 }
 
 void CBUserDefinedTabController::discardProxies()

@@ -315,7 +315,8 @@ const UserFieldCase kUserFieldCases[] = {
     {"Signed",
      [](const Group& g) {
          // The box of several comics starts mixed and turns on by clicks.
-         for (int click = 0; g.checkbox && click < 3 && !g.checkbox->isChecked(); ++click)
+         for (int click = 0;
+              g.checkbox && click < 3 && g.checkbox->checkState() != Qt::Checked; ++click)
              QTest::mouseClick(g.checkbox, Qt::LeftButton, {},
                                QPoint(6, g.checkbox->height() / 2));
          return g.checkbox && g.checkbox->checkState() == Qt::Checked;
