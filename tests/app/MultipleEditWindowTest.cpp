@@ -3,7 +3,8 @@
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
 // times a comic. A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
-// and compressed at most once, and once in all where the comics hold the same text.
+// and compressed at most once, and once in all where the comics hold the same text; the links to
+// pick-list values a comic keeps are not written again.
 
 #include "DocumentWindowFixture.h"
 #include "app/WindowCommands.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <array>
@@ -41,6 +43,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 #include <zlib.h>
 
 namespace
@@ -290,6 +293,39 @@ struct UserFieldCase {
     const char* field;
     std::function<bool(const Group&)> type;
     std::function<bool(const model::CBUserDefinedValue&, const QString& before)> holds;
+    int linkWritesPerComic; // rows of the links to pick-list values written, at most
+};
+
+// Counts the statements that write one link of a many-to-many relationship (a comic to a
+// pick-list value) on one SQLite connection while it lives.
+class LinkWriteCounter
+{
+public:
+    explicit LinkWriteCounter(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &LinkWriteCounter::traced, this);
+    }
+    ~LinkWriteCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    LinkWriteCounter(const LinkWriteCounter&) = delete;
+    LinkWriteCounter& operator=(const LinkWriteCounter&) = delete;
+
+    int writes() const { return m_writes; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void*)
+    {
+        static const QRegularExpression link(
+            u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) VALUES \\(\\?, \\?\\)|"
+            u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ = \\?)$"_s);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && link.match(QString::fromUtf8(sql).trimmed()).hasMatch())
+            ++static_cast<LinkWriteCounter*>(self)->m_writes;
+        return 0;
+    }
+
+    sqlite3* m_db;
+    int m_writes = 0;
 };
 
 void PrintTo(const UserFieldCase& c, std::ostream* out)
@@ -304,14 +340,14 @@ bool storedAs(const model::CBUserDefinedValue& value, const QString& stored)
 
 const UserFieldCase kUserFieldCases[] = {
     {"Shelf", [](const Group& g) { return typeInto(g.line, u"Shelf Z"_s); },
-     [](const auto& v, const QString&) { return storedAs(v, u"Shelf Z"_s); }},
+     [](const auto& v, const QString&) { return storedAs(v, u"Shelf Z"_s); }, 0},
     {"Box",
      [](const Group& g) { return g.combo && typeInto(g.combo->lineEdit(), u"Box Z"_s); },
-     [](const auto& v, const QString&) { return v.stringValue() == u"Box Z"_s; }},
+     [](const auto& v, const QString&) { return v.stringValue() == u"Box Z"_s; }, 2},
     {"Copies Printed", [](const Group& g) { return typeInto(g.line, u"4321"_s); },
-     [](const auto& v, const QString&) { return storedAs(v, u"4321"_s); }},
+     [](const auto& v, const QString&) { return storedAs(v, u"4321"_s); }, 0},
     {"Grade", [](const Group& g) { return typeInto(g.line, u"7.25"_s); },
-     [](const auto& v, const QString&) { return storedAs(v, u"7.25"_s); }},
+     [](const auto& v, const QString&) { return storedAs(v, u"7.25"_s); }, 0},
     {"Signed",
      [](const Group& g) {
          // The box of several comics starts mixed and turns on by clicks.
@@ -321,13 +357,13 @@ const UserFieldCase kUserFieldCases[] = {
                                QPoint(6, g.checkbox->height() / 2));
          return g.checkbox && g.checkbox->checkState() == Qt::Checked;
      },
-     [](const auto& v, const QString&) { return storedAs(v, u"1"_s); }},
+     [](const auto& v, const QString&) { return storedAs(v, u"1"_s); }, 0},
     {"Graded On",
      [](const Group& g) {
          return g.day && g.month && g.combo && typeInto(g.day->lineEdit(), u"5"_s) &&
                 typeInto(g.month->lineEdit(), u"6"_s) && typeInto(g.combo->lineEdit(), u"2001"_s);
      },
-     [](const auto& v, const QString&) { return storedAs(v, u"5-6-2001"_s); }},
+     [](const auto& v, const QString&) { return storedAs(v, u"5-6-2001"_s); }, 0},
     // The values each comic ticked stay ticked: the new one is added beside them.
     {"Variants",
      [](const Group& g) {
@@ -342,7 +378,8 @@ const UserFieldCase kUserFieldCases[] = {
          return now.size() == ids.size() + 1 && v.stringValue().contains(u"Misprint"_s) &&
                 std::all_of(ids.begin(), ids.end(),
                             [&](const QString& id) { return now.contains(id); });
-     }},
+     },
+     1},
 };
 
 // Edit Multiple of the user-defined fields, and what the store then holds.
@@ -403,8 +440,9 @@ protected:
         return wrong;
     }
 
-    // Types the case's value for every comic, clicks OK and answers the library calls it made.
-    std::optional<std::array<int, 3>> saveEveryComic(const UserFieldCase& kase)
+    // Types the case's value for every comic, clicks OK and answers the library calls it made
+    // and the links it wrote.
+    std::optional<std::array<int, 5>> saveEveryComic(const UserFieldCase& kase)
     {
         const QString key = metaKey(kase.field);
         CBComicEditWindow* window = editEveryComic();
@@ -417,11 +455,13 @@ protected:
         LibraryCalls& calls = libraryCalls();
         const std::array<int, 3> start{calls.inflates.load(), calls.parses.load(),
                                        calls.deflates.load()};
+        const int edited = int(window->selectedCollectibles().size());
+        const LinkWriteCounter links(store().handle());
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         if (editWindow())
             return std::nullopt;
-        return std::array<int, 3>{calls.inflates - start[0], calls.parses - start[1],
-                                  calls.deflates - start[2]};
+        return std::array<int, 5>{edited, calls.inflates - start[0], calls.parses - start[1],
+                                  calls.deflates - start[2], links.writes()};
     }
 };
 
@@ -436,12 +476,14 @@ TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnc
     const StoredValues before = storedValues();
     const auto calls = saveEveryComic(kase);
     ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
-    const auto [inflates, parses, deflates] = *calls;
+    const auto [comics, inflates, parses, deflates, links] = *calls;
 
     EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+    // A pick list moves each comic from its value to the new one; a checkbox list adds the new
+    // value beside those each comic keeps, whose links stay as they are.
+    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
     // Each comic's stored text is decompressed and parsed when the save first sets its value,
     // and compressed once when the comic is done.
-    const qsizetype comics = before.size();
     EXPECT_LE(inflates, comics) << "decompressed";
     EXPECT_LE(parses, comics) << "parsed";
     EXPECT_LE(deflates, comics) << "compressed";
@@ -486,8 +528,10 @@ TEST_F(SameUserValuesTest, ComicsHoldingTheSameTextShareItsWork)
     ASSERT_GE(before.size(), kComics);
     const auto calls = saveEveryComic(kase);
     ASSERT_TRUE(calls);
-    const auto [inflates, parses, deflates] = *calls;
+    const auto [comics, inflates, parses, deflates, links] = *calls;
+    EXPECT_GE(comics, kComics);
     EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+    EXPECT_EQ(links, 0);
     // The texts some comics hold otherwise (the generator's comics may carry a cover size) are
     // worked on their own; the rest share one of each.
     EXPECT_LE(inflates, 3);
