@@ -393,21 +393,26 @@ protected:
         return definition ? definition->metaKey : QString();
     }
 
-    // Every comic's user-defined values as the store holds them, read in a context of their own.
-    StoredValues storedValues() const
+    // Calls `visit` with every comic as the store holds it, read in a context of its own.
+    void forEachStoredComic(const std::function<void(model::CBComic&)>& visit) const
     {
         model::Context& main = *session.context();
         model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
         const model::Context::ReadScope reading(stored);
+        for (model::Object* object : stored.fetch({u"Comic"_s}).objects)
+            if (auto* comic = dynamic_cast<model::CBComic*>(object))
+                visit(*comic);
+    }
+
+    // Every comic's user-defined values as the store holds them.
+    StoredValues storedValues() const
+    {
         StoredValues values;
-        for (model::Object* object : stored.fetch({u"Comic"_s}).objects) {
-            auto* comic = dynamic_cast<model::CBComic*>(object);
-            if (!comic)
-                continue;
-            QHash<QString, QString>& held = values[comic->uniqueID()];
-            for (const auto& value : comic->userDefinedValues().getUserDefinedValues())
+        forEachStoredComic([&](model::CBComic& comic) {
+            QHash<QString, QString>& held = values[comic.uniqueID()];
+            for (const auto& value : comic.userDefinedValues().getUserDefinedValues())
                 held.insert(value->fieldMetaKey(), value->strValue());
-        }
+        });
         return values;
     }
 
@@ -415,28 +420,22 @@ protected:
     QStringList wrongComics(const StoredValues& before, const QString& key,
                             const UserFieldCase& kase) const
     {
-        model::Context& main = *session.context();
-        model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
-        const model::Context::ReadScope reading(stored);
         QStringList wrong;
-        for (model::Object* object : stored.fetch({u"Comic"_s}).objects) {
-            auto* comic = dynamic_cast<model::CBComic*>(object);
-            if (!comic)
-                continue;
-            QHash<QString, QString> expected = before.value(comic->uniqueID());
+        forEachStoredComic([&](model::CBComic& comic) {
+            QHash<QString, QString> expected = before.value(comic.uniqueID());
             const QString own = expected.take(key);
             QHash<QString, QString> others;
             const model::CBUserDefinedValue* edited = nullptr;
-            for (const auto& value : comic->userDefinedValues().getUserDefinedValues()) {
+            for (const auto& value : comic.userDefinedValues().getUserDefinedValues()) {
                 if (value->fieldMetaKey() == key)
                     edited = value.get();
                 else
                     others.insert(value->fieldMetaKey(), value->strValue());
             }
             if (!edited || !kase.holds(*edited, own) || others != expected)
-                wrong << u"%1 (%2)"_s.arg(comic->uniqueID()).arg(edited ? edited->strValue()
-                                                                        : u"none"_s);
-        }
+                wrong << u"%1 (%2)"_s.arg(comic.uniqueID()).arg(edited ? edited->strValue()
+                                                                       : u"none"_s);
+        });
         return wrong;
     }
 
