@@ -661,9 +661,20 @@ void CBUserDefinedTabController::prepareItemForEndEdit()
         group.hasProxies = false;
         emit proxiesChanged(group.tag);
     }
+    // The items are not read back from their stored texts: the save wrote those texts from the
+    // values in memory, so reading them would give the same values at the cost of decompressing
+    // and parsing every item once more (and, while a multiple edit's batch holds the texts back,
+    // would first have to store each on its own). Only what a stored text cannot keep goes, as
+    // reading it back would drop it: a value left holding nothing (a checkbox always holds 0 or
+    // 1, and a checkbox list with nothing ticked is a value of its own).
     for (model::Reflectable* object : m_items) {
-        if (model::CBItem* item = asItem(object))
-            item->loadFromUDFXML();
+        model::CBItem* item = asItem(object);
+        if (!item || !item->userDefinedValues().isLoaded())
+            continue;
+        for (const UDFGroupState& group : m_groups) {
+            if (group.field.fieldType != Checkbox && group.field.fieldType != CheckboxList)
+                item->userDefinedValues().dropEmptyValueForMetaKey(group.field.metaKey);
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 // Edit Multiple Comics over every comic of a rich collection, from the Edit menu of its document
 // window: the window opens from what memory holds, reading no comic's row from the store, and its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
-// times a comic.
+// times a comic. A user-defined field of each type typed for every comic reaches every comic's
+// stored text with its other values kept, each comic's compressed text being decompressed, parsed
+// and compressed at most once, and once in all where the comics hold the same text; the links to
+// pick-list values a comic keeps are not written again.
 
 #include "DocumentWindowFixture.h"
 #include "app/WindowCommands.h"
@@ -12,24 +15,36 @@
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "support/collection/RichCollection.h"
 #include "support/model/SelectCounter.h"
+#include "userfields/widgets/CBUserDefinedTabView.h"
+#include "userfields/widgets/UDFClearableLineEdit.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
+#include <array>
 #include <atomic>
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
+#include <zlib.h>
 
 namespace
 {
@@ -49,7 +64,58 @@ Function libraryFunction(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// What the main thread asks of the compression and XML libraries: each user-defined text is
+// decompressed through a new inflate stream, compressed after a reset of the thread's deflate
+// stream, and its values parsed by one XML read. The search index's catch-up thread reads texts
+// of its own and is not counted.
+struct LibraryCalls {
+    std::atomic<int> inflates{0};
+    std::atomic<int> deflates{0};
+    std::atomic<int> parses{0};
+};
+
+LibraryCalls& libraryCalls()
+{
+    static LibraryCalls calls;
+    return calls;
+}
+
+const std::thread::id kMainThread = std::this_thread::get_id();
+
+void countOnMainThread(std::atomic<int>& counter)
+{
+    if (std::this_thread::get_id() == kMainThread)
+        ++counter;
+}
+
 } // namespace
+
+extern "C" int inflateInit2_(z_streamp stream, int windowBits, const char* version, int size)
+{
+    static const auto real =
+        libraryFunction<int (*)(z_streamp, int, const char*, int)>("inflateInit2_");
+    countOnMainThread(libraryCalls().inflates);
+    return real(stream, windowBits, version, size);
+}
+
+extern "C" int deflateReset(z_streamp stream)
+{
+    static const auto real = libraryFunction<int (*)(z_streamp)>("deflateReset");
+    countOnMainThread(libraryCalls().deflates);
+    return real(stream);
+}
+
+// The XML library's parser context and document, passed through untouched (its headers are the
+// foundation library's own).
+extern "C" void* xmlCtxtReadMemory(void* context, const char* buffer, int size, const char* url,
+                                   const char* encoding, int options)
+{
+    static const auto real =
+        libraryFunction<void* (*)(void*, const char*, int, const char*, const char*, int)>(
+            "xmlCtxtReadMemory");
+    countOnMainThread(libraryCalls().parses);
+    return real(context, buffer, size, url, encoding, options);
+}
 
 extern "C" time_t mktime(struct tm* time)
 {
@@ -82,6 +148,7 @@ protected:
         document::PackageError error;
         ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
         test::generateRichCollection(*session.document(), test::RichCollectionSize{kComics});
+        reshapeCollection();
         session.closeDocument();
         defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
         defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
@@ -94,6 +161,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() >= kComics; }))
             << listModel().rowCount();
     }
+
+    // Changes the generated collection before it is opened as the user opens it.
+    virtual void reshapeCollection() {}
 
     model::SqliteDatabase& store() const { return session.context()->store().mainConnection(); }
 
@@ -179,6 +249,280 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)
               comics);
     EXPECT_LT(reads, kComics / 2) << "the time-zone rules were read " << reads << " times for "
                                   << comics << " comics";
+}
+
+} // namespace
+} // namespace cv::app
+
+namespace cv::app
+{
+namespace
+{
+
+using namespace Qt::StringLiterals;
+using Group = userfields::CBUserDefinedTabView::Group;
+using StoredValues = QHash<qint64, QHash<QString, QString>>; // comic number: field key, value
+
+// Types `text` into a field of the tab, over what it shows.
+bool typeInto(QLineEdit* line, const QString& text)
+{
+    if (!line)
+        return false;
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+    return true;
+}
+
+// A user-defined field of the rich collection, how the user sets it for every comic, and the
+// stored form the comics then hold (`before`: the comic's own stored form until then).
+struct UserFieldCase {
+    const char* field;
+    std::function<bool(const Group&)> type;
+    std::function<bool(const model::CBUserDefinedValue&, const QString& before)> holds;
+    int linkWritesPerComic; // rows of the links to pick-list values written, at most
+};
+
+// Counts the statements that write one link of a many-to-many relationship (a comic to a
+// pick-list value) on one SQLite connection while it lives.
+class LinkWriteCounter
+{
+public:
+    explicit LinkWriteCounter(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &LinkWriteCounter::traced, this);
+    }
+    ~LinkWriteCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    LinkWriteCounter(const LinkWriteCounter&) = delete;
+    LinkWriteCounter& operator=(const LinkWriteCounter&) = delete;
+
+    int writes() const { return m_writes; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void*)
+    {
+        static const QRegularExpression link(
+            u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) VALUES \\(\\?, \\?\\)|"
+            u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ = \\?)$"_s);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && link.match(QString::fromUtf8(sql).trimmed()).hasMatch())
+            ++static_cast<LinkWriteCounter*>(self)->m_writes;
+        return 0;
+    }
+
+    sqlite3* m_db;
+    int m_writes = 0;
+};
+
+void PrintTo(const UserFieldCase& c, std::ostream* out)
+{
+    *out << c.field;
+}
+
+bool storedAs(const model::CBUserDefinedValue& value, const QString& stored)
+{
+    return value.strValue() == stored;
+}
+
+const UserFieldCase kUserFieldCases[] = {
+    {"Shelf", [](const Group& g) { return typeInto(g.line, u"Shelf Z"_s); },
+     [](const auto& v, const QString&) { return storedAs(v, u"Shelf Z"_s); }, 0},
+    {"Box",
+     [](const Group& g) { return g.combo && typeInto(g.combo->lineEdit(), u"Box Z"_s); },
+     [](const auto& v, const QString&) { return v.stringValue() == u"Box Z"_s; }, 2},
+    {"Copies Printed", [](const Group& g) { return typeInto(g.line, u"4321"_s); },
+     [](const auto& v, const QString&) { return storedAs(v, u"4321"_s); }, 0},
+    {"Grade", [](const Group& g) { return typeInto(g.line, u"7.25"_s); },
+     [](const auto& v, const QString&) { return storedAs(v, u"7.25"_s); }, 0},
+    {"Signed",
+     [](const Group& g) {
+         // The box of several comics starts mixed and turns on by clicks.
+         for (int click = 0;
+              g.checkbox && click < 3 && g.checkbox->checkState() != Qt::Checked; ++click)
+             QTest::mouseClick(g.checkbox, Qt::LeftButton, {},
+                               QPoint(6, g.checkbox->height() / 2));
+         return g.checkbox && g.checkbox->checkState() == Qt::Checked;
+     },
+     [](const auto& v, const QString&) { return storedAs(v, u"1"_s); }, 0},
+    {"Graded On",
+     [](const Group& g) {
+         return g.day && g.month && g.combo && typeInto(g.day->lineEdit(), u"5"_s) &&
+                typeInto(g.month->lineEdit(), u"6"_s) && typeInto(g.combo->lineEdit(), u"2001"_s);
+     },
+     [](const auto& v, const QString&) { return storedAs(v, u"5-6-2001"_s); }, 0},
+    // The values each comic ticked stay ticked: the new one is added beside them.
+    {"Variants",
+     [](const Group& g) {
+         if (!typeInto(g.addField, u"Misprint"_s) || !g.addButton)
+             return false;
+         QTest::mouseClick(g.addButton, Qt::LeftButton);
+         return true;
+     },
+     [](const auto& v, const QString& before) {
+         QStringList ids = before.split(u';', Qt::SkipEmptyParts);
+         const QStringList now = v.strValue().split(u';', Qt::SkipEmptyParts);
+         return now.size() == ids.size() + 1 && v.stringValue().contains(u"Misprint"_s) &&
+                std::all_of(ids.begin(), ids.end(),
+                            [&](const QString& id) { return now.contains(id); });
+     },
+     1},
+};
+
+// Edit Multiple of the user-defined fields, and what the store then holds.
+class UserFieldFixture : public MultipleEditWindowTest
+{
+protected:
+    QString metaKey(const char* field) const
+    {
+        const auto definition = session.document()->userDefinedFields()
+                                    .findUserDefinedFieldByFieldName(QString::fromUtf8(field));
+        return definition ? definition->metaKey : QString();
+    }
+
+    // Calls `visit` with every comic as the store holds it, read in a context of its own.
+    void forEachStoredComic(const std::function<void(model::CBComic&)>& visit) const
+    {
+        model::Context& main = *session.context();
+        model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
+        const model::Context::ReadScope reading(stored);
+        for (model::Object* object : stored.fetch({u"Comic"_s}).objects)
+            if (auto* comic = dynamic_cast<model::CBComic*>(object))
+                visit(*comic);
+    }
+
+    // Every comic's user-defined values as the store holds them.
+    StoredValues storedValues() const
+    {
+        StoredValues values;
+        forEachStoredComic([&](model::CBComic& comic) {
+            QHash<QString, QString>& held = values[comic.uniqueID()];
+            for (const auto& value : comic.userDefinedValues().getUserDefinedValues())
+                held.insert(value->fieldMetaKey(), value->strValue());
+        });
+        return values;
+    }
+
+    // The comics that do not hold `kase`'s value for `key`, or lost or changed another value.
+    QStringList wrongComics(const StoredValues& before, const QString& key,
+                            const UserFieldCase& kase) const
+    {
+        QStringList wrong;
+        forEachStoredComic([&](model::CBComic& comic) {
+            QHash<QString, QString> expected = before.value(comic.uniqueID());
+            const QString own = expected.take(key);
+            QHash<QString, QString> others;
+            const model::CBUserDefinedValue* edited = nullptr;
+            for (const auto& value : comic.userDefinedValues().getUserDefinedValues()) {
+                if (value->fieldMetaKey() == key)
+                    edited = value.get();
+                else
+                    others.insert(value->fieldMetaKey(), value->strValue());
+            }
+            if (!edited || !kase.holds(*edited, own) || others != expected)
+                wrong << u"%1 (%2)"_s.arg(comic.uniqueID()).arg(edited ? edited->strValue()
+                                                                       : u"none"_s);
+        });
+        return wrong;
+    }
+
+    // Types the case's value for every comic, clicks OK and answers the library calls it made
+    // and the links it wrote.
+    std::optional<std::array<int, 5>> saveEveryComic(const UserFieldCase& kase)
+    {
+        const QString key = metaKey(kase.field);
+        CBComicEditWindow* window = editEveryComic();
+        if (key.isEmpty() || !window)
+            return std::nullopt;
+        window->tabView()->setCurrentWidget(window->userDefinedTab());
+        const Group* group = window->userDefinedTab()->groupFor(key);
+        if (!group || !kase.type(*group))
+            return std::nullopt;
+        LibraryCalls& calls = libraryCalls();
+        const std::array<int, 3> start{calls.inflates.load(), calls.parses.load(),
+                                       calls.deflates.load()};
+        const int edited = int(window->selectedCollectibles().size());
+        const LinkWriteCounter links(store().handle());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        if (editWindow())
+            return std::nullopt;
+        return std::array<int, 5>{edited, calls.inflates - start[0], calls.parses - start[1],
+                                  calls.deflates - start[2], links.writes()};
+    }
+};
+
+class MultipleEditUserFieldTest : public UserFieldFixture,
+                                  public testing::WithParamInterface<UserFieldCase>
+{
+};
+
+TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnce)
+{
+    const UserFieldCase& kase = GetParam();
+    const StoredValues before = storedValues();
+    const auto calls = saveEveryComic(kase);
+    ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
+    const auto [comics, inflates, parses, deflates, links] = *calls;
+
+    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+    // A pick list moves each comic from its value to the new one; a checkbox list adds the new
+    // value beside those each comic keeps, whose links stay as they are.
+    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
+    // Each comic's stored text is decompressed and parsed when the save first sets its value,
+    // and compressed once when the comic is done.
+    EXPECT_LE(inflates, comics) << "decompressed";
+    EXPECT_LE(parses, comics) << "parsed";
+    EXPECT_LE(deflates, comics) << "compressed";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
+                         testing::ValuesIn(kUserFieldCases));
+
+// Comics that all hold the same user-defined values, as a multiple edit leaves them.
+class SameUserValuesTest : public UserFieldFixture
+{
+protected:
+    void reshapeCollection() override
+    {
+        document::CBDocument& document = *session.document();
+        model::Context& context = *document.context();
+        const auto fields = document.userDefinedFields().getUDFFieldsForTableViewType(
+            UserDefinedListType::Items);
+        for (model::Object* object : context.fetch({u"Comic"_s}).objects) {
+            auto* comic = dynamic_cast<model::CBComic*>(object);
+            if (!comic)
+                continue;
+            QStringList keys;
+            for (const UserDefinedFieldDefinition& field : fields)
+                keys << field.metaKey;
+            comic->userDefinedValues().removeUserDefinedValuesFromFieldList(keys);
+            for (const UserDefinedFieldDefinition& field : fields)
+                comic->userDefinedValues().addUserDefinedValueFromString(
+                    field.fieldType == UserDefinedFieldType::Checkbox ? u"1"_s : u"Same"_s,
+                    field);
+            comic->setDirty(true);
+        }
+        document::PackageError error;
+        ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
+    }
+};
+
+TEST_F(SameUserValuesTest, ComicsHoldingTheSameTextShareItsWork)
+{
+    const UserFieldCase& kase = kUserFieldCases[0];
+    const StoredValues before = storedValues();
+    ASSERT_GE(before.size(), kComics);
+    const auto calls = saveEveryComic(kase);
+    ASSERT_TRUE(calls);
+    const auto [comics, inflates, parses, deflates, links] = *calls;
+    EXPECT_GE(comics, kComics);
+    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+    EXPECT_EQ(links, 0);
+    // The texts some comics hold otherwise (the generator's comics may carry a cover size) are
+    // worked on their own; the rest share one of each.
+    EXPECT_LE(inflates, 3);
+    EXPECT_LE(parses, 3);
+    EXPECT_LE(deflates, 3);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "editing/widgets/EditModeWalk.h"
 #include "foundation/Alerts.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/UserValuesBatch.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -417,6 +418,10 @@ void CBEditItemWindow::loadItemFromView()
 
 void CBEditItemWindow::saveItemsAndBookkeeping()
 {
+    // An item's stored user-defined text would be compressed anew by each value the window sets
+    // and by the edit mark below: it is written once, when the item is done, and items whose
+    // texts agree share the work.
+    model::UserValuesBatch userValues(m_items);
     loadItemFromView();
     // One moment for the whole edit, asked once and held with its offset from UTC: it reads as
     // the local time it was, and each item asking the clock in local time, then the store turning
@@ -430,6 +435,7 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
         if (m_host.metadata)
             item->processTransientChanges(*m_host.metadata);
         item->updateLastEditDateTo(edited);
+        userValues.done(*item);
         m_saving.itemDone();
     }
     m_saving.storing();

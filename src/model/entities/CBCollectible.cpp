@@ -735,6 +735,9 @@ void CBCollectible::setScaledImageSize(qint64 size)
 
 void CBCollectible::loadFromUDFXML()
 {
+    // A rewrite held back holds newer values than the stored text: it is stored first, or
+    // reading the text would put the values back as they were.
+    userDefinedValues().flushStore();
     m_storedStateRead = true;
     if (m_itemIsDirty < 0)
         m_itemIsDirty = 0;
@@ -743,7 +746,7 @@ void CBCollectible::loadFromUDFXML()
     m_userDefinedValuesText.clear();
     if (m_userDefinedValuesXML.isEmpty())
         return;
-    QString text = unzippedString(m_userDefinedValuesXML);
+    QString text = userDefinedValues().unpacked(m_userDefinedValuesXML);
     if (text.isNull())
         return;
     if (const qsizetype end = text.indexOf(kDirtyEnd); end >= 0) {
@@ -822,7 +825,7 @@ void CBCollectible::setUDFXML(bool withSections)
     if (text == kDirtyPiece)
         stored = dirtyOnly;
     else if (!text.isEmpty())
-        stored = zippedString(text);
+        stored = userDefinedValues().packed(text);
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
 }
 

@@ -1,6 +1,5 @@
 #include "model/entities/CBItem.h"
 
-#include "foundation/Scrambler.h"
 #include "model/entities/ItemUserDefinedValues.h"
 
 #include "foundation/CBDebugger.h"
@@ -662,7 +661,7 @@ QString CBItem::storedUserDefinedValuesText()
 {
     const PropertyInfo* stored = propertyNamed(u"userDefinedValuesXML");
     const QString zipped = stored ? value(*stored).toString() : QString();
-    return zipped.isEmpty() ? QString() : unzippedString(zipped);
+    return zipped.isEmpty() ? QString() : userDefinedValues().unpacked(zipped);
 }
 
 void CBItem::setUDFXML(bool withSections)
@@ -671,11 +670,13 @@ void CBItem::setUDFXML(bool withSections)
     if (!stored || userDefinedValues().deferStore(withSections))
         return;
     const QString text = userDefinedValues().saveUserDefinedValuesToXML();
-    setValue(*stored, Value(text.isEmpty() ? QString("") : zippedString(text)));
+    setValue(*stored, Value(text.isEmpty() ? QString("") : userDefinedValues().packed(text)));
 }
 
 void CBItem::loadFromUDFXML()
 {
+    // A rewrite held back holds newer values than the stored text (CBCollectible does the same).
+    userDefinedValues().flushStore();
     userDefinedValues().invalidate();
 }
 

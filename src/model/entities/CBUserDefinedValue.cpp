@@ -373,7 +373,10 @@ void CBUserDefinedValue::addUserDefinedLookupItems(const LookupItems& values, CB
         if (value && !chosen.contains(value))
             chosen.append(value);
     }
-    m_strValue = setUserDefinedLookupItemsByArray(chosen, item);
+    // The values chosen before stay linked: unlinking and linking each of them again would
+    // change the item's links once more for every value it keeps (a multiple edit adding one
+    // value to every item).
+    relinkChosen(chosen, item);
 }
 
 void CBUserDefinedValue::removeUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item)
@@ -384,9 +387,22 @@ void CBUserDefinedValue::removeUserDefinedLookupItem(CBUserDefinedLookupItem* va
 void CBUserDefinedValue::removeUserDefinedLookupItems(const LookupItems& values, CBItem& item)
 {
     LookupItems chosen = getUserDefinedLookupItems();
-    for (CBUserDefinedLookupItem* value : values)
-        chosen.removeAll(value);
-    m_strValue = setUserDefinedLookupItemsByArray(chosen, item);
+    for (CBUserDefinedLookupItem* value : values) {
+        if (value && chosen.removeAll(value) > 0)
+            value->removeItemsObject(&item);
+    }
+    relinkChosen(chosen, item);
+}
+
+void CBUserDefinedValue::relinkChosen(const LookupItems& chosen, CBItem& item)
+{
+    QStringList ids;
+    for (CBUserDefinedLookupItem* value : chosen) {
+        // Links the item where it is not yet (an item read before its links were kept).
+        value->addItemsObject(&item);
+        ids.append(idText(value));
+    }
+    m_strValue = ids.join(u';');
 }
 
 void CBUserDefinedValue::addItemsToCheckListByIDs(const QString& ids, CBItem& item)

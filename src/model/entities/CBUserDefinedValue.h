@@ -131,6 +131,9 @@ private:
     // none), else by name; the item is linked either way.
     CBUserDefinedLookupItem* lookupItemFromElement(const XmlNode& element, CBItem& item) const;
     void storeDate(const QString& year, const QString& month, const QString& day);
+    // Stores the chosen values' identities and links the item to each (the ones it has already
+    // stay as they are).
+    void relinkChosen(const LookupItems& chosen, CBItem& item);
     bool readDateText(const QString& text);
 
     QString m_strValue;

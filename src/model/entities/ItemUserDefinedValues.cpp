@@ -1,5 +1,6 @@
 #include "model/entities/ItemUserDefinedValues.h"
 
+#include "foundation/Scrambler.h"
 #include "foundation/XmlDocument.h"
 #include "foundation/XmlNode.h"
 #include "model/core/ObjectContext.h"
@@ -7,6 +8,7 @@
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/UserDefinedFields.h"
+#include "model/entities/UserTextMemo.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,16 +52,43 @@ void ItemUserDefinedValues::ensureLoaded()
         return;
     const QString text = m_item.storedUserDefinedValuesText();
     m_values.clear();
-    if (!text.isEmpty()) {
-        XmlParseResult parsed = XmlDocument::parse(text.toUtf8());
-        if (parsed.ok()) {
-            const XmlNode root =
-                parsed.document->documentNode().selectLast(QStringLiteral("userdefinedvalues"));
-            if (root)
-                readValues(root, true, UserDefinedFields::ElementSource::Stored);
-        }
-    }
+    if (!text.isEmpty())
+        readStoredValues(text);
     m_loaded = true;
+}
+
+void ItemUserDefinedValues::readStoredValues(const QString& text)
+{
+    if (const std::vector<UserValueSeed>* seeds = m_memo ? m_memo->valuesOf(text) : nullptr) {
+        for (const UserValueSeed& seed : *seeds) {
+            ValuePtr value = newValue(seed.metaKey);
+            value->setStrValue(seed.stored);
+            // Reading the text links the item to the pick-list values it names; so does a copy.
+            if (seed.namesPickListValues)
+                for (CBUserDefinedLookupItem* named : value->getUserDefinedLookupItems())
+                    named->addItemsObject(&m_item);
+            m_values.push_back(std::move(value));
+        }
+        return;
+    }
+    XmlParseResult parsed = XmlDocument::parse(text.toUtf8());
+    if (parsed.ok()) {
+        const XmlNode root =
+            parsed.document->documentNode().selectLast(QStringLiteral("userdefinedvalues"));
+        if (root)
+            readValues(root, true, UserDefinedFields::ElementSource::Stored);
+    }
+    if (!m_memo)
+        return;
+    std::vector<UserValueSeed> seeds;
+    seeds.reserve(m_values.size());
+    for (const ValuePtr& value : m_values) {
+        const auto field = value->field();
+        const bool names = field && (field->fieldType == UserDefinedFieldType::PickList ||
+                                     field->fieldType == UserDefinedFieldType::CheckboxList);
+        seeds.push_back({value->fieldMetaKey(), value->strValue(), names});
+    }
+    m_memo->keepValues(text, std::move(seeds));
 }
 
 void ItemUserDefinedValues::invalidate()
@@ -137,10 +166,29 @@ void ItemUserDefinedValues::flushStore()
     m_storeHolds = holds;
 }
 
+void ItemUserDefinedValues::holdStore(UserTextMemo* memo)
+{
+    ++m_storeHolds;
+    if (memo)
+        m_memo = memo;
+}
+
 void ItemUserDefinedValues::releaseStore()
 {
-    if (m_storeHolds > 0 && --m_storeHolds == 0)
+    if (m_storeHolds > 0 && --m_storeHolds == 0) {
         flushStore();
+        m_memo = nullptr;
+    }
+}
+
+QString ItemUserDefinedValues::packed(const QString& plain) const
+{
+    return m_memo ? m_memo->zipped(plain) : zippedString(plain);
+}
+
+QString ItemUserDefinedValues::unpacked(const QString& stored) const
+{
+    return m_memo ? m_memo->unzipped(stored) : unzippedString(stored);
 }
 
 // --- Setting -------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ namespace cv::model
 {
 
 class CBItem;
+class UserTextMemo;
 
 // The user-defined values of one item or section: the list of value objects, the pseudo-keys
 // through which list columns, folders and bindings reach them, their XML (the stored form kept
@@ -85,14 +86,19 @@ public:
     // While a loader holds the item, each rewrite of its stored text (CBItem::setUDFXML) waits
     // instead of compressing the text again: it is done once, when the last hold is released or
     // flushStore() is called. Every value of a loaded item and its edit mark would otherwise
-    // compress the whole text anew.
-    void holdStore() { ++m_storeHolds; }
+    // compress the whole text anew. A hold may bring the memo of a command that changes many
+    // items (UserValuesBatch): until the last hold is released, the item's texts are then
+    // decompressed, read and compressed through it.
+    void holdStore(UserTextMemo* memo = nullptr);
     void releaseStore();
     // True when a rewrite asked for now waits for the hold to end (and is remembered).
     bool deferStore(bool withSections);
     bool storePending() const { return m_storePending; }
     // Does the waiting rewrite now; the hold goes on.
     void flushStore();
+    // zippedString and unzippedString of the item's stored text, through the held memo if any.
+    QString packed(const QString& plain) const;
+    QString unpacked(const QString& stored) const;
 
     // --- XML
     // -------------------------------------------------------------------------------------- The
@@ -122,6 +128,9 @@ public:
 
 private:
     void ensureLoaded();
+    // Reads the values of the item's own values text, or copies those the memo read from the
+    // same text for another item.
+    void readStoredValues(const QString& text);
     // Reads the values of a values element into `target` without saving.
     void readValues(const XmlNode& valuesElement, bool replaceExisting,
                     UserDefinedFields::ElementSource source);
@@ -134,6 +143,7 @@ private:
     int m_storeHolds = 0;
     bool m_storePending = false;
     bool m_storeWithSections = false;
+    UserTextMemo* m_memo = nullptr; // while held by a batch
 };
 
 } // namespace cv::model

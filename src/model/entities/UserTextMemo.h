@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace cv::model
+{
+
+// One value as an item's stored text gives it: the field's key and the value's stored form.
+struct UserValueSeed {
+    QString metaKey;
+    QString stored;
+    bool namesPickListValues = false; // a pick list or checkbox list: the item is linked to them
+};
+
+// What one command that rewrites the user-defined texts of many items has worked out once, by
+// text: a compressed text's plain form, a plain text's compressed form, and the values a values
+// text reads as. Items of a collection often hold the same text (a multiple edit leaves every
+// item with the value it set), and setting up the compressor or the XML parser for each costs
+// more than the rest of the item. The same text always gives the same result: compression is
+// deterministic, and the values of a text depend only on the fields and pick-list values of the
+// context, which the command does not change while it reads.
+//
+// Each table keeps at most kMaxTexts texts and starts over when full, so that a collection whose
+// items all differ costs a lookup per item and no more memory than a few texts.
+class UserTextMemo
+{
+public:
+    static constexpr qsizetype kMaxTexts = 256;
+
+    // unzippedString and zippedString of foundation/Scrambler, remembered.
+    QString unzipped(const QString& zipped);
+    QString zipped(const QString& plain);
+
+    // The values read from a values text before; nullptr the first time.
+    const std::vector<UserValueSeed>* valuesOf(const QString& text) const;
+    void keepValues(const QString& text, std::vector<UserValueSeed> values);
+
+private:
+    QHash<QString, QString> m_unzipped;
+    QHash<QString, QString> m_zipped;
+    QHash<QString, std::vector<UserValueSeed>> m_values;
+};
+
+} // namespace cv::model
