@@ -266,8 +266,9 @@ TEST_F(QuickSearchWindowTest, WhatAnEditInTheListStoresIsFound)
 }
 
 // Clearing the search shows the folder tree the search started from, which holds the same
-// folders and comics, rather than building the whole collection's tree again; but not once the
-// collection or another filter changed while the search showed.
+// folders and comics, and the list in the order it had, rather than building the whole
+// collection's tree and sorting its comics again; but not once the collection or another filter
+// changed while the search showed.
 TEST_F(QuickSearchWindowTest, ClearingTheSearchShowsTheTreeFromBeforeItUnlessSomethingChanged)
 {
     openExample();
@@ -314,6 +315,8 @@ TEST_F(QuickSearchWindowTest, ClearingTheSearchShowsTheTreeFromBeforeItUnlessSom
         ASSERT_NE(before, nullptr);
         const QString marker = u"The tree before the search"_s;
         before->setFolderTitle(marker);
+        // Held here, the list's rows cannot be freed and their place taken by a new sort.
+        const model::ObjectList rowsBefore = listModel().rows();
 
         ASSERT_TRUE(search(title).contains(title));
         c.whileSearching(*comic);
@@ -322,6 +325,8 @@ TEST_F(QuickSearchWindowTest, ClearingTheSearchShowsTheTreeFromBeforeItUnlessSom
 
         ASSERT_NE(lists().folders().root(), nullptr);
         EXPECT_EQ(lists().folders().root()->folderTitle() == marker, c.sameTree);
+        EXPECT_EQ(listModel().rows().constData() == rowsBefore.constData(), c.sameTree)
+            << "whether the list shows the rows it had sorted before the search";
         EXPECT_EQ(shown.size(), expected);
         EXPECT_EQ(listModel().rowCount(), expected);
     }
