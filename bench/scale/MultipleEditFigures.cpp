@@ -532,29 +532,11 @@ private:
     }
 
     // What the store holds against the value of run `n`, for the first and the last comic of
-    // the store, read in a context of their own; empty when both hold it.
+    // the store; empty when both hold it.
     QString lackingValue(const Kind& kind, int n) const
     {
-        model::Context& main = *m_w.context;
-        std::vector<qint64> ids;
-        for (model::Object* object : main.fetch({u"Comic"_s}).objects)
-            if (auto* comic = dynamic_cast<model::CBComic*>(object))
-                ids.push_back(comic->uniqueID());
-        if (ids.empty())
-            return u"no comics"_s;
-        std::sort(ids.begin(), ids.end());
-        model::Context context(main.store(), main.mapping(), model::Context::Role::Background);
-        const model::Context::ReadScope reading(context);
-        for (const qint64 id : {ids.front(), ids.back()}) {
-            const auto found = context.fetch(
-                {u"Comic"_s, model::Predicate::equals(u"UniqueID", model::Value(id))});
-            auto* comic = found.objects.empty()
-                              ? nullptr
-                              : dynamic_cast<model::CBComic*>(found.objects.front());
-            if (!comic || !kind.holds(*comic, n))
-                return u"comic %1 does not hold the new value"_s.arg(id);
-        }
-        return {};
+        return firstAndLastLacking(*m_w.context,
+                                   [&](model::CBComic& comic) { return kind.holds(comic, n); });
     }
 
     MultipleEditWindow m_w;
@@ -564,6 +546,29 @@ private:
 };
 
 } // namespace
+
+QString firstAndLastLacking(model::Context& main,
+                            const std::function<bool(model::CBComic&)>& holds)
+{
+    std::vector<qint64> ids;
+    for (model::Object* object : main.fetch({u"Comic"_s}).objects)
+        if (auto* comic = dynamic_cast<model::CBComic*>(object))
+            ids.push_back(comic->uniqueID());
+    if (ids.empty())
+        return u"no comics"_s;
+    std::sort(ids.begin(), ids.end());
+    model::Context context(main.store(), main.mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(context);
+    for (const qint64 id : {ids.front(), ids.back()}) {
+        const auto found =
+            context.fetch({u"Comic"_s, model::Predicate::equals(u"UniqueID", model::Value(id))});
+        auto* comic =
+            found.objects.empty() ? nullptr : dynamic_cast<model::CBComic*>(found.objects.front());
+        if (!comic || !holds(*comic))
+            return u"comic %1 does not hold the new value"_s.arg(id);
+    }
+    return {};
+}
 
 void printMultipleEditFigures(const MultipleEditWindow& window, const QStringList& only, int runs)
 {

@@ -12,6 +12,7 @@ namespace cv
 class CBComicEditWindow;
 namespace model
 {
+class CBComic;
 class Context;
 } // namespace model
 } // namespace cv
@@ -36,5 +37,10 @@ struct MultipleEditWindow {
 // first or last comic, read again from the store, lacks the new value prints a note instead.
 // `only`: when it names figures starting with "multiple_edit_", just those run.
 void printMultipleEditFigures(const MultipleEditWindow& window, const QStringList& only, int runs);
+
+// Whether the first and the last comic of the store (by UniqueID), read in a context of their
+// own, pass `holds`: empty when both do, else which one does not.
+QString firstAndLastLacking(model::Context& main,
+                            const std::function<bool(model::CBComic&)>& holds);
 
 } // namespace cv::bench

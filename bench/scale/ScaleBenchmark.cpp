@@ -64,6 +64,7 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/core/NotificationCenter.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBComic.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
@@ -383,11 +384,12 @@ private:
         QTest::mouseClick(edit->okButton(), Qt::LeftButton);
         m_w.settle();
         // A figure of an edit that stored nothing would be meaningless: the first and the last
-        // listed comic must both hold the new tag.
-        mainwindow::ItemListModel& model = m_w.model();
-        for (const int row : {0, model.rowCount() - 1})
-            if (!holdsTag(model.objectAt(model.index(row, 0)), added))
-                note(QStringLiteral("multiple edit: row %1 lacks %2").arg(row).arg(added));
+        // comic of the store must both hold the new tag.
+        const QString lacking = bench::firstAndLastLacking(
+            *m_w.session.document()->context(),
+            [&added](model::CBComic& comic) { return holdsTag(&comic, added); });
+        if (!lacking.isEmpty())
+            note(QStringLiteral("multiple edit: %1 (%2)").arg(lacking, added));
     }
 
     static bool holdsTag(const model::Reflectable* comic, const QString& name)

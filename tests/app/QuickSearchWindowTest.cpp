@@ -8,6 +8,7 @@
 #include "app/ExampleDatabase.h"
 #include "app/WindowAddWindow.h"
 #include "app/WindowCommands.h"
+#include "document/MenuValidation.h"
 #include "document/BarcodeIntake.h"
 #include "document/CBComicDocument.h"
 #include "editing/widgets/CBClearableTextField.h"
@@ -22,9 +23,11 @@
 #include "mainwindow/widgets/editing/EditInListController.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/ActionRegistry.h"
+#include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/UserDefinedFields.h"
+#include "model/core/Predicate.h"
 #include "model/store/Context.h"
 #include "online/widgets/AddWindow.h"
 #include "online/widgets/AddWindowHost.h"
@@ -41,6 +44,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +263,74 @@ TEST_F(QuickSearchWindowTest, WhatAnEditInTheListStoresIsFound)
         << "a title, accents ignored";
     EXPECT_FALSE(search(oldTitle).contains(u"Typed Marquee Édition"_s))
         << "the replaced title finds the comic no more";
+}
+
+// Clearing the search shows the folder tree the search started from, which holds the same
+// folders and comics, and the list in the order it had, rather than building the whole
+// collection's tree and sorting its comics again; but not once the collection or another filter
+// changed while the search showed.
+TEST_F(QuickSearchWindowTest, ClearingTheSearchShowsTheTreeFromBeforeItUnlessSomethingChanged)
+{
+    openExample();
+    mainwindow::StatusLineController& status = lists().statusLine();
+    const auto comicCount = [this](const QString& predicate) {
+        model::FetchRequest request{u"Comic"_s};
+        if (!predicate.isEmpty())
+            request.predicate = model::Predicate::parse(predicate);
+        return context().fetch(request).objects.size();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(model::CBComic& found)> whileSearching;
+        bool sameTree;
+        QString shown; // the comics shown after clearing, as a predicate ("": all)
+    };
+    const Case cases[] = {
+        {"nothing else happened", [](model::CBComic&) {}, true, {}},
+        {"the comic found was removed",
+         [this](model::CBComic& found) {
+             lists().selectObjects({&found});
+             QTest::qWait(20);
+             const int rows = listModel().rowCount();
+             alerts.answerNext(1); // "Confirm delete": Yes
+             parts.commands->menuBar()
+                 .actionFor(QLatin1String(document::MenuActions::kRemoveItem))
+                 ->trigger();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() == rows - 1; }));
+         },
+         false,
+         {}},
+        {"a status filter was chosen",
+         [&status](model::CBComic&) { status.setCollectionStatusGroup(12); }, false,
+         u"CollectionStatus == 2"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        status.setCollectionStatusGroup(0);
+        ASSERT_TRUE(search(QString()).size() > 1);
+        const auto [comic, other] = twoComics();
+        ASSERT_NE(comic, nullptr);
+        const QString title = comic->Title();
+        CBFolder* before = lists().folders().root();
+        ASSERT_NE(before, nullptr);
+        const QString marker = u"The tree before the search"_s;
+        before->setFolderTitle(marker);
+        // Held here, the list's rows cannot be freed and their place taken by a new sort.
+        const model::ObjectList rowsBefore = listModel().rows();
+
+        ASSERT_TRUE(search(title).contains(title));
+        c.whileSearching(*comic);
+        const qsizetype expected = comicCount(c.shown);
+        const QStringList shown = search(QString());
+
+        ASSERT_NE(lists().folders().root(), nullptr);
+        EXPECT_EQ(lists().folders().root()->folderTitle() == marker, c.sameTree);
+        EXPECT_EQ(listModel().rows().constData() == rowsBefore.constData(), c.sameTree)
+            << "whether the list shows the rows it had sorted before the search";
+        EXPECT_EQ(shown.size(), expected);
+        EXPECT_EQ(listModel().rowCount(), expected);
+    }
+    status.setCollectionStatusGroup(0);
 }
 
 // A scanned code of an owned comic puts the code into the search field, and the search shows

@@ -43,6 +43,30 @@ QString FolderPanelController::expandedKey() const
     return QString::fromLatin1(ListKeys::kOutlineExpandedFolders).arg(m_treeType);
 }
 
+QString FolderPanelController::searchText() const
+{
+    return m_environment.applicationPreference(QLatin1String(kPreferencesSearchString)).toString();
+}
+
+std::unique_ptr<CBFolder> FolderPanelController::treeFor(const QString& search,
+                                                        const QStringList& structure)
+{
+    // A rebuild with the same search text comes from a change of the collection, the grouping
+    // or another filter, which the tree kept from before the search does not show.
+    if (search == m_treeSearch)
+        m_treeBeforeSearch.reset();
+    if (search.isEmpty() && m_treeBeforeSearch) {
+        // The alphabet bar showed the letters of what the search found.
+        m_environment.setAlphabetBarCollectibles(m_treeBeforeSearch->allRootItems());
+        return std::move(m_treeBeforeSearch);
+    }
+    // Building the whole collection's tree again when the search is cleared is what the user
+    // waits for most; the one shown before the search holds the same folders and items.
+    if (m_treeSearch.isEmpty() && !search.isEmpty())
+        m_treeBeforeSearch = std::move(m_tree);
+    return CBFolder::newOrderedFolder(m_context, m_environment, structure, true, false);
+}
+
 QStringList FolderPanelController::storedExpandedFolders() const
 {
     return m_preferences.preferenceForKey(expandedKey()).toStringList();
@@ -60,7 +84,9 @@ void FolderPanelController::reloadOutlineView()
     timer.start();
     emit treeAboutToBeRebuilt();
     m_model.setRoot(nullptr);
-    m_tree = CBFolder::newOrderedFolder(m_context, m_environment, structure, true, false);
+    const QString search = searchText();
+    m_tree = treeFor(search, structure);
+    m_treeSearch = search;
     m_model.setCountersShown(
         m_environment.userDefault(QLatin1String(kPreferencesCounterInTreeFolders)).toInt() != 0);
     m_model.setRoot(m_tree.get());

@@ -74,8 +74,12 @@ public:
     QString folderIdentifier() const { return m_folderIdentifier; }
     bool isStartingUp() const { return m_isStartingUp; }
 
-    // Rebuilds the tree and schedules the restore step on the next turn of the event loop.
+    // Rebuilds the tree and schedules the restore step on the next turn of the event loop. The
+    // tree a search starts from is kept aside, and clearing the search shows it again unless
+    // something else asked for a rebuild in the meantime.
     void reloadOutlineView();
+    // The collection changed: the tree kept from before a search no longer shows it.
+    void forgetTreeBeforeSearch() { m_treeBeforeSearch.reset(); }
     // The restore step: expanded folders, the selected folder, the scroll position.
     void outlineViewDidReload();
     // The selection handler: builds the folder, stores it as selected and hands its content on.
@@ -107,6 +111,10 @@ signals:
 private:
     QString selectedKey() const;
     QString expandedKey() const;
+    QString searchText() const;
+    // The tree for the search text `search`: the one kept from before the search when it is
+    // cleared, else a new one.
+    std::unique_ptr<CBFolder> treeFor(const QString& search, const QStringList& structure);
 
     model::ObjectContext& m_context;
     FolderEnvironment& m_environment;
@@ -116,6 +124,8 @@ private:
     StatusLineController* m_statusLine = nullptr;
     FolderTreeModel m_model;
     std::unique_ptr<CBFolder> m_tree;
+    QString m_treeSearch; // the search text `m_tree` was built with
+    std::unique_ptr<CBFolder> m_treeBeforeSearch;
     CBFolder* m_current = nullptr;
     QString m_folderIdentifier;
     int m_treeType = 0;

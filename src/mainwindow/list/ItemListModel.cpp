@@ -89,16 +89,25 @@ void ItemListModel::setRows(model::ObjectList rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_folderRows = countFolders(m_rows);
-    if (!m_sort.empty() && m_rows.size() > 1) {
-        // Within the reset no view holds rows yet: the order is applied as it is.
-        model::ObjectList sorted;
-        sorted.reserve(m_rows.size());
-        for (const qsizetype position : sortedOrder())
-            sorted.push_back(m_rows.at(position));
-        m_rows = std::move(sorted);
-    }
+    // Within the reset no view holds rows yet: the order is applied as it is.
+    if (!m_sort.empty() && m_rows.size() > 1)
+        m_rows = sortedRows(m_rows);
     dropCache();
     endResetModel();
+}
+
+model::ObjectList ItemListModel::sortedRows(const model::ObjectList& rows)
+{
+    if (m_keptOrder && m_keptOrder->from.size() == rows.size() &&
+        m_keptOrder->from.constData() == rows.constData())
+        return m_keptOrder->sorted;
+    model::ObjectList sorted;
+    sorted.reserve(rows.size());
+    for (const qsizetype position : sortedOrder(rows, m_sort, m_sortPaths, m_uniqueIdPath))
+        sorted.push_back(rows.at(position));
+    if (!m_keptOrder || rows.size() >= m_keptOrder->from.size())
+        m_keptOrder = KeptOrder{rows, sorted};
+    return sorted;
 }
 
 int ItemListModel::folderRowCount(const QModelIndex& parent) const
@@ -206,6 +215,7 @@ int ItemListModel::rowOf(const model::Reflectable* object) const
 void ItemListModel::setSort(std::vector<SortField> fields)
 {
     m_sort = std::move(fields);
+    m_keptOrder.reset();
     m_sortPaths.clear();
     for (const SortField& field : m_sort)
         m_sortPaths.emplace_back(field.keyPath);
@@ -525,6 +535,7 @@ void ItemListModel::rowObjectChanged(const QModelIndex& index)
 {
     if (!index.isValid() || index.model() != this || !objectAt(index))
         return;
+    m_keptOrder.reset();
     (*levelOf(branchOf(index)).cache)[size_t(index.row())].reset();
     emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
 }

@@ -73,6 +73,8 @@ public:
     void setEditableColumns(std::vector<bool> editable) { m_editableColumns = std::move(editable); }
     // The row's item was changed elsewhere: its texts are read again.
     void rowObjectChanged(const QModelIndex& index);
+    // Objects changed: their sort keys may have too, so no kept order is used again.
+    void forgetKeptOrder() { m_keptOrder.reset(); }
 
     // How many rows had their texts computed since the rows were last set.
     qsizetype computedRowCount() const { return m_computedRows; }
@@ -138,6 +140,8 @@ private:
                                               const std::vector<model::KeyPath>& paths,
                                               const model::KeyPath& uniqueIdPath);
     void resort();
+    // `rows` in the sort order: the kept order when they are the very rows it was made of.
+    model::ObjectList sortedRows(const model::ObjectList& rows);
     void sortBranch(Branch& branch) const;
     void resortBranch(Branch& branch) const;
     // Texts are computed again when next shown; rows and branches stay.
@@ -149,6 +153,15 @@ private:
     int m_folderRows = 0;
     std::vector<SortField> m_sort;
     std::vector<model::KeyPath> m_sortPaths;
+    // The largest row list sorted since the sort or the objects last changed, and its order:
+    // showing those rows again (the whole collection once a search is cleared, the top folder
+    // after a sub-folder) sorts no row. The list is compared by its shared data, which holding
+    // it keeps alive and unchanged.
+    struct KeptOrder {
+        model::ObjectList from;
+        model::ObjectList sorted;
+    };
+    std::optional<KeptOrder> m_keptOrder;
     model::TransformerSettings m_settings;
     model::KeyPath m_statusPath;
     // Ties order by UniqueID; compiled once, as the sort reads it from every row.

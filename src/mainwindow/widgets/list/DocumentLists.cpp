@@ -246,6 +246,10 @@ bool holdsGone(const CBFolder& folder, const IsGone& isGone)
 
 void DocumentLists::contextChanged(const model::ChangeSet& changes)
 {
+    if (!changes.isEmpty()) {
+        m_folders->forgetTreeBeforeSearch();
+        m_list->model().forgetKeptOrder();
+    }
     if (changes.deleted.empty())
         return;
     const QSet<model::ObjectId> gone(changes.deleted.begin(), changes.deleted.end());
