@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace cv::document
 {
 
@@ -242,7 +244,9 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     // The pass copies only a store whose pages have been found sound.
     // What a pass or a Save As cut off left goes, whether or not copies are made now.
     if (passAtOpen && !m_backupResult) {
-        startBackupPass(stored, migrations);
+        // Started once the window has shown: copying and verifying a large store beside the
+        // first window's reads made it wait for them.
+        m_backupPassDue = [this, stored, migrations] { startBackupPass(stored, migrations); };
     } else {
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
         m_services.backups.pruneKeptCovers(settingsFrom(stored));
@@ -349,6 +353,8 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
+    // Before the fixes below save anything: the copy is of the store as it was opened.
+    startDueBackupPass();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
     m_state = State::Ready;
@@ -360,7 +366,9 @@ void CBDocument::performPostLoadingProcessing()
 {
     convertOlderUserFields();
     if (!m_stores.preferenceForKey(key(DocumentKeys::kCheckForOldSearchStrings)).toBool()) {
-        DocumentMaintenance(*m_context, itemEntity()).generateSearchStrings();
+        DocumentMaintenance maintenance(*m_context, itemEntity());
+        if (maintenance.someItemMayLackSearchString())
+            maintenance.generateSearchStrings();
         m_stores.setPreference(true, key(DocumentKeys::kCheckForOldSearchStrings));
         m_preferences.savePreferencesToFile();
     }
@@ -668,8 +676,16 @@ bool CBDocument::takePackage(PackageError* error)
     return false;
 }
 
+void CBDocument::startDueBackupPass()
+{
+    if (const std::function<void()> start = std::exchange(m_backupPassDue, {}))
+        start();
+}
+
 std::optional<Backups::PassResult> CBDocument::waitForBackupPass()
 {
+    // A pass still due runs now: whoever waits (closing, a restore) counts on its copy.
+    startDueBackupPass();
     if (m_backupPass.valid())
         m_backupResult = m_backupPass.get();
     return m_backupResult;
