@@ -244,8 +244,7 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     // The pass copies only a store whose pages have been found sound.
     // What a pass or a Save As cut off left goes, whether or not copies are made now.
     if (passAtOpen && !m_backupResult) {
-        // Started once the window has shown: copying and verifying a large store beside the
-        // first window's reads made it wait for them.
+        // Started once the window has shown (continueInitCoreData).
         m_backupPassDue = [this, stored, migrations] { startBackupPass(stored, migrations); };
     } else {
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
@@ -353,13 +352,16 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
-    // Before the fixes below save anything: the copy is of the store as it was opened.
-    startDueBackupPass();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
+    // On the next turn: the window shown by now paints first. Copying and checking a large store
+    // beside the window's first reads and paint made it wait for both.
+    if (m_backupPassDue)
+        m_backupStart = m_services.scheduler.singleShot(std::chrono::milliseconds(0),
+                                                        [this] { startDueBackupPass(); });
 }
 
 void CBDocument::performPostLoadingProcessing()
@@ -484,6 +486,7 @@ void CBDocument::finishClose()
 {
     m_closing = true;
     m_startupStep.cancel();
+    m_backupStart.cancel();
     m_deferredClose.cancel();
     waitForBackupPass();
     m_preferences.savePreferencesToFile();
