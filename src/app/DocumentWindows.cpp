@@ -86,9 +86,6 @@ void DocumentWindows::showDocumentWindow(const QString& packagePath)
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-    // The window is on screen, its list filled, before the database's start-up step and its
-    // backup pass come due: they run once it has painted, as the loading panel paints.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void DocumentWindows::terminateWindow()

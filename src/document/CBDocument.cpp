@@ -352,16 +352,15 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
+    // Once the window has read what it lists: copying and checking a large store beside the
+    // open's reads of it made the first window wait for both. Before the fixes below save
+    // anything, so the copy is of the store as it was opened.
+    startDueBackupPass();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
-    // On the next turn: the window shown by now paints first. Copying and checking a large store
-    // beside the window's first reads and paint made it wait for both.
-    if (m_backupPassDue)
-        m_backupStart = m_services.scheduler.singleShot(std::chrono::milliseconds(0),
-                                                        [this] { startDueBackupPass(); });
 }
 
 void CBDocument::performPostLoadingProcessing()
@@ -486,7 +485,6 @@ void CBDocument::finishClose()
 {
     m_closing = true;
     m_startupStep.cancel();
-    m_backupStart.cancel();
     m_deferredClose.cancel();
     waitForBackupPass();
     m_preferences.savePreferencesToFile();

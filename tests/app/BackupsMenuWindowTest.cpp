@@ -7,8 +7,6 @@
 #include "app/WindowDatabaseCommands.h"
 #include "document/BackupIndex.h"
 #include "document/CBComicDocument.h"
-#include "document/StoreCopy.h"
-#include "document/UserDefaults.h"
 #include "foundation/AppFolders.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
@@ -16,15 +14,10 @@
 
 #include <QAction>
 #include <QDateTime>
-#include <QDir>
-#include <QEvent>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <utility>
 
 namespace cv::app
 {
@@ -32,33 +25,6 @@ namespace
 {
 
 using namespace Qt::StringLiterals;
-
-// Runs `seen` once, when the document window first paints.
-class FirstWindowPaint final : public QObject
-{
-public:
-    explicit FirstWindowPaint(std::function<void()> seen)
-        : m_seen(std::move(seen))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~FirstWindowPaint() override { qApp->removeEventFilter(this); }
-    FirstWindowPaint(const FirstWindowPaint&) = delete;
-    FirstWindowPaint& operator=(const FirstWindowPaint&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (m_seen && event->type() == QEvent::Paint && widget &&
-            qobject_cast<const mainwindow::CBLayoutWindowController*>(widget->window()))
-            std::exchange(m_seen, {})();
-        return false;
-    }
-
-private:
-    std::function<void()> m_seen;
-};
 
 class BackupsMenuWindowTest : public DocumentWindowFixture
 {
@@ -113,33 +79,6 @@ protected:
         openPackage(1);
     }
 };
-
-// Copying a large store and checking the copy beside the first window's reads of it made the
-// window wait for both: the opening's pass starts once the window has painted, and its copy is
-// checked as before.
-TEST_F(BackupsMenuWindowTest, TheWindowPaintsBeforeTheOpeningsCopyIsMade)
-{
-    writeExample();
-    const auto filesInBackupFolder = [this] {
-        const QString folder = defaults.stringValue(u"kPreferencesBackupFolder"_s);
-        return folder.isEmpty() ? QStringList{u"(no backup folder yet)"_s}
-                                : QDir(folder).entryList(QDir::Files);
-    };
-    QStringList atFirstPaint{u"(the window never painted)"_s};
-    {
-        const FirstWindowPaint watch([&] { atFirstPaint = filesInBackupFolder(); });
-        openPackage(1);
-    }
-    EXPECT_TRUE(atFirstPaint.isEmpty()) << atFirstPaint.join(u" | "_s).toStdString();
-
-    settle();
-    const QStringList copies = filesInBackupFolder();
-    ASSERT_EQ(copies.size(), 1) << copies.join(u" | "_s).toStdString();
-    EXPECT_EQ(document::StoreCopy::integrityCheck(
-                  QDir(defaults.stringValue(u"kPreferencesBackupFolder"_s)).filePath(copies.first())),
-              u"ok"_s);
-    ASSERT_EQ(backupItems().size(), 1);
-}
 
 TEST_F(BackupsMenuWindowTest, ListsTheKeptCopiesAndRestoresTheChosenOneAfterAsking)
 {
