@@ -352,15 +352,16 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
-    // Once the window has read what it lists: copying and checking a large store beside the
-    // open's reads of it made the first window wait for both. Before the fixes below save
-    // anything, so the copy is of the store as it was opened.
-    startDueBackupPass();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
+    // On the next turn, once the window shown by now has painted: copying and checking a large
+    // store beside the open's reads and the first paint made the window wait for both.
+    if (m_backupPassDue)
+        m_backupStart = m_services.scheduler.singleShot(std::chrono::milliseconds(0),
+                                                        [this] { startDueBackupPass(); });
 }
 
 void CBDocument::performPostLoadingProcessing()
@@ -485,6 +486,7 @@ void CBDocument::finishClose()
 {
     m_closing = true;
     m_startupStep.cancel();
+    m_backupStart.cancel();
     m_deferredClose.cancel();
     waitForBackupPass();
     m_preferences.savePreferencesToFile();

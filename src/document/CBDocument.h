@@ -141,8 +141,8 @@ public:
     // The settings of a pass now: the folder resolved once (the database's setting first, else
     // the user defaults', else the default folder, which is then stored).
     BackupPassSettings backupSettings();
-    // Waits for the pass of the opening (starting it when it is still due: it starts with the
-    // start-up step, once the window has read what it lists); its result, when there was one.
+    // Waits for the pass of the opening (starting it when it is still due: it starts on the turn
+    // after the start-up step, once the window has painted); its result, when there was one.
     std::optional<Backups::PassResult> waitForBackupPass();
     // A pass now, on the calling thread, from the open store.
     Backups::PassResult runBackupPass();
@@ -223,6 +223,7 @@ private:
     std::future<Backups::PassResult> m_backupPass;
     std::optional<Backups::PassResult> m_backupResult;
     ScheduledTask m_startupStep;
+    ScheduledTask m_backupStart;
     ScheduledTask m_deferredClose;
     SaveFailures m_saveFailures;
     bool m_saving = false; // a save waits for the store's write lock

@@ -90,8 +90,8 @@ TEST(Backups, FirstOpenMakesASoundCopyAndIndexesIt)
 }
 
 // Copying a large store and checking the copy beside the open's reads of it made the first window
-// wait for both: the opening's pass starts with the start-up step, once the window has read what
-// it lists, and its copy is checked as before.
+// wait for both: the opening's pass starts after the start-up step, once the window has painted,
+// and its copy is checked as before.
 TEST(Backups, TheOpeningsCopyWaitsForTheStartUpStep)
 {
     DocumentHarness h;
@@ -107,6 +107,7 @@ TEST(Backups, TheOpeningsCopyWaitsForTheStartUpStep)
 
     h.scheduler.advance(std::chrono::milliseconds(1));
     ASSERT_EQ(document->state(), CBDocument::State::Ready);
+    h.scheduler.advance(std::chrono::milliseconds(1));
     const auto result = document->waitForBackupPass();
     ASSERT_TRUE(result && result->copied) << (result ? result->problem.toStdString() : "no pass");
     EXPECT_EQ(StoreCopy::integrityCheck(result->copyPath), u"ok"_s);
