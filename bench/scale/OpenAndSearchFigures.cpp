@@ -44,6 +44,7 @@ public:
 
     qint64 now() const { return m_clock.nsecsElapsed(); }
     qint64 lastPaint() const { return m_lastPaint; }
+    qint64 firstPaint() const { return m_firstPaint; }
 
     // Turns the event loop until `ready` holds and nothing has painted for 50 ms; answers when
     // the last paint was (or -1 when `ready` never held).
@@ -62,14 +63,18 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             m_lastPaint = m_clock.nsecsElapsed();
+            if (m_firstPaint < 0)
+                m_firstPaint = m_lastPaint;
+        }
         return false;
     }
 
 private:
     QElapsedTimer m_clock;
     qint64 m_lastPaint = 0;
+    qint64 m_firstPaint = -1;
 };
 
 void print(const char* name, double ms)
@@ -117,6 +122,19 @@ private:
 };
 
 } // namespace
+
+FirstOpen timeFirstOpen(const std::function<bool()>& open, const std::function<bool()>& ready)
+{
+    PaintClock clock;
+    const qint64 started = clock.now();
+    if (!open())
+        return {};
+    const qint64 painted = clock.untilIdleAfter(ready);
+    if (painted < 0)
+        return {};
+    return {double(painted - started) / 1e6,
+            clock.firstPaint() < 0 ? -1 : double(clock.firstPaint() - started) / 1e6};
+}
 
 void quickSearchFigures(mainwindow::CBLayoutWindowController& window,
                         const std::function<void()>& selectAll)

@@ -22,4 +22,15 @@ namespace cv::bench
 void quickSearchFigures(mainwindow::CBLayoutWindowController& window,
                         const std::function<void()>& selectAll);
 
+// The first open of a collection that was never opened (`open` opens it as the File menu's Open
+// does and shows its window; `ready` holds once the window lists its comics and its start-up
+// step has run): milliseconds from the open until the window has painted and its event loop has
+// been idle for 50 ms, and until the first paint after the open (the loading panel), or -1 when
+// the window never showed.
+struct FirstOpen {
+    double shownMs = -1;
+    double progressMs = -1;
+};
+FirstOpen timeFirstOpen(const std::function<bool()>& open, const std::function<bool()>& ready);
+
 } // namespace cv::bench

@@ -6,6 +6,9 @@
 // median of three runs:
 //
 //   <command>_100k            the time at 100,000 comics (removal: a tenth of them selected)
+//   first_open_fresh_100k     the first open of a package never opened before, until its window
+//                             is painted and idle; first_open_progress_shown_100k: until the
+//                             loading panel first painted
 //   <further figure>          under its own name (mobile_export_10k, ...), at the largest size
 //   growth_<command>          its time at 40,000 divided by its time at 20,000; for a further
 //   growth_<further figure>   figure likewise, as it ran at every size
@@ -82,6 +85,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -991,6 +995,61 @@ void multipleEdit(ScaleWindow& w)
         onlyFrom(QApplication::arguments()), kRuns);
 }
 
+// A copy of the package at `from`, which the program has never opened.
+bool copyPackage(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !QDir().mkpath(target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The first open of a collection of `comics` never opened before (a fresh copy of the package at
+// `path` each run, with a fresh home: no backup of it yet, no search texts checked), as the File
+// menu opens it: until its window lists the comics, its start-up step has run and it has painted.
+void firstOpenFresh(const QString& path, int comics, Figures& figures)
+{
+    std::vector<double> shown, progress;
+    for (int run = 0; run < kRuns; ++run) {
+        const QString copy = path + QStringLiteral("-fresh-%1.vdxp").arg(run);
+        if (!copyPackage(path, copy)) {
+            note(QStringLiteral("first open: the package could not be copied"));
+            return;
+        }
+        ScaleWindow fresh(copy);
+        const bench::FirstOpen opened = bench::timeFirstOpen(
+            [&] {
+                document::PackageError error;
+                if (!fresh.session.openDocument(copy, &error)) {
+                    note(error.message);
+                    return false;
+                }
+                fresh.window()->resize(1400, 900);
+                fresh.window()->show();
+                return true;
+            },
+            [&] {
+                return fresh.model().rowCount() >= comics / 2 &&
+                       fresh.session.document()->state() == document::CBDocument::State::Ready;
+            });
+        if (opened.shownMs < 0) {
+            note(QStringLiteral("first open: the window did not show %1 comics").arg(comics));
+            return;
+        }
+        shown.push_back(opened.shownMs);
+        progress.push_back(opened.progressMs);
+        fresh.session.closeDocument(); // waits for its backup pass, outside the figure
+        QDir(copy).removeRecursively();
+    }
+    figures[QStringLiteral("first_open_fresh")] = median(shown);
+    figures[QStringLiteral("first_open_progress_shown")] = median(progress);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1009,6 +1068,9 @@ int main(int argc, char** argv)
         const QString path = work.filePath(QStringLiteral("Scale-%1.vdxp").arg(comics));
         if (!makePackage(path, comics))
             return 1;
+        const QStringList wanted = onlyFrom(QApplication::arguments());
+        if (wanted.isEmpty() || wanted.contains(QStringLiteral("first_open_fresh")))
+            firstOpenFresh(path, comics, bySize[comics]);
         ScaleWindow window(path);
         if (!window.open(comics / 2)) {
             note(QStringLiteral("the window did not show %1 comics").arg(comics));

@@ -35,6 +35,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace cv::document
 {
 
@@ -242,7 +244,8 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
     // The pass copies only a store whose pages have been found sound.
     // What a pass or a Save As cut off left goes, whether or not copies are made now.
     if (passAtOpen && !m_backupResult) {
-        startBackupPass(stored, migrations);
+        // Started once the window has shown (continueInitCoreData).
+        m_backupPassDue = [this, stored, migrations] { startBackupPass(stored, migrations); };
     } else {
         m_services.backups.removeUnfinishedCopies(settingsFrom(stored));
         m_services.backups.pruneKeptCovers(settingsFrom(stored));
@@ -354,13 +357,20 @@ void CBDocument::continueInitCoreData()
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
+    // On the next turn, once the window shown by now has painted: copying and checking a large
+    // store beside the open's reads and the first paint made the window wait for both.
+    if (m_backupPassDue)
+        m_backupStart = m_services.scheduler.singleShot(std::chrono::milliseconds(0),
+                                                        [this] { startDueBackupPass(); });
 }
 
 void CBDocument::performPostLoadingProcessing()
 {
     convertOlderUserFields();
     if (!m_stores.preferenceForKey(key(DocumentKeys::kCheckForOldSearchStrings)).toBool()) {
-        DocumentMaintenance(*m_context, itemEntity()).generateSearchStrings();
+        DocumentMaintenance maintenance(*m_context, itemEntity());
+        if (maintenance.someItemMayLackSearchString())
+            maintenance.generateSearchStrings();
         m_stores.setPreference(true, key(DocumentKeys::kCheckForOldSearchStrings));
         m_preferences.savePreferencesToFile();
     }
@@ -476,6 +486,7 @@ void CBDocument::finishClose()
 {
     m_closing = true;
     m_startupStep.cancel();
+    m_backupStart.cancel();
     m_deferredClose.cancel();
     waitForBackupPass();
     m_preferences.savePreferencesToFile();
@@ -668,8 +679,16 @@ bool CBDocument::takePackage(PackageError* error)
     return false;
 }
 
+void CBDocument::startDueBackupPass()
+{
+    if (const std::function<void()> start = std::exchange(m_backupPassDue, {}))
+        start();
+}
+
 std::optional<Backups::PassResult> CBDocument::waitForBackupPass()
 {
+    // A pass still due runs now: whoever waits (closing, a restore) counts on its copy.
+    startDueBackupPass();
     if (m_backupPass.valid())
         m_backupResult = m_backupPass.get();
     return m_backupResult;

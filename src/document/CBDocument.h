@@ -141,7 +141,8 @@ public:
     // The settings of a pass now: the folder resolved once (the database's setting first, else
     // the user defaults', else the default folder, which is then stored).
     BackupPassSettings backupSettings();
-    // Waits for the pass started at opening; its result, when there was one.
+    // Waits for the pass of the opening (starting it when it is still due: it starts on the turn
+    // after the start-up step, once the window has painted); its result, when there was one.
     std::optional<Backups::PassResult> waitForBackupPass();
     // A pass now, on the calling thread, from the open store.
     Backups::PassResult runBackupPass();
@@ -177,6 +178,7 @@ private:
     bool saveContextTakingTurns(QString& problem);
     BackupPassSettings settingsFrom(const QVariantMap& documentValues);
     void startBackupPass(const QVariantMap& storedPreferences, const model::Migrations& migrations);
+    void startDueBackupPass();
     // Copies the store for a pass; a copy that is not a store of ours fails.
     Backups::CopyStore storeCopier(const model::Migrations& migrations) const;
     // Marks the package as open here; false, with the reason, when another copy has it.
@@ -217,9 +219,11 @@ private:
     QVariant m_prevDBVersion;
     bool m_shouldMigrate = false;
     QString m_newGuid; // the identity given to a database that has none, chosen before its pass
+    std::function<void()> m_backupPassDue; // the opening's pass, until the start-up step
     std::future<Backups::PassResult> m_backupPass;
     std::optional<Backups::PassResult> m_backupResult;
     ScheduledTask m_startupStep;
+    ScheduledTask m_backupStart;
     ScheduledTask m_deferredClose;
     SaveFailures m_saveFailures;
     bool m_saving = false; // a save waits for the store's write lock

@@ -4,13 +4,19 @@
 #include "foundation/CBString.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "model/store/SchemaMapping.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/Store.h"
 #include "model/xml/SearchText.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace cv::document
@@ -66,6 +72,43 @@ bool DocumentMaintenance::hasSearchString(const model::CBCollectible& item)
 {
     const QString& text = item.SearchText();
     return !text.isEmpty() && text != u" ";
+}
+
+bool DocumentMaintenance::someItemMayLackSearchString() const
+{
+    if (m_context.hasChanges())
+        return true;
+    try {
+        return someStoredItemLacksSearchString();
+    } catch (const std::exception&) {
+        return true; // the walk finds them, and says why it cannot
+    }
+}
+
+bool DocumentMaintenance::someStoredItemLacksSearchString() const
+{
+    // A connection of its own: the scan's pages go with it instead of filling the main one's cache.
+    const std::unique_ptr<model::SqliteDatabase> db = m_context.store().openConnection();
+    for (const model::EntityMapping* mapping : m_context.mapping().concrete(m_itemEntity)) {
+        QString column;
+        for (const auto* columns : {&mapping->attributes, &mapping->lazyAttributes})
+            for (const model::EntityMapping::Column& each : *columns)
+                if (each.property->name == u"SearchText")
+                    column = each.column;
+        if (column.isEmpty())
+            return true;
+        // The same texts hasSearchString() finds wanting: none, empty or one blank.
+        QString sql = QStringLiteral("SELECT 1 FROM \"%1\" WHERE coalesce(\"%2\", '') IN ('', ' ')")
+                          .arg(mapping->table, column);
+        if (mapping->sharedTable)
+            sql += QStringLiteral(" AND entity = ?");
+        model::SqliteStatement lacking = db->prepare(sql + QStringLiteral(" LIMIT 1"));
+        if (mapping->sharedTable)
+            lacking.bind(1, mapping->entity);
+        if (lacking.step())
+            return true;
+    }
+    return false;
 }
 
 bool DocumentMaintenance::writeSearchString(model::CBCollectible& item)

@@ -34,6 +34,10 @@ public:
     // Gives every item that lacks a search text (none, empty or one blank) a new one and saves;
     // answers how many were written. `progress`, when given, hears (done, total).
     int generateSearchStrings(const std::function<void(int, int)>& progress = {});
+    // Whether some item may lack a search text. While nothing is unsaved the store is asked, in
+    // one query per table: the walk of generateSearchStrings reads each item's search text, which
+    // an opening database does not need in memory.
+    bool someItemMayLackSearchString() const;
     // Whether the item has a search text worth keeping.
     static bool hasSearchString(const model::CBCollectible& item);
     // Writes the item's search text; false when it was already current.
@@ -57,6 +61,7 @@ public:
     QString saveProblem() const { return m_saveProblem; }
 
 private:
+    bool someStoredItemLacksSearchString() const;
     // The owned items as the context hands them out, in no promised order.
     std::vector<model::CBCollectible*> unorderedRootItems() const;
     bool save();

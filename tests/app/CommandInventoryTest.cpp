@@ -360,6 +360,10 @@ protected:
     // The items of the window, by path.
     std::map<QString, QAction*> items() const
     {
+        // The Backups menu lists the copy of the opening's pass, which starts once the window
+        // has painted.
+        if (session.document())
+            session.document()->waitForBackupPass();
         std::map<QString, QAction*> found;
         const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu,
                                                                      const QString& path) {

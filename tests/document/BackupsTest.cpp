@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 using namespace cv;
 using namespace cv::document;
@@ -86,6 +87,31 @@ TEST(Backups, FirstOpenMakesASoundCopyAndIndexesIt)
     const auto entries = document->backupMenuEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().title, u"My Comics_12-12-2026-10_00_00 2 Comics"_s);
+}
+
+// Copying a large store and checking the copy beside the open's reads of it made the first window
+// wait for both: the opening's pass starts after the start-up step, once the window has painted,
+// and its copy is checked as before.
+TEST(Backups, TheOpeningsCopyWaitsForTheStartUpStep)
+{
+    DocumentHarness h;
+    h.defaults.setValue(u"kPreferencesAutomaticallyBackup"_s, true);
+    const QString path = h.makePackage({u"A"_s, u"B"_s}, u"My Comics"_s);
+    auto document = h.newDocument();
+    PackageError error;
+    ASSERT_TRUE(document->readFromURL(path, &error)) << error.detail.toStdString();
+    document->windowControllerDidLoadNib();
+    // Time enough for a pass over two comics, had the reading of the package started it.
+    QThread::msleep(500);
+    EXPECT_EQ(QDir(h.backupFolder()).entryList(QDir::Files), QStringList());
+
+    h.scheduler.advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(document->state(), CBDocument::State::Ready);
+    h.scheduler.advance(std::chrono::milliseconds(1));
+    const auto result = document->waitForBackupPass();
+    ASSERT_TRUE(result && result->copied) << (result ? result->problem.toStdString() : "no pass");
+    EXPECT_EQ(StoreCopy::integrityCheck(result->copyPath), u"ok"_s);
+    EXPECT_EQ(QDir(h.backupFolder()).entryList(QDir::Files).size(), 1);
 }
 
 // Which old copies a pass removes, by the "days to keep" the user set (or did not), and never

@@ -11,11 +11,14 @@
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
 #include "model/store/Store.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sqlite3.h>
 
 using namespace cv;
 using namespace cv::document;
@@ -260,6 +263,84 @@ TEST(CBDocument, SearchTextsAreCheckedOncePerDatabase)
     EXPECT_FALSE(storedPreferences(path).value(u"kCheckForOldSearchStrings"_s).toBool());
     auto document = h.open(path);
     EXPECT_TRUE(storedPreferences(path).value(u"kCheckForOldSearchStrings"_s).toBool());
+}
+
+// The first open checks every comic for a search text. Reading each comic's text for that kept
+// 100,000 texts in memory and took seconds: when the store holds every text, none is read; a
+// comic that lacks one still gets it.
+TEST(CBDocument, TheFirstOpenReadsNoSearchTextWhenNoneIsMissing)
+{
+    const struct {
+        const char* name;
+        const char* storedText; // nullptr: the second comic keeps the text it was saved with
+    } cases[] = {{"every comic has its text", nullptr},
+                 {"one comic's text is empty", ""},
+                 {"one comic's text is a blank", " "},
+                 {"one comic has no text", "NULL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentHarness h;
+        const QString path = h.makePackage({u"Kept"_s, u"Blanked"_s, u"Also kept"_s});
+        const model::EntityMapping& comics = *documentSchemaMapping().forEntity(u"Comic"_s);
+        if (c.storedText) {
+            model::SqliteDatabase db(DatabasePackage(path).storePath(),
+                                     model::SqliteDatabase::Mode::ReadWrite);
+            const QString value = QString::fromLatin1(c.storedText) == u"NULL"_s
+                                      ? u"NULL"_s
+                                      : u"'%1'"_s.arg(QString::fromLatin1(c.storedText));
+            db.exec(u"UPDATE \"%1\" SET \"SearchText\" = %2 WHERE \"Title\" = 'Blanked'"_s
+                        .arg(comics.table, value)
+                        .toUtf8()
+                        .constData());
+        }
+        auto document = h.open(path);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->state(), CBDocument::State::Ready);
+        const model::PropertyInfo* searchText = nullptr;
+        for (const auto& column : comics.lazyAttributes)
+            if (column.property->name == u"SearchText")
+                searchText = column.property;
+        ASSERT_NE(searchText, nullptr);
+        model::FetchRequest request;
+        request.entityName = u"Comic"_s;
+        if (!c.storedText)
+            for (model::Object* comic : document->context()->fetch(request).objects)
+                EXPECT_TRUE(comic->isFault(*searchText))
+                    << comic->valueForKey(u"Title").toString().toStdString();
+        document->close();
+        model::SqliteDatabase db(DatabasePackage(path).storePath(),
+                                 model::SqliteDatabase::Mode::ReadOnly);
+        model::SqliteStatement lacking = db.prepare(
+            u"SELECT count(*) FROM \"%1\" WHERE coalesce(\"SearchText\", '') IN ('', ' ')"_s.arg(
+                comics.table));
+        ASSERT_TRUE(lacking.step());
+        EXPECT_EQ(lacking.int64(0), 0);
+    }
+}
+
+// Reading a large table pulls each of its pages through the connection once. Kept in the main
+// connection's cache (as large as a save of thousands of items needs), they held 64 MB after
+// opening 100,000 comics that nothing read again.
+TEST(CBDocument, OpeningLeavesTheReadPagesOutOfTheCache)
+{
+    DocumentHarness h;
+    QStringList titles;
+    const QString filler(2000, u'x');
+    for (int i = 0; i < 3000; ++i)
+        titles << u"Comic %1 %2"_s.arg(i).arg(filler);
+    const QString path = h.makePackage(titles);
+    auto document = h.open(path);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(DocumentHarness::titles(*document->context()).size(), titles.size());
+    model::SqliteDatabase& db = document->context()->store().mainConnection();
+    int used = 0;
+    int highest = 0;
+    ASSERT_EQ(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0),
+              SQLITE_OK);
+    EXPECT_LT(used, 3 * 1024 * 1024) << "the store holds "
+                                     << QFileInfo(DatabasePackage(path).storePath()).size();
+    // Saves keep their large cache.
+    EXPECT_EQ(db.scalar("PRAGMA cache_size"), -65536);
 }
 
 TEST(CBDocument, AQueuedStartUpStepDoesNothingOnAClosingDocument)

@@ -18,6 +18,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <exception>
 #include <unordered_set>
 
 namespace cv::model
@@ -41,6 +42,40 @@ void setBit(std::vector<std::uint64_t>& bits, int index)
         bits.resize(word + 1, 0);
     bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
 }
+
+// A whole-table load reads each page of the table once and never again. Through the
+// connection's large cache (kept for saves of thousands of items) every one of those pages was
+// allocated and kept: a third of an open's read of 100,000 comics went into growing that cache,
+// which then held 64 MB nobody read. During the load the connection keeps a small cache; once
+// it is done the large one is allowed again, emptied of the table's pages. Inside a transaction
+// the cache is left alone: its changed pages must stay until the commit.
+class SmallCacheWhileScanning
+{
+public:
+    explicit SmallCacheWhileScanning(SqliteDatabase& db)
+        : m_db(db)
+        , m_kept(db.inTransaction() ? 0 : db.scalar("PRAGMA cache_size"))
+    {
+        if (m_kept != 0)
+            m_db.exec("PRAGMA cache_size = -2048");
+    }
+    ~SmallCacheWhileScanning()
+    {
+        if (m_kept == 0)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_kept).toLatin1().constData());
+        } catch (const std::exception&) {
+            // The connection keeps the small cache: slower saves, nothing lost.
+        }
+    }
+    SmallCacheWhileScanning(const SmallCacheWhileScanning&) = delete;
+    SmallCacheWhileScanning& operator=(const SmallCacheWhileScanning&) = delete;
+
+private:
+    SqliteDatabase& m_db;
+    qint64 m_kept;
+};
 
 void bindAll(SqliteStatement& statement, const ValueList& bindings)
 {
@@ -326,6 +361,7 @@ void Context::ensureTableLoaded(const QString& table)
     if (m_role != Role::Main || rows.loaded || rows.loading)
         return;
     rows.loading = true;
+    const SmallCacheWhileScanning smallCache(m_db);
     const auto entities = m_mapping.entitiesOfTable(table);
     // The targets of this table's references come first, so rows link without single loads.
     for (const EntityMapping* mapping : entities) {
