@@ -5,10 +5,12 @@
 #include "model/store/SqliteTransaction.h"
 #include "model/store/Store.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace cv::model
 {
@@ -93,13 +95,24 @@ void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
         while (!stop.stop_requested() && upkeep.workLeft(db)) {
             if (!yieldToSaves(stop))
                 return;
-            SqliteTransaction transaction(db);
-            upkeep.laterStep(db);
-            transaction.commit();
+            step(db, upkeep);
             if (!pause(stop))
                 return;
         }
     }
+}
+
+void BackgroundUpkeep::step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep)
+{
+    std::optional<SqliteTransaction> transaction(std::in_place, db);
+    // From the lock taken until it is let go, committed or rolled back.
+    m_stepping.store(true, std::memory_order_release);
+    const auto stepped = qScopeGuard([&] {
+        transaction.reset();
+        m_stepping.store(false, std::memory_order_release);
+    });
+    upkeep.laterStep(db);
+    transaction->commit();
 }
 
 } // namespace cv::model

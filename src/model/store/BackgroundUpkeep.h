@@ -2,6 +2,7 @@
 
 #include "model/store/Migration.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -31,10 +32,15 @@ public:
     // Asks for the work left to be done; any thread. A save that leaves work calls it before it
     // commits: the worker's first step waits for that commit on the store's lock.
     void wake();
+    // Whether a step holds the store's write lock now; any thread. A save of the user's waits
+    // for it as for a save of another context, instead of failing as if another program held it.
+    bool stepUnderWay() const { return m_stepping.load(std::memory_order_acquire); }
 
 private:
     void run(const std::stop_token& stop);
     void catchUp(SqliteDatabase& db, const std::stop_token& stop);
+    // One bounded piece of `upkeep` in a write transaction of its own.
+    void step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep);
     // False when the store closes meanwhile.
     bool pause(const std::stop_token& stop);
     // Waits while a save of the store is under way (SavesUnderWay); false when the store closes.
@@ -48,6 +54,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_woken;
     bool m_wanted = false;
+    std::atomic<bool> m_stepping{false};
     // Last: stopped and joined before the members above go.
     std::jthread m_thread;
 };
