@@ -33,6 +33,7 @@ void BackgroundUpkeep::wake()
 {
     const std::lock_guard lock(m_mutex);
     m_wanted = true;
+    m_lastWake = std::chrono::steady_clock::now();
     if (!m_thread.joinable())
         m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
     m_woken.notify_one();
@@ -43,12 +44,8 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
     // Opened on this thread: SQLite connections are not shared between threads.
     std::unique_ptr<SqliteDatabase> db;
     for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_woken.wait(lock, stop, [this] { return m_wanted; }))
-                return;
-            m_wanted = false;
-        }
+        if (!settle(stop))
+            return;
         try {
             if (!db)
                 db = m_store.openConnection();
@@ -61,6 +58,15 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
     }
 }
 
+bool BackgroundUpkeep::settle(const std::stop_token& stop)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_woken.wait(lock, stop, [this] { return m_wanted; }))
+        return false;
+    m_wanted = false;
+    return awaitQuiet(lock, stop);
+}
+
 bool BackgroundUpkeep::pause(const std::stop_token& stop)
 {
     // A save that found the store locked by a step retries after a sleep of at most 100 ms
@@ -68,7 +74,21 @@ bool BackgroundUpkeep::pause(const std::stop_token& stop)
     // could follow each other so closely that the save never gets in before its timeout.
     std::unique_lock lock(m_mutex);
     m_woken.wait_for(lock, stop, kPause, [] { return false; });
-    return !stop.stop_requested();
+    return awaitQuiet(lock, stop);
+}
+
+bool BackgroundUpkeep::awaitQuiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop)
+{
+    // A save that leaves work is followed by the window's refresh: the steps' writes and their
+    // share of the processor wait until such saves have been quiet a while. Searches compare the
+    // noted items as stored meanwhile, so they find the saved values.
+    while (!stop.stop_requested()) {
+        const auto quietAt = m_lastWake + kSettle;
+        if (std::chrono::steady_clock::now() >= quietAt)
+            return true;
+        m_woken.wait_until(lock, stop, quietAt, [] { return false; });
+    }
+    return false;
 }
 
 bool BackgroundUpkeep::yieldToSaves(const std::stop_token& stop)

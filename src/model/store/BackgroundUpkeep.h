@@ -18,8 +18,9 @@ class Store;
 
 // Does the work saves left for later (Migrations::SaveUpkeep) on a thread of its own, through a
 // connection of its own, one bounded step per transaction, so the saves of the contexts go on
-// meanwhile. The thread starts at the first wake and stops between two steps when the object
-// goes; whatever is left then is taken up after the next open.
+// meanwhile. It starts once the saves have been quiet a moment, so that the window's refresh
+// after a large save has the processor. The thread starts at the first wake and stops between
+// two steps when the object goes; whatever is left then is taken up after the next open.
 class BackgroundUpkeep
 {
 public:
@@ -41,11 +42,16 @@ private:
     void catchUp(SqliteDatabase& db, const std::stop_token& stop);
     // One bounded piece of `upkeep` in a write transaction of its own.
     void step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep);
-    // False when the store closes meanwhile.
+    // Waits for a wake, then as awaitQuiet; false when the store closes.
+    bool settle(const std::stop_token& stop);
+    // Waits kPause, then as awaitQuiet; false when the store closes meanwhile.
     bool pause(const std::stop_token& stop);
+    // Waits until no wake came for kSettle; false when the store closes meanwhile.
+    bool awaitQuiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
     // Waits while a save of the store is under way (SavesUnderWay); false when the store closes.
     bool yieldToSaves(const std::stop_token& stop);
 
+    static constexpr std::chrono::milliseconds kSettle{1500};
     static constexpr std::chrono::milliseconds kPause{120};
     static constexpr std::chrono::milliseconds kYieldPoll{5};
 
@@ -54,6 +60,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_woken;
     bool m_wanted = false;
+    std::chrono::steady_clock::time_point m_lastWake;
     std::atomic<bool> m_stepping{false};
     // Last: stopped and joined before the members above go.
     std::jthread m_thread;
