@@ -540,7 +540,7 @@ TEST_F(QuickSearchTest, TheWorkerWaitsForTheSavesToBeQuietBeforeItIndexes)
         SCOPED_TRACE(to.toStdString());
         retitle(comics, QString::fromUtf16(save.from), to);
         ASSERT_TRUE(main->save());
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(noted(), count);
         EXPECT_EQ(quickSearch(to).size(), count);
     }

@@ -95,13 +95,16 @@ bool BackgroundUpkeep::yieldToSaves(const std::stop_token& stop)
 {
     // A context's save is building its rows: the step waits for it to commit instead of taking
     // the lock the save is about to ask for.
+    // A large save that ended meanwhile woke the worker before it let go: the quiet it asks for
+    // starts again.
     std::unique_lock lock(m_mutex);
-    while (SavesUnderWay::any(m_store)) {
-        m_woken.wait_for(lock, stop, kYieldPoll, [] { return false; });
-        if (stop.stop_requested())
+    for (;;) {
+        if (!awaitQuiet(lock, stop))
             return false;
+        if (!SavesUnderWay::any(m_store))
+            return true;
+        m_woken.wait_for(lock, stop, kYieldPoll, [] { return false; });
     }
-    return true;
 }
 
 void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)

@@ -48,7 +48,8 @@ private:
     bool pause(const std::stop_token& stop);
     // Waits until no wake came for kSettle; false when the store closes meanwhile.
     bool awaitQuiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
-    // Waits while a save of the store is under way (SavesUnderWay); false when the store closes.
+    // Waits while a save of the store is under way (SavesUnderWay), and as awaitQuiet; false
+    // when the store closes.
     bool yieldToSaves(const std::stop_token& stop);
 
     static constexpr std::chrono::milliseconds kSettle{1500};
