@@ -456,8 +456,9 @@ bool CBDocument::save(PackageError* error)
 bool CBDocument::saveContextTakingTurns(QString& problem)
 {
     bool saved = m_context->save(&problem);
-    // A context of this program's own (an import, a sync) may take the lock between the wait and
-    // the save. Its commit is short: the save takes its turn after it instead of failing. A lock
+    // A context of this program's own (an import, a sync) or the store's worker may take the lock
+    // between the wait and the save. Its commit is short: the save takes its turn after it
+    // instead of failing. A lock
     // that another program holds is not waited for again.
     QElapsedTimer waited;
     waited.start();

@@ -59,10 +59,10 @@ bool waitForWriteLock(model::Store& store, std::chrono::milliseconds budget,
     QElapsedTimer waited;
     waited.start();
     while (!writeLockFree(db)) {
-        const std::chrono::milliseconds limit =
-            model::SavesUnderWay::any(store) ? ownBudget : budget;
-        if (std::chrono::milliseconds(waited.elapsed()) >= limit)
-            return false;
+        const bool ours = model::SavesUnderWay::any(store) || store.upkeepStepUnderWay();
+        // A writer of ours may have let go between the try and the look: one try more.
+        if (std::chrono::milliseconds(waited.elapsed()) >= (ours ? ownBudget : budget))
+            return writeLockFree(db);
         QEventLoop loop;
         QTimer::singleShot(kPoll, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -1,8 +1,10 @@
 // The open document as the layers above drive it: background contexts of other threads saving
-// while the main thread merges, and a backup pass on a worker meanwhile.
+// while the main thread merges, a backup pass on a worker meanwhile, and the store's worker
+// writing the upkeep a save left it while the user saves.
 
 #include "DocumentHarness.h"
 
+#include "document/DocumentMigrations.h"
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
@@ -12,7 +14,10 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace cv;
@@ -111,4 +116,93 @@ TEST(DocumentConcurrency, CloseWaitsForTheOpeningBackupPass)
     ASSERT_TRUE(result && result->copied);
     EXPECT_EQ(StoreCopy::integrityCheck(result->copyPath), u"ok"_s);
     EXPECT_EQ(result->records.back().itemCount, u"300"_s);
+}
+
+namespace
+{
+
+// Upkeep that a save leaves for the store's worker, whose one step keeps the write lock until the
+// test lets it go: the worker indexing a large save at a moment the machine is busy.
+class HeldUpkeep
+{
+public:
+    model::Migrations::SaveUpkeep upkeep()
+    {
+        return {[this](model::SqliteDatabase&) { return m_left.load(); },
+                [this](const model::SqliteDatabase&) { return m_left.load(); },
+                [this](model::SqliteDatabase& db) { step(db); }};
+    }
+    // The next save leaves one step for later.
+    void leaveAStep() { m_left = true; }
+    bool waitForTheStep()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_inStep; });
+    }
+    void letGo()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void step(model::SqliteDatabase& db)
+    {
+        db.exec("CREATE TABLE IF NOT EXISTS upkept(at INTEGER)");
+        db.exec("INSERT INTO upkept VALUES (1)");
+        std::unique_lock lock(m_mutex);
+        m_inStep = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_letGo; });
+        m_left = false;
+    }
+
+    std::atomic<bool> m_left{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inStep = false;
+    bool m_letGo = false;
+};
+
+} // namespace
+
+// The user saves an edit while the store's worker holds the write lock for a step of the upkeep
+// a save left it, longer than a save waits for another program's lock: the save waits for the
+// step and succeeds, and the store holds the edit and the step's write alike.
+TEST(DocumentConcurrency, ASaveWhileTheStoresWorkerWritesWaitsForItsStep)
+{
+    DocumentHarness h;
+    const QString path = h.makePackage({u"first"_s});
+    HeldUpkeep held;
+    model::Migrations migrations = documentMigrations(documentSchemaMapping().schema());
+    migrations.addSaveUpkeep(held.upkeep());
+    auto document = h.newDocument();
+    PackageError error;
+    ASSERT_TRUE(document->readFromURL(path, migrations, &error)) << error.detail.toStdString();
+
+    held.leaveAStep();
+    DocumentHarness::addComic(*document->context(), u"second"_s);
+    ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+    ASSERT_TRUE(held.waitForTheStep());
+
+    // Longer than the wait for another program's lock (a second).
+    std::thread letGo([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        held.letGo();
+    });
+    DocumentHarness::addComic(*document->context(), u"third"_s);
+    const bool saved = document->save(&error);
+    letGo.join();
+    EXPECT_TRUE(saved) << error.detail.toStdString();
+
+    model::SqliteDatabase stored(document->store()->path(), model::SqliteDatabase::Mode::ReadOnly);
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    EXPECT_EQ(stored.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE Title = 'third'")
+                                .arg(table)
+                                .toUtf8()
+                                .constData()),
+              1);
+    EXPECT_EQ(stored.scalar("SELECT count(*) FROM upkept"), 1);
+    EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
 }

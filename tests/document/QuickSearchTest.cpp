@@ -521,6 +521,35 @@ TEST_F(QuickSearchTest, TheWorkerStartsNoStepWhileASaveIsUnderWay)
     expectIndexSound();
 }
 
+// A large save is followed by the window's refresh: the worker leaves the store and the processor
+// alone until such saves have been quiet a moment, another one starting the wait again, while
+// every search finds the saved values; then it catches up.
+TEST_F(QuickSearchTest, TheWorkerWaitsForTheSavesToBeQuietBeforeItIndexes)
+{
+    const int count = 3 * SearchTextIndex::kIndexedAtSave;
+    std::vector<model::CBComic*> comics = addComics(count, u"Harbour %1"_s);
+    ASSERT_TRUE(main->save());
+    ASSERT_TRUE(caughtUp());
+
+    const struct {
+        const char16_t* from;
+        const char16_t* to;
+    } saves[] = {{u"Harbour", u"Lantern"}, {u"Lantern", u"Beacon"}};
+    for (const auto& save : saves) {
+        const QString to = QString::fromUtf16(save.to);
+        SCOPED_TRACE(to.toStdString());
+        retitle(comics, QString::fromUtf16(save.from), to);
+        ASSERT_TRUE(main->save());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(noted(), count);
+        EXPECT_EQ(quickSearch(to).size(), count);
+    }
+    ASSERT_TRUE(caughtUp());
+    EXPECT_EQ(quickSearch(u"beacon"_s).size(), count);
+    EXPECT_TRUE(quickSearch(u"lantern"_s).isEmpty());
+    expectIndexSound();
+}
+
 // An item changed again before the worker indexed its last change keeps its first note, which
 // names the entry the index holds, whatever conflict clause the statement that changes it again
 // carries (the clause of a statement reaches the triggers it fires).

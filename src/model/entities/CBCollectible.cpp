@@ -246,9 +246,11 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         assign(&CBCollectible::m_searchTextFolded,
                m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText));
     } else if (property.name != QLatin1String("SearchTextFolded") &&
-               property.name != QLatin1String("LastEditDate")) {
+               property.name != QLatin1String("LastEditDate") &&
+               (property.kind != PropertyKind::Attribute || searchTextShows(property))) {
         // The edit date is in no search text: stamping many items (re-numbering them all, say)
-        // rebuilds only the texts of those whose searchable values changed.
+        // rebuilds only the texts of those whose searchable values changed. Likewise setting a
+        // price or a rating on every comic builds no text.
         m_searchTextStale = true;
     }
     CBItem::didChange(property, oldValue);

@@ -209,6 +209,10 @@ public:
     // --- Left to the product: each raises AbstractMethodError at this level ------------------
     virtual QString generateSearch() const;
     virtual QString generateSearchField() const;
+    // Whether a change of this stored attribute can alter what the item's search text holds; a
+    // change of a relationship always can. An item whose text shows less answers false for the
+    // rest, so that editing those on many items builds no text.
+    virtual bool searchTextShows(const PropertyInfo&) const { return true; }
     virtual ImageSearchKeywords getImageKeywords() const;
     virtual ImageSearchKeywords getAdditionalKeywords() const;
     virtual ImageSearchParams getImageParams() const;

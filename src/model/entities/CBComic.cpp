@@ -711,6 +711,9 @@ struct SearchFieldKeys {
     KeyId characterPerson = key("CharacterPerson");
     KeyId displayName = key("DisplayName");
     KeyId description = key("Description");
+    // The comic's own attributes the text shows: the texts above, its subtitle, its number, and
+    // the user-defined values (kept in one stored text).
+    std::array<KeyId, 3> ownAttributes = keys({"SubTitle", "Index", "userDefinedValuesXML"});
 
     static const SearchFieldKeys& shared()
     {
@@ -720,6 +723,15 @@ struct SearchFieldKeys {
 };
 
 } // namespace
+
+bool CBComic::searchTextShows(const PropertyInfo& attribute) const
+{
+    const SearchFieldKeys& k = SearchFieldKeys::shared();
+    const auto among = [&attribute](const auto& keys) {
+        return std::find(keys.begin(), keys.end(), attribute.key) != keys.end();
+    };
+    return among(k.texts) || among(k.ownAttributes);
+}
 
 QString CBComic::generateSearchField() const
 {

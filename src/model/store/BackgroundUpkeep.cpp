@@ -5,10 +5,12 @@
 #include "model/store/SqliteTransaction.h"
 #include "model/store/Store.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace cv::model
 {
@@ -31,6 +33,7 @@ void BackgroundUpkeep::wake()
 {
     const std::lock_guard lock(m_mutex);
     m_wanted = true;
+    m_lastWake = std::chrono::steady_clock::now();
     if (!m_thread.joinable())
         m_thread = std::jthread([this](const std::stop_token& stop) { run(stop); });
     m_woken.notify_one();
@@ -41,12 +44,8 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
     // Opened on this thread: SQLite connections are not shared between threads.
     std::unique_ptr<SqliteDatabase> db;
     for (;;) {
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_woken.wait(lock, stop, [this] { return m_wanted; }))
-                return;
-            m_wanted = false;
-        }
+        if (!settle(stop))
+            return;
         try {
             if (!db)
                 db = m_store.openConnection();
@@ -59,6 +58,15 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
     }
 }
 
+bool BackgroundUpkeep::settle(const std::stop_token& stop)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_woken.wait(lock, stop, [this] { return m_wanted; }))
+        return false;
+    m_wanted = false;
+    return awaitQuiet(lock, stop);
+}
+
 bool BackgroundUpkeep::pause(const std::stop_token& stop)
 {
     // A save that found the store locked by a step retries after a sleep of at most 100 ms
@@ -66,20 +74,37 @@ bool BackgroundUpkeep::pause(const std::stop_token& stop)
     // could follow each other so closely that the save never gets in before its timeout.
     std::unique_lock lock(m_mutex);
     m_woken.wait_for(lock, stop, kPause, [] { return false; });
-    return !stop.stop_requested();
+    return awaitQuiet(lock, stop);
+}
+
+bool BackgroundUpkeep::awaitQuiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop)
+{
+    // A save that leaves work is followed by the window's refresh: the steps' writes and their
+    // share of the processor wait until such saves have been quiet a while. Searches compare the
+    // noted items as stored meanwhile, so they find the saved values.
+    while (!stop.stop_requested()) {
+        const auto quietAt = m_lastWake + kSettle;
+        if (std::chrono::steady_clock::now() >= quietAt)
+            return true;
+        m_woken.wait_until(lock, stop, quietAt, [] { return false; });
+    }
+    return false;
 }
 
 bool BackgroundUpkeep::yieldToSaves(const std::stop_token& stop)
 {
     // A context's save is building its rows: the step waits for it to commit instead of taking
     // the lock the save is about to ask for.
+    // A large save that ended meanwhile woke the worker before it let go: the quiet it asks for
+    // starts again.
     std::unique_lock lock(m_mutex);
-    while (SavesUnderWay::any(m_store)) {
-        m_woken.wait_for(lock, stop, kYieldPoll, [] { return false; });
-        if (stop.stop_requested())
+    for (;;) {
+        if (!awaitQuiet(lock, stop))
             return false;
+        if (!SavesUnderWay::any(m_store))
+            return true;
+        m_woken.wait_for(lock, stop, kYieldPoll, [] { return false; });
     }
-    return true;
 }
 
 void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
@@ -93,13 +118,24 @@ void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
         while (!stop.stop_requested() && upkeep.workLeft(db)) {
             if (!yieldToSaves(stop))
                 return;
-            SqliteTransaction transaction(db);
-            upkeep.laterStep(db);
-            transaction.commit();
+            step(db, upkeep);
             if (!pause(stop))
                 return;
         }
     }
+}
+
+void BackgroundUpkeep::step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep)
+{
+    std::optional<SqliteTransaction> transaction(std::in_place, db);
+    // From the lock taken until it is let go, committed or rolled back.
+    m_stepping.store(true, std::memory_order_release);
+    const auto stepped = qScopeGuard([&] {
+        transaction.reset();
+        m_stepping.store(false, std::memory_order_release);
+    });
+    upkeep.laterStep(db);
+    transaction->commit();
 }
 
 } // namespace cv::model

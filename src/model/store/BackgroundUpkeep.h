@@ -2,6 +2,7 @@
 
 #include "model/store/Migration.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,8 +18,9 @@ class Store;
 
 // Does the work saves left for later (Migrations::SaveUpkeep) on a thread of its own, through a
 // connection of its own, one bounded step per transaction, so the saves of the contexts go on
-// meanwhile. The thread starts at the first wake and stops between two steps when the object
-// goes; whatever is left then is taken up after the next open.
+// meanwhile. It starts once the saves have been quiet a moment, so that the window's refresh
+// after a large save has the processor. The thread starts at the first wake and stops between
+// two steps when the object goes; whatever is left then is taken up after the next open.
 class BackgroundUpkeep
 {
 public:
@@ -31,15 +33,26 @@ public:
     // Asks for the work left to be done; any thread. A save that leaves work calls it before it
     // commits: the worker's first step waits for that commit on the store's lock.
     void wake();
+    // Whether a step holds the store's write lock now; any thread. A save of the user's waits
+    // for it as for a save of another context, instead of failing as if another program held it.
+    bool stepUnderWay() const { return m_stepping.load(std::memory_order_acquire); }
 
 private:
     void run(const std::stop_token& stop);
     void catchUp(SqliteDatabase& db, const std::stop_token& stop);
-    // False when the store closes meanwhile.
+    // One bounded piece of `upkeep` in a write transaction of its own.
+    void step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep);
+    // Waits for a wake, then as awaitQuiet; false when the store closes.
+    bool settle(const std::stop_token& stop);
+    // Waits kPause, then as awaitQuiet; false when the store closes meanwhile.
     bool pause(const std::stop_token& stop);
-    // Waits while a save of the store is under way (SavesUnderWay); false when the store closes.
+    // Waits until no wake came for kSettle; false when the store closes meanwhile.
+    bool awaitQuiet(std::unique_lock<std::mutex>& lock, const std::stop_token& stop);
+    // Waits while a save of the store is under way (SavesUnderWay), and as awaitQuiet; false
+    // when the store closes.
     bool yieldToSaves(const std::stop_token& stop);
 
+    static constexpr std::chrono::milliseconds kSettle{1500};
     static constexpr std::chrono::milliseconds kPause{120};
     static constexpr std::chrono::milliseconds kYieldPoll{5};
 
@@ -48,6 +61,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_woken;
     bool m_wanted = false;
+    std::chrono::steady_clock::time_point m_lastWake;
+    std::atomic<bool> m_stepping{false};
     // Last: stopped and joined before the members above go.
     std::jthread m_thread;
 };

@@ -269,6 +269,11 @@ void Store::finishSave(SqliteDatabase& db)
     }
 }
 
+bool Store::upkeepStepUnderWay() const
+{
+    return m_laterUpkeep && m_laterUpkeep->stepUnderWay();
+}
+
 void Store::writeHighWater(SqliteDatabase& db) const
 {
     const QHash<QString, qint64> marks = m_numbering.snapshot();

@@ -101,6 +101,9 @@ public:
     // The upkeep the layout asks for at the end of every save; runs inside the save transaction,
     // on the saving context's connection. What it leaves for later is done on the store's worker.
     void finishSave(SqliteDatabase& db);
+    // Whether the store's worker holds the write lock for a step of that upkeep now; any thread.
+    // Its steps are short: a save of the user's waits for one instead of failing.
+    bool upkeepStepUnderWay() const;
 
     // A consistent copy of the live store (backups, Save As), written to path. It reads through
     // a connection of its own, opened on the calling thread, so it may run on a worker while the

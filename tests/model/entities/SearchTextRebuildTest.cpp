@@ -183,8 +183,9 @@ TEST_F(SearchTextRebuildTest, TheRebuildIsNoUndoStepOfItsOwn)
     EXPECT_FALSE(stored().first.contains(u"Quiet Harbour"_s));
 }
 
-// Stamping the edit date shows in no text: the save that stores it leaves the text as built,
-// while a change of the running number (which the text holds) rebuilds it.
+// Stamping the edit date, a price, a rating, a date or a check box shows in no text: the save
+// that stores it leaves the text as built, while a change of the running number, the subtitle,
+// the notes or the publisher (which the text holds) rebuilds it.
 TEST_F(SearchTextRebuildTest, OnlyChangesThatShowInTheTextLeaveItToRebuild)
 {
     const struct {
@@ -197,6 +198,27 @@ TEST_F(SearchTextRebuildTest, OnlyChangesThatShowInTheTextLeaveItToRebuild)
          [&] { comic->updateLastEditDateTo(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC)); },
          false},
         {"the running number", [&] { comic->setValueForKey(u"Index", Value(qint64(4711))); }, true},
+        // What Edit Multiple sets on every comic at once: a value the text does not show builds
+        // no text, one it shows does.
+        {"the cover price", [&] { comic->setValueForKey(u"CoverPrice", Value(2.75)); }, false},
+        {"the number of pages",
+         [&] { comic->setValueForKey(u"NumberOfPages", Value(qint64(48))); }, false},
+        {"the rating", [&] { comic->setValueForKey(u"MyRating", Value(qint64(7))); }, false},
+        {"the rare box", [&] { comic->setValueForKey(u"Rare", Value(true)); }, false},
+        {"the publication date",
+         [&] {
+             comic->setValueForKey(u"PublicationYear", Value(u"1987"_s));
+             comic->setValueForKey(u"PublicationMonth", Value(u"5"_s));
+         },
+         false},
+        {"the subtitle", [&] { comic->setValueForKey(u"SubTitle", Value(u"Low Tide"_s)); }, true},
+        {"the notes", [&] { comic->setValueForKey(u"Notes", Value(u"Signed copy"_s)); }, true},
+        {"the publisher",
+         [&] {
+             comic->setValueForKey(u"Publisher", Value(static_cast<Reflectable*>(
+                                                           named(u"Publisher"_s, u"Tidewater"_s))));
+         },
+         true},
     };
     // Already marked for the next sync, as every item edited since is: the mark is kept with the
     // item's user-defined values, and a change of those rebuilds the text.
@@ -211,7 +233,8 @@ TEST_F(SearchTextRebuildTest, OnlyChangesThatShowInTheTextLeaveItToRebuild)
         EXPECT_FALSE(comic->isSearchTextStale());
         EXPECT_EQ(stored().first, comic->buildSearchText());
     }
-    EXPECT_TRUE(stored().first.contains(u"4711"_s));
+    for (const QString& shown : {u"4711"_s, u"Low Tide"_s, u"Signed copy"_s, u"Tidewater"_s})
+        EXPECT_TRUE(stored().first.contains(shown)) << shown.toStdString();
 }
 
 // A change that does not show in any text (a pick-list value's sort name) leaves the items that
