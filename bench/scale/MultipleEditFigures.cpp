@@ -47,6 +47,8 @@ namespace
 using namespace Qt::StringLiterals;
 
 constexpr qint64 kIdleMs = 50;
+// A turn of the event loop this long was handling something, not waiting.
+constexpr double kBusyMs = 20;
 constexpr qint64 kLimitMs = 600000;
 
 void print(const QString& name, double value, const char* unit)
@@ -73,15 +75,22 @@ public:
     PaintWatch(const PaintWatch&) = delete;
     PaintWatch& operator=(const PaintWatch&) = delete;
 
-    // Turns the event loop until `done` holds and nothing has been painted for 50 ms since
-    // something was; milliseconds from the start to the last paint, or -1 past the limit.
+    // Turns the event loop until `done` holds and the loop has been idle for 50 ms: nothing
+    // painted and no turn of it busy; milliseconds from the start to the end of the last paint
+    // or busy turn, or -1 past the limit. A command that paints its last before it ends (a
+    // progress window, then seconds of saving with nothing new to show) is timed to its end.
     double waitIdle(const std::function<bool()>& done)
     {
+        double lastBusy = -1;
         while (m_clock.elapsed() < kLimitMs) {
+            const double before = elapsedMs();
             QApplication::processEvents(QEventLoop::AllEvents, 5);
             const double now = elapsedMs();
-            if (m_lastPaint >= 0 && now - m_lastPaint >= kIdleMs && done())
-                return m_lastPaint;
+            if (now - before > kBusyMs)
+                lastBusy = now;
+            const double last = std::max(m_lastPaint, lastBusy);
+            if (m_lastPaint >= 0 && now - last >= kIdleMs && done())
+                return last;
             QTest::qSleep(1);
         }
         return -1;

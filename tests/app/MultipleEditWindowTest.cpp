@@ -1,7 +1,8 @@
 // Edit Multiple Comics over every comic of a rich collection, from the Edit menu of its document
-// window: the window opens from what memory holds, reading no comic's row from the store, and its
+// window: the window opens from what memory holds, reading no comic's row from the store, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
-// times a comic. A user-defined field of each type typed for every comic reaches every comic's
+// times a comic, and clearing every comic's credits deletes their rows alone, each heard of once.
+// A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
 // pick-list values a comic keeps are not written again.
@@ -10,6 +11,7 @@
 #include "app/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
+#include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "mainwindow/folders/FolderPanelController.h"
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <array>
 #include <atomic>
@@ -213,6 +216,46 @@ TEST_F(MultipleEditWindowTest, OpeningOnEveryComicReadsNoComicFromTheStore)
     EXPECT_EQ(reads.selects(), 0);
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(editWindow(), nullptr);
+}
+
+// The clear gesture of the credit table over every comic takes each comic's own credits off,
+// and the rows with them, while the persons and the sections' credits stay; the list hears of
+// each removed credit as deleted only, not also as changed once for each link it had.
+TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsDeletesTheirRowsAndNoticesEachOnce)
+{
+    const QString comicCredits = u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s;
+    const QString storyCredits = u"SELECT count(*) FROM credit WHERE story_id IS NOT NULL"_s;
+    const QString persons = u"SELECT count(*) FROM person"_s;
+    const qint64 credits = storedCount(comicCredits);
+    const qint64 sectionCredits = storedCount(storyCredits);
+    const qint64 personsBefore = storedCount(persons);
+    ASSERT_GT(credits, kComics) << "the collection gives comics several credits";
+    ASSERT_GT(sectionCredits, 0);
+
+    CBComicEditWindow* edit = editEveryComic();
+    ASSERT_NE(edit, nullptr);
+    edit->tabView()->setCurrentWidget(edit->findChild<QWidget*>(u"tabCredits"_s));
+    edit->creditsTable()->setFocus();
+    QTest::keyClick(edit->creditsTable(), Qt::Key_Delete);
+    qsizetype deleted = 0;
+    qsizetype creditsChanged = 0;
+    const model::ObserverHandle watching =
+        session.context()->addChangeObserver([&](const model::ChangeSet& changes) {
+            deleted += qsizetype(changes.deleted.size());
+            for (const auto& [object, keys] : changes.updated)
+                creditsChanged += object->entityName() == u"Creator";
+        });
+    QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(storedCount(comicCredits), 0);
+    EXPECT_EQ(
+        storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NULL AND story_id IS NULL"_s), 0)
+        << "no credit is left without its comic";
+    EXPECT_EQ(storedCount(storyCredits), sectionCredits);
+    EXPECT_EQ(storedCount(persons), personsBefore);
+    EXPECT_EQ(deleted, credits);
+    EXPECT_EQ(creditsChanged, 0) << "removed credits heard of as changed as well";
 }
 
 TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)

@@ -267,10 +267,8 @@ void CBPersonListEditor::removeRow(int row)
 void CBPersonListEditor::removeAll(model::Object& owner)
 {
     for (model::Reflectable* value : owner.valueForKey(relationKey()).toObjects()) {
-        if (auto* record = dynamic_cast<model::Object*>(value)) {
-            record->setValueForKey(u"Comic", model::Value());
+        if (auto* record = dynamic_cast<model::Object*>(value))
             m_context.deleteObject(*record);
-        }
     }
 }
 

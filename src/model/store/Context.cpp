@@ -14,6 +14,7 @@
 #include "model/store/StoreValues.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVarLengthArray>
 
@@ -954,12 +955,16 @@ void Context::deleteObject(Object& object)
     if (recordsUndo())
         before = snapshot(object, UndoStep::Kind::Delete);
     // The delete rules: owned records go with the object, references to it are cleared. Both run
-    // through the change funnel, so undo restores them step by step.
+    // through the change funnel; undo restores an owned record by its own deletion's step and a
+    // cleared reference by this one's snapshot, so clearing records no step per link: removing
+    // every credit of thousands of comics would else record five steps a credit.
     //
     // Without undo, the main context leaves the unread lists of the other side alone: they hold
     // no unsaved members there, and deleted rows are never read into them. Removing the items of
     // a large collection then reads no list of every comic of a series, language or person.
     const bool leavesUnreadLists = !before && m_role == Role::Main;
+    m_deleting.push_back(&object);
+    const auto rulesRun = qScopeGuard([this] { m_deleting.pop_back(); });
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind == PropertyKind::ToMany) {
             const std::vector<Object*> members = object.toMany(*property).items();
@@ -1049,13 +1054,25 @@ void Context::noteUpdated(Object& object, const QString& key)
         return; // a new object is reported as inserted
     auto it = m_pendingUpdated.find(&object);
     if (it == m_pendingUpdated.end()) {
-        it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
+        it = m_pendingUpdated.insert(&object, {int(m_pending.updated.size())});
         m_pending.updated.push_back({&object, {}});
     }
-    QSet<QString>& keys = m_pending.updated[size_t(*it)].second;
-    keys.insert(key);
-    for (const PropertyInfo* derived : object.classInfo().dependentKeys(key))
-        keys.insert(derived->name);
+    const int keys = m_notedKeys.add(it->keys, object.classInfo(), key);
+    if (keys == it->keys)
+        return;
+    it->keys = keys;
+    m_pending.updated[size_t(it->index)].second = m_notedKeys.keys(keys);
+}
+
+bool Context::isBeingDeleted(const Object* object) const
+{
+    return object && std::find(m_deleting.begin(), m_deleting.end(), object) != m_deleting.end();
+}
+
+bool Context::unlinksDeleted(const PropertyInfo& property, const Value& oldValue) const
+{
+    return !m_deleting.empty() && property.kind == PropertyKind::ToOne &&
+           isBeingDeleted(dynamic_cast<const Object*>(oldValue.toObject()));
 }
 
 void Context::objectDidChange(Object& object, const PropertyInfo& property, const Value& oldValue)
@@ -1063,15 +1080,17 @@ void Context::objectDidChange(Object& object, const PropertyInfo& property, cons
     checkThread();
     if (object.isDeleted())
         return;
-    if (property.isStored())
+    const bool going = isBeingDeleted(&object);
+    if (property.isStored() && !going)
         markChanged(object, property);
-    noteUpdated(object, property.name);
+    if (!going)
+        noteUpdated(object, property.name);
     reindexObject(object, property, oldValue);
     if (MatchIndex* matches = matchIndex())
         matches->objectChanged(object, property, oldValue);
     if (property.kind == PropertyKind::Attribute && m_orderKeys.contains(property.name))
         keepMemberOrder(object, &property);
-    if (!recordsUndo())
+    if (!recordsUndo() || going || unlinksDeleted(property, oldValue))
         return;
     record(undoStepForChange(object, property, oldValue));
 }
@@ -1082,8 +1101,11 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
     checkThread();
     if (object.isDeleted() || !member)
         return;
-    markChanged(object, property);
-    noteUpdated(object, property.name);
+    const bool going = isBeingDeleted(&object);
+    if (!going) {
+        markChanged(object, property);
+        noteUpdated(object, property.name);
+    }
     // A list not read yet is put in order as it is read.
     if (added && !property.orderKey.isEmpty() && !object.isFault(property))
         keepOrderOf(object, property);
@@ -1096,7 +1118,7 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
             m_joinChanges.set(key, added);
         }
     }
-    if (!recordsUndo())
+    if (!recordsUndo() || going || (!added && isBeingDeleted(member)))
         return;
     UndoStep step;
     step.kind = UndoStep::Kind::RelationshipChange;
@@ -1122,6 +1144,7 @@ void Context::processPendingChanges()
     ChangeSet changes = std::move(m_pending);
     m_pending = ChangeSet();
     m_pendingUpdated.clear();
+    m_notedKeys.clear();
     m_observers->forEach([&](const ChangeObserver& observer) { observer(changes); });
     // Objects removed by merges live until every observer has heard of their removal.
     m_discarded.clear();

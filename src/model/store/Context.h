@@ -6,6 +6,7 @@
 #include "model/core/UndoSink.h"
 #include "model/store/InsertedObjects.h"
 #include "model/store/MergeReceiver.h"
+#include "model/store/NotedKeySets.h"
 #include "model/store/PendingJoins.h"
 #include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
@@ -295,6 +296,11 @@ private:
     void forgetAllUpdated();
     bool isChanged(const Object& object, const PropertyInfo& property) const;
     void noteUpdated(Object& object, const QString& key);
+    // Whether the object's delete rules are running (see m_deleting).
+    bool isBeingDeleted(const Object* object) const;
+    // Whether a change of `object`'s `property` from `oldValue` (or of its members by `member`)
+    // only unlinks an object being deleted: that deletion's own undo step links them again.
+    bool unlinksDeleted(const PropertyInfo& property, const Value& oldValue) const;
     void adopt(std::unique_ptr<Object> object, const EntityMapping& mapping, qint64 row);
     std::unique_ptr<Object> takeOut(Object& object);
 
@@ -420,6 +426,10 @@ private:
     const QHash<const Object*, qint64>* m_assigned = nullptr; // rows given during a save
     int m_readScopes = 0;
     bool m_reading = false; // the read transaction of the scopes is open
+    // The objects whose delete rules run now, the outermost first (cascades nest). Their undo
+    // step is a snapshot taken before the rules, holding every link they had: unlinking them
+    // records no steps of its own, and they, being deleted, are noted as changed no more.
+    std::vector<const Object*> m_deleting;
     bool m_replaying = false;
     bool m_merging = false;
     // The objects' willSave hooks run: what they change follows from the changes being saved
@@ -430,7 +440,12 @@ private:
     std::vector<Object*> m_longTextsOnFirstRead;
 
     ChangeSet m_pending;
-    QHash<Object*, int> m_pendingUpdated; // index into m_pending.updated
+    struct PendingUpdate {
+        int index = 0;                     // into m_pending.updated
+        int keys = NotedKeySets::kEmpty;   // its keys' set in m_notedKeys
+    };
+    QHash<Object*, PendingUpdate> m_pendingUpdated;
+    NotedKeySets m_notedKeys;
     std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
         ObserverList<ChangeObserver>::create();
 

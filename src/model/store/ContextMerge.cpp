@@ -159,9 +159,12 @@ void Context::mergeDeletions(const SaveSummary& summary)
     // The observers hear of the removed objects as deleted only; dropped from the pending updates
     // once for all of them, since a removal of thousands would otherwise rescan the list each.
     std::erase_if(m_pending.updated, [&](const auto& u) { return gone.count(u.first) > 0; });
-    m_pendingUpdated.clear();
-    for (int i = 0; i < int(m_pending.updated.size()); ++i)
-        m_pendingUpdated.insert(m_pending.updated[size_t(i)].first, i);
+    QHash<Object*, PendingUpdate> kept;
+    for (int i = 0; i < int(m_pending.updated.size()); ++i) {
+        Object* object = m_pending.updated[size_t(i)].first;
+        kept.insert(object, {i, m_pendingUpdated.value(object).keys});
+    }
+    m_pendingUpdated = std::move(kept);
 }
 
 void Context::mergeInsertions(const SaveSummary& summary)

@@ -1,0 +1,37 @@
+#include "model/store/NotedKeySets.h"
+
+#include "model/core/ClassInfo.h"
+
+namespace cv::model
+{
+
+NotedKeySets::NotedKeySets()
+    : m_sets(1)
+{
+}
+
+int NotedKeySets::add(int from, const ClassInfo& info, const QString& key)
+{
+    const Step step{from, &info, key};
+    if (const auto known = m_steps.constFind(step); known != m_steps.constEnd())
+        return *known;
+    int to = from;
+    if (!m_sets[size_t(from)].contains(key)) {
+        QSet<QString> keys = m_sets[size_t(from)];
+        keys.insert(key);
+        for (const PropertyInfo* derived : info.dependentKeys(key))
+            keys.insert(derived->name);
+        to = int(m_sets.size());
+        m_sets.push_back(std::move(keys));
+    }
+    m_steps.insert(step, to);
+    return to;
+}
+
+void NotedKeySets::clear()
+{
+    m_sets.resize(1);
+    m_steps.clear();
+}
+
+} // namespace cv::model
