@@ -8,8 +8,8 @@
 #include "BarcodeBench.h"
 
 #include "online/BarcodeSearchQueue.h"
-#include "online/CBAddTarget.h"
 #include "online/CBAddController.h"
+#include "online/CBAddTarget.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +82,11 @@ int main(int argc, char** argv)
         codes << u"7619413%1"_s.arg(i, 10, 10, QLatin1Char('0'));
     // Every code an issue of the one series.
     cv::bench::BarcodeBench bench(
-        codes, [](int) { return cv::bench::BarcodeBench::Series{u"100"_s, u"Night Owl"_s}; }, 0);
+        codes,
+        [](int) {
+            return cv::bench::BarcodeBench::Series{u"100"_s, u"Night Owl"_s};
+        },
+        0);
     if (!bench.ready())
         return 1;
     bench.setModelDefault(u"kSearchPreferencesDownloadPlot"_s, 1);

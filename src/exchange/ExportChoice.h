@@ -11,13 +11,12 @@
 namespace cv
 {
 class CBApplicationDelegate;
-}
-
-namespace cv::model
+namespace model
 {
 class Context;
 class Object;
-} // namespace cv::model
+} // namespace model
+} // namespace cv
 
 namespace cv::exchange
 {

@@ -8,8 +8,8 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QListView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -63,9 +63,9 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
     };
     m_fieldsModel = new EditorRowsModel(std::move(fields), this);
 
-    SavedSetsColumn sets = makeSavedSetsColumn(
-        m_sortEditor ? tr("Sort sets:") : tr("Column sets:"), m_setsModel, this,
-        [this](int row) { m_editor.selectSet(row); });
+    SavedSetsColumn sets =
+        makeSavedSetsColumn(m_sortEditor ? tr("Sort sets:") : tr("Column sets:"), m_setsModel, this,
+                            [this](int row) { m_editor.selectSet(row); });
     m_setsList = sets.list;
     m_setsList->setObjectName(QStringLiteral("fieldSetsTable"));
     m_removeButton = sets.removeButton;

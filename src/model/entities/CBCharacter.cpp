@@ -18,8 +18,7 @@ const ClassInfo& CBCharacter::staticClassInfo()
                              QStringLiteral("CharacterPerson"), QStringLiteral("Character"),
                              QStringLiteral("characterPersonString")},
                             &CBCharacter::m_person, [](ClassBuilder<CBCharacter>&) {});
-        return builder
-            .derived(QStringLiteral("Alias"), &CBCharacter::Alias, &CBCharacter::setAlias)
+        return builder.derived(QStringLiteral("Alias"), &CBCharacter::Alias, &CBCharacter::setAlias)
             .derived(QStringLiteral("The"), &CBCharacter::The, &CBCharacter::setThe)
             .derived(QStringLiteral("saveCharacterString"), &CBCharacter::saveCharacterString)
             .op(QStringLiteral("compareForMerge:"), &CBCharacter::compareForMergeWith)
@@ -36,14 +35,12 @@ CBCharacterPerson* CBCharacter::Person() const
 
 QString CBCharacter::Alias() const
 {
-    const CBCharacterPerson* p = Person();
-    return p ? p->Alias() : QString();
+    return valueOf(Person(), &CBCharacterPerson::Alias);
 }
 
 QString CBCharacter::The() const
 {
-    const CBCharacterPerson* p = Person();
-    return p ? p->The() : QString();
+    return valueOf(Person(), &CBCharacterPerson::The);
 }
 
 void CBCharacter::setAlias(const QString& text)

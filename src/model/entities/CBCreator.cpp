@@ -23,8 +23,8 @@ const ClassInfo& CBCreator::staticClassInfo()
                                 b.attr(QStringLiteral("RoleID"), &CBCreator::m_roleID);
                             });
         return builder
-            .derived(QStringLiteral("role"), &CBCreator::roleByShared,
-                     &CBCreator::setRoleByShared, {QStringLiteral("RoleID")})
+            .derived(QStringLiteral("role"), &CBCreator::roleByShared, &CBCreator::setRoleByShared,
+                     {QStringLiteral("RoleID")})
             .derived(QStringLiteral("saveCreditString"), &CBCreator::saveCreditString)
             .op(QStringLiteral("compareForMerge:"), &CBCreator::compareForMergeWith)
             .op(QStringLiteral("toXML:"),

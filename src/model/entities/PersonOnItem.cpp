@@ -26,23 +26,19 @@ CBPerson* PersonOnItem::person() const
 
 QString PersonOnItem::DisplayName() const
 {
-    const CBPerson* p = person();
-    return p ? p->DisplayName() : QString();
+    return valueOf(person(), &CBPerson::DisplayName);
 }
 QString PersonOnItem::FirstName() const
 {
-    const CBPerson* p = person();
-    return p ? p->FirstName() : QString();
+    return valueOf(person(), &CBPerson::FirstName);
 }
 QString PersonOnItem::LastName() const
 {
-    const CBPerson* p = person();
-    return p ? p->LastName() : QString();
+    return valueOf(person(), &CBPerson::LastName);
 }
 QString PersonOnItem::SortName() const
 {
-    const CBPerson* p = person();
-    return p ? p->SortName() : QString();
+    return valueOf(person(), &CBPerson::SortName);
 }
 QString PersonOnItem::PersonUniqueID() const
 {

@@ -49,6 +49,12 @@ protected:
 
     // The person through the "Person" alias; null without one.
     CBPerson* person() const;
+    // What `getter` reads of `p`; null without a person.
+    template <class P, class Getter>
+    static QString valueOf(const P* p, Getter getter)
+    {
+        return p ? QString((p->*getter)()) : QString();
+    }
     // Same person, and both on the same item or both on the same section.
     bool samePersonAndOwner(const PersonOnItem& other) const;
     // The shown person text as an edit finds its person by: "Smith, Jane" back to "Jane Smith"
@@ -81,18 +87,18 @@ private:
 // Instantiated only where ClassBuilder, CBComic and CBComicStory are complete (the describing
 // classes' sources).
 template <class T, class P, class OwnAttributes>
-ClassBuilder<T>& PersonOnItem::declarePersonRecord(ClassBuilder<T>& builder,
-                                                   const RecordKeys& keys, P* T::*personMember,
+ClassBuilder<T>& PersonOnItem::declarePersonRecord(ClassBuilder<T>& builder, const RecordKeys& keys,
+                                                   P* T::*personMember,
                                                    OwnAttributes declareOwnAttributes)
 {
-    builder.table(keys.table).attr(QStringLiteral("Rank"),
-                                   static_cast<qint64 T::*>(&PersonOnItem::m_rank));
+    builder.table(keys.table)
+        .attr(QStringLiteral("Rank"), static_cast<qint64 T::*>(&PersonOnItem::m_rank));
     declareOwnAttributes(builder);
     return builder
-        .toOne(QStringLiteral("Comic"), static_cast<CBComic* T::*>(&PersonOnItem::m_comic),
+        .toOne(QStringLiteral("Comic"), static_cast<CBComic * T::*>(&PersonOnItem::m_comic),
                QStringLiteral("Comic"), keys.ownerInverse)
         .foreignKey(QStringLiteral("comic_id"))
-        .toOne(QStringLiteral("Story"), static_cast<CBComicStory* T::*>(&PersonOnItem::m_story),
+        .toOne(QStringLiteral("Story"), static_cast<CBComicStory * T::*>(&PersonOnItem::m_story),
                QStringLiteral("ComicStory"), keys.ownerInverse)
         .foreignKey(QStringLiteral("story_id"))
         .toOne(keys.personEntity, personMember, keys.personEntity, keys.personInverse)
