@@ -75,14 +75,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"cv.*.debug=false"_s);
-    const int barcodes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
-
-    QStringList codes;
-    for (int i = 0; i < barcodes; ++i)
-        codes << u"7619413%1"_s.arg(i, 10, 10, QLatin1Char('0'));
+    const int barcodes = cv::bench::BarcodeBench::countOf(argc, argv);
     // Every code an issue of the one series.
     cv::bench::BarcodeBench bench(
-        codes,
+        barcodes,
         [](int) {
             return cv::bench::BarcodeBench::Series{u"100"_s, u"Night Owl"_s};
         },
@@ -101,7 +97,7 @@ int main(int argc, char** argv)
 
     QEventLoop loop;
     QObject::connect(&queue, &cv::BarcodeSearchQueue::queueDidEmpty, &loop, &QEventLoop::quit);
-    queue.receiveBarcodes(codes);
+    queue.receiveBarcodes(bench.codes());
     loop.exec();
     const double searchMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const int queued = queue.queueCheckedResults(controller);

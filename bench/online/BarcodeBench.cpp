@@ -60,12 +60,13 @@ bool writeFixtures(const QString& folder, const QStringList& codes,
 
 } // namespace
 
-BarcodeBench::BarcodeBench(const QStringList& codes, const SeriesOfCode& seriesOfCode,
-                           int alertReply)
+BarcodeBench::BarcodeBench(int count, const SeriesOfCode& seriesOfCode, int alertReply)
     : m_alerts(alertReply)
     , m_package(m_folder.filePath(u"Bench.vdxp"_s))
 {
-    if (!startServer(codes, seriesOfCode))
+    for (int i = 0; i < count; ++i)
+        m_codes << u"7619413%1"_s.arg(i, 10, 10, QLatin1Char('0'));
+    if (!startServer(seriesOfCode))
         return;
     m_metadata.init();
     m_settings.queryHostValue = m_server->baseUrl();
@@ -88,10 +89,15 @@ BarcodeBench::~BarcodeBench()
     m_serverThread.wait();
 }
 
-bool BarcodeBench::startServer(const QStringList& codes, const SeriesOfCode& seriesOfCode)
+int BarcodeBench::countOf(int argc, char** argv)
+{
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+}
+
+bool BarcodeBench::startServer(const SeriesOfCode& seriesOfCode)
 {
     const QString fixtures = m_folder.filePath(u"fixtures"_s);
-    if (!writeFixtures(fixtures, codes, seriesOfCode))
+    if (!writeFixtures(fixtures, m_codes, seriesOfCode))
         return false;
     m_serverThread.start();
     m_server = new test::FakeOnlineServer(fixtures);

@@ -75,8 +75,9 @@ public:
     // The series the code at an index belongs to.
     using SeriesOfCode = std::function<Series(int index)>;
 
-    // Every question the add raises gets `alertReply`.
-    BarcodeBench(const QStringList& codes, const SeriesOfCode& seriesOfCode, int alertReply);
+    // `count` codes, each an issue of the series `seriesOfCode` names; every question the add
+    // raises gets `alertReply`.
+    BarcodeBench(int count, const SeriesOfCode& seriesOfCode, int alertReply);
     ~BarcodeBench();
     BarcodeBench(const BarcodeBench&) = delete;
     BarcodeBench& operator=(const BarcodeBench&) = delete;
@@ -84,6 +85,11 @@ public:
     // False when the fixtures could not be written, the fake does not listen or the package
     // could not be made.
     bool ready() const { return m_target != nullptr; }
+    // The benchmark's code count: its first argument, 200 without one.
+    static int countOf(int argc, char** argv);
+
+    // The codes, "7619413" and the index in ten digits.
+    const QStringList& codes() const { return m_codes; }
 
     const SearchResultServices& services() const { return *m_services; }
     document::UserDefaults& defaults() { return m_defaults; }
@@ -132,9 +138,10 @@ private:
         bool openUrl(const QUrl&) override { return false; }
     };
 
-    bool startServer(const QStringList& codes, const SeriesOfCode& seriesOfCode);
+    bool startServer(const SeriesOfCode& seriesOfCode);
     void openPackage();
 
+    QStringList m_codes;
     QTemporaryDir m_folder;
     QThread m_serverThread;
     test::FakeOnlineServer* m_server = nullptr;

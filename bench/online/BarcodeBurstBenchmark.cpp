@@ -43,14 +43,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(u"cv.*.debug=false"_s);
-    const int barcodes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
-
-    QStringList codes;
-    for (int i = 0; i < barcodes; ++i)
-        codes << u"761941300%1"_s.arg(i, 8, 10, QLatin1Char('0'));
+    const int barcodes = cv::bench::BarcodeBench::countOf(argc, argv);
     // The codes carry an add-on, so each names exactly one issue of a series of several.
     cv::bench::BarcodeBench bench(
-        codes,
+        barcodes,
         [](int i) {
             const QString series = QString::number(100 + i % 12);
             return cv::bench::BarcodeBench::Series{series, u"Night Owl "_s + series};
@@ -64,7 +60,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer wall;
     wall.start();
-    window.receiveBarcodes(codes);
+    window.receiveBarcodes(bench.codes());
     window.barcodeTab().searchAll();
     if (!waitFor(&window.barcodeTab(), &cv::SearchTabPresenter::passEnded, 600000))
         return 1;
