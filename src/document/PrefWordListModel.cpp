@@ -1,6 +1,7 @@
 #include "document/PrefWordListModel.h"
 
 #include "document/UserDefaults.h"
+#include "foundation/DraggedIndexes.h"
 
 #include <QMimeData>
 
@@ -110,11 +111,7 @@ QStringList PrefWordListModel::mimeTypes() const
 
 QMimeData* PrefWordListModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes) {
-        if (index.isValid() && !rows.contains(index.row()))
-            rows.append(index.row());
-    }
+    const QList<int> rows = draggedRowsOf(indexes);
     if (rows.isEmpty())
         return nullptr;
     auto* data = new QMimeData;

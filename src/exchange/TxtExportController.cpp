@@ -1,8 +1,8 @@
 #include "exchange/TxtExportController.h"
 
 #include "document/UserDefaults.h"
+#include "exchange/ExportChoice.h"
 #include "foundation/AppFolders.h"
-#include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -56,23 +56,17 @@ void TxtExportController::setExportFileName(const QString& path)
 
 QString TxtExportController::allItemsString() const
 {
-    const auto count =
-        m_services.context.count({m_services.registry.collectibleEntityName()}).value_or(0);
-    return QStringLiteral("All %1 (%2)").arg(m_services.registry.collectiblesName()).arg(count);
+    return ExportChoice::allItemsString(m_services.context, m_services.registry);
 }
 
 QString TxtExportController::selectedItemsString() const
 {
-    return QStringLiteral("Selected %1 (%2)")
-        .arg(m_services.registry.collectiblesName())
-        .arg(selectedItems().size());
+    return ExportChoice::selectedItemsString(m_services.registry, selectedItems().size());
 }
 
 bool TxtExportController::selectedItemsEnabled() const
 {
-    const auto selected =
-        m_services.selection ? m_services.selection() : std::vector<model::Object*>{};
-    return !selected.empty() && dynamic_cast<model::CBCollectible*>(selected.back());
+    return ExportChoice::selectionHasItems(m_services.selection);
 }
 
 QString TxtExportController::whatToExportString() const
@@ -95,13 +89,7 @@ QString TxtExportController::customSortDescriptionString() const
 
 std::vector<model::Object*> TxtExportController::selectedItems() const
 {
-    std::vector<model::Object*> items;
-    if (!selectedItemsEnabled())
-        return items;
-    for (model::Object* object : m_services.selection())
-        if (dynamic_cast<model::CBCollectible*>(object))
-            items.push_back(object);
-    return items;
+    return ExportChoice::selectedItems(m_services.selection);
 }
 
 std::vector<model::Object*> TxtExportController::collectiblesToExport(bool preview) const
@@ -142,10 +130,8 @@ void TxtExportController::exportButtonClicked()
 {
     if (m_export.isRunning())
         return;
-    if (QString error; m_services.context.hasChanges() && !m_services.context.save(&error)) {
-        emit exportEnded(
-            {ExportOutcome::Kind::Failed,
-             QStringLiteral("The open database could not be saved first: %1").arg(error)});
+    if (const auto failed = ExportChoice::saveFirst(m_services.context)) {
+        emit exportEnded(*failed);
         return;
     }
     document::UserDefaults& defaults = m_services.defaults;

@@ -2,8 +2,8 @@
 
 #include "document/TemplateTexts.h"
 #include "document/UserDefaults.h"
+#include "exchange/ExportChoice.h"
 #include "foundation/AppFolders.h"
-#include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 #include "registry/CBApplicationDelegate.h"
 
@@ -32,34 +32,22 @@ void XMLExportController::setExportFileName(const QString& path)
 
 QString XMLExportController::allItemsString() const
 {
-    const auto count =
-        m_services.context.count({m_services.registry.collectibleEntityName()}).value_or(0);
-    return QStringLiteral("All %1 (%2)").arg(m_services.registry.collectiblesName()).arg(count);
+    return ExportChoice::allItemsString(m_services.context, m_services.registry);
 }
 
 QString XMLExportController::selectedItemsString() const
 {
-    return QStringLiteral("Selected %1 (%2)")
-        .arg(m_services.registry.collectiblesName())
-        .arg(selectedItems().size());
+    return ExportChoice::selectedItemsString(m_services.registry, selectedItems().size());
 }
 
 bool XMLExportController::selectedItemsEnabled() const
 {
-    const std::vector<model::Object*> selected =
-        m_services.selection ? m_services.selection() : std::vector<model::Object*>{};
-    return !selected.empty() && dynamic_cast<model::CBCollectible*>(selected.back());
+    return ExportChoice::selectionHasItems(m_services.selection);
 }
 
 std::vector<model::Object*> XMLExportController::selectedItems() const
 {
-    if (!selectedItemsEnabled())
-        return {};
-    std::vector<model::Object*> items;
-    for (model::Object* object : m_services.selection())
-        if (dynamic_cast<model::CBCollectible*>(object))
-            items.push_back(object);
-    return items;
+    return ExportChoice::selectedItems(m_services.selection);
 }
 
 std::vector<model::Object*> XMLExportController::collectiblesToExport() const
@@ -73,10 +61,8 @@ void XMLExportController::exportButtonClicked()
 {
     if (m_export.isRunning())
         return;
-    if (QString error; m_services.context.hasChanges() && !m_services.context.save(&error)) {
-        emit exportEnded(
-            {ExportOutcome::Kind::Failed,
-             QStringLiteral("The open database could not be saved first: %1").arg(error)});
+    if (const auto failed = ExportChoice::saveFirst(m_services.context)) {
+        emit exportEnded(*failed);
         return;
     }
     XMLExportHead head;

@@ -6,24 +6,6 @@
 namespace cv::ArchiveCoding
 {
 
-namespace
-{
-
-bool isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QVariantMap objectOfClass(QLatin1StringView className)
 {
     return {{QString(kClassKey), QString(className)}};
@@ -105,14 +87,14 @@ std::optional<QString> ObjectReader::string(QLatin1StringView key) const
 std::optional<double> ObjectReader::real(QLatin1StringView key) const
 {
     const auto value = field(key, "a number", [](const QVariant& v) {
-        return v.typeId() == QMetaType::Double || isInteger(v);
+        return v.typeId() == QMetaType::Double || PropertyList::isInteger(v);
     });
     return value ? std::optional(value->toDouble()) : std::nullopt;
 }
 
 std::optional<qint64> ObjectReader::integer(QLatin1StringView key) const
 {
-    const auto value = field(key, "an integer", isInteger);
+    const auto value = field(key, "an integer", PropertyList::isInteger);
     return value ? std::optional(value->toLongLong()) : std::nullopt;
 }
 

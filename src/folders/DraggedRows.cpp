@@ -1,8 +1,12 @@
 #include "folders/DraggedRows.h"
 
+#include "foundation/DraggedIndexes.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
+
+#include <algorithm>
 
 namespace cv::DraggedRows
 {
@@ -26,6 +30,16 @@ QMimeData* encode(const QString& mimeType, const QString& scope, const QList<int
     auto* data = new QMimeData;
     data->setData(mimeType, bytes);
     return data;
+}
+
+QMimeData* encodeIndexes(const QString& mimeType, const QString& scope,
+                         const QModelIndexList& indexes)
+{
+    QList<int> rows = draggedRowsOf(indexes);
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    return encode(mimeType, scope, rows);
 }
 
 std::optional<QList<int>> decode(const QMimeData* data, const QString& mimeType,

@@ -1,10 +1,10 @@
 #include "foundation/ISBN.h"
 
+#include "foundation/ConsoleLine.h"
+
 #include <QDebug>
-#include <QFileInfo>
 
 #include <algorithm>
-#include <source_location>
 
 namespace cv::ISBN
 {
@@ -13,16 +13,6 @@ namespace
 {
 
 constexpr qsizetype kDigitsWithoutCheck = 12;
-
-// Console lines carry the source file's name and line, as every error path does.
-void writeConsoleLine(const QString& text,
-                      std::source_location where = std::source_location::current())
-{
-    qWarning().noquote() << QStringLiteral("%1 [%2]: %3")
-                                .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
-                                .arg(where.line())
-                                .arg(text);
-}
 
 bool isAsciiDigit(QChar character)
 {
@@ -53,12 +43,12 @@ QString ISBN13String(const QString& text)
     if (!hasPrefix)
         digits.prepend(u"978");
     if (digits.size() < kDigitsWithoutCheck) {
-        writeConsoleLine(QStringLiteral("ISBN string '%1' too short").arg(text));
+        writeLocatedConsoleLine(QStringLiteral("ISBN string '%1' too short").arg(text));
         return {};
     }
     const QStringView body = QStringView(digits).first(kDigitsWithoutCheck);
     if (!std::all_of(body.begin(), body.end(), isAsciiDigit)) {
-        writeConsoleLine(QStringLiteral("ISBN string '%1' contains non-digits").arg(text));
+        writeLocatedConsoleLine(QStringLiteral("ISBN string '%1' contains non-digits").arg(text));
         return {};
     }
     return body.toString() + QString::number(checkDigit(body));

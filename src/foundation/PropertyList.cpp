@@ -384,4 +384,17 @@ bool write(const QString& path, const QVariant& value)
     return false;
 }
 
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace cv::PropertyList

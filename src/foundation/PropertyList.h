@@ -50,4 +50,7 @@ std::optional<QByteArray> toXml(const QVariant& value);
 // False when the value cannot be written or the file cannot be saved.
 bool write(const QString& path, const QVariant& value);
 
+// Whether a value read from a property list is a whole number (of any integer type).
+bool isInteger(const QVariant& value);
+
 } // namespace cv::PropertyList

@@ -480,10 +480,16 @@ void LinkController::startDetailSearch(CBSearchResult& result)
     std::unique_ptr<CBSearch> search = result.fetchResultSearch();
     if (!search)
         return;
+    runDetailSearch(std::move(search), result, false);
+}
+
+void LinkController::runDetailSearch(std::unique_ptr<CBSearch> search, CBSearchResult& result,
+                                     bool forUpdate)
+{
     dropDetailSearch();
     m_detailSearch = std::move(search);
     m_detailResult = &result;
-    m_detailForUpdate = false;
+    m_detailForUpdate = forUpdate;
     connect(m_detailSearch.get(), &CBSearch::searchDidStartSearching, this,
             &LinkController::searchDidStartSearching);
     connect(m_detailSearch.get(), &CBSearch::searchDidFinish, this,
@@ -656,17 +662,7 @@ void LinkController::startUpdateFetch(Entry& entry, CBSearchResult& result)
         searchNextUnsearchedForUpdate();
         return;
     }
-    dropDetailSearch();
-    m_detailSearch = std::move(search);
-    m_detailResult = &result;
-    m_detailForUpdate = true;
-    connect(m_detailSearch.get(), &CBSearch::searchDidStartSearching, this,
-            &LinkController::searchDidStartSearching);
-    connect(m_detailSearch.get(), &CBSearch::searchDidFinish, this,
-            &LinkController::detailSearchDidFinish);
-    setStatus(u"Retrieving details for '%1'"_s.arg(result.detail(u"description"_s)), true);
-    m_detailSearch->startSearching();
-    emit changed();
+    runDetailSearch(std::move(search), result, true);
 }
 
 void LinkController::updateDetailsFinished(int returnCode, const QString& reply)

@@ -168,6 +168,9 @@ private:
     void applyDetails(const Entry& entry, CBSearchResult& details, std::function<void()> then);
     void continueUpdates();
     void startDetailSearch(CBSearchResult& result);
+    // Makes `search` the one detail query, for the update after a link (`forUpdate`) or for the
+    // preview.
+    void runDetailSearch(std::unique_ptr<CBSearch> search, CBSearchResult& result, bool forUpdate);
     void dropDetailSearch();
     void uncheckAll();
     void forgetResults(Entry& entry);

@@ -36,19 +36,6 @@ const TextField kTextFields[] = {
     {"issueExtension", &CBSearchComic::issueExtension, &CBSearchComic::setIssueExtension},
 };
 
-bool isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Reads the fields of one saved query, reporting fields of the wrong kind.
 class FieldReader
 {
@@ -76,7 +63,7 @@ public:
     std::optional<int> integer(const char* key) const
     {
         const auto value = field(key, "a small integer", [](const QVariant& v) {
-            if (!isInteger(v))
+            if (!PropertyList::isInteger(v))
                 return false;
             const qint64 number = v.toLongLong();
             return number >= std::numeric_limits<int>::min() &&

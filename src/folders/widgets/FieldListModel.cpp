@@ -145,17 +145,9 @@ QStringList FieldListModel::mimeTypes() const
 
 QMimeData* FieldListModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes) {
-        if (index.isValid() && !rows.contains(index.row()))
-            rows.append(index.row());
-    }
-    if (rows.isEmpty())
-        return nullptr;
-    std::sort(rows.begin(), rows.end());
     const QString type =
         m_table == Table::Available ? kAvailableFieldsMimeType : kSelectedFieldsMimeType;
-    return DraggedRows::encode(type, QString(), rows);
+    return DraggedRows::encodeIndexes(type, QString(), indexes);
 }
 
 std::optional<Table> FieldListModel::sourceOf(const QMimeData* data) const

@@ -1,6 +1,7 @@
 #include "folders/widgets/FieldSelectionDialog.h"
 
 #include "folders/widgets/FieldListModel.h"
+#include "folders/widgets/SetEditorWidgets.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -120,21 +121,7 @@ FieldSelectionDialog::FieldSelectionDialog(CBFieldSelection& selection, QWidget*
 
 QTableView* FieldSelectionDialog::makeTable(FieldListModel* model)
 {
-    auto* table = new QTableView(this);
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setDragEnabled(true);
-    table->setAcceptDrops(true);
-    table->setDropIndicatorShown(true);
-    table->setDragDropMode(QAbstractItemView::DragDrop);
-    table->setDefaultDropAction(Qt::MoveAction);
-    table->setDragDropOverwriteMode(false);
-    table->setShowGrid(false);
-    table->setAlternatingRowColors(true);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    QTableView* table = makeFieldDragTable(model, this);
     QHeaderView* header = table->horizontalHeader();
     header->setHighlightSections(false);
     header->setSectionResizeMode(FieldListModel::GripColumn, QHeaderView::Fixed);

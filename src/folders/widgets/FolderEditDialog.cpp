@@ -2,11 +2,11 @@
 
 #include "folders/CBFolderEditController.h"
 #include "folders/widgets/SetEditorModels.h"
+#include "folders/widgets/SetEditorWidgets.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QTableView>
@@ -71,23 +71,11 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
     };
     m_selectedModel = new EditorRowsModel(std::move(selected), this);
 
-    m_savedTable = new QListView(this);
+    SavedSetsColumn sets = makeSavedSetsColumn(tr("Folder sets:"), m_setsModel, this,
+                                               [this](int row) { m_editor.selectSet(row); });
+    m_savedTable = sets.list;
     m_savedTable->setObjectName(QStringLiteral("savedTable"));
-    m_savedTable->setModel(m_setsModel);
-    m_savedTable->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                  QAbstractItemView::EditKeyPressed);
-    auto* addButton = new QPushButton(tr("Add"), this);
-    auto* duplicateButton = new QPushButton(tr("Duplicate"), this);
-    m_removeButton = new QPushButton(tr("Remove"), this);
-    auto* setsBar = new QHBoxLayout;
-    for (QPushButton* button : {addButton, duplicateButton, m_removeButton}) {
-        button->setAutoDefault(false);
-        setsBar->addWidget(button);
-    }
-    auto* setsColumn = new QVBoxLayout;
-    setsColumn->addWidget(new QLabel(tr("Folder sets:"), this));
-    setsColumn->addWidget(m_savedTable, 1);
-    setsColumn->addLayout(setsBar);
+    m_removeButton = sets.removeButton;
 
     m_availableTable = makeTable(m_availableModel);
     m_availableTable->setObjectName(QStringLiteral("availableTable"));
@@ -95,7 +83,7 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
     m_selectedTable->setObjectName(QStringLiteral("selectedTable"));
 
     auto* lists = new QHBoxLayout;
-    lists->addLayout(setsColumn, 2);
+    lists->addLayout(sets.layout, 2);
     lists->addWidget(m_availableTable, 2);
     lists->addWidget(m_selectedTable, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -107,8 +95,8 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
 
     connect(buttons, &QDialogButtonBox::accepted, this, &FolderEditDialog::commitWindow);
     connect(buttons, &QDialogButtonBox::rejected, this, &CBWindowController::cancelWindow);
-    connect(addButton, &QPushButton::clicked, &m_editor, &CBFolderEditController::addSet);
-    connect(duplicateButton, &QPushButton::clicked, this, [this] {
+    connect(sets.addButton, &QPushButton::clicked, &m_editor, &CBFolderEditController::addSet);
+    connect(sets.duplicateButton, &QPushButton::clicked, this, [this] {
         QList<int> rows;
         for (const QModelIndex& index : m_savedTable->selectionModel()->selectedIndexes())
             rows.append(index.row());
@@ -125,10 +113,6 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
             &FolderEditDialog::showSelectedSet);
     connect(&m_editor, &CBFolderEditController::fieldsChanged, this,
             &FolderEditDialog::reloadFields);
-    connect(m_savedTable->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                m_editor.selectSet(current.isValid() ? current.row() : -1);
-            });
 
     m_editor.windowDidLoad();
     m_setsModel->reload();
@@ -137,36 +121,14 @@ FolderEditDialog::FolderEditDialog(CBFolderEditController& editor, QWidget* pare
 
 QTableView* FolderEditDialog::makeTable(EditorRowsModel* model)
 {
-    auto* table = new QTableView(this);
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setDragEnabled(true);
-    table->setAcceptDrops(true);
-    table->setDropIndicatorShown(true);
-    table->setDragDropMode(QAbstractItemView::DragDrop);
-    table->setDefaultDropAction(Qt::MoveAction);
-    table->setDragDropOverwriteMode(false);
-    table->verticalHeader()->hide();
-    table->setShowGrid(false);
-    table->setAlternatingRowColors(true);
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    QTableView* table = makeFieldDragTable(model, this);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     return table;
 }
 
 void FolderEditDialog::showSelectedSet()
 {
-    const int selected = m_editor.selectedSetIndex();
-    {
-        const QSignalBlocker blocker(m_savedTable->selectionModel());
-        if (selected < 0)
-            m_savedTable->selectionModel()->clear();
-        else
-            m_savedTable->selectionModel()->setCurrentIndex(m_setsModel->index(selected),
-                                                            QItemSelectionModel::ClearAndSelect);
-    }
+    showSelectedSetRow(*m_savedTable, m_editor.selectedSetIndex());
     m_removeButton->setEnabled(m_editor.removeButtonEnabled());
     reloadFields();
 }

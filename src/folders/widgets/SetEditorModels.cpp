@@ -123,15 +123,7 @@ QStringList EditorRowsModel::mimeTypes() const
 
 QMimeData* EditorRowsModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
-    for (const QModelIndex& index : indexes) {
-        if (index.isValid() && !rows.contains(index.row()))
-            rows.append(index.row());
-    }
-    if (rows.isEmpty())
-        return nullptr;
-    std::sort(rows.begin(), rows.end());
-    return DraggedRows::encode(kMimeType, m_source.scope, rows);
+    return DraggedRows::encodeIndexes(kMimeType, m_source.scope, indexes);
 }
 
 std::optional<std::pair<int, QList<int>>> EditorRowsModel::dragged(const QMimeData* data) const

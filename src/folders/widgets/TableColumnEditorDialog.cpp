@@ -2,6 +2,7 @@
 
 #include "folders/CBSortFieldWindowController.h"
 #include "folders/widgets/SetEditorModels.h"
+#include "folders/widgets/SetEditorWidgets.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -62,40 +63,15 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
     };
     m_fieldsModel = new EditorRowsModel(std::move(fields), this);
 
-    m_setsList = new QListView(this);
+    SavedSetsColumn sets =
+        makeSavedSetsColumn(m_sortEditor ? tr("Sort sets:") : tr("Column sets:"), m_setsModel, this,
+                            [this](int row) { m_editor.selectSet(row); });
+    m_setsList = sets.list;
     m_setsList->setObjectName(QStringLiteral("fieldSetsTable"));
-    m_setsList->setModel(m_setsModel);
-    m_setsList->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                QAbstractItemView::EditKeyPressed);
-    auto* addButton = new QPushButton(tr("Add"), this);
-    auto* duplicateButton = new QPushButton(tr("Duplicate"), this);
-    m_removeButton = new QPushButton(tr("Remove"), this);
-    auto* setsBar = new QHBoxLayout;
-    for (QPushButton* button : {addButton, duplicateButton, m_removeButton}) {
-        button->setAutoDefault(false);
-        setsBar->addWidget(button);
-    }
-    auto* setsColumn = new QVBoxLayout;
-    setsColumn->addWidget(new QLabel(m_sortEditor ? tr("Sort sets:") : tr("Column sets:"), this));
-    setsColumn->addWidget(m_setsList, 1);
-    setsColumn->addLayout(setsBar);
+    m_removeButton = sets.removeButton;
 
-    m_fieldsTable = new QTableView(this);
+    m_fieldsTable = makeFieldDragTable(m_fieldsModel, this);
     m_fieldsTable->setObjectName(QStringLiteral("selectedFieldsTable"));
-    m_fieldsTable->setModel(m_fieldsModel);
-    m_fieldsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_fieldsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_fieldsTable->setDragEnabled(true);
-    m_fieldsTable->setAcceptDrops(true);
-    m_fieldsTable->setDropIndicatorShown(true);
-    m_fieldsTable->setDragDropMode(QAbstractItemView::DragDrop);
-    m_fieldsTable->setDefaultDropAction(Qt::MoveAction);
-    m_fieldsTable->setDragDropOverwriteMode(false);
-    m_fieldsTable->verticalHeader()->hide();
-    m_fieldsTable->setShowGrid(false);
-    m_fieldsTable->setAlternatingRowColors(true);
-    m_fieldsTable->verticalHeader()->setDefaultSectionSize(m_fieldsTable->fontMetrics().height() +
-                                                           8);
     m_fieldsTable->horizontalHeader()->setSectionResizeMode(FieldColumn, QHeaderView::Stretch);
     m_statusIndicator = new QCheckBox(tr("Show the collection status indicator"), this);
     m_statusIndicator->setVisible(m_editor.showsStatusIndicatorOption());
@@ -105,7 +81,7 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
     fieldsColumn->addWidget(m_statusIndicator);
 
     auto* lists = new QHBoxLayout;
-    lists->addLayout(setsColumn, 2);
+    lists->addLayout(sets.layout, 2);
     lists->addLayout(fieldsColumn, 3);
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
@@ -119,8 +95,8 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
     connect(buttons, &QDialogButtonBox::rejected, this, &CBWindowController::cancelWindow);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &TableColumnEditorDialog::applyFieldSelection);
-    connect(addButton, &QPushButton::clicked, &m_editor, &CBTableColumnEditor::addColumnSet);
-    connect(duplicateButton, &QPushButton::clicked, &m_editor,
+    connect(sets.addButton, &QPushButton::clicked, &m_editor, &CBTableColumnEditor::addColumnSet);
+    connect(sets.duplicateButton, &QPushButton::clicked, &m_editor,
             &CBTableColumnEditor::duplicateColumnSet);
     connect(m_removeButton, &QPushButton::clicked, &m_editor,
             &CBTableColumnEditor::removeColumnSet);
@@ -136,10 +112,6 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
             &TableColumnEditorDialog::showSelectedSet);
     connect(&m_editor, &CBTableColumnEditor::fieldsChanged, m_fieldsModel,
             &EditorRowsModel::reload);
-    connect(m_setsList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                m_editor.selectSet(current.isValid() ? current.row() : -1);
-            });
 
     m_editor.windowDidLoad();
     m_setsModel->reload();
@@ -149,14 +121,7 @@ TableColumnEditorDialog::TableColumnEditorDialog(CBTableColumnEditor& editor, QW
 void TableColumnEditorDialog::showSelectedSet()
 {
     const int selected = m_editor.selectedSetIndex();
-    {
-        const QSignalBlocker blocker(m_setsList->selectionModel());
-        if (selected < 0)
-            m_setsList->selectionModel()->clear();
-        else
-            m_setsList->selectionModel()->setCurrentIndex(m_setsModel->index(selected),
-                                                          QItemSelectionModel::ClearAndSelect);
-    }
+    showSelectedSetRow(*m_setsList, selected);
     m_fieldsModel->reload();
     m_removeButton->setEnabled(m_editor.removeButtonEnabled());
     const QSignalBlocker blocker(m_statusIndicator);

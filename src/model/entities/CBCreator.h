@@ -1,36 +1,21 @@
 #pragma once
 
-#include "model/entities/CBItem.h"
+#include "model/entities/PersonOnItem.h"
 
 #include <optional>
 
 namespace cv::model
 {
 
-class CBComic;
-class CBComicStory;
 class CBCreditPerson;
 
 // A credit: a credited person in a role on an item or on one of its sections, ranked within its
 // owner's list (1 for the first).
-class CBCreator : public CBItem
+class CBCreator : public PersonOnItem
 {
     CV_REFLECTABLE
 public:
     CBCreditPerson* Person() const;
-    // The person's values; null without a person.
-    QString DisplayName() const;
-    QString FirstName() const;
-    QString LastName() const;
-    QString SortName() const;
-    QString PersonUniqueID() const;
-    // Set on the person (first and last name then recompute its sort name); ignored without one.
-    void setDisplayName(const QString& text);
-    void setFirstName(const QString& text);
-    void setLastName(const QString& text);
-
-    qint64 Rank() const { return m_rank; }
-    void setRank(qint64 rank);
 
     // The role's display name as the user named the role's field; null for an unknown role.
     QString role(const CBApplicationDelegate& metadata) const;
@@ -39,8 +24,6 @@ public:
     // Same person, same role, and both on the same item or both on the same section.
     bool compareForMerge(const CBCreator& other) const;
 
-    void loadTransients() override;
-    void unloadTransients() override;
     QStringList keyPathsNeedsObserving() const override;
     // The text an edited credit finds its person by: "Smith, Jane" back to "Jane Smith" when
     // persons are shown last name first.
@@ -50,7 +33,6 @@ public:
     QString toXML(const QString& elementName, const CBApplicationDelegate& metadata) const;
     // The same with the application's shared tables.
     QString toXML(const QString& elementName) const override;
-    Object* collectible() const override;
 
 protected:
     void didDuplicateFrom(const CBItem& source) override;
@@ -58,14 +40,9 @@ protected:
 private:
     QString roleByShared() const;
     void setRoleByShared(const QString& displayName);
-    bool showsLastFirstName() const;
     bool compareForMergeWith(CBCreator* other) const;
 
-    qint64 m_rank = 0;
     std::optional<qint64> m_roleID;
-    QString m_creditPersonString;
-    CBComic* m_comic = nullptr;
-    CBComicStory* m_story = nullptr;
     CBCreditPerson* m_person = nullptr;
 };
 

@@ -38,6 +38,19 @@ void logAdd(const QElapsedTimer& timer)
                  .arg(double(timer.nsecsElapsed()) / 1e9, 0, 'f', 5));
 }
 
+// Whether more than one object of the entity matches `predicate`, timed in the debug log.
+bool matchesMoreThanOne(const QString& entityName, Predicate predicate, ObjectContext& context)
+{
+    QElapsedTimer timer;
+    timer.start();
+    FetchRequest request;
+    request.entityName = entityName;
+    request.predicate = std::move(predicate);
+    const std::optional<qint64> count = context.count(request);
+    logFetch(entityName, timer);
+    return count.value_or(0) > 1;
+}
+
 // "%K = %@" terms joined with AND, in the order given.
 Predicate matching(const CBItem::PropertyValues& values)
 {
@@ -329,14 +342,8 @@ bool CBItem::itemDoesExist(const QString& entityName, const QString& displayName
 {
     if (entityName.isEmpty() || displayName.isNull())
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    FetchRequest request;
-    request.entityName = entityName;
-    request.predicate = Predicate::equals(u"Delegate.DisplayName", Value(displayName));
-    const std::optional<qint64> count = context.count(request);
-    logFetch(entityName, timer);
-    return count.value_or(0) > 1;
+    return matchesMoreThanOne(
+        entityName, Predicate::equals(u"Delegate.DisplayName", Value(displayName)), context);
 }
 
 bool CBItem::udfItemDoesExist(const QString& displayName, const QString& metaKey,
@@ -344,16 +351,11 @@ bool CBItem::udfItemDoesExist(const QString& displayName, const QString& metaKey
 {
     if (displayName.isNull() || metaKey.isNull())
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    FetchRequest request;
-    request.entityName = EntityNames::UserDefinedLookupItem;
-    request.predicate =
+    return matchesMoreThanOne(
+        EntityNames::UserDefinedLookupItem,
         Predicate::andPredicate({Predicate::equals(u"Delegate.DisplayName", Value(displayName)),
-                                 Predicate::equals(u"FieldMetaKey", Value(metaKey))});
-    const std::optional<qint64> count = context.count(request);
-    logFetch(EntityNames::UserDefinedLookupItem, timer);
-    return count.value_or(0) > 1;
+                                 Predicate::equals(u"FieldMetaKey", Value(metaKey))}),
+        context);
 }
 
 CBItem* CBItem::duplicate(const CBItem& source, ObjectContext& context)

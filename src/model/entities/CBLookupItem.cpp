@@ -1,7 +1,6 @@
 #include "model/entities/CBLookupItem.h"
 
 #include "foundation/CBDebugger.h"
-#include "foundation/EscapedStrings.h"
 #include "model/core/ClassBuilder.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CoverPaths.h"
@@ -19,8 +18,6 @@ namespace cv::model
 namespace
 {
 
-const QString kTitleSort = QStringLiteral("kPreferencesTitleSort");
-
 // The part of a file name made of the source's own name: lower case, at most 25 characters,
 // every run of characters outside [a-zA-Z0-9_-] as one "_".
 QString fileNamePart(const QString& text)
@@ -33,43 +30,19 @@ QString fileNamePart(const QString& text)
 
 } // namespace
 
-QString genericFolderIconPath()
-{
-    return QStringLiteral(":/bundle/Images/GenericFolderIcon-16x16.png");
-}
-
 const ClassInfo& CBLookupItem::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<CBLookupItem>(QStringLiteral("CBLookupItem"), QString(),
-                                   &CBItem::staticClassInfo())
-            .abstract()
-            .attr(QStringLiteral("DisplayName"), &CBLookupItem::m_displayName)
-            .indexed()
-            .attr(QStringLiteral("Name"), &CBLookupItem::m_name)
-            .attr(QStringLiteral("The"), &CBLookupItem::m_the)
-            .attr(QStringLiteral("SortName"), &CBLookupItem::m_sortName)
-            .attr(QStringLiteral("Image"), &CBLookupItem::m_image)
-            .attr(QStringLiteral("TemplateImage"), &CBLookupItem::m_templateImage)
-            .attr(QStringLiteral("ImageUrl"), &CBLookupItem::m_imageUrl)
-            .attr(QStringLiteral("URL"), &CBLookupItem::m_uRL)
-            .selfAlias(QStringLiteral("Delegate"))
-            .derived(QStringLiteral("theSortName"), &CBLookupItem::theSortName,
-                     {QStringLiteral("SortName"), QStringLiteral("DisplayName")})
+    static const auto info = [] {
+        ClassBuilder<CBLookupItem> builder(QStringLiteral("CBLookupItem"), QString(),
+                                           &CBItem::staticClassInfo());
+        declareNaming(builder, [](ClassBuilder<CBLookupItem>& b) {
+            b.attr(QStringLiteral("Name"), &CBLookupItem::m_name);
+        });
+        return builder
             .derived(QStringLiteral("firstLetter"), &CBLookupItem::firstLetter,
                      {QStringLiteral("theSortName")})
-            .derived(QStringLiteral("used"), &CBLookupItem::used)
-            .derived(QStringLiteral("ImageProcessedPath"), &CBLookupItem::ImageProcessedPath,
-                     {QStringLiteral("Image")})
-            .derived(QStringLiteral("TemplateImageProcessedPath"),
-                     &CBLookupItem::TemplateImageProcessedPath, {QStringLiteral("TemplateImage")})
-            .op(QStringLiteral("updateSortName"), &CBLookupItem::updateSortName)
-            .op(QStringLiteral("generateFieldsFromDisplayName"),
-                &CBLookupItem::generateFieldsFromDisplayName)
-            .op(QStringLiteral("generateDisplayNameFromFields"),
-                &CBLookupItem::generateDisplayNameFromFields)
-            .op(QStringLiteral("toXML:"), &CBLookupItem::toXML)
             .build();
+    }();
     return *info;
 }
 
@@ -93,34 +66,9 @@ QStringList CBLookupItem::editLookupColumns()
             QStringLiteral("The"),       QStringLiteral("Used"),         QStringLiteral("ID")};
 }
 
-void CBLookupItem::setDisplayName(const QString& text)
-{
-    assign(&CBLookupItem::m_displayName, text);
-}
 void CBLookupItem::setName(const QString& text)
 {
     assign(&CBLookupItem::m_name, text);
-}
-void CBLookupItem::setThe(const QString& text)
-{
-    assign(&CBLookupItem::m_the, text);
-}
-void CBLookupItem::setSortName(const QString& text)
-{
-    assign(&CBLookupItem::m_sortName, text);
-}
-void CBLookupItem::setImage(const QString& text)
-{
-    assign(&CBLookupItem::m_image, text);
-}
-void CBLookupItem::setTemplateImage(const QString& text)
-{
-    assign(&CBLookupItem::m_templateImage, text);
-}
-
-QStringList CBLookupItem::articles() const
-{
-    return userDefault(kTitleSort).toStringList();
 }
 
 void CBLookupItem::updateSortName()
@@ -161,30 +109,6 @@ QString CBLookupItem::firstLetter() const
 qint64 CBLookupItem::used() const
 {
     return valueForKey(u"Collectibles").toObjects().size();
-}
-
-QString pickListImagePath(const QString& stored, const QString& imageFolder)
-{
-    const QString path = CoverPaths::expandTilde(stored);
-    if (QFileInfo(path).fileName() != path || imageFolder.isEmpty())
-        return path;
-    return QDir(imageFolder).filePath(path);
-}
-
-QString CBLookupItem::processedPath(const QString& stored) const
-{
-    const ModelEnvironment* env = environment();
-    return pickListImagePath(stored, env ? env->imageFolder() : QString());
-}
-
-QString CBLookupItem::ImageProcessedPath() const
-{
-    return Image().isEmpty() ? genericFolderIconPath() : processedPath(Image());
-}
-
-QString CBLookupItem::TemplateImageProcessedPath() const
-{
-    return TemplateImage().isEmpty() ? TemplateImage() : processedPath(TemplateImage());
 }
 
 QString CBLookupItem::generateImageFileName(const QString& sourcePath) const
@@ -246,30 +170,6 @@ bool CBLookupItem::canDeleteCurrentCoverAtPath(const QString& storedValue) const
         return true;
     const QString ownFolder = userDefault(QStringLiteral("kPreferencesSaveImageFolder")).toString();
     return !ownFolder.isEmpty() && CoverPaths::isInsideFolder(storedValue, ownFolder);
-}
-
-QString CBLookupItem::xmlContent() const
-{
-    QString xml = QStringLiteral("<id>%1</id>").arg(uniqueID());
-    auto element = [&xml](const char* name, const QString& text) {
-        if (!text.isEmpty())
-            xml += QStringLiteral("<%1>%2</%1>")
-                       .arg(QLatin1String(name), EscapedStrings::escapedXMLString(text));
-    };
-    element("displayname", DisplayName());
-    element("sortname", theSortName());
-    if (!Image().isEmpty())
-        element("image", ImageProcessedPath());
-    if (!TemplateImage().isEmpty())
-        element("templateimage", TemplateImageProcessedPath());
-    return xml;
-}
-
-QString CBLookupItem::toXML(const QString& elementName) const
-{
-    if (elementName.isEmpty())
-        return xmlContent();
-    return QStringLiteral("<%1>%2</%1>").arg(elementName, xmlContent());
 }
 
 } // namespace cv::model

@@ -1,31 +1,20 @@
 #include "model/entities/CBPerson.h"
 
-#include "foundation/EscapedStrings.h"
 #include "model/core/ClassBuilder.h"
-#include "model/core/ModelEnvironment.h"
-#include "model/entities/CBLookupItem.h"
 
 namespace cv::model
 {
 
 const ClassInfo& CBPerson::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<CBPerson>(QStringLiteral("CBPerson"), QString(), &CBItem::staticClassInfo())
-            .abstract()
-            .attr(QStringLiteral("DisplayName"), &CBPerson::m_displayName)
-            .indexed()
-            .attr(QStringLiteral("FirstName"), &CBPerson::m_firstName)
-            .attr(QStringLiteral("LastName"), &CBPerson::m_lastName)
-            .attr(QStringLiteral("The"), &CBPerson::m_the)
-            .attr(QStringLiteral("SortName"), &CBPerson::m_sortName)
-            .attr(QStringLiteral("Image"), &CBPerson::m_image)
-            .attr(QStringLiteral("TemplateImage"), &CBPerson::m_templateImage)
-            .attr(QStringLiteral("ImageUrl"), &CBPerson::m_imageUrl)
-            .attr(QStringLiteral("URL"), &CBPerson::m_uRL)
-            .selfAlias(QStringLiteral("Delegate"))
-            .derived(QStringLiteral("theSortName"), &CBPerson::theSortName,
-                     {QStringLiteral("SortName"), QStringLiteral("DisplayName")})
+    static const auto info = [] {
+        ClassBuilder<CBPerson> builder(QStringLiteral("CBPerson"), QString(),
+                                       &CBItem::staticClassInfo());
+        declareNaming(builder, [](ClassBuilder<CBPerson>& b) {
+            b.attr(QStringLiteral("FirstName"), &CBPerson::m_firstName)
+                .attr(QStringLiteral("LastName"), &CBPerson::m_lastName);
+        });
+        return builder
             .derived(QStringLiteral("sortString"), &CBPerson::sortString,
                      {QStringLiteral("theSortName")})
             .derived(QStringLiteral("LastFirstName"), &CBPerson::LastFirstName,
@@ -39,18 +28,8 @@ const ClassInfo& CBPerson::staticClassInfo()
             .derived(QStringLiteral("LastNameOrSortNameIfEmpty"),
                      &CBPerson::LastNameOrSortNameIfEmpty)
             .derived(QStringLiteral("folderFirstLetter"), &CBPerson::folderFirstLetter)
-            .derived(QStringLiteral("used"), &CBPerson::used)
-            .derived(QStringLiteral("ImageProcessedPath"), &CBPerson::ImageProcessedPath,
-                     {QStringLiteral("Image")})
-            .derived(QStringLiteral("TemplateImageProcessedPath"),
-                     &CBPerson::TemplateImageProcessedPath, {QStringLiteral("TemplateImage")})
-            .op(QStringLiteral("updateSortName"), &CBPerson::updateSortName)
-            .op(QStringLiteral("generateFieldsFromDisplayName"),
-                &CBPerson::generateFieldsFromDisplayName)
-            .op(QStringLiteral("generateDisplayNameFromFields"),
-                &CBPerson::generateDisplayNameFromFields)
-            .op(QStringLiteral("toXML:"), &CBPerson::toXML)
             .build();
+    }();
     return *info;
 }
 
@@ -80,10 +59,6 @@ QStringList CBPerson::editLookupColumns()
         QStringLiteral("Used"),      QStringLiteral("ID"),           QStringLiteral("Image URL")};
 }
 
-void CBPerson::setDisplayName(const QString& text)
-{
-    assign(&CBPerson::m_displayName, text);
-}
 void CBPerson::setFirstName(const QString& text)
 {
     assign(&CBPerson::m_firstName, text);
@@ -91,19 +66,6 @@ void CBPerson::setFirstName(const QString& text)
 void CBPerson::setLastName(const QString& text)
 {
     assign(&CBPerson::m_lastName, text);
-}
-void CBPerson::setThe(const QString& text)
-{
-    assign(&CBPerson::m_the, text);
-}
-void CBPerson::setSortName(const QString& text)
-{
-    assign(&CBPerson::m_sortName, text);
-}
-
-QStringList CBPerson::articles() const
-{
-    return userDefault(QStringLiteral("kPreferencesTitleSort")).toStringList();
 }
 
 bool CBPerson::showsLastFirstName() const
@@ -195,44 +157,11 @@ QString CBPerson::folderFirstLetter() const
     return text.isEmpty() ? QString() : text.left(text.at(0).isHighSurrogate() ? 2 : 1);
 }
 
-QString CBPerson::ImageProcessedPath() const
-{
-    if (Image().isEmpty())
-        return genericFolderIconPath();
-    const ModelEnvironment* env = environment();
-    return pickListImagePath(Image(), env ? env->imageFolder() : QString());
-}
-
-QString CBPerson::TemplateImageProcessedPath() const
-{
-    if (TemplateImage().isEmpty())
-        return TemplateImage();
-    const ModelEnvironment* env = environment();
-    return pickListImagePath(TemplateImage(), env ? env->imageFolder() : QString());
-}
-
 QString CBPerson::xmlContent() const
 {
-    QString xml = QStringLiteral("<id>%1</id>").arg(uniqueID());
-    auto element = [&xml](const char* name, const QString& text) {
-        if (!text.isEmpty())
-            xml += QStringLiteral("<%1>%2</%1>")
-                       .arg(QLatin1String(name), EscapedStrings::escapedXMLString(text));
-    };
-    element("displayname", DisplayName());
-    element("sortname", theSortName());
-    if (!Image().isEmpty())
-        element("image", ImageProcessedPath());
-    element("templateimage", TemplateImageProcessedPath());
-    element("imageurl", ImageUrl());
+    QString xml = PickListValue::xmlContent();
+    appendXmlElement(xml, QLatin1String("imageurl"), ImageUrl());
     return xml;
-}
-
-QString CBPerson::toXML(const QString& elementName) const
-{
-    if (elementName.isEmpty())
-        return xmlContent();
-    return QStringLiteral("<%1>%2</%1>").arg(elementName, xmlContent());
 }
 
 } // namespace cv::model

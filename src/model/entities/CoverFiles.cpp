@@ -1,6 +1,7 @@
 #include "model/entities/CoverFiles.h"
 
 #include "foundation/CBDebugger.h"
+#include "foundation/ConsoleLine.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CoverNames.h"
 #include "model/entities/CoverPaths.h"
@@ -10,8 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <source_location>
-
 namespace cv::model
 {
 
@@ -19,16 +18,6 @@ namespace
 {
 
 constexpr int kExternalStorage = 2;
-
-// Console lines carry the source file's name and line, as every error path does.
-void writeConsoleLine(const QString& text,
-                      std::source_location where = std::source_location::current())
-{
-    qWarning().noquote() << QStringLiteral("%1 [%2]: %3")
-                                .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
-                                .arg(where.line())
-                                .arg(text);
-}
 
 QString joined(const QString& folder, const QString& name)
 {
@@ -110,13 +99,13 @@ bool CoverFiles::ensureFolder(const QString& folder)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
         if (path.isEmpty() || !QDir().mkpath(path)) {
-            writeConsoleLine(QStringLiteral("Failed to create image folder!"));
+            writeLocatedConsoleLine(QStringLiteral("Failed to create image folder!"));
             return false;
         }
         return true;
     }
     if (!info.isDir()) {
-        writeConsoleLine(QStringLiteral("Image path is not a directory!"));
+        writeLocatedConsoleLine(QStringLiteral("Image path is not a directory!"));
         return false;
     }
     return true;
@@ -126,7 +115,7 @@ std::optional<CoverWrite> CoverFiles::writeCover(const QByteArray& data, const I
                                                  const QString& fileName) const
 {
     if (data.isEmpty()) {
-        writeConsoleLine(QStringLiteral("Image data is nil!!!"));
+        writeLocatedConsoleLine(QStringLiteral("Image data is nil!!!"));
         return std::nullopt;
     }
     if (!CoverPaths::isBareName(fileName) || folder.path.isEmpty()) {

@@ -7,16 +7,11 @@ namespace cv::model
 
 const ClassInfo& CBProxyOnlineLink::staticClassInfo()
 {
-    static const auto info =
-        ClassBuilder<CBProxyOnlineLink>(QStringLiteral("CBProxyOnlineLink"), QString(),
-                                        &CBProxyItem::staticClassInfo())
-            .derived(QStringLiteral("URL"), &CBProxyOnlineLink::URL, &CBProxyOnlineLink::setURL)
-            .derived(QStringLiteral("Description"), &CBProxyOnlineLink::Description,
-                     &CBProxyOnlineLink::setDescription)
-            .derived(QStringLiteral("Rank"), &CBProxyOnlineLink::Rank, &CBProxyOnlineLink::setRank)
-            .derived(QStringLiteral("TypeID"), &CBProxyOnlineLink::TypeID,
-                     &CBProxyOnlineLink::setTypeID)
-            .build();
+    static const auto info = [] {
+        ClassBuilder<CBProxyOnlineLink> builder(QStringLiteral("CBProxyOnlineLink"), QString(),
+                                                &CBProxyItem::staticClassInfo());
+        return declareLinkKeys(builder).build();
+    }();
     return *info;
 }
 
@@ -30,33 +25,9 @@ const ClassInfo& CBComicProxyOnlineLink::staticClassInfo()
 }
 
 CBProxyOnlineLink::CBProxyOnlineLink()
-    : CBProxyItem(QStringLiteral("OnlineLinks"), QStringLiteral("addOnlineLinksObject:"),
-                  QStringLiteral("removeOnlineLinksObject:"))
+    : LinkProxy(QStringLiteral("OnlineLinks"), QStringLiteral("addOnlineLinksObject:"),
+                QStringLiteral("removeOnlineLinksObject:"))
 {
-}
-
-void CBProxyOnlineLink::setURL(const QString& url)
-{
-    m_fields.url = url;
-    writeThrough(QStringLiteral("URL"), Value(url));
-}
-
-void CBProxyOnlineLink::setDescription(const QString& text)
-{
-    m_fields.description = text;
-    writeThrough(QStringLiteral("Description"), Value(text));
-}
-
-void CBProxyOnlineLink::setRank(qint64 rank)
-{
-    m_fields.rank = rank;
-    writeThrough(QStringLiteral("Rank"), Value(rank));
-}
-
-void CBProxyOnlineLink::setTypeID(qint64 typeID)
-{
-    m_fields.typeID = typeID;
-    writeThrough(QStringLiteral("TypeID"), Value(typeID));
 }
 
 } // namespace cv::model
