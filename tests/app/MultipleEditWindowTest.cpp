@@ -4,7 +4,7 @@
 // times a comic.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBComicEditSheet.h"

@@ -5,12 +5,12 @@
 // settings from that file, as it would on a user's machine; nothing is injected.
 
 #include "AppTestSupport.h"
-#include "app/DocumentSession.h"
-#include "app/DocumentWindowParts.h"
-#include "app/DocumentWindows.h"
-#include "app/FileMenu.h"
-#include "app/SessionPreferenceStore.h"
-#include "app/WindowCommands.h"
+#include "app/commands/FileMenu.h"
+#include "app/commands/WindowCommands.h"
+#include "app/session/DocumentSession.h"
+#include "app/session/DocumentWindows.h"
+#include "app/session/SessionPreferenceStore.h"
+#include "app/window/DocumentWindowParts.h"
 #include "document/BundleInfo.h"
 #include "document/PackageError.h"
 #include "document/PreferenceStores.h"

@@ -1,4 +1,4 @@
-#include "app/DetailsContextMenu.h"
+#include "app/commands/DetailsContextMenu.h"
 
 #include "document/UserDefaults.h"
 #include "folders/CBTemplateItem.h"

@@ -1,4 +1,4 @@
-#include "app/DocumentAdapters.h"
+#include "app/commands/DocumentAdapters.h"
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"

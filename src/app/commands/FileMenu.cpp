@@ -1,6 +1,6 @@
-#include "app/FileMenu.h"
+#include "app/commands/FileMenu.h"
 
-#include "app/QuitThroughWindows.h"
+#include "app/lifecycle/QuitThroughWindows.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 
-#include "app/EditWindowSettings.h"
-#include "app/ExampleDatabase.h"
-#include "app/OverdueLoansReminder.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/lifecycle/ExampleDatabase.h"
+#include "app/wiring/EditWindowSettings.h"
+#include "app/wiring/OverdueLoansReminder.h"
 
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"

@@ -1,7 +1,7 @@
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/CollectionTotals.h"
 #include "document/CommandWindows.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentAdapters.h"
+#include "app/commands/DocumentAdapters.h"
 #include "document/Backups.h"
 #include "document/widgets/CBDatabaseTotals.h"
 

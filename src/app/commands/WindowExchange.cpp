@@ -1,7 +1,7 @@
-#include "app/WindowExchange.h"
+#include "app/commands/WindowExchange.h"
 
-#include "app/DocumentAdapters.h"
-#include "app/WindowCommands.h"
+#include "app/commands/DocumentAdapters.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "exchange/BackgroundXMLImport.h"

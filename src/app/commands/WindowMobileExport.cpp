@@ -1,6 +1,6 @@
-#include "app/WindowMobileExport.h"
+#include "app/commands/WindowMobileExport.h"
 
-#include "app/AppVersion.h"
+#include "app/lifecycle/AppVersion.h"
 #include "document/CBComicDocument.h"
 #include "exchange/CBMobileExportWindowController.h"
 #include "exchange/widgets/MobileExportDialog.h"

@@ -1,7 +1,7 @@
 // The document window's older sync window, made with the window's services.
 
-#include "app/WindowAddWindow.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/wiring/WindowAddWindow.h"
 #include "document/CBComicDocument.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"

@@ -1,6 +1,6 @@
-#include "app/WindowOnlineCommands.h"
+#include "app/commands/WindowOnlineCommands.h"
 
-#include "app/WindowAddWindow.h"
+#include "app/wiring/WindowAddWindow.h"
 #include "document/DocumentCommands.h"
 #include "document/MainWindowPort.h"
 #include "document/MenuValidation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnlineItemWindows.h"
+#include "app/wiring/OnlineItemWindows.h"
 #include "editing/widgets/CBComicEditWindow.h"
 
 #include <functional>

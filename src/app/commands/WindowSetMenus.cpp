@@ -1,7 +1,7 @@
-#include "app/WindowSetMenus.h"
+#include "app/commands/WindowSetMenus.h"
 
-#include "app/WindowDetails.h"
-#include "app/WindowStatistics.h"
+#include "app/window/WindowDetails.h"
+#include "app/window/WindowStatistics.h"
 #include "folders/CBFieldSelection.h"
 #include "folders/CBTableColumnSet.h"
 #include "folders/PreferenceStore.h"

@@ -1,4 +1,4 @@
-#include "app/WindowTemplateMenu.h"
+#include "app/commands/WindowTemplateMenu.h"
 
 #include "document/UserDefaults.h"
 #include "folders/CBTemplateItem.h"

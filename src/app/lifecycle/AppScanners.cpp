@@ -1,4 +1,4 @@
-#include "app/AppScanners.h"
+#include "app/lifecycle/AppScanners.h"
 
 #include "document/UserDefaults.h"
 #include "model/core/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "app/AppVersion.h"
+#include "app/lifecycle/AppVersion.h"
 
 #include "document/BundleInfo.h"
 

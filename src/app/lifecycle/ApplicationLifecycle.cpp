@@ -1,8 +1,8 @@
-#include "app/ApplicationLifecycle.h"
+#include "app/lifecycle/ApplicationLifecycle.h"
 
-#include "app/AppKeys.h"
-#include "app/DocumentOpener.h"
-#include "app/ExampleDatabase.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/lifecycle/ExampleDatabase.h"
+#include "app/session/DocumentOpener.h"
 #include "document/BundleInfo.h"
 #include "document/PackageError.h"
 #include "document/SaveFailures.h"

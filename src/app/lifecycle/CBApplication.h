@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppVersion.h"
-#include "app/RowHeights.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/lifecycle/AppVersion.h"
+#include "app/lifecycle/RowHeights.h"
 
 #include <QApplication>
 #include <QFont>

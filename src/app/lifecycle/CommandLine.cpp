@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "app/lifecycle/CommandLine.h"
 
 #include <QDir>
 #include <QUrl>

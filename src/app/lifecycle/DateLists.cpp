@@ -1,4 +1,4 @@
-#include "app/DateLists.h"
+#include "app/lifecycle/DateLists.h"
 
 namespace cv::app::DateLists
 {

@@ -1,4 +1,4 @@
-#include "app/FirstPaintProbe.h"
+#include "app/lifecycle/FirstPaintProbe.h"
 
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 

@@ -1,4 +1,4 @@
-#include "app/QuitThroughWindows.h"
+#include "app/lifecycle/QuitThroughWindows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "app/StartWindow.h"
+#include "app/lifecycle/StartWindow.h"
 
-#include "app/FileMenu.h"
+#include "app/commands/FileMenu.h"
 #include "foundation/ProductNames.h"
 
 #include <QApplication>

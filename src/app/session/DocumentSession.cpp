@@ -1,8 +1,8 @@
-#include "app/DocumentSession.h"
+#include "app/session/DocumentSession.h"
 
-#include "app/AppKeys.h"
-#include "app/DocumentPresenter.h"
-#include "app/RecentDocuments.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/session/DocumentPresenter.h"
+#include "app/session/RecentDocuments.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"

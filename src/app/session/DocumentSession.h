@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentOpener.h"
+#include "app/session/DocumentOpener.h"
 #include "document/Backups.h"
 #include "foundation/QtScheduler.h"
 

@@ -1,6 +1,6 @@
-#include "app/DocumentWindows.h"
+#include "app/session/DocumentWindows.h"
 
-#include "app/QuitThroughWindows.h"
+#include "app/lifecycle/QuitThroughWindows.h"
 #include "foundation/ProductNames.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/frame/LoadingPanel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/DocumentPresenter.h"
-#include "app/FileMenu.h"
+#include "app/commands/FileMenu.h"
+#include "app/session/DocumentPresenter.h"
 
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/frame/LoadingPanel.h"

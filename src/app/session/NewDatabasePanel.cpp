@@ -1,4 +1,4 @@
-#include "app/NewDatabasePanel.h"
+#include "app/session/NewDatabasePanel.h"
 
 #include "document/DatabasePackage.h"
 #include "document/widgets/FileDialogSavePanel.h"

@@ -1,4 +1,4 @@
-#include "app/OpenDocumentFields.h"
+#include "app/session/OpenDocumentFields.h"
 
 #include "document/CBComicDocument.h"
 #include "registry/CBApplicationDelegate.h"

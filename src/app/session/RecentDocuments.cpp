@@ -1,6 +1,6 @@
-#include "app/RecentDocuments.h"
+#include "app/session/RecentDocuments.h"
 
-#include "app/AppKeys.h"
+#include "app/lifecycle/AppKeys.h"
 #include "document/UserDefaults.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "app/SessionPreferenceStore.h"
+#include "app/session/SessionPreferenceStore.h"
 
-#include "app/DocumentSession.h"
+#include "app/session/DocumentSession.h"
 #include "document/DocumentPreferences.h"
 #include "document/PreferenceStores.h"
 #include "document/UserDefaults.h"

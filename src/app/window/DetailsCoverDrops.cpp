@@ -1,4 +1,4 @@
-#include "app/DetailsCoverDrops.h"
+#include "app/window/DetailsCoverDrops.h"
 
 #include "mainwindow/widgets/drop/CoverDropPopover.h"
 

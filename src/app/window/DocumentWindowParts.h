@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 
 #include <QString>
 

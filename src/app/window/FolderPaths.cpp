@@ -1,4 +1,4 @@
-#include "app/FolderPaths.h"
+#include "app/window/FolderPaths.h"
 
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/FolderPanelController.h"

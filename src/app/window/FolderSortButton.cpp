@@ -1,4 +1,4 @@
-#include "app/FolderSortButton.h"
+#include "app/window/FolderSortButton.h"
 
 #include "document/UserDefaults.h"
 #include "folders/CBFolder.h"

@@ -1,7 +1,7 @@
-#include "app/ListFolderDrops.h"
+#include "app/window/ListFolderDrops.h"
 
-#include "app/AppKeys.h"
-#include "app/FolderPaths.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/window/FolderPaths.h"
 
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"

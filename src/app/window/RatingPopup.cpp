@@ -1,4 +1,4 @@
-#include "app/RatingPopup.h"
+#include "app/window/RatingPopup.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "app/SelectionAfterEdit.h"
+#include "app/window/SelectionAfterEdit.h"
 
-#include "app/AppKeys.h"
-#include "app/FolderPaths.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/window/FolderPaths.h"
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/DocumentFolderEnvironment.h"
 #include "mainwindow/folders/FolderPanelController.h"

@@ -1,4 +1,4 @@
-#include "app/WindowAlphabetBar.h"
+#include "app/window/WindowAlphabetBar.h"
 
 #include "document/PreferenceKeys.h"
 #include "mainwindow/covers/AlphabetModel.h"

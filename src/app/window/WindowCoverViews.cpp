@@ -1,4 +1,4 @@
-#include "app/WindowCoverViews.h"
+#include "app/window/WindowCoverViews.h"
 
 #include "document/UserDefaults.h"
 #include "folders/CBFolder.h"

@@ -1,7 +1,7 @@
-#include "app/WindowDetails.h"
+#include "app/window/WindowDetails.h"
 
-#include "app/DetailsContextMenu.h"
-#include "app/RatingPopup.h"
+#include "app/commands/DetailsContextMenu.h"
+#include "app/window/RatingPopup.h"
 
 #include "document/MenuValidation.h"
 #include "document/TemplateTexts.h"

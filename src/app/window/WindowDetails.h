@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WindowStatistics.h"
+#include "app/window/WindowStatistics.h"
 #include "folders/CBTemplateManager.h"
 #include "folders/DetailsLinkHandler.h"
 #include "foundation/QtScheduler.h"

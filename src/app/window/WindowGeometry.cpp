@@ -1,4 +1,4 @@
-#include "app/WindowGeometry.h"
+#include "app/window/WindowGeometry.h"
 
 #include "document/UserDefaults.h"
 

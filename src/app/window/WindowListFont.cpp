@@ -1,7 +1,7 @@
-#include "app/WindowListFont.h"
+#include "app/window/WindowListFont.h"
 
-#include "app/AppKeys.h"
-#include "app/CBApplication.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/lifecycle/CBApplication.h"
 #include "document/UserDefaults.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"

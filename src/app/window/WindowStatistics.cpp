@@ -1,4 +1,4 @@
-#include "app/WindowStatistics.h"
+#include "app/window/WindowStatistics.h"
 
 #include "document/UserDefaults.h"
 #include "folders/CBFolder.h"

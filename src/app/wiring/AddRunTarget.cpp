@@ -1,4 +1,4 @@
-#include "app/AddRunTarget.h"
+#include "app/wiring/AddRunTarget.h"
 
 #include "document/OnlineItemAdder.h"
 #include "online/DocumentAddTarget.h"

@@ -1,4 +1,4 @@
-#include "app/ComicImageSearchTerms.h"
+#include "app/wiring/ComicImageSearchTerms.h"
 
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"

@@ -1,4 +1,4 @@
-#include "app/EditWindowSettings.h"
+#include "app/wiring/EditWindowSettings.h"
 
 #include "document/UserDefaults.h"
 #include "foundation/UrlOpener.h"

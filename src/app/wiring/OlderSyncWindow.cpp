@@ -1,4 +1,4 @@
-#include "app/OlderSyncWindow.h"
+#include "app/wiring/OlderSyncWindow.h"
 
 #include "document/CBComicDocument.h"
 #include "document/DeletedItemsRecord.h"

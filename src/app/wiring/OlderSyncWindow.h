@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CloudSettings.h"
+#include "app/wiring/CloudSettings.h"
 #include "sync/FirstReconciliation.h"
 #include "sync/OlderSyncPorts.h"
 

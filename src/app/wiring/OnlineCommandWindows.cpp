@@ -1,4 +1,4 @@
-#include "app/OnlineCommandWindows.h"
+#include "app/wiring/OnlineCommandWindows.h"
 
 namespace cv::app
 {

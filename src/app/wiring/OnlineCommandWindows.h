@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OnlineItemWindows.h"
+#include "app/wiring/OnlineItemWindows.h"
 #include "document/CommandWindows.h"
 #include "online/widgets/LinkWindowOpener.h"
 

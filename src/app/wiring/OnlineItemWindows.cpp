@@ -1,6 +1,6 @@
-#include "app/OnlineItemWindows.h"
+#include "app/wiring/OnlineItemWindows.h"
 
-#include "app/ComicImageSearchTerms.h"
+#include "app/wiring/ComicImageSearchTerms.h"
 #include "document/SearchQueue.h"
 #include "document/UserDefaults.h"
 #include "foundation/Alerts.h"

@@ -1,4 +1,4 @@
-#include "app/OverdueLoansReminder.h"
+#include "app/wiring/OverdueLoansReminder.h"
 
 #include "document/UserDefaults.h"
 #include "mainwindow/folders/FolderPanelController.h"

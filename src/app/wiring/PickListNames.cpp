@@ -1,4 +1,4 @@
-#include "app/PickListNames.h"
+#include "app/wiring/PickListNames.h"
 
 #include "model/core/ClassRegistry.h"
 #include "model/core/Object.h"

@@ -1,4 +1,4 @@
-#include "app/UserOnlineSettings.h"
+#include "app/wiring/UserOnlineSettings.h"
 
 #include "document/UserDefaults.h"
 

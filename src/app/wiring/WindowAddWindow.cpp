@@ -1,7 +1,7 @@
-#include "app/WindowAddWindow.h"
+#include "app/wiring/WindowAddWindow.h"
 
-#include "app/AppVersion.h"
-#include "app/PickListNames.h"
+#include "app/lifecycle/AppVersion.h"
+#include "app/wiring/PickListNames.h"
 
 #include "document/TPBMerge.h"
 #include "document/UserDefaults.h"

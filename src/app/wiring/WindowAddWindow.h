@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AddRunTarget.h"
-#include "app/UserOnlineSettings.h"
+#include "app/wiring/AddRunTarget.h"
+#include "app/wiring/UserOnlineSettings.h"
 #include "document/BarcodeIntake.h"
 #include "document/BarcodeRouter.h"
 #include "document/OnlineItemAdder.h"

@@ -1,7 +1,7 @@
-#include "app/WindowLoans.h"
+#include "app/wiring/WindowLoans.h"
 
-#include "app/AppScanners.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/lifecycle/AppScanners.h"
 #include "document/DocumentPort.h"
 #include "document/UserDefaults.h"
 #include "document/WebPages.h"

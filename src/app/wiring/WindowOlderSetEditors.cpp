@@ -1,4 +1,4 @@
-#include "app/WindowOlderSetEditors.h"
+#include "app/wiring/WindowOlderSetEditors.h"
 
 #include "folders/widgets/OlderSetEditors.h"
 #include "mainwindow/list/ItemListController.h"

@@ -1,8 +1,8 @@
-#include "app/WindowPickLists.h"
+#include "app/wiring/WindowPickLists.h"
 
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
-#include "app/WindowPreferences.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/WindowDetails.h"
+#include "app/wiring/WindowPreferences.h"
 #include "document/CBComicDocument.h"
 #include "folders/CBFolder.h"
 #include "mainwindow/folders/FolderPanelController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentAdapters.h"
+#include "app/commands/DocumentAdapters.h"
 #include "document/CommandWindows.h"
 #include "document/PickListManagerCommand.h"
 #include "foundation/QtScheduler.h"

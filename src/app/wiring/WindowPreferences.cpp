@@ -1,7 +1,7 @@
-#include "app/WindowPreferences.h"
+#include "app/wiring/WindowPreferences.h"
 
-#include "app/CloudSettings.h"
-#include "app/PickListNames.h"
+#include "app/wiring/CloudSettings.h"
+#include "app/wiring/PickListNames.h"
 
 #include "document/CBComicDocument.h"
 #include "document/IndexNumberProperties.h"

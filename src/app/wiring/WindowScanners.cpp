@@ -1,8 +1,8 @@
-#include "app/WindowScanners.h"
+#include "app/wiring/WindowScanners.h"
 
-#include "app/AppScanners.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/lifecycle/AppScanners.h"
 #include "document/BarcodeIntake.h"
 #include "document/UserDefaults.h"
 #include "foundation/Alerts.h"

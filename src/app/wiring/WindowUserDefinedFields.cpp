@@ -1,4 +1,4 @@
-#include "app/WindowUserDefinedFields.h"
+#include "app/wiring/WindowUserDefinedFields.h"
 
 #include "document/CBComicDocument.h"
 #include "mainwindow/list/ItemListController.h"
