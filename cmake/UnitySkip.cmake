@@ -3,7 +3,7 @@
 # the helper or add its file here.
 
 cv_unity_skip(cv_app
-    src/app/WindowPickLists.cpp)
+    src/app/wiring/WindowPickLists.cpp)
 cv_unity_skip(test_app
     tests/app/PrintListWindowTest.cpp)
 cv_unity_skip(cv_document

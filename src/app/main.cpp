@@ -1,4 +1,4 @@
-#include "app/CBApplication.h"
+#include "app/lifecycle/CBApplication.h"
 
 int main(int argc, char** argv)
 {

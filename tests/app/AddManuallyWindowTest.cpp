@@ -3,9 +3,9 @@
 // database shows once it is opened again. Adding to the example package itself asks first.
 
 #include "DocumentWindowFixture.h"
-#include "app/ExampleDatabase.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
+#include "app/commands/WindowCommands.h"
+#include "app/lifecycle/ExampleDatabase.h"
+#include "app/window/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"
 #include "editing/widgets/CBClearableTextField.h"

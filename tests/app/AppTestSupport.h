@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentPresenter.h"
+#include "app/session/DocumentPresenter.h"
 #include "support/FreshHome.h"
 
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // entry asks first, then puts that copy back and opens the database again as it was.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 #include "document/BackupIndex.h"
 #include "document/CBComicDocument.h"
 #include "foundation/AppFolders.h"

@@ -3,8 +3,8 @@
 // user's settings where the preferences window keeps it.
 
 #include "DocumentWindowFixture.h"
-#include "app/CloudSettings.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/wiring/CloudSettings.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentMaintenance.h"
 #include "document/UserDefaults.h"

@@ -5,9 +5,9 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/CloudSettings.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/wiring/CloudSettings.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/QuickSearch.h"

@@ -5,9 +5,9 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowContextMenus.h"
-#include "app/WindowCoverViews.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowContextMenus.h"
+#include "app/window/WindowCoverViews.h"
 #include "document/CBComicDocument.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"

@@ -4,8 +4,8 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/CollectionTotals.h"
 #include "document/DocumentMaintenance.h"

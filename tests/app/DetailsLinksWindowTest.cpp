@@ -4,10 +4,10 @@
 // rating shows on the list's scale of ten.
 
 #include "DocumentWindowFixture.h"
-#include "app/DetailsContextMenu.h"
-#include "app/RatingPopup.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
+#include "app/commands/DetailsContextMenu.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/RatingPopup.h"
+#include "app/window/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/MenuValidation.h"
 #include "document/UserDefaults.h"

@@ -1,6 +1,6 @@
-#include "app/DocumentSession.h"
+#include "app/session/DocumentSession.h"
 #include "AppTestSupport.h"
-#include "app/AppKeys.h"
+#include "app/lifecycle/AppKeys.h"
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"

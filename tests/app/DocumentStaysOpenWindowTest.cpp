@@ -7,8 +7,8 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"

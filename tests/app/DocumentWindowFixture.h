@@ -6,6 +6,11 @@
 
 #include "AppTestSupport.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
+#include "app/lifecycle/AppScanners.h"
+#include "app/session/DocumentSession.h"
+#include "app/session/DocumentWindows.h"
+#include "app/session/SessionPreferenceStore.h"
+#include "app/window/DocumentWindowParts.h"
 #include "document/BundleInfo.h"
 #include "document/CBComicDocument.h"
 #include "document/PackageError.h"

@@ -3,7 +3,7 @@
 // shows it.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "folders/CBFolderGroupSet.h"
 #include "folders/FolderGroupSetStore.h"

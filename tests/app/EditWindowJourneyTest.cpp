@@ -7,7 +7,7 @@
 // reopen.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"

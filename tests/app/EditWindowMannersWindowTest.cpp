@@ -6,7 +6,7 @@
 // panel's credit lists have room.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"

@@ -1,5 +1,5 @@
-#include "app/ExampleDatabase.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
+#include "app/lifecycle/ExampleDatabase.h"
 #include "document/BundleInfo.h"
 #include "document/DatabasePackage.h"
 #include "document/DocumentPreferences.h"

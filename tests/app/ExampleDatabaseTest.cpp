@@ -1,4 +1,4 @@
-#include "app/ExampleDatabase.h"
+#include "app/lifecycle/ExampleDatabase.h"
 
 #include "foundation/ZipArchive.h"
 

@@ -5,9 +5,9 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/NewDatabasePanel.h"
-#include "app/RecentDocuments.h"
-#include "app/StartWindow.h"
+#include "app/lifecycle/StartWindow.h"
+#include "app/session/NewDatabasePanel.h"
+#include "app/session/RecentDocuments.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBComicEditSheet.h"

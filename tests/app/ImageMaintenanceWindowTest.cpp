@@ -4,7 +4,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/UserDefaults.h"
 #include "exchange/OrphanImages.h"
 #include "exchange/widgets/CBMoveFilesController.h"

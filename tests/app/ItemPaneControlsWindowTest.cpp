@@ -5,9 +5,9 @@
 // opening.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCoverViews.h"
-#include "app/WindowDetails.h"
-#include "app/WindowStatistics.h"
+#include "app/window/WindowCoverViews.h"
+#include "app/window/WindowDetails.h"
+#include "app/window/WindowStatistics.h"
 #include "document/UserDefaults.h"
 #include "folders/CBFolder.h"
 #include "folders/PieGeometry.h"

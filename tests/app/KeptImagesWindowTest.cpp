@@ -5,8 +5,8 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/CoverWells.h"

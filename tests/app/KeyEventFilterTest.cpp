@@ -1,4 +1,4 @@
-#include "app/KeyEventFilter.h"
+#include "app/lifecycle/KeyEventFilter.h"
 
 #include "model/core/NotificationCenter.h"
 

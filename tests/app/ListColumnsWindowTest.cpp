@@ -4,7 +4,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBComicEditSheet.h"

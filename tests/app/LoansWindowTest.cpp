@@ -4,8 +4,8 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/WindowDetails.h"
 #include "document/BarcodeIntake.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentUndoStack.h"

@@ -4,9 +4,9 @@
 // line and the details read it as the same selection.
 
 #include "DocumentWindowFixture.h"
-#include "app/DocumentWindowParts.h"
-#include "app/WindowCommands.h"
-#include "app/WindowCoverViews.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/DocumentWindowParts.h"
+#include "app/window/WindowCoverViews.h"
 #include "document/MenuValidation.h"
 #include "document/UserDefaults.h"
 #include "mainwindow/folders/FolderPanelController.h"

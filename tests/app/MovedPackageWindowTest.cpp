@@ -3,8 +3,8 @@
 // identity, not its path.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "mainwindow/menus/MainMenuLayout.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"

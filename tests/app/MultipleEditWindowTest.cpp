@@ -8,7 +8,7 @@
 // pick-list values a comic keeps are not written again.
 
 #include "DocumentWindowFixture.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBClearableTableView.h"

@@ -9,9 +9,9 @@
 #include "../sync/QStringPrinting.h"
 #include "OnlineJourneyFixture.h"
 
-#include "app/CloudSettings.h"
-#include "app/OlderSyncWindow.h"
 #include "app/exampledb/ExampleDatabaseWriter.h"
+#include "app/wiring/CloudSettings.h"
+#include "app/wiring/OlderSyncWindow.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentPreferences.h"
 #include "document/UserDefaults.h"

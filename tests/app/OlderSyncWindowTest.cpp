@@ -7,9 +7,9 @@
 #include "DocumentWindowFixture.h"
 #include "PreferencesAtCommit.h"
 
-#include "app/DocumentWindowParts.h"
-#include "app/OlderSyncWindow.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/window/DocumentWindowParts.h"
+#include "app/wiring/OlderSyncWindow.h"
 #include "document/CBComicDocument.h"
 #include "document/KeptCovers.h"
 #include "model/entities/CBComic.h"

@@ -8,7 +8,7 @@
 
 #include "OnlineJourneyFixture.h"
 
-#include "app/WindowAddWindow.h"
+#include "app/wiring/WindowAddWindow.h"
 #include "document/MenuValidation.h"
 #include "document/UserDefaults.h"
 #include "model/core/Value.h"

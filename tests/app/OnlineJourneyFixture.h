@@ -5,7 +5,7 @@
 // settings from that file, as it would on a user's machine; nothing is injected.
 
 #include "AppTestSupport.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/PackageError.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"

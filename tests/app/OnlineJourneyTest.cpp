@@ -6,9 +6,9 @@
 
 #include "OnlineJourneyFixture.h"
 
-#include "app/AppVersion.h"
-#include "app/WindowAddWindow.h"
-#include "app/WindowContextMenus.h"
+#include "app/commands/WindowContextMenus.h"
+#include "app/lifecycle/AppVersion.h"
+#include "app/wiring/WindowAddWindow.h"
 #include "document/CBComicDocument.h"
 #include "document/DatabasePackage.h"
 #include "document/MenuValidation.h"

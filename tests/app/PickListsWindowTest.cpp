@@ -4,7 +4,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"

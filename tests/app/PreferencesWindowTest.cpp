@@ -5,11 +5,11 @@
 // first column widths fitted to their content.
 
 #include "DocumentWindowFixture.h"
-#include "app/AppKeys.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
-#include "app/WindowGeometry.h"
-#include "app/WindowPreferences.h"
+#include "app/commands/WindowCommands.h"
+#include "app/lifecycle/AppKeys.h"
+#include "app/window/WindowDetails.h"
+#include "app/window/WindowGeometry.h"
+#include "app/wiring/WindowPreferences.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentPreferences.h"
 #include "document/UserDefaults.h"

@@ -3,7 +3,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/UserDefaults.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/widgets/RatingDelegate.h"

@@ -5,9 +5,9 @@
 // the example database asks first, as the manual add does.
 
 #include "DocumentWindowFixture.h"
-#include "app/ExampleDatabase.h"
-#include "app/WindowAddWindow.h"
-#include "app/WindowCommands.h"
+#include "app/lifecycle/ExampleDatabase.h"
+#include "app/wiring/WindowAddWindow.h"
+#include "app/commands/WindowCommands.h"
 #include "document/MenuValidation.h"
 #include "document/BarcodeIntake.h"
 #include "document/CBComicDocument.h"

@@ -6,8 +6,8 @@
 
 #include "DocumentWindowFixture.h"
 #include "PreferencesAtCommit.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
 #include "document/CBComicDocument.h"
 #include "document/DocumentPreferences.h"
 #include "document/KeptCovers.h"

@@ -6,9 +6,9 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/ApplicationLifecycle.h"
-#include "app/WindowCommands.h"
-#include "app/WindowContextMenus.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowContextMenus.h"
+#include "app/lifecycle/ApplicationLifecycle.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBComicEditSheet.h"

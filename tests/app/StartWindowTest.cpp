@@ -1,5 +1,5 @@
-#include "app/StartWindow.h"
-#include "app/FileMenu.h"
+#include "app/lifecycle/StartWindow.h"
+#include "app/commands/FileMenu.h"
 
 #include <QAction>
 #include <QMenu>

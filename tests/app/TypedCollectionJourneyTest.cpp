@@ -7,7 +7,7 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
+#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
 #include "editing/CoverWells.h"
 #include "editing/PersonTableModel.h"

@@ -5,9 +5,9 @@
 
 #include "DocumentWindowFixture.h"
 #include "ModalDialogs.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDetails.h"
-#include "app/WindowSetMenus.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowSetMenus.h"
+#include "app/window/WindowDetails.h"
 #include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/widgets/CBComicEditSheet.h"

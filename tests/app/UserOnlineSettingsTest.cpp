@@ -2,7 +2,7 @@
 // the cover search and submissions beside the queries unless set apart, the account, and the
 // date of the last daily-updates check.
 
-#include "app/UserOnlineSettings.h"
+#include "app/wiring/UserOnlineSettings.h"
 #include "AppTestSupport.h"
 #include "document/UserDefaults.h"
 

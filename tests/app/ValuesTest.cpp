@@ -1,7 +1,7 @@
-#include "app/AppVersion.h"
-#include "app/CommandLine.h"
-#include "app/DateLists.h"
-#include "app/RowHeights.h"
+#include "app/lifecycle/AppVersion.h"
+#include "app/lifecycle/CommandLine.h"
+#include "app/lifecycle/DateLists.h"
+#include "app/lifecycle/RowHeights.h"
 
 #include <QDir>
 

@@ -1,9 +1,9 @@
 #include "AppDriver.h"
 
 #include "ModalDialogs.h"
-#include "app/CloudSettings.h"
-#include "app/WindowCommands.h"
-#include "app/WindowDatabaseCommands.h"
+#include "app/commands/WindowCommands.h"
+#include "app/commands/WindowDatabaseCommands.h"
+#include "app/wiring/CloudSettings.h"
 #include "document/CBComicDocument.h"
 #include "document/MenuValidation.h"
 #include "document/PreferenceStores.h"

@@ -1,0 +1,66 @@
+#include "app/lifecycle/FirstPaintProbe.h"
+
+#include "mainwindow/widgets/frame/CBLayoutWindowController.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+
+namespace cv::app
+{
+
+namespace
+{
+
+// The resident memory of this process, 0 where the system does not tell it.
+long long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+
+} // namespace
+
+FirstPaintProbe::FirstPaintProbe(std::function<void()> done, QObject* parent)
+    : QObject(parent)
+    , m_done(std::move(done))
+{
+}
+
+bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_seen || event->type() != QEvent::Paint)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (!widget || !qobject_cast<const mainwindow::CBLayoutWindowController*>(widget->window()))
+        return false;
+    m_seen = true;
+    // The paint event comes before the window's widgets are drawn and the result reaches the
+    // screen; the queued call runs once that whole pass is over.
+    QTimer::singleShot(0, this, &FirstPaintProbe::report);
+    return false;
+}
+
+void FirstPaintProbe::report()
+{
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::printf("first_paint_steady_us: %lld\n", static_cast<long long>(now.count()));
+    std::printf("first_paint_resident_kb: %lld\n", residentKilobytes());
+    std::fflush(stdout);
+    if (m_done)
+        m_done();
+}
+
+} // namespace cv::app
+
+#include "moc_FirstPaintProbe.cpp"
