@@ -133,6 +133,9 @@ TEST_F(MobileExportWindowTest, AFileIsProposedInAFolderThatExists)
 {
     writeExample();
     openPackage(1);
+    // The opening's backup pass, which makes the documents folder, starts once the window has
+    // painted; the proposal is compared with what that pass leaves.
+    session.document()->waitForBackupPass();
     ASSERT_TRUE(QDir(home.path() + u"/Desktop"_s).removeRecursively());
     ASSERT_FALSE(defaults.value(u"kPreferencesExportZipDirectory"_s).isValid());
     QString proposed;
