@@ -23,7 +23,7 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "support/collection/RichCollection.h"
-#include "support/model/SelectCounter.h"
+#include "support/model/StatementCounter.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 #include "userfields/widgets/UDFClearableLineEdit.h"
 
@@ -326,37 +326,15 @@ struct UserFieldCase {
     int linkWritesPerComic; // rows of the links to pick-list values written, at most
 };
 
-// Counts the statements that write one link of a many-to-many relationship (a comic to a
-// pick-list value) on one SQLite connection while it lives.
-class LinkWriteCounter
+// Whether a statement writes one link of a many-to-many relationship (a comic to a pick-list
+// value).
+bool writesALink(const QByteArray& sql)
 {
-public:
-    explicit LinkWriteCounter(sqlite3* db)
-        : m_db(db)
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &LinkWriteCounter::traced, this);
-    }
-    ~LinkWriteCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    LinkWriteCounter(const LinkWriteCounter&) = delete;
-    LinkWriteCounter& operator=(const LinkWriteCounter&) = delete;
-
-    int writes() const { return m_writes; }
-
-private:
-    static int traced(unsigned, void* self, void* statement, void*)
-    {
-        static const QRegularExpression link(
-            u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) VALUES \\(\\?, \\?\\)|"
-            u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ = \\?)$"_s);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && link.match(QString::fromUtf8(sql).trimmed()).hasMatch())
-            ++static_cast<LinkWriteCounter*>(self)->m_writes;
-        return 0;
-    }
-
-    sqlite3* m_db;
-    int m_writes = 0;
-};
+    static const QRegularExpression link(
+        u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) VALUES \\(\\?, \\?\\)|"
+        u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ = \\?)$"_s);
+    return link.match(QString::fromUtf8(sql)).hasMatch();
+}
 
 void PrintTo(const UserFieldCase& c, std::ostream* out)
 {
@@ -485,12 +463,12 @@ protected:
         const std::array<int, 3> start{calls.inflates.load(), calls.parses.load(),
                                        calls.deflates.load()};
         const int edited = int(window->selectedCollectibles().size());
-        const LinkWriteCounter links(store().handle());
+        const test::StatementCounter links(store().handle(), writesALink);
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         if (editWindow())
             return std::nullopt;
         return std::array<int, 5>{edited, calls.inflates - start[0], calls.parses - start[1],
-                                  calls.deflates - start[2], links.writes()};
+                                  calls.deflates - start[2], links.count()};
     }
 };
 

@@ -6,7 +6,7 @@
 #include "model/entities/CBSeries.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/store/SqliteDatabase.h"
-#include "support/model/SelectCounter.h"
+#include "support/model/StatementCounter.h"
 #include "support/model/WriteCounter.h"
 
 namespace cv::test

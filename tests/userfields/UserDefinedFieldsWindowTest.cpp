@@ -13,7 +13,7 @@
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SqliteDatabase.h"
 #include "support/folders/MapPreferenceStore.h"
-#include "support/model/SelectCounter.h"
+#include "support/model/StatementCounter.h"
 #include "support/model/WriteCounter.h"
 #include "support/ui/ScriptedAlerts.h"
 

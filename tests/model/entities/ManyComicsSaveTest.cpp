@@ -3,7 +3,7 @@
 // is what was saved.
 
 #include "EntityStoreFixture.h"
-#include "support/model/SelectCounter.h"
+#include "support/model/StatementCounter.h"
 
 #include "model/entities/CBComic.h"
 #include "model/store/SqliteDatabase.h"

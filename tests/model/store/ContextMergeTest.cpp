@@ -5,7 +5,7 @@
 // not read the person's other records, yet they are all there once the list is read.
 
 #include "ContextHelpers.h"
-#include "support/model/SelectCounter.h"
+#include "support/model/StatementCounter.h"
 
 #include "model/store/SqliteDatabase.h"
 
