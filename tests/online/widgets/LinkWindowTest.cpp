@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -370,9 +371,25 @@ TEST_F(LinkWindowTest, CriteriaSheetEditsTheShownQuery)
     server.setReply(u"/searchmatch.php"_s, kTwoMatches);
     controller.addToSearchQueue({addComic(u"Night Owl"_s, 1, u"First Flight"_s), nullptr});
     const auto window = open();
-    const auto openSheet = [&] {
-        QTest::mouseClick(window->findChild<QPushButton*>(u"criteriaButton"_s), Qt::LeftButton);
-        return window->findChild<QDialog*>(u"criteriaSheet"_s);
+    // As a user does: click once the button is enabled, and work in the sheet that shows.
+    const auto clickWhenEnabled = [&](const QString& name) {
+        auto* button = window->findChild<QPushButton*>(name);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 10000))
+            << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto openSheet = [&]() -> QDialog* {
+        clickWhenEnabled(u"criteriaButton"_s);
+        for (QDialog* sheet : window->findChildren<QDialog*>(u"criteriaSheet"_s))
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    };
+    // A closed sheet deletes itself later; the next one must not be mistaken for it.
+    const auto closeSheet = [](QDialog* sheet, bool accept) {
+        const QPointer<QDialog> closing(sheet);
+        accept ? sheet->accept() : sheet->reject();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 10000));
     };
     QDialog* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
@@ -383,8 +400,7 @@ TEST_F(LinkWindowTest, CriteriaSheetEditsTheShownQuery)
 
     // Cancel changes nothing.
     series->setText(u"Day Owl"_s);
-    sheet->reject();
-    QCoreApplication::processEvents();
+    closeSheet(sheet, false);
     const auto* search = dynamic_cast<const CBSearchComic*>(controller.entryAt(0).search.get());
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->seriesTitle(), u"Night Owl"_s);
@@ -394,15 +410,14 @@ TEST_F(LinkWindowTest, CriteriaSheetEditsTheShownQuery)
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QLineEdit*>(u"issueNumberField"_s)->setText(u"3"_s);
-    sheet->accept();
-    QCoreApplication::processEvents();
+    closeSheet(sheet, true);
     EXPECT_EQ(search->issueNumber(), u"3"_s);
     EXPECT_EQ(search->seriesTitle(), u"Night Owl"_s);
     EXPECT_FALSE(search->isSearched());
     EXPECT_EQ(search->queryType(), 7);
     EXPECT_EQ(window->queueView()->model()->index(0, 2).data().toString(), u"Not searched yet"_s);
     server.clearRequests();
-    QTest::mouseClick(window->findChild<QPushButton*>(u"searchButton"_s), Qt::LeftButton);
+    clickWhenEnabled(u"searchButton"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isBusy(); }, 10000));
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_EQ(server.requests().first().path, u"/searchmatch.php"_s);
