@@ -237,7 +237,20 @@ public:
             return false;
         }
         showWindow();
-        return QTest::qWaitFor([&] { return model().rowCount() >= rows; }, 600000);
+        if (!QTest::qWaitFor(
+                [&] {
+                    return model().rowCount() >= rows &&
+                           session.document()->state() == document::CBDocument::State::Ready;
+                },
+                600000))
+            return false;
+        // The opening's backup pass checks and copies the whole store on a thread of its own
+        // once the window has shown. The commands' figures start after it: a pass that ran into
+        // their first runs, longer the larger the collection, made their growth a measure of
+        // that overlap rather than of the commands.
+        session.document()->waitForBackupPass();
+        settle();
+        return true;
     }
 
     mainwindow::ItemListModel& model() const { return listModel(); }
