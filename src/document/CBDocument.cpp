@@ -14,6 +14,7 @@
 #include "document/WriteLockWait.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/ProductNames.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
@@ -238,6 +239,9 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         m_lock.reset();
         return false;
     }
+    // Known before the window is first built, so that its columns, sorts and folders are made
+    // once, with them.
+    model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     if (stored.value(key(DocumentKeys::kJustRestored)).toBool())
         putBackKeptCovers(stored.value(key(kRestoredBackupDate)));
     m_preferences.remove(key(kRestoredBackupDate));
@@ -352,11 +356,17 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
+    const auto builtWith = m_userFields.userDefinedFields();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
+    const auto now = m_userFields.userDefinedFields();
+    m_fieldsChangedWhileStarting = !builtWith || !now || *builtWith != *now;
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
+    // The open's bulk reads and the window's first build and sort are over: the per-row copies
+    // they dropped would otherwise stay resident for as long as the program runs.
+    returnFreedMemoryToSystem();
     // On the next turn, once the window shown by now has painted: copying and checking a large
     // store beside the open's reads and the first paint made the window wait for both.
     if (m_backupPassDue)
@@ -426,10 +436,10 @@ bool CBDocument::save(PackageError* error)
         m_saving = true;
         // A save of the same action that found the lock taken tries once; the user has been
         // told already.
-        saved = waitForWriteLock(
-            *m_store,
-            m_saveFailures.lockedOutThisAction() ? std::chrono::milliseconds(0) : kLockWait,
-            kOwnSaveWait);
+        saved = waitForWriteLock(*m_store,
+                                 m_saveFailures.lockedOutThisAction() ? std::chrono::milliseconds(0)
+                                                                      : kLockWait,
+                                 kOwnSaveWait);
         m_saving = false;
         if (!saved)
             problem = model::SqliteDatabase::lockedText();
