@@ -14,7 +14,6 @@
 #include "document/WriteLockWait.h"
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
-#include "foundation/FreedMemory.h"
 #include "foundation/ProductNames.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
@@ -364,9 +363,6 @@ void CBDocument::continueInitCoreData()
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
-    // The open's bulk reads and the window's first build and sort are over: the per-row copies
-    // they dropped would otherwise stay resident for as long as the program runs.
-    returnFreedMemoryToSystem();
     // On the next turn, once the window shown by now has painted: copying and checking a large
     // store beside the open's reads and the first paint made the window wait for both.
     if (m_backupPassDue)
