@@ -358,8 +358,8 @@ void CBDocument::continueInitCoreData()
     const auto builtWith = m_userFields.userDefinedFields();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
-    const auto now = m_userFields.userDefinedFields();
-    m_fieldsChangedWhileStarting = !builtWith || !now || *builtWith != *now;
+    const auto current = m_userFields.userDefinedFields();
+    m_fieldsChangedWhileStarting = !builtWith || !current || *builtWith != *current;
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();
@@ -432,10 +432,10 @@ bool CBDocument::save(PackageError* error)
         m_saving = true;
         // A save of the same action that found the lock taken tries once; the user has been
         // told already.
-        saved = waitForWriteLock(*m_store,
-                                 m_saveFailures.lockedOutThisAction() ? std::chrono::milliseconds(0)
-                                                                      : kLockWait,
-                                 kOwnSaveWait);
+        saved = waitForWriteLock(
+            *m_store,
+            m_saveFailures.lockedOutThisAction() ? std::chrono::milliseconds(0) : kLockWait,
+            kOwnSaveWait);
         m_saving = false;
         if (!saved)
             problem = model::SqliteDatabase::lockedText();
