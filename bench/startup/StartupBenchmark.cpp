@@ -1,10 +1,11 @@
-// Times a launch of the real program from process start to the first paint of its document
-// window, on the example database (unpacked on a first launch, reopened on a second) and on a
-// generated database of 100,000 comics, and beside each launch on that database the raw SELECT
-// of the rows its load reads (first_window_to_raw_ratio). Each launch gets empty home and XDG
-// folders and the offscreen platform; the program is asked to quit after that paint and to print
-// the steady clock at that moment. Prints the median of the runs, one figure a line as "name: value
-// unit".
+// Times a launch of the real program from process start until its document window has painted
+// and nothing has painted for 50 ms since (the end of the last paint counts), on the example
+// database (unpacked on a first launch, reopened on a second) and on a generated database of
+// 100,000 comics, and beside each launch on that database the raw SELECT of the rows its load reads
+// (first_window_to_raw_ratio). Each launch gets empty home and XDG folders and the offscreen
+// platform; the program is asked to quit at that quiet moment and to print the steady clock at the
+// end of that last paint, and its resident memory then. Prints the median of the runs, one figure a
+// line as "name: value unit".
 //
 //   bench_startup [--runs N] [--store PATH] [--app PATH]
 //

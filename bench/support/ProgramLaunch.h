@@ -8,14 +8,15 @@
 namespace cv::bench
 {
 
-// One launch of the real program until its document window first paints.
+// One launch of the real program until its document window has painted and gone quiet.
 struct Launch {
-    double seconds = 0;    // from starting the process to the end of the window's first paint
-    double residentMb = 0; // the program's resident memory at that moment
+    double seconds = 0;    // from starting the process to the end of the window's last paint
+    double residentMb = 0; // the program's resident memory once it has been quiet for 50 ms
 };
 
 // Starts `app` with empty home and XDG folders under `home` and the offscreen platform, asks it
-// to quit after its first paint and reads what it reports then; nullopt when it never painted.
+// to quit once its window has painted and been quiet for 50 ms, and reads what it reports then;
+// nullopt when it never painted.
 std::optional<Launch> launchToFirstPaint(const QString& app, const QString& home,
                                          const QStringList& arguments);
 

@@ -238,6 +238,9 @@ bool CBDocument::readFromURL(const QString& packagePath, model::Migrations migra
         m_lock.reset();
         return false;
     }
+    // Known before the window is first built, so that its columns, sorts and folders are made
+    // once, with them.
+    model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     if (stored.value(key(DocumentKeys::kJustRestored)).toBool())
         putBackKeptCovers(stored.value(key(kRestoredBackupDate)));
     m_preferences.remove(key(kRestoredBackupDate));
@@ -352,8 +355,11 @@ void CBDocument::continueInitCoreData()
     // A step that comes due on a closing document does nothing.
     if (m_closing || m_state != State::Starting)
         return;
+    const auto builtWith = m_userFields.userDefinedFields();
     model::UserDefinedFields::loadUserDefinedFields(m_userFields, *m_context);
     performPostLoadingProcessing();
+    const auto current = m_userFields.userDefinedFields();
+    m_fieldsChangedWhileStarting = !builtWith || !current || *builtWith != *current;
     m_state = State::Ready;
     if (m_readyHandler)
         m_readyHandler();

@@ -99,6 +99,9 @@ public:
     void windowControllerDidLoadNib();
     // Called on the main thread when the start-up step has finished.
     void setReadyHandler(std::function<void()> handler) { m_readyHandler = std::move(handler); }
+    // Whether the start-up step changed the user-defined fields the window was first built with
+    // (an older database's fields converted); read by the ready handler.
+    bool userDefinedFieldsChangedWhileStarting() const { return m_fieldsChangedWhileStarting; }
     // Called when a close has been carried out (a deferred one too).
     void setClosedHandler(std::function<void()> handler) { m_closedHandler = std::move(handler); }
 
@@ -231,6 +234,7 @@ private:
     bool m_closing = false;
     bool m_closeDeferred = false;
     std::function<void()> m_readyHandler;
+    bool m_fieldsChangedWhileStarting = true;
     std::function<void()> m_closedHandler;
 };
 

@@ -555,6 +555,35 @@ public:
     int count = 0;
 };
 
+// An open builds the window's folders, columns and sorted list once, with the database's
+// user-defined fields already known: a second build after the start-up step sorted a large list
+// twice before the window first showed it.
+TEST_F(DocumentWindowTest, OpeningBuildsTheWindowOnceWithTheUserDefinedFields)
+{
+    openExample();
+    model::Context& context = *session.context();
+    UserDefinedFieldRegistry& fields = session.document()->userDefinedFields();
+    model::UserDefinedFields::addUserDefinedField(
+        fields, model::CBUserDefinedField::generateMetaKey(context), u"Shelf"_s,
+        UserDefinedFieldType::PickList, u"1"_s, 0, context);
+    document::PackageError error;
+    ASSERT_TRUE(session.saveDocument(&error)) << error.message.toStdString();
+    settle();
+    session.closeDocument();
+
+    ASSERT_TRUE(session.openDocument(packagePath, &error)) << error.message.toStdString();
+    // The window is built within the open.
+    EXPECT_TRUE(
+        session.document()->userDefinedFields().findUserDefinedFieldByFieldName(u"Shelf"_s));
+    int rebuilds = 0;
+    QObject::connect(&lists().folders(), &mainwindow::FolderPanelController::treeAboutToBeRebuilt,
+                     [&] { ++rebuilds; });
+    showWindow();
+    settle();
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_GT(listModel().rowCount(), 0);
+}
+
 // Folders of a user-defined pick list or checkbox list take dropped comics: the pick list's value
 // is replaced, the checkbox list's is added to, its "[None]" folder clears it. Each drop writes
 // the database once and the values are there after reopening. The cases run in turn on the same

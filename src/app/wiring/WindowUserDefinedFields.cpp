@@ -26,12 +26,14 @@ WindowUserDefinedFields::WindowUserDefinedFields(mainwindow::CBLayoutWindowContr
     m_services.actions.setHandler(
         QLatin1String(mainwindow::MainMenuCommands::kManageUserDefinedFields),
         [this](QAction*) { manageUserDefinedFields(); });
-    // The window's columns, sorting and folders are first made before the database's fields
-    // are read, so the fields' columns and folders are missing from them; they are made again
-    // once the fields are known.
+    // The window's columns, sorting and folders are first made with the fields the database was
+    // read with; they are made again only when the start-up step changed those fields (an older
+    // database's fields converted). Building them twice sorted a large list twice before the
+    // window first showed it.
     const QPointer<WindowUserDefinedFields> self(this);
-    m_services.document.setReadyHandler([self] {
-        if (self)
+    document::CBComicDocument* document = &m_services.document;
+    m_services.document.setReadyHandler([self, document] {
+        if (self && document->userDefinedFieldsChangedWhileStarting())
             self->rebuildKeepingSelection();
     });
 }

@@ -3,6 +3,7 @@
 #include "folders/CBFolder.h"
 #include "mainwindow/ItemListRoles.h"
 #include "mainwindow/list/CoverRoles.h"
+#include "mainwindow/list/SortKeyReader.h"
 #include "model/core/Reflectable.h"
 
 #include <QDate>
@@ -256,14 +257,15 @@ std::vector<qsizetype> ItemListModel::sortedOrder(const model::ObjectList& rows,
                                                   const std::vector<model::KeyPath>& paths,
                                                   const model::KeyPath& uniqueIdPath)
 {
+    std::vector<SortKeyReader> readers(paths.begin(), paths.end());
     std::vector<SortRow> sortRows;
     sortRows.reserve(size_t(rows.size()));
     for (const model::Reflectable* object : rows) {
         SortRow row;
         row.isFolder = isFolder(object);
-        row.keys.reserve(paths.size());
-        for (const model::KeyPath& path : paths)
-            row.keys.push_back(path.evaluate(*object));
+        row.keys.reserve(readers.size());
+        for (SortKeyReader& reader : readers)
+            row.keys.push_back(reader.read(*object));
         row.uniqueID = row.isFolder ? static_cast<const CBFolder*>(object)->folderItemUniqueID()
                                     : uniqueIdPath.evaluate(*object).toInt();
         sortRows.push_back(std::move(row));
