@@ -464,12 +464,16 @@ protected:
                                        calls.deflates.load()};
         const int edited = int(window->selectedCollectibles().size());
         const test::StatementCounter links(store().handle(), writesALink);
+        const std::uint64_t looked = session.context()->candidatesVisited();
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        lookedAt = session.context()->candidatesVisited() - looked;
         if (editWindow())
             return std::nullopt;
         return std::array<int, 5>{edited, calls.inflates - start[0], calls.parses - start[1],
                                   calls.deflates - start[2], links.count()};
     }
+
+    std::uint64_t lookedAt = 0; // the objects the last save's fetches looked at
 };
 
 class MultipleEditUserFieldTest : public UserFieldFixture,
@@ -498,6 +502,22 @@ TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnc
 
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
                          testing::ValuesIn(kUserFieldCases));
+
+using UserFieldLookupTest = UserFieldFixture;
+
+// A pick list and a checkbox list find the values they name once for the whole edit, not again
+// for each comic: their save looks at hardly more of the store's objects than a text's.
+TEST_F(UserFieldLookupTest, PickListsFindTheirValuesOnceForEveryComic)
+{
+    ASSERT_TRUE(saveEveryComic(kUserFieldCases[0]));
+    const std::uint64_t text = lookedAt;
+    for (const UserFieldCase& kase : {kUserFieldCases[1], kUserFieldCases[6]}) {
+        const auto calls = saveEveryComic(kase);
+        ASSERT_TRUE(calls) << kase.field;
+        EXPECT_LE(lookedAt, text + std::uint64_t((*calls)[0]))
+            << kase.field << ": a text's save looked at " << text;
+    }
+}
 
 // Comics that all hold the same user-defined values, as a multiple edit leaves them.
 class SameUserValuesTest : public UserFieldFixture
