@@ -252,6 +252,9 @@ UDFDateParts CBUserDefinedTabController::datePartsFor(const UDFDateParts& typed,
                                                       model::CBItem& item,
                                                       const UserDefinedFieldDefinition& field)
 {
+    // A date typed in full is every item's: the items' own values are not read for it.
+    if (typed.year != kLeave && typed.month != kLeave && typed.day != kLeave)
+        return typed;
     UDFDateParts own;
     if (model::CBUserDefinedValue* value =
             item.userDefinedValues().getUserDefinedValueForField(field))

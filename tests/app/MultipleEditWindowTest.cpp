@@ -566,5 +566,31 @@ TEST_F(SameUserValuesTest, ComicsHoldingTheSameTextShareItsWork)
     EXPECT_LE(deflates, 3);
 }
 
+class SameUserValuesOfEveryTypeTest : public SameUserValuesTest,
+                                      public testing::WithParamInterface<UserFieldCase>
+{
+};
+
+// The other types share the work of a text the comics hold alike too, from the checks of the
+// typed value before the save to the writing of each comic's text.
+TEST_P(SameUserValuesOfEveryTypeTest, ComicsHoldingTheSameTextShareItsWork)
+{
+    const UserFieldCase& kase = GetParam();
+    const StoredValues before = storedValues();
+    const auto calls = saveEveryComic(kase);
+    ASSERT_TRUE(calls);
+    const auto [comics, inflates, parses, deflates, links] = *calls;
+    EXPECT_GE(comics, kComics);
+    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
+    EXPECT_LE(inflates, 3) << "decompressed";
+    EXPECT_LE(parses, 3) << "parsed";
+    EXPECT_LE(deflates, 3) << "compressed";
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,
+                         testing::ValuesIn(std::begin(kUserFieldCases) + 1,
+                                           std::end(kUserFieldCases)));
+
 } // namespace
 } // namespace cv::app
