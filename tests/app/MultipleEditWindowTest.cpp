@@ -473,6 +473,25 @@ protected:
                                   calls.deflates - start[2], links.count()};
     }
 
+    // Saves `kase` for every comic: each holds the value and keeps its others, and the texts were
+    // decompressed, parsed and compressed at most `worked` times (by default once a comic).
+    void expectEveryComicSaved(const UserFieldCase& kase, std::optional<int> worked)
+    {
+        const StoredValues before = storedValues();
+        const auto calls = saveEveryComic(kase);
+        ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
+        const auto [comics, inflates, parses, deflates, links] = *calls;
+        EXPECT_GE(comics, kComics);
+        EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+        // A pick list moves each comic from its value to the new one; a checkbox list adds the
+        // new value beside those each comic keeps, whose links stay as they are.
+        EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
+        const int most = worked.value_or(comics);
+        EXPECT_LE(inflates, most) << "decompressed";
+        EXPECT_LE(parses, most) << "parsed";
+        EXPECT_LE(deflates, most) << "compressed";
+    }
+
     std::uint64_t lookedAt = 0; // the objects the last save's fetches looked at
 };
 
@@ -483,21 +502,9 @@ class MultipleEditUserFieldTest : public UserFieldFixture,
 
 TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnce)
 {
-    const UserFieldCase& kase = GetParam();
-    const StoredValues before = storedValues();
-    const auto calls = saveEveryComic(kase);
-    ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
-    const auto [comics, inflates, parses, deflates, links] = *calls;
-
-    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
-    // A pick list moves each comic from its value to the new one; a checkbox list adds the new
-    // value beside those each comic keeps, whose links stay as they are.
-    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
     // Each comic's stored text is decompressed and parsed when the save first sets its value,
     // and compressed once when the comic is done.
-    EXPECT_LE(inflates, comics) << "decompressed";
-    EXPECT_LE(parses, comics) << "parsed";
-    EXPECT_LE(deflates, comics) << "compressed";
+    expectEveryComicSaved(GetParam(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
@@ -575,17 +582,7 @@ class SameUserValuesOfEveryTypeTest : public SameUserValuesTest,
 // typed value before the save to the writing of each comic's text.
 TEST_P(SameUserValuesOfEveryTypeTest, ComicsHoldingTheSameTextShareItsWork)
 {
-    const UserFieldCase& kase = GetParam();
-    const StoredValues before = storedValues();
-    const auto calls = saveEveryComic(kase);
-    ASSERT_TRUE(calls);
-    const auto [comics, inflates, parses, deflates, links] = *calls;
-    EXPECT_GE(comics, kComics);
-    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
-    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
-    EXPECT_LE(inflates, 3) << "decompressed";
-    EXPECT_LE(parses, 3) << "parsed";
-    EXPECT_LE(deflates, 3) << "compressed";
+    expectEveryComicSaved(GetParam(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,

@@ -362,9 +362,12 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
         return writeValues();
     // The text follows from the values' fields and stored forms alone: items holding the same
     // values share it, and a pick list's names are looked up once for all of them.
+    // Each piece goes after its length, so that no text a value holds can make two lists agree.
     QString values;
-    for (const ValuePtr& value : m_values)
-        values += value->fieldMetaKey() + QChar(0x1f) + value->strValue() + QChar(0x1e);
+    for (const ValuePtr& value : m_values) {
+        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()})
+            values += QString::number(piece->size()) + u':' + *piece;
+    }
     return m_memo->writtenValues(values, [this] { return writeValues(); });
 }
 
