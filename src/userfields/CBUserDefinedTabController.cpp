@@ -39,11 +39,6 @@ void readControl(QString& box, QString& text, bool allowBlank, bool allowZero)
     box.clear();
 }
 
-QString idText(const model::CBItem* value)
-{
-    return QString::number(value->uniqueID());
-}
-
 } // namespace
 
 CBUserDefinedTabController::CBUserDefinedTabController(model::ObjectContext& context,
@@ -257,6 +252,9 @@ UDFDateParts CBUserDefinedTabController::datePartsFor(const UDFDateParts& typed,
                                                       model::CBItem& item,
                                                       const UserDefinedFieldDefinition& field)
 {
+    // A date typed in full is every item's: the items' own values are not read for it.
+    if (typed.year != kLeave && typed.month != kLeave && typed.day != kLeave)
+        return typed;
     UDFDateParts own;
     if (model::CBUserDefinedValue* value =
             item.userDefinedValues().getUserDefinedValueForField(field))
@@ -308,11 +306,24 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
     const bool blank = CBString::isBlank(group.text);
     switch (field.fieldType) {
     case Text:
-    case PickList:
         if (!blank)
             forEach([&](model::ItemUserDefinedValues& v) {
                 v.addUserDefinedValue(model::Value(group.text.trimmed()), field);
             });
+        if (group.clear)
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.addUserDefinedValue(model::Value(), field);
+            });
+        break;
+    case PickList:
+        // The value is found, or made, once for every item, not looked up by name for each.
+        if (model::CBUserDefinedLookupItem* chosen =
+                blank ? nullptr : lookupValue(group.text.trimmed(), field.metaKey)) {
+            model::CBUserDefinedValue::LookupItemsById known;
+            forEach([&](model::ItemUserDefinedValues& v) {
+                v.choosePickListValue(*chosen, field, known);
+            });
+        }
         if (group.clear)
             forEach([&](model::ItemUserDefinedValues& v) {
                 v.addUserDefinedValue(model::Value(), field);
@@ -595,7 +606,8 @@ void CBUserDefinedTabController::writeProxies(UDFGroupState& group)
     }
     for (const auto& proxy : group.itemProxy)
         proxy->prepareItemForEndEdit();
-    QStringList valueText, addIds, removeIds;
+    QStringList valueText;
+    model::CBUserDefinedValue::LookupItems added, removed;
     for (const auto& proxy : group.itemProxy) {
         const int state = proxy->isChecked();
         if (!m_proxiesMultiple) {
@@ -605,30 +617,32 @@ void CBUserDefinedTabController::writeProxies(UDFGroupState& group)
         }
         if (state == model::CBProxyItem::Mixed)
             continue;
-        const model::CBUserDefinedLookupItem* value =
+        model::CBUserDefinedLookupItem* value =
             lookupValue(proxy->DisplayName(), group.field.metaKey);
         if (!value)
             continue;
         if (state == model::CBProxyItem::Checked) {
-            addIds.append(idText(value));
+            added.append(value);
             valueText.append(proxy->DisplayName());
         } else {
-            removeIds.append(idText(value));
+            removed.append(value);
         }
     }
-    saveStringValueFromProxyToItems(valueText.join(u';'), addIds.join(u';'), removeIds.join(u';'),
-                                    group.field);
+    saveStringValueFromProxyToItems(valueText.join(u';'), added, removed, group.field);
 }
 
 void CBUserDefinedTabController::saveStringValueFromProxyToItems(
-    const QString& valueText, const QString& addIds, const QString& removeIds,
-    const UserDefinedFieldDefinition& field)
+    const QString& valueText, const model::CBUserDefinedValue::LookupItems& added,
+    const model::CBUserDefinedValue::LookupItems& removed, const UserDefinedFieldDefinition& field)
 {
     if (isStoryTab()) {
         if (m_wrapper)
             m_wrapper->addUserDefinedValue({{field.metaKey, valueText}});
         return;
     }
+    // The values ticked and unticked were found once for every item, and so is each value the
+    // items hold.
+    model::CBUserDefinedValue::LookupItemsById known;
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
         if (!item)
@@ -638,15 +652,7 @@ void CBUserDefinedTabController::saveStringValueFromProxyToItems(
             values.addUserDefinedValue(model::Value(valueText), field);
             continue;
         }
-        model::CBUserDefinedValue* value = values.getUserDefinedValueForField(field);
-        if (!removeIds.isEmpty() && value)
-            value->removeItemsFromCheckListByIDs(removeIds, *item);
-        if (!addIds.isEmpty()) {
-            if (value)
-                value->addItemsToCheckListByIDs(addIds, *item);
-            else
-                values.addUserDefinedValue(model::Value(valueText), field);
-        }
+        values.changeCheckList(added, removed, field, known);
         item->setUDFXML(false);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/Reflectable.h"
+#include "model/entities/CBUserDefinedValue.h"
 #include "model/proxies/CBProxyItem.h"
 #include "registry/UserDefinedFieldDefinition.h"
 #include "userfields/UDFValueWrapper.h"
@@ -140,8 +141,9 @@ private:
     void buildProxies(UDFGroupState& group);
     void beginProxy(model::CBProxyItem& proxy) const;
     void writeProxies(UDFGroupState& group);
-    void saveStringValueFromProxyToItems(const QString& valueText, const QString& addIds,
-                                         const QString& removeIds,
+    void saveStringValueFromProxyToItems(const QString& valueText,
+                                         const model::CBUserDefinedValue::LookupItems& added,
+                                         const model::CBUserDefinedValue::LookupItems& removed,
                                          const UserDefinedFieldDefinition& field);
     model::CBUserDefinedLookupItem* lookupValue(const QString& name, const QString& metaKey);
     std::unique_ptr<model::CBProxyItem> newProxy() const;

@@ -128,6 +128,10 @@ UDFValueChecks::firstImpossibleDates(const std::vector<UDFGroupState>& groups,
         const UDFDateParts typed = CBUserDefinedTabController::typedDateParts(group);
         if (typed.year == leave && typed.month == leave && typed.day == leave)
             continue;
+        // Typed in full, the date is the same for every item: it is looked at once.
+        if (typed.year != leave && typed.month != leave && typed.day != leave &&
+            isDate(typed.year, typed.month, typed.day))
+            continue;
         UDFImpossibleDates found{
             {UDFUnreadable::Kind::Date, group.tag, group.field.fieldName, group.field.metaKey,
              dateText(shown(typed.year), shown(typed.month), shown(typed.day))},

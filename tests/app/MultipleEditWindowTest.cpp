@@ -464,12 +464,35 @@ protected:
                                        calls.deflates.load()};
         const int edited = int(window->selectedCollectibles().size());
         const test::StatementCounter links(store().handle(), writesALink);
+        const std::uint64_t looked = session.context()->candidatesVisited();
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        lookedAt = session.context()->candidatesVisited() - looked;
         if (editWindow())
             return std::nullopt;
         return std::array<int, 5>{edited, calls.inflates - start[0], calls.parses - start[1],
                                   calls.deflates - start[2], links.count()};
     }
+
+    // Saves `kase` for every comic: each holds the value and keeps its others, and the texts were
+    // decompressed, parsed and compressed at most `worked` times (by default once a comic).
+    void expectEveryComicSaved(const UserFieldCase& kase, std::optional<int> worked)
+    {
+        const StoredValues before = storedValues();
+        const auto calls = saveEveryComic(kase);
+        ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
+        const auto [comics, inflates, parses, deflates, links] = *calls;
+        EXPECT_GE(comics, kComics);
+        EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
+        // A pick list moves each comic from its value to the new one; a checkbox list adds the
+        // new value beside those each comic keeps, whose links stay as they are.
+        EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
+        const int most = worked.value_or(comics);
+        EXPECT_LE(inflates, most) << "decompressed";
+        EXPECT_LE(parses, most) << "parsed";
+        EXPECT_LE(deflates, most) << "compressed";
+    }
+
+    std::uint64_t lookedAt = 0; // the objects the last save's fetches looked at
 };
 
 class MultipleEditUserFieldTest : public UserFieldFixture,
@@ -479,25 +502,29 @@ class MultipleEditUserFieldTest : public UserFieldFixture,
 
 TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnce)
 {
-    const UserFieldCase& kase = GetParam();
-    const StoredValues before = storedValues();
-    const auto calls = saveEveryComic(kase);
-    ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
-    const auto [comics, inflates, parses, deflates, links] = *calls;
-
-    EXPECT_EQ(wrongComics(before, metaKey(kase.field), kase), QStringList());
-    // A pick list moves each comic from its value to the new one; a checkbox list adds the new
-    // value beside those each comic keeps, whose links stay as they are.
-    EXPECT_LE(links, kase.linkWritesPerComic * comics) << "links written";
     // Each comic's stored text is decompressed and parsed when the save first sets its value,
     // and compressed once when the comic is done.
-    EXPECT_LE(inflates, comics) << "decompressed";
-    EXPECT_LE(parses, comics) << "parsed";
-    EXPECT_LE(deflates, comics) << "compressed";
+    expectEveryComicSaved(GetParam(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
                          testing::ValuesIn(kUserFieldCases));
+
+using UserFieldLookupTest = UserFieldFixture;
+
+// A pick list and a checkbox list find the values they name once for the whole edit, not again
+// for each comic: their save looks at hardly more of the store's objects than a text's.
+TEST_F(UserFieldLookupTest, PickListsFindTheirValuesOnceForEveryComic)
+{
+    ASSERT_TRUE(saveEveryComic(kUserFieldCases[0]));
+    const std::uint64_t text = lookedAt;
+    for (const UserFieldCase& kase : {kUserFieldCases[1], kUserFieldCases[6]}) {
+        const auto calls = saveEveryComic(kase);
+        ASSERT_TRUE(calls) << kase.field;
+        EXPECT_LE(lookedAt, text + std::uint64_t((*calls)[0]))
+            << kase.field << ": a text's save looked at " << text;
+    }
+}
 
 // Comics that all hold the same user-defined values, as a multiple edit leaves them.
 class SameUserValuesTest : public UserFieldFixture
@@ -545,6 +572,22 @@ TEST_F(SameUserValuesTest, ComicsHoldingTheSameTextShareItsWork)
     EXPECT_LE(parses, 3);
     EXPECT_LE(deflates, 3);
 }
+
+class SameUserValuesOfEveryTypeTest : public SameUserValuesTest,
+                                      public testing::WithParamInterface<UserFieldCase>
+{
+};
+
+// The other types share the work of a text the comics hold alike too, from the checks of the
+// typed value before the save to the writing of each comic's text.
+TEST_P(SameUserValuesOfEveryTypeTest, ComicsHoldingTheSameTextShareItsWork)
+{
+    expectEveryComicSaved(GetParam(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,
+                         testing::ValuesIn(std::begin(kUserFieldCases) + 1,
+                                           std::end(kUserFieldCases)));
 
 } // namespace
 } // namespace cv::app

@@ -415,6 +415,49 @@ void CBUserDefinedValue::removeItemsFromCheckListByIDs(const QString& ids, CBIte
     removeUserDefinedLookupItems(getUserDefinedLookupItemsByIDString(ids), item);
 }
 
+CBUserDefinedLookupItem* CBUserDefinedValue::knownLookupItem(qint64 uniqueID,
+                                                             LookupItemsById& known) const
+{
+    if (const auto found = known.constFind(uniqueID); found != known.constEnd())
+        return *found;
+    return *known.insert(uniqueID, getUserDefinedLookupItemByID(uniqueID));
+}
+
+void CBUserDefinedValue::choosePickListValue(CBUserDefinedLookupItem& chosen, CBItem& item,
+                                             LookupItemsById& known)
+{
+    CBUserDefinedLookupItem* held =
+        m_strValue.isEmpty() ? nullptr : knownLookupItem(intFromText(m_strValue), known);
+    // As setValue: a value naming the same text is left as it is.
+    if (displayNameOf(held) == displayNameOf(&chosen))
+        return;
+    if (held)
+        held->removeItemsObject(&item);
+    chosen.addItemsObject(&item);
+    m_strValue = idText(&chosen);
+}
+
+void CBUserDefinedValue::changeCheckList(const LookupItems& added, const LookupItems& removed,
+                                         CBItem& item, LookupItemsById& known)
+{
+    LookupItems chosen;
+    if (!m_strValue.isEmpty()) {
+        for (const QString& part : m_strValue.split(u';')) {
+            if (CBUserDefinedLookupItem* value = knownLookupItem(intFromText(part), known))
+                chosen.append(value);
+        }
+    }
+    for (CBUserDefinedLookupItem* value : removed) {
+        if (value && chosen.removeAll(value) > 0)
+            value->removeItemsObject(&item);
+    }
+    for (CBUserDefinedLookupItem* value : added) {
+        if (value && !chosen.contains(value))
+            chosen.append(value);
+    }
+    relinkChosen(chosen, item);
+}
+
 void CBUserDefinedValue::unlinkItem(CBItem& item) const
 {
     for (CBUserDefinedLookupItem* value : getUserDefinedLookupItems())

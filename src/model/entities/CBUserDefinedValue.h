@@ -4,6 +4,7 @@
 #include "model/entities/UserDefinedFields.h"
 #include "registry/UserDefinedFieldDefinition.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -33,6 +34,9 @@ class CBUserDefinedValue
 {
 public:
     using LookupItems = QList<CBUserDefinedLookupItem*>;
+    // The pick-list values of one field by identity, as a command setting many items has found
+    // them so far: each is fetched once for all the items, not once for each (nullptr: none).
+    using LookupItemsById = QHash<qint64, CBUserDefinedLookupItem*>;
 
     CBUserDefinedValue() = default;
     CBUserDefinedValue(QString fieldMetaKey, ObjectContext* context);
@@ -82,6 +86,14 @@ public:
     void removeUserDefinedLookupItem(CBUserDefinedLookupItem* value, CBItem& item);
     void removeUserDefinedLookupItems(const LookupItems& values, CBItem& item);
     void addItemsToCheckListByIDs(const QString& ids, CBItem& item);
+    // A pick list's value becomes `chosen`, found once by a command that sets many items, unless
+    // it names a value of that name already; the values it held before come from `known`.
+    void choosePickListValue(CBUserDefinedLookupItem& chosen, CBItem& item,
+                             LookupItemsById& known);
+    // A checkbox list's values lose `removed` and gain `added` (those it has not yet), found once
+    // by a command that changes many items; the values it holds come from `known`.
+    void changeCheckList(const LookupItems& added, const LookupItems& removed, CBItem& item,
+                         LookupItemsById& known);
     void removeItemsFromCheckListByIDs(const QString& ids, CBItem& item);
     // Unlinks the item from every pick-list value the stored text names.
     void unlinkItem(CBItem& item) const;
@@ -135,6 +147,7 @@ private:
     // stay as they are).
     void relinkChosen(const LookupItems& chosen, CBItem& item);
     bool readDateText(const QString& text);
+    CBUserDefinedLookupItem* knownLookupItem(qint64 uniqueID, LookupItemsById& known) const;
 
     QString m_strValue;
     QString m_fieldMetaKey;

@@ -59,14 +59,17 @@ void ItemUserDefinedValues::ensureLoaded()
 
 void ItemUserDefinedValues::readStoredValues(const QString& text)
 {
-    if (const std::vector<UserValueSeed>* seeds = m_memo ? m_memo->valuesOf(text) : nullptr) {
-        for (const UserValueSeed& seed : *seeds) {
+    if (std::vector<UserValueSeed>* seeds = m_memo ? m_memo->valuesOf(text) : nullptr) {
+        for (UserValueSeed& seed : *seeds) {
             ValuePtr value = newValue(seed.metaKey);
             value->setStrValue(seed.stored);
-            // Reading the text links the item to the pick-list values it names; so does a copy.
-            if (seed.namesPickListValues)
-                for (CBUserDefinedLookupItem* named : value->getUserDefinedLookupItems())
-                    named->addItemsObject(&m_item);
+            // Reading the text links the item to the pick-list values it names; so does a copy,
+            // through the values the first copy found.
+            if (seed.namesPickListValues && !seed.pickListValues)
+                seed.pickListValues = value->getUserDefinedLookupItems();
+            for (CBUserDefinedLookupItem* named : seed.pickListValues.value_or(
+                     QList<CBUserDefinedLookupItem*>()))
+                named->addItemsObject(&m_item);
             m_values.push_back(std::move(value));
         }
         return;
@@ -86,7 +89,7 @@ void ItemUserDefinedValues::readStoredValues(const QString& text)
         const auto field = value->field();
         const bool names = field && (field->fieldType == UserDefinedFieldType::PickList ||
                                      field->fieldType == UserDefinedFieldType::CheckboxList);
-        seeds.push_back({value->fieldMetaKey(), value->strValue(), names});
+        seeds.push_back({value->fieldMetaKey(), value->strValue(), names, std::nullopt});
     }
     m_memo->keepValues(text, std::move(seeds));
 }
@@ -226,6 +229,38 @@ ItemUserDefinedValues::addUserDefinedValueFromString(const QString& text,
     return current;
 }
 
+CBUserDefinedValue*
+ItemUserDefinedValues::choosePickListValue(CBUserDefinedLookupItem& chosen,
+                                           const UserDefinedFieldDefinition& field,
+                                           CBUserDefinedValue::LookupItemsById& known)
+{
+    CBUserDefinedValue* current = getUserDefinedValueForField(field);
+    if (!current) {
+        m_values.push_back(newValue(field.metaKey));
+        current = m_values.back().get();
+    }
+    current->choosePickListValue(chosen, m_item, known);
+    save();
+    return current;
+}
+
+void ItemUserDefinedValues::changeCheckList(const CBUserDefinedValue::LookupItems& added,
+                                            const CBUserDefinedValue::LookupItems& removed,
+                                            const UserDefinedFieldDefinition& field,
+                                            CBUserDefinedValue::LookupItemsById& known)
+{
+    if (added.isEmpty() && removed.isEmpty())
+        return;
+    CBUserDefinedValue* current = getUserDefinedValueForField(field);
+    if (!current) {
+        if (added.isEmpty())
+            return;
+        m_values.push_back(newValue(field.metaKey));
+        current = m_values.back().get();
+    }
+    current->changeCheckList(added, removed, m_item, known);
+}
+
 CBUserDefinedValue* ItemUserDefinedValues::addUserDefinedValueForFieldName(
     const QString& text, const QString& fieldName, int fieldType, const QString& tableViewTypes)
 {
@@ -323,6 +358,21 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
     ensureLoaded();
     if (m_values.empty())
         return QString("");
+    if (!m_memo)
+        return writeValues();
+    // The text follows from the values' fields and stored forms alone: items holding the same
+    // values share it, and a pick list's names are looked up once for all of them.
+    // Each piece goes after its length, so that no text a value holds can make two lists agree.
+    QString values;
+    for (const ValuePtr& value : m_values) {
+        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()})
+            values += QString::number(piece->size()) + u':' + *piece;
+    }
+    return m_memo->writtenValues(values, [this] { return writeValues(); });
+}
+
+QString ItemUserDefinedValues::writeValues() const
+{
     QString xml = QStringLiteral("<userdefinedvalues>");
     for (const ValuePtr& value : m_values)
         value->exportXMLToString(xml, false);

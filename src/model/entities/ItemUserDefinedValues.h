@@ -58,6 +58,17 @@ public:
                                             const UserDefinedFieldDefinition& field);
     CBUserDefinedValue* addUserDefinedValueFromString(const QString& text,
                                                       const UserDefinedFieldDefinition& field);
+    // Sets the item's value of a pick list to `chosen`, found once by a command that sets many
+    // items, and saves (see CBUserDefinedValue::choosePickListValue).
+    CBUserDefinedValue* choosePickListValue(CBUserDefinedLookupItem& chosen,
+                                            const UserDefinedFieldDefinition& field,
+                                            CBUserDefinedValue::LookupItemsById& known);
+    // A checkbox list's values of the item lose `removed` and gain `added`, found once by a
+    // command that changes many items; a value is made only for something to add. Not saved.
+    void changeCheckList(const CBUserDefinedValue::LookupItems& added,
+                         const CBUserDefinedValue::LookupItems& removed,
+                         const UserDefinedFieldDefinition& field,
+                         CBUserDefinedValue::LookupItemsById& known);
     // Finds or creates the field by label, type and lists first; nothing for an empty text.
     CBUserDefinedValue* addUserDefinedValueForFieldName(const QString& text,
                                                         const QString& fieldName, int fieldType,
@@ -135,6 +146,7 @@ private:
     void readValues(const XmlNode& valuesElement, bool replaceExisting,
                     UserDefinedFields::ElementSource source);
     void save();
+    QString writeValues() const;
     ValuePtr newValue(const QString& metaKey) const;
 
     CBItem& m_item;

@@ -29,10 +29,10 @@ QString UserTextMemo::zipped(const QString& plain)
     return remembered(m_zipped, plain, [](const QString& text) { return zippedString(text); });
 }
 
-const std::vector<UserValueSeed>* UserTextMemo::valuesOf(const QString& text) const
+std::vector<UserValueSeed>* UserTextMemo::valuesOf(const QString& text)
 {
-    const auto found = m_values.constFind(text);
-    return found == m_values.constEnd() ? nullptr : &*found;
+    const auto found = m_values.find(text);
+    return found == m_values.end() ? nullptr : &*found;
 }
 
 void UserTextMemo::keepValues(const QString& text, std::vector<UserValueSeed> values)
@@ -40,6 +40,11 @@ void UserTextMemo::keepValues(const QString& text, std::vector<UserValueSeed> va
     if (m_values.size() >= kMaxTexts)
         m_values.clear();
     m_values.insert(text, std::move(values));
+}
+
+QString UserTextMemo::writtenValues(const QString& values, const std::function<QString()>& write)
+{
+    return remembered(m_written, values, [&](const QString&) { return write(); });
 }
 
 } // namespace cv::model

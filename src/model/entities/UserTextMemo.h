@@ -1,23 +1,30 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace cv::model
 {
+
+class CBUserDefinedLookupItem;
 
 // One value as an item's stored text gives it: the field's key and the value's stored form.
 struct UserValueSeed {
     QString metaKey;
     QString stored;
     bool namesPickListValues = false; // a pick list or checkbox list: the item is linked to them
+    // Those values, found when the text is first read again for another item.
+    std::optional<QList<CBUserDefinedLookupItem*>> pickListValues;
 };
 
 // What one command that rewrites the user-defined texts of many items has worked out once, by
-// text: a compressed text's plain form, a plain text's compressed form, and the values a values
-// text reads as. Items of a collection often hold the same text (a multiple edit leaves every
+// text: a compressed text's plain form, a plain text's compressed form, the values a values
+// text reads as, and the values text a list of values writes. Items of a collection often hold the same text (a multiple edit leaves every
 // item with the value it set), and setting up the compressor or the XML parser for each costs
 // more than the rest of the item. The same text always gives the same result: compression is
 // deterministic, and the values of a text depend only on the fields and pick-list values of the
@@ -35,13 +42,18 @@ public:
     QString zipped(const QString& plain);
 
     // The values read from a values text before; nullptr the first time.
-    const std::vector<UserValueSeed>* valuesOf(const QString& text) const;
+    std::vector<UserValueSeed>* valuesOf(const QString& text);
     void keepValues(const QString& text, std::vector<UserValueSeed> values);
+
+    // The values text of the values `values` lists (each field's key and stored form), written by
+    // `write` the first time.
+    QString writtenValues(const QString& values, const std::function<QString()>& write);
 
 private:
     QHash<QString, QString> m_unzipped;
     QHash<QString, QString> m_zipped;
     QHash<QString, std::vector<UserValueSeed>> m_values;
+    QHash<QString, QString> m_written;
 };
 
 } // namespace cv::model
