@@ -2,6 +2,8 @@
 // window: the window opens from what memory holds, reading no comic's row from the store, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once.
+// An edition, publisher or genre typed for every comic is in every comic's search text, so the
+// quick search finds them all by it.
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
