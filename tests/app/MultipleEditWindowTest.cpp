@@ -2,6 +2,8 @@
 // window: the window opens from what memory holds, reading no comic's row from the store, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once.
+// An edition, publisher or genre typed for every comic is in every comic's search text, so the
+// quick search finds them all by it.
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
@@ -14,8 +16,11 @@
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
+#include "editing/widgets/CBPickListChecksView.h"
+#include "folders/CBFolder.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
+#include "mainwindow/status/StatusLineController.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
@@ -293,6 +298,97 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)
     EXPECT_LT(reads, kComics / 2) << "the time-zone rules were read " << reads << " times for "
                                   << comics << " comics";
 }
+
+// A value that shows in the search texts, typed once for every comic: what the edit window types
+// into and the name the quick search then finds every comic by.
+struct SearchedCase {
+    const char* field;
+    std::function<bool(CBComicEditWindow&, const QString&)> type;
+};
+
+void PrintTo(const SearchedCase& c, std::ostream* out)
+{
+    *out << c.field;
+}
+
+bool typeIntoCombo(CBComicEditWindow& window, const char* key, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(window.control(QString::fromLatin1(key)));
+    if (!combo || !combo->lineEdit())
+        return false;
+    window.tabView()->setCurrentIndex(0);
+    combo->lineEdit()->setFocus();
+    QTest::keyClicks(combo->lineEdit(), text);
+    return true;
+}
+
+const SearchedCase kSearchedCases[] = {
+    {"Edition",
+     [](CBComicEditWindow& w, const QString& name) { return typeIntoCombo(w, "editionString", name); }},
+    {"Publisher",
+     [](CBComicEditWindow& w, const QString& name) {
+         return typeIntoCombo(w, "publisherString", name);
+     }},
+    {"Genre",
+     [](CBComicEditWindow& w, const QString& name) {
+         CBPickListChecksView* genres = w.genresView();
+         auto* field = genres ? genres->findChild<QLineEdit*>() : nullptr;
+         if (!field)
+             return false;
+         for (QWidget* page = genres; page; page = page->parentWidget())
+             if (const int index = w.tabView()->indexOf(page); index >= 0)
+                 w.tabView()->setCurrentIndex(index);
+         field->setFocus();
+         QTest::keyClicks(field, name);
+         for (auto* button : genres->findChildren<QPushButton*>())
+             if (button->text() == u"Add"_s) {
+                 QTest::mouseClick(button, Qt::LeftButton);
+                 return true;
+             }
+         return false;
+     }},
+};
+
+class MultipleEditSearchTextTest : public MultipleEditWindowTest,
+                                   public testing::WithParamInterface<SearchedCase>
+{
+protected:
+    // Types `text` into the document window's search field and answers how many comics the
+    // top folder then holds.
+    qsizetype found(const QString& text)
+    {
+        QLineEdit* field = lists().searchField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !lists().statusLine().isQuickSearchPending(); }, 5000));
+        QTest::qWait(20);
+        CBFolder* root = lists().folders().root();
+        return root ? root->rootItems().size() : -1;
+    }
+};
+
+// The comics' search texts follow the new value: the quick search finds every comic by it.
+TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
+{
+    const QString name = u"Quarry Moth"_s;
+    const QString holding = u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name);
+    ASSERT_EQ(storedCount(holding), 0) << "no comic holds the value yet";
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window, name));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(found(name), comics);
+    EXPECT_EQ(storedCount(holding), comics);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
+                         testing::ValuesIn(kSearchedCases));
 
 } // namespace
 } // namespace cv::app

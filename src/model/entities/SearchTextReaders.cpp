@@ -9,7 +9,7 @@
 
 #include <QLatin1StringView>
 
-#include <algorithm>
+#include <unordered_set>
 
 namespace cv::model::SearchTextReaders
 {
@@ -24,22 +24,34 @@ bool isRecord(const Object& object)
            dynamic_cast<const CBCharacter*>(&object) || dynamic_cast<const CBLink*>(&object);
 }
 
-void addOnce(std::vector<CBCollectible*>& items, CBCollectible* item)
+// The readers found so far, in the order found. A pick-list value new in this save has every
+// comic it was given to among its readers: asking the list itself whether it holds one made
+// finding them take the square of their number.
+class Readers
 {
-    if (item && !item->isDeleted() && std::find(items.begin(), items.end(), item) == items.end())
-        items.push_back(item);
-}
+public:
+    void addOnce(CBCollectible* item)
+    {
+        if (item && !item->isDeleted() && m_seen.insert(item).second)
+            m_items.push_back(item);
+    }
+    std::vector<CBCollectible*> take() { return std::move(m_items); }
+
+private:
+    std::vector<CBCollectible*> m_items;
+    std::unordered_set<const CBCollectible*> m_seen;
+};
 
 // The item a record belongs to: through its to-one to an item, or to the section that belongs
 // to one.
-void addOwnersOfRecord(const Object& record, std::vector<CBCollectible*>& items, int depth = 0)
+void addOwnersOfRecord(const Object& record, Readers& items, int depth = 0)
 {
     for (const PropertyInfo* property : record.classInfo().properties()) {
         if (property->kind != PropertyKind::ToOne)
             continue;
         Object* target = record.toOne(*property);
         if (auto* item = dynamic_cast<CBCollectible*>(target))
-            addOnce(items, item);
+            items.addOnce(item);
         else if (target && depth == 0 && dynamic_cast<const CBStory*>(target))
             addOwnersOfRecord(*target, items, depth + 1);
     }
@@ -59,24 +71,24 @@ bool affects(const Object& object, const PropertyInfo& property)
 
 std::vector<CBCollectible*> of(const Object& object)
 {
-    std::vector<CBCollectible*> items;
+    Readers items;
     if (dynamic_cast<const CBCollectible*>(&object))
-        return items;
+        return {};
     if (isRecord(object)) {
         addOwnersOfRecord(object, items);
-        return items;
+        return items.take();
     }
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind != PropertyKind::ToMany)
             continue;
         for (Object* member : object.toMany(*property)) {
             if (auto* item = dynamic_cast<CBCollectible*>(member))
-                addOnce(items, item);
+                items.addOnce(item);
             else if (member && isRecord(*member))
                 addOwnersOfRecord(*member, items);
         }
     }
-    return items;
+    return items.take();
 }
 
 } // namespace cv::model::SearchTextReaders
