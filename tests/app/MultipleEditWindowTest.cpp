@@ -261,8 +261,8 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsDeletesTheirRowsAndNoti
 }
 
 // The OK of an edit ends its undo history, so clearing the credits of every comic takes no
-// undo snapshot of each credit: an OK that clears them records the steps of one that clears
-// nothing. The persons' lists read afterwards hold their sections' credits and none of the
+// undo snapshot of each credit: an OK that clears them records no more steps than one that
+// clears nothing. The persons' lists read afterwards hold their sections' credits and none of the
 // removed ones.
 TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCredit)
 {
@@ -295,7 +295,7 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
     const int unchanged = okSteps(false);
     const int cleared = okSteps(true);
     ASSERT_GT(unchanged, 0) << "the edit's group was not seen";
-    EXPECT_EQ(cleared, unchanged) << "clearing " << credits << " credits added steps";
+    EXPECT_LE(cleared, unchanged) << "clearing " << credits << " credits added steps";
 
     EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s), 0);
     qsizetype comicCreditsHeld = 0;

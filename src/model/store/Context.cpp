@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QVarLengthArray>
 
@@ -1006,6 +1007,14 @@ void Context::deleteObject(Object& object)
     m_deleted.push_back(takeOut(object));
     if (before)
         record(std::move(*before));
+}
+
+void Context::deleteObjectsForGood(const std::vector<Object*>& objects)
+{
+    checkThread();
+    const QScopedValueRollback forGood(m_deletingForGood, true);
+    for (Object* object : objects)
+        deleteObject(*object);
 }
 
 void Context::markChanged(Object& object, const PropertyInfo& property)
