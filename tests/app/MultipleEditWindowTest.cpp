@@ -1,7 +1,8 @@
 // Edit Multiple Comics over every comic of a rich collection, from the Edit menu of its document
 // window: the window opens from what memory holds, reading no comic's row from the store, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
-// times a comic, and clearing every comic's credits deletes their rows alone, each heard of once.
+// times a comic, and clearing every comic's credits deletes their rows alone, each heard of once
+// and with no undo step of its own.
 // An edition, publisher or genre typed for every comic is in every comic's search text, so the
 // quick search finds them all by it.
 // A user-defined field of each type typed for every comic reaches every comic's
@@ -42,6 +43,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUndoStack>
 
 #include <array>
 #include <atomic>
@@ -261,6 +263,56 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsDeletesTheirRowsAndNoti
     EXPECT_EQ(storedCount(persons), personsBefore);
     EXPECT_EQ(deleted, credits);
     EXPECT_EQ(creditsChanged, 0) << "removed credits heard of as changed as well";
+}
+
+// The OK of an edit ends its undo history, so clearing the credits of every comic takes no
+// undo snapshot of each credit: an OK that clears them records no more steps than one that
+// clears nothing. The persons' lists read afterwards hold their sections' credits and none of the
+// removed ones.
+TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCredit)
+{
+    const qint64 credits =
+        storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s);
+    ASSERT_GT(credits, kComics);
+    // The most steps the edit's group held when it was closed.
+    QUndoStack& history = session.document()->undoStack().stack();
+    const auto okSteps = [&](bool clearCredits) {
+        CBComicEditWindow* edit = editEveryComic();
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return -1;
+        if (clearCredits) {
+            edit->tabView()->setCurrentWidget(edit->findChild<QWidget*>(u"tabCredits"_s));
+            edit->creditsTable()->setFocus();
+            QTest::keyClick(edit->creditsTable(), Qt::Key_Delete);
+        }
+        int steps = 0;
+        const QMetaObject::Connection closed =
+            QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
+                if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
+                    steps = std::max(steps, group->childCount());
+            });
+        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
+        QObject::disconnect(closed);
+        EXPECT_EQ(editWindow(), nullptr) << "OK ends the edit";
+        return steps;
+    };
+    const int unchanged = okSteps(false);
+    const int cleared = okSteps(true);
+    ASSERT_GT(unchanged, 0) << "the edit's group was not seen";
+    EXPECT_LE(cleared, unchanged) << "clearing " << credits << " credits added steps";
+
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s), 0);
+    qsizetype comicCreditsHeld = 0;
+    qsizetype sectionCreditsHeld = 0;
+    for (model::Object* person : session.context()->fetch({u"CreditPerson"_s}).objects)
+        for (const model::Reflectable* credit : person->valueForKey(u"Creator").toObjects()) {
+            comicCreditsHeld += credit->valueForKey(u"Comic").toObject() != nullptr;
+            sectionCreditsHeld += credit->valueForKey(u"Story").toObject() != nullptr;
+        }
+    EXPECT_EQ(comicCreditsHeld, 0) << "a person still holds a removed comic credit";
+    EXPECT_EQ(sectionCreditsHeld,
+              storedCount(u"SELECT count(*) FROM credit WHERE story_id IS NOT NULL"_s));
 }
 
 TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)

@@ -752,11 +752,11 @@ void CBComicEditWindow::loadItemFromView()
     }
     // Several items: a cleared credit or character table takes every record off every item.
     if (isEditingMultiple()) {
+        const QList<model::CBComic*> edited = comics();
+        const std::vector<model::Object*> owners(edited.begin(), edited.end());
         for (CBPersonListEditor* list : {m_credits, m_characters}) {
-            if (!list->table()->isClearMultipleValuesSet())
-                continue;
-            for (model::CBComic* comic : comics())
-                list->removeAll(*comic);
+            if (list->table()->isClearMultipleValuesSet())
+                list->removeAll(owners);
         }
     }
     // Several items: the genre and tag choices reach every item now, on OK only.

@@ -264,12 +264,16 @@ void CBPersonListEditor::removeRow(int row)
     reload();
 }
 
-void CBPersonListEditor::removeAll(model::Object& owner)
+void CBPersonListEditor::removeAll(const std::vector<model::Object*>& owners)
 {
-    for (model::Reflectable* value : owner.valueForKey(relationKey()).toObjects()) {
-        if (auto* record = dynamic_cast<model::Object*>(value))
-            m_context.deleteObject(*record);
+    std::vector<model::Object*> records;
+    for (model::Object* owner : owners) {
+        for (model::Reflectable* value : owner->valueForKey(relationKey()).toObjects()) {
+            if (auto* record = dynamic_cast<model::Object*>(value))
+                records.push_back(record);
+        }
     }
+    m_context.deleteObjectsForGood(records);
 }
 
 } // namespace cv

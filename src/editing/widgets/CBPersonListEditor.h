@@ -72,8 +72,9 @@ public:
     // while there is nothing to say, and again once the list changes or a name is typed.
     QLabel* messageLabel() const { return m_message; }
     QPushButton* editButton() const { return m_edit; }
-    // Deletes every record of `owner` (the clear gesture of multiple edit).
-    void removeAll(model::Object& owner);
+    // Deletes every record of each of `owners` (the clear gesture of multiple edit, applied by
+    // its OK, whose end drops the edit's undo history: no undo step is taken of each record).
+    void removeAll(const std::vector<model::Object*>& owners);
     // Opens the pick-list manager on the list of a pick-list button's tag with a person's name
     // preselected; the edit-button column of a row asks for it. Without one, that column opens
     // the row's person in the person editor.

@@ -69,6 +69,13 @@ public:
     // Inserts a new object of an entity or class name; nullptr for an unknown or abstract name.
     virtual Object* insertNewObject(QStringView entityOrClassName) = 0;
     virtual void deleteObject(Object& object) = 0;
+    // Deletes `objects` for a flow that drops its undo history when it ends (the OK of an
+    // edit): a context that records undo takes no step of them.
+    virtual void deleteObjectsForGood(const std::vector<Object*>& objects)
+    {
+        for (Object* object : objects)
+            deleteObject(*object);
+    }
 
     virtual FetchResult fetch(const FetchRequest& request) = 0;
     // nullopt when the count failed.

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QVarLengthArray>
 
@@ -1008,6 +1009,15 @@ void Context::deleteObject(Object& object)
         record(std::move(*before));
 }
 
+void Context::deleteObjectsForGood(const std::vector<Object*>& objects)
+{
+    checkThread();
+    const QScopedValueRollback forGood(m_deletingForGood, true);
+    m_deletedIds.reserve(m_deletedIds.size() + qsizetype(objects.size()));
+    for (Object* object : objects)
+        deleteObject(*object);
+}
+
 void Context::markChanged(Object& object, const PropertyInfo& property)
 {
     if (object.isInserted() || object.isDeleted())
@@ -1023,7 +1033,9 @@ void Context::markChanged(Object& object, const PropertyInfo& property)
 
 void Context::forgetUpdated(Object& object)
 {
-    if (m_updated.erase(&object) == 0)
+    // Only an object marked updated is tracked: a removal of thousands of records never changed
+    // asks the large table of changed objects nothing.
+    if (!object.isUpdated() || m_updated.erase(&object) == 0)
         return;
     for (auto* byEntity : {&m_updatedByEntity, &m_rowEditedByEntity}) {
         const auto found = byEntity->find(object.objectID().entity);

@@ -101,6 +101,10 @@ public:
     bool addsToUnloadedLists() const override { return m_role == Role::Background; }
     Object* insertNewObject(QStringView entityOrClassName) override;
     void deleteObject(Object& object) override;
+    // As deleteObject, but none of them is snapshot for undo and, as with undo off, the unread
+    // lists of the other side stay unread. Clearing every credit of many comics would else take
+    // a snapshot and an undo command of each credit, all thrown away at the end of the edit.
+    void deleteObjectsForGood(const std::vector<Object*>& objects) override;
     FetchResult fetch(const FetchRequest& request) override;
     std::optional<qint64> count(const FetchRequest& request) override;
 
@@ -432,6 +436,7 @@ private:
     std::vector<const Object*> m_deleting;
     bool m_replaying = false;
     bool m_merging = false;
+    bool m_deletingForGood = false;
     // The objects' willSave hooks run: what they change follows from the changes being saved
     // (search texts, cleared date parts) and is no step of its own to undo.
     bool m_runningSaveHooks = false;

@@ -13,7 +13,7 @@ namespace cv::model
 
 bool Context::recordsUndo() const
 {
-    return m_undo && !m_replaying && !m_merging && !m_runningSaveHooks &&
+    return m_undo && !m_replaying && !m_merging && !m_runningSaveHooks && !m_deletingForGood &&
            m_undo->isRegistrationEnabled();
 }
 
