@@ -1,6 +1,6 @@
 // Which comics' search texts show a pick-list value: a value given to every comic of a large
-// collection at once (Edit Multiple of the publisher, say) names each of them once, and finding
-// them takes time in proportion to their number, not to its square.
+// collection at once (Edit Multiple of the publisher, say) names each of them once. How long
+// finding them takes at 100,000 comics is for the scale benchmark, not a timed test.
 
 #include "EntityStoreFixture.h"
 
@@ -9,11 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
-#include <algorithm>
-#include <functional>
-#include <limits>
 #include <unordered_set>
 
 using namespace cv;
@@ -38,25 +33,11 @@ public:
     }
     Context& main() { return fixture.main(); }
 
-    // The fastest of a few runs of `work`, in milliseconds: the machine's other work only
-    // slows one.
-    static double fastestMs(const std::function<void()>& work)
-    {
-        double fastest = std::numeric_limits<double>::max();
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            work();
-            fastest = std::min(fastest, double(timer.nsecsElapsed()) / 1e6);
-        }
-        return fastest;
-    }
-
     cv::test::EntityStoreFixture fixture;
     CBItem* publisher = nullptr;
 };
 
-TEST(SearchTextReaders, AValueOfManyComicsNamesEachOnceInTimeLinearInTheirNumber)
+TEST(SearchTextReaders, AValueOfManyComicsNamesEachOfThemOnce)
 {
     PublisherOfMany given(40000);
 
@@ -64,20 +45,6 @@ TEST(SearchTextReaders, AValueOfManyComicsNamesEachOnceInTimeLinearInTheirNumber
     EXPECT_EQ(readers.size(), 40000u);
     EXPECT_EQ(std::unordered_set<CBCollectible*>(readers.begin(), readers.end()).size(),
               readers.size());
-
-    // Against a walk that visits every comic of the value once and keeps it: the readers are
-    // found in a few times that, where looking each comic up among those found before took
-    // ten times as long and more, growing with their number.
-    const PropertyInfo& comics = *given.publisher->propertyNamed(u"Comics");
-    const double walkMs = PublisherOfMany::fastestMs([&] {
-        std::unordered_set<const Object*> kept;
-        for (const Object* comic : given.publisher->toMany(comics))
-            kept.insert(comic);
-        EXPECT_EQ(kept.size(), 40000u);
-    });
-    const double readersMs = PublisherOfMany::fastestMs(
-        [&] { EXPECT_EQ(SearchTextReaders::of(*given.publisher).size(), 40000u); });
-    EXPECT_LT(readersMs, 3 * walkMs + 5) << "the walk took " << walkMs << " ms";
 }
 
 } // namespace
