@@ -271,6 +271,10 @@ void CBUserDefinedTabController::saveDateMultiple(UDFGroupState& group)
     group.text.clear();
     group.month.clear();
     group.day.clear();
+    // Three blank boxes keep every item's date: reading and writing each one back would parse
+    // and rewrite every item's user-defined text for an edit of other fields.
+    if (typed.year == kLeave && typed.month == kLeave && typed.day == kLeave)
+        return;
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
         if (!item)
@@ -640,6 +644,10 @@ void CBUserDefinedTabController::saveStringValueFromProxyToItems(
             m_wrapper->addUserDefinedValue({{field.metaKey, valueText}});
         return;
     }
+    // Nothing ticked or unticked for several items leaves each item's values and text as they
+    // are, unread.
+    if (m_proxiesMultiple && added.isEmpty() && removed.isEmpty())
+        return;
     // The values ticked and unticked were found once for every item, and so is each value the
     // items hold.
     model::CBUserDefinedValue::LookupItemsById known;

@@ -47,6 +47,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -607,13 +608,20 @@ protected:
         const Group* group = window->userDefinedTab()->groupFor(key);
         if (!group || !kase.type(*group))
             return std::nullopt;
+        return clickOkCounting(*window);
+    }
+
+    // Clicks OK of the edit window and answers the comics edited, the library calls the save
+    // made and the links it wrote.
+    std::optional<std::array<int, 5>> clickOkCounting(CBComicEditWindow& window)
+    {
         LibraryCalls& calls = libraryCalls();
         const std::array<int, 3> start{calls.inflates.load(), calls.parses.load(),
                                        calls.deflates.load()};
-        const int edited = int(window->selectedCollectibles().size());
+        const int edited = int(window.selectedCollectibles().size());
         const test::StatementCounter links(store().handle(), writesALink);
         const std::uint64_t looked = session.context()->candidatesVisited();
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
         lookedAt = session.context()->candidatesVisited() - looked;
         if (editWindow())
             return std::nullopt;
@@ -659,6 +667,34 @@ INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
                          testing::ValuesIn(kUserFieldCases));
 
 using UserFieldLookupTest = UserFieldFixture;
+
+// A cover price typed for every comic leaves the user-defined fields, whose controls stay blank,
+// alone: no comic's user-defined text is decompressed, parsed or compressed, though the comics
+// hold a value of every type, a date and ticked checkbox-list values among them.
+TEST_F(UserFieldLookupTest, ABuiltInFieldLeavesEveryComicsUserTextAlone)
+{
+    const StoredValues before = storedValues();
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    auto* price = qobject_cast<QLineEdit*>(window->control(u"CoverPrice"_s));
+    if (auto* combo = qobject_cast<QComboBox*>(window->control(u"CoverPrice"_s)))
+        price = combo->lineEdit();
+    ASSERT_TRUE(typeInto(price, u"3.75"_s));
+    const auto calls = clickOkCounting(*window);
+    ASSERT_TRUE(calls) << "OK did not end the edit";
+    const auto [comics, inflates, parses, deflates, links] = *calls;
+    EXPECT_GE(comics, kComics);
+    EXPECT_EQ(inflates, 0) << "decompressed";
+    EXPECT_EQ(parses, 0) << "parsed";
+    EXPECT_EQ(deflates, 0) << "compressed";
+    EXPECT_EQ(links, 0);
+    EXPECT_EQ(storedValues(), before);
+    qsizetype priced = 0;
+    forEachStoredComic([&](model::CBComic& comic) {
+        priced += std::abs(comic.valueForKey(u"CoverPrice"_s).toDouble() - 3.75) < 1e-9;
+    });
+    EXPECT_EQ(priced, comics);
+}
 
 // A pick list and a checkbox list find the values they name once for the whole edit, not again
 // for each comic: their save looks at hardly more of the store's objects than a text's.

@@ -713,6 +713,10 @@ bool CBCollectible::getDirty()
 void CBCollectible::setDirty(bool dirty)
 {
     readStoredState();
+    // The stored text holds the mark already and nothing read from it changed: writing it again
+    // would decompress nothing but compress every edited item's text anew (an edit of many).
+    if (m_itemIsDirty == (dirty ? 1 : 0) && !userDefinedValues().isLoaded())
+        return;
     if (dirty && m_itemIsDirty == 0) {
         if (ModelEnvironment* env = environment())
             env->notificationCenter().post(QString(kCBDetermingSyncStatus), nullptr,
