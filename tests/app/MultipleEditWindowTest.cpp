@@ -8,7 +8,8 @@
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
-// pick-list values a comic keeps are not written again.
+// pick-list values a comic keeps are not written again. A built-in field typed for every comic
+// leaves every comic's user-defined text unread and unwritten.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
