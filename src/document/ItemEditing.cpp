@@ -51,15 +51,18 @@ bool ItemEditing::editSelectedRootItems()
         return false;
 
     std::vector<model::CBCollectible*> edited;
+    edited.reserve(selection.size());
     std::unordered_set<model::CBCollectible*> seen;
+    seen.reserve(selection.size());
     for (model::Object* object : selection) {
         model::CBCollectible* item = editedItemOf(object);
-        if (item && seen.insert(item).second)
-            edited.push_back(item);
-    }
-    // The edit window shows the texts the items derive from their related records.
-    for (model::CBCollectible* item : edited)
+        if (!item || !seen.insert(item).second)
+            continue;
+        // The edit window shows the texts the items derive from their related records; loaded
+        // while the item is at hand, as a second walk over every comic would fetch each again.
         item->loadTransients();
+        edited.push_back(item);
+    }
     m_editing = true;
     m_document.undo().setRegistrationEnabled(true);
     // Several items are edited in place, never stepped through: the list is gathered for one.

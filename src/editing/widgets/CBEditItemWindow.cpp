@@ -280,12 +280,15 @@ QList<EditedItem> CBEditItemWindow::editedItems() const
 {
     QList<EditedItem> result;
     for (model::CBCollectible* item : m_items) {
-        // A field typed into counts as a change of every item it would be written to. An item
-        // added just before (not saved yet) reads as changed from the start: only what the
-        // edit does to it counts, which its undo group sees.
+        // A field typed into counts as a change of every item it would be written to; the first
+        // item alone reads the view for all, which would otherwise read every field once for each
+        // item of a large selection. An item added just before (not saved yet) reads as changed
+        // from the start: only what the edit does to it counts, which its undo group sees.
         const bool newItem = item->isInserted();
-        result.append({item->undoString(), [this, item, newItem] {
-                           return (!newItem && item->hasBeenChanged()) || viewChanged();
+        const bool readsView = result.isEmpty();
+        result.append({item->undoString(), [this, item, newItem, readsView] {
+                           return (!newItem && item->hasBeenChanged()) ||
+                                  (readsView && viewChanged());
                        }});
     }
     return result;
