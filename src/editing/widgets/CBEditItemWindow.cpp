@@ -279,17 +279,21 @@ bool CBEditItemWindow::viewChanged() const
 QList<EditedItem> CBEditItemWindow::editedItems() const
 {
     QList<EditedItem> result;
+    result.reserve(m_items.size());
     for (model::CBCollectible* item : m_items) {
+        // An item added just before (not saved yet) reads as changed from the start: only what
+        // the edit does to it counts, which its undo group sees.
+        const bool newItem = item->isInserted();
+        const auto itemChanged = [item, newItem] { return !newItem && item->hasBeenChanged(); };
         // A field typed into counts as a change of every item it would be written to; the first
         // item alone reads the view for all, which would otherwise read every field once for each
-        // item of a large selection. An item added just before (not saved yet) reads as changed
-        // from the start: only what the edit does to it counts, which its undo group sees.
-        const bool newItem = item->isInserted();
-        const bool readsView = result.isEmpty();
-        result.append({item->undoString(), [this, item, newItem, readsView] {
-                           return (!newItem && item->hasBeenChanged()) ||
-                                  (readsView && viewChanged());
-                       }});
+        // item of a large selection.
+        if (result.isEmpty())
+            result.append({item->undoString(), [this, itemChanged] {
+                               return itemChanged() || viewChanged();
+                           }});
+        else
+            result.append({item->undoString(), itemChanged});
     }
     return result;
 }
