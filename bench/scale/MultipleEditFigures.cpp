@@ -50,6 +50,8 @@ constexpr qint64 kIdleMs = 50;
 // A turn of the event loop this long was handling something, not waiting.
 constexpr double kBusyMs = 20;
 constexpr qint64 kLimitMs = 600000;
+// Longer than the details pane waits after a change of the selection, with its page made.
+constexpr int kDetailsSettleMs = 1000;
 
 void print(const QString& name, double value, const char* unit)
 {
@@ -487,6 +489,9 @@ private:
         std::vector<double> times;
         for (int run = 0; run < m_runs; ++run) {
             selectAll();
+            // The details pane shows the new selection's page a moment after it changed: a
+            // user's click on the menu comes later, so the figure starts once that has been done.
+            QTest::qWait(kDetailsSettleMs);
             PaintWatch watch;
             QMetaObject::invokeMethod(m_w.editMultiple, &QAction::trigger, Qt::QueuedConnection);
             const double ms = watch.waitIdle([&] {

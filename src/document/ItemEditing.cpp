@@ -51,27 +51,35 @@ bool ItemEditing::editSelectedRootItems()
         return false;
 
     std::vector<model::CBCollectible*> edited;
+    edited.reserve(selection.size());
     std::unordered_set<model::CBCollectible*> seen;
+    seen.reserve(selection.size());
     for (model::Object* object : selection) {
         model::CBCollectible* item = editedItemOf(object);
-        if (item && seen.insert(item).second)
-            edited.push_back(item);
-    }
-    // The edit window shows the texts the items derive from their related records.
-    for (model::CBCollectible* item : edited)
+        if (!item || !seen.insert(item).second)
+            continue;
+        // The edit window shows the texts the items derive from their related records; loaded
+        // while the item is at hand, as a second walk over every comic would fetch each again.
         item->loadTransients();
+        edited.push_back(item);
+    }
+    m_editing = true;
+    m_document.undo().setRegistrationEnabled(true);
+    // Several items are edited in place, never stepped through: the list is gathered for one.
+    m_sheet.open(edited.size() == 1 ? steppedThrough(edited) : edited, edited);
+    return true;
+}
+
+std::vector<model::CBCollectible*>
+ItemEditing::steppedThrough(const std::vector<model::CBCollectible*>& edited) const
+{
     std::vector<model::CBCollectible*> listed = m_window.listedItems();
-    // By a set: with every comic selected, a search of the list per item would cost the square
-    // of the collection.
+    // By a set: a search of a list of every comic per item would cost the square of it.
     const std::unordered_set<model::CBCollectible*> inList(listed.begin(), listed.end());
     for (model::CBCollectible* item : edited)
         if (!inList.count(item))
             listed.push_back(item);
-
-    m_editing = true;
-    m_document.undo().setRegistrationEnabled(true);
-    m_sheet.open(listed, edited);
-    return true;
+    return listed;
 }
 
 bool ItemEditing::editAddedItem(model::CBCollectible* item)

@@ -44,6 +44,11 @@ public:
     bool isManualAdd() const { return m_didAddBeforeEdit; }
 
 private:
+    // The items Previous and Next step through: the listed ones, then the edited ones the list
+    // does not show.
+    std::vector<model::CBCollectible*>
+    steppedThrough(const std::vector<model::CBCollectible*>& edited) const;
+
     DocumentPort& m_document;
     MainWindowPort& m_window;
     EditSheet& m_sheet;

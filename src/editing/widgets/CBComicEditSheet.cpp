@@ -36,14 +36,22 @@ CBComicEditSheet::hostSteppingThrough(const std::vector<model::CBCollectible*>& 
                                       const QList<model::CBComic*>& edited) const
 {
     CBEditItemWindow::Host host = m_host;
+    // Several comics are edited in place, never stepped through: the list of every comic is not
+    // gathered for them.
+    if (edited.size() != 1) {
+        host.canSelectNeighbour = [](int) { return false; };
+        host.selectNeighbour = [](int) -> std::optional<CBEditItemWindow::Items> {
+            return std::nullopt;
+        };
+        return host;
+    }
     // Previous and Next step through the comics of the list, in its order, one comic at a time.
     QList<model::CBCollectible*> listed;
     for (model::CBCollectible* item : items) {
         if (dynamic_cast<model::CBComic*>(item))
             listed.append(item);
     }
-    auto neighbours =
-        std::make_shared<EditNeighbours>(listed, edited.size() == 1 ? edited.first() : nullptr);
+    auto neighbours = std::make_shared<EditNeighbours>(listed, edited.first());
     host.canSelectNeighbour = [neighbours](int step) { return neighbours->canMove(step); };
     host.selectNeighbour = [neighbours](int step) -> std::optional<CBEditItemWindow::Items> {
         if (model::CBCollectible* next = neighbours->move(step)) {

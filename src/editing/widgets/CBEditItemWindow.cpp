@@ -4,6 +4,7 @@
 #include "editing/EditTexts.h"
 #include "editing/EditViewPresenter.h"
 #include "editing/NewItemDefaults.h"
+#include "editing/ShownValues.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBClearableTextView.h"
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace cv
 {
@@ -190,30 +193,6 @@ QWidget* CBEditItemWindow::addField(const FieldRow& row, const QString& label, Q
     return control;
 }
 
-QList<model::Value> CBEditItemWindow::valuesToShow(const FieldRow& row) const
-{
-    // Values of every comic of a large collection would be read for each field before the window
-    // shows; the items differ early for most fields, where one more value says all there is.
-    const auto differs = [&row](const model::Value& a, const model::Value& b) {
-        if (row.load == LoadRule::Box)
-            return (a.toInt() != 0) != (b.toInt() != 0);
-        return !(a == b);
-    };
-    QList<model::Value> values;
-    for (const model::CBCollectible* item : m_items) {
-        model::Value value = item->valueForKey(row.key);
-        if (values.isEmpty()) {
-            values.append(std::move(value));
-        } else if (differs(values.first(), value)) {
-            values.append(std::move(value));
-            break;
-        }
-    }
-    if (values.size() == 1 && m_items.size() > 1)
-        values.append(values.first());
-    return values;
-}
-
 void CBEditItemWindow::writeToItems(const QString& key, const model::Value& value)
 {
     for (model::CBCollectible* item : m_items)
@@ -300,14 +279,21 @@ bool CBEditItemWindow::viewChanged() const
 QList<EditedItem> CBEditItemWindow::editedItems() const
 {
     QList<EditedItem> result;
+    result.reserve(m_items.size());
     for (model::CBCollectible* item : m_items) {
-        // A field typed into counts as a change of every item it would be written to. An item
-        // added just before (not saved yet) reads as changed from the start: only what the
-        // edit does to it counts, which its undo group sees.
+        // An item added just before (not saved yet) reads as changed from the start: only what
+        // the edit does to it counts, which its undo group sees.
         const bool newItem = item->isInserted();
-        result.append({item->undoString(), [this, item, newItem] {
-                           return (!newItem && item->hasBeenChanged()) || viewChanged();
-                       }});
+        const auto itemChanged = [item, newItem] { return !newItem && item->hasBeenChanged(); };
+        // A field typed into counts as a change of every item it would be written to; the first
+        // item alone reads the view for all, which would otherwise read every field once for each
+        // item of a large selection.
+        if (result.isEmpty())
+            result.append({item->undoString(), [this, itemChanged] {
+                               return itemChanged() || viewChanged();
+                           }});
+        else
+            result.append({item->undoString(), itemChanged});
     }
     return result;
 }
@@ -330,8 +316,9 @@ void CBEditItemWindow::endItems()
 
 QString CBEditItemWindow::editScreenTitle() const
 {
+    // The title names one item, or says there are several: two names tell it as well as all.
     QStringList names;
-    for (const model::CBCollectible* item : m_items)
+    for (const model::CBCollectible* item : m_items.first(std::min<qsizetype>(m_items.size(), 2)))
         names.append(item->undoString());
     return EditViewPresenter::windowTitle(m_host.collectibleName, names);
 }
@@ -394,16 +381,21 @@ void CBEditItemWindow::updateButtons()
 void CBEditItemWindow::loadViewFromItem()
 {
     const bool multiple = isEditingMultiple();
-    for (const Field& field : std::as_const(m_fields)) {
-        // Several items show their long texts empty, as they show single-item fields: reading
-        // them would read every item's row from the store before the window shows.
-        if (multiple &&
-            (field.row.load == LoadRule::View || field.row.load == LoadRule::SingleOnly)) {
-            showField(field, {});
-            continue;
-        }
-        showField(field, FieldRules::load(field.row, valuesToShow(field.row)));
-    }
+    // Several items show their long texts empty, as they show single-item fields: reading them
+    // would read every item's row from the store before the window shows.
+    const auto shownEmpty = [multiple](const Field& field) {
+        return multiple &&
+               (field.row.load == LoadRule::View || field.row.load == LoadRule::SingleOnly);
+    };
+    QList<FieldRow> read;
+    for (const Field& field : std::as_const(m_fields))
+        if (!shownEmpty(field))
+            read.append(field.row);
+    const QList<QList<model::Value>> values = ShownValues::of(m_items, read);
+    qsizetype next = 0;
+    for (const Field& field : std::as_const(m_fields))
+        showField(field, shownEmpty(field) ? FieldShown{}
+                                           : FieldRules::load(field.row, values[next++]));
 }
 
 void CBEditItemWindow::loadItemFromView()

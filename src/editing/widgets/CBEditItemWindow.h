@@ -115,10 +115,6 @@ protected:
     // the items are written.
     virtual bool otherControlsReadable() { return true; }
 
-    // What the load rules need of the row's values: the one item's value; of several items the
-    // first one's and the first that differs from it (shown alike by check boxes when both are on
-    // or both off), or the first one's twice when they all agree.
-    QList<model::Value> valuesToShow(const FieldRow& row) const;
     // Writes `value` for `key` into every edited item.
     void writeToItems(const QString& key, const model::Value& value);
 
