@@ -442,6 +442,43 @@ TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
 
+using MultipleEditHistoryTest = MultipleEditSearchTextTest;
+
+// OK ends the edit's undo history, so the values it writes into every comic, the other side of
+// each pick-list link and every comic's edit time record no undo step of their own: the group
+// the edit closes holds no more steps than the edit held before OK, whatever the number of
+// comics. The comics hold the value all the same.
+TEST_P(MultipleEditHistoryTest, OkRecordsNoUndoStepForEachComic)
+{
+    const QString name = u"Heron Lantern"_s;
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window, name));
+    QUndoStack& history = session.document()->undoStack().stack();
+    // The steps the edit's open group holds before OK (a new genre's own, say).
+    const QUndoCommand* open = history.count() > 0 ? history.command(history.count() - 1) : nullptr;
+    ASSERT_NE(open, nullptr) << "the edit opened no group";
+    const int typed = open->childCount();
+    int closed = -1;
+    const QMetaObject::Connection closing =
+        QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
+            if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
+                closed = std::max(closed, group->childCount());
+        });
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    QObject::disconnect(closing);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(closed, typed) << "OK over " << comics << " comics recorded " << closed - typed
+                             << " undo steps";
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name)),
+              comics);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, MultipleEditHistoryTest,
+                         testing::ValuesIn(kSearchedCases));
+
 } // namespace
 } // namespace cv::app
 
