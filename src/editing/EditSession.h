@@ -33,6 +33,8 @@ public:
         std::function<void()> saveView;
         // Saves the database.
         std::function<void()> saveDocument;
+        // Runs the work with the database's undo registration off, then as it was.
+        std::function<void(const std::function<void()>& work)> withoutUndo;
         // Cancel of a manual add: removes the added item and gives its index number back.
         std::function<void()> removeAddedItem;
         // Previous or Next has saved the manually added item and moved on: the add is kept.

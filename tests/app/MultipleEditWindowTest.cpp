@@ -286,7 +286,8 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
             edit->creditsTable()->setFocus();
             QTest::keyClick(edit->creditsTable(), Qt::Key_Delete);
         }
-        int steps = 0;
+        // None until the edit's group is seen closing: OK itself records no step.
+        int steps = -1;
         const QMetaObject::Connection closed =
             QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
                 if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
@@ -299,7 +300,8 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
     };
     const int unchanged = okSteps(false);
     const int cleared = okSteps(true);
-    ASSERT_GT(unchanged, 0) << "the edit's group was not seen";
+    ASSERT_GE(unchanged, 0) << "the edit's group was not seen";
+    ASSERT_GE(cleared, 0) << "the edit's group was not seen";
     EXPECT_LE(cleared, unchanged) << "clearing " << credits << " credits added steps";
 
     EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s), 0);
