@@ -4,7 +4,8 @@
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once
 // and with no undo step of its own.
 // An edition, publisher or genre typed for every comic is in every comic's search text, so the
-// quick search finds them all by it.
+// quick search finds them all by it, and its OK records no undo step for each comic, as the
+// edit's history ends with it.
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
@@ -201,6 +202,22 @@ protected:
         return editWindow();
     }
 
+    // Clicks OK in the edit window and answers the most steps the undo group then closed held:
+    // -1 when no group was seen closing.
+    int okStepsOf(CBComicEditWindow& edit)
+    {
+        QUndoStack& history = session.document()->undoStack().stack();
+        int steps = -1;
+        const QMetaObject::Connection closing =
+            QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
+                if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
+                    steps = std::max(steps, group->childCount());
+            });
+        QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+        QObject::disconnect(closing);
+        return steps;
+    }
+
     qint64 storedCount(const QString& sql) const
     {
         model::SqliteStatement statement(store(), sql);
@@ -275,7 +292,6 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
         storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s);
     ASSERT_GT(credits, kComics);
     // The most steps the edit's group held when it was closed.
-    QUndoStack& history = session.document()->undoStack().stack();
     const auto okSteps = [&](bool clearCredits) {
         CBComicEditWindow* edit = editEveryComic();
         EXPECT_NE(edit, nullptr);
@@ -286,15 +302,7 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
             edit->creditsTable()->setFocus();
             QTest::keyClick(edit->creditsTable(), Qt::Key_Delete);
         }
-        // None until the edit's group is seen closing: OK itself records no step.
-        int steps = -1;
-        const QMetaObject::Connection closed =
-            QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
-                if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
-                    steps = std::max(steps, group->childCount());
-            });
-        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
-        QObject::disconnect(closed);
+        const int steps = okStepsOf(*edit);
         EXPECT_EQ(editWindow(), nullptr) << "OK ends the edit";
         return steps;
     };
@@ -462,14 +470,7 @@ TEST_P(MultipleEditHistoryTest, OkRecordsNoUndoStepForEachComic)
     const QUndoCommand* open = history.count() > 0 ? history.command(history.count() - 1) : nullptr;
     ASSERT_NE(open, nullptr) << "the edit opened no group";
     const int typed = open->childCount();
-    int closed = -1;
-    const QMetaObject::Connection closing =
-        QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
-            if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
-                closed = std::max(closed, group->childCount());
-        });
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    QObject::disconnect(closing);
+    const int closed = okStepsOf(*window);
     ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
 
     EXPECT_EQ(closed, typed) << "OK over " << comics << " comics recorded " << closed - typed
