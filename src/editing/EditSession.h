@@ -21,9 +21,10 @@ struct EditedItem {
 };
 
 // The life cycle of one edit in the edit window: every change made between begin and end lands in
-// exactly one group of the database's undo stack, so OK keeps the edit as one undoable step and
-// Cancel takes it back whole. The session holds no items; the window hands it the edited items'
-// descriptions and the hooks that save the view and move the selection.
+// exactly one group of the database's undo stack, so Cancel takes it back whole; OK saves the view
+// into the items without recording steps, since the edit's history ends with it. The session holds
+// no items; the window hands it the edited items' descriptions and the hooks that save the view
+// and move the selection.
 class EditSession
 {
 public:
