@@ -64,8 +64,14 @@ bool EditSession::commit()
     if (!m_itemPrepared || m_goingToEnd)
         return false;
     m_goingToEnd = true;
-    if (m_hooks.saveView)
-        m_hooks.saveView();
+    if (m_hooks.saveView) {
+        // OK ends the undo history along with the edit: a step for each value written into each
+        // of thousands of items would only be thrown away.
+        if (m_hooks.withoutUndo)
+            m_hooks.withoutUndo(m_hooks.saveView);
+        else
+            m_hooks.saveView();
+    }
     if (m_hooks.saveDocument)
         m_hooks.saveDocument();
     end();

@@ -21,9 +21,10 @@ struct EditedItem {
 };
 
 // The life cycle of one edit in the edit window: every change made between begin and end lands in
-// exactly one group of the database's undo stack, so OK keeps the edit as one undoable step and
-// Cancel takes it back whole. The session holds no items; the window hands it the edited items'
-// descriptions and the hooks that save the view and move the selection.
+// exactly one group of the database's undo stack, so Cancel takes it back whole; OK saves the view
+// into the items without recording steps, since the edit's history ends with it. The session holds
+// no items; the window hands it the edited items' descriptions and the hooks that save the view
+// and move the selection.
 class EditSession
 {
 public:
@@ -33,6 +34,8 @@ public:
         std::function<void()> saveView;
         // Saves the database.
         std::function<void()> saveDocument;
+        // Runs the work with the database's undo registration off, then as it was.
+        std::function<void(const std::function<void()>& work)> withoutUndo;
         // Cancel of a manual add: removes the added item and gives its index number back.
         std::function<void()> removeAddedItem;
         // Previous or Next has saved the manually added item and moved on: the add is kept.

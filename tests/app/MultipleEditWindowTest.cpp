@@ -4,7 +4,8 @@
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once
 // and with no undo step of its own.
 // An edition, publisher or genre typed for every comic is in every comic's search text, so the
-// quick search finds them all by it.
+// quick search finds them all by it, and its OK records no undo step for each comic, as the
+// edit's history ends with it.
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
@@ -203,6 +204,22 @@ protected:
         return editWindow();
     }
 
+    // Clicks OK in the edit window and answers the most steps the undo group then closed held:
+    // -1 when no group was seen closing.
+    int okStepsOf(CBComicEditWindow& edit)
+    {
+        QUndoStack& history = session.document()->undoStack().stack();
+        int steps = -1;
+        const QMetaObject::Connection closing =
+            QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
+                if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
+                    steps = std::max(steps, group->childCount());
+            });
+        QTest::mouseClick(edit.okButton(), Qt::LeftButton);
+        QObject::disconnect(closing);
+        return steps;
+    }
+
     qint64 storedCount(const QString& sql) const
     {
         model::SqliteStatement statement(store(), sql);
@@ -277,7 +294,6 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
         storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s);
     ASSERT_GT(credits, kComics);
     // The most steps the edit's group held when it was closed.
-    QUndoStack& history = session.document()->undoStack().stack();
     const auto okSteps = [&](bool clearCredits) {
         CBComicEditWindow* edit = editEveryComic();
         EXPECT_NE(edit, nullptr);
@@ -288,20 +304,14 @@ TEST_F(MultipleEditWindowTest, ClearingEveryComicsCreditsRecordsNoUndoStepPerCre
             edit->creditsTable()->setFocus();
             QTest::keyClick(edit->creditsTable(), Qt::Key_Delete);
         }
-        int steps = 0;
-        const QMetaObject::Connection closed =
-            QObject::connect(&history, &QUndoStack::indexChanged, [&](int index) {
-                if (const QUndoCommand* group = index > 0 ? history.command(index - 1) : nullptr)
-                    steps = std::max(steps, group->childCount());
-            });
-        QTest::mouseClick(edit->okButton(), Qt::LeftButton);
-        QObject::disconnect(closed);
+        const int steps = okStepsOf(*edit);
         EXPECT_EQ(editWindow(), nullptr) << "OK ends the edit";
         return steps;
     };
     const int unchanged = okSteps(false);
     const int cleared = okSteps(true);
-    ASSERT_GT(unchanged, 0) << "the edit's group was not seen";
+    ASSERT_GE(unchanged, 0) << "the edit's group was not seen";
+    ASSERT_GE(cleared, 0) << "the edit's group was not seen";
     EXPECT_LE(cleared, unchanged) << "clearing " << credits << " credits added steps";
 
     EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s), 0);
@@ -442,6 +452,36 @@ TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
+                         testing::ValuesIn(kSearchedCases));
+
+using MultipleEditHistoryTest = MultipleEditSearchTextTest;
+
+// OK ends the edit's undo history, so the values it writes into every comic, the other side of
+// each pick-list link and every comic's edit time record no undo step of their own: the group
+// the edit closes holds no more steps than the edit held before OK, whatever the number of
+// comics. The comics hold the value all the same.
+TEST_P(MultipleEditHistoryTest, OkRecordsNoUndoStepForEachComic)
+{
+    const QString name = u"Heron Lantern"_s;
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window, name));
+    QUndoStack& history = session.document()->undoStack().stack();
+    // The steps the edit's open group holds before OK (a new genre's own, say).
+    const QUndoCommand* open = history.count() > 0 ? history.command(history.count() - 1) : nullptr;
+    ASSERT_NE(open, nullptr) << "the edit opened no group";
+    const int typed = open->childCount();
+    const int closed = okStepsOf(*window);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(closed, typed) << "OK over " << comics << " comics recorded " << closed - typed
+                             << " undo steps";
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name)),
+              comics);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, MultipleEditHistoryTest,
                          testing::ValuesIn(kSearchedCases));
 
 } // namespace

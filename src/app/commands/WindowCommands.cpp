@@ -49,6 +49,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -276,6 +277,13 @@ void WindowCommands::makeEditSheet()
         CBEditItemWindow::Host host;
         host.metadata = &m_services.registry;
         host.saveDocument = [this] { saveChanges(); };
+        host.withoutUndo = [this](const std::function<void()>& work) {
+            document::DocumentUndoStack& undo = m_services.document.undoStack();
+            const bool recording = undo.isRegistrationEnabled();
+            const auto restore = qScopeGuard([&] { undo.setRegistrationEnabled(recording); });
+            undo.setRegistrationEnabled(false);
+            work();
+        };
         host.keepAddedItem = [this] { m_commands->editing().keepManualAdd(); };
         host.followSelection = [this](const CBEditItemWindow::Items& items) {
             model::ObjectList objects(items.begin(), items.end());

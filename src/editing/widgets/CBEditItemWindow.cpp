@@ -56,6 +56,7 @@ EditSession::Hooks CBEditItemWindow::sessionHooks()
     EditSession::Hooks hooks;
     hooks.saveView = [this] { saveItemsAndBookkeeping(); };
     hooks.saveDocument = m_host.saveDocument;
+    hooks.withoutUndo = m_host.withoutUndo;
     hooks.removeAddedItem = [this] {
         if (!m_items.isEmpty())
             m_items.last()->decreaseIndexNumber();

@@ -45,6 +45,8 @@ public:
         // Turns the items' changed pick-list texts into pick-list values on OK.
         const CBApplicationDelegate* metadata = nullptr;
         std::function<void()> saveDocument;
+        // Runs the work with the database's undo registration off, then as it was.
+        std::function<void(const std::function<void()>& work)> withoutUndo;
         // Cancel of a manual add: takes the new item out again.
         std::function<void()> removeAddedItem;
         // Previous or Next has saved the manually added item and moved on from it.

@@ -6,13 +6,19 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace cv
 {
 namespace
 {
 
-// Items between two moves of the bar: often enough to look alive, rarely enough to cost nothing.
+// Items between two moves of the bar, at the fewest: often enough to look alive, rarely enough to
+// cost nothing.
 constexpr qsizetype kEvery = 250;
+// Each move repaints the window: the bar of many items moves by a share of them instead, so that
+// a hundred thousand items repaint it no more often than a few thousand do.
+constexpr qsizetype kMostMoves = 40;
 
 } // namespace
 
@@ -36,12 +42,13 @@ void SavingProgress::begin(QWidget& window, qsizetype items)
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->show();
+    m_every = std::max(kEvery, items / kMostMoves);
     show(0);
 }
 
 void SavingProgress::itemDone()
 {
-    if (m_dialog && ++m_done % kEvery == 0)
+    if (m_dialog && ++m_done % m_every == 0)
         show(m_done);
 }
 

@@ -34,6 +34,8 @@ private:
 
     std::unique_ptr<QProgressDialog> m_dialog;
     qsizetype m_done = 0;
+    // Items between two moves of the bar.
+    qsizetype m_every = 1;
 };
 
 } // namespace cv
