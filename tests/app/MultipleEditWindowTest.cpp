@@ -9,6 +9,9 @@
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
 // pick-list values a comic keeps are not written again.
+// Whatever kind of field is typed for every comic, each comic's stored search text is the one a
+// full rebuild from the store gives, and the names of the pick-list values the comics share in
+// their user-defined fields are looked up once for the save.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
