@@ -25,8 +25,6 @@ public:
             found = m_texts.insert(std::pair(kind, key), std::forward<Make>(make)());
         return *found;
     }
-    // How many texts were made: each distinct one once.
-    qsizetype size() const { return m_texts.size(); }
 
 private:
     QHash<std::pair<QString, QString>, QString> m_texts;

@@ -320,7 +320,9 @@ namespace
 QString shownText(const CBUserDefinedValue& value, ObjectContext* context)
 {
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
-    if (!shared)
+    // A value that reads its field and names through another context (or none) may show
+    // another text for the same stored form.
+    if (!shared || value.context() != context)
         return value.stringValue();
     return shared->text(value.fieldMetaKey(), value.strValue(),
                         [&value] { return value.stringValue(); });
