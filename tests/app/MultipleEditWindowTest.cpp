@@ -11,6 +11,9 @@
 // and compressed at most once, and once in all where the comics hold the same text; the links to
 // pick-list values a comic keeps are not written again. A built-in field typed for every comic
 // leaves every comic's user-defined text unread and unwritten.
+// Whatever kind of field is typed for every comic, each comic's stored search text is the one a
+// full rebuild from the store gives, and the names of the pick-list values the comics share in
+// their user-defined fields are looked up once for the save.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -591,6 +594,18 @@ protected:
         return definition ? definition->metaKey : QString();
     }
 
+public:
+    // Types the case's value into its field on the window's user-defined tab.
+    bool typeUserValue(CBComicEditWindow& window, const UserFieldCase& kase) const
+    {
+        const QString key = metaKey(kase.field);
+        window.tabView()->setCurrentWidget(window.userDefinedTab());
+        const Group* group = key.isEmpty() ? nullptr : window.userDefinedTab()->groupFor(key);
+        return group && kase.type(*group);
+    }
+
+protected:
+
     // Calls `visit` with every comic as the store holds it, read in a context of its own.
     void forEachStoredComic(const std::function<void(model::CBComic&)>& visit) const
     {
@@ -641,13 +656,8 @@ protected:
     // and the links it wrote.
     std::optional<std::array<int, 5>> saveEveryComic(const UserFieldCase& kase)
     {
-        const QString key = metaKey(kase.field);
         CBComicEditWindow* window = editEveryComic();
-        if (key.isEmpty() || !window)
-            return std::nullopt;
-        window->tabView()->setCurrentWidget(window->userDefinedTab());
-        const Group* group = window->userDefinedTab()->groupFor(key);
-        if (!group || !kase.type(*group))
+        if (!window || !typeUserValue(*window, kase))
             return std::nullopt;
         return clickOkCounting(*window);
     }
@@ -813,6 +823,91 @@ TEST_P(SameUserValuesOfEveryTypeTest, ComicsHoldingTheSameTextShareItsWork)
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,
                          testing::ValuesIn(std::begin(kUserFieldCases) + 1,
                                            std::end(kUserFieldCases)));
+
+// The shown names of the pick-list values the comics hold in their user-defined fields are
+// looked up once for the whole save, not again for every comic whose search text is rebuilt.
+TEST_F(SameUserValuesTest, RebuiltSearchTextsLookUpSharedValuesOnce)
+{
+    const auto calls = saveEveryComic(kUserFieldCases[0]);
+    ASSERT_TRUE(calls);
+    const int comics = (*calls)[0];
+    ASSERT_GE(comics, kComics);
+    int holdingSame = 0;
+    forEachStoredComic([&](model::CBComic& comic) {
+        holdingSame += comic.SearchText().contains(u"Same"_s);
+    });
+    EXPECT_EQ(holdingSame, comics) << "every comic's search text shows the shared values";
+    // The edit itself looks at about one object a comic; looking up the pick-list and the
+    // checkbox-list value every comic holds would add two more a comic.
+    EXPECT_LT(lookedAt, 2 * std::uint64_t(comics)) << "objects looked at by the save's fetches";
+}
+
+// One kind of field typed for every comic: what the user does in the window.
+struct EditedKind {
+    const char* name;
+    std::function<bool(const UserFieldFixture&, CBComicEditWindow&)> type;
+};
+
+void PrintTo(const EditedKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+std::vector<EditedKind> editedKinds()
+{
+    std::vector<EditedKind> kinds;
+    for (const SearchedCase& searched : kSearchedCases)
+        kinds.push_back({searched.field, [&searched](const UserFieldFixture&, CBComicEditWindow& w) {
+                             return searched.type(w, u"Quarry Moth"_s);
+                         }});
+    kinds.push_back({"Credits", [](const UserFieldFixture&, CBComicEditWindow& w) {
+                         w.tabView()->setCurrentWidget(w.findChild<QWidget*>(u"tabCredits"_s));
+                         w.creditsTable()->setFocus();
+                         QTest::keyClick(w.creditsTable(), Qt::Key_Delete);
+                         return true;
+                     }});
+    kinds.push_back({"Number Of Pages", [](const UserFieldFixture&, CBComicEditWindow& w) {
+                         auto* line = qobject_cast<QLineEdit*>(w.control(u"NumberOfPages"_s));
+                         if (!line)
+                             return false;
+                         w.tabView()->setCurrentIndex(0);
+                         return typeInto(line, u"321"_s);
+                     }});
+    for (const UserFieldCase& field : kUserFieldCases)
+        kinds.push_back({field.field, [&field](const UserFieldFixture& f, CBComicEditWindow& w) {
+                             return f.typeUserValue(w, field);
+                         }});
+    return kinds;
+}
+
+class RebuiltSearchTextTest : public UserFieldFixture,
+                              public testing::WithParamInterface<EditedKind>
+{
+};
+
+// Whatever the edit, each comic's stored search text is the one a full rebuild of it from the
+// store gives, byte for byte.
+TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
+{
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(GetParam().type(*this, *window));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    int comics = 0;
+    QStringList differing;
+    forEachStoredComic([&](model::CBComic& comic) {
+        ++comics;
+        if (comic.SearchText() != comic.buildSearchText())
+            differing << u"%1: %2 | %3"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText(), comic.buildSearchText());
+    });
+    EXPECT_GE(comics, kComics);
+    EXPECT_EQ(differing, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(editedKinds()));
 
 } // namespace
 } // namespace cv::app

@@ -18,6 +18,7 @@ class MatchIndex;
 class ModelEnvironment;
 class Object;
 struct PropertyInfo;
+class SaveHookTexts;
 
 // What to fetch: objects of an entity (and, by default, of its sub-entities) that match a
 // predicate, in the order of the sort descriptors, at most `limit` of them (0: all).
@@ -94,10 +95,15 @@ public:
     // nullptr otherwise. The context keeps it true to its objects while it is set.
     MatchIndex* matchIndex() const { return m_matchIndex; }
     void setMatchIndex(MatchIndex* index) { m_matchIndex = index; }
+    // The texts of shared values the objects' save hooks work out, while the hooks of a save
+    // run; nullptr otherwise, when every text is worked out anew.
+    SaveHookTexts* saveHookTexts() const { return m_saveHookTexts; }
+    void setSaveHookTexts(SaveHookTexts* texts) { m_saveHookTexts = texts; }
 
 private:
     ModelEnvironment* m_environment = nullptr;
     MatchIndex* m_matchIndex = nullptr;
+    SaveHookTexts* m_saveHookTexts = nullptr;
 };
 
 } // namespace cv::model

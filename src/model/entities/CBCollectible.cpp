@@ -12,6 +12,7 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
+#include "model/core/SaveHookTexts.h"
 #include "model/core/TextFold.h"
 #include "model/core/UndoSink.h"
 #include "model/core/XmlNodeValue.h"
@@ -310,13 +311,32 @@ void CBCollectible::setSearchText(const QString& text)
     assign(&CBCollectible::m_searchText, text);
 }
 
+namespace
+{
+
+// What a user-defined value shows, found once per save for all the items holding the same
+// value of the field: a pick list's shown name is looked up among its values, a date formed
+// in the locale's form.
+QString shownText(const CBUserDefinedValue& value, ObjectContext* context)
+{
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    // A value that reads its field and names through another context (or none) may show
+    // another text for the same stored form.
+    if (!shared || value.context() != context)
+        return value.stringValue();
+    return shared->text(value.fieldMetaKey(), value.strValue(),
+                        [&value] { return value.stringValue(); });
+}
+
+} // namespace
+
 QString CBCollectible::buildSearchText() const
 {
     QStringList texts;
     if (const QString own = generateSearchField(); !own.isEmpty())
         texts << own;
     for (const auto& value : userDefinedValues().getUserDefinedValues()) {
-        const QString text = value->stringValue();
+        const QString text = shownText(*value, context());
         if (!text.isEmpty() && !texts.contains(text))
             texts << text;
     }

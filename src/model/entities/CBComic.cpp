@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -733,47 +734,85 @@ bool CBComic::searchTextShows(const PropertyInfo& attribute) const
     return among(k.texts) || among(k.ownAttributes);
 }
 
+namespace
+{
+
+// The parts of a search text in the order they are met, each distinct text once, joined into
+// one buffer sized beforehand: a save builds the text of every comic it changed.
+class SearchTextParts
+{
+public:
+    void add(const QString& text)
+    {
+        if (text.isEmpty() || std::find(m_parts.begin(), m_parts.end(), text) != m_parts.end())
+            return;
+        m_length += text.size() + 1;
+        m_parts.push_back(text);
+    }
+    void add(const Value& value) { add(value.toString()); }
+    QString joined() const
+    {
+        QString text;
+        text.reserve(m_length);
+        for (const QString& part : m_parts) {
+            if (!text.isEmpty())
+                text += u'\n';
+            text += part;
+        }
+        return text;
+    }
+
+private:
+    QVarLengthArray<QString, 32> m_parts;
+    qsizetype m_length = 0;
+};
+
+} // namespace
+
 QString CBComic::generateSearchField() const
 {
     const SearchFieldKeys& k = SearchFieldKeys::shared();
     // A fixed order, so the stored text does not change when nothing else did.
-    QStringList texts;
-    const auto add = [&texts](const Value& v) {
-        const QString t = v.toString();
-        if (!t.isEmpty() && !texts.contains(t))
-            texts << t;
-    };
+    SearchTextParts texts;
     const auto nameOf = [&k](const Value& value) {
         const auto* object = dynamic_cast<const Reflectable*>(value.toObject());
         return object ? object->valueForKey(k.displayName) : Value();
     };
-    const auto addNames = [&add, &k](const ObjectSet& members, KeyId personKey) {
-        for (const Object* m : RankedRecords::byRank(members)) {
+    const auto addNames = [&texts, &k](const ObjectSet& members, KeyId personKey) {
+        const auto addName = [&](const Object* m) {
             const auto* p =
                 personKey != kNoKey
                     ? dynamic_cast<const Reflectable*>(m->valueForKey(personKey).toObject())
                     : m;
             if (p)
-                add(p->valueForKey(k.displayName));
+                texts.add(p->valueForKey(k.displayName));
+        };
+        // A single member needs no ordering, nor the copy the ordering makes.
+        if (members.size() < 2) {
+            for (const Object* m : members)
+                addName(m);
+            return;
         }
+        for (const Object* m : RankedRecords::byRank(members))
+            addName(m);
     };
     const auto members = [this](KeyId key) -> const ObjectSet& {
         return toMany(*classInfo().property(key));
     };
     for (KeyId key : k.texts)
-        add(valueForKey(key));
+        texts.add(valueForKey(key));
     for (KeyId key : k.pickLists)
-        add(nameOf(valueForKey(key)));
-    add(Value(m_subTitle));
+        texts.add(nameOf(valueForKey(key)));
+    texts.add(m_subTitle);
     addNames(members(k.tags), kNoKey);
     addNames(members(k.genres), kNoKey);
-    add(nameOf(valueForKey(k.owner)));
+    texts.add(nameOf(valueForKey(k.owner)));
     if (m_index != 0)
-        add(Value(QString::number(m_index)));
+        texts.add(QString::number(m_index));
     for (const CBComicStory* story : rankedStories()) {
         for (KeyId key : k.storyTexts)
-            add(story->valueForKey(key));
-        add(nameOf(story->valueForKey(k.series)));
+            texts.add(story->valueForKey(key));
+        texts.add(nameOf(story->valueForKey(k.series)));
         addNames(story->Creators(), k.creditPerson);
         addNames(story->Characters(), k.characterPerson);
     }
@@ -781,8 +820,8 @@ QString CBComic::generateSearchField() const
     addNames(Characters(), k.characterPerson);
     for (KeyId key : k.links)
         for (const Object* link : RankedRecords::byRank(members(key)))
-            add(link->valueForKey(k.description));
-    return texts.join(u'\n');
+            texts.add(link->valueForKey(k.description));
+    return texts.joined();
 }
 
 // --- Duplication

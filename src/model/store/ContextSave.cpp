@@ -5,6 +5,7 @@
 #include "model/core/ClassInfo.h"
 #include "model/core/MatchIndex.h"
 #include "model/core/Object.h"
+#include "model/core/SaveHookTexts.h"
 #include "model/store/CommitUnderWay.h"
 #include "model/store/RowLists.h"
 #include "model/store/SaveSummary.h"
@@ -241,9 +242,12 @@ bool Context::save(QString* error)
 void Context::runWillSave()
 {
     m_runningSaveHooks = true;
+    SaveHookTexts sharedTexts;
+    setSaveHookTexts(&sharedTexts);
     const auto done = qScopeGuard([this] {
         m_runningSaveHooks = false;
         m_longTextsOnFirstRead.clear();
+        setSaveHookTexts(nullptr);
     });
     std::vector<Object*> first = m_inserted.items();
     for (const auto& [object, tracking] : m_updated)
