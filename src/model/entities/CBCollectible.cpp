@@ -738,8 +738,9 @@ void CBCollectible::setScaledImageSize(qint64 size)
 void CBCollectible::loadFromUDFXML()
 {
     // A rewrite held back holds newer values than the stored text: it is stored first, or
-    // reading the text would put the values back as they were.
-    userDefinedValues().flushStore();
+    // reading the text would put the values back as they were. A list not made yet holds none.
+    if (ItemUserDefinedValues* values = userDefinedValuesIfMade())
+        values->flushStore();
     m_storedStateRead = true;
     if (m_itemIsDirty < 0)
         m_itemIsDirty = 0;

@@ -310,7 +310,8 @@ protected:
     qint64 m_myRating = 0;
     QString m_tavId;
     qint64 m_tavLastRevision = 0;
-    SparseText m_nimboraHash;
+    // Every item is given one when it is made: a text in place, not a block of its own.
+    QString m_nimboraHash;
     QString m_frontCover;
     SparseText m_backCover;
     QDateTime m_lastEditDate;

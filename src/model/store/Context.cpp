@@ -482,7 +482,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
         return;
     }
     if (property.kind == PropertyKind::ToMany) {
-        if (m_role == Role::Main)
+        if (m_role == Role::Main && readsWholeTable(property))
             fillAllToMany(mapping->table, property, object);
         else
             fulfillToMany(object, property);
@@ -500,6 +500,13 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     statement->bind(1, object.objectID().row);
     if (statement->step())
         object.setPrimitiveValue(property, readColumn(*statement, 0, property.storage));
+}
+
+bool Context::readsWholeTable(const PropertyInfo& toMany)
+{
+    // A few owners cost a query or two each; past that it is a walk, which one read answers.
+    constexpr int kOwnersReadAlone = 32;
+    return ++m_listsReadAlone[&toMany] > kOwnersReadAlone;
 }
 
 namespace
