@@ -183,6 +183,37 @@ TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatisti
     EXPECT_EQ(pane.currentIndex(), int(DetailsPane::StatisticsTab));
 }
 
+// The page of the comic shown reads that comic's credits, characters and other lists, not every
+// comic's: reading them all for one page held a large collection's window for seconds just after
+// it opened, and kept every comic's lists in memory.
+TEST_F(DocumentWindowTest, TheDetailsPageReadsOnlyTheShownComicsLists)
+{
+    openExample();
+    ASSERT_NE(parts.details, nullptr);
+    DetailsPane& pane = parts.details->pane();
+    const int comic = firstComicRow();
+    ASSERT_GE(comic, 0);
+    selectRow(comic);
+    auto* selected = dynamic_cast<model::CBComic*>(listModel().objectAt(comic));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->currentCollectible() == selected; }));
+    const int shownBefore = pane.pagesShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.pagesShown() > shownBefore; }, 3000));
+
+    const QStringList lists{u"Creators"_s, u"Characters"_s, u"Stories"_s, u"Genres"_s};
+    int others = 0;
+    for (int row = 0; row < listModel().rowCount(); ++row) {
+        auto* other = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+        if (!other || other == selected)
+            continue;
+        ++others;
+        for (const QString& list : lists)
+            EXPECT_TRUE(other->isFault(*other->propertyNamed(list))) << row << list.toStdString();
+    }
+    EXPECT_GT(others, 0);
+    for (const QString& list : lists)
+        EXPECT_FALSE(selected->isFault(*selected->propertyNamed(list))) << list.toStdString();
+}
+
 TEST_F(DocumentWindowTest, MenusFollowTheSelection)
 {
     openExample();

@@ -244,7 +244,7 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
     if (property.name == QLatin1String("SearchText")) {
         // Whoever writes the text (an undo step too), its folded copy follows.
         assign(&CBCollectible::m_searchTextFolded,
-               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText));
+               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText.text()));
     } else if (property.name != QLatin1String("SearchTextFolded") &&
                property.name != QLatin1String("LastEditDate") &&
                (property.kind != PropertyKind::Attribute || searchTextShows(property))) {

@@ -482,7 +482,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
         return;
     }
     if (property.kind == PropertyKind::ToMany) {
-        if (m_role == Role::Main && readsWholeTable(property))
+        if (m_role == Role::Main && m_ownListsOnly == 0)
             fillAllToMany(mapping->table, property, object);
         else
             fulfillToMany(object, property);
@@ -502,11 +502,16 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
         object.setPrimitiveValue(property, readColumn(*statement, 0, property.storage));
 }
 
-bool Context::readsWholeTable(const PropertyInfo& toMany)
+Context::OwnListsOnly::OwnListsOnly(Context& context)
+    : m_context(context)
 {
-    // A few owners cost a query or two each; past that it is a walk, which one read answers.
-    constexpr int kOwnersReadAlone = 32;
-    return ++m_listsReadAlone[&toMany] > kOwnersReadAlone;
+    m_context.checkThread();
+    ++m_context.m_ownListsOnly;
+}
+
+Context::OwnListsOnly::~OwnListsOnly()
+{
+    --m_context.m_ownListsOnly;
 }
 
 namespace

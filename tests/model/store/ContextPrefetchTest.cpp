@@ -153,8 +153,8 @@ TEST(ContextPrefetch, ReadsTheNamedLongTextsAsFirstTouchWould)
 }
 
 // The main context reads the lists of one book (the details of the selected comic) for that book
-// alone, not every book's rows of each list; a walk over every book's lists still costs a few
-// reads per list, not a few per book. Either way each book ends as reading it alone leaves it.
+// alone, not every book's rows of each list; a walk over every book's lists still reads each list
+// for every book at once. Either way each book ends as reading it alone leaves it.
 TEST(ContextPrefetch, MainContextReadsOneBooksListsAloneAndAWalkByTable)
 {
     StoreFixture f;
@@ -165,15 +165,17 @@ TEST(ContextPrefetch, MainContextReadsOneBooksListsAloneAndAWalkByTable)
 
     f.reopen();
     const std::vector<Object*> books = fetchAll(f.main(), "Book");
-    EXPECT_EQ(describe(*books.front()), expected.front());
+    {
+        const Context::OwnListsOnly ownLists(f.main());
+        EXPECT_EQ(describe(*books.front()), expected.front());
+    }
     for (const char* key : {"Stories", "Credits", "Tags", "OnlineLinks", "LocalLinks"}) {
         EXPECT_TRUE(books.back()->isFault(*books.back()->propertyNamed(QString::fromLatin1(key))))
             << key;
     }
     const SelectCounter counter(f.store().mainConnection().handle());
     EXPECT_EQ(describeAll(books), expected);
-    // Reading them one by one: about ten reads a book.
-    EXPECT_LT(counter.selects(), 1000);
+    EXPECT_LE(counter.selects(), 20);
 }
 
 TEST(ContextPrefetch, KeepsUnsavedChangesOfTheContext)
