@@ -1,5 +1,6 @@
 #include "FixtureModel.h"
 
+#include "model/core/FaultBits.h"
 #include "model/core/KeyPath.h"
 #include "support/model/HeapBytes.h"
 #include "support/model/InMemoryContext.h"
