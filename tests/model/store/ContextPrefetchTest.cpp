@@ -160,8 +160,10 @@ TEST(ContextPrefetch, MainContextReadsOneBooksListsAloneAndAWalkByTable)
     StoreFixture f;
     fillStore(f.main(), 700);
     ASSERT_TRUE(f.main().save());
-    Context oneByOne(f.store(), f.mapping(), Context::Role::Background);
-    const std::vector<QString> expected = describeAll(fetchAll(oneByOne, "Book"));
+    const std::vector<QString> expected = [&f] {
+        Context oneByOne(f.store(), f.mapping(), Context::Role::Background);
+        return describeAll(fetchAll(oneByOne, "Book"));
+    }();
 
     f.reopen();
     const std::vector<Object*> books = fetchAll(f.main(), "Book");
