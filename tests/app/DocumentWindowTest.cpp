@@ -114,6 +114,22 @@ protected:
         return -1;
     }
     void selectRow(int row) { lists().selection().selectItemByIdx(row); }
+    // Selects the list's first comic and waits for the details pane to show its page; nullptr
+    // when the list holds no comic or the page is not shown.
+    model::CBComic* showFirstComicsPage()
+    {
+        const int row = firstComicRow();
+        if (row < 0 || !parts.details)
+            return nullptr;
+        selectRow(row);
+        auto* selected = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+        if (!QTest::qWaitFor([&] { return parts.details->currentCollectible() == selected; }))
+            return nullptr;
+        const DetailsPane& pane = parts.details->pane();
+        const int shownBefore = pane.pagesShown();
+        return QTest::qWaitFor([&] { return pane.pagesShown() > shownBefore; }, 3000) ? selected
+                                                                                      : nullptr;
+    }
 
     QAction* viewMenuItem(const QString& objectName) const
     {
@@ -166,13 +182,8 @@ TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatisti
     EXPECT_TRUE(window()->contentDetailView()->isAncestorOf(&pane));
     ASSERT_NE(parts.details->templates().detailsTemplate(), nullptr);
 
-    const int comic = firstComicRow();
-    ASSERT_GE(comic, 0);
-    selectRow(comic);
-    auto* selected = dynamic_cast<model::CBComic*>(listModel().objectAt(comic));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return parts.details->currentCollectible() == selected; }));
-    const int shownBefore = pane.pagesShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.pagesShown() > shownBefore; }, 3000));
+    model::CBComic* selected = showFirstComicsPage();
+    ASSERT_NE(selected, nullptr);
     EXPECT_TRUE(pane.lastError().isEmpty()) << pane.lastError().toStdString();
     const auto* browser = dynamic_cast<TextBrowserDetailsView*>(&pane.detailsView());
     ASSERT_NE(browser, nullptr);
@@ -181,6 +192,30 @@ TEST_F(DocumentWindowTest, DetailsShowTheSelectedComicsPageAndTheFoldersStatisti
 
     parts.details->tabBar()->setCurrentIndex(DetailsPane::StatisticsTab);
     EXPECT_EQ(pane.currentIndex(), int(DetailsPane::StatisticsTab));
+}
+
+// The page of the comic shown reads that comic's credits, characters and other lists, not every
+// comic's: reading them all for one page held a large collection's window for seconds just after
+// it opened, and kept every comic's lists in memory.
+TEST_F(DocumentWindowTest, TheDetailsPageReadsOnlyTheShownComicsLists)
+{
+    openExample();
+    model::CBComic* selected = showFirstComicsPage();
+    ASSERT_NE(selected, nullptr);
+
+    const QStringList lists{u"Creators"_s, u"Characters"_s, u"Stories"_s, u"Genres"_s};
+    int others = 0;
+    for (int row = 0; row < listModel().rowCount(); ++row) {
+        auto* other = dynamic_cast<model::CBComic*>(listModel().objectAt(row));
+        if (!other || other == selected)
+            continue;
+        ++others;
+        for (const QString& list : lists)
+            EXPECT_TRUE(other->isFault(*other->propertyNamed(list))) << row << list.toStdString();
+    }
+    EXPECT_GT(others, 0);
+    for (const QString& list : lists)
+        EXPECT_FALSE(selected->isFault(*selected->propertyNamed(list))) << list.toStdString();
 }
 
 TEST_F(DocumentWindowTest, MenusFollowTheSelection)

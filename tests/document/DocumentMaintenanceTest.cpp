@@ -5,6 +5,7 @@
 #include "document/DocumentMaintenance.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
+#include "support/model/HeapBytes.h"
 
 #include <QRegularExpression>
 
@@ -113,6 +114,31 @@ TEST(DocumentMaintenance, DirtyAndDeletedCounts)
     o.document->close();
     auto again = o.harness.open(path);
     EXPECT_EQ(again->deletedCollectibles(), (QStringList{u"gone-1"_s, u"gone-2"_s}));
+}
+
+// The status line counts the waiting items at every open: an item with no user-defined values
+// stored is counted without a list of values made for it, so a large collection's count keeps
+// nothing per item; an item stored as waiting is still counted.
+TEST(DocumentMaintenance, CountingWaitingItemsKeepsNothingPerItem)
+{
+    constexpr int kItems = 500;
+    QStringList titles;
+    for (int i = 0; i < kItems; ++i)
+        titles << u"t%1"_s.arg(i);
+    Opened o(titles);
+    o.items()[7]->setDirty(true);
+    ASSERT_TRUE(o.context().save());
+    const QString path = o.document->package().path();
+    o.document->close();
+    auto again = o.harness.open(path);
+    const DocumentMaintenance maintenance(*again->context());
+    const std::vector<model::CBCollectible*> items = maintenance.rootItems();
+    ASSERT_EQ(items.size(), size_t(kItems));
+
+    const std::size_t before = test::heapBytesInUse();
+    EXPECT_EQ(maintenance.dirtyCollectiblesCount(), 1);
+    const std::size_t after = test::heapBytesInUse();
+    EXPECT_LT(after > before ? after - before : 0, std::size_t(kItems) * 16);
 }
 
 TEST(DocumentMaintenance, SearchTextsAreWrittenForEveryItemThatLacksOne)

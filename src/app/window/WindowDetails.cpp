@@ -220,6 +220,7 @@ DetailsSubject WindowDetails::subjectFor(model::Reflectable* object)
                 dynamic_cast<const model::CBComic*>(m_services.context.objectWithID(id));
             if (!comic)
                 return QByteArray();
+            const model::Context::OwnListsOnly ownLists(m_services.context);
             const CBTemplateItem* details = variant.parent();
             const model::ItemXmlWriter writer = model::ItemXmlWriter::forEnvironment(
                 m_services.registry, m_services.context.environment());

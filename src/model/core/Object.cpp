@@ -34,36 +34,21 @@ void Object::attach(ObjectContext* context, const ObjectId& id)
 
 bool Object::isFault(const PropertyInfo& property) const
 {
-    const auto word = static_cast<size_t>(property.index) / 64;
-    return word < m_faults.size() && (m_faults[word] >> (property.index % 64)) & 1U;
+    return m_faults.test(static_cast<size_t>(property.index));
 }
 
 void Object::setFault(const PropertyInfo& property, bool fault)
 {
-    const auto word = static_cast<size_t>(property.index) / 64;
-    const std::uint64_t bit = std::uint64_t{1} << (property.index % 64);
-    if (fault) {
-        if (word >= m_faults.size())
-            m_faults.resize(word + 1, 0);
-        m_faults[word] |= bit;
-        return;
-    }
-    if (word >= m_faults.size())
-        return;
-    m_faults[word] &= ~bit;
-    // Back to "nothing to load" so that reads take the one-test path again.
-    while (!m_faults.empty() && m_faults.back() == 0)
-        m_faults.pop_back();
+    // Reset back to "nothing to load" makes reads take the one-test path again.
+    if (fault)
+        m_faults.set(static_cast<size_t>(property.index));
+    else
+        m_faults.reset(static_cast<size_t>(property.index));
 }
 
 void Object::setFaultWords(std::span<const std::uint64_t> words)
 {
-    if (words.size() > m_faults.size())
-        m_faults.resize(words.size(), 0);
-    for (size_t i = 0; i < words.size(); ++i)
-        m_faults[i] |= words[i];
-    while (!m_faults.empty() && m_faults.back() == 0)
-        m_faults.pop_back();
+    m_faults.setWords(words);
 }
 
 void Object::fulfilIfFault(const PropertyInfo& property) const

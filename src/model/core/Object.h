@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/FaultBits.h"
 #include "model/core/ObjectArena.h"
 #include "model/core/ObjectId.h"
 #include "model/core/ObjectSet.h"
@@ -120,7 +121,7 @@ public:
     // Makes sure a property is loaded; cheap when the object has no faults at all.
     void willRead(const PropertyInfo& property) const
     {
-        if (!m_faults.empty())
+        if (!m_faults.none())
             fulfilIfFault(property);
     }
 
@@ -188,9 +189,10 @@ private:
 
     ObjectContext* m_context = nullptr;
     ObjectId m_id;
+    // None set while every property is loaded (the usual case), so the read check is one test.
+    // The lifecycle may share the bits' spare bytes: an object a large table loads is smaller.
+    [[no_unique_address]] FaultBits m_faults;
     std::uint8_t m_lifecycle = None;
-    // Empty while every property is loaded (the usual case), so the read check is one test.
-    std::vector<std::uint64_t> m_faults;
 };
 
 } // namespace cv::model

@@ -153,7 +153,7 @@ protected:
     QString m_isbn;
     std::optional<double> m_issueNumber;
     QString m_subTitle;
-    QString m_plot;
+    SparseText m_plot; // a long text: unread (nil) until first touched, and let go again
     double m_coverPrice = 0;
     qint64 m_numberOfPages = 0;
     QString m_publicationYear;

@@ -245,7 +245,7 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
     if (property.name == QLatin1String("SearchText")) {
         // Whoever writes the text (an undo step too), its folded copy follows.
         assign(&CBCollectible::m_searchTextFolded,
-               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText));
+               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText.text()));
     } else if (property.name != QLatin1String("SearchTextFolded") &&
                property.name != QLatin1String("LastEditDate") &&
                (property.kind != PropertyKind::Attribute || searchTextShows(property))) {
@@ -762,8 +762,9 @@ void CBCollectible::setScaledImageSize(qint64 size)
 void CBCollectible::loadFromUDFXML()
 {
     // A rewrite held back holds newer values than the stored text: it is stored first, or
-    // reading the text would put the values back as they were.
-    userDefinedValues().flushStore();
+    // reading the text would put the values back as they were. A list not made yet holds none.
+    if (ItemUserDefinedValues* values = userDefinedValuesIfMade())
+        values->flushStore();
     m_storedStateRead = true;
     if (m_itemIsDirty < 0)
         m_itemIsDirty = 0;

@@ -301,7 +301,7 @@ protected:
 
     QString m_title;
     SparseText m_titleSort;
-    QString m_notes;
+    SparseText m_notes; // long texts: unread (nil) until first touched, and let go again
     QString m_userText1;
     SparseText m_userText2;
     qint64 m_collectionStatus = 0;
@@ -310,7 +310,8 @@ protected:
     qint64 m_myRating = 0;
     QString m_tavId;
     qint64 m_tavLastRevision = 0;
-    SparseText m_nimboraHash;
+    // Every item is given one when it is made: a text in place, not a block of its own.
+    QString m_nimboraHash;
     QString m_frontCover;
     SparseText m_backCover;
     QDateTime m_lastEditDate;
@@ -321,8 +322,8 @@ protected:
     double m_purchasePrice = 0;
     double m_currentValue = 0;
     SparseText m_userDefinedValuesXML;
-    QString m_searchText;
-    QString m_searchTextFolded;
+    SparseText m_searchText;
+    SparseText m_searchTextFolded;
     CBOwner* m_owner = nullptr;
     ObjectSet m_tags;
     ObjectSet m_userDefinedLookupItems;

@@ -210,6 +210,9 @@ protected:
     // The copy's own part of a duplicate, after the attributes are copied and before it is
     // numbered; items give it a running index and a new cloud identity here.
     virtual void didDuplicateFrom(const CBItem& source) {}
+    // The values' list once something made it, else nullptr: a caller with nothing to give it
+    // asks this rather than make one for each of a large collection's items.
+    ItemUserDefinedValues* userDefinedValuesIfMade() const { return m_userDefinedValues.get(); }
 
     qint64 m_uniqueId = 0;
 

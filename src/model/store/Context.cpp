@@ -482,7 +482,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
         return;
     }
     if (property.kind == PropertyKind::ToMany) {
-        if (m_role == Role::Main)
+        if (m_role == Role::Main && m_ownListsOnly == 0)
             fillAllToMany(mapping->table, property, object);
         else
             fulfillToMany(object, property);
@@ -500,6 +500,18 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     statement->bind(1, object.objectID().row);
     if (statement->step())
         object.setPrimitiveValue(property, readColumn(*statement, 0, property.storage));
+}
+
+Context::OwnListsOnly::OwnListsOnly(Context& context)
+    : m_context(context)
+{
+    m_context.checkThread();
+    ++m_context.m_ownListsOnly;
+}
+
+Context::OwnListsOnly::~OwnListsOnly()
+{
+    --m_context.m_ownListsOnly;
 }
 
 namespace

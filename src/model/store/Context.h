@@ -79,6 +79,22 @@ public:
         Context& m_context;
     };
 
+    // While one lives, a list first read on the main context is read for its own owner only.
+    // Elsewhere the main context reads a list for every owner of the table at once, as a walk
+    // over many owners wants; a reader of one object (the details of the selected comic) holds
+    // one, or it would read every comic's credits and characters to show one comic's.
+    class OwnListsOnly
+    {
+    public:
+        explicit OwnListsOnly(Context& context);
+        ~OwnListsOnly();
+        OwnListsOnly(const OwnListsOnly&) = delete;
+        OwnListsOnly& operator=(const OwnListsOnly&) = delete;
+
+    private:
+        Context& m_context;
+    };
+
     Context(Store& store, const SchemaMapping& mapping, Role role, UndoSink* undo = nullptr);
     ~Context() override;
     Context(const Context&) = delete;
@@ -416,6 +432,7 @@ private:
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
     QSet<ObjectId> m_deletedIds;
     std::vector<ValueIndex> m_valueIndexes;
+    int m_ownListsOnly = 0; // OwnListsOnly scopes alive
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
     QHash<const void*, QString> m_writeTexts; // insertText, foreignKeyText

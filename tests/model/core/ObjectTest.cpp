@@ -1,10 +1,15 @@
 #include "FixtureModel.h"
 
+#include "model/core/FaultBits.h"
 #include "model/core/KeyPath.h"
+#include "support/model/HeapBytes.h"
 #include "support/model/InMemoryContext.h"
 #include "support/model/RecordingUndoSink.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <set>
 
 using namespace cv::model;
 using namespace cv::model::fixture;
@@ -204,6 +209,44 @@ TEST_F(ObjectTest, FaultsAreFulfilledOnFirstRead)
     EXPECT_EQ(context.faultsFulfilled, 1);
     EXPECT_EQ(context.changes.size(), changes); // loading is no change
     EXPECT_FALSE(c->isFault(text));
+}
+
+// A loaded row's unread lists and long texts are marked in the object itself: marking a large
+// table's objects keeps no heap block per object. Marks past the object's room (a class of many
+// properties) are kept exactly as well, and clearing the last mark leaves none.
+TEST_F(ObjectTest, FaultMarksKeepNoHeapPerObjectAndEveryIndexExactly)
+{
+    constexpr int kObjects = 1000;
+    std::vector<FxComic*> comics;
+    for (int i = 0; i < kObjects; ++i)
+        comics.push_back(comic(QString::number(i)));
+    const std::array<std::uint64_t, 2> unread{0b1010, std::uint64_t{1} << 63};
+    const std::size_t before = cv::test::heapBytesInUse();
+    for (FxComic* c : comics)
+        c->setFaultWords(unread);
+    const std::size_t after = cv::test::heapBytesInUse();
+    EXPECT_LT(after > before ? after - before : 0, std::size_t(kObjects) * 8);
+    const PropertyInfo& text = *comics.front()->propertyNamed(u"searchText");
+    const auto index = std::size_t(text.index);
+    EXPECT_EQ(comics.front()->isFault(text), index < 128 && (unread[index / 64] >> (index % 64)) & 1);
+
+    for (const std::set<std::size_t>& marked :
+         {std::set<std::size_t>{0}, {63, 64}, {127}, {128, 5}, {300, 0, 129}, {64, 700}}) {
+        FaultBits bits;
+        for (std::size_t index : marked)
+            bits.set(index);
+        for (std::size_t index = 0; index < 800; ++index)
+            EXPECT_EQ(bits.test(index), marked.count(index) == 1) << index;
+        EXPECT_FALSE(bits.none());
+        for (std::size_t index : marked)
+            bits.reset(index);
+        EXPECT_TRUE(bits.none()) << *marked.rbegin();
+        const std::array<std::uint64_t, 3> words{0, 0, 4};
+        bits.setWords(words);
+        EXPECT_TRUE(bits.test(130));
+        bits.reset(130);
+        EXPECT_TRUE(bits.none());
+    }
 }
 
 TEST_F(ObjectTest, ChangesAreRecordedForUndoWhileRegistrationIsOn)

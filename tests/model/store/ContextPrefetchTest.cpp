@@ -2,6 +2,9 @@
 // end up exactly as reading them one by one would leave them.
 
 #include "ContextHelpers.h"
+#include "support/model/StatementCounter.h"
+
+#include "model/store/SqliteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,34 @@ TEST(ContextPrefetch, ReadsTheNamedLongTextsAsFirstTouchWould)
         put(*books[1], "Notes", QString::fromStdString(expected[1].second));
         EXPECT_EQ(notesOf(books), expected);
     }
+}
+
+// The main context reads the lists of one book (the details of the selected comic) for that book
+// alone, not every book's rows of each list; a walk over every book's lists still reads each list
+// for every book at once. Either way each book ends as reading it alone leaves it.
+TEST(ContextPrefetch, MainContextReadsOneBooksListsAloneAndAWalkByTable)
+{
+    StoreFixture f;
+    fillStore(f.main(), 700);
+    ASSERT_TRUE(f.main().save());
+    const std::vector<QString> expected = [&f] {
+        Context oneByOne(f.store(), f.mapping(), Context::Role::Background);
+        return describeAll(fetchAll(oneByOne, "Book"));
+    }();
+
+    f.reopen();
+    const std::vector<Object*> books = fetchAll(f.main(), "Book");
+    {
+        const Context::OwnListsOnly ownLists(f.main());
+        EXPECT_EQ(describe(*books.front()), expected.front());
+    }
+    for (const char* key : {"Stories", "Credits", "Tags", "OnlineLinks", "LocalLinks"}) {
+        EXPECT_TRUE(books.back()->isFault(*books.back()->propertyNamed(QString::fromLatin1(key))))
+            << key;
+    }
+    const SelectCounter counter(f.store().mainConnection().handle());
+    EXPECT_EQ(describeAll(books), expected);
+    EXPECT_LE(counter.selects(), 20);
 }
 
 TEST(ContextPrefetch, KeepsUnsavedChangesOfTheContext)
