@@ -52,11 +52,8 @@
 #include <optional>
 #include <thread>
 
-#include <cstdio>
-
 #include <dlfcn.h>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace
@@ -101,36 +98,6 @@ void countOnMainThread(std::atomic<int>& counter)
         ++counter;
 }
 
-// The syncs of the store file itself (not its journal), by the thread that asked: a checkpoint
-// syncs the file once it has copied the journal's pages into it; a commit syncs the journal only.
-struct StoreFileSyncs {
-    std::atomic<int> onMainThread{0};
-    std::atomic<int> elsewhere{0};
-};
-
-StoreFileSyncs& storeFileSyncs()
-{
-    static StoreFileSyncs syncs;
-    return syncs;
-}
-
-void countStoreFileSync(int fd)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    char target[4096];
-    const ssize_t length = readlink(name, target, sizeof target - 1);
-    if (length <= 0)
-        return;
-    target[length] = 0;
-    if (!QByteArray(target).endsWith("_data"))
-        return;
-    if (std::this_thread::get_id() == kMainThread)
-        ++storeFileSyncs().onMainThread;
-    else
-        ++storeFileSyncs().elsewhere;
-}
-
 } // namespace
 
 extern "C" int inflateInit2_(z_streamp stream, int windowBits, const char* version, int size)
@@ -158,20 +125,6 @@ extern "C" void* xmlCtxtReadMemory(void* context, const char* buffer, int size, 
             "xmlCtxtReadMemory");
     countOnMainThread(libraryCalls().parses);
     return real(context, buffer, size, url, encoding, options);
-}
-
-extern "C" int fsync(int fd)
-{
-    static const auto real = libraryFunction<int (*)(int)>("fsync");
-    countStoreFileSync(fd);
-    return real(fd);
-}
-
-extern "C" int fdatasync(int fd)
-{
-    static const auto real = libraryFunction<int (*)(int)>("fdatasync");
-    countStoreFileSync(fd);
-    return real(fd);
 }
 
 extern "C" time_t mktime(struct tm* time)
@@ -456,38 +409,6 @@ TEST_F(MultipleEditWindowTest, SavingOneValueForEveryComicWritesTheirRowsTogethe
     EXPECT_EQ(storedCount(u"SELECT count(DISTINCT LastEditDate) FROM comic"_s), 1);
     EXPECT_EQ(comicRowsWithout(store(), written), untouched);
     EXPECT_LT(updates.count(), comics / 10) << "for " << comics << " comics";
-}
-
-// A save that leaves the store's journal long has it folded back into the store file, but not
-// while the user waits: the store file is synced by another thread, never by the window's.
-TEST_F(MultipleEditWindowTest, SavingLeavesFoldingTheJournalBackToAnotherThread)
-{
-    // The session's first save settles what the opening left; the one looked at comes after it.
-    int mainBefore = 0;
-    int elsewhereBefore = 0;
-    for (const QString& pages : {u"321"_s, u"322"_s}) {
-        CBComicEditWindow* window = editEveryComic();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(typePageCount(*window, pages));
-        if (pages == u"322"_s) {
-            // The journal as earlier saves may leave it: thousands of pages not folded back yet.
-            model::SqliteDatabase other(session.context()->store().path(),
-                                        model::SqliteDatabase::Mode::ReadWrite);
-            other.exec("PRAGMA wal_autocheckpoint = 0");
-            other.exec("CREATE TABLE filler(b)");
-            other.exec("INSERT INTO filler VALUES (zeroblob(6000000))");
-            other.exec("DROP TABLE filler");
-        }
-        mainBefore = storeFileSyncs().onMainThread;
-        elsewhereBefore = storeFileSyncs().elsewhere;
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
-        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
-    }
-    EXPECT_EQ(storeFileSyncs().onMainThread - mainBefore, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return storeFileSyncs().elsewhere > elsewhereBefore; }))
-        << "the journal was not folded back";
-    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE NumberOfPages = 322"_s),
-              storedCount(u"SELECT count(*) FROM comic"_s));
 }
 
 // A value that shows in the search texts, typed once for every comic: what the edit window types

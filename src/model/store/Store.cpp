@@ -1,7 +1,6 @@
 #include "model/store/Store.h"
 
 #include "model/store/BackgroundUpkeep.h"
-#include "model/store/JournalCheckpointer.h"
 #include "model/store/JournalOwnerMark.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
@@ -49,9 +48,6 @@ void keepTemporaryDataInMemory(SqliteDatabase& db)
     // spent most of its time there.
     db.exec("PRAGMA temp_store = MEMORY");
 }
-
-// SQLite's own threshold: a commit that leaves the journal this long has it folded back.
-constexpr int kJournalFramesToFold = 1000;
 
 } // namespace
 
@@ -101,7 +97,6 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
         store->m_saveUpkeep = migrations.saveUpkeep();
         store->m_ownerStamped = !pagesLeftToCheck;
         store->m_unsettledOwner = unsettledOwner;
-        store->checkpointBehindCommits();
         if (pagesLeftToCheck)
             store->checkPagesAlongside();
         store->takeUpLeftUpkeep(migrations.saveUpkeep());
@@ -200,37 +195,9 @@ void Store::confirmWritable()
     }
 }
 
-void Store::checkpointBehindCommits()
-{
-    // Folding a save's pages back into the file doubles what a large save writes and syncs: a
-    // save of every comic of a large collection spent as long on it as on writing its rows, while
-    // the user waited for the window. The commit alone makes a save durable; the fold is left to
-    // a thread of its own, each time a commit leaves the journal long. Replaces SQLite's own
-    // checkpoint at commit.
-    sqlite3_wal_hook(m_main->handle(), &Store::journalGrew, this);
-}
-
-int Store::journalGrew(void* store, sqlite3* db, const char* name, int frames)
-{
-    if (frames < kJournalFramesToFold)
-        return SQLITE_OK;
-    auto& self = *static_cast<Store*>(store);
-    try {
-        if (!self.m_checkpointer)
-            self.m_checkpointer = std::make_unique<JournalCheckpointer>(self);
-        self.m_checkpointer->wake();
-    } catch (const std::exception&) {
-        // No connection for it: the commit folds the journal back itself, as SQLite would.
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
-    return SQLITE_OK;
-}
-
 Store::~Store()
 {
     m_laterUpkeep.reset(); // writes through a connection of its own
-    sqlite3_wal_hook(m_main->handle(), nullptr, nullptr);
-    m_checkpointer.reset(); // folds back what the last commits left, then closes its connection
     if (m_intactCheck.valid())
         m_intactCheck.wait(); // its connection reads the file this one is about to fold back
     try {

@@ -20,7 +20,6 @@ namespace cv::model
 {
 
 class BackgroundUpkeep;
-class JournalCheckpointer;
 class Store;
 class StoreObserver;
 namespace SavesUnderWay
@@ -122,9 +121,6 @@ private:
     static void checkFile(const QString& path);
     static void configure(SqliteDatabase& db);
     void checkPagesAlongside();
-    // Leaves the checkpoints of the main connection's commits to a JournalCheckpointer.
-    void checkpointBehindCommits();
-    static int journalGrew(void* store, sqlite3* db, const char* name, int frames);
     void takeUpLeftUpkeep(std::vector<Migrations::SaveUpkeep> upkeep);
 
     QString m_path;
@@ -142,9 +138,6 @@ private:
     std::optional<quint32> m_unsettledOwner;
     // Null when the layout leaves nothing for later.
     std::unique_ptr<BackgroundUpkeep> m_laterUpkeep;
-    // Made at the first commit of the main connection that leaves a long journal; used on the
-    // main thread only.
-    std::unique_ptr<JournalCheckpointer> m_checkpointer;
     // Saves on any thread hold a SavesUnderWay::Scope while they run; the worker reads the count.
     mutable std::atomic<int> m_savesUnderWay{0};
     friend class SavesUnderWay::Scope;

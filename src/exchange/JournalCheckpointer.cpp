@@ -1,13 +1,13 @@
-#include "model/store/JournalCheckpointer.h"
+#include "exchange/JournalCheckpointer.h"
 
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
 #include "model/store/Store.h"
 
-namespace cv::model
+namespace cv::exchange
 {
 
-JournalCheckpointer::JournalCheckpointer(const Store& store)
+JournalCheckpointer::JournalCheckpointer(const model::Store& store)
     : m_db(store.openConnection())
     , m_thread([this] { run(); })
 {
@@ -45,11 +45,11 @@ void JournalCheckpointer::run()
             // Passive: it neither waits for nor holds up the readers and the writer; what it
             // cannot copy yet waits for the next one.
             m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const SqliteError&) {
+        } catch (const model::SqliteError&) {
             // Left to the next checkpoint, or to the store's own when it closes.
         }
         lock.lock();
     }
 }
 
-} // namespace cv::model
+} // namespace cv::exchange
