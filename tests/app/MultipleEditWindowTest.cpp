@@ -366,6 +366,66 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)
                                   << comics << " comics";
 }
 
+// Types `text` into the page count of the edit window of several comics.
+bool typePageCount(CBComicEditWindow& window, const QString& text)
+{
+    QWidget* control = window.control(u"NumberOfPages"_s);
+    auto* combo = qobject_cast<QComboBox*>(control);
+    QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
+    if (!field)
+        return false;
+    for (QWidget* page = field; page; page = page->parentWidget())
+        if (const int index = window.tabView()->indexOf(page); index >= 0)
+            window.tabView()->setCurrentIndex(index);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+// Every stored comic row, in row order, without the columns named.
+QStringList comicRowsWithout(const model::SqliteDatabase& db, const QStringList& columns)
+{
+    model::SqliteStatement info(db, u"PRAGMA table_info(comic)"_s);
+    QStringList kept;
+    while (info.step())
+        if (!columns.contains(info.text(1)))
+            kept << u'"' + info.text(1) + u'"';
+    model::SqliteStatement read(
+        db, u"SELECT %1 FROM comic ORDER BY id"_s.arg(kept.join(u", "_s)));
+    QStringList rows;
+    while (read.step()) {
+        QStringList values;
+        for (int column = 0; column < read.columnCount(); ++column)
+            values << read.text(column);
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// A page count typed for every comic (a value the search texts do not show) is written to all of
+// them by a few row writes, not one per comic, and nothing else of theirs changes.
+TEST_F(MultipleEditWindowTest, SavingOneValueForEveryComicWritesTheirRowsTogether)
+{
+    // The user-defined text is written anew where a comic had none (an empty list of values).
+    const QStringList written{u"NumberOfPages"_s, u"LastEditDate"_s, u"userDefinedValuesXML"_s};
+    const QStringList untouched = comicRowsWithout(store(), written);
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(typePageCount(*window, u"321"_s));
+    const test::StatementCounter updates(store().handle(), [](const QByteArray& sql) {
+        return sql.startsWith("UPDATE \"comic\"");
+    });
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE NumberOfPages = 321"_s), comics);
+    EXPECT_EQ(storedCount(u"SELECT count(DISTINCT LastEditDate) FROM comic"_s), 1);
+    EXPECT_EQ(comicRowsWithout(store(), written), untouched);
+    EXPECT_LT(updates.count(), comics / 10) << "for " << comics << " comics";
+}
+
 // A value that shows in the search texts, typed once for every comic: what the edit window types
 // into and the name the quick search then finds every comic by.
 struct SearchedCase {

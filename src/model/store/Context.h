@@ -334,6 +334,7 @@ private:
     // binds in order and the keys the save summary names.
     struct UpdateText {
         QString sql; // empty when no column of the row changed
+        QString sqlForRows; // the same assignments for a bound list of rows
         std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
         QStringList keys;
     };
@@ -347,7 +348,14 @@ private:
     void writeInsert(Object& object, QHash<const Object*, qint64>& assigned,
                      std::vector<DeferredKey>& deferred);
     void writeForeignKey(const DeferredKey& key);
-    void writeUpdate(Object& object, SaveSummary::Update& update);
+    // Writes the changed objects, sorted by entity and row; a run of them that changed the same
+    // columns to the same values is written by one statement.
+    void writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary);
+    // Binds the values `text` assigns from `object`, from the first parameter; the next one.
+    int bindAssignments(SqliteStatement& statement, const UpdateText& text,
+                        const Object& object) const;
+    // Whether `a` and `b` bind the same values for `text`'s assignments.
+    bool assignSame(const UpdateText& text, const Object& a, const Object& b) const;
     void writeJoins(SaveSummary& summary);
     // save() and saveBehind(): `behind` leaves the commit to a thread of its own.
     bool saveChanges(SaveError* error, bool behind);

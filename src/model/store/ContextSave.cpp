@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <bit>
 #include <unordered_set>
 
 namespace cv::model
@@ -180,33 +181,96 @@ const Context::UpdateText& Context::updateText(const EntityMapping& mapping, con
         }
     }
     // Only to-many members changed: their own rows or the join rows say it.
-    if (!assignments.isEmpty())
-        text.sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                       .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
+    if (!assignments.isEmpty()) {
+        const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE ")
+                                   .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
+        text.sql = update + QStringLiteral("id = ?");
+        text.sqlForRows = update + QStringLiteral("id IN (SELECT value FROM json_each(?))");
+    }
     return m_updateTexts.emplace(std::move(key), std::move(text)).first->second;
 }
 
-void Context::writeUpdate(Object& object, SaveSummary::Update& update)
+int Context::bindAssignments(SqliteStatement& statement, const UpdateText& text,
+                             const Object& object) const
 {
-    const EntityMapping& mapping = *m_mapping.forObject(object);
-    const UpdateText& text = updateText(mapping, object, m_updated.at(&object).changed);
-    update.keys = text.keys;
-    if (text.sql.isEmpty())
-        return;
-    StatementUse statement = m_db.cached(text.sql);
     int index = 1;
     for (const auto& [property, isReference] : text.bound) {
         if (isReference) {
             const Object* target = object.toOne(*property);
             if (target)
-                statement->bind(index++, rowOf(*target));
+                statement.bind(index++, rowOf(*target));
             else
-                statement->bindNull(index++);
+                statement.bindNull(index++);
         } else {
-            bindValue(*statement, index++, object.value(*property), property->storage);
+            bindValue(statement, index++, object.value(*property), property->storage);
         }
     }
-    statement->bind(index, object.objectID().row).run();
+    return index;
+}
+
+namespace
+{
+
+// Values that bind alike: of one type and equal, a double to the bit (0.0 and -0.0 differ).
+bool bindAlike(const Value& a, const Value& b)
+{
+    if (a.type() != b.type() || !(a == b))
+        return false;
+    return a.type() != Value::Type::Double ||
+           std::bit_cast<quint64>(a.toDouble()) == std::bit_cast<quint64>(b.toDouble());
+}
+
+} // namespace
+
+bool Context::assignSame(const UpdateText& text, const Object& a, const Object& b) const
+{
+    return std::all_of(text.bound.begin(), text.bound.end(), [&](const auto& assignment) {
+        const auto& [property, isReference] = assignment;
+        if (!isReference)
+            return bindAlike(a.value(*property), b.value(*property));
+        const Object* first = a.toOne(*property);
+        const Object* second = b.toOne(*property);
+        return first == second || (first && second && rowOf(*first) == rowOf(*second));
+    });
+}
+
+void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary)
+{
+    std::vector<const UpdateText*> texts;
+    texts.reserve(updated.size());
+    for (Object* object : updated)
+        texts.push_back(
+            &updateText(*m_mapping.forObject(*object), *object, m_updated.at(object).changed));
+    // An edit of many items sets the same value on each: one statement for a run of them spares
+    // SQLite a statement's start, end and allocations per row. A run follows the rows' order.
+    std::vector<qint64> rows;
+    for (std::size_t first = 0; first < updated.size();) {
+        const Object& lead = *updated[first];
+        const UpdateText& text = *texts[first];
+        std::size_t end = first + 1;
+        while (end < updated.size() && end - first < rowlists::kRowsPerQuery &&
+               texts[end] == &text && !text.sql.isEmpty() &&
+               assignSame(text, lead, *updated[end]))
+            ++end;
+        if (!text.keys.isEmpty()) {
+            for (std::size_t i = first; i < end; ++i)
+                summary.updated.push_back({updated[i]->objectID(), text.keys});
+        }
+        if (!text.sql.isEmpty()) {
+            StatementUse statement = m_db.cached(end - first == 1 ? text.sql : text.sqlForRows);
+            const int index = bindAssignments(*statement, text, lead);
+            if (end - first == 1) {
+                statement->bind(index, lead.objectID().row);
+            } else {
+                rows.clear();
+                for (std::size_t i = first; i < end; ++i)
+                    rows.push_back(updated[i]->objectID().row);
+                statement->bind(index, rowlists::rowList(rows));
+            }
+            statement->run();
+        }
+        first = end;
+    }
 }
 
 void Context::writeJoins(SaveSummary& summary)
@@ -396,12 +460,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
                 return first.entity < second.entity;
             return first.row < second.row;
         });
-        for (Object* object : updated) {
-            SaveSummary::Update update{object->objectID(), {}};
-            writeUpdate(*object, update);
-            if (!update.keys.isEmpty())
-                summary->updated.push_back(std::move(update));
-        }
+        writeUpdates(updated, *summary);
         writeJoins(*summary);
         writeDeletes(m_db, m_mapping, m_deleted, *summary);
         m_store.writeHighWater(m_db);
