@@ -735,7 +735,8 @@ void CBCollectible::setDirty(bool dirty)
     readStoredState();
     // The stored text holds the mark already and nothing read from it changed: writing it again
     // would decompress nothing but compress every edited item's text anew (an edit of many).
-    if (m_itemIsDirty == (dirty ? 1 : 0) && !userDefinedValues().isLoaded())
+    const ItemUserDefinedValues* values = userDefinedValuesIfMade();
+    if (m_itemIsDirty == (dirty ? 1 : 0) && !(values && values->isLoaded()))
         return;
     if (dirty && m_itemIsDirty == 0) {
         if (ModelEnvironment* env = environment())
