@@ -367,6 +367,14 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicReadsTheTimeZoneRulesAFewTimes)
 }
 
 // Types `text` into the page count of the edit window of several comics.
+// Brings forward the tab holding `widget`, as a user clicks it before typing there.
+void showTabOf(CBComicEditWindow& window, QWidget& widget)
+{
+    for (QWidget* page = &widget; page; page = page->parentWidget())
+        if (const int index = window.tabView()->indexOf(page); index >= 0)
+            window.tabView()->setCurrentIndex(index);
+}
+
 bool typePageCount(CBComicEditWindow& window, const QString& text)
 {
     QWidget* control = window.control(u"NumberOfPages"_s);
@@ -374,9 +382,7 @@ bool typePageCount(CBComicEditWindow& window, const QString& text)
     QLineEdit* field = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control);
     if (!field)
         return false;
-    for (QWidget* page = field; page; page = page->parentWidget())
-        if (const int index = window.tabView()->indexOf(page); index >= 0)
-            window.tabView()->setCurrentIndex(index);
+    showTabOf(window, *field);
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, text);
@@ -462,9 +468,7 @@ const SearchedCase kSearchedCases[] = {
          auto* field = genres ? genres->findChild<QLineEdit*>() : nullptr;
          if (!field)
              return false;
-         for (QWidget* page = genres; page; page = page->parentWidget())
-             if (const int index = w.tabView()->indexOf(page); index >= 0)
-                 w.tabView()->setCurrentIndex(index);
+         showTabOf(w, *genres);
          field->setFocus();
          QTest::keyClicks(field, name);
          for (auto* button : genres->findChildren<QPushButton*>())
