@@ -10,7 +10,8 @@
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
 // pick-list values a comic keeps are not written again. A built-in field typed for every comic
-// leaves every comic's user-defined text unread and unwritten.
+// leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
+// text takes no process-wide lock in SQLite for each allocation.
 // Whatever kind of field is typed for every comic, each comic's stored search text is the one a
 // full rebuild from the store gives, and the names of the pick-list values the comics share in
 // their user-defined fields are looked up once for the save.
@@ -520,6 +521,24 @@ TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
 
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
+
+// An edition typed for every comic rewrites every comic's search text and its folded copy: SQLite
+// allocates for each comic's row, and none of those allocations is counted under the lock SQLite
+// keeps for the whole process, so its count of memory in use stays empty through the save.
+TEST_F(MultipleEditWindowTest, SavingEveryComicsSearchTextCountsNoMemoryUnderALock)
+{
+    const QString name = u"Quarry Moth"_s;
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(typeIntoCombo(*window, "editionString", name));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name)),
+              comics);
+    EXPECT_EQ(sqlite3_memory_highwater(0), 0);
+}
 
 using MultipleEditHistoryTest = MultipleEditSearchTextTest;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -24,9 +25,28 @@ struct SqliteDatabase::Cache {
     std::unordered_map<QString, Entry> statements;
 };
 
+namespace
+{
+
+// Settings of the library as a whole, which it takes only before its first connection. By
+// default SQLite counts every allocation it makes under one lock for the whole process, for
+// statistics nothing here reads: a save writing thousands of long texts took that lock for each
+// of its allocations, on every connection of every thread.
+void configureLibrary()
+{
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        // Refused (SQLITE_MISUSE) once the library is running already: it then keeps counting.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    });
+}
+
+} // namespace
+
 SqliteDatabase::SqliteDatabase(const QString& path, Mode mode, Threads threads)
     : m_path(path)
 {
+    configureLibrary();
     int flags = (threads == Threads::Shared ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX) |
                 SQLITE_OPEN_EXRESCODE;
     QByteArray name = path.toUtf8();

@@ -23,12 +23,14 @@ SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql)
 
 SqliteStatement::~SqliteStatement()
 {
+    // Before the texts it may still point into go.
     sqlite3_finalize(m_stmt);
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : m_db(other.m_db)
     , m_stmt(std::exchange(other.m_stmt, nullptr))
+    , m_boundTexts(std::move(other.m_boundTexts))
 {
 }
 
@@ -38,6 +40,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         sqlite3_finalize(m_stmt);
         m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_boundTexts = std::move(other.m_boundTexts);
     }
     return *this;
 }
@@ -100,10 +103,21 @@ SqliteStatement& SqliteStatement::bind(int index, const QString& value)
         return bindNull(index);
     // Bound as UTF-8, the store's own encoding: SQLite's UTF-16 reader takes a lone surrogate
     // together with the character after it.
-    const QByteArray utf8 = storedText(value);
+    // Bound where it lies (a save binds a long search text and its folded copy for every item it
+    // writes): the bytes stay with the statement for as long as SQLite may read them.
+    QByteArray utf8 = storedText(value);
     check(m_db,
-          sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+          sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
+    keepBound(index, std::move(utf8));
     return *this;
+}
+
+void SqliteStatement::keepBound(int index, QByteArray bytes)
+{
+    // The bind above took the place of whatever text the parameter held, so that one can go.
+    if (std::size_t(index) >= m_boundTexts.size())
+        m_boundTexts.resize(std::size_t(index) + 1);
+    m_boundTexts[std::size_t(index)] = std::move(bytes);
 }
 
 SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value)
@@ -137,6 +151,8 @@ void SqliteStatement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    for (QByteArray& text : m_boundTexts)
+        text.clear();
 }
 
 int SqliteStatement::columnCount() const

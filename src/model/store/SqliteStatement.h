@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -50,8 +51,13 @@ public:
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
+    void keepBound(int index, QByteArray bytes);
+
     const SqliteDatabase* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    // The UTF-8 of each text bound, by parameter, until it is bound over or the statement is
+    // reset: SQLite reads it where it lies instead of copying it.
+    std::vector<QByteArray> m_boundTexts;
 };
 
 // One use of a statement from a connection's cache (SqliteDatabase::cached). The statement is
