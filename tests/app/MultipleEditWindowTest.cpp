@@ -5,7 +5,7 @@
 // and with no undo step of its own.
 // An edition, publisher or genre typed for every comic is in every comic's search text, so the
 // quick search finds them all by it, and its OK records no undo step for each comic, as the
-// edit's history ends with it.
+// edit's history ends with it; an edition or publisher is looked up by its name once for the edit.
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
@@ -25,6 +25,7 @@
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "folders/CBFolder.h"
+#include "foundation/CBDebugger.h"
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
@@ -42,6 +43,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -569,6 +571,69 @@ TEST_P(MultipleEditHistoryTest, OkRecordsNoUndoStepForEachComic)
 
 INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, MultipleEditHistoryTest,
                          testing::ValuesIn(kSearchedCases));
+
+using MultipleEditValueLookupTest = MultipleEditSearchTextTest;
+
+// The support log, switched on for a while: each lookup of a value by its name writes a line to it.
+class SupportLog
+{
+public:
+    SupportLog()
+    {
+        CBDebugger::closeSharedDebugger();
+        QFile::remove(CBDebugger::defaultFilePath());
+        CBDebugger::enableDebugger(true);
+    }
+    ~SupportLog() { QFile::remove(CBDebugger::defaultFilePath()); }
+    SupportLog(const SupportLog&) = delete;
+    SupportLog& operator=(const SupportLog&) = delete;
+
+    // Switches the log off and answers how many of its lines hold `text`.
+    qsizetype linesHolding(const QString& text) const
+    {
+        CBDebugger::closeSharedDebugger();
+        CBDebugger::enableDebugger(false);
+        QFile file(CBDebugger::defaultFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return QString::fromUtf8(file.readAll()).count(text);
+    }
+};
+
+// An edition or a publisher typed for every comic is one value of the collection: OK looks it up
+// by its name once for the edit, not once for each comic. Every comic is linked to that one value
+// in the store.
+TEST_P(MultipleEditValueLookupTest, OkLooksUpTheTypedValueOnceForEveryComic)
+{
+    const QString name = u"Lantern Press"_s;
+    const QString entity = QString::fromLatin1(GetParam().field);
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window, name));
+    qsizetype lookups = 0;
+    {
+        const SupportLog log;
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        lookups = log.linesHolding(u"Fetching %1 took"_s.arg(entity));
+    }
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_LE(lookups, 1) << "for " << comics << " comics";
+    model::Context& main = *session.context();
+    model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(stored);
+    const auto values = stored.fetch(
+        {entity, model::Predicate::equals(u"DisplayName"_s, model::Value(name))});
+    ASSERT_EQ(values.objects.size(), 1U) << "values named " << name.toStdString();
+    qsizetype linked = 0;
+    for (model::Object* comic : stored.fetch({u"Comic"_s}).objects)
+        linked += comic->valueForKey(entity).toObject() == values.objects.front();
+    EXPECT_EQ(linked, comics);
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsHeldAsTexts, MultipleEditValueLookupTest,
+                         testing::Values(kSearchedCases[0], kSearchedCases[1]));
 
 } // namespace
 } // namespace cv::app

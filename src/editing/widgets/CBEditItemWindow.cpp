@@ -12,6 +12,7 @@
 #include "foundation/Alerts.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/UserValuesBatch.h"
+#include "model/entities/ValuesFoundByName.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -424,9 +425,11 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
         const QDateTime now = m_items.first()->editTimeNow();
         edited = now.toOffsetFromUtc(now.offsetFromUtc());
     }
+    // The items mostly hold the same texts: each names its value once for all of them.
+    model::ValuesFoundByName found;
     for (model::CBCollectible* item : std::as_const(m_items)) {
         if (m_host.metadata)
-            item->processTransientChanges(*m_host.metadata);
+            item->processTransientChanges(*m_host.metadata, &found);
         item->updateLastEditDateTo(edited);
         userValues.done(*item);
         m_saving.itemDone();

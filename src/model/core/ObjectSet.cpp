@@ -18,7 +18,7 @@ constexpr std::uint32_t kIndexThreshold = 24;
 ObjectSet::Block* ObjectSet::allocate(std::uint32_t capacity)
 {
     void* memory = ::operator new(sizeof(Block) + std::size_t(capacity) * sizeof(Object*));
-    return new (memory) Block{0, capacity, 0, nullptr};
+    return new (memory) Block{0, capacity, 0, 0, nullptr};
 }
 
 void ObjectSet::release(Block* block) noexcept
@@ -41,9 +41,10 @@ ObjectSet::ObjectSet(const ObjectSet& other)
 {
     if (other.isEmpty())
         return;
-    m_block = allocate(other.m_block->size);
+    const auto members = std::uint32_t(other.size());
+    m_block = allocate(members);
     std::copy(other.begin(), other.end(), m_block->items());
-    m_block->size = other.m_block->size;
+    m_block->size = members;
     buildIndexIfLarge();
 }
 
@@ -81,6 +82,9 @@ bool ObjectSet::insert(Object* object)
 {
     if (!object || contains(object))
         return false;
+    // A member taken out and put back goes last: its old slot goes first.
+    if (m_block && m_block->taken > 0)
+        dropTaken(*m_block);
     if (!m_block || m_block->front + m_block->size == m_block->capacity) {
         const std::uint32_t capacity = m_block ? m_block->capacity : 0;
         // Free slots before the members are used again once they are as many as the members:
@@ -104,6 +108,12 @@ bool ObjectSet::remove(const Object* object)
         return false;
     Object** items = m_block->items();
     const std::uint32_t size = m_block->size;
+    if (m_block->index && items[0] != object && items[size - 1] != object) {
+        m_block->index->erase(object);
+        if (++m_block->taken == size)
+            clear();
+        return true;
+    }
     const std::uint32_t at = positionOf(object);
     if (at < size - 1 - at) {
         std::copy_backward(items, items + at, items + at + 1);
@@ -114,9 +124,31 @@ bool ObjectSet::remove(const Object* object)
     --m_block->size;
     if (m_block->index)
         m_block->index->erase(object);
-    if (m_block->size == 0)
+    if (m_block->size == m_block->taken)
         clear();
     return true;
+}
+
+Object* const* ObjectSet::settled() const
+{
+    // Reading drops the slots of members taken out: the set's value is unchanged, only where
+    // its members lie.
+    if (m_block->taken > 0)
+        dropTaken(*m_block);
+    return m_block->items();
+}
+
+void ObjectSet::dropTaken(Block& block)
+{
+    // Only indexed sets hold such slots, and the index holds exactly the members.
+    Object** items = block.items();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < block.size; ++i) {
+        if (block.index->count(items[i]) != 0)
+            items[kept++] = items[i];
+    }
+    block.size = kept;
+    block.taken = 0;
 }
 
 std::uint32_t ObjectSet::positionOf(const Object* object) const

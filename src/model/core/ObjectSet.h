@@ -47,9 +47,9 @@ public:
     // Room for `count` members in all, so a loader filling a known number allocates once.
     void reserve(qsizetype count);
 
-    qsizetype size() const { return m_block ? qsizetype(m_block->size) : 0; }
+    qsizetype size() const { return m_block ? qsizetype(m_block->size - m_block->taken) : 0; }
     bool isEmpty() const { return size() == 0; }
-    const_iterator begin() const { return m_block ? m_block->items() : nullptr; }
+    const_iterator begin() const { return m_block ? settled() : nullptr; }
     const_iterator end() const { return begin() + size(); }
     Object* at(qsizetype i) const { return begin()[i]; }
     // A copy of the members in order: safe to keep while the set changes.
@@ -65,10 +65,16 @@ private:
     // slot `front` on. Taking out a member moves the shorter part of the list beside it, so the
     // free slots gather at either end: emptying a list from its start costs no more than from
     // its end.
+    //
+    // A large set (one with an index) leaves a member taken out from within the list in its
+    // slot, out of the index only: `taken` such slots, dropped together when the list is next
+    // read or joined. Emptying a value used by 100,000 comics in an order other than its own
+    // would otherwise look for and move half the list for each comic.
     struct Block {
         std::uint32_t size;
         std::uint32_t capacity;
         std::uint32_t front;
+        std::uint32_t taken;
         // Built only once the set is large enough for linear search to hurt.
         Index* index;
         Object** storage() { return reinterpret_cast<Object**>(this + 1); }
@@ -83,6 +89,9 @@ private:
     void growTo(std::uint32_t capacity);
     // Where `object`, a member, stands among the members.
     std::uint32_t positionOf(const Object* object) const;
+    // The members, without the slots of members taken out.
+    Object* const* settled() const;
+    static void dropTaken(Block& block);
     void buildIndexIfLarge();
 
     Block* m_block = nullptr;

@@ -13,6 +13,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/SearchTextReaders.h"
+#include "model/entities/ValuesFoundByName.h"
 #include "registry/CBApplicationDelegate.h"
 
 #include <QElapsedTimer>
@@ -500,7 +501,23 @@ void CBItem::changeKeyPath(const QString& keyPath, Reflectable& object, const Va
     object.setValueForKeyPath(keyPath, value);
 }
 
-void CBItem::processTransientChanges(const CBApplicationDelegate& metadata)
+CBItem* CBItem::valueNamed(const QString& entityName, const Value& text, ValuesFoundByName* found)
+{
+    // Only texts are remembered: anything else is looked up as it comes.
+    const bool remembered = found && text.isString();
+    if (remembered) {
+        if (CBItem* known = found->find(entityName, text.toString()))
+            return known;
+    }
+    CBItem* value =
+        objectWithEntityNameAndProperty(entityName, QStringLiteral("DisplayName"), text, *context());
+    if (remembered && value)
+        found->remember(entityName, text.toString(), *value);
+    return value;
+}
+
+void CBItem::processTransientChanges(const CBApplicationDelegate& metadata,
+                                     ValuesFoundByName* found)
 {
     if (!context())
         return;
@@ -512,8 +529,7 @@ void CBItem::processTransientChanges(const CBApplicationDelegate& metadata)
             continue;
         const Value text =
             row.valueKey.isEmpty() ? valueForKey(key) : perform(row.valueKey).value_or(Value());
-        CBItem* value = objectWithEntityNameAndProperty(
-            row.entityName, QStringLiteral("DisplayName"), text, *context());
+        CBItem* value = valueNamed(row.entityName, text, found);
         if (!row.indirect) {
             if (valueForKey(row.relationshipKey).toObject() != value)
                 setValueForKey(row.relationshipKey, Value(static_cast<Reflectable*>(value)));

@@ -26,6 +26,7 @@ namespace cv::model
 
 class ItemUserDefinedValues;
 class ModelEnvironment;
+class ValuesFoundByName;
 
 // The root of every stored object of the collection: the per-entity running number `UniqueID`,
 // creation and find-or-create by name, duplication, the transient edit texts with their change
@@ -131,8 +132,10 @@ public:
     // The target of undo steps that set a value back.
     void changeKeyPath(const QString& keyPath, Reflectable& object, const Value& value);
     // Turns each changed transient text into the pick-list value of that name (found or created)
-    // and links it, as the transient table of `metadata` says.
-    void processTransientChanges(const CBApplicationDelegate& metadata);
+    // and links it, as the transient table of `metadata` says. An edit of many items passes the
+    // values found so far (`found`), so that each text is looked up once for all of them.
+    void processTransientChanges(const CBApplicationDelegate& metadata,
+                                 ValuesFoundByName* found = nullptr);
     // The main outline's row: the small icon (or ""), the text the first list column shows for
     // the object, its collection status (or "" when it has none) and the object itself.
     // `firstColumn` is the identifier of the list's first column; empty when no list is shown.
@@ -225,6 +228,9 @@ private:
                              const PropertyValues& terms);
     static void rememberMatch(ObjectContext& context, const QString& entityName,
                               const PropertyValues& terms, CBItem& made);
+    // The pick-list value of the entity named `text`, found or made: from `found` when the edit
+    // met the text before.
+    CBItem* valueNamed(const QString& entityName, const Value& text, ValuesFoundByName* found);
     void applyParsingRows(const XmlNode& element, const QStringList& keys,
                           const CBApplicationDelegate& metadata);
 

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
+
+#include <dlfcn.h>
 
 using namespace cv::model;
 using namespace cv::model::fixture;
@@ -266,4 +272,115 @@ TEST_F(ObjectSetTest, InitializerListDropsNullAndDuplicates)
     const auto members = make(2);
     const ObjectSet set{members[0], nullptr, members[1], members[0]};
     expectHolds(set, members);
+}
+
+namespace
+{
+
+// The bytes moved by memmove on this thread while a count is open: the test program's own
+// definition counts them, then passes the call on. Moving the members after a removed one is how
+// a list closes the gap.
+thread_local std::uint64_t* tl_movedBytes = nullptr;
+
+using Memmove = void* (*)(void*, const void*, std::size_t);
+
+} // namespace
+
+extern "C" void* memmove(void* to, const void* from, std::size_t bytes)
+{
+    static const auto real = reinterpret_cast<Memmove>(dlsym(RTLD_NEXT, "memmove"));
+    if (tl_movedBytes)
+        *tl_movedBytes += bytes;
+    if (real)
+        return real(to, from, bytes);
+    // While the loader looks the real one up: byte by byte, through pointers the compiler may
+    // not turn back into a call of this very function.
+    auto* target = static_cast<volatile unsigned char*>(to);
+    const auto* source = static_cast<const volatile unsigned char*>(from);
+    if (target < source) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            target[i] = source[i];
+    } else {
+        for (std::size_t i = bytes; i > 0; --i)
+            target[i - 1] = source[i - 1];
+    }
+    return to;
+}
+
+namespace
+{
+
+// The bytes `work` moved through memmove.
+template <class Work>
+std::uint64_t bytesMovedBy(Work&& work)
+{
+    std::uint64_t moved = 0;
+    tl_movedBytes = &moved;
+    work();
+    tl_movedBytes = nullptr;
+    return moved;
+}
+
+} // namespace
+
+// A value used by every comic of a large collection loses them all in the order the list shows
+// them, which is seldom the order it holds them in: each removal moves a few members at most,
+// not half the list. Members taken out from within, read between, copied and put back: every
+// reader sees the others in their order, a member put back goes last.
+TEST_F(ObjectSetTest, RemovalsFromWithinALargeSetMoveNoOthersAndKeepTheOrder)
+{
+    const int n = 20000;
+    const std::vector<Object*> members = make(n);
+    std::vector<Object*> order = members;
+    std::shuffle(order.begin(), order.end(), std::mt19937(68));
+    ObjectSet emptied = setOf(members);
+    const std::uint64_t moved = bytesMovedBy([&] {
+        for (Object* member : order)
+            emptied.remove(member);
+    });
+    EXPECT_TRUE(emptied.isEmpty());
+    EXPECT_LT(moved, std::uint64_t(n) * 4 * sizeof(Object*)) << "bytes moved by " << n << " removals";
+
+    std::vector<Object*> expected = make(300);
+    ObjectSet set = setOf(expected);
+    std::mt19937 random(5);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // A few out of the middle, unread in between.
+        for (int i = 0; i < 3; ++i) {
+            const size_t at = 1 + random() % (expected.size() - 2);
+            ASSERT_TRUE(set.remove(expected[at]));
+            EXPECT_FALSE(set.contains(expected[at]));
+            EXPECT_FALSE(set.remove(expected[at]));
+            expected.erase(expected.begin() + std::ptrdiff_t(at));
+            EXPECT_EQ(set.size(), qsizetype(expected.size()));
+        }
+        if (round % 4 == 0)
+            expectHolds(ObjectSet(set), expected);
+        if (round % 4 == 1) {
+            // A member taken out comes back, after the others.
+            Object* back = expected[expected.size() / 2];
+            ASSERT_TRUE(set.remove(back));
+            ASSERT_TRUE(set.insert(back));
+            expected.erase(std::find(expected.begin(), expected.end(), back));
+            expected.push_back(back);
+        }
+        if (round % 4 == 2) {
+            EXPECT_EQ(set, setOf(expected));
+        }
+        expectHolds(set, expected);
+    }
+    // Down to nothing from within, then used again.
+    while (expected.size() > 2) {
+        const size_t at = expected.size() / 2;
+        ASSERT_TRUE(set.remove(expected[at]));
+        expected.erase(expected.begin() + std::ptrdiff_t(at));
+    }
+    for (Object* last : std::vector<Object*>(expected))
+        ASSERT_TRUE(set.remove(last));
+    expectHolds(set, {});
+    const auto again = make(30);
+    for (Object* member : again)
+        ASSERT_TRUE(set.insert(member));
+    expectHolds(set, again);
 }
