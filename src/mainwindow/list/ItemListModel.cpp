@@ -263,7 +263,7 @@ std::vector<qsizetype> ItemListModel::sortedOrder(const model::ObjectList& rows,
     for (const model::Reflectable* object : rows) {
         SortRow row;
         row.isFolder = isFolder(object);
-        row.keys.reserve(readers.size());
+        row.keys.reserve(qsizetype(readers.size()));
         for (SortKeyReader& reader : readers)
             row.keys.push_back(reader.read(*object));
         row.uniqueID = row.isFolder ? static_cast<const CBFolder*>(object)->folderItemUniqueID()
