@@ -16,7 +16,7 @@ namespace
 const model::Value& keyAt(const SortRow& row, std::size_t index)
 {
     static const model::Value missing;
-    return index < row.keys.size() ? row.keys[index] : missing;
+    return index < std::size_t(row.keys.size()) ? row.keys[index] : missing;
 }
 
 // One level of the order.

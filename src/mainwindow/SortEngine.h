@@ -3,6 +3,7 @@
 #include "model/core/SortDescriptor.h"
 #include "model/core/Value.h"
 
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 #include <span>
@@ -21,7 +22,10 @@ struct SortKey {
 // A row as the sort sees it. The caller evaluates each key path once per row and sort, never per
 // comparison, so a sort of n rows reads n × keys values instead of n log n × 2 × keys.
 struct SortRow {
-    std::vector<model::Value> keys; // one per SortKey, in the same order; missing keys are nil
+    // A sort of the whole list makes one row per item: the usual one or two keys live in the row
+    // itself rather than in a heap block of their own.
+    using Keys = QVarLengthArray<model::Value, 2>;
+    Keys keys; // one per SortKey, in the same order; missing keys are nil
     qint64 uniqueID = 0;
     bool isFolder = false;
 };

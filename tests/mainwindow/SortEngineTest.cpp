@@ -19,12 +19,12 @@ namespace
 
 SortRow item(qint64 id, std::vector<Value> keys)
 {
-    return SortRow{std::move(keys), id, false};
+    return SortRow{{keys.begin(), keys.end()}, id, false};
 }
 
 SortRow folder(std::vector<Value> keys = {})
 {
-    return SortRow{std::move(keys), 0, true};
+    return SortRow{{keys.begin(), keys.end()}, 0, true};
 }
 
 std::vector<qint64> idsInOrder(const SortEngine& engine, const std::vector<SortRow>& rows)

@@ -36,8 +36,14 @@ const QList<Label>& labels()
 
 QSet<QString> availableLabels(const QStringList& firstLetterTexts)
 {
+    // A collection gives one text per item, nearly always a letter its series shares with many
+    // items: each distinct text is taken apart once, so an item costs no list of parts or copy.
+    QSet<QString> read;
     QSet<QString> available;
     for (const QString& text : firstLetterTexts) {
+        if (read.contains(text))
+            continue;
+        read.insert(text);
         for (const QString& rawPart : text.split(QLatin1Char(';'))) {
             const QString part = rawPart.trimmed();
             if (part.isEmpty())

@@ -261,14 +261,14 @@ std::vector<qsizetype> ItemListModel::sortedOrder(const model::ObjectList& rows,
     std::vector<SortRow> sortRows;
     sortRows.reserve(size_t(rows.size()));
     for (const model::Reflectable* object : rows) {
-        SortRow row;
+        // Made in place: the keys held in the row are not moved again.
+        SortRow& row = sortRows.emplace_back();
         row.isFolder = isFolder(object);
-        row.keys.reserve(readers.size());
+        row.keys.reserve(qsizetype(readers.size()));
         for (SortKeyReader& reader : readers)
             row.keys.push_back(reader.read(*object));
         row.uniqueID = row.isFolder ? static_cast<const CBFolder*>(object)->folderItemUniqueID()
                                     : uniqueIdPath.evaluate(*object).toInt();
-        sortRows.push_back(std::move(row));
     }
     return SortPlans::engineFor(fields).sortedOrder(sortRows);
 }

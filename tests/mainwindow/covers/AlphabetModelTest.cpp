@@ -1,5 +1,6 @@
 #include "mainwindow/covers/AlphabetModel.h"
 #include "mainwindow/covers/ToolbarItems.h"
+#include "mainwindow/support/HeapBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,25 @@ TEST(AlphabetModel, AvailableLabelsFromFirstLetters)
         SCOPED_TRACE(c.firstLetters.join(QLatin1Char('|')).toStdString());
         EXPECT_EQ(availableLabels(c.firstLetters), c.available);
     }
+}
+
+// The bar reads one text per item of the shown folder: a collection of a hundred thousand items
+// costs no heap block per item, whether its texts are one letter, lower case or lists.
+TEST(AlphabetModel, AvailableLabelsMakeNoHeapBlockPerItem)
+{
+    constexpr int kItems = 3000;
+    const QString shared[] = {u"S"_qs, u"b"_qs, u"7"_qs, u"A;C"_qs, QString()};
+    QStringList texts;
+    for (int i = 0; i < kItems; ++i)
+        texts.append(shared[i % 5]);
+    const auto before = cv::test::heapBlocksMadeByThisThread();
+    if (!before)
+        GTEST_SKIP() << "the heap's blocks are not counted in this build";
+    const QSet<QString> available = availableLabels(texts);
+    const std::size_t blocks =
+        *cv::test::heapBlocksMadeByThisThread() - *before;
+    EXPECT_EQ(available, set({"S", "B", "#", "A", "C"}));
+    EXPECT_LT(blocks, std::size_t(kItems / 10));
 }
 
 TEST(AlphabetModel, WithoutAFieldOnlyAllReacts)

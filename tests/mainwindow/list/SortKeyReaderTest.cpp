@@ -2,6 +2,7 @@
 // object's key once per object, and orders the rows as reading it per row would.
 
 #include "mainwindow/list/ItemListModel.h"
+#include "mainwindow/support/HeapBlocks.h"
 #include "model/core/ClassBuilder.h"
 
 #include <gtest/gtest.h>
@@ -63,25 +64,38 @@ const model::ClassInfo& Row::staticClassInfo()
     return *info;
 }
 
+struct Rows {
+    std::vector<std::unique_ptr<Owner>> owners;
+    std::vector<std::unique_ptr<Row>> rows;
+    model::ObjectList list;
+};
+
+// `count` rows over three owners; every seventh row has no owner.
+Rows rowsOverThreeOwners(int count)
+{
+    Rows made;
+    for (const char* name : {"Cyan", "Amber", "Bronze"}) {
+        made.owners.push_back(std::make_unique<Owner>());
+        made.owners.back()->m_name = QString::fromLatin1(name);
+    }
+    for (int i = 0; i < count; ++i) {
+        made.rows.push_back(std::make_unique<Row>());
+        made.rows.back()->m_owner = i % 7 == 0 ? nullptr : made.owners[size_t(i % 3)].get();
+        made.rows.back()->m_uniqueId = i + 1;
+        made.list.push_back(made.rows.back().get());
+    }
+    return made;
+}
+
 } // namespace
 
 TEST(ItemListModel, SortThroughSharedObjectsReadsEachObjectsKeyOnce)
 {
     constexpr int kRows = 600;
-    std::vector<std::unique_ptr<Owner>> owners;
-    for (const char* name : {"Cyan", "Amber", "Bronze"}) {
-        owners.push_back(std::make_unique<Owner>());
-        owners.back()->m_name = QString::fromLatin1(name);
-    }
-    std::vector<std::unique_ptr<Row>> rows;
-    model::ObjectList list;
-    for (int i = 0; i < kRows; ++i) {
-        rows.push_back(std::make_unique<Row>());
-        // Every seventh row has no owner: those come first in either direction.
-        rows.back()->m_owner = i % 7 == 0 ? nullptr : owners[size_t(i % 3)].get();
-        rows.back()->m_uniqueId = i + 1;
-        list.push_back(rows.back().get());
-    }
+    // Every seventh row has no owner: those come first in either direction.
+    const Rows made = rowsOverThreeOwners(kRows);
+    const auto& owners = made.owners;
+    const model::ObjectList& list = made.list;
 
     struct Case {
         const char* path;
@@ -112,6 +126,25 @@ TEST(ItemListModel, SortThroughSharedObjectsReadsEachObjectsKeyOnce)
         for (const auto& owner : owners)
             EXPECT_EQ(owner->reads, 1) << owner->m_name.toStdString();
     }
+}
+
+// The list's sort of a whole collection reads a key or two per row: those keys live in the rows
+// the sort builds, so sorting a hundred thousand items makes no heap block per item.
+TEST(ItemListModel, SortOfManyRowsMakesNoHeapBlockPerRow)
+{
+    constexpr int kRows = 2000;
+    const Rows made = rowsOverThreeOwners(kRows);
+    const std::vector<SortField> fields{
+        SortField{QStringLiteral("Owner.label"), SortKey{model::Comparator::Compare, true}},
+        SortField{QStringLiteral("UniqueID"), SortKey{model::Comparator::Compare, false}}};
+    const auto before = cv::test::heapBlocksMadeByThisThread();
+    if (!before)
+        GTEST_SKIP() << "the heap's blocks are not counted in this build";
+    const model::ObjectList sorted = ItemListModel::sorted(made.list, fields);
+    const std::size_t blocks = *cv::test::heapBlocksMadeByThisThread() - *before;
+    ASSERT_EQ(sorted.size(), kRows);
+    EXPECT_EQ(static_cast<const Row*>(sorted.back())->m_owner->m_name, u"Cyan");
+    EXPECT_LT(blocks, std::size_t(kRows / 10));
 }
 
 } // namespace cv::mainwindow::test
