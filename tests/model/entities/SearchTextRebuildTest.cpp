@@ -46,13 +46,44 @@ HeapBlocks& heapBlocks()
 
 } // namespace
 
-void* operator new(std::size_t size)
+// Every form of the plain heap calls, so that blocks taken here are given back here.
+namespace
+{
+
+void* takeBlock(std::size_t size) noexcept
 {
     if (heapBlocks().counting.load(std::memory_order_relaxed) == std::this_thread::get_id())
         ++heapBlocks().taken;
-    if (void* block = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+
+void* takeBlockOrThrow(std::size_t size)
+{
+    if (void* block = takeBlock(size))
         return block;
     throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return takeBlockOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return takeBlockOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return takeBlock(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return takeBlock(size);
 }
 
 void operator delete(void* block) noexcept
@@ -60,7 +91,27 @@ void operator delete(void* block) noexcept
     std::free(block);
 }
 
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
 void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
