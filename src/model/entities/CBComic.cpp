@@ -12,6 +12,8 @@
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBLookupItemComic.h"
+#include "model/entities/CBOwner.h"
+#include "model/entities/CBPublisher.h"
 #include "model/entities/CBSeries.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/CoverNames.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace cv::model
 {
@@ -684,8 +687,8 @@ void CBComic::updateConflictWithSyncItemWithXML(const QString& xml)
 namespace
 {
 
-// The names generateSearchField reads, interned once: a search text is built for every changed
-// item of a save, and looking each name up as text took a good part of that.
+// The names generateSearchField still looks up, interned once: a search text is built for every
+// changed item of a save.
 struct SearchFieldKeys {
     static KeyId key(const char* name) { return Keys::intern(QString::fromLatin1(name)); }
     template <size_t N>
@@ -698,20 +701,21 @@ struct SearchFieldKeys {
     }
 
     std::array<KeyId, 6> texts = keys({"Title", "Plot", "ISBN", "Notes", "UserText1", "UserText2"});
-    std::array<KeyId, 10> pickLists =
-        keys({"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint", "Series",
-              "SeriesGroup", "Crossover", "StoryArc"});
-    std::array<KeyId, 6> storyTexts =
-        keys({"Title", "SubTitle", "UserText1", "UserText2", "Plot", "Notes"});
-    std::array<KeyId, 2> links = keys({"LocalLinks", "OnlineLinks"});
+    KeyId plot = key("Plot");
+    KeyId notes = key("Notes");
     KeyId tags = key("Tags");
     KeyId genres = key("Genres");
-    KeyId owner = key("Owner");
-    KeyId series = key("Series");
+    KeyId localLinks = key("LocalLinks");
+    KeyId onlineLinks = key("OnlineLinks");
     KeyId creditPerson = key("CreditPerson");
     KeyId characterPerson = key("CharacterPerson");
+    KeyId stories = key("Stories");
+    KeyId creators = key("Creators");
+    KeyId characters = key("Characters");
     KeyId displayName = key("DisplayName");
     KeyId description = key("Description");
+    KeyId rank = key("Rank");
+    KeyId number = key("UniqueID");
     // The comic's own attributes the text shows: the texts above, its subtitle, its number, and
     // the user-defined values (kept in one stored text).
     std::array<KeyId, 3> ownAttributes = keys({"SubTitle", "Index", "userDefinedValuesXML"});
@@ -749,7 +753,56 @@ public:
         m_length += text.size() + 1;
         m_parts.push_back(text);
     }
-    void add(const Value& value) { add(value.toString()); }
+    // The shown name of a pick-list value, person or owner. All of them hold it as their own
+    // text; a value of another kind answers it by its key.
+    void addName(const Object* value)
+    {
+        if (!value)
+            return;
+        if (const auto* named = dynamic_cast<const PickListValue*>(value))
+            add(named->DisplayName());
+        else
+            add(value->valueForKey(SearchFieldKeys::shared().displayName).toString());
+    }
+    // The names of the members, ranked, or of the persons they credit under `personKey`.
+    void addNames(const ObjectSet& members, KeyId personKey)
+    {
+        for (const Object* member : ranked(members))
+            addMemberName(*member, personKey);
+    }
+    // The members in ascending rank, ties in the order of their number, as
+    // RankedRecords::byRank orders them; sorted in one buffer kept for the whole text, as a
+    // comic holds many short lists.
+    std::span<const Object* const> ranked(const ObjectSet& members)
+    {
+        // A single member needs no ordering.
+        m_sorted.clear();
+        if (members.size() < 2) {
+            for (const Object* member : members)
+                m_sorted.push_back(member);
+            return {m_sorted.data(), size_t(m_sorted.size())};
+        }
+        const SearchFieldKeys& k = SearchFieldKeys::shared();
+        m_ranked.clear();
+        for (const Object* member : members) {
+            const KeyedClass& keys = keyedClass(member->classInfo());
+            m_ranked.push_back({read(*member, keys.rank, k.rank).toDouble(),
+                                read(*member, keys.number, k.number).toInt(), m_ranked.size(),
+                                member});
+        }
+        // Ties keep the members' order by their place, so no stable sort (and its buffer) is
+        // needed.
+        std::sort(m_ranked.begin(), m_ranked.end(), [](const Ranked& a, const Ranked& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            if (a.number != b.number)
+                return a.number < b.number;
+            return a.place < b.place;
+        });
+        for (const Ranked& entry : m_ranked)
+            m_sorted.push_back(entry.object);
+        return {m_sorted.data(), size_t(m_sorted.size())};
+    }
     QString joined() const
     {
         QString text;
@@ -763,64 +816,116 @@ public:
     }
 
 private:
+    // What a class answers under the keys the ordering and the credits read, found once for
+    // every member of the class.
+    struct KeyedClass {
+        const ClassInfo* info = nullptr;
+        const KeyBinding* rank = nullptr;
+        const KeyBinding* number = nullptr;
+        const PropertyInfo* person = nullptr; // under `personKey`, a relationship to one
+        KeyId personKey = kNoKey;
+    };
+    struct Ranked {
+        double rank;
+        qint64 number;
+        qsizetype place;
+        const Object* object;
+    };
+
+    KeyedClass& keyedClass(const ClassInfo& info)
+    {
+        auto found = std::find_if(m_classes.begin(), m_classes.end(),
+                                  [&info](const KeyedClass& c) { return c.info == &info; });
+        if (found != m_classes.end())
+            return *found;
+        const SearchFieldKeys& k = SearchFieldKeys::shared();
+        m_classes.push_back({&info, info.binding(k.rank), info.binding(k.number)});
+        return m_classes.back();
+    }
+    // Without a binding the key is one the class does not know: it answers it as it would.
+    static Value read(const Object& object, const KeyBinding* binding, KeyId key)
+    {
+        return binding ? object.valueForBinding(*binding) : object.valueForKey(key);
+    }
+    void addMemberName(const Object& member, KeyId personKey)
+    {
+        if (personKey == kNoKey) {
+            addName(&member);
+            return;
+        }
+        // The records of one list are of one class: its person is found once for them all.
+        KeyedClass& keys = keyedClass(member.classInfo());
+        if (keys.personKey != personKey) {
+            keys.personKey = personKey;
+            keys.person = member.classInfo().property(personKey);
+            if (keys.person && keys.person->kind != PropertyKind::ToOne)
+                keys.person = nullptr;
+        }
+        if (keys.person)
+            addName(member.toOne(*keys.person));
+        else
+            addName(dynamic_cast<const Object*>(member.valueForKey(personKey).toObject()));
+    }
+
     QVarLengthArray<QString, 32> m_parts;
     qsizetype m_length = 0;
+    QVarLengthArray<KeyedClass, 8> m_classes;
+    QVarLengthArray<Ranked, 16> m_ranked;
+    QVarLengthArray<const Object*, 16> m_sorted;
 };
 
 } // namespace
 
+const QString& CBComic::longText(KeyId key, const SparseText& text) const
+{
+    // Long texts are read from the store on first use; a stored comic's first read brings those
+    // of every comic the save holds.
+    if (const PropertyInfo* property = classInfo().property(key))
+        willRead(*property);
+    return text.text();
+}
+
 QString CBComic::generateSearchField() const
 {
     const SearchFieldKeys& k = SearchFieldKeys::shared();
-    // A fixed order, so the stored text does not change when nothing else did.
+    // A fixed order, so the stored text does not change when nothing else did. The comic's own
+    // values are read as it holds them: the text is built for every comic a save changed.
     SearchTextParts texts;
-    const auto nameOf = [&k](const Value& value) {
-        const auto* object = dynamic_cast<const Reflectable*>(value.toObject());
-        return object ? object->valueForKey(k.displayName) : Value();
+    const auto members = [](const Object& owner, KeyId key) -> const ObjectSet& {
+        return owner.toMany(*owner.classInfo().property(key));
     };
-    const auto addNames = [&texts, &k](const ObjectSet& members, KeyId personKey) {
-        const auto addName = [&](const Object* m) {
-            const auto* p =
-                personKey != kNoKey
-                    ? dynamic_cast<const Reflectable*>(m->valueForKey(personKey).toObject())
-                    : m;
-            if (p)
-                texts.add(p->valueForKey(k.displayName));
-        };
-        // A single member needs no ordering, nor the copy the ordering makes.
-        if (members.size() < 2) {
-            for (const Object* m : members)
-                addName(m);
-            return;
-        }
-        for (const Object* m : RankedRecords::byRank(members))
-            addName(m);
-    };
-    const auto members = [this](KeyId key) -> const ObjectSet& {
-        return toMany(*classInfo().property(key));
-    };
-    for (KeyId key : k.texts)
-        texts.add(valueForKey(key));
-    for (KeyId key : k.pickLists)
-        texts.add(nameOf(valueForKey(key)));
+    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &m_isbn,
+                                &longText(k.notes, m_notes), &m_userText1, &m_userText2.text()})
+        texts.add(*text);
+    for (const Object* value : std::initializer_list<const Object*>{
+             m_printedBy, m_edition, m_location, m_format, m_publisher, m_imprint, m_series,
+             m_seriesGroup, m_crossover, m_storyArc})
+        texts.addName(value);
     texts.add(m_subTitle);
-    addNames(members(k.tags), kNoKey);
-    addNames(members(k.genres), kNoKey);
-    texts.add(nameOf(valueForKey(k.owner)));
+    texts.addNames(members(*this, k.tags), kNoKey);
+    texts.addNames(members(*this, k.genres), kNoKey);
+    texts.addName(m_owner);
     if (m_index != 0)
         texts.add(QString::number(m_index));
-    for (const CBComicStory* story : rankedStories()) {
-        for (KeyId key : k.storyTexts)
-            texts.add(story->valueForKey(key));
-        texts.add(nameOf(story->valueForKey(k.series)));
-        addNames(story->Creators(), k.creditPerson);
-        addNames(story->Characters(), k.characterPerson);
+    // Copied out of the buffer: a section's own lists are ranked in it too.
+    const auto stories = texts.ranked(members(*this, k.stories));
+    for (const Object* section :
+         QVarLengthArray<const Object*, 8>(stories.begin(), stories.end())) {
+        const auto* story = dynamic_cast<const CBComicStory*>(section);
+        if (!story)
+            continue;
+        for (const QString* text : {&story->Title(), &story->SubTitle(), &story->UserText1(),
+                                    &story->UserText2(), &story->Plot(), &story->Notes()})
+            texts.add(*text);
+        texts.addName(story->Series());
+        texts.addNames(members(*story, k.creators), k.creditPerson);
+        texts.addNames(members(*story, k.characters), k.characterPerson);
     }
-    addNames(Creators(), k.creditPerson);
-    addNames(Characters(), k.characterPerson);
-    for (KeyId key : k.links)
-        for (const Object* link : RankedRecords::byRank(members(key)))
-            texts.add(link->valueForKey(k.description));
+    texts.addNames(members(*this, k.creators), k.creditPerson);
+    texts.addNames(members(*this, k.characters), k.characterPerson);
+    for (KeyId key : {k.localLinks, k.onlineLinks})
+        for (const Object* link : texts.ranked(members(*this, key)))
+            texts.add(link->valueForKey(k.description).toString());
     return texts.joined();
 }
 

@@ -177,6 +177,8 @@ protected:
     void validateDateParts() override;
 
 private:
+    // A long text of the comic, read from the store first when it is not yet.
+    const QString& longText(KeyId key, const SparseText& text) const;
     bool mayReplace(const Value& current) const;
     void parsePlainText(const QString& key, const XmlNode& element);
     void parsePickList(const QString& key, const QString& entity, const XmlNode& element);

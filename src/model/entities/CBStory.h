@@ -26,6 +26,11 @@ public:
     qint64 Rank() const { return m_rank; }
     void setRank(qint64 rank);
     const QString& Title() const { return m_title; }
+    const QString& SubTitle() const { return m_subTitle; }
+    const QString& Plot() const { return m_plot; }
+    const QString& Notes() const { return m_notes; }
+    const QString& UserText1() const { return m_userText1; }
+    const QString& UserText2() const { return m_userText2; }
     const ObjectSet& Creators() const;
     const ObjectSet& Characters() const;
     CBSeries* Series() const;

@@ -1,7 +1,8 @@
 // An item's search text follows every saved change that shows in it, whoever made the change:
 // the item's own values, its credits, sections, tags and user-defined values, and the names of
 // the pick-list values and persons it uses. The rebuild happens in the save and is no undo step
-// of its own; the folded copy the quick search reads is stored beside the text.
+// of its own; the folded copy the quick search reads is stored beside the text. Building a text
+// takes no heap block for each ranked list the item holds.
 
 #include "EntityStoreFixture.h"
 
@@ -17,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
+#include <thread>
 
 using namespace cv;
 using namespace cv::model;
@@ -25,6 +30,105 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
+
+// The blocks the counting thread takes from the heap while it counts: the text is built for every
+// comic a save changed, and work that grows with each of its lists shows here.
+struct HeapBlocks {
+    std::atomic<std::thread::id> counting{};
+    std::atomic<int> taken{0};
+};
+
+HeapBlocks& heapBlocks()
+{
+    static HeapBlocks blocks;
+    return blocks;
+}
+
+} // namespace
+
+// Every form of the plain heap calls, so that blocks taken here are given back here.
+namespace
+{
+
+void* takeBlock(std::size_t size) noexcept
+{
+    if (heapBlocks().counting.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        ++heapBlocks().taken;
+    return std::malloc(size ? size : 1);
+}
+
+void* takeBlockOrThrow(std::size_t size)
+{
+    if (void* block = takeBlock(size))
+        return block;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return takeBlockOrThrow(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return takeBlockOrThrow(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return takeBlock(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return takeBlock(size);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+namespace
+{
+
+// The heap blocks `work` takes on this thread.
+int heapBlocksOf(const std::function<void()>& work)
+{
+    HeapBlocks& blocks = heapBlocks();
+    blocks.taken = 0;
+    blocks.counting = std::this_thread::get_id();
+    work();
+    blocks.counting = std::thread::id();
+    return blocks.taken;
+}
 
 class SearchTextRebuildTest : public ::testing::Test
 {
@@ -245,6 +349,43 @@ TEST_F(SearchTextRebuildTest, AChangeThatShowsNowhereRebuildsNothing)
     ASSERT_TRUE(main().save());
     EXPECT_FALSE(comic->isUpdated());
     EXPECT_FALSE(main().hasChanges());
+}
+
+// Building the text of a comic with many sections, each with its own credits and characters,
+// takes hardly more from the heap than that of a comic with one: the lists are put in rank order
+// without a copy of each.
+TEST_F(SearchTextRebuildTest, BuildingTheTextTakesNoHeapBlockForEachRankedList)
+{
+    const auto withSections = [&](int count) {
+        auto* built = dynamic_cast<CBComic*>(CBItem::newObjectWithEntityName(u"Comic"_s, main()));
+        built->setTitle(u"Sections %1"_s.arg(count));
+        for (int i = 0; i < count; ++i) {
+            CBComicStory* section = CBComicStory::createTPBStoryFromComic(*built, main());
+            built->addToMany(*built->propertyNamed(u"Stories"), section);
+            section->setValueForKey(u"Rank", Value(qint64(count - i)));
+            section->setValueForKey(u"Title", Value(u"Section %1"_s.arg(i)));
+            for (int person = 0; person < 3; ++person) {
+                const QString name = u"%1 %2"_s.arg(i).arg(person);
+                section->addCredit(named(u"CreditPerson"_s, u"Writer "_s + name), 1);
+                section->addCharacter(named(u"CharacterPerson"_s, u"Hero "_s + name));
+            }
+        }
+        return built;
+    };
+    CBComic* one = withSections(1);
+    CBComic* many = withSections(8);
+    ASSERT_TRUE(main().save());
+    ASSERT_TRUE(many->generateSearchField().contains(u"Hero 7 2"_s));
+    const int forOne = heapBlocksOf([&] { one->generateSearchField(); });
+    const int forMany = heapBlocksOf([&] { many->generateSearchField(); });
+    ASSERT_EQ(heapBlocksOf([] {
+                  int* volatile block = new int(1);
+                  delete block;
+              }),
+              1)
+        << "the count sees the heap";
+    // The parts of the longer text may outgrow their first buffer once or twice.
+    EXPECT_LE(forMany, forOne + 2) << "one section: " << forOne << ", eight: " << forMany;
 }
 
 } // namespace
