@@ -76,6 +76,10 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
             value.setStrValue(form.stored);
             return value.stringValue();
         });
+        // A stored form shows something unless the pick-list values it names are gone: what
+        // it showed when the held text was made is not known.
+        if (text.isEmpty() && !form.stored.isEmpty())
+            return std::nullopt;
         if (!text.isEmpty() && !texts.contains(text))
             texts << text;
     }

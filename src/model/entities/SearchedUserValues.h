@@ -34,8 +34,10 @@ public:
 
     // The own part of `held`, when `held` is the text these values made: the values' texts
     // must end it and the rest must be an own part they would not have repeated. Nothing when
-    // that cannot be shown (a text that was changed since, or no own part at all, which the
-    // first value's text cannot be told apart from).
+    // that cannot be shown (a text that was changed since, a value whose pick-list values were
+    // deleted since, or no own part at all, which the first value's text cannot be told apart
+    // from). A pick-list value renamed since is left to the caller: its readers' texts are
+    // built whole in the save that renames it.
     std::optional<QString> ownPartOf(const QString& held, ObjectContext* context) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBUserDefinedField.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SqliteDatabase.h"
@@ -267,6 +268,11 @@ TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
     const UserDefinedFieldDefinition shelfField =
         UserDefinedFields::addUserDefinedField(fields, shelf, u"Shelf"_s, 0, u"1"_s, 0, main())
             ->definition();
+    const UserDefinedFieldDefinition boxField =
+        UserDefinedFields::addUserDefinedField(fields, CBUserDefinedField::generateMetaKey(main()),
+                                               u"Box"_s, UserDefinedFieldType::PickList, u"1"_s,
+                                               1, main())
+            ->definition();
     ASSERT_TRUE(main().save());
     const auto setShelf = [&](CBComic& item, const QString& text) {
         item.userDefinedValues().addUserDefinedValue(Value(text), shelfField);
@@ -302,6 +308,20 @@ TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
              ASSERT_TRUE(main().refresh(item));
          },
          [&](CBComic& item) { setShelf(item, u"Shelf Ten"_s); }, false},
+        // Its name then ends the held text as the value after it does.
+        {"a pick-list value renamed as the value after it",
+         [&](CBComic& item) {
+             item.userDefinedValues().removeUserDefinedValuesFromFieldList({shelf});
+             item.userDefinedValues().addUserDefinedValueFromString(u"Box A"_s, boxField);
+             setShelf(item, u"Shelf Nine"_s);
+         },
+         [&](CBComic& item) {
+             const auto* box = item.userDefinedValues().getUserDefinedValueForField(boxField);
+             ASSERT_TRUE(box && box->getUserDefinedLookupItem());
+             box->getUserDefinedLookupItem()->setValueForKey(u"DisplayName",
+                                                             Value(u"Shelf Nine"_s));
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
