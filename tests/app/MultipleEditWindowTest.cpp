@@ -213,18 +213,10 @@ protected:
     CBComicEditWindow* editFirstComic()
     {
         model::Reflectable* comic = listModel().rowCount() > 0 ? listModel().objectAt(0) : nullptr;
-        EXPECT_NE(comic, nullptr);
-        QAction* command = nullptr;
-        EXPECT_TRUE(comic && QTest::qWaitFor(
-                                 [&] {
-                                     if (lists().selection().selectedItems() !=
-                                         model::ObjectList{comic})
-                                         lists().selection().setSelectedObjects({comic});
-                                     command = openedMenuItem(u"Edit"_s, u"Edit Comic..."_s);
-                                     return command && command->isEnabled();
-                                 },
-                                 2000));
-        if (!command || !command->isEnabled())
+        QAction* command =
+            comic ? enabledMenuItemFor({comic}, u"Edit"_s, u"Edit Comic..."_s) : nullptr;
+        EXPECT_NE(command, nullptr);
+        if (!command)
             return nullptr;
         command->trigger();
         EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));

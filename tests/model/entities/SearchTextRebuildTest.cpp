@@ -48,6 +48,14 @@ protected:
     }
 
     Context& main() { return fixture.main(); }
+    // A new user-defined field of the comics' list, stored at the next save.
+    UserDefinedFieldDefinition addField(const QString& name, int type)
+    {
+        return UserDefinedFields::addUserDefinedField(fixture.environment.userFields,
+                                                      CBUserDefinedField::generateMetaKey(main()),
+                                                      name, type, u"1"_s, 0, main())
+            ->definition();
+    }
     CBItem* named(const QString& entity, const QString& name)
     {
         return CBItem::objectWithEntityNameAndProperty(entity, u"DisplayName"_s, Value(name),
@@ -101,11 +109,7 @@ TEST_F(SearchTextRebuildTest, ANewItemBuildsItsTextWhenSavedAfterEveryEarlierCha
 // Each change, saved, shows in the stored text, and what it replaced is gone.
 TEST_F(SearchTextRebuildTest, EveryChangeThatShowsInTheTextRebuildsItWhenSaved)
 {
-    UserDefinedFieldRegistry& fields = fixture.environment.userFields;
-    const QString shelf = CBUserDefinedField::generateMetaKey(main());
-    const UserDefinedFieldDefinition shelfField =
-        UserDefinedFields::addUserDefinedField(fields, shelf, u"Shelf"_s, 0, u"1"_s, 0, main())
-            ->definition();
+    const UserDefinedFieldDefinition shelfField = addField(u"Shelf"_s, UserDefinedFieldType::Text);
     ASSERT_TRUE(main().save());
 
     const struct {
@@ -263,16 +267,8 @@ namespace
 // stored text is the one a full build gives.
 TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
 {
-    UserDefinedFieldRegistry& fields = fixture.environment.userFields;
-    const QString shelf = CBUserDefinedField::generateMetaKey(main());
-    const UserDefinedFieldDefinition shelfField =
-        UserDefinedFields::addUserDefinedField(fields, shelf, u"Shelf"_s, 0, u"1"_s, 0, main())
-            ->definition();
-    const UserDefinedFieldDefinition boxField =
-        UserDefinedFields::addUserDefinedField(fields, CBUserDefinedField::generateMetaKey(main()),
-                                               u"Box"_s, UserDefinedFieldType::PickList, u"1"_s,
-                                               1, main())
-            ->definition();
+    const UserDefinedFieldDefinition shelfField = addField(u"Shelf"_s, UserDefinedFieldType::Text);
+    const UserDefinedFieldDefinition boxField = addField(u"Box"_s, UserDefinedFieldType::PickList);
     ASSERT_TRUE(main().save());
     const auto setShelf = [&](CBComic& item, const QString& text) {
         item.userDefinedValues().addUserDefinedValue(Value(text), shelfField);
@@ -311,7 +307,7 @@ TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
         // Its name then ends the held text as the value after it does.
         {"a pick-list value renamed as the value after it",
          [&](CBComic& item) {
-             item.userDefinedValues().removeUserDefinedValuesFromFieldList({shelf});
+             item.userDefinedValues().removeUserDefinedValuesFromFieldList({shelfField.metaKey});
              item.userDefinedValues().addUserDefinedValueFromString(u"Box A"_s, boxField);
              setShelf(item, u"Shelf Nine"_s);
          },
