@@ -244,6 +244,9 @@ void LookupItemListController::markItemsUsingDirty(model::CBItem& value,
             marked.insert(collectible);
             if (!collectible->getDirty())
                 collectible->setDirty(true);
+            // The value may leave lists of the item's that were never read, which tell the item
+            // nothing: its whole search text is built again when saved.
+            collectible->markSearchTextStale();
         }
     };
     for (model::Object* object : affected) {

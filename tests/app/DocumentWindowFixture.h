@@ -19,11 +19,13 @@
 #include "folders/FolderGroupSetStore.h"
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ItemListModel.h"
+#include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "support/ui/ScriptedAlerts.h"
 #include "support/window/DocumentWindowHarness.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,22 @@ protected:
         showWindow();
         // The folder tree is built and its first folder chosen on the next turns.
         ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() > minRows; }));
+    }
+    // Selects `objects` in the list, again whenever the list chose anew (after a save it does
+    // so on a later turn), until the menu's item is enabled for them; nullptr when it never is.
+    QAction* enabledMenuItemFor(const model::ObjectList& objects, const QString& menuTitle,
+                                const QString& itemText)
+    {
+        QAction* command = nullptr;
+        const bool enabled = QTest::qWaitFor(
+            [&] {
+                if (lists().selection().selectedItems() != objects)
+                    lists().selection().setSelectedObjects(objects);
+                command = openedMenuItem(menuTitle, itemText);
+                return command && command->isEnabled();
+            },
+            2000);
+        return enabled ? command : nullptr;
     }
     void reopen(int minRows = 0)
     {

@@ -90,16 +90,9 @@ protected:
     // Selects the comic in the list and chooses Edit > Edit Comic... on it.
     CBComicEditWindow* edit(model::CBComic* comic)
     {
-        QAction* command = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                if (lists().selection().selectedItems() != model::ObjectList{comic})
-                    lists().selection().setSelectedObjects({comic});
-                command = openedMenuItem(u"Edit"_s, u"Edit Comic..."_s);
-                return command && command->isEnabled();
-            },
-            2000));
-        if (!command || !command->isEnabled())
+        QAction* command = enabledMenuItemFor({comic}, u"Edit"_s, u"Edit Comic..."_s);
+        EXPECT_NE(command, nullptr);
+        if (!command)
             return nullptr;
         command->trigger();
         EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() != nullptr; }));

@@ -12,9 +12,11 @@
 // pick-list values a comic keeps are not written again. A built-in field typed for every comic
 // leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
 // text takes no process-wide lock in SQLite for each allocation.
-// Whatever kind of field is typed for every comic, each comic's stored search text is the one a
-// full rebuild from the store gives, and the names of the pick-list values the comics share in
-// their user-defined fields are looked up once for the save.
+// Whatever kind of field is typed for every comic (or with an edition for one comic, or after
+// another edit), each comic's stored search text is the one a full rebuild from the store gives,
+// and the names of the pick-list values the comics share in their user-defined fields are looked
+// up once for the save. A user-defined value typed for every comic reads none of the other
+// records their search texts show.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -204,6 +206,20 @@ protected:
         QAction* command = openedMenuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
         EXPECT_TRUE(command && command->isEnabled());
         if (!command || !command->isEnabled())
+            return nullptr;
+        command->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));
+        return editWindow();
+    }
+
+    // Selects the first comic the list shows, then Edit > Edit Comic..., until the window shows.
+    CBComicEditWindow* editFirstComic()
+    {
+        model::Reflectable* comic = listModel().rowCount() > 0 ? listModel().objectAt(0) : nullptr;
+        QAction* command =
+            comic ? enabledMenuItemFor({comic}, u"Edit"_s, u"Edit Comic..."_s) : nullptr;
+        EXPECT_NE(command, nullptr);
+        if (!command)
             return nullptr;
         command->trigger();
         EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));
@@ -862,6 +878,31 @@ TEST_P(MultipleEditUserFieldTest, EveryComicHoldsTheTypedValueAndWorksItsTextOnc
     expectEveryComicSaved(GetParam(), std::nullopt);
 }
 
+// A user-defined value typed for every comic is all that changes in their search texts: the save
+// reads none of the sections, credits, appearances, links, genres or tags the rest of each
+// comic's text is made of.
+TEST_P(MultipleEditUserFieldTest, TheSaveReadsNothingElseTheSearchTextsShow)
+{
+    const StoredValues before = storedValues();
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(typeUserValue(*window, GetParam()));
+    static const QRegularExpression othersShown(
+        u"^SELECT .*FROM \"(story|credit|appearance|link|comic_genre|comic_tag)\""_s);
+    QStringList reads;
+    {
+        const test::StatementCounter counter(store().handle(), [&](const QByteArray& sql) {
+            if (othersShown.match(QString::fromUtf8(sql)).hasMatch())
+                reads << QString::fromUtf8(sql.left(60));
+            return true;
+        });
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    EXPECT_EQ(reads.join(u" | "_s).toStdString(), "");
+    EXPECT_EQ(wrongComics(before, metaKey(GetParam().field), GetParam()), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, MultipleEditUserFieldTest,
                          testing::ValuesIn(kUserFieldCases));
 
@@ -990,15 +1031,24 @@ TEST_F(SameUserValuesTest, RebuiltSearchTextsLookUpSharedValuesOnce)
     EXPECT_LT(lookedAt, 2 * std::uint64_t(comics)) << "objects looked at by the save's fetches";
 }
 
-// One kind of field typed for every comic: what the user does in the window.
+// What the user types in an edit window.
+using Typing = std::function<bool(const UserFieldFixture&, CBComicEditWindow&)>;
+
+// The edit windows a kind of edit opens, one after the other, each ended by OK.
+enum class Opened { EveryComic, FirstComic };
+
+// One kind of field typed for every comic (or for the first one, or several fields in turn):
+// what the user does in the windows.
 struct EditedKind {
     const char* name;
-    std::function<bool(const UserFieldFixture&, CBComicEditWindow&)> type;
+    Typing type;
+    std::vector<std::pair<Opened, Typing>> more; // the windows opened after the first
+    Opened opened = Opened::EveryComic;
 };
 
 void PrintTo(const EditedKind& kind, std::ostream* out)
 {
-    *out << kind.name;
+    *out << kind.name << (kind.opened == Opened::FirstComic ? " and Edition of one comic" : "");
 }
 
 std::vector<EditedKind> editedKinds()
@@ -1021,10 +1071,29 @@ std::vector<EditedKind> editedKinds()
                          w.tabView()->setCurrentIndex(0);
                          return typeInto(line, u"321"_s);
                      }});
+    const auto typeUserValue = [](const UserFieldCase& field) -> Typing {
+        return [&field](const UserFieldFixture& f, CBComicEditWindow& w) {
+            return f.typeUserValue(w, field);
+        };
+    };
     for (const UserFieldCase& field : kUserFieldCases)
-        kinds.push_back({field.field, [&field](const UserFieldFixture& f, CBComicEditWindow& w) {
-                             return f.typeUserValue(w, field);
-                         }});
+        kinds.push_back({field.field, typeUserValue(field)});
+    // A save after a save whose text was built from the values then held.
+    kinds.push_back({"Shelf, then Grade", typeUserValue(kUserFieldCases[0]),
+                     {{Opened::EveryComic, typeUserValue(kUserFieldCases[3])}}});
+    // The comic's own part and a user-defined value change in one save, of one comic or all.
+    const SearchedCase& edition = kSearchedCases[0];
+    for (const UserFieldCase& field : kUserFieldCases) {
+        const Typing both = [&edition, &field](const UserFieldFixture& f, CBComicEditWindow& w) {
+            return edition.type(w, u"Quarry Moth"_s) && f.typeUserValue(w, field);
+        };
+        kinds.push_back({field.field, both, {}, Opened::FirstComic});
+    }
+    kinds.push_back({"Edition and Shelf",
+                     [&edition](const UserFieldFixture& f, CBComicEditWindow& w) {
+                         return edition.type(w, u"Quarry Moth"_s) &&
+                                f.typeUserValue(w, kUserFieldCases[0]);
+                     }});
     return kinds;
 }
 
@@ -1037,11 +1106,16 @@ class RebuiltSearchTextTest : public UserFieldFixture,
 // store gives, byte for byte.
 TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
 {
-    CBComicEditWindow* window = editEveryComic();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(GetParam().type(*this, *window));
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    std::vector<std::pair<Opened, Typing>> edits{{GetParam().opened, GetParam().type}};
+    edits.insert(edits.end(), GetParam().more.begin(), GetParam().more.end());
+    for (const auto& [opened, type] : edits) {
+        CBComicEditWindow* window =
+            opened == Opened::FirstComic ? editFirstComic() : editEveryComic();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(type(*this, *window));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    }
 
     int comics = 0;
     QStringList differing;
@@ -1059,3 +1133,4 @@ INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(e
 
 } // namespace
 } // namespace cv::app
+

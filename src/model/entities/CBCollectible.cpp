@@ -12,7 +12,6 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
-#include "model/core/SaveHookTexts.h"
 #include "model/core/TextFold.h"
 #include "model/core/UndoSink.h"
 #include "model/core/XmlNodeValue.h"
@@ -215,6 +214,8 @@ void CBCollectible::awakeFromFetch()
     m_scaledImageSize = -1;
     m_storedStateRead = false;
     m_frontCoverVersion = 0;
+    // The row's search text was made of the row's values.
+    m_valuesTextSearched = true;
 }
 
 void CBCollectible::autoSetUniqueID()
@@ -246,6 +247,7 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         // Whoever writes the text (an undo step too), its folded copy follows.
         assign(&CBCollectible::m_searchTextFolded,
                m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText.text()));
+        forgetSearchedUserValues();
     } else if (property.name != QLatin1String("SearchTextFolded") &&
                property.name != QLatin1String("LastEditDate") &&
                (property.kind != PropertyKind::Attribute || searchTextShows(property))) {
@@ -253,6 +255,10 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         // rebuilds only the texts of those whose searchable values changed. Likewise setting a
         // price or a rating on every comic builds no text.
         m_searchTextStale = true;
+        if (property.name == QLatin1String("userDefinedValuesXML"))
+            m_valuesTextSearched = false;
+        else
+            m_ownSearchTextStale = true;
     }
     CBItem::didChange(property, oldValue);
 }
@@ -260,16 +266,23 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
 void CBCollectible::didChangeMembers(const PropertyInfo& property, Object* member, bool added)
 {
     m_searchTextStale = true;
+    // The links to the pick-list values of user-defined fields follow those values.
+    if (property.name != QLatin1String("UserDefinedLookupItem"))
+        m_ownSearchTextStale = true;
     CBItem::didChangeMembers(property, member, added);
 }
 
 void CBCollectible::willSave()
 {
     willSaveDateParts();
-    // The values of others that show in search texts, then this item's own text.
+    // The values of others that show in search texts, then this item's own text. A change of
+    // another's value (a renamed publisher) builds the whole text there, whatever this item
+    // changed itself.
     CBItem::willSave();
-    if (m_searchTextStale || isInserted())
+    if (isInserted() || m_ownSearchTextStale)
         updateSearchField();
+    else if (m_searchTextStale)
+        updateSearchFieldForUserValues();
 }
 
 void CBCollectible::willSaveDateParts()
@@ -311,46 +324,57 @@ void CBCollectible::setSearchText(const QString& text)
     assign(&CBCollectible::m_searchText, text);
 }
 
-namespace
-{
-
-// What a user-defined value shows, found once per save for all the items holding the same
-// value of the field: a pick list's shown name is looked up among its values, a date formed
-// in the locale's form.
-QString shownText(const CBUserDefinedValue& value, ObjectContext* context)
-{
-    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
-    // A value that reads its field and names through another context (or none) may show
-    // another text for the same stored form.
-    if (!shared || value.context() != context)
-        return value.stringValue();
-    return shared->text(value.fieldMetaKey(), value.strValue(),
-                        [&value] { return value.stringValue(); });
-}
-
-} // namespace
-
 QString CBCollectible::buildSearchText() const
 {
-    QStringList texts;
-    if (const QString own = generateSearchField(); !own.isEmpty())
-        texts << own;
-    for (const auto& value : userDefinedValues().getUserDefinedValues()) {
-        const QString text = shownText(*value, context());
-        if (!text.isEmpty() && !texts.contains(text))
-            texts << text;
-    }
-    return texts.join(u'\n');
+    return SearchedUserValues::compose(generateSearchField(),
+                                       userDefinedValues().getUserDefinedValues(), context());
 }
 
 bool CBCollectible::updateSearchField()
 {
-    const QString text = buildSearchText();
+    return storeSearchText(generateSearchField());
+}
+
+bool CBCollectible::updateSearchFieldForUserValues()
+{
+    if (isInserted() || m_ownSearchTextStale)
+        return updateSearchField();
+    const QString held = SearchText();
+    const auto& searched = userDefinedValues().searched();
+    const std::optional<QString> own =
+        searched ? searched->ownPartOf(held, context()) : std::nullopt;
+    return own ? storeSearchText(*own) : updateSearchField();
+}
+
+bool CBCollectible::storeSearchText(const QString& own)
+{
+    ItemUserDefinedValues& values = userDefinedValues();
+    const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
-    if (text == SearchText())
-        return false;
-    setSearchText(text);
-    return true;
+    m_ownSearchTextStale = false;
+    const bool changed = text != SearchText();
+    if (changed)
+        setSearchText(text);
+    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(), text));
+    // The values read from here on are not known to be those of the held text.
+    m_valuesTextSearched = false;
+    return changed;
+}
+
+void CBCollectible::forgetSearchedUserValues()
+{
+    if (ItemUserDefinedValues* values = userDefinedValuesIfMade())
+        values->setSearched(std::nullopt);
+    m_valuesTextSearched = false;
+}
+
+void CBCollectible::didReadUserDefinedValues()
+{
+    ItemUserDefinedValues& values = userDefinedValues();
+    // Read from the fetched row's text (or one rewritten only for its edit mark and cover size):
+    // the values its search text was made of.
+    if (m_valuesTextSearched && !values.searched() && !isInserted())
+        values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context()));
 }
 
 void CBCollectible::setNimboraHash(const QString& hash)
@@ -854,7 +878,10 @@ void CBCollectible::setUDFXML(bool withSections)
         stored = dirtyOnly;
     else if (!text.isEmpty())
         stored = userDefinedValues().packed(text);
+    // Values that were not read are written back as they were read.
+    const bool searched = m_valuesTextSearched && !userDefinedValues().isLoaded();
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
+    m_valuesTextSearched = searched;
 }
 
 void CBCollectible::storeRenamedUserDefinedValues()

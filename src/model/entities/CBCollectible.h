@@ -90,10 +90,14 @@ public:
     // Stores the text the values make now as the search text; true when it changed. Every save
     // of a changed item does so; callers that change many items at once may do it themselves.
     bool updateSearchField();
+    // The same after a change of user-defined values alone (or of what they show): the own part
+    // is taken back from the held text when the values it was made of are known, and that text
+    // is the one they made with it; else the whole text is built.
+    bool updateSearchFieldForUserValues();
     // A value the search text is made of changed since the text was last built.
     bool isSearchTextStale() const { return m_searchTextStale; }
     // Leaves the text to the next save, which builds it (a load that will be saved at once).
-    void markSearchTextStale() { m_searchTextStale = true; }
+    void markSearchTextStale() { m_searchTextStale = m_ownSearchTextStale = true; }
 
     // --- Running index ------------------------------------------------------------------------
     // Takes the document's next index number and, when numbering is automatic, counts it on.
@@ -179,6 +183,7 @@ public:
     // A new item gets the default value of every user-defined field it has no value for.
     void applyUserDefinedDefaults();
     QString storedUserDefinedValuesText() override;
+    void didReadUserDefinedValues() override;
     // The item's "Stories", for the product's items that have sections.
     QList<CBItem*> userDefinedSections() const override;
     void updateLastEditDate();
@@ -339,8 +344,15 @@ protected:
     bool m_didUpdate = false;
     bool m_didUpdateCover = false;
     bool m_searchTextStale = false;
+    // A value of the product's own part of the search text changed since the text was built.
+    bool m_ownSearchTextStale = false;
+    // The values' text held is the one the held search text was made of (the fetched row's).
+    bool m_valuesTextSearched = false;
 
 private:
+    // Stores `own` and the user-defined values' texts as the search text; true when it changed.
+    bool storeSearchText(const QString& own);
+    void forgetSearchedUserValues();
     void setIndexPrimitive(qint64 index);
     // The date validators never refuse an item: a part out of range is cleared.
     void willSaveDateParts();

@@ -12,6 +12,7 @@
 #include "model/core/ModelEnvironment.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/SearchTextReaders.h"
 #include "model/entities/ValuesFoundByName.h"
 #include "registry/CBApplicationDelegate.h"
@@ -489,9 +490,17 @@ void CBItem::willSave()
         return;
     m_searchTextReadersChanged = false;
     // A new item builds its text in its own willSave of this save, which sees every change made
-    // before the save began: an import's credits need not build it once more each.
+    // before the save began: an import's credits need not build it once more each. A new
+    // pick-list value of a user-defined field shows in the texts' user-defined part alone, and
+    // in no text held before; a renamed one may be shown by a held text under its old name.
+    const bool userPartOnly =
+        isInserted() && dynamic_cast<const CBUserDefinedLookupItem*>(this) != nullptr;
     for (CBCollectible* item : SearchTextReaders::of(*this)) {
-        if (!item->isInserted())
+        if (item->isInserted())
+            continue;
+        if (userPartOnly)
+            item->updateSearchFieldForUserValues();
+        else
             item->updateSearchField();
     }
 }

@@ -176,6 +176,8 @@ public:
     virtual void setUDFXML(bool withSections = false);
     // Makes the next use of the values read the stored text again.
     virtual void loadFromUDFXML();
+    // The values were just read from the stored text.
+    virtual void didReadUserDefinedValues() {}
     // The sections whose values follow the item's through field changes; none at this level.
     virtual QList<CBItem*> userDefinedSections() const { return {}; }
     // The user-defined pseudo-keys; other unknown keys read nil and ignore writes.

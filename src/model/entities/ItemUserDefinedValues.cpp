@@ -55,6 +55,7 @@ void ItemUserDefinedValues::ensureLoaded()
     if (!text.isEmpty())
         readStoredValues(text);
     m_loaded = true;
+    m_item.didReadUserDefinedValues();
 }
 
 void ItemUserDefinedValues::readStoredValues(const QString& text)

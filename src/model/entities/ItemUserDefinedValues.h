@@ -2,6 +2,7 @@
 
 #include "model/core/ValueFwd.h"
 #include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/SearchedUserValues.h"
 #include "model/entities/UserDefinedFields.h"
 
 #include <QMap>
@@ -50,6 +51,10 @@ public:
     bool isLoaded() const { return m_loaded; }
     // Forgets the list; the next use reads the stored text again.
     void invalidate();
+    // The values the item's held search text was made of, when the item knows them; not
+    // forgotten with the list, as the held text does not change with it.
+    const std::optional<SearchedUserValues>& searched() const { return m_searched; }
+    void setSearched(std::optional<SearchedUserValues> searched) { m_searched = std::move(searched); }
 
     // --- Setting --------------------------------------------------------------------------------
     // Sets the item's value of the field and saves; an empty object for a field without a value
@@ -156,6 +161,7 @@ private:
     bool m_storePending = false;
     bool m_storeWithSections = false;
     UserTextMemo* m_memo = nullptr; // while held by a batch
+    std::optional<SearchedUserValues> m_searched;
 };
 
 } // namespace cv::model

@@ -2,7 +2,8 @@
 // the item's own values, its credits, sections, tags and user-defined values, and the names of
 // the pick-list values and persons it uses. The rebuild happens in the save and is no undo step
 // of its own; the folded copy the quick search reads is stored beside the text. Building a text
-// takes no heap block for each ranked list the item holds.
+// takes no heap block for each ranked list the item holds. A save of user-defined values alone
+// takes the rest of the text back from the text the item held.
 
 #include "EntityStoreFixture.h"
 
@@ -11,10 +12,12 @@
 #include "model/entities/CBComicStory.h"
 #include "model/entities/CBCreditPerson.h"
 #include "model/entities/CBUserDefinedField.h"
+#include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
+#include "support/model/StatementCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +152,14 @@ protected:
     }
 
     Context& main() { return fixture.main(); }
+    // A new user-defined field of the comics' list, stored at the next save.
+    UserDefinedFieldDefinition addField(const QString& name, int type)
+    {
+        return UserDefinedFields::addUserDefinedField(fixture.environment.userFields,
+                                                      CBUserDefinedField::generateMetaKey(main()),
+                                                      name, type, u"1"_s, 0, main())
+            ->definition();
+    }
     CBItem* named(const QString& entity, const QString& name)
     {
         return CBItem::objectWithEntityNameAndProperty(entity, u"DisplayName"_s, Value(name),
@@ -202,11 +213,7 @@ TEST_F(SearchTextRebuildTest, ANewItemBuildsItsTextWhenSavedAfterEveryEarlierCha
 // Each change, saved, shows in the stored text, and what it replaced is gone.
 TEST_F(SearchTextRebuildTest, EveryChangeThatShowsInTheTextRebuildsItWhenSaved)
 {
-    UserDefinedFieldRegistry& fields = fixture.environment.userFields;
-    const QString shelf = CBUserDefinedField::generateMetaKey(main());
-    const UserDefinedFieldDefinition shelfField =
-        UserDefinedFields::addUserDefinedField(fields, shelf, u"Shelf"_s, 0, u"1"_s, 0, main())
-            ->definition();
+    const UserDefinedFieldDefinition shelfField = addField(u"Shelf"_s, UserDefinedFieldType::Text);
     ASSERT_TRUE(main().save());
 
     const struct {
@@ -386,6 +393,96 @@ TEST_F(SearchTextRebuildTest, BuildingTheTextTakesNoHeapBlockForEachRankedList)
         << "the count sees the heap";
     // The parts of the longer text may outgrow their first buffer once or twice.
     EXPECT_LE(forMany, forOne + 2) << "one section: " << forOne << ", eight: " << forMany;
+}
+
+} // namespace
+
+namespace
+{
+
+// A save that changed only user-defined values takes the rest of the text back from the text the
+// item held, reading none of the records it shows, whether the held text was read from the store
+// or built by an earlier save. Where the held text cannot be shown to be made of the values it
+// is taken back from (the rest changed in the same save, a value's text equal to the rest, a
+// text the store was given behind the item's back), the text is built whole. Either way the
+// stored text is the one a full build gives.
+TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
+{
+    const UserDefinedFieldDefinition shelfField = addField(u"Shelf"_s, UserDefinedFieldType::Text);
+    const UserDefinedFieldDefinition boxField = addField(u"Box"_s, UserDefinedFieldType::PickList);
+    ASSERT_TRUE(main().save());
+    const auto setShelf = [&](CBComic& item, const QString& text) {
+        item.userDefinedValues().addUserDefinedValue(Value(text), shelfField);
+    };
+
+    const struct {
+        const char* what;
+        std::function<void(CBComic&)> before; // saved before the change, when given
+        std::function<void(CBComic&)> change;
+        bool reuses;
+    } cases[] = {
+        {"a value of an item read from the store", {},
+         [&](CBComic& item) { setShelf(item, u"Shelf Nine"_s); }, true},
+        {"a value after a save that built the text",
+         [&](CBComic& item) { setShelf(item, u"Shelf Nine"_s); },
+         [&](CBComic& item) { setShelf(item, u"Shelf Ten"_s); }, true},
+        {"a value and the title in one save", {},
+         [&](CBComic& item) {
+             item.setTitle(u"Quiet Harbour"_s);
+             setShelf(item, u"Shelf Nine"_s);
+         },
+         false},
+        {"a value whose text was the rest of the text",
+         [&](CBComic& item) { setShelf(item, item.generateSearchField()); },
+         [&](CBComic& item) { setShelf(item, u"Shelf Ten"_s); }, false},
+        {"a value after the store was given another text",
+         [&](CBComic& item) {
+             setShelf(item, u"Shelf Nine"_s);
+             ASSERT_TRUE(main().save());
+             SqliteStatement(fixture.store().mainConnection(),
+                             u"UPDATE comic SET SearchText = 'Stray\nShelf Nine'"_s)
+                 .step();
+             ASSERT_TRUE(main().refresh(item));
+         },
+         [&](CBComic& item) { setShelf(item, u"Shelf Ten"_s); }, false},
+        // Its name then ends the held text as the value after it does.
+        {"a pick-list value renamed as the value after it",
+         [&](CBComic& item) {
+             item.userDefinedValues().removeUserDefinedValuesFromFieldList({shelfField.metaKey});
+             item.userDefinedValues().addUserDefinedValueFromString(u"Box A"_s, boxField);
+             setShelf(item, u"Shelf Nine"_s);
+         },
+         [&](CBComic& item) {
+             const auto* box = item.userDefinedValues().getUserDefinedValueForField(boxField);
+             ASSERT_TRUE(box && box->getUserDefinedLookupItem());
+             box->getUserDefinedLookupItem()->setValueForKey(u"DisplayName",
+                                                             Value(u"Shelf Nine"_s));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture.reopen();
+        FetchRequest request;
+        request.entityName = u"Comic"_s;
+        const std::vector<Object*> comics = main().fetch(request).objects;
+        ASSERT_EQ(comics.size(), 1u);
+        auto& item = dynamic_cast<CBComic&>(*comics.front());
+        if (c.before) {
+            c.before(item);
+            ASSERT_TRUE(main().save());
+        }
+        c.change(item);
+        const cv::test::StatementCounter sectionReads(
+            fixture.store().mainConnection().handle(),
+            [](const QByteArray& sql) { return sql.contains("FROM \"story\""); });
+        ASSERT_TRUE(main().save());
+        if (c.reuses) {
+            EXPECT_EQ(sectionReads.count(), 0);
+        }
+        EXPECT_EQ(stored().first, item.buildSearchText());
+        EXPECT_EQ(item.SearchText(), stored().first);
+    }
 }
 
 } // namespace
