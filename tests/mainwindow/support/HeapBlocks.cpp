@@ -1,14 +1,8 @@
 #include "mainwindow/support/HeapBlocks.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CV_HEAP_BLOCKS_UNCOUNTED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define CV_HEAP_BLOCKS_UNCOUNTED 1
-#endif
-#endif
+#include "support/SanitizerBuild.h"
 
-#if defined(__GLIBC__) && !defined(CV_HEAP_BLOCKS_UNCOUNTED)
+#if defined(__GLIBC__) && !defined(CV_SANITIZER_BUILD)
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "FixtureModel.h"
 
 #include "model/core/ObjectSet.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,7 @@ using Memmove = void* (*)(void*, const void*, std::size_t);
 
 } // namespace
 
+#ifndef CV_SANITIZER_BUILD
 extern "C" void* memmove(void* to, const void* from, std::size_t bytes)
 {
     static const auto real = reinterpret_cast<Memmove>(dlsym(RTLD_NEXT, "memmove"));
@@ -306,6 +308,7 @@ extern "C" void* memmove(void* to, const void* from, std::size_t bytes)
     }
     return to;
 }
+#endif
 
 namespace
 {
@@ -339,7 +342,11 @@ TEST_F(ObjectSetTest, RemovalsFromWithinALargeSetMoveNoOthersAndKeepTheOrder)
             emptied.remove(member);
     });
     EXPECT_TRUE(emptied.isEmpty());
+#ifndef CV_SANITIZER_BUILD
     EXPECT_LT(moved, std::uint64_t(n) * 4 * sizeof(Object*)) << "bytes moved by " << n << " removals";
+#else
+    (void)moved;
+#endif
 
     std::vector<Object*> expected = make(300);
     ObjectSet set = setOf(expected);

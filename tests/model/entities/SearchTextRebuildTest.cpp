@@ -17,6 +17,7 @@
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
+#include "support/SanitizerBuild.h"
 #include "support/model/StatementCounter.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ HeapBlocks& heapBlocks()
 }
 
 } // namespace
+
+#ifndef CV_SANITIZER_BUILD
 
 // Every form of the plain heap calls, so that blocks taken here are given back here.
 namespace
@@ -118,6 +121,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
+
+#endif
 
 namespace
 {
@@ -379,6 +384,9 @@ TEST_F(SearchTextRebuildTest, BuildingTheTextTakesNoHeapBlockForEachRankedList)
         }
         return built;
     };
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#endif
     CBComic* one = withSections(1);
     CBComic* many = withSections(8);
     ASSERT_TRUE(main().save());
