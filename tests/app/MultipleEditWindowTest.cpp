@@ -2,7 +2,8 @@
 // window: the window opens from what memory holds, reading no comic's row from the store, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once
-// and with no undo step of its own.
+// and with no undo step of its own. The comics an edit turns changed since the last sync are told
+// to the sync status in one notice.
 // An edition, publisher or genre typed for every comic is in every comic's search text, so the
 // quick search finds them all by it, and its OK records no undo step for each comic, as the
 // edit's history ends with it; an edition or publisher is looked up by its name once for the edit.
@@ -34,10 +35,12 @@
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "support/collection/RichCollection.h"
+#include "support/model/NotificationRecorder.h"
 #include "support/model/StatementCounter.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 #include "userfields/widgets/UDFClearableLineEdit.h"
@@ -55,6 +58,7 @@
 #include <QTableView>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -406,6 +410,53 @@ bool typePageCount(CBComicEditWindow& window, const QString& text)
     field->selectAll();
     QTest::keyClicks(field, text);
     return true;
+}
+
+// A collection just synced: no comic is changed since.
+class SyncedCollectionTest : public MultipleEditWindowTest
+{
+protected:
+    void reshapeCollection() override
+    {
+        model::Context& context = *session.document()->context();
+        for (model::Object* object : context.fetch({u"Comic"_s}).objects)
+            if (auto* comic = dynamic_cast<model::CBCollectible*>(object))
+                comic->setDirty(false);
+        ASSERT_TRUE(context.save());
+    }
+};
+
+// Every comic an edit of all of them marks as changed since the last sync is told to the sync
+// status in one notice counting them all, not in a notice a comic, and each is stored as changed.
+TEST_F(SyncedCollectionTest, OkTellsTheSyncStatusOfEveryChangedComicInOneNotice)
+{
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const QList<model::CBCollectible*> comics = window->selectedCollectibles();
+    const auto clean = std::count_if(comics.begin(), comics.end(),
+                                     [](model::CBCollectible* comic) { return !comic->getDirty(); });
+    ASSERT_EQ(clean, comics.size()) << "no comic is changed since the sync";
+    ASSERT_TRUE(typePageCount(*window, u"123"_s));
+    const model::test::NotificationRecorder notices(
+        session.context()->environment()->notificationCenter(),
+        QString(model::kCBDetermingSyncStatus));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_LE(notices.received.size(), 1U) << "for " << clean << " comics turned changed";
+    qsizetype told = 0;
+    for (const model::Notification& notice : notices.received) {
+        EXPECT_LE(notice.userInfo.value(u"object"_s).toInt(), 0) << "no recount is asked";
+        told += notice.userInfo.value(u"count"_s, 1).toInt();
+    }
+    EXPECT_EQ(told, clean);
+    model::Context& main = *session.context();
+    model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(stored);
+    qsizetype changed = 0;
+    for (model::Object* comic : stored.fetch({u"Comic"_s}).objects)
+        changed += static_cast<model::CBCollectible*>(comic)->getDirty();
+    EXPECT_EQ(changed, comics.size());
 }
 
 // Every stored comic row, in row order, without the columns named.

@@ -10,7 +10,10 @@
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/EditModeWalk.h"
 #include "foundation/Alerts.h"
+#include "model/core/ModelEnvironment.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/SyncStatusNotice.h"
 #include "model/entities/UserValuesBatch.h"
 #include "model/entities/ValuesFoundByName.h"
 
@@ -36,6 +39,14 @@ std::optional<double> numberIn(const QString& text)
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
     return ok ? std::optional(number) : std::nullopt;
+}
+
+// Where the items' notices go: those of their context.
+model::NotificationCenter* noticesOf(const QList<model::CBCollectible*>& items)
+{
+    const model::ObjectContext* context = items.isEmpty() ? nullptr : items.first()->context();
+    model::ModelEnvironment* env = context ? context->environment() : nullptr;
+    return env ? &env->notificationCenter() : nullptr;
 }
 
 } // namespace
@@ -427,10 +438,11 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
     }
     // The items mostly hold the same texts: each names its value once for all of them.
     model::ValuesFoundByName found;
+    model::SyncStatusNotice changedSinceSync(noticesOf(m_items));
     for (model::CBCollectible* item : std::as_const(m_items)) {
         if (m_host.metadata)
             item->processTransientChanges(*m_host.metadata, &found);
-        item->updateLastEditDateTo(edited);
+        item->updateLastEditDateTo(edited, &changedSinceSync);
         userValues.done(*item);
         m_saving.itemDone();
     }

@@ -40,7 +40,8 @@ StatusLineController::StatusLineController(StatusLineSource& source,
 {
     m_syncObserver = notifications.addObserver(
         key(StatusLineKeys::kDetermineSyncStatus), [this](const model::Notification& n) {
-            returnSyncStatus(n.userInfo.value(QStringLiteral("object")));
+            returnSyncStatus(n.userInfo.value(QStringLiteral("object")),
+                             n.userInfo.value(QStringLiteral("count"), 1).toInt());
         });
 }
 
@@ -94,13 +95,13 @@ void StatusLineController::updateSyncStatus()
     syncCounter().determineCloudSyncStatus();
 }
 
-void StatusLineController::returnSyncStatus(const QVariant& object)
+void StatusLineController::returnSyncStatus(const QVariant& object, int changes)
 {
     SyncCounter& counter = syncCounter();
     if (asksForRecount(object))
         counter.determineLocalSyncStatus();
     else
-        counter.setNumLocalChanges(counter.pending().localChanges + 1);
+        counter.setNumLocalChanges(counter.pending().localChanges + changes);
     // A collection that was never linked to an account counts every change and the cloud's
     // unknown side as waiting; a user without an account is told how to get one instead.
     m_syncStatus = !counter.hasAccount()           ? SyncStatus::NoAccount

@@ -71,9 +71,10 @@ public:
         m_makeSyncCounter = std::move(factory);
         m_syncCounter.reset();
     }
-    // The "CBDetermingSyncStatus" handler: `object` 0 or less, missing or not a number is one
-    // more local change; a positive number recounts the local side.
-    void returnSyncStatus(const QVariant& object);
+    // The "CBDetermingSyncStatus" handler: `object` 0 or less, missing or not a number is
+    // `changes` more local changes (its "count", one without); a positive number recounts the
+    // local side.
+    void returnSyncStatus(const QVariant& object, int changes = 1);
 
     QString currentSearchString() const { return m_currentSearchString; }
     // The search field's text: a different text replaces the pending search with one that runs

@@ -1,6 +1,7 @@
 #include "model/entities/CBCollectible.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/RankedRecords.h"
+#include "model/entities/SyncStatusNotice.h"
 
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
@@ -756,6 +757,11 @@ bool CBCollectible::getDirty()
 
 void CBCollectible::setDirty(bool dirty)
 {
+    setDirty(dirty, nullptr);
+}
+
+void CBCollectible::setDirty(bool dirty, SyncStatusNotice* notice)
+{
     readStoredState();
     // The stored text holds the mark already and nothing read from it changed: writing it again
     // would decompress nothing but compress every edited item's text anew (an edit of many).
@@ -763,7 +769,9 @@ void CBCollectible::setDirty(bool dirty)
     if (m_itemIsDirty == (dirty ? 1 : 0) && !(values && values->isLoaded()))
         return;
     if (dirty && m_itemIsDirty == 0) {
-        if (ModelEnvironment* env = environment())
+        if (notice)
+            notice->itemTurnedChanged();
+        else if (ModelEnvironment* env = environment())
             env->notificationCenter().post(QString(kCBDetermingSyncStatus), nullptr,
                                            {{QStringLiteral("object"), 0}});
     }
@@ -896,10 +904,10 @@ void CBCollectible::updateLastEditDate()
     updateLastEditDateTo(editTimeNow());
 }
 
-void CBCollectible::updateLastEditDateTo(const QDateTime& when)
+void CBCollectible::updateLastEditDateTo(const QDateTime& when, SyncStatusNotice* notice)
 {
     assign(&CBCollectible::m_lastEditDate, when);
-    setDirty(true);
+    setDirty(true, notice);
 }
 
 QDateTime CBCollectible::editTimeNow() const

@@ -21,6 +21,7 @@ namespace cv::model
 
 class CBLoan;
 class CBOwner;
+class SyncStatusNotice;
 
 // Settings and notifications the collectible reads and posts.
 inline constexpr QLatin1StringView kCBDetermingSyncStatus{"CBDetermingSyncStatus"};
@@ -187,8 +188,9 @@ public:
     // The item's "Stories", for the product's items that have sections.
     QList<CBItem*> userDefinedSections() const override;
     void updateLastEditDate();
-    // Stamps the item as edited at `when`: a command editing many items reads the clock once.
-    void updateLastEditDateTo(const QDateTime& when);
+    // Stamps the item as edited at `when`: a command editing many items reads the clock once,
+    // and tells the sync status of the items it turns changed through one `notice`.
+    void updateLastEditDateTo(const QDateTime& when, SyncStatusNotice* notice = nullptr);
     // The time an edit made now is stamped with.
     QDateTime editTimeNow() const;
     QString lastEditDateString() const;
@@ -350,6 +352,8 @@ protected:
     bool m_valuesTextSearched = false;
 
 private:
+    // Without a `notice`, the step from clean to dirty posts its own.
+    void setDirty(bool dirty, SyncStatusNotice* notice);
     // Stores `own` and the user-defined values' texts as the search text; true when it changed.
     bool storeSearchText(const QString& own);
     void forgetSearchedUserValues();

@@ -121,6 +121,16 @@ TEST_F(StatusLineTest, LocalChangesAddUpWithoutRecountUntilARecount)
     EXPECT_EQ(side.countersMade, 1);
 }
 
+// An edit of many items tells them in one notice with their count: each counts as a change.
+TEST_F(StatusLineTest, ANoticeCountingChangesAddsThemAll)
+{
+    postSyncStatus(0);
+    notifications.post(kSyncName, nullptr,
+                       {{QStringLiteral("object"), 0}, {QStringLiteral("count"), 4}});
+    EXPECT_EQ(side.localChanges, 5);
+    EXPECT_TRUE(controller.syncStatusChangesWaiting());
+}
+
 TEST(StatusLineSyncCounter, IsMadeOnFirstStatusRequestOnly)
 {
     StatusLineFixture f;

@@ -39,6 +39,7 @@ struct SyncSide {
     int deletedItems = 0;
     int cloudChanges = 0;
     int cloudDeletes = 0;
+    int localChanges = 0; // as the counter was last told
     int countersMade = 0;
     int cloudRequests = 0;
     bool account = true;
@@ -53,7 +54,11 @@ public:
     }
     Pending pending() const override { return m_pending; }
     bool hasAccount() const override { return m_side.account; }
-    void setNumLocalChanges(int count) override { m_pending.localChanges = count; }
+    void setNumLocalChanges(int count) override
+    {
+        m_pending.localChanges = count;
+        m_side.localChanges = count;
+    }
     void determineLocalSyncStatus() override
     {
         m_pending.localChanges = m_side.dirtyItems;
