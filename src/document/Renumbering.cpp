@@ -6,6 +6,7 @@
 #include "document/MainWindowPort.h"
 #include "document/PreferenceKeys.h"
 #include "model/entities/CBCollectible.h"
+#include "model/entities/SyncStatusNotice.h"
 #include "model/store/Context.h"
 
 #include <QDateTime>
@@ -85,15 +86,17 @@ int Renumbering::showReAssingIndexEditor()
     // One time for them all, read once: the clock is slow to read at every item, and a time in
     // UTC is stored as it is, with no conversion from local time per item.
     const QDateTime editTime = items.empty() ? QDateTime() : items.front()->editTimeNow().toUTC();
+    model::SyncStatusNotice changedSinceSync(&context);
     for (model::CBCollectible* item : items) {
         if (m_progress && (next - 1) % kReportEvery == 0 && !m_progress(next - 1, total) &&
             canStop) {
             // Stopped: no item keeps a new number, and nothing was stored.
             context.rollback();
+            changedSinceSync.forget();
             return 0;
         }
         item->setValueForKey(u"Index", model::Value(next++));
-        item->updateLastEditDateTo(editTime);
+        item->updateLastEditDateTo(editTime, &changedSinceSync);
     }
     if (m_progress)
         m_progress(total, total);

@@ -1,5 +1,6 @@
 // The database-wide commands of a real document window over the example database, each chosen
-// through its real menu item or toolbar button: Database Totals, Re-number, Rebuild Search Texts,
+// through its real menu item or toolbar button: Database Totals, Re-number (which tells the sync
+// status of every comic it changes in one notice), Rebuild Search Texts,
 // Save a Copy As, the text sizes, About, Print, Undo and Redo, and the help items without a site.
 
 #include "DocumentWindowFixture.h"
@@ -17,10 +18,12 @@
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "mainwindow/widgets/menus/MainToolbar.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
 #include "model/store/Store.h"
+#include "support/model/NotificationRecorder.h"
 #include "ui/CBAboutWindowController.h"
 
 #include <QAction>
@@ -139,6 +142,34 @@ TEST_F(DatabaseCommandsWindowTest, RenumberNumbersTheComicsInTheListsOrderOnlyOn
     for (qsizetype i = 0; i < ordered.size(); ++i)
         EXPECT_EQ(static_cast<model::CBCollectible*>(ordered[i])->Index(), qint64(i + 1));
     EXPECT_FALSE(session.context()->hasChanges());
+}
+
+// Re-numbering a collection just synced turns every comic changed since: the sync status hears
+// of them all in one notice counting them, not in a notice a comic.
+TEST_F(DatabaseCommandsWindowTest, RenumberTellsTheSyncStatusOfEveryComicInOneNotice)
+{
+    for (model::CBCollectible* comic : comics())
+        comic->setDirty(false);
+    ASSERT_TRUE(session.context()->save());
+    const auto count = qsizetype(comics().size());
+    ASSERT_GE(count, 2);
+    const model::test::NotificationRecorder notices(
+        session.context()->environment()->notificationCenter(),
+        QString(model::kCBDetermingSyncStatus));
+
+    const auto ran =
+        test::onNextModal([](QWidget& dialog) { press(dialog, QDialogButtonBox::Ok); });
+    menuItem(Commands::kShowReAssingIndexEditor)->trigger();
+    ASSERT_TRUE(*ran);
+
+    EXPECT_LE(notices.received.size(), 1U) << "for " << count << " comics";
+    qsizetype told = 0;
+    for (const model::Notification& notice : notices.received)
+        told += notice.userInfo.value(u"count"_s, 1).toInt();
+    EXPECT_EQ(told, count);
+    for (model::CBCollectible* comic : comics())
+        EXPECT_TRUE(comic->getDirty());
+    EXPECT_FALSE(session.context()->hasChanges()) << "the numbers are stored";
 }
 
 TEST_F(DatabaseCommandsWindowTest, RenumberingManyComicsShowsProgressWhileTheNumbersAreStored)

@@ -13,6 +13,7 @@
 #include "document/UpdateAndLink.h"
 #include "document/UserDefaults.h"
 #include "model/entities/CBLoan.h"
+#include "support/model/NotificationRecorder.h"
 #include "support/ui/ScriptedAlerts.h"
 
 #include <QDir>
@@ -223,6 +224,42 @@ TEST(Renumbering, ReportsProgressAndStoppingLeavesEveryNumberAndKeepsEarlierChan
             EXPECT_EQ(comics.front()->valueForKey(u"Index").toInt(), 2100);
             EXPECT_EQ(comics[1]->valueForKey(u"Index").toInt(), 1);
         }
+    }
+}
+
+// Over a collection just synced, the numbering tells the sync status of the comics it changed
+// in one notice counting them; stopped, it changed none and tells nothing.
+TEST(Renumbering, TellsTheSyncStatusOfTheComicsItChangedInOneNotice)
+{
+    FakeSortFieldDialog dialog;
+    struct Case {
+        const char* what;
+        qsizetype stopAt; // the first report answered with "stop"; -1: never
+        qsizetype changed;
+    };
+    const Case cases[] = {
+        {"stopped part way", 2000, 0},
+        {"run to the end", -1, 2100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandFixture db;
+        for (int i = 0; i < 2100; ++i)
+            db.addComic(QStringLiteral("Comic %1").arg(i))->setDirty(false);
+        db.saveDocument(nullptr);
+        const model::test::NotificationRecorder notices(db.environment.notifications,
+                                                        QString(model::kCBDetermingSyncStatus));
+        document::Renumbering renumbering(
+            db, db, dialog,
+            [] { return model::SortDescriptors{model::SortDescriptor(u"Title", true)}; },
+            [&](qsizetype done, qsizetype) { return c.stopAt < 0 || done < c.stopAt; });
+        renumbering.showReAssingIndexEditor();
+
+        EXPECT_LE(notices.received.size(), 1U);
+        qsizetype told = 0;
+        for (const model::Notification& notice : notices.received)
+            told += notice.userInfo.value(QStringLiteral("count"), 1).toInt();
+        EXPECT_EQ(told, c.changed);
     }
 }
 

@@ -10,8 +10,6 @@
 #include "editing/widgets/CBClearableTextView.h"
 #include "editing/widgets/EditModeWalk.h"
 #include "foundation/Alerts.h"
-#include "model/core/ModelEnvironment.h"
-#include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/SyncStatusNotice.h"
 #include "model/entities/UserValuesBatch.h"
@@ -39,14 +37,6 @@ std::optional<double> numberIn(const QString& text)
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
     return ok ? std::optional(number) : std::nullopt;
-}
-
-// Where the items' notices go: those of their context.
-model::NotificationCenter* noticesOf(const QList<model::CBCollectible*>& items)
-{
-    const model::ObjectContext* context = items.isEmpty() ? nullptr : items.first()->context();
-    model::ModelEnvironment* env = context ? context->environment() : nullptr;
-    return env ? &env->notificationCenter() : nullptr;
 }
 
 } // namespace
@@ -438,7 +428,8 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
     }
     // The items mostly hold the same texts: each names its value once for all of them.
     model::ValuesFoundByName found;
-    model::SyncStatusNotice changedSinceSync(noticesOf(m_items));
+    model::SyncStatusNotice changedSinceSync(m_items.isEmpty() ? nullptr
+                                                               : m_items.first()->context());
     for (model::CBCollectible* item : std::as_const(m_items)) {
         if (m_host.metadata)
             item->processTransientChanges(*m_host.metadata, &found);

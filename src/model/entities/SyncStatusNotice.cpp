@@ -1,10 +1,18 @@
 #include "model/entities/SyncStatusNotice.h"
 
+#include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
+#include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
 
 namespace cv::model
 {
+
+SyncStatusNotice::SyncStatusNotice(const ObjectContext* context)
+{
+    if (ModelEnvironment* env = context ? context->environment() : nullptr)
+        m_center = &env->notificationCenter();
+}
 
 SyncStatusNotice::~SyncStatusNotice()
 {
