@@ -987,8 +987,8 @@ TEST_P(LinkedUserFieldTest, EachValuesLinksAreWrittenTogether)
     // The values left and the one typed, each a statement.
     EXPECT_LE(links, heldValues.size() + 1) << "statements writing links";
     EXPECT_EQ(storedCount(u"SELECT count(DISTINCT l.comic_id) FROM comic_udf_value l "
-                          u"JOIN person p ON p.id = l.person_id WHERE p.DisplayName = '%1'"_s
-                              .arg(QLatin1String(kase.typed))),
+                          u"JOIN person p ON p.id = l.person_id WHERE p.DisplayName = '%1'"_s.arg(
+                              QLatin1String(kase.typed))),
               comics);
 }
 
