@@ -10,7 +10,8 @@
 // A user-defined field of each type typed for every comic reaches every comic's
 // stored text with its other values kept, each comic's compressed text being decompressed, parsed
 // and compressed at most once, and once in all where the comics hold the same text; the links to
-// pick-list values a comic keeps are not written again. A built-in field typed for every comic
+// pick-list values a comic keeps are not written again, and the links to one value are written
+// for all the comics together. A built-in field typed for every comic
 // leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
 // text takes no process-wide lock in SQLite for each allocation.
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
@@ -54,6 +55,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
@@ -734,13 +736,13 @@ struct UserFieldCase {
     int linkWritesPerComic; // rows of the links to pick-list values written, at most
 };
 
-// Whether a statement writes one link of a many-to-many relationship (a comic to a pick-list
-// value).
+// Whether a statement writes links of a many-to-many relationship (comics to a pick-list value),
+// one or a list of them.
 bool writesALink(const QByteArray& sql)
 {
     static const QRegularExpression link(
-        u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) VALUES \\(\\?, \\?\\)|"
-        u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ = \\?)$"_s);
+        u"^(INSERT OR IGNORE INTO \\S+ \\(\\S+, \\S+\\) (VALUES \\(\\?, \\?\\)|SELECT .*)|"
+        u"DELETE FROM \\S+ WHERE \\S+ = \\? AND \\S+ (= \\?|IN .*))$"_s);
     return link.match(QString::fromUtf8(sql)).hasMatch();
 }
 
@@ -1000,6 +1002,50 @@ TEST_F(UserFieldLookupTest, PickListsFindTheirValuesOnceForEveryComic)
             << kase.field << ": a text's save looked at " << text;
     }
 }
+
+// A pick-list value typed for every comic, or a checkbox-list value ticked for them all: the
+// links to each value are written together for the comics, not one statement a comic, and the
+// store links every comic to the typed value.
+struct LinkedValueCase {
+    const UserFieldCase& field;
+    const char* typed;
+};
+
+void PrintTo(const LinkedValueCase& c, std::ostream* out)
+{
+    *out << c.field.field;
+}
+
+class LinkedUserFieldTest : public UserFieldFixture,
+                            public testing::WithParamInterface<LinkedValueCase>
+{
+};
+
+TEST_P(LinkedUserFieldTest, EachValuesLinksAreWrittenTogether)
+{
+    const LinkedValueCase& kase = GetParam();
+    const QString key = metaKey(kase.field.field);
+    QSet<QString> heldValues;
+    for (const QHash<QString, QString>& held : storedValues())
+        for (const QString& id : held.value(key).split(u';', Qt::SkipEmptyParts))
+            heldValues.insert(id);
+    ASSERT_FALSE(heldValues.isEmpty());
+    const auto calls = saveEveryComic(kase.field);
+    ASSERT_TRUE(calls) << "the field could not be typed into, or OK did not end the edit";
+    const int comics = (*calls)[0];
+    const int links = (*calls)[4];
+    EXPECT_GE(comics, kComics);
+    // The values left and the one typed, each a statement.
+    EXPECT_LE(links, heldValues.size() + 1) << "statements writing links";
+    EXPECT_EQ(storedCount(u"SELECT count(DISTINCT l.comic_id) FROM comic_udf_value l "
+                          u"JOIN person p ON p.id = l.person_id WHERE p.DisplayName = '%1'"_s.arg(
+                              QLatin1String(kase.typed))),
+              comics);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, LinkedUserFieldTest,
+                         testing::Values(LinkedValueCase{kUserFieldCases[1], "Box Z"},
+                                         LinkedValueCase{kUserFieldCases[6], "Misprint"}));
 
 // Comics that all hold the same user-defined values, as a multiple edit leaves them.
 class SameUserValuesTest : public UserFieldFixture

@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
+#include <tuple>
 #include <unordered_set>
 
 namespace cv::model
@@ -69,6 +71,85 @@ void writeDeletes(SqliteDatabase& db, const SchemaMapping& mapping,
         rowlists::inChunks(rows, [&](std::span<const qint64> chunk) {
             statement->reset();
             statement->bind(1, rowlists::rowList(chunk)).run();
+        });
+    }
+}
+
+// One pending change of a link row of a many-to-many relationship.
+struct JoinRow {
+    const EntityMapping::ToMany* toMany;
+    bool added;
+    qint64 owner;
+    qint64 member;
+};
+
+// The link rows of one relationship, all added or all removed, that share one side: one
+// statement for a list of the other side's rows, as an edit of many items links each to the
+// same value. Each pair is pending once, so the changes may be written in any order.
+struct JoinRun {
+    const EntityMapping::ToMany* toMany;
+    bool added;
+    bool ownerShared;
+    qint64 shared;
+    std::vector<qint64> others;
+};
+
+QString joinRunSql(const JoinRun& run)
+{
+    const EntityMapping::ToMany& t = *run.toMany;
+    const QString& sharedColumn = run.ownerShared ? t.ownerColumn : t.memberColumn;
+    const QString& listedColumn = run.ownerShared ? t.memberColumn : t.ownerColumn;
+    if (!run.added)
+        return QStringLiteral(
+                   "DELETE FROM %1 WHERE %2 = ? AND %3 IN (SELECT value FROM json_each(?))")
+            .arg(quoted(t.joinTable), quoted(sharedColumn), quoted(listedColumn));
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) SELECT %4 FROM json_each(?)")
+        .arg(quoted(t.joinTable), quoted(t.ownerColumn), quoted(t.memberColumn),
+             run.ownerShared ? QStringLiteral("?, value") : QStringLiteral("value, ?"));
+}
+
+// Runs on the shared owner where several rows have one, else on the shared member.
+std::vector<JoinRun> joinRuns(const std::vector<JoinRow>& rows)
+{
+    using Side = std::tuple<const EntityMapping::ToMany*, bool, bool, qint64>;
+    std::map<Side, std::size_t> owners;
+    for (const JoinRow& row : rows)
+        ++owners[{row.toMany, row.added, true, row.owner}];
+    std::vector<JoinRun> runs;
+    std::map<Side, std::size_t> positions;
+    for (const JoinRow& row : rows) {
+        const bool byOwner = owners[{row.toMany, row.added, true, row.owner}] > 1;
+        const Side side{row.toMany, row.added, byOwner, byOwner ? row.owner : row.member};
+        auto [slot, fresh] = positions.try_emplace(side, runs.size());
+        if (fresh)
+            runs.push_back({row.toMany, row.added, byOwner, std::get<3>(side), {}});
+        runs[slot->second].others.push_back(byOwner ? row.member : row.owner);
+    }
+    return runs;
+}
+
+void writeJoinRows(SqliteDatabase& db, const std::vector<JoinRow>& rows)
+{
+    for (JoinRun& run : joinRuns(rows)) {
+        const EntityMapping::ToMany& t = *run.toMany;
+        if (run.others.size() == 1) {
+            const qint64 owner = run.ownerShared ? run.shared : run.others.front();
+            const qint64 member = run.ownerShared ? run.others.front() : run.shared;
+            const QString sql =
+                run.added ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
+                          : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
+            db.cached(sql.arg(quoted(t.joinTable), quoted(t.ownerColumn), quoted(t.memberColumn)))
+                ->bind(1, owner)
+                .bind(2, member)
+                .run();
+            continue;
+        }
+        // In row order the join table's index pages are visited once each.
+        std::sort(run.others.begin(), run.others.end());
+        StatementUse statement = db.cached(joinRunSql(run));
+        rowlists::inChunks(run.others, [&](std::span<const qint64> chunk) {
+            statement->reset();
+            statement->bind(1, run.shared).bind(2, rowlists::rowList(chunk)).run();
         });
     }
 }
@@ -275,23 +356,19 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
 
 void Context::writeJoins(SaveSummary& summary)
 {
+    std::vector<JoinRow> rows;
     m_joinChanges.forEach([&](const JoinKey& key, bool added) {
         if (key.owner->isDeleted() || key.member->isDeleted())
             return; // the row goes with the deleted object
         const EntityMapping& mapping = *m_mapping.forObject(*key.owner);
-        const EntityMapping::ToMany* toMany = mapping.toMany(*key.property);
-        const QString sql = added
-                                ? QStringLiteral("INSERT OR IGNORE INTO %1 (%2, %3) VALUES (?, ?)")
-                                : QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?");
-        StatementUse statement = m_db.cached(
-            sql.arg(quoted(key.table), quoted(toMany->ownerColumn), quoted(toMany->memberColumn)));
         const qint64 ownerRow = rowOf(*key.owner);
         const qint64 memberRow = rowOf(*key.member);
-        statement->bind(1, ownerRow).bind(2, memberRow).run();
+        rows.push_back({mapping.toMany(*key.property), added, ownerRow, memberRow});
         summary.joinChanges.push_back({key.table, ObjectId{key.owner->objectID().entity, ownerRow},
                                        key.property->name,
                                        ObjectId{key.member->objectID().entity, memberRow}, added});
     });
+    writeJoinRows(m_db, rows);
 }
 
 bool Context::save(QString* error)
