@@ -206,3 +206,92 @@ TEST(DocumentConcurrency, ASaveWhileTheStoresWorkerWritesWaitsForItsStep)
     EXPECT_EQ(stored.scalar("SELECT count(*) FROM upkept"), 1);
     EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
 }
+
+namespace
+{
+
+// Upkeep whose one step is a long write of SQLite's own: the worker indexing a large backlog
+// when the user saves.
+class LongUpkeep
+{
+public:
+    static constexpr qint64 kRows = 1'000'000;
+
+    model::Migrations::SaveUpkeep upkeep()
+    {
+        return {[this](model::SqliteDatabase&) { return m_left.load(); },
+                [this](const model::SqliteDatabase&) { return m_left.load(); },
+                [this](model::SqliteDatabase& db) { step(db); }};
+    }
+    void leaveAStep() { m_left = true; }
+    bool waitForTheStep()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_begun; });
+    }
+
+private:
+    void step(model::SqliteDatabase& db)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_begun = true;
+            m_changed.notify_all();
+        }
+        // The transaction holds the write lock already: a save from now on waits for it.
+        db.exec(QStringLiteral("INSERT INTO upkept WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n")
+                    .arg(kRows)
+                    .toUtf8()
+                    .constData());
+        m_left = false;
+    }
+
+    std::atomic<bool> m_left{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_begun = false;
+};
+
+} // namespace
+
+// The user saves while the store's worker is half-way through a long step: the step gives way
+// (its rows are not there when the save writes, so the save did not wait for it), the save
+// succeeds, and the step is done whole once the save is over, once only.
+TEST(DocumentConcurrency, AStepOfTheStoresWorkerGivesWayToASave)
+{
+    DocumentHarness h;
+    const QString path = h.makePackage({u"first"_s});
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    {
+        model::SqliteDatabase db(path + u"/Comic_data"_s, model::SqliteDatabase::Mode::ReadWrite);
+        db.exec("CREATE TABLE upkept(at INTEGER)");
+        // What the step had written when the save wrote its comic.
+        db.exec("CREATE TABLE seen(rows INTEGER)");
+        db.exec(QStringLiteral("CREATE TRIGGER seeing AFTER INSERT ON \"%1\" BEGIN INSERT INTO "
+                               "seen SELECT count(*) FROM upkept; END")
+                    .arg(table)
+                    .toUtf8()
+                    .constData());
+    }
+    LongUpkeep upkeep;
+    model::Migrations migrations = documentMigrations(documentSchemaMapping().schema());
+    migrations.addSaveUpkeep(upkeep.upkeep());
+    auto document = h.newDocument();
+    PackageError error;
+    ASSERT_TRUE(document->readFromURL(path, migrations, &error)) << error.detail.toStdString();
+
+    upkeep.leaveAStep();
+    DocumentHarness::addComic(*document->context(), u"second"_s);
+    ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+    ASSERT_TRUE(upkeep.waitForTheStep());
+    DocumentHarness::addComic(*document->context(), u"third"_s);
+    ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+
+    model::SqliteDatabase& db = document->store()->mainConnection();
+    EXPECT_EQ(db.scalar("SELECT rows FROM seen ORDER BY rowid DESC LIMIT 1"), 0);
+    for (int wait = 0; wait < 600 && db.scalar("SELECT count(*) FROM upkept") == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM upkept"), LongUpkeep::kRows);
+    EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
+}
