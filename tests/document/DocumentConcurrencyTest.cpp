@@ -8,10 +8,13 @@
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 
 #include <QCoreApplication>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -211,7 +214,8 @@ namespace
 {
 
 // Upkeep whose one step is a long write of SQLite's own: the worker indexing a large backlog
-// when the user saves.
+// when the user saves. Its first row waits until a save has announced itself, so the save begins
+// while the step holds the write lock, whatever the threads' pace.
 class LongUpkeep
 {
 public:
@@ -223,7 +227,12 @@ public:
                 [this](const model::SqliteDatabase&) { return m_left.load(); },
                 [this](model::SqliteDatabase& db) { step(db); }};
     }
-    void leaveAStep() { m_left = true; }
+    void leaveAStep(const model::Store& store)
+    {
+        m_store = &store;
+        m_left = true;
+    }
+    // Until the step wrote its first row.
     bool waitForTheStep()
     {
         std::unique_lock lock(m_mutex);
@@ -233,21 +242,37 @@ public:
 private:
     void step(model::SqliteDatabase& db)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_begun = true;
-            m_changed.notify_all();
-        }
-        // The transaction holds the write lock already: a save from now on waits for it.
+        sqlite3_create_function_v2(db.handle(), "after_a_save_began", 1, SQLITE_UTF8, this,
+                                   &LongUpkeep::afterASaveBegan, nullptr, nullptr, nullptr);
+        // The transaction holds the write lock already.
         db.exec(QStringLiteral("INSERT INTO upkept WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n")
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n WHERE i > 1 "
+                               "OR after_a_save_began(i)")
                     .arg(kRows)
                     .toUtf8()
                     .constData());
         m_left = false;
     }
+    static void afterASaveBegan(sqlite3_context* call, int, sqlite3_value**)
+    {
+        // The step taken up again after the save waits for none.
+        auto* upkeep = static_cast<LongUpkeep*>(sqlite3_user_data(call));
+        {
+            const std::lock_guard lock(upkeep->m_mutex);
+            upkeep->m_begun = true;
+            upkeep->m_changed.notify_all();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!upkeep->m_sawASave && !model::SavesUnderWay::any(*upkeep->m_store) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        upkeep->m_sawASave = true;
+        sqlite3_result_int(call, 1);
+    }
 
     std::atomic<bool> m_left{false};
+    std::atomic<const model::Store*> m_store{nullptr};
+    std::atomic<bool> m_sawASave{false};
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_begun = false;
@@ -281,7 +306,7 @@ TEST(DocumentConcurrency, AStepOfTheStoresWorkerGivesWayToASave)
     PackageError error;
     ASSERT_TRUE(document->readFromURL(path, migrations, &error)) << error.detail.toStdString();
 
-    upkeep.leaveAStep();
+    upkeep.leaveAStep(*document->store());
     DocumentHarness::addComic(*document->context(), u"second"_s);
     ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
     ASSERT_TRUE(upkeep.waitForTheStep());
