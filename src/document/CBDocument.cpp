@@ -23,6 +23,7 @@
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/Context.h"
 #include "model/store/Migration.h"
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
@@ -428,6 +429,9 @@ bool CBDocument::save(PackageError* error)
         return true;
     QString problem;
     bool saved = true;
+    // From the wait for the lock on: a step of the store's worker that holds it gives way at
+    // once instead of finishing first, and none starts until the save is done.
+    const model::SavesUnderWay::Scope announced(*m_store);
     if (m_context->hasChanges()) {
         m_saving = true;
         // A save of the same action that found the lock taken tries once; the user has been

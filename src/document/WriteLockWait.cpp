@@ -59,7 +59,8 @@ bool waitForWriteLock(model::Store& store, std::chrono::milliseconds budget,
     QElapsedTimer waited;
     waited.start();
     while (!writeLockFree(db)) {
-        const bool ours = model::SavesUnderWay::any(store) || store.upkeepStepUnderWay();
+        // Besides the caller's own save.
+        const bool ours = model::SavesUnderWay::any(store, 1) || store.upkeepStepUnderWay();
         // A writer of ours may have let go between the try and the look: one try more.
         if (std::chrono::milliseconds(waited.elapsed()) >= (ours ? ownBudget : budget))
             return writeLockFree(db);

@@ -16,7 +16,8 @@ namespace cv::document
 // (an import's batch) or a step of the store's worker is waited for until it commits, up to
 // `ownBudget`. True once the lock was
 // free (the save then takes it), false when it stayed taken. Away from the main thread it answers
-// true at once and the save's own busy wait applies.
+// true at once and the save's own busy wait applies. The caller holds a SavesUnderWay::Scope
+// for its save meanwhile: a step of the store's worker gives way to it.
 bool waitForWriteLock(model::Store& store, std::chrono::milliseconds budget,
                       std::chrono::milliseconds ownBudget);
 

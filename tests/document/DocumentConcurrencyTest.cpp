@@ -8,10 +8,13 @@
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
 #include "document/UserDefaults.h"
+#include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/SqliteDatabase.h"
 
 #include <QCoreApplication>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -204,5 +207,116 @@ TEST(DocumentConcurrency, ASaveWhileTheStoresWorkerWritesWaitsForItsStep)
                                 .constData()),
               1);
     EXPECT_EQ(stored.scalar("SELECT count(*) FROM upkept"), 1);
+    EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
+}
+
+namespace
+{
+
+// Upkeep whose one step is a long write of SQLite's own: the worker indexing a large backlog
+// when the user saves. Its first row waits until a save has announced itself, so the save begins
+// while the step holds the write lock, whatever the threads' pace.
+class LongUpkeep
+{
+public:
+    static constexpr qint64 kRows = 1'000'000;
+
+    model::Migrations::SaveUpkeep upkeep()
+    {
+        return {[this](model::SqliteDatabase&) { return m_left.load(); },
+                [this](const model::SqliteDatabase&) { return m_left.load(); },
+                [this](model::SqliteDatabase& db) { step(db); }};
+    }
+    void leaveAStep(const model::Store& store)
+    {
+        m_store = &store;
+        m_left = true;
+    }
+    // Until the step wrote its first row.
+    bool waitForTheStep()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_begun; });
+    }
+
+private:
+    void step(model::SqliteDatabase& db)
+    {
+        sqlite3_create_function_v2(db.handle(), "after_a_save_began", 1, SQLITE_UTF8, this,
+                                   &LongUpkeep::afterASaveBegan, nullptr, nullptr, nullptr);
+        // The transaction holds the write lock already.
+        db.exec(QStringLiteral("INSERT INTO upkept WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                               "SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n WHERE i > 1 "
+                               "OR after_a_save_began(i)")
+                    .arg(kRows)
+                    .toUtf8()
+                    .constData());
+        m_left = false;
+    }
+    static void afterASaveBegan(sqlite3_context* call, int, sqlite3_value**)
+    {
+        // The step taken up again after the save waits for none.
+        auto* upkeep = static_cast<LongUpkeep*>(sqlite3_user_data(call));
+        {
+            const std::lock_guard lock(upkeep->m_mutex);
+            upkeep->m_begun = true;
+            upkeep->m_changed.notify_all();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!upkeep->m_sawASave && !model::SavesUnderWay::any(*upkeep->m_store) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        upkeep->m_sawASave = true;
+        sqlite3_result_int(call, 1);
+    }
+
+    std::atomic<bool> m_left{false};
+    std::atomic<const model::Store*> m_store{nullptr};
+    std::atomic<bool> m_sawASave{false};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_begun = false;
+};
+
+} // namespace
+
+// The user saves while the store's worker is half-way through a long step: the step gives way
+// (its rows are not there when the save writes, so the save did not wait for it), the save
+// succeeds, and the step is done whole once the save is over, once only.
+TEST(DocumentConcurrency, AStepOfTheStoresWorkerGivesWayToASave)
+{
+    DocumentHarness h;
+    const QString path = h.makePackage({u"first"_s});
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    {
+        model::SqliteDatabase db(path + u"/Comic_data"_s, model::SqliteDatabase::Mode::ReadWrite);
+        db.exec("CREATE TABLE upkept(at INTEGER)");
+        // What the step had written when the save wrote its comic.
+        db.exec("CREATE TABLE seen(rows INTEGER)");
+        db.exec(QStringLiteral("CREATE TRIGGER seeing AFTER INSERT ON \"%1\" BEGIN INSERT INTO "
+                               "seen SELECT count(*) FROM upkept; END")
+                    .arg(table)
+                    .toUtf8()
+                    .constData());
+    }
+    LongUpkeep upkeep;
+    model::Migrations migrations = documentMigrations(documentSchemaMapping().schema());
+    migrations.addSaveUpkeep(upkeep.upkeep());
+    auto document = h.newDocument();
+    PackageError error;
+    ASSERT_TRUE(document->readFromURL(path, migrations, &error)) << error.detail.toStdString();
+
+    upkeep.leaveAStep(*document->store());
+    DocumentHarness::addComic(*document->context(), u"second"_s);
+    ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+    ASSERT_TRUE(upkeep.waitForTheStep());
+    DocumentHarness::addComic(*document->context(), u"third"_s);
+    ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+
+    model::SqliteDatabase& db = document->store()->mainConnection();
+    EXPECT_EQ(db.scalar("SELECT rows FROM seen ORDER BY rowid DESC LIMIT 1"), 0);
+    for (int wait = 0; wait < 600 && db.scalar("SELECT count(*) FROM upkept") == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM upkept"), LongUpkeep::kRows);
     EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
 }

@@ -2,11 +2,14 @@
 
 #include "model/store/SavesUnderWay.h"
 #include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteError.h"
 #include "model/store/SqliteTransaction.h"
 #include "model/store/Store.h"
 
 #include <QScopeGuard>
 #include <QtGlobal>
+
+#include <sqlite3.h>
 
 #include <exception>
 #include <memory>
@@ -47,8 +50,11 @@ void BackgroundUpkeep::run(const std::stop_token& stop)
         if (!settle(stop))
             return;
         try {
-            if (!db)
+            if (!db) {
                 db = m_store.openConnection();
+                sqlite3_progress_handler(db->handle(), kGiveWayOps, &BackgroundUpkeep::giveWay,
+                                         this);
+            }
             catchUp(*db, stop);
         } catch (const std::exception& failure) {
             // The notes of the work stay in the store: the next save that leaves work, or the
@@ -118,24 +124,46 @@ void BackgroundUpkeep::catchUp(SqliteDatabase& db, const std::stop_token& stop)
         while (!stop.stop_requested() && upkeep.workLeft(db)) {
             if (!yieldToSaves(stop))
                 return;
-            step(db, upkeep);
+            // A step that gave way starts again whole once the save is done.
+            step(db, upkeep, stop);
             if (!pause(stop))
                 return;
         }
     }
 }
 
-void BackgroundUpkeep::step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep)
+void BackgroundUpkeep::step(SqliteDatabase& db, const Migrations::SaveUpkeep& upkeep,
+                            const std::stop_token& stop)
 {
     std::optional<SqliteTransaction> transaction(std::in_place, db);
     // From the lock taken until it is let go, committed or rolled back.
     m_stepping.store(true, std::memory_order_release);
     const auto stepped = qScopeGuard([&] {
+        m_givingWayTo = nullptr;
         transaction.reset();
         m_stepping.store(false, std::memory_order_release);
     });
-    upkeep.laterStep(db);
+    m_givingWayTo = &stop;
+    try {
+        upkeep.laterStep(db);
+    } catch (const SqliteError& failure) {
+        // Stopped by giveWay: SQLite rolled the step back, the rollback below finds it done.
+        if (failure.primaryCode() != SQLITE_INTERRUPT)
+            throw;
+        return;
+    }
+    // The commit ends what was begun: stopped half-way, all of the step would be lost.
+    m_givingWayTo = nullptr;
     transaction->commit();
+}
+
+int BackgroundUpkeep::giveWay(void* self)
+{
+    // A save waits for the write lock as long as the step holds it, and the step of a large
+    // backlog took longer than the save's own writes: it goes without the step instead.
+    const auto& upkeep = *static_cast<const BackgroundUpkeep*>(self);
+    const std::stop_token* stop = upkeep.m_givingWayTo;
+    return stop && (stop->stop_requested() || SavesUnderWay::any(upkeep.m_store)) ? 1 : 0;
 }
 
 } // namespace cv::model

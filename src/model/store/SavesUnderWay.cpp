@@ -18,9 +18,9 @@ Scope::~Scope()
     m_store.m_savesUnderWay.fetch_sub(1, std::memory_order_release);
 }
 
-bool any(const Store& store)
+bool any(const Store& store, int besides)
 {
-    return store.m_savesUnderWay.load(std::memory_order_acquire) > 0;
+    return store.m_savesUnderWay.load(std::memory_order_acquire) > besides;
 }
 
 } // namespace cv::model::SavesUnderWay

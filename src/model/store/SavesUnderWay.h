@@ -24,8 +24,9 @@ private:
     const Store& m_store;
 };
 
-// Whether a save of `store` holds a scope now; any thread.
-bool any(const Store& store);
+// Whether a save of `store` holds a scope now, beyond the `besides` scopes the caller holds
+// itself; any thread.
+bool any(const Store& store, int besides = 0);
 
 } // namespace SavesUnderWay
 } // namespace cv::model

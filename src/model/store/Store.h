@@ -25,7 +25,7 @@ class StoreObserver;
 namespace SavesUnderWay
 {
 class Scope;
-bool any(const Store& store);
+bool any(const Store& store, int besides);
 } // namespace SavesUnderWay
 struct SaveSummary;
 
@@ -141,7 +141,7 @@ private:
     // Saves on any thread hold a SavesUnderWay::Scope while they run; the worker reads the count.
     mutable std::atomic<int> m_savesUnderWay{0};
     friend class SavesUnderWay::Scope;
-    friend bool SavesUnderWay::any(const Store& store);
+    friend bool SavesUnderWay::any(const Store& store, int besides);
 };
 
 // Receives the saves of the store's other contexts; called on the saving thread, so an observer
