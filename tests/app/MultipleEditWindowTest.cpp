@@ -1228,6 +1228,70 @@ TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
 
 INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(editedKinds()));
 
+// A kind of field typed for every comic and the comics' long texts its save reads from the store.
+struct LongTextReads {
+    const char* name;
+    Typing type;
+    QStringList read;   // each in one pass over the comics
+    QStringList unread; // never
+};
+
+void PrintTo(const LongTextReads& reads, std::ostream* out)
+{
+    *out << reads.name;
+}
+
+const LongTextReads kLongTextReads[] = {
+    // The comics' own part of the text is rebuilt from their plots and notes: the texts it
+    // replaces are written whether they changed or not.
+    {"Edition",
+     [](const UserFieldFixture&, CBComicEditWindow& w) {
+         return kSearchedCases[0].type(w, u"Quarry Moth"_s);
+     },
+     {u"Plot"_s, u"Notes"_s},
+     {u"SearchText"_s, u"SearchTextFolded"_s}},
+    // Only the user-defined part is rebuilt, from the text held.
+    {"Shelf",
+     [](const UserFieldFixture& f, CBComicEditWindow& w) {
+         return f.typeUserValue(w, kUserFieldCases[0]);
+     },
+     {u"SearchText"_s},
+     {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
+};
+
+class LongTextReadsTest : public UserFieldFixture,
+                          public testing::WithParamInterface<LongTextReads>
+{
+};
+
+TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom)
+{
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(GetParam().type(*this, *window));
+    QHash<QString, int> reads; // statements reading each of the comics' long texts
+    {
+        static const QRegularExpression longText(
+            u"\"(Plot|Notes|SearchText|SearchTextFolded)\""_s);
+        const test::StatementCounter counter(store().handle(), [&](const QByteArray& sql) {
+            const QString text = QString::fromUtf8(sql);
+            if (!text.startsWith(u"SELECT"_s) || !text.contains(u"\"comic\""_s))
+                return false;
+            for (const auto& match : longText.globalMatch(text))
+                ++reads[match.captured(1)];
+            return true;
+        });
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    }
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    for (const QString& column : GetParam().read)
+        EXPECT_EQ(reads.value(column), 1) << column.toStdString();
+    for (const QString& column : GetParam().unread)
+        EXPECT_EQ(reads.value(column), 0) << column.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLongTextReads));
+
 } // namespace
 } // namespace cv::app
 

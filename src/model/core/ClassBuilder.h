@@ -438,6 +438,13 @@ public:
         current().lazy = true;
         return *this;
     }
+    // A long text (lazy) the object's save hook rebuilds from its other values.
+    ClassBuilder& rebuiltBySave()
+    {
+        current().lazy = true;
+        current().rebuiltBySave = true;
+        return *this;
+    }
     // The store keeps an index on the property's column (lookups and sorts by it).
     ClassBuilder& indexed()
     {

@@ -73,6 +73,9 @@ struct PropertyInfo {
     StorageType storage = StorageType::Text;
     QString column;       // column name; defaults to the property name
     bool lazy = false;    // long text loaded on first touch
+    // A long text the object's save hook builds anew from its other values and writes without
+    // reading the one held: a save does not read it with the long texts its hooks read.
+    bool rebuiltBySave = false;
     bool indexed = false; // the store keeps an index on the column
 
     // A save refuses the object while this attribute is nil or this to-one has no target.

@@ -102,6 +102,12 @@ const PropertyInfo& Object::requireMember(std::ptrdiff_t memberKey) const
     return *p;
 }
 
+bool Object::replacesUnread(const PropertyInfo& property) const
+{
+    // The context hands out the texts its save hooks share exactly while they run.
+    return isFault(property) && m_context && m_context->saveHookTexts();
+}
+
 // --- Reports -------------------------------------------------------------------------------
 
 void Object::reportChange(const PropertyInfo& property, const Value& oldValue)

@@ -150,6 +150,22 @@ protected:
         return assign(static_cast<T&>(*this).*member, std::forward<V>(newValue),
                       requireMember(memberKey(member)));
     }
+    // As assign, but a value not read from the store yet is replaced without being read while
+    // the hooks of a save run (which record no undo step): for a value those hooks rebuild from
+    // others, writing it again when it did not change costs less than reading every one of them
+    // to compare. Answers whether the value may have changed.
+    template <class T, class M, class V>
+    bool assignUnread(M T::*member, V&& newValue)
+    {
+        static_assert(std::is_base_of_v<Object, T>);
+        const PropertyInfo& property = requireMember(memberKey(member));
+        if (!replacesUnread(property))
+            return assign(static_cast<T&>(*this).*member, std::forward<V>(newValue), property);
+        setFault(property, false);
+        static_cast<T&>(*this).*member = std::forward<V>(newValue);
+        reportChange(property, Value());
+        return true;
+    }
     // By name; throws std::logic_error naming class and key when the class has no such property.
     template <class M, class V>
     bool assign(M& field, V&& newValue, QStringView propertyName)
@@ -179,6 +195,7 @@ private:
     const PropertyInfo& requireProperty(QStringView name) const;
     const PropertyInfo& requireMember(std::ptrdiff_t memberKey) const;
     void fulfilIfFault(const PropertyInfo& property) const;
+    bool replacesUnread(const PropertyInfo& property) const;
     void reportChange(const PropertyInfo& property, const Value& oldValue);
     void reportMembers(const PropertyInfo& property, Object* member, bool added);
     // One side of a relationship, reported but without touching the inverse.

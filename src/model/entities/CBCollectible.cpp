@@ -120,9 +120,9 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .attr(QStringLiteral("CurrentValue"), &CBCollectible::m_currentValue)
             .attr(QStringLiteral("userDefinedValuesXML"), &CBCollectible::m_userDefinedValuesXML)
             .attr(QStringLiteral("SearchText"), &CBCollectible::m_searchText)
-            .lazy()
+            .rebuiltBySave()
             .attr(QStringLiteral("SearchTextFolded"), &CBCollectible::m_searchTextFolded)
-            .lazy()
+            .rebuiltBySave()
             .toOne(QStringLiteral("Owner"), &CBCollectible::m_owner, QStringLiteral("Owner"),
                    QStringLiteral("Collectibles"))
             .foreignKey(QStringLiteral("owner_id"))
@@ -246,8 +246,9 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         ++m_frontCoverVersion;
     if (property.name == QLatin1String("SearchText")) {
         // Whoever writes the text (an undo step too), its folded copy follows.
-        assign(&CBCollectible::m_searchTextFolded,
-               m_searchText.isNull() ? QString() : TextFold(true, true).fold(m_searchText.text()));
+        assignUnread(&CBCollectible::m_searchTextFolded,
+                     m_searchText.isNull() ? QString()
+                                           : TextFold(true, true).fold(m_searchText.text()));
         forgetSearchedUserValues();
     } else if (property.name != QLatin1String("SearchTextFolded") &&
                property.name != QLatin1String("LastEditDate") &&
@@ -353,9 +354,9 @@ bool CBCollectible::storeSearchText(const QString& own)
     const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
-    const bool changed = text != SearchText();
-    if (changed)
-        setSearchText(text);
+    // Rebuilt in a save, the text is written whether or not it changed, not read to compare:
+    // the store's index follows only a folded text that differs.
+    const bool changed = assignUnread(&CBCollectible::m_searchText, text);
     values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(), text));
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;

@@ -493,8 +493,14 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     const QString column = mapping->columnOf(property);
     if (column.isEmpty())
         return;
-    if (!m_longTextsOnFirstRead.empty())
-        prefetchLongTextsOf(std::exchange(m_longTextsOnFirstRead, {}));
+    if (!m_longTextsOnFirstRead.empty()) {
+        // Marked unread again meanwhile, so the asking object's text comes with the others'.
+        object.setFault(property, true);
+        prefetchSavedLongText(property);
+        if (!object.isFault(property))
+            return;
+        object.setFault(property, false);
+    }
     StatementUse statement = m_db.cached(
         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
     statement->bind(1, object.objectID().row);

@@ -367,9 +367,10 @@ private:
     bool awaitCommit(SaveError* error = nullptr);
     void finishSave(const QHash<const Object*, qint64>& assigned);
     void runWillSave();
-    // The long texts not read yet of the stored objects among `objects`, in one query per
-    // entity with more than one of them.
-    void prefetchLongTextsOf(const std::vector<Object*>& objects);
+    // The long text `property` of the objects a save's hooks run for, where not read yet, with
+    // the others the hooks build from unless it is one they rebuild, in one query per entity
+    // with more than one of them: once for each long text the hooks read.
+    void prefetchSavedLongText(const PropertyInfo& property);
     std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
 
@@ -465,9 +466,12 @@ private:
     // The objects' willSave hooks run: what they change follows from the changes being saved
     // (search texts, cleared date parts) and is no step of its own to undo.
     bool m_runningSaveHooks = false;
-    // The objects being saved while their hooks run: the first long text a hook reads brings
-    // those of them all in one query, and a save whose hooks read none reads none.
+    // The objects being saved while their hooks run: the first read of a long text by a hook
+    // brings that text of them all in one query. Only the texts the hooks read are read: a
+    // save whose hooks read none reads none, and a text the hooks replace unread (a search
+    // text rebuilt) is not read at all.
     std::vector<Object*> m_longTextsOnFirstRead;
+    QStringList m_longTextsRead; // in this save, by the hooks
 
     ChangeSet m_pending;
     struct PendingUpdate {

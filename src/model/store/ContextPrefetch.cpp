@@ -108,14 +108,13 @@ void Context::prefetchLongTexts(const EntityMapping& mapping,
         while (statement->step()) {
             Object* object = byRow.at(statement->int64(0));
             int at = 1;
-            // As reading one on first touch does: the fault is cleared before the value is set.
+            // Set while still marked unread: a value not read yet is in no index of the
+            // context, so there is no old value to read and no index to tell.
             for (const EntityMapping::Column& column : columns) {
                 const PropertyInfo& property = *column.property;
-                if (object->isFault(property)) {
-                    object->setFault(property, false);
+                if (object->isFault(property))
                     object->setPrimitiveValue(property,
                                               readColumn(*statement, at, property.storage));
-                }
                 ++at;
             }
         }
@@ -123,19 +122,37 @@ void Context::prefetchLongTexts(const EntityMapping& mapping,
     });
 }
 
-void Context::prefetchLongTextsOf(const std::vector<Object*>& objects)
+void Context::prefetchSavedLongText(const PropertyInfo& property)
 {
+    // By name: the objects of a save may be of several classes sharing a text.
+    const QStringList readBefore = m_longTextsRead;
+    if (readBefore.contains(property.name))
+        return;
+    m_longTextsRead << property.name;
     std::unordered_map<const EntityMapping*, std::vector<Object*>> byEntity;
-    for (Object* object : objects) {
+    for (Object* object : m_longTextsOnFirstRead) {
         if (!object || object->objectID().isTemporary() || object->isDeleted())
             continue;
-        const EntityMapping* mapping = m_mapping.forObject(*object);
-        if (mapping && !mapping->lazyAttributes.empty())
+        if (const EntityMapping* mapping = m_mapping.forObject(*object))
             byEntity[mapping].push_back(object);
     }
     for (const auto& [mapping, stored] : byEntity) {
-        if (stored.size() > 1)
-            prefetchLongTexts(*mapping, mapping->lazyAttributes, stored);
+        // A text the hooks build from others is read alone, where a hook asks for the one held;
+        // one they build from goes with the others they build from, in one pass over the rows.
+        std::vector<EntityMapping::Column> columns;
+        for (const EntityMapping::Column& column : mapping->lazyAttributes) {
+            const PropertyInfo& text = *column.property;
+            if (text.name == property.name ||
+                (!property.rebuiltBySave && !text.rebuiltBySave &&
+                 !readBefore.contains(text.name)))
+                columns.push_back(column);
+        }
+        for (const EntityMapping::Column& column : columns) {
+            if (!m_longTextsRead.contains(column.property->name))
+                m_longTextsRead << column.property->name;
+        }
+        if (stored.size() > 1 && !columns.empty())
+            prefetchLongTexts(*mapping, columns, stored);
     }
 }
 

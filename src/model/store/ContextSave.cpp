@@ -388,17 +388,19 @@ void Context::runWillSave()
     const auto done = qScopeGuard([this] {
         m_runningSaveHooks = false;
         m_longTextsOnFirstRead.clear();
+        m_longTextsRead.clear();
         setSaveHookTexts(nullptr);
     });
     std::vector<Object*> first = m_inserted.items();
     for (const auto& [object, tracking] : m_updated)
         first.push_back(object);
     // The hooks of changed items may read their long texts (a search text is built from them):
-    // once one does, they are read in one query for them all, not one per item. Items whose
-    // hooks build nothing (their values' names alone changed, say) read none.
+    // once one reads a text, that text is read in one query for them all, not one per item.
+    // Items whose hooks build nothing (their values' names alone changed, say) read none.
     // Only stored objects have long texts to read; they stay alive through the save even when a
     // hook deletes one.
     m_longTextsOnFirstRead.clear();
+    m_longTextsRead.clear();
     for (Object* object : first) {
         if (!object->objectID().isTemporary())
             m_longTextsOnFirstRead.push_back(object);
