@@ -396,9 +396,9 @@ void CBComic::unlink()
 
 Value CBComic::issueFull() const
 {
-    return issueFullText(
-        m_issueNumber, m_issueExtension,
-        Value::fromVariant(setting(QStringLiteral("kPreferencesIssueNumberFormat"))));
+    return issueFullText(m_issueNumber, m_issueExtension, [this] {
+        return Value::fromVariant(setting(QStringLiteral("kPreferencesIssueNumberFormat")));
+    });
 }
 
 QString CBComic::fullTitleString() const
