@@ -8,7 +8,7 @@
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
 #include "mainwindow/list/ListKeys.h"
-#include "mainwindow/support/HeapBlocks.h"
+#include "support/heap/HeapBlocks.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "support/folders/MapPreferenceStore.h"
 
