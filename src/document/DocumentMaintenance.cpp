@@ -89,6 +89,10 @@ bool DocumentMaintenance::someStoredItemLacksSearchString() const
 {
     // A connection of its own: the scan's pages go with it instead of filling the main one's cache.
     const std::unique_ptr<model::SqliteDatabase> db = m_context.store().openConnection();
+    // The scan reads each page of the table once. With the large cache a connection is given for
+    // saves, every page read on a first open was allocated and held until the end, and the heap
+    // the process kept for them stayed resident long after: a few pages are recycled instead.
+    db->exec("PRAGMA cache_size = -64");
     for (const model::EntityMapping* mapping : m_context.mapping().concrete(m_itemEntity)) {
         QString column;
         for (const auto* columns : {&mapping->attributes, &mapping->lazyAttributes})

@@ -5,9 +5,12 @@
 #include "document/DocumentMaintenance.h"
 #include "foundation/PropertyList.h"
 #include "model/entities/CBCollectible.h"
+#include "support/heap/HeapBlocks.h"
 #include "support/model/HeapBytes.h"
 
 #include <QRegularExpression>
+
+#include <optional>
 
 using namespace cv;
 using namespace cv::document;
@@ -139,6 +142,33 @@ TEST(DocumentMaintenance, CountingWaitingItemsKeepsNothingPerItem)
     EXPECT_EQ(maintenance.dirtyCollectiblesCount(), 1);
     const std::size_t after = test::heapBytesInUse();
     EXPECT_LT(after > before ? after - before : 0, std::size_t(kItems) * 16);
+}
+
+// The first open of a package looks through every stored item for one lacking its search text.
+// The look reads each page of the table once: it recycles a few pages rather than allocating one
+// for each page it reads and holding them all until it is done. Its own connection costs the
+// same whatever the size of the collection; what grows with the items is the pages.
+TEST(DocumentMaintenance, LookingForMissingSearchTextsHoldsNoPagePerItem)
+{
+    const auto blocksToLook = [](int items) -> std::optional<std::size_t> {
+        QStringList titles;
+        for (int i = 0; i < items; ++i)
+            titles << u"A title long enough to fill the pages of the table, number %1"_s.arg(i);
+        Opened o(titles);
+        const DocumentMaintenance maintenance(o.context());
+        const auto before = test::heapBlocksMadeByThisThread();
+        EXPECT_FALSE(maintenance.someItemMayLackSearchString());
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (!before || !after)
+            return std::nullopt;
+        return *after - *before;
+    };
+    constexpr int kItems = 3000;
+    const auto few = blocksToLook(10);
+    const auto many = blocksToLook(kItems);
+    if (!few || !many)
+        GTEST_SKIP() << "the heap's blocks are not counted in this build";
+    EXPECT_LT(*many > *few ? *many - *few : 0, std::size_t(kItems / 30));
 }
 
 TEST(DocumentMaintenance, SearchTextsAreWrittenForEveryItemThatLacksOne)

@@ -196,12 +196,9 @@ void CBBaseBookCollectible::loadTransients()
             list.push_back(staticClassInfo().property(QString::fromLatin1(t.relationship)));
         return list;
     }();
-    static const KeyId displayName = Keys::intern(u"DisplayName");
     const auto& texts = transientTexts();
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const Object* value = toOne(*relationships[i]);
-        this->*texts[i].text = value ? value->valueForKey(displayName).toString() : QString();
-    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        this->*texts[i].text = PickListValue::displayNameOf(toOne(*relationships[i]));
     CBCollectible::loadTransients();
 }
 

@@ -259,11 +259,8 @@ void CBComic::loadTransients()
         {&CBComic::m_ageString, property("Age")},
         {&CBComic::m_imprintString, property("Imprint")},
         {&CBComic::m_colorString, property("Color")}};
-    static const KeyId displayName = Keys::intern(u"DisplayName");
-    for (const auto& [text, relationship] : texts) {
-        const Object* value = toOne(*relationship);
-        this->*text = value ? value->valueForKey(displayName).toString() : QString();
-    }
+    for (const auto& [text, relationship] : texts)
+        this->*text = PickListValue::displayNameOf(toOne(*relationship));
     m_userLookup1String.clear();
     m_userLookup2String.clear();
     CBBaseBookCollectible::loadTransients();
@@ -396,9 +393,9 @@ void CBComic::unlink()
 
 Value CBComic::issueFull() const
 {
-    return issueFullText(
-        m_issueNumber, m_issueExtension,
-        Value::fromVariant(setting(QStringLiteral("kPreferencesIssueNumberFormat"))));
+    return issueFullText(m_issueNumber, m_issueExtension, [this] {
+        return Value::fromVariant(setting(QStringLiteral("kPreferencesIssueNumberFormat")));
+    });
 }
 
 QString CBComic::fullTitleString() const

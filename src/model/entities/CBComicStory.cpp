@@ -86,11 +86,12 @@ QStringList CBComicStory::keyPathsNeedsObserving() const
 
 Value CBComicStory::issueFull() const
 {
-    const ModelEnvironment* env = environment();
-    return issueFullText(
-        m_issueNumber, m_issueExtension,
-        env ? Value::fromVariant(env->userDefault(QStringLiteral("kPreferencesIssueNumberFormat")))
-            : Value());
+    return issueFullText(m_issueNumber, m_issueExtension, [this] {
+        const ModelEnvironment* env = environment();
+        return env ? Value::fromVariant(
+                         env->userDefault(QStringLiteral("kPreferencesIssueNumberFormat")))
+                   : Value();
+    });
 }
 
 QString CBComicStory::frontCoverImageLocation() const

@@ -24,6 +24,13 @@ QString pickListImagePath(const QString& stored, const QString& imageFolder)
     return QDir(imageFolder).filePath(path);
 }
 
+const QString& PickListValue::displayNameOf(const Object* value)
+{
+    static const QString none;
+    Q_ASSERT(!value || dynamic_cast<const PickListValue*>(value));
+    return value ? static_cast<const PickListValue*>(value)->DisplayName() : none;
+}
+
 void PickListValue::setDisplayName(const QString& text)
 {
     assign(&PickListValue::m_displayName, text);

@@ -20,6 +20,10 @@ class PickListValue : public CBItem, public CBProxyLookupProtocol
 {
 public:
     const QString& DisplayName() const { return m_displayName; }
+    // The display name of `value`, which a relationship to pick-list values links (the link
+    // holds only objects of its member's class); a null text for none. Every loaded comic copies
+    // sixteen of these names: read from the member, without a value made for each.
+    static const QString& displayNameOf(const Object* value);
     const QString& The() const { return m_the; }
     const QString& SortName() const { return m_sortName; }
     const QString& Image() const { return m_image; }

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace cv::model
@@ -169,17 +170,49 @@ Object* appendCharacter(Object& owner, Object* person)
 
 } // namespace RankedRecords
 
-QString issueNumberText(double number)
+namespace
+{
+
+// Whole issue numbers below this are the usual ones: their texts are made once and then shared.
+constexpr int kSharedWholeNumbers = 1000;
+
+QString formattedIssueNumber(double number)
 {
     return QLocale::c().toString(number, 'g', QLocale::FloatingPointShortest);
 }
 
+// Sorting or showing a large collection by issue reads the text of every comic's number, and a
+// few hundred numbers recur across a hundred thousand comics: each is made once, in the form
+// the locale gives, and copies share it (QString is implicitly shared) instead of making a text
+// per comic. Never changed once made.
+const std::vector<QString>& wholeNumberTexts()
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        made.reserve(kSharedWholeNumbers);
+        for (int n = 0; n < kSharedWholeNumbers; ++n)
+            made.push_back(formattedIssueNumber(n));
+        return made;
+    }();
+    return texts;
+}
+
+} // namespace
+
+QString issueNumberText(double number)
+{
+    if (number >= 0 && number < kSharedWholeNumbers && !std::signbit(number) &&
+        number == std::floor(number))
+        return wholeNumberTexts()[std::size_t(number)];
+    return formattedIssueNumber(number);
+}
+
 Value issueFullText(const std::optional<double>& number, const QString& extension,
-                    const Value& format)
+                    const std::function<Value()>& format)
 {
     if (number && !extension.isEmpty()) {
         const QString n = issueNumberText(*number);
-        switch (format.toInt()) {
+        switch (format().toInt()) {
         case 2:
             return Value(n + u' ' + extension);
         case 3:

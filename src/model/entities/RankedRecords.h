@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,8 +50,9 @@ Object* appendCharacter(Object& owner, Object* person);
 QString issueNumberText(double number);
 // Number and extension joined as the issue-number format setting says (2 a space, 3 a hyphen,
 // 4 a slash, anything else nothing); the extension alone without a number, the number alone
-// without an extension, nil without both.
+// without an extension, nil without both. `format` reads the setting, and is called only when
+// there is both a number and an extension to join.
 Value issueFullText(const std::optional<double>& number, const QString& extension,
-                    const Value& format);
+                    const std::function<Value()>& format);
 
 } // namespace cv::model

@@ -1,6 +1,6 @@
 #include "mainwindow/covers/AlphabetModel.h"
 #include "mainwindow/covers/ToolbarItems.h"
-#include "mainwindow/support/HeapBlocks.h"
+#include "support/heap/HeapBlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "mainwindow/list/ItemListController.h"
 #include "mainwindow/list/ListColumns.h"
 #include "mainwindow/list/ListKeys.h"
+#include "support/heap/HeapBlocks.h"
 #include "mainwindow/widgets/list/ItemListView.h"
 #include "support/folders/MapPreferenceStore.h"
 
@@ -195,6 +196,44 @@ TEST(ItemListModel, SortsGappyValuesAndKeepsTheSelectionOnItsObjects)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(model.objectAt(rows.first().row()), selected);
     EXPECT_EQ(model.objectAt(0)->valueForKey(u"Title").toString(), u"Title 000030"_qs);
+}
+
+// A large collection's issue numbers are a few hundred recurring ones: sorting the list by its
+// Issue column reads every comic's issue text without making one per comic, and orders the
+// numbers as numbers, an extension after its number.
+TEST(ItemListModel, SortByIssueMakesNoTextPerComic)
+{
+    constexpr int kComics = 2000;
+    ComicStoreFixture fixture(kComics);
+    for (int i = 0; i < kComics; ++i) {
+        fixture.comics[size_t(i)]->setValueForKey(u"IssueNumber", double((i * 7) % 120 + 1));
+        if (i == 0)
+            fixture.comics[size_t(i)]->setValueForKey(u"IssueExtension", u"b"_qs);
+    }
+    MapPreferenceStore preferences;
+    storeColumnSet(preferences, {u"Title"_qs, u"Issue"_qs});
+    ItemListController controller(preferences, fixture.registry);
+    controller.addColumnsToListTable(false);
+    controller.setRows(fixture.comicRows());
+
+    const auto before = cv::test::heapBlocksMadeByThisThread();
+    controller.headerClicked(1, {});
+    const auto after = cv::test::heapBlocksMadeByThisThread();
+
+    const ItemListModel& model = controller.model();
+    QStringList issues;
+    for (const model::Reflectable* row : model.rows()) {
+        const QString issue = row->valueForKey(u"issueFull").toString();
+        if (issues.isEmpty() || issues.back() != issue)
+            issues.push_back(issue);
+    }
+    ASSERT_EQ(issues.size(), 120 + 1);
+    EXPECT_EQ(issues.mid(0, 3), (QStringList{u"1"_qs, u"1b"_qs, u"2"_qs}));
+    EXPECT_EQ(issues.mid(9, 3), (QStringList{u"9"_qs, u"10"_qs, u"11"_qs}));
+    EXPECT_EQ(issues.back(), u"120"_qs);
+    if (!before)
+        GTEST_SKIP() << "the heap's blocks are not counted in this build";
+    EXPECT_LT(*after - *before, std::size_t(kComics / 10));
 }
 
 TEST(ItemListView, HeaderClickMoveAndResizePersist)

@@ -2,7 +2,7 @@
 // object's key once per object, and orders the rows as reading it per row would.
 
 #include "mainwindow/list/ItemListModel.h"
-#include "mainwindow/support/HeapBlocks.h"
+#include "support/heap/HeapBlocks.h"
 #include "model/core/ClassBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "mainwindow/support/HeapBlocks.h"
+#include "support/heap/HeapBlocks.h"
 
 #include "support/SanitizerBuild.h"
 
