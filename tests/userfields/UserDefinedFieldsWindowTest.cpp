@@ -302,6 +302,7 @@ TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTex
     // texts of the items that had one, and only of theirs, reading their long texts at once.
     // How the save reads the long texts of many items in one query.
     static const QByteArray kLongTextsRead = "SELECT t.id, t.";
+    static const QByteArray kAnyRead = "SELECT";
     const QString note = field(u"Note"_s, Text);
     const QString gone = field(u"Gone"_s, Text);
     std::vector<model::CBComic*> comics;
@@ -350,10 +351,11 @@ TEST_F(UserDefinedFieldsWindowTest, OnlyItemsWhoseValuesChangeHaveTheirSearchTex
     ASSERT_TRUE(w->shouldSaveUserDefinedFields());
     staleAtSave = -1;
     {
+        // Texts still held from before are not read again; any not held come in one query.
         const test::WriteCounter reads(store.main().store().mainConnection().handle(),
-                                       {kLongTextsRead});
+                                       {kAnyRead});
         ASSERT_TRUE(w->saveUserDefinedFields());
-        EXPECT_EQ(reads.runs(kLongTextsRead), 1);
+        EXPECT_LE(reads.runs(kAnyRead), 1);
     }
     EXPECT_EQ(staleAtSave, int(comics.size()) / 2);
     for (size_t i = 0; i < comics.size(); ++i) {
