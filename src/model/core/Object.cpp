@@ -59,7 +59,9 @@ void Object::fulfilIfFault(const PropertyInfo& property) const
     // (contexts own them mutably), only the access path is.
     auto& self = const_cast<Object&>(*this);
     self.setFault(property, false);
-    if (m_context)
+    if (property.kind == PropertyKind::Transient)
+        self.makeTransient(property);
+    else if (m_context)
         m_context->fulfillFault(self, property);
 }
 

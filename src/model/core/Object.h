@@ -176,6 +176,9 @@ protected:
     // Self-observation hooks, run after the context has been told.
     virtual void didChange(const PropertyInfo& property, const Value& oldValue) {}
     virtual void didChangeMembers(const PropertyInfo& property, Object* member, bool added) {}
+    // Fills a transient the object marked unread (setFault) when it is first read or written:
+    // the store holds nothing of it. Its bit is cleared before the call.
+    virtual void makeTransient(const PropertyInfo& property) {}
 
 public:
     // The identity of a data member of a stored class, the same whichever class in the chain

@@ -80,21 +80,50 @@ bool PersonOnItem::samePersonAndOwner(const PersonOnItem& other) const
     return (bothOnItem && m_comic == other.m_comic) || (bothOnSection && m_story == other.m_story);
 }
 
-void PersonOnItem::loadTransients()
+const PropertyInfo& PersonOnItem::personStringProperty() const
+{
+    return *classInfo().attributeForMember(memberKey(&PersonOnItem::m_personString));
+}
+
+QString PersonOnItem::shownPersonName() const
 {
     const CBPerson* p = person();
-    m_personString = p ? p->DisplayNameOrFirstLastName() : QString();
+    return p ? p->DisplayNameOrFirstLastName() : QString();
+}
+
+void PersonOnItem::loadTransients()
+{
+    setFault(personStringProperty(), false);
+    m_personString = shownPersonName();
     CBItem::loadTransients();
 }
 
 void PersonOnItem::unloadTransients()
 {
+    setFault(personStringProperty(), false);
     m_personString = QString();
     CBItem::unloadTransients();
 }
 
+void PersonOnItem::awakeFromFetch()
+{
+    // Loading every comic's credits (a search text rebuilt, a list cleared) reads none of their
+    // shown texts: each is made when first read, rather than the name order being read and the
+    // name built for each of hundreds of thousands of records.
+    setFault(personStringProperty(), true);
+}
+
+void PersonOnItem::makeTransient(const PropertyInfo& property)
+{
+    if (&property == &personStringProperty())
+        m_personString = shownPersonName();
+    else
+        CBItem::makeTransient(property);
+}
+
 QString PersonOnItem::savePersonString() const
 {
+    willRead(personStringProperty());
     const bool lastFirst =
         userDefault(QStringLiteral("kPreferencesShowLastFirstName")).toInt() == 1;
     return lastFirst ? reverseBack(m_personString) : m_personString;

@@ -35,6 +35,7 @@ public:
 
     void loadTransients() override;
     void unloadTransients() override;
+    void awakeFromFetch() override;
     Object* collectible() const override;
 
 protected:
@@ -73,12 +74,19 @@ protected:
                                                 P* T::*personMember,
                                                 OwnAttributes declareOwnAttributes);
 
+    void makeTransient(const PropertyInfo& property) override;
+
     qint64 m_rank = 0;
     QString m_personString;
     CBComic* m_comic = nullptr;
     CBComicStory* m_story = nullptr;
 
 private:
+    // The shown person text's property.
+    const PropertyInfo& personStringProperty() const;
+    // The person's name as the user's name order shows it; null without a person.
+    QString shownPersonName() const;
+
     // The bundle images of the persons tables of the item editor.
     static QString draggingIcon(const PersonOnItem&);
     static QString editIcon(const PersonOnItem&);

@@ -1,5 +1,6 @@
 // Credits and character appearances: ranked lists, roles that follow renamed fields, merge
-// comparison, the transient person texts and duplication.
+// comparison, the transient person texts (made when first read, not for every record loaded)
+// and duplication.
 
 #include "EntityStoreFixture.h"
 
@@ -187,6 +188,67 @@ TEST_F(CreditsTest, ADuplicateKeepsPersonRoleRankAndOwnerUntilMoved)
     other->addToMany(*other->propertyNamed(u"Creators"), copy);
     EXPECT_EQ(copy->collectible(), other);
     EXPECT_EQ(comic->valueForKey(u"Creators").toObjects().size(), 1);
+}
+
+// Loading every comic's credits and character appearances, as a rebuilt search text or a cleared
+// list does, reads no record's shown person text, so the name order is not read for each
+// record; a text read afterwards is the person's name in the user's order, and typed over it
+// the shown name typed again is no change.
+TEST_F(CreditsTest, LoadedRecordsMakeTheirPersonTextsWhenFirstRead)
+{
+    constexpr int kComics = 4;
+    for (int i = 0; i < kComics; ++i) {
+        CBItem* comic = insert(u"Comic"_s);
+        CBCreator* c = credit(comic, u"Jane Smith"_s, 1);
+        c->setFirstName(u"Jane"_s);
+        c->setLastName(u"Smith"_s);
+        auto* a = dynamic_cast<CBCharacter*>(insert(u"Character"_s));
+        a->setValueForKey(u"CharacterPerson",
+                          person<CBCharacterPerson>(u"CharacterPerson"_s, u"Comet"_s));
+        RankedLists::append(*comic, u"Characters", *a);
+    }
+    ASSERT_TRUE(main().save());
+    fixture.reopen();
+    fixture.environment.defaults.insert(u"kPreferencesShowLastFirstName"_s, 1);
+    int& nameOrderReads = fixture.environment.defaultReads[u"kPreferencesShowLastFirstName"_s];
+    nameOrderReads = 0;
+
+    FetchRequest request;
+    request.entityName = u"Comic"_s;
+    std::vector<Object*> records;
+    for (Object* comic : main().fetch(request).objects)
+        for (const char* list : {"Creators", "Characters"})
+            for (Reflectable* record : comic->valueForKey(QString::fromLatin1(list)).toObjects())
+                records.push_back(dynamic_cast<Object*>(record));
+    ASSERT_EQ(records.size(), size_t(2 * kComics));
+    EXPECT_EQ(nameOrderReads, 0) << "for " << records.size() << " records loaded";
+
+    struct Shown {
+        const char* entity;
+        const char* key;
+        QString text;
+    };
+    const Shown shown[] = {{"Creator", "creditPersonString", u"Smith, Jane"_s},
+                           {"Character", "characterPersonString", u"Comet"_s}};
+    for (const Shown& s : shown) {
+        const auto record = std::find_if(records.begin(), records.end(), [&](Object* r) {
+            return r->entityName() == QLatin1String(s.entity);
+        });
+        ASSERT_NE(record, records.end()) << s.entity;
+        EXPECT_EQ((*record)->valueForKey(QString::fromLatin1(s.key)).toString(), s.text) << s.entity;
+    }
+    EXPECT_LE(nameOrderReads, 2);
+
+    // The first access of another credit is a write: the shown name typed again is no change.
+    auto* typed = dynamic_cast<CBCreator*>(*std::find_if(
+        records.rbegin(), records.rend(), [](Object* r) { return r->entityName() == u"Creator"; }));
+    ASSERT_NE(typed, nullptr);
+    typed->prepareItemForBeginEdit();
+    typed->setValueForKey(u"creditPersonString", Value(u"Smith, Jane"_s));
+    EXPECT_TRUE(typed->transientChanged().isEmpty());
+    typed->setValueForKey(u"creditPersonString", Value(u"Doe, John"_s));
+    EXPECT_EQ(typed->transientChanged(), QStringList({u"creditPersonString"_s}));
+    EXPECT_EQ(typed->saveCreditString(), u"John Doe"_s);
 }
 
 } // namespace

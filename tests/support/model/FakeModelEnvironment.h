@@ -30,7 +30,11 @@ public:
         return bound ? value % bound : 0;
     }
     QLocale locale() const override { return localeValue; }
-    QVariant userDefault(const QString& key) const override { return defaults.value(key); }
+    QVariant userDefault(const QString& key) const override
+    {
+        ++defaultReads[key];
+        return defaults.value(key);
+    }
     void setPreference(const QString& key, const QVariant& value) override
     {
         if (value.isValid())
@@ -50,6 +54,8 @@ public:
     QList<std::uint32_t> randomSequence;
     QLocale localeValue{QLocale::English, QLocale::UnitedStates};
     QHash<QString, QVariant> defaults;
+    // How often each setting was read.
+    mutable QHash<QString, int> defaultReads;
     mutable NotificationCenter notifications;
     mutable UserDefinedFieldRegistry userFields;
 
