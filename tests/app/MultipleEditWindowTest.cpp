@@ -18,7 +18,8 @@
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
 // up once for the save. A user-defined value typed for every comic reads none of the other
-// records their search texts show.
+// records their search texts show. Once the edit is saved the list shows the same comics, ordered
+// again only when the edit changed what the list is sorted by.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
