@@ -120,9 +120,18 @@ bool SortKeyChanges::mayReorder(const model::ChangeSet& changes) const
         if (object->classInfo().isKindOf(m_rowClass))
             return true;
     }
+    // The comics of one edit share their changed keys (one set, held by each): those are looked
+    // at once, not once for each of 100,000 comics.
+    const model::ClassInfo* lookedAtClass = nullptr;
+    QSet<QString> lookedAtKeys;
     for (const auto& [object, keys] : changes.updated) {
-        if (touches(object->classInfo(), keys))
+        const model::ClassInfo& info = object->classInfo();
+        if (&info == lookedAtClass && keys == lookedAtKeys)
+            continue;
+        if (touches(info, keys))
             return true;
+        lookedAtClass = &info;
+        lookedAtKeys = keys;
     }
     return false;
 }
