@@ -18,7 +18,8 @@
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
 // up once for the save. A user-defined value typed for every comic reads none of the other
-// records their search texts show.
+// records their search texts show. Once the edit is saved the list shows the same comics, ordered
+// again only when the edit changed what the list is sorted by.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -592,6 +593,60 @@ TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
 
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
+
+// A field typed for every comic, and whether the list's sort (by series, then issue) reads it.
+struct ListOrderCase {
+    const char* field;
+    std::function<bool(CBComicEditWindow&)> type;
+    bool sortedBy;
+};
+
+void PrintTo(const ListOrderCase& c, std::ostream* out)
+{
+    *out << c.field;
+}
+
+const ListOrderCase kListOrderCases[] = {
+    {"Number Of Pages", [](CBComicEditWindow& w) { return typePageCount(w, u"321"_s); }, false},
+    {"Edition", [](CBComicEditWindow& w) { return kSearchedCases[0].type(w, u"Quarry Moth"_s); },
+     false},
+    {"Series", [](CBComicEditWindow& w) { return typeIntoCombo(w, "seriesString", u"Aardvark"_s); },
+     true},
+};
+
+class ListOrderAfterEditTest : public MultipleEditWindowTest,
+                               public testing::WithParamInterface<ListOrderCase>
+{
+};
+
+// The list shows the same comics once the edit is saved: it orders them again only when the edit
+// changed what it is sorted by, and then shows them in the new order.
+TEST_P(ListOrderAfterEditTest, TheListSortsTheComicsAgainOnlyWhenTheirSortKeysChanged)
+{
+    ASSERT_FALSE(listModel().sort().empty());
+    ASSERT_EQ(listModel().sort().front().keyPath, u"Series.sortString"_s);
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window));
+    const model::ObjectList before = listModel().rows();
+    const qsizetype sortedBefore = listModel().sortedRowCount();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() >= comics; }));
+
+    const model::ObjectList& after = listModel().rows();
+    EXPECT_EQ(after, mainwindow::ItemListModel::sorted(after, listModel().sort()));
+    if (GetParam().sortedBy) {
+        EXPECT_GE(listModel().sortedRowCount() - sortedBefore, comics);
+        EXPECT_NE(after, before) << "every comic is in one series now, ordered by issue";
+    } else {
+        EXPECT_EQ(listModel().sortedRowCount(), sortedBefore);
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EditedFields, ListOrderAfterEditTest, testing::ValuesIn(kListOrderCases));
 
 // An edition typed for every comic rewrites every comic's search text and its folded copy: SQLite
 // allocates for each comic's row, and none of those allocations is counted under the lock SQLite

@@ -214,8 +214,12 @@ void WindowPreferences::showPreferences(int page)
     // What the pages changed shows at once: folders and columns when a display setting changed,
     // the details page always (it reads its settings as it is drawn).
     if (displayValues(defaults) != before) {
-        if (mainwindow::DocumentLists* lists = m_window.lists())
+        if (mainwindow::DocumentLists* lists = m_window.lists()) {
+            // The sort keys may read the settings (sort titles, the issue format): the rows are
+            // ordered again even where the comics did not change.
+            lists->list().model().forgetKeptOrder();
             lists->reloadOutlineView();
+        }
         rebuildColumns();
     }
     if (m_services.refreshDetails)

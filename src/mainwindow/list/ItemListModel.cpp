@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <utility>
 
 namespace cv::mainwindow
 {
@@ -97,13 +98,27 @@ void ItemListModel::setRows(model::ObjectList rows)
     endResetModel();
 }
 
+void ItemListModel::keepOrderForSameObjects()
+{
+    if (m_keptOrder)
+        m_keptOrder->forSameObjects = true;
+}
+
 model::ObjectList ItemListModel::sortedRows(const model::ObjectList& rows)
 {
-    if (m_keptOrder && m_keptOrder->from.size() == rows.size() &&
-        m_keptOrder->from.constData() == rows.constData())
-        return m_keptOrder->sorted;
+    const bool sameObjects = m_keptOrder && std::exchange(m_keptOrder->forSameObjects, false);
+    if (m_keptOrder && m_keptOrder->from.size() == rows.size()) {
+        if (m_keptOrder->from.constData() == rows.constData())
+            return m_keptOrder->sorted;
+        // The objects are compared by address only: the kept list may hold some that are gone.
+        if (sameObjects && std::equal(rows.begin(), rows.end(), m_keptOrder->from.begin())) {
+            m_keptOrder->from = rows;
+            return m_keptOrder->sorted;
+        }
+    }
     model::ObjectList sorted;
     sorted.reserve(rows.size());
+    m_sortedRows += rows.size();
     for (const qsizetype position : sortedOrder(rows, m_sort, m_sortPaths, m_uniqueIdPath))
         sorted.push_back(rows.at(position));
     if (!m_keptOrder || rows.size() >= m_keptOrder->from.size())
@@ -197,6 +212,7 @@ void ItemListModel::sortBranch(Branch& branch) const
         return;
     model::ObjectList sorted;
     sorted.reserve(branch.rows.size());
+    m_sortedRows += branch.rows.size();
     for (const qsizetype position : sortedOrder(branch.rows, m_sort, m_sortPaths, m_uniqueIdPath))
         sorted.push_back(branch.rows.at(position));
     branch.rows = std::move(sorted);
@@ -283,6 +299,7 @@ void ItemListModel::resort()
             order.push_back(row);
     } else {
         order = sortedOrder();
+        m_sortedRows += m_rows.size();
     }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

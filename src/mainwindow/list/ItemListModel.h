@@ -75,6 +75,13 @@ public:
     void rowObjectChanged(const QModelIndex& index);
     // Objects changed: their sort keys may have too, so no kept order is used again.
     void forgetKeptOrder() { m_keptOrder.reset(); }
+    // Objects changed, but nothing the sort reads: the next rows set that hold the very objects
+    // the kept order was made of, in the same order, take it (the list read again after a save
+    // holds a new list of the same items).
+    void keepOrderForSameObjects();
+
+    // How many rows had their sort keys read to be ordered since the model was made.
+    qsizetype sortedRowCount() const { return m_sortedRows; }
 
     // How many rows had their texts computed since the rows were last set.
     qsizetype computedRowCount() const { return m_computedRows; }
@@ -160,6 +167,8 @@ private:
     struct KeptOrder {
         model::ObjectList from;
         model::ObjectList sorted;
+        // Whether another list of the same objects may take it, once.
+        bool forSameObjects = false;
     };
     std::optional<KeptOrder> m_keptOrder;
     model::TransformerSettings m_settings;
@@ -170,6 +179,7 @@ private:
     std::vector<bool> m_editableColumns;
     mutable CellSlots m_cache;
     mutable qsizetype m_computedRows = 0;
+    mutable qsizetype m_sortedRows = 0;
     mutable QHash<const model::Reflectable*, int> m_rowOf;
     mutable std::unordered_map<const CBFolder*, std::unique_ptr<Branch>> m_branches;
 };

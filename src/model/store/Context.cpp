@@ -1044,8 +1044,12 @@ void Context::markChanged(Object& object, const PropertyInfo& property)
     const auto [tracked, added] = m_updated.try_emplace(&object);
     if (added)
         m_updatedByEntity[object.objectID().entity].insert(&object);
-    if (property.kind != PropertyKind::ToMany)
+    // A save sets several values of each of thousands of objects (the edited one, its edit date,
+    // its search text): the sets by entity are looked up for the first of them only.
+    if (property.kind != PropertyKind::ToMany && !tracked->second.rowEdited) {
+        tracked->second.rowEdited = true;
         m_rowEditedByEntity[object.objectID().entity].insert(&object);
+    }
     setBit(tracked->second.changed, property.index);
 }
 

@@ -205,6 +205,7 @@ private:
     };
     struct Tracking {
         std::vector<std::uint64_t> changed; // bits by property index
+        bool rowEdited = false;             // in m_rowEditedByEntity
     };
     using JoinKey = PendingJoins::Key;
 

@@ -10,6 +10,7 @@
 #include "mainwindow/list/ItemListModel.h"
 #include "mainwindow/list/ListKeys.h"
 #include "mainwindow/list/SelectionController.h"
+#include "mainwindow/list/SortKeyChanges.h"
 #include "mainwindow/status/StatusLineController.h"
 #include "mainwindow/status/SyncCounter.h"
 #include "mainwindow/widgets/ListPrinter.h"
@@ -248,7 +249,7 @@ void DocumentLists::contextChanged(const model::ChangeSet& changes)
 {
     if (!changes.isEmpty()) {
         m_folders->forgetTreeBeforeSearch();
-        m_list->model().forgetKeptOrder();
+        keepOrForgetListOrder(changes);
     }
     if (changes.deleted.empty())
         return;
@@ -272,6 +273,19 @@ void DocumentLists::contextChanged(const model::ChangeSet& changes)
     // The cover views drop what they showed; they read the rows again once the list is filled.
     m_collectiblesForImages.reset();
     emit imagesNeedReload();
+}
+
+void DocumentLists::keepOrForgetListOrder(const model::ChangeSet& changes)
+{
+    ItemListModel& model = m_list->model();
+    const model::ObjectList& rows = model.rows();
+    const auto* first =
+        rows.isEmpty() ? nullptr : dynamic_cast<const model::Object*>(rows.first());
+    if (first && !SortKeyChanges(m_binding.context.classes(), first->classInfo(), model.sort())
+                      .mayReorder(changes))
+        model.keepOrderForSameObjects();
+    else
+        model.forgetKeptOrder();
 }
 
 void DocumentLists::rowClicked(int row)

@@ -136,6 +136,8 @@ private:
     // rollback) leave the list, its selection, the folders and the cover views before anything
     // reads them: they are freed once every observer has heard of them.
     void contextChanged(const model::ChangeSet& changes);
+    // The list's order is read again unless the changes touch nothing its sort reads.
+    void keepOrForgetListOrder(const model::ChangeSet& changes);
 
     DocumentListsBinding m_binding;
     std::unique_ptr<DocumentFolderEnvironment> m_environment;
