@@ -33,15 +33,15 @@
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
-#include "model/core/ModelEnvironment.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
-#include "support/collection/RichCollection.h"
 #include "support/SanitizerBuild.h"
+#include "support/collection/RichCollection.h"
 #include "support/heap/HeapBlocks.h"
 #include "support/model/NotificationRecorder.h"
 #include "support/model/StatementCounter.h"
@@ -1117,8 +1117,8 @@ INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,
 // and each comic is linked once to a checkbox-list value ticked for them all. What the edit makes
 // for each comic beyond what a text's edit makes is bounded: a few blocks for the kind's own
 // controls and checks, and for a checkbox list the store's note of the link each comic gains.
-// Formatting a date for each comic took seven blocks a comic more, and linking each comic twice,
-// splitting and joining its list, ten.
+// Formatting a date again for each comic makes seven blocks a comic; linking each comic twice
+// and splitting and joining its list, ten.
 struct FormedOnceCase {
     const char* field;
     std::function<bool(const Group&, const QString&)> type;
@@ -1153,8 +1153,7 @@ const FormedOnceCase kFormedOnceCases[] = {
     {"Variants", tick, {"Misprint", "Reprint"}, 16},
 };
 
-class FormedOnceTest : public SameUserValuesTest,
-                       public testing::WithParamInterface<FormedOnceCase>
+class FormedOnceTest : public SameUserValuesTest, public testing::WithParamInterface<FormedOnceCase>
 {
 protected:
     // The heap blocks the main thread takes from OK to the closed window, after the field was
@@ -1189,7 +1188,8 @@ TEST_P(FormedOnceTest, EachComicMakesNoMoreThanATextsEdit)
         return [typed](const Group& g) { return typeInto(g.line, QString::fromUtf8(typed)); };
     };
     const auto typed = [&](int i) {
-        return [&kase, i](const Group& g) { return kase.type(g, QString::fromUtf8(kase.typed[i])); };
+        return
+            [&kase, i](const Group& g) { return kase.type(g, QString::fromUtf8(kase.typed[i])); };
     };
     // The first edit of each field does what only a first does (reading every comic's values,
     // making the field's controls): the second edits are compared.
@@ -1391,5 +1391,3 @@ INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLon
 
 } // namespace
 } // namespace cv::app
-
-
