@@ -275,19 +275,34 @@ void CBUserDefinedTabController::saveDateMultiple(UDFGroupState& group)
     // and rewrite every item's user-defined text for an edit of other fields.
     if (typed.year == kLeave && typed.month == kLeave && typed.day == kLeave)
         return;
+    // A date typed in full is every item's: its stored form is made once and shared.
+    const bool full = typed.year != kLeave && typed.month != kLeave && typed.day != kLeave;
+    const QString typedForm =
+        full ? model::CBUserDefinedValue::storedDate(typed.year, typed.month, typed.day)
+             : QString();
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
         if (!item)
             continue;
         model::ItemUserDefinedValues& values = item->userDefinedValues();
         const auto [y, m, d] = datePartsFor(typed, *item, group.field);
-        if (y.isEmpty() && m.isEmpty() && d.isEmpty()) {
+        if (y.isEmpty() && m.isEmpty() && d.isEmpty())
             values.addUserDefinedValue(model::Value(), group.field);
-            continue;
-        }
-        if (model::CBUserDefinedValue* value = values.addUserDefinedValueFromString(
-                QStringLiteral("%1-%2-%3").arg(y, m, d), group.field))
-            value->setDateFromYear(y, m, d);
+        else
+            values.setStoredForm(full ? typedForm : model::CBUserDefinedValue::storedDate(y, m, d),
+                                 group.field);
+    }
+}
+
+void CBUserDefinedTabController::setEveryStoredForm(const model::Value& value,
+                                                    const UserDefinedFieldDefinition& field)
+{
+    // Formed once: each item then holds the same text, not a number formatted again for it.
+    const QString stored =
+        model::CBUserDefinedValue::storedFormOf(value, field.fieldType).value_or(QString());
+    for (model::Reflectable* object : m_items) {
+        if (model::CBItem* item = asItem(object))
+            item->userDefinedValues().setStoredForm(stored, field);
     }
 }
 
@@ -323,9 +338,9 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
         // The value is found, or made, once for every item, not looked up by name for each.
         if (model::CBUserDefinedLookupItem* chosen =
                 blank ? nullptr : lookupValue(group.text.trimmed(), field.metaKey)) {
-            model::CBUserDefinedValue::LookupItemsById known;
+            model::CBUserDefinedValue::SharedChoice shared;
             forEach([&](model::ItemUserDefinedValues& v) {
-                v.choosePickListValue(*chosen, field, known);
+                v.choosePickListValue(*chosen, field, shared);
             });
         }
         if (group.clear)
@@ -339,9 +354,7 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
                 v.addUserDefinedValue(model::Value(), field);
             });
         else if (!blank)
-            forEach([&](model::ItemUserDefinedValues& v) {
-                v.addUserDefinedValue(model::Value(model::Value(group.text).toInt()), field);
-            });
+            setEveryStoredForm(model::Value(model::Value(group.text).toInt()), field);
         break;
     case DecimalNumber:
         if (group.clear) {
@@ -351,16 +364,12 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
         } else if (!blank) {
             // Stored as a double, as one item's edit stores it: 19.99 stays 19.99.
             if (const std::optional<double> number = UDFDecimalText::parse(group.text))
-                forEach([&](model::ItemUserDefinedValues& v) {
-                    v.addUserDefinedValue(model::Value(*number), field);
-                });
+                setEveryStoredForm(model::Value(*number), field);
         }
         break;
     case Checkbox:
         if (group.check != model::CBProxyItem::Mixed)
-            forEach([&](model::ItemUserDefinedValues& v) {
-                v.addUserDefinedValue(model::Value(group.check == 1 ? 1 : 0), field);
-            });
+            setEveryStoredForm(model::Value(group.check == 1 ? 1 : 0), field);
         break;
     default:
         break;
@@ -603,8 +612,10 @@ void CBUserDefinedTabController::setProxyChecked(int tag, int row, int state)
 
 void CBUserDefinedTabController::writeProxies(UDFGroupState& group)
 {
-    const model::ObjectList edited = getEditingObjects();
-    if (m_proxiesMultiple) {
+    // Several items of the list are linked and unlinked as their values change, below; the
+    // proxies' own pass over them would link each item to a ticked value a second time.
+    if (m_proxiesMultiple && isStoryTab()) {
+        const model::ObjectList edited = getEditingObjects();
         for (const auto& proxy : group.itemProxy)
             proxy->applyToSelectedCollectibles(edited);
     }
@@ -650,7 +661,7 @@ void CBUserDefinedTabController::saveStringValueFromProxyToItems(
         return;
     // The values ticked and unticked were found once for every item, and so is each value the
     // items hold.
-    model::CBUserDefinedValue::LookupItemsById known;
+    model::CBUserDefinedValue::SharedChoice shared;
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
         if (!item)
@@ -660,7 +671,7 @@ void CBUserDefinedTabController::saveStringValueFromProxyToItems(
             values.addUserDefinedValue(model::Value(valueText), field);
             continue;
         }
-        values.changeCheckList(added, removed, field, known);
+        values.changeCheckList(added, removed, field, shared);
         item->setUDFXML(false);
     }
 }

@@ -136,6 +136,9 @@ private:
     void loadGroup(UDFGroupState& group, const QString* text, model::CBItem* item);
     void saveSingle(UDFGroupState& group, model::CBItem& item);
     void saveMultiple(UDFGroupState& group);
+    // Gives every item the stored form of `value` in a field whose values name no pick-list
+    // values.
+    void setEveryStoredForm(const model::Value& value, const UserDefinedFieldDefinition& field);
     void saveDateMultiple(UDFGroupState& group);
     void saveToWrapper(UDFGroupState& group);
     void buildProxies(UDFGroupState& group);

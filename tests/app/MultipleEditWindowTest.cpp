@@ -34,14 +34,16 @@
 #include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/status/StatusLineController.h"
+#include "model/core/ModelEnvironment.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
-#include "model/core/ModelEnvironment.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
+#include "support/SanitizerBuild.h"
 #include "support/collection/RichCollection.h"
+#include "support/heap/HeapBlocks.h"
 #include "support/model/NotificationRecorder.h"
 #include "support/model/StatementCounter.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
@@ -1165,6 +1167,101 @@ INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, SameUserValuesOfEveryTypeTest,
                          testing::ValuesIn(std::begin(kUserFieldCases) + 1,
                                            std::end(kUserFieldCases)));
 
+// A value typed for every comic, as two edits type it one after the other: each comic's stored
+// form is worked out once for all of them, not formatted again, split and joined for each comic,
+// and each comic is linked once to a checkbox-list value ticked for them all. What the edit makes
+// for each comic beyond what a text's edit makes is bounded: a few blocks for the kind's own
+// controls and checks, and for a checkbox list the store's note of the link each comic gains.
+// Formatting a date again for each comic makes seven blocks a comic; linking each comic twice
+// and splitting and joining its list, ten.
+struct FormedOnceCase {
+    const char* field;
+    std::function<bool(const Group&, const QString&)> type;
+    const char* typed[2];
+    int blocksPerComic; // beyond a text's, at most
+};
+
+void PrintTo(const FormedOnceCase& c, std::ostream* out)
+{
+    *out << c.field;
+}
+
+bool typeDate(const Group& g, const QString& date)
+{
+    const QStringList parts = date.split(u'-');
+    return g.day && g.month && g.combo && typeInto(g.day->lineEdit(), parts.value(0)) &&
+           typeInto(g.month->lineEdit(), parts.value(1)) &&
+           typeInto(g.combo->lineEdit(), parts.value(2));
+}
+
+bool tick(const Group& g, const QString& name)
+{
+    if (!typeInto(g.addField, name) || !g.addButton)
+        return false;
+    QTest::mouseClick(g.addButton, Qt::LeftButton);
+    return true;
+}
+
+const FormedOnceCase kFormedOnceCases[] = {
+    {"Graded On", typeDate, {"5-6-2001", "7-8-2002"}, 3},
+    // The link a comic gains is noted for the store's link rows: about thirteen blocks.
+    {"Variants", tick, {"Misprint", "Reprint"}, 16},
+};
+
+class FormedOnceTest : public SameUserValuesTest, public testing::WithParamInterface<FormedOnceCase>
+{
+protected:
+    // The heap blocks the main thread takes from OK to the closed window, after the field was
+    // typed into; nothing when the build cannot count them or the edit did not end.
+    std::optional<std::size_t> okBlocks(const char* field,
+                                        const std::function<bool(const Group&)>& type)
+    {
+        CBComicEditWindow* window = editEveryComic();
+        const QString key = metaKey(field);
+        if (!window || key.isEmpty())
+            return std::nullopt;
+        window->tabView()->setCurrentWidget(window->userDefinedTab());
+        const Group* group = window->userDefinedTab()->groupFor(key);
+        if (!group || !type(*group))
+            return std::nullopt;
+        const auto before = test::heapBlocksMadeByThisThread();
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (!before || !after || editWindow())
+            return std::nullopt;
+        return *after - *before;
+    }
+};
+
+TEST_P(FormedOnceTest, EachComicMakesNoMoreThanATextsEdit)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const FormedOnceCase& kase = GetParam();
+    const auto text = [](const char* typed) {
+        return [typed](const Group& g) { return typeInto(g.line, QString::fromUtf8(typed)); };
+    };
+    const auto typed = [&](int i) {
+        return
+            [&kase, i](const Group& g) { return kase.type(g, QString::fromUtf8(kase.typed[i])); };
+    };
+    // The first edit of each field does what only a first does (reading every comic's values,
+    // making the field's controls): the second edits are compared.
+    ASSERT_TRUE(okBlocks("Shelf", text("Shelf Y")));
+    ASSERT_TRUE(okBlocks(kase.field, typed(0)));
+    const auto textBlocks = okBlocks("Shelf", text("Shelf Z"));
+    const auto kindBlocks = okBlocks(kase.field, typed(1));
+    ASSERT_TRUE(textBlocks && kindBlocks) << "the field could not be typed into, or OK did not end";
+    const qint64 beyond = qint64(*kindBlocks) - qint64(*textBlocks);
+    EXPECT_LE(beyond, qint64(kComics) * kase.blocksPerComic)
+        << "heap blocks for " << kComics << " comics beyond a text's " << *textBlocks;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, FormedOnceTest,
+                         testing::ValuesIn(kFormedOnceCases));
+
 // The shown names of the pick-list values the comics hold in their user-defined fields are
 // looked up once for the whole save, not again for every comic whose search text is rebuilt.
 TEST_F(SameUserValuesTest, RebuiltSearchTextsLookUpSharedValuesOnce)
@@ -1349,4 +1446,3 @@ INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLon
 
 } // namespace
 } // namespace cv::app
-

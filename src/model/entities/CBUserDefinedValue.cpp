@@ -154,19 +154,28 @@ void CBUserDefinedValue::setValue(const Value& value, CBItem& item)
         m_strValue = chosen ? idText(chosen) : QString();
         break;
     }
-    case WholeNumber:
-    case Checkbox:
-        m_strValue = value.isNil() ? QString("") : QString::number(value.toInt());
-        break;
-    case DecimalNumber:
-        m_strValue = decimalToStoredText(value);
-        break;
     case CheckboxList:
         m_strValue = setUserDefinedLookupItemsByDisplayNames(value.toString(), item);
         break;
     default:
-        m_strValue = value.toString();
+        m_strValue = storedFormOf(value, definition->fieldType).value_or(QString());
         break;
+    }
+}
+
+std::optional<QString> CBUserDefinedValue::storedFormOf(const Value& value, int fieldType)
+{
+    switch (fieldType) {
+    case PickList:
+    case CheckboxList:
+        return std::nullopt;
+    case WholeNumber:
+    case Checkbox:
+        return value.isNil() ? QString("") : QString::number(value.toInt());
+    case DecimalNumber:
+        return decimalToStoredText(value);
+    default:
+        return value.toString();
     }
 }
 
@@ -424,38 +433,59 @@ CBUserDefinedLookupItem* CBUserDefinedValue::knownLookupItem(qint64 uniqueID,
 }
 
 void CBUserDefinedValue::choosePickListValue(CBUserDefinedLookupItem& chosen, CBItem& item,
-                                             LookupItemsById& known)
+                                             SharedChoice& shared)
 {
     CBUserDefinedLookupItem* held =
-        m_strValue.isEmpty() ? nullptr : knownLookupItem(intFromText(m_strValue), known);
-    // As setValue: a value naming the same text is left as it is.
-    if (displayNameOf(held) == displayNameOf(&chosen))
+        m_strValue.isEmpty() ? nullptr : knownLookupItem(intFromText(m_strValue), shared.known);
+    auto becomes = shared.becomes.constFind(m_strValue);
+    if (becomes == shared.becomes.constEnd()) {
+        // As setValue: a value naming the same text is left as it is.
+        const bool same = held == &chosen || displayNameOf(held) == displayNameOf(&chosen);
+        becomes = shared.becomes.insert(m_strValue, same ? m_strValue : idText(&chosen));
+    }
+    if (*becomes == m_strValue)
         return;
     if (held)
         held->removeItemsObject(&item);
     chosen.addItemsObject(&item);
-    m_strValue = idText(&chosen);
+    m_strValue = *becomes;
 }
 
 void CBUserDefinedValue::changeCheckList(const LookupItems& added, const LookupItems& removed,
-                                         CBItem& item, LookupItemsById& known)
+                                         CBItem& item, SharedChoice& shared)
 {
-    LookupItems chosen;
-    if (!m_strValue.isEmpty()) {
-        for (const QString& part : m_strValue.split(u';')) {
-            if (CBUserDefinedLookupItem* value = knownLookupItem(intFromText(part), known))
+    auto becomes = shared.becomes.constFind(m_strValue);
+    if (becomes == shared.becomes.constEnd()) {
+        LookupItems chosen;
+        if (!m_strValue.isEmpty()) {
+            for (const QString& part : m_strValue.split(u';')) {
+                if (CBUserDefinedLookupItem* value =
+                        knownLookupItem(intFromText(part), shared.known))
+                    chosen.append(value);
+            }
+        }
+        for (CBUserDefinedLookupItem* value : removed)
+            chosen.removeAll(value);
+        for (CBUserDefinedLookupItem* value : added) {
+            if (value && !chosen.contains(value))
                 chosen.append(value);
         }
+        QStringList ids;
+        for (const CBUserDefinedLookupItem* value : chosen)
+            ids.append(idText(value));
+        becomes = shared.becomes.insert(m_strValue, ids.join(u';'));
     }
+    // Unlinked whether or not the text named it: an item linked without naming a value it was
+    // told to lose keeps no link to it.
     for (CBUserDefinedLookupItem* value : removed) {
-        if (value && chosen.removeAll(value) > 0)
+        if (value)
             value->removeItemsObject(&item);
     }
     for (CBUserDefinedLookupItem* value : added) {
-        if (value && !chosen.contains(value))
-            chosen.append(value);
+        if (value)
+            value->addItemsObject(&item);
     }
-    relinkChosen(chosen, item);
+    m_strValue = *becomes;
 }
 
 void CBUserDefinedValue::unlinkItem(CBItem& item) const
@@ -514,10 +544,16 @@ void CBUserDefinedValue::setDateFromYear(const QString& year, const QString& mon
 
 void CBUserDefinedValue::storeDate(const QString& year, const QString& month, const QString& day)
 {
-    m_strValue = QStringLiteral("%1-%2-%3")
-                     .arg(day.isEmpty() ? QStringLiteral("0") : day,
-                          month.isEmpty() ? QStringLiteral("0") : month,
-                          year.isEmpty() ? QStringLiteral("0000") : year);
+    m_strValue = storedDate(year, month, day);
+}
+
+QString CBUserDefinedValue::storedDate(const QString& year, const QString& month,
+                                       const QString& day)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.isEmpty() ? QStringLiteral("0") : day,
+             month.isEmpty() ? QStringLiteral("0") : month,
+             year.isEmpty() ? QStringLiteral("0000") : year);
 }
 
 QString CBUserDefinedValue::getDateStringFromYear(const QString& year, const QString& month,

@@ -37,6 +37,13 @@ public:
     // The pick-list values of one field by identity, as a command setting many items has found
     // them so far: each is fetched once for all the items, not once for each (nullptr: none).
     using LookupItemsById = QHash<qint64, CBUserDefinedLookupItem*>;
+    // What a command setting the same choice on many items has worked out so far, once for all
+    // of them: the pick-list values they held, by identity, and the stored text each stored text
+    // an item held becomes. The items of a collection mostly hold a few texts alike.
+    struct SharedChoice {
+        LookupItemsById known;
+        QHash<QString, QString> becomes;
+    };
 
     CBUserDefinedValue() = default;
     CBUserDefinedValue(QString fieldMetaKey, ObjectContext* context);
@@ -65,6 +72,10 @@ public:
 
     // --- Setting (the owning item's pick-list links follow) ------------------------------------
     void setValue(const Value& value, CBItem& item);
+    // The stored form `value` takes in a field of a type whose values name no pick-list values;
+    // nothing for a pick list or a checkbox list. A command setting one value on many items
+    // works it out once and gives each item the same text.
+    static std::optional<QString> storedFormOf(const Value& value, int fieldType);
     void setValueFromString(const QString& text, CBItem& item, int fieldType);
     // Converts the stored text from the type it was stored as to another; the pick-list values
     // it names must still exist.
@@ -87,13 +98,13 @@ public:
     void removeUserDefinedLookupItems(const LookupItems& values, CBItem& item);
     void addItemsToCheckListByIDs(const QString& ids, CBItem& item);
     // A pick list's value becomes `chosen`, found once by a command that sets many items, unless
-    // it names a value of that name already; the values it held before come from `known`.
-    void choosePickListValue(CBUserDefinedLookupItem& chosen, CBItem& item,
-                             LookupItemsById& known);
+    // it names a value of that name already.
+    void choosePickListValue(CBUserDefinedLookupItem& chosen, CBItem& item, SharedChoice& shared);
     // A checkbox list's values lose `removed` and gain `added` (those it has not yet), found once
-    // by a command that changes many items; the values it holds come from `known`.
+    // by a command that changes many items. The item is unlinked from each value removed and
+    // linked to each added; the values it keeps stay linked as reading it linked them.
     void changeCheckList(const LookupItems& added, const LookupItems& removed, CBItem& item,
-                         LookupItemsById& known);
+                         SharedChoice& shared);
     void removeItemsFromCheckListByIDs(const QString& ids, CBItem& item);
     // Unlinks the item from every pick-list value the stored text names.
     void unlinkItem(CBItem& item) const;
@@ -106,6 +117,8 @@ public:
     // Day, month and year as far as stored; the others are left as the caller set them.
     void getDateStringParts(QString& day, QString& month, QString& year) const;
     void setDateFromYear(const QString& year, const QString& month, const QString& day);
+    // The stored form of a date of those parts ("day-month-year", missing parts as zeros).
+    static QString storedDate(const QString& year, const QString& month, const QString& day);
     QString getDateStringFromYear(const QString& year, const QString& month,
                                   const QString& day) const;
     QString getDateString() const;

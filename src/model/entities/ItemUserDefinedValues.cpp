@@ -230,17 +230,32 @@ ItemUserDefinedValues::addUserDefinedValueFromString(const QString& text,
     return current;
 }
 
+CBUserDefinedValue* ItemUserDefinedValues::setStoredForm(const QString& stored,
+                                                         const UserDefinedFieldDefinition& field)
+{
+    CBUserDefinedValue* current = getUserDefinedValueForField(field);
+    if (!current) {
+        if (stored.isEmpty())
+            return nullptr;
+        m_values.push_back(newValue(field.metaKey));
+        current = m_values.back().get();
+    }
+    current->setStrValue(stored);
+    save();
+    return current;
+}
+
 CBUserDefinedValue*
 ItemUserDefinedValues::choosePickListValue(CBUserDefinedLookupItem& chosen,
                                            const UserDefinedFieldDefinition& field,
-                                           CBUserDefinedValue::LookupItemsById& known)
+                                           CBUserDefinedValue::SharedChoice& shared)
 {
     CBUserDefinedValue* current = getUserDefinedValueForField(field);
     if (!current) {
         m_values.push_back(newValue(field.metaKey));
         current = m_values.back().get();
     }
-    current->choosePickListValue(chosen, m_item, known);
+    current->choosePickListValue(chosen, m_item, shared);
     save();
     return current;
 }
@@ -248,7 +263,7 @@ ItemUserDefinedValues::choosePickListValue(CBUserDefinedLookupItem& chosen,
 void ItemUserDefinedValues::changeCheckList(const CBUserDefinedValue::LookupItems& added,
                                             const CBUserDefinedValue::LookupItems& removed,
                                             const UserDefinedFieldDefinition& field,
-                                            CBUserDefinedValue::LookupItemsById& known)
+                                            CBUserDefinedValue::SharedChoice& shared)
 {
     if (added.isEmpty() && removed.isEmpty())
         return;
@@ -259,7 +274,7 @@ void ItemUserDefinedValues::changeCheckList(const CBUserDefinedValue::LookupItem
         m_values.push_back(newValue(field.metaKey));
         current = m_values.back().get();
     }
-    current->changeCheckList(added, removed, m_item, known);
+    current->changeCheckList(added, removed, m_item, shared);
 }
 
 CBUserDefinedValue* ItemUserDefinedValues::addUserDefinedValueForFieldName(

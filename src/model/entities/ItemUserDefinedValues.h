@@ -63,17 +63,22 @@ public:
                                             const UserDefinedFieldDefinition& field);
     CBUserDefinedValue* addUserDefinedValueFromString(const QString& text,
                                                       const UserDefinedFieldDefinition& field);
+    // Sets the item's value of a field whose values name no pick-list values to `stored`, the
+    // stored form a command setting many items worked out once (CBUserDefinedValue::storedFormOf
+    // and storedDate), and saves; an empty form for a field without a value changes nothing.
+    CBUserDefinedValue* setStoredForm(const QString& stored,
+                                      const UserDefinedFieldDefinition& field);
     // Sets the item's value of a pick list to `chosen`, found once by a command that sets many
     // items, and saves (see CBUserDefinedValue::choosePickListValue).
     CBUserDefinedValue* choosePickListValue(CBUserDefinedLookupItem& chosen,
                                             const UserDefinedFieldDefinition& field,
-                                            CBUserDefinedValue::LookupItemsById& known);
+                                            CBUserDefinedValue::SharedChoice& shared);
     // A checkbox list's values of the item lose `removed` and gain `added`, found once by a
     // command that changes many items; a value is made only for something to add. Not saved.
     void changeCheckList(const CBUserDefinedValue::LookupItems& added,
                          const CBUserDefinedValue::LookupItems& removed,
                          const UserDefinedFieldDefinition& field,
-                         CBUserDefinedValue::LookupItemsById& known);
+                         CBUserDefinedValue::SharedChoice& shared);
     // Finds or creates the field by label, type and lists first; nothing for an empty text.
     CBUserDefinedValue* addUserDefinedValueForFieldName(const QString& text,
                                                         const QString& fieldName, int fieldType,
