@@ -90,7 +90,10 @@ model::Migrations documentMigrations(const model::Schema& schema)
          [indexed](const model::SqliteDatabase& db) {
              return SearchTextIndex::hasPending(db, indexed);
          },
-         [indexed](model::SqliteDatabase& db) { SearchTextIndex::applyPendingStep(db, indexed); }});
+         [indexed](model::SqliteDatabase& db) { SearchTextIndex::applyPendingStep(db, indexed); },
+         [indexed](model::SqliteDatabase& db, const model::RowRewrites& rewrites) {
+             SearchTextIndex::noteBeforeRewrites(db, indexed, rewrites);
+         }});
     return migrations;
 }
 

@@ -1,6 +1,8 @@
 #include "document/SearchTextIndex.h"
 
 #include "model/core/TextFold.h"
+#include "model/store/Migration.h"
+#include "model/store/RowLists.h"
 #include "model/store/Schema.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -190,6 +192,32 @@ void noteWithoutLookUp(model::SqliteDatabase& db, const QStringList& tables)
 {
     for (const QString& table : tables)
         markInsteadOfIndexing(db, table);
+}
+
+void noteBeforeRewrites(model::SqliteDatabase& db, const QStringList& tables,
+                        const model::RowRewrites& rewrites)
+{
+    const qsizetype folded = rewrites.columns.indexOf(QLatin1String(kFoldedColumn));
+    if (folded < 0 || !tables.contains(rewrites.table))
+        return;
+    // The "_au" trigger's note of each row whose folded text changes, written for them all
+    // before the rows change, so that the trigger finds each noted already and writes nothing.
+    // Noted one by one from inside every row's update, the notes (each with its old text) cost
+    // a third of the rows' writing. A row whose stored folded text is the one written again
+    // (a title's case changed) is left unnoted, as the trigger leaves it.
+    const std::size_t listed = model::rowlists::valueRowsFor(rewrites.rows.size());
+    model::StatementUse note = db.cached(
+        QStringLiteral("INSERT INTO \"%1\"(id, indexed, old) SELECT t.id, 1, t.\"%2\" FROM "
+                       "(VALUES %3) AS v CROSS JOIN \"%4\" t ON t.id = v.column1 WHERE "
+                       "t.\"%2\" IS NOT v.column2 ON CONFLICT(id) DO NOTHING")
+            .arg(pendingTable(rewrites.table), QLatin1String(kFoldedColumn),
+                 model::rowlists::valueRows(listed, 2), rewrites.table));
+    for (std::size_t row = 0; row < rewrites.rows.size(); ++row) {
+        const int index = int(2 * row + 1);
+        note->bind(index, rewrites.rows[row]);
+        rewrites.bindNew(*note, index + 1, row, folded);
+    }
+    note->run();
 }
 
 bool applyPending(model::SqliteDatabase& db, const QStringList& tables)

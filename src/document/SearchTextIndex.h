@@ -9,6 +9,7 @@ namespace cv::model
 {
 class Schema;
 class SqliteDatabase;
+struct RowRewrites;
 } // namespace cv::model
 
 namespace cv::document
@@ -41,6 +42,10 @@ void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables);
 // A step of the store's history: the triggers keep an item's first note without looking it up
 // first (indexAtSaves makes them so from now on; this rewrites those of older stores).
 void noteWithoutLookUp(model::SqliteDatabase& db, const QStringList& tables);
+// Inside a save, just before it rewrites rows with values of their own: notes at once every row
+// whose folded text changes, as the triggers would note each.
+void noteBeforeRewrites(model::SqliteDatabase& db, const QStringList& tables,
+                        const model::RowRewrites& rewrites);
 // The most noted rows a save indexes itself. Indexing 100,000 changed comics took well over a
 // second inside the user's command; this many take a few hundredths of one.
 inline constexpr int kIndexedAtSave = 2000;

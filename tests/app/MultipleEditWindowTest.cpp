@@ -593,6 +593,82 @@ TEST_P(MultipleEditSearchTextTest, TheQuickSearchFindsEveryComicByTheValue)
     EXPECT_EQ(storedCount(holding), comics);
 }
 
+// Counts, on one connection while it lives, the comic rows' update statements and the notes of
+// the quick search's index each kind of statement writes: a temporary trigger on the notes
+// reports each row to the trace, after the statement that wrote it.
+class SaveWrites
+{
+public:
+    explicit SaveWrites(model::SqliteDatabase& db)
+        : m_db(db)
+    {
+        m_db.exec("CREATE TEMP TRIGGER note_written AFTER INSERT ON main.comic_search_pending "
+                  "BEGIN SELECT 1; END");
+        sqlite3_trace_v2(m_db.handle(), SQLITE_TRACE_STMT, &SaveWrites::traced, this);
+    }
+    ~SaveWrites()
+    {
+        sqlite3_trace_v2(m_db.handle(), 0, nullptr, nullptr);
+        m_db.exec("DROP TRIGGER temp.note_written");
+    }
+    SaveWrites(const SaveWrites&) = delete;
+    SaveWrites& operator=(const SaveWrites&) = delete;
+
+    // Notes written from inside a row's update (by the item table's own trigger), and in all.
+    int notesByRowUpdates() const { return m_notesByRowUpdates; }
+    int notes() const { return m_notes; }
+    int rowUpdates() const { return m_rowUpdates; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void* text)
+    {
+        auto* writes = static_cast<SaveWrites*>(self);
+        const QByteArray reported(static_cast<const char*>(text));
+        if (!reported.startsWith("--")) {
+            writes->m_inUpdate = QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)))
+                                     .trimmed()
+                                     .startsWith("UPDATE \"comic\"");
+            writes->m_rowUpdates += writes->m_inUpdate ? 1 : 0;
+        } else if (reported.contains("note_written")) {
+            ++writes->m_notes;
+            writes->m_notesByRowUpdates += writes->m_inUpdate ? 1 : 0;
+        }
+        return 0;
+    }
+
+    model::SqliteDatabase& m_db;
+    bool m_inUpdate = false;
+    int m_notesByRowUpdates = 0;
+    int m_notes = 0;
+    int m_rowUpdates = 0;
+};
+
+// Every comic's search text changes, each to a text of its own: the rows go out in a few
+// statements, not one per comic; each comic is noted for the index once, all of them ahead of
+// the row writes rather than one by one from inside each row's update, and each note holds the
+// text the index was made from, so the index brought up to date matches the stored texts.
+TEST_P(MultipleEditSearchTextTest, TheSaveWritesAndNotesEveryComicInAFewStatements)
+{
+    ASSERT_EQ(storedCount(u"SELECT count(*) FROM comic_search_pending"_s), 0);
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(GetParam().type(*window, u"Quarry Moth"_s));
+    {
+        const SaveWrites writes(store());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+        EXPECT_EQ(writes.notes(), comics);
+        EXPECT_EQ(writes.notesByRowUpdates(), 0);
+        EXPECT_LT(writes.rowUpdates(), comics / 10) << "for " << comics << " comics";
+    }
+    EXPECT_EQ(storedCount(u"SELECT count(DISTINCT SearchTextFolded) FROM comic"_s), comics);
+    // Few enough for the save to bring the index up to date itself.
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic_search_pending"_s), 0);
+    EXPECT_NO_THROW(
+        store().exec("INSERT INTO comic_search(comic_search, rank) VALUES('integrity-check', 1)"));
+}
+
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -336,8 +337,14 @@ private:
     struct UpdateText {
         QString sql; // empty when no column of the row changed
         QString sqlForRows; // the same assignments for a bound list of rows
+        // The same assignments from a VALUES list of rows (id, then the values): the text
+        // around that list.
+        QString sqlFromValues;
+        QString sqlFromValuesEnd;
         std::vector<std::pair<const PropertyInfo*, bool>> bound; // property, is a reference
         QStringList keys;
+        QString table;
+        QStringList columns; // those the assignments set, as bound
     };
     const UpdateText& updateText(const EntityMapping& mapping, const Object& object,
                                  const std::vector<std::uint64_t>& changed);
@@ -352,8 +359,18 @@ private:
     // Writes the changed objects, sorted by entity and row; a run of them that changed the same
     // columns to the same values is written by one statement.
     void writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary);
-    // Binds the values `text` assigns from `object`, from the first parameter; the next one.
-    int bindAssignments(SqliteStatement& statement, const UpdateText& text,
+    // Writes `objects`, which `text` assigns values alike, by one statement.
+    void writeSameValues(const UpdateText& text, std::span<Object* const> objects);
+    // Writes `objects`, each assigned values of its own by `text`, by one statement.
+    void writeOwnValues(const UpdateText& text, std::span<Object* const> objects);
+    // The most rows writeOwnValues writes at once with `text`.
+    std::size_t ownValueRowsPerQuery(const UpdateText& text) const;
+    // Binds the values `text` assigns from `object`, from `index` on; the next one.
+    int bindAssignments(SqliteStatement& statement, const UpdateText& text, const Object& object,
+                        int index = 1) const;
+    // Binds `object`'s value of one of an update's assignments.
+    void bindAssignment(SqliteStatement& statement, int index,
+                        const std::pair<const PropertyInfo*, bool>& assignment,
                         const Object& object) const;
     // Whether `a` and `b` bind the same values for `text`'s assignments.
     bool assignSame(const UpdateText& text, const Object& a, const Object& b) const;

@@ -257,36 +257,49 @@ const Context::UpdateText& Context::updateText(const EntityMapping& mapping, con
         const auto* a = mapping.attribute(*property);
         const auto* t = a ? nullptr : mapping.toOne(*property);
         if (a || t) {
-            assignments << quoted(a ? a->column : t->column) + QStringLiteral(" = ?");
+            text.columns << (a ? a->column : t->column);
+            assignments << quoted(text.columns.back()) + QStringLiteral(" = ?");
             text.bound.emplace_back(property, t != nullptr);
         }
     }
     // Only to-many members changed: their own rows or the join rows say it.
     if (!assignments.isEmpty()) {
+        text.table = mapping.table;
         const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE ")
                                    .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
         text.sql = update + QStringLiteral("id = ?");
         text.sqlForRows = update + QStringLiteral("id IN (SELECT value FROM json_each(?))");
+        QStringList fromValues;
+        for (qsizetype i = 0; i < text.columns.size(); ++i)
+            fromValues << QStringLiteral("%1 = v.column%2").arg(quoted(text.columns[i])).arg(i + 2);
+        text.sqlFromValues = QStringLiteral("UPDATE %1 SET %2 FROM (VALUES ")
+                                 .arg(quoted(mapping.table), fromValues.join(QStringLiteral(", ")));
+        text.sqlFromValuesEnd =
+            QStringLiteral(") AS v WHERE %1.id = v.column1").arg(quoted(mapping.table));
     }
     return m_updateTexts.emplace(std::move(key), std::move(text)).first->second;
 }
 
 int Context::bindAssignments(SqliteStatement& statement, const UpdateText& text,
+                             const Object& object, int index) const
+{
+    for (const auto& assignment : text.bound)
+        bindAssignment(statement, index++, assignment, object);
+    return index;
+}
+
+void Context::bindAssignment(SqliteStatement& statement, int index,
+                             const std::pair<const PropertyInfo*, bool>& assignment,
                              const Object& object) const
 {
-    int index = 1;
-    for (const auto& [property, isReference] : text.bound) {
-        if (isReference) {
-            const Object* target = object.toOne(*property);
-            if (target)
-                statement.bind(index++, rowOf(*target));
-            else
-                statement.bindNull(index++);
-        } else {
-            bindValue(statement, index++, object.value(*property), property->storage);
-        }
+    const auto& [property, isReference] = assignment;
+    if (!isReference) {
+        bindValue(statement, index, object.value(*property), property->storage);
+    } else if (const Object* target = object.toOne(*property)) {
+        statement.bind(index, rowOf(*target));
+    } else {
+        statement.bindNull(index);
     }
-    return index;
 }
 
 namespace
@@ -324,7 +337,16 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
             &updateText(*m_mapping.forObject(*object), *object, m_updated.at(object).changed));
     // An edit of many items sets the same value on each: one statement for a run of them spares
     // SQLite a statement's start, end and allocations per row. A run follows the rows' order.
-    std::vector<qint64> rows;
+    // Rows whose values are their own (each item's search text) gather, while they share a
+    // text, into lists that one statement writes: a statement per row cost as much again as
+    // the rows' own writing.
+    std::vector<Object*> own;
+    const UpdateText* ownText = nullptr;
+    const auto writeOwn = [&] {
+        if (!own.empty())
+            writeOwnValues(*ownText, own);
+        own.clear();
+    };
     for (std::size_t first = 0; first < updated.size();) {
         const Object& lead = *updated[first];
         const UpdateText& text = *texts[first];
@@ -337,21 +359,68 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
             for (std::size_t i = first; i < end; ++i)
                 summary.updated.push_back({updated[i]->objectID(), text.keys});
         }
-        if (!text.sql.isEmpty()) {
-            StatementUse statement = m_db.cached(end - first == 1 ? text.sql : text.sqlForRows);
-            const int index = bindAssignments(*statement, text, lead);
-            if (end - first == 1) {
-                statement->bind(index, lead.objectID().row);
-            } else {
-                rows.clear();
-                for (std::size_t i = first; i < end; ++i)
-                    rows.push_back(updated[i]->objectID().row);
-                statement->bind(index, rowlists::rowList(rows));
-            }
-            statement->run();
+        const std::span<Object* const> run(updated.data() + first, end - first);
+        if (text.sql.isEmpty()) {
+            // nothing of the row itself changed
+        } else if (run.size() > 1) {
+            writeSameValues(text, run);
+        } else {
+            if (ownText != &text || own.size() == ownValueRowsPerQuery(text))
+                writeOwn();
+            ownText = &text;
+            own.push_back(run.front());
         }
         first = end;
     }
+    writeOwn();
+}
+
+void Context::writeSameValues(const UpdateText& text, std::span<Object* const> objects)
+{
+    StatementUse statement = m_db.cached(text.sqlForRows);
+    const int index = bindAssignments(*statement, text, *objects.front());
+    std::vector<qint64> rows;
+    rows.reserve(objects.size());
+    for (const Object* object : objects)
+        rows.push_back(object->objectID().row);
+    statement->bind(index, rowlists::rowList(rows)).run();
+}
+
+std::size_t Context::ownValueRowsPerQuery(const UpdateText& text) const
+{
+    const auto parameters = std::size_t(m_db.mostParameters());
+    return std::clamp(std::bit_floor(parameters / std::size_t(text.bound.size() + 1)),
+                      std::size_t(1), rowlists::kValueRowsPerQuery);
+}
+
+void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> objects)
+{
+    if (objects.size() == 1) {
+        StatementUse statement = m_db.cached(text.sql);
+        const int index = bindAssignments(*statement, text, *objects.front());
+        statement->bind(index, objects.front()->objectID().row).run();
+        return;
+    }
+    std::vector<qint64> rows;
+    rows.reserve(objects.size());
+    for (const Object* object : objects)
+        rows.push_back(object->objectID().row);
+    m_store.beforeRewrites(
+        m_db, {text.table, text.columns, rows,
+               [&](SqliteStatement& statement, int index, std::size_t row, qsizetype column) {
+                   bindAssignment(statement, index, text.bound[std::size_t(column)], *objects[row]);
+               }});
+    // The list's rows past the last object stay NULL: they match no row.
+    const std::size_t listed = rowlists::valueRowsFor(objects.size());
+    StatementUse statement = m_db.cached(
+        text.sqlFromValues + rowlists::valueRows(listed, text.bound.size() + 1) +
+        text.sqlFromValuesEnd);
+    int index = 1;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        statement->bind(index++, rows[i]);
+        index = bindAssignments(*statement, text, *objects[i], index);
+    }
+    statement->run();
 }
 
 void Context::writeJoins(SaveSummary& summary)

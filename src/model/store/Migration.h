@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace cv::model
@@ -8,6 +13,17 @@ namespace cv::model
 
 class Schema;
 class SqliteDatabase;
+class SqliteStatement;
+
+// Rows a save is about to rewrite, each with values of its own: `rows` of `table`, ascending,
+// take new values for `columns`. `bindNew` binds the new value of the `column`th of them for
+// the `row`th row to a statement's `parameter`.
+struct RowRewrites {
+    const QString& table;
+    const QStringList& columns;
+    std::span<const qint64> rows;
+    std::function<void(SqliteStatement&, int parameter, std::size_t row, qsizetype column)> bindNew;
+};
 
 // One step of the store's schema history. Steps run in order, each in its own transaction that
 // also sets "PRAGMA user_version" to the step's version, so a store is always at one version.
@@ -40,6 +56,10 @@ public:
         // A bounded piece of that work, in a transaction of its own on a worker's connection, so a
         // save waits only a moment for it.
         std::function<void(SqliteDatabase&)> laterStep;
+        // Runs inside a save just before it rewrites rows with values of their own: what the
+        // triggers would write for each row as it changes can be written for them all at once,
+        // and a trigger that finds it written writes nothing. May be empty.
+        std::function<void(SqliteDatabase&, const RowRewrites&)> beforeRewrites;
     };
     Migrations& addSaveUpkeep(SaveUpkeep upkeep);
     const std::vector<SaveUpkeep>& saveUpkeep() const { return m_saveUpkeep; }

@@ -5,8 +5,10 @@
 
 #include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <iterator>
@@ -44,6 +46,28 @@ inline QString rowList(std::span<const qint64> rows)
 // would build and drop a temporary index of the list on every run. The list must hold each row
 // once, or the rows it finds come twice.
 inline constexpr QLatin1StringView kListedRows("json_each(?) j CROSS JOIN");
+
+// Rows that each bring values of their own, bound as the rows of a VALUES list (the row's id,
+// then its values): typed binds keep every value's bytes as a statement of its own would.
+// A list has one of a few sizes, its rows past the last given left NULL (they match no row),
+// so that a save prepares a handful of statement texts whatever its number of rows.
+inline constexpr std::size_t kValueRowsPerQuery = 256;
+
+inline std::size_t valueRowsFor(std::size_t rows)
+{
+    return std::bit_ceil(std::max<std::size_t>(rows, 2));
+}
+
+// "(?, ?), (?, ?)": `rows` rows of `columns` parameters each.
+inline QString valueRows(std::size_t rows, std::size_t columns)
+{
+    QString row(QLatin1Char('('));
+    for (std::size_t c = 0; c < columns; ++c)
+        row += c == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    row += QLatin1Char(')');
+    QStringList list(qsizetype(rows), row);
+    return list.join(QStringLiteral(", "));
+}
 
 template <class T, class Visit>
 void inChunks(const std::vector<T>& items, Visit visit)

@@ -167,6 +167,11 @@ int SqliteDatabase::changes() const
     return sqlite3_changes(m_db);
 }
 
+int SqliteDatabase::mostParameters() const
+{
+    return sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+}
+
 bool SqliteDatabase::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;

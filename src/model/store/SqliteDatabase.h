@@ -42,6 +42,8 @@ public:
 
     qint64 lastInsertRowId() const;
     int changes() const;
+    // The most parameters a statement may have.
+    int mostParameters() const;
     bool inTransaction() const;
     // The file could only be opened for reading, though writing was asked for.
     bool isReadOnly() const;

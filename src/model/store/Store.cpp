@@ -269,6 +269,14 @@ void Store::finishSave(SqliteDatabase& db)
     }
 }
 
+void Store::beforeRewrites(SqliteDatabase& db, const RowRewrites& rewrites) const
+{
+    for (const Migrations::SaveUpkeep& upkeep : m_saveUpkeep) {
+        if (upkeep.beforeRewrites)
+            upkeep.beforeRewrites(db, rewrites);
+    }
+}
+
 bool Store::upkeepStepUnderWay() const
 {
     return m_laterUpkeep && m_laterUpkeep->stepUnderWay();

@@ -101,6 +101,8 @@ public:
     // The upkeep the layout asks for at the end of every save; runs inside the save transaction,
     // on the saving context's connection. What it leaves for later is done on the store's worker.
     void finishSave(SqliteDatabase& db);
+    // Inside a save, just before it rewrites `rewrites`' rows: the upkeep's writes ahead of them.
+    void beforeRewrites(SqliteDatabase& db, const RowRewrites& rewrites) const;
     // Whether the store's worker holds the write lock for a step of that upkeep now; any thread.
     // Its steps are short: a save of the user's waits for one instead of failing.
     bool upkeepStepUnderWay() const;
