@@ -353,7 +353,8 @@ std::vector<CBComicStory*> CBComic::rankedStories() const
 
 QString CBComic::tavID() const
 {
-    return m_tavId.isNull() ? QStringLiteral("0") : m_tavId;
+    const QString& id = TAVID();
+    return id.isNull() ? QStringLiteral("0") : id;
 }
 
 bool CBComic::isLinked() const
@@ -583,8 +584,8 @@ QString CBComic::frontCoverImageLocation() const
     const auto files = coverFiles();
     if (!files)
         return {};
-    if (!m_frontCover.isEmpty())
-        return files->location(m_frontCover);
+    if (!FrontCover().isEmpty())
+        return files->location(FrontCover());
     return m_previewArt.isEmpty() ? QString() : files->location(m_previewArt);
 }
 
@@ -891,7 +892,7 @@ QString CBComic::generateSearchField() const
     const auto members = [](const Object& owner, KeyId key) -> const ObjectSet& {
         return owner.toMany(*owner.classInfo().property(key));
     };
-    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &m_isbn,
+    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &isbn(),
                                 &longText(k.notes, m_notes), &m_userText1, &m_userText2.text()})
         texts.add(*text);
     for (const Object* value : std::initializer_list<const Object*>{
