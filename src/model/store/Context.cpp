@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace cv::model
@@ -437,6 +439,24 @@ bool Context::readColumnOnFirstUse(Object& object, const EntityMapping& mapping,
     return true;
 }
 
+void Context::readUnreadTextsOfDeleted()
+{
+    std::unordered_map<const EntityMapping*, std::vector<Object*>> byEntity;
+    for (const std::unique_ptr<Object>& object : m_deleted) {
+        if (object->objectID().isTemporary())
+            continue;
+        if (const EntityMapping* mapping = m_mapping.forObject(*object))
+            byEntity[mapping].push_back(object.get());
+    }
+    for (const auto& [mapping, objects] : byEntity) {
+        std::vector<EntityMapping::Column> unread;
+        std::ranges::copy_if(mapping->attributes, std::back_inserter(unread),
+                             [](const auto& a) { return a.property->readOnFirstUse; });
+        if (!unread.empty())
+            prefetchLongTexts(*mapping, unread, objects);
+    }
+}
+
 void Context::releaseLongText(Object& object, const PropertyInfo& property)
 {
     if (object.isFault(property) || object.isInserted() || object.objectID().isTemporary() ||
@@ -534,9 +554,7 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
     const QString column = mapping->columnOf(property);
     if (column.isEmpty())
         return;
-    if (property.readOnFirstUse && readColumnOnFirstUse(object, *mapping, property))
-        return;
-    if (!property.readOnFirstUse && !m_longTextsOnFirstRead.empty()) {
+    if (!m_longTextsOnFirstRead.empty()) {
         // Marked unread again meanwhile, so the asking object's text comes with the others'.
         object.setFault(property, true);
         prefetchSavedLongText(property);
@@ -544,6 +562,8 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
             return;
         object.setFault(property, false);
     }
+    if (property.readOnFirstUse && readColumnOnFirstUse(object, *mapping, property))
+        return;
     StatementUse statement = m_db.cached(
         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
     statement->bind(1, object.objectID().row);

@@ -246,6 +246,9 @@ private:
     // asking object is to read its own.
     bool readColumnOnFirstUse(Object& object, const EntityMapping& mapping,
                               const PropertyInfo& property);
+    // The texts left unread by the open of the objects a save deletes, read while their rows are
+    // there: the hooks that run once the deletion is committed (removing cover files) read them.
+    void readUnreadTextsOfDeleted();
     // Long texts (those read on first touch) are read again from the store rather than held by
     // every object that ever showed them: a stored object's loaded, unchanged long texts go back
     // to unloaded. An unsaved edit of one is never let go.
