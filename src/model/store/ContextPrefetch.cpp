@@ -147,9 +147,8 @@ void Context::prefetchSavedLongText(const PropertyInfo& property)
         for (const EntityMapping::Column& column : mapping->lazyAttributes) {
             const PropertyInfo& text = *column.property;
             if (!property.readOnFirstUse &&
-                (text.name == property.name ||
-                 (!property.rebuiltBySave && !text.rebuiltBySave &&
-                  !readBefore.contains(text.name))))
+                (text.name == property.name || (!property.rebuiltBySave && !text.rebuiltBySave &&
+                                                !readBefore.contains(text.name))))
                 columns.push_back(column);
         }
         for (const EntityMapping::Column& column : columns) {
