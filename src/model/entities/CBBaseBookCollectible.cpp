@@ -81,7 +81,6 @@ const ClassInfo& CBBaseBookCollectible::staticClassInfo()
             .orderedBy(QStringLiteral("Rank"))
             .deleteRule(DeleteRule::Cascade)
             .attr(QStringLiteral("ISBN"), &CBBaseBookCollectible::m_isbn)
-            .readOnFirstUse()
             .attr(QStringLiteral("IssueNumber"), &CBBaseBookCollectible::m_issueNumber)
             .indexed()
             .attr(QStringLiteral("SubTitle"), &CBBaseBookCollectible::m_subTitle)
@@ -185,18 +184,6 @@ const std::vector<CBBaseBookCollectible::TransientText>& CBBaseBookCollectible::
         {&CBBaseBookCollectible::m_conditionString, "conditionString", "Condition"},
     };
     return texts;
-}
-
-const QString& CBBaseBookCollectible::isbn() const
-{
-    static const PropertyInfo& property = *staticClassInfo().property(u"ISBN");
-    willRead(property);
-    return m_isbn;
-}
-
-QString CBBaseBookCollectible::getBarcode() const
-{
-    return isbn();
 }
 
 void CBBaseBookCollectible::loadTransients()

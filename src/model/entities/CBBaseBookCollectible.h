@@ -45,7 +45,7 @@ public:
     const QString& Backdrop() const { return m_backdrop; }
     const ObjectSet& Creators() const;
     const ObjectSet& Characters() const;
-    QString getBarcode() const override;
+    QString getBarcode() const override { return m_isbn; }
     void setBarcode(const QString& barcode) override;
 
     // --- Texts and sort keys ("; " joins, nameless values left out) ----------------------------
@@ -117,8 +117,6 @@ public:
     void parseUserText2(const XmlNode& element);
 
 protected:
-    // Read on first use: a large collection opens without it.
-    const QString& isbn() const;
     void parseOldUserField(const XmlNode& element, const QString& fieldName, int fieldType);
     // Web links to the collection's pages at the online collection service point to the online
     // item database instead, as the services moved.

@@ -892,7 +892,7 @@ QString CBComic::generateSearchField() const
     const auto members = [](const Object& owner, KeyId key) -> const ObjectSet& {
         return owner.toMany(*owner.classInfo().property(key));
     };
-    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &isbn(),
+    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &m_isbn,
                                 &longText(k.notes, m_notes), &m_userText1, &m_userText2.text()})
         texts.add(*text);
     for (const Object* value : std::initializer_list<const Object*>{
