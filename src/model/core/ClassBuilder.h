@@ -438,6 +438,12 @@ public:
         current().lazy = true;
         return *this;
     }
+    // A short text a whole table's load leaves unread, read at its first use (readOnFirstUse).
+    ClassBuilder& readOnFirstUse()
+    {
+        current().readOnFirstUse = true;
+        return *this;
+    }
     // A long text (lazy) the object's save hook rebuilds from its other values.
     ClassBuilder& rebuiltBySave()
     {

@@ -76,6 +76,9 @@ struct PropertyInfo {
     // A long text the object's save hook builds anew from its other values and writes without
     // reading the one held: a save does not read it with the long texts its hooks read.
     bool rebuiltBySave = false;
+    // A short text the first screen reads for one object at most: a whole table's load leaves it
+    // unread; a few objects read their own, and a reader of more brings the whole column at once.
+    bool readOnFirstUse = false;
     bool indexed = false; // the store keeps an index on the column
 
     // A save refuses the object while this attribute is nil or this to-one has no target.

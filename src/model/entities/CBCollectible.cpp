@@ -109,6 +109,7 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .attr(QStringLiteral("TAVID"), &CBCollectible::m_tavId)
             .attr(QStringLiteral("TAVLastRevision"), &CBCollectible::m_tavLastRevision)
             .attr(QStringLiteral("NimboraHash"), &CBCollectible::m_nimboraHash)
+            .readOnFirstUse()
             .attr(QStringLiteral("FrontCover"), &CBCollectible::m_frontCover)
             .attr(QStringLiteral("BackCover"), &CBCollectible::m_backCover)
             .attr(QStringLiteral("LastEditDate"), &CBCollectible::m_lastEditDate)
@@ -202,7 +203,7 @@ void CBCollectible::awakeFromInsert()
     m_scaledImageSize = 0;
     m_storedStateRead = true;
     m_searchTextStale = true;
-    if (m_nimboraHash.isEmpty()) {
+    if (NimboraHash().isEmpty()) {
         if (const PropertyInfo* p = propertyNamed(u"NimboraHash"))
             setPrimitiveValue(*p, Value(CBString::UUID()));
     }
@@ -222,7 +223,7 @@ void CBCollectible::awakeFromFetch()
 void CBCollectible::autoSetUniqueID()
 {
     CBItem::autoSetUniqueID();
-    if (m_nimboraHash.isEmpty())
+    if (NimboraHash().isEmpty())
         setNimboraHash(CBString::UUID());
 }
 
@@ -434,16 +435,41 @@ void CBCollectible::decreaseIndexNumber()
                            next.isValid() ? next.toLongLong() - 1 : 0);
 }
 
+// --- Texts read on first use ----------------------------------------------------------------
+
+const QString& CBCollectible::TAVID() const
+{
+    static const PropertyInfo& property = *staticClassInfo().property(u"TAVID");
+    willRead(property);
+    return m_tavId;
+}
+
+const QString& CBCollectible::NimboraHash() const
+{
+    static const PropertyInfo& property = *staticClassInfo().property(u"NimboraHash");
+    willRead(property);
+    return m_nimboraHash;
+}
+
+const QString& CBCollectible::FrontCover() const
+{
+    static const PropertyInfo& property = *staticClassInfo().property(u"FrontCover");
+    willRead(property);
+    return m_frontCover;
+}
+
 // --- Link state -------------------------------------------------------------------------------
 
 bool CBCollectible::isLinked() const
 {
-    return !(m_tavId.isEmpty() || m_tavId == QLatin1String("0") || m_tavId == kNeverLinkTavID);
+    const QString& id = TAVID();
+    return !(id.isEmpty() || id == QLatin1String("0") || id == kNeverLinkTavID);
 }
 
 bool CBCollectible::shouldAskAboutLinking() const
 {
-    return m_tavId.isNull() || m_tavId != kNeverLinkTavID;
+    const QString& id = TAVID();
+    return id.isNull() || id != kNeverLinkTavID;
 }
 
 void CBCollectible::neverAskAboutLinking()
@@ -454,22 +480,23 @@ void CBCollectible::neverAskAboutLinking()
 
 void CBCollectible::clearTavID()
 {
-    if (!m_tavId.isNull())
+    if (!TAVID().isNull())
         updateLastEditDate();
     setTAVID(QStringLiteral("0"));
 }
 
 QString CBCollectible::checkedTavID() const
 {
-    if (m_tavId == kNeverLinkTavID || m_tavId.isEmpty())
+    const QString& id = TAVID();
+    if (id == kNeverLinkTavID || id.isEmpty())
         return QStringLiteral("0");
-    return m_tavId;
+    return id;
 }
 
 void CBCollectible::parseTAVID(const QString& text)
 {
     QString incoming = text;
-    if (m_tavId == kNeverLinkTavID && incoming == QLatin1String("0"))
+    if (TAVID() == kNeverLinkTavID && incoming == QLatin1String("0"))
         incoming = QString(kNeverLinkTavID);
     setTAVID(incoming);
 }
@@ -1035,7 +1062,7 @@ QString CBCollectible::generateImageFileName(int tag) const
 QString CBCollectible::frontCoverImageLocation() const
 {
     const auto files = coverFiles();
-    return files && !m_frontCover.isEmpty() ? files->location(m_frontCover) : QString();
+    return files && !FrontCover().isEmpty() ? files->location(FrontCover()) : QString();
 }
 
 QString CBCollectible::backCoverImageLocation() const
@@ -1047,7 +1074,7 @@ QString CBCollectible::backCoverImageLocation() const
 QImage CBCollectible::frontCoverImage() const
 {
     const auto files = coverFiles();
-    return files ? files->coverImage(m_frontCover) : QImage();
+    return files ? files->coverImage(FrontCover()) : QImage();
 }
 
 QImage CBCollectible::backCoverImage() const
@@ -1213,7 +1240,7 @@ bool CBCollectible::saveDownloadedCover(const QString& temporaryFile, int tag)
 bool CBCollectible::shouldDownloadFrontCover()
 {
     const auto files = coverFiles();
-    const CoverFileState state = files ? files->state(m_frontCover) : CoverFileState::None;
+    const CoverFileState state = files ? files->state(FrontCover()) : CoverFileState::None;
     if (state == CoverFileState::Missing)
         assign(&CBCollectible::m_frontCover, QString());
     return state != CoverFileState::Present;
@@ -1238,7 +1265,7 @@ QByteArray CBCollectible::getCoverData()
 {
     const auto files = coverFiles();
     const std::optional<ImageFile> image =
-        files && !m_frontCover.isEmpty() ? files->readCover(m_frontCover) : std::nullopt;
+        files && !FrontCover().isEmpty() ? files->readCover(FrontCover()) : std::nullopt;
     if (!image)
         return QByteArray();
     const CoverUpload upload = coverForUpload(*image);

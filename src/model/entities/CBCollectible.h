@@ -65,14 +65,16 @@ public:
     // --- Stored values --------------------------------------------------------------------------
     const QString& Title() const { return m_title; }
     void setTitle(const QString& title);
-    const QString& TAVID() const { return m_tavId; }
+    // The identities and the cover file are read on first use (a large collection opens
+    // without them), hence out of line.
+    const QString& TAVID() const;
     void setTAVID(const QString& tavId);
-    const QString& NimboraHash() const { return m_nimboraHash; }
+    const QString& NimboraHash() const;
     void setNimboraHash(const QString& hash);
     qint64 Index() const { return m_index; }
     qint64 CollectionStatus() const { return m_collectionStatus; }
     void setCollectionStatus(qint64 status);
-    const QString& FrontCover() const { return m_frontCover; }
+    const QString& FrontCover() const;
     const QString& BackCover() const { return m_backCover; }
     const QString& userDefinedValuesXML() const { return m_userDefinedValuesXML; }
     const QString& ownerString() const { return m_ownerString; }
@@ -205,7 +207,7 @@ public:
     QString xmlPurchaseDate() const;
 
     // --- Cloud sync -----------------------------------------------------------------------------
-    QString getGUID() const { return m_nimboraHash; }
+    QString getGUID() const { return NimboraHash(); }
     bool getIsDirty() { return getDirty(); }
     QString getCoverPath() const { return frontCoverImageLocationForUpload(); }
     // The front cover as uploaded (scaled when large); the scaled size is kept. Empty without one.

@@ -353,7 +353,8 @@ std::vector<CBComicStory*> CBComic::rankedStories() const
 
 QString CBComic::tavID() const
 {
-    return m_tavId.isNull() ? QStringLiteral("0") : m_tavId;
+    const QString& id = TAVID();
+    return id.isNull() ? QStringLiteral("0") : id;
 }
 
 bool CBComic::isLinked() const
@@ -583,8 +584,8 @@ QString CBComic::frontCoverImageLocation() const
     const auto files = coverFiles();
     if (!files)
         return {};
-    if (!m_frontCover.isEmpty())
-        return files->location(m_frontCover);
+    if (!FrontCover().isEmpty())
+        return files->location(FrontCover());
     return m_previewArt.isEmpty() ? QString() : files->location(m_previewArt);
 }
 

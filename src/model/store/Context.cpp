@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace cv::model
@@ -241,7 +243,7 @@ Object* Context::materialize(const QString& table, SqliteStatement& statement)
     return materializeRow(rowTarget(*mapping), statement);
 }
 
-Context::RowTarget Context::rowTarget(const EntityMapping& mapping)
+Context::RowTarget Context::rowTarget(const EntityMapping& mapping, bool wholeLoad)
 {
     RowTarget target;
     target.rows = &tableRows(mapping.table);
@@ -258,6 +260,10 @@ Context::RowTarget Context::rowTarget(const EntityMapping& mapping)
     };
     for (const auto& a : mapping.lazyAttributes)
         addFault(*a.property);
+    for (const auto& a : mapping.attributes) {
+        if (wholeLoad && a.property->readOnFirstUse)
+            addFault(*a.property);
+    }
     for (const auto& m : mapping.toManys)
         addFault(*m.property);
     return target;
@@ -379,7 +385,8 @@ void Context::ensureTableLoaded(const QString& table)
     counted.reset();
     SharedTexts texts;
     for (const EntityMapping* mapping : entities) {
-        QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->selectList, table);
+        QString sql =
+            QStringLiteral("SELECT %1 FROM \"%2\"").arg(mapping->wholeLoadSelectList, table);
         if (mapping->sharedTable)
             sql += QStringLiteral(" WHERE entity = ?");
         SqliteStatement statement(m_db, sql);
@@ -387,13 +394,67 @@ void Context::ensureTableLoaded(const QString& table)
             statement.bind(1, mapping->entity);
         // The statement reads one entity's rows (a shared table's are filtered by it), so each
         // row is made without finding its entity or its table again.
-        RowTarget target = rowTarget(*mapping);
+        RowTarget target = rowTarget(*mapping, true);
         target.texts = &texts;
         while (statement.step())
             materializeRow(target, statement);
+        for (const auto& a : mapping->attributes) {
+            if (a.property->readOnFirstUse &&
+                std::ranges::find(rows.unreadColumns, a.property,
+                                  &TableRows::UnreadColumn::property) == rows.unreadColumns.end())
+                rows.unreadColumns.push_back({a.property});
+        }
     }
     rows.loading = false;
     rows.loaded = true;
+}
+
+bool Context::readColumnOnFirstUse(Object& object, const EntityMapping& mapping,
+                                   const PropertyInfo& property)
+{
+    // The first screen reads the texts of a comic or two (the selected one's cover, its link for
+    // the menus): those read their own row. A reader of many, such as a save rebuilding search
+    // texts, an export or a lookup, soon goes past them and reads the column in one pass.
+    constexpr int kReadAlone = 32;
+    TableRows& rows = tableRows(mapping.table);
+    const auto unread =
+        std::ranges::find(rows.unreadColumns, &property, &TableRows::UnreadColumn::property);
+    if (unread == rows.unreadColumns.end() || ++unread->readAlone <= kReadAlone)
+        return false;
+    rows.unreadColumns.erase(unread);
+    // The asking object has cleared its bit: marked again, its text comes with the others'.
+    object.setFault(property, true);
+    const SmallCacheWhileScanning smallCache(m_db);
+    // Every entity of a shared table holds the text in the same column.
+    SqliteStatement statement(m_db, QStringLiteral("SELECT id, \"%1\" FROM \"%2\"")
+                                        .arg(mapping.columnOf(property), mapping.table));
+    while (statement.step()) {
+        const auto loaded = rows.rows.find(statement.int64(0));
+        // Set while still marked unread: a value not read yet is in no index of the context.
+        if (loaded != rows.rows.end() && loaded->second->isFault(property))
+            loaded->second->setPrimitiveValue(property, readColumn(statement, 1, property.storage));
+    }
+    // A row gone from the store meanwhile leaves its object's text nil, as a single read would.
+    object.setFault(property, false);
+    return true;
+}
+
+void Context::readUnreadTextsOfDeleted()
+{
+    std::unordered_map<const EntityMapping*, std::vector<Object*>> byEntity;
+    for (const std::unique_ptr<Object>& object : m_deleted) {
+        if (object->objectID().isTemporary())
+            continue;
+        if (const EntityMapping* mapping = m_mapping.forObject(*object))
+            byEntity[mapping].push_back(object.get());
+    }
+    for (const auto& [mapping, objects] : byEntity) {
+        std::vector<EntityMapping::Column> unread;
+        std::ranges::copy_if(mapping->attributes, std::back_inserter(unread),
+                             [](const auto& a) { return a.property->readOnFirstUse; });
+        if (!unread.empty())
+            prefetchLongTexts(*mapping, unread, objects);
+    }
 }
 
 void Context::releaseLongText(Object& object, const PropertyInfo& property)
@@ -501,6 +562,8 @@ void Context::fulfillFault(Object& object, const PropertyInfo& property)
             return;
         object.setFault(property, false);
     }
+    if (property.readOnFirstUse && readColumnOnFirstUse(object, *mapping, property))
+        return;
     StatementUse statement = m_db.cached(
         QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE id = ?").arg(column, mapping->table));
     statement->bind(1, object.objectID().row);

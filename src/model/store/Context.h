@@ -203,6 +203,12 @@ private:
         std::unordered_map<qint64, std::unique_ptr<Object>> rows;
         bool loaded = false;  // every row is in memory (main context)
         bool loading = false; // a whole-table load is running
+        // The texts the whole-table load left unread, with the objects that read theirs alone.
+        struct UnreadColumn {
+            const PropertyInfo* property = nullptr;
+            int readAlone = 0;
+        };
+        std::vector<UnreadColumn> unreadColumns;
     };
     struct Tracking {
         std::vector<std::uint64_t> changed; // bits by property index
@@ -233,10 +239,18 @@ private:
         std::vector<std::uint64_t> faults;
         SharedTexts* texts = nullptr; // a whole-table load's shared short texts
     };
-    RowTarget rowTarget(const EntityMapping& mapping);
+    RowTarget rowTarget(const EntityMapping& mapping, bool wholeLoad = false);
     // A row of the statement as an object of the target's entity, unless it is loaded already.
     Object* materializeRow(const RowTarget& target, SqliteStatement& statement);
     void ensureTableLoaded(const QString& table);
+    // Reads `property` for every object of the mapping's table that has not read it, once the
+    // whole-table load left it unread and a few objects have read theirs alone; false when the
+    // asking object is to read its own.
+    bool readColumnOnFirstUse(Object& object, const EntityMapping& mapping,
+                              const PropertyInfo& property);
+    // The texts left unread by the open of the objects a save deletes, read while their rows are
+    // there: the hooks that run once the deletion is committed (removing cover files) read them.
+    void readUnreadTextsOfDeleted();
     // Long texts (those read on first touch) are read again from the store rather than held by
     // every object that ever showed them: a stored object's loaded, unchanged long texts go back
     // to unloaded. An unsaved edit of one is never let go.

@@ -140,11 +140,15 @@ void Context::prefetchSavedLongText(const PropertyInfo& property)
         // A text the hooks build from others is read alone, where a hook asks for the one held;
         // one they build from goes with the others they build from, in one pass over the rows.
         std::vector<EntityMapping::Column> columns;
+        // A short text left unread by the open is read alone.
+        if (const EntityMapping::Column* own = mapping->attribute(property);
+            own && property.readOnFirstUse)
+            columns.push_back(*own);
         for (const EntityMapping::Column& column : mapping->lazyAttributes) {
             const PropertyInfo& text = *column.property;
-            if (text.name == property.name ||
-                (!property.rebuiltBySave && !text.rebuiltBySave &&
-                 !readBefore.contains(text.name)))
+            if (!property.readOnFirstUse &&
+                (text.name == property.name || (!property.rebuiltBySave && !text.rebuiltBySave &&
+                                                !readBefore.contains(text.name))))
                 columns.push_back(column);
         }
         for (const EntityMapping::Column& column : columns) {

@@ -577,6 +577,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
             *error = std::move(*refused);
         return false;
     }
+    readUnreadTextsOfDeleted();
     auto summary = std::make_shared<SaveSummary>();
     summary->origin = this;
     QHash<const Object*, qint64> assigned;

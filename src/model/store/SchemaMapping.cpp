@@ -106,11 +106,17 @@ SchemaMapping::SchemaMapping(const ClassRegistry& classes)
         m->sharedTable = m->classInfo->sharesTable() || perTable.value(m->table) > 1;
         QStringList select{QStringLiteral("id"),
                            m->sharedTable ? EntityColumn : QStringLiteral("NULL")};
-        for (const auto& a : m->attributes)
+        QStringList wholeLoad = select;
+        for (const auto& a : m->attributes) {
             select << QLatin1Char('"') + a.column + QLatin1Char('"');
-        for (const auto& t : m->toOnes)
+            wholeLoad << (a.property->readOnFirstUse ? QStringLiteral("NULL") : select.back());
+        }
+        for (const auto& t : m->toOnes) {
             select << QLatin1Char('"') + t.column + QLatin1Char('"');
+            wholeLoad << select.back();
+        }
         m->selectList = select.join(QStringLiteral(", "));
+        m->wholeLoadSelectList = wholeLoad.join(QStringLiteral(", "));
         QStringList qualified;
         for (const QString& column : select)
             qualified << (column == QLatin1String("NULL") ? column : QStringLiteral("t.") + column);

@@ -57,6 +57,8 @@ struct EntityMapping {
     QString uniqueIdColumn; // empty when the class is not numbered
     // "id, entity, <attributes>, <foreign keys>" in that order, for row loads.
     QString selectList;
+    // The same for a whole table's load: NULL in place of each text read on first use.
+    QString wholeLoadSelectList;
     QString qualifiedSelectList; // the same with every column of the table aliased "t"
 
     const Column* attribute(const PropertyInfo& property) const;
