@@ -241,7 +241,8 @@ TEST_F(PickListRemoval, DeletingAValueWritesEachOfItsItemsOnceAndNoOtherItem)
             const WriteCounter counter(context().store().mainConnection().handle(),
                                        {"UPDATE \"comic\"", "-- TRIGGER comic_search_au"});
             controller.removeLookupItemClicked();
-            EXPECT_EQ(counter.runs("UPDATE \"comic\""), c.using_);
+            // Rows are counted by the trigger each row write fires: a statement may carry many.
+            EXPECT_LE(counter.runs("UPDATE \"comic\""), c.using_);
             EXPECT_EQ(counter.runs("-- TRIGGER comic_search_au"), c.using_);
         }
         EXPECT_FALSE(context().hasChanges());
@@ -351,9 +352,10 @@ TEST_F(PickListRemoval, MergingIntoAMuchUsedUserDefinedValueWritesOnlyTheItemsTh
     alerts.answers = {0}; // Yes
     {
         const WriteCounter counter(context().store().mainConnection().handle(),
-                                   {"UPDATE \"comic\""});
+                                   {"UPDATE \"comic\"", "-- TRIGGER comic_search_au"});
         controller.doMerge(1);
-        EXPECT_EQ(counter.runs("UPDATE \"comic\""), kMoved);
+        EXPECT_LE(counter.runs("UPDATE \"comic\""), kMoved);
+        EXPECT_EQ(counter.runs("-- TRIGGER comic_search_au"), kMoved);
     }
     EXPECT_FALSE(context().hasChanges());
     const QString shownKey = UserDefinedKeys::displayKey(list);
