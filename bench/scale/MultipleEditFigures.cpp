@@ -64,6 +64,16 @@ void note(const QString& text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// Every run of a figure besides its median: a first run that makes what later runs only change
+// (or loads what they find loaded) shows up here instead of hiding behind the median.
+void noteRuns(const QString& name, const std::vector<double>& seconds)
+{
+    QStringList each;
+    for (const double s : seconds)
+        each << QString::number(s, 'f', 2);
+    note(u"%1 runs: %2 s"_s.arg(name, each.join(u' ')));
+}
+
 // When the application last painted, and when a progress window first did, from its start.
 class PaintWatch final : public QObject
 {
@@ -538,6 +548,10 @@ private:
             }
         }
         print(name, median(times) / 1000, "s");
+        std::vector<double> seconds(times.size());
+        std::transform(times.begin(), times.end(), seconds.begin(),
+                       [](double ms) { return ms / 1000; });
+        noteRuns(name, seconds);
         const double shown = median(progress);
         if (shown < 0)
             note(u"%1: no progress window was painted"_s.arg(name));
