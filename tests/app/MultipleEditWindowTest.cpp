@@ -13,7 +13,8 @@
 // pick-list values a comic keeps are not written again, and the links to one value are written
 // for all the comics together. A built-in field typed for every comic
 // leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
-// text takes no process-wide lock in SQLite for each allocation.
+// text takes no process-wide lock in SQLite for each allocation, and a bounded number of heap
+// blocks a comic beyond an edit no search text shows.
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
@@ -742,6 +743,49 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicsSearchTextCountsNoMemoryUnderALo
     EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name)),
               comics);
     EXPECT_EQ(sqlite3_memory_highwater(0), 0);
+}
+
+// Rebuilding every comic's search text and writing it out makes a bounded number of heap blocks a
+// comic beyond what an edit whose value no search text shows makes: the text is stored as built
+// when the comic holds no user-defined value, not copied through a list joined again, and its
+// folded copy is folded straight into the text kept, not into a buffer copied once more. Each
+// copy made again costs a block a comic on top of the 56 or so the row's rewrite (the store's own
+// record, the change's bookkeeping) takes. Edits of the same field in turn are compared, the
+// first of each having done what only a first does (the lists and long texts read).
+TEST_F(MultipleEditWindowTest, RebuildingEveryComicsSearchTextMakesAFewHeapBlocksEach)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const auto okBlocks = [&](const std::function<bool(CBComicEditWindow&)>& type)
+        -> std::optional<std::size_t> {
+        CBComicEditWindow* window = editEveryComic();
+        if (!window || !type(*window))
+            return std::nullopt;
+        const auto before = test::heapBlocksMadeByThisThread();
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (!before || !after || editWindow())
+            return std::nullopt;
+        return *after - *before;
+    };
+    const auto edition = [](const QString& name) {
+        return [name](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", name); };
+    };
+    const auto pages = [](const QString& count) {
+        return [count](CBComicEditWindow& w) { return typePageCount(w, count); };
+    };
+    ASSERT_TRUE(okBlocks(edition(u"Quarry Moth"_s)));
+    ASSERT_TRUE(okBlocks(pages(u"321"_s)));
+    const auto searched = okBlocks(edition(u"Heron Lantern"_s));
+    const auto unsearched = okBlocks(pages(u"123"_s));
+    ASSERT_TRUE(searched && unsearched) << "a field could not be typed into, or OK did not end";
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GE(comics, kComics);
+    const qint64 beyond = qint64(*searched) - qint64(*unsearched);
+    EXPECT_LE(beyond, comics * 57)
+        << "heap blocks for " << comics << " comics beyond an unsearched edit's " << *unsearched;
+#endif
 }
 
 using MultipleEditHistoryTest = MultipleEditSearchTextTest;

@@ -48,17 +48,18 @@ const Table& baseTable()
 
 } // namespace
 
-void TextFold::fold(QStringView text, std::u16string& out) const
+// Writes the folded units of `text` from `out` on and answers the end: a unit folds into at most
+// one, so `out` needs room for the text's length.
+template <class Unit>
+Unit* TextFold::foldInto(QStringView text, Unit* out) const
 {
-    out.clear();
-    out.reserve(static_cast<size_t>(text.size()));
     const Table* bases = m_diacritics ? &baseTable() : nullptr;
     for (QChar qc : text) {
         char16_t c = qc.unicode();
         if (c < 0x80) {
             if (m_case && c >= u'A' && c <= u'Z')
                 c = static_cast<char16_t>(c + 32);
-            out.push_back(c);
+            *out++ = Unit(c);
             continue;
         }
         if (bases) {
@@ -68,17 +69,27 @@ void TextFold::fold(QStringView text, std::u16string& out) const
         }
         if (m_case)
             c = static_cast<char16_t>(QChar::toCaseFolded(static_cast<char32_t>(c)));
-        out.push_back(c);
+        *out++ = Unit(c);
     }
+    return out;
+}
+
+void TextFold::fold(QStringView text, std::u16string& out) const
+{
+    out.resize(static_cast<size_t>(text.size()));
+    out.resize(static_cast<size_t>(foldInto(text, out.data()) - out.data()));
 }
 
 QString TextFold::fold(QStringView text) const
 {
     if (isIdentity())
         return text.toString();
-    std::u16string out;
-    fold(text, out);
-    return QString::fromStdU16String(out);
+    // Folded straight into the text it answers: a save folds the long search text of every
+    // item it rebuilt, and a buffer of its own would cost each a second block and copy.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* start = out.data();
+    out.truncate(foldInto(text, start) - start);
+    return out;
 }
 
 } // namespace cv::model

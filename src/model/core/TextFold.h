@@ -26,6 +26,9 @@ public:
     QString fold(QStringView text) const;
 
 private:
+    template <class Unit>
+    Unit* foldInto(QStringView text, Unit* out) const;
+
     bool m_case;
     bool m_diacritics;
 };
