@@ -3,6 +3,7 @@
 // large load.
 
 #include "FixtureModel.h"
+#include "support/SanitizerBuild.h"
 
 #include "model/core/ObjectArena.h"
 
@@ -168,6 +169,10 @@ TEST(ObjectArena, ThreadsMakeAndDeleteObjectsInOneArena)
 
 TEST(ObjectArena, ALargeLoadWritesItsObjectsToMemoryAlreadyBacked)
 {
+#ifdef CV_SANITIZER_BUILD
+    // The checker's shadow of every block written faults on this thread too.
+    GTEST_SKIP() << "page faults are not counted in sanitizer builds";
+#endif
     // A comic's size, and enough of them to reach the largest regions.
     constexpr std::size_t kBlock = 1568;
     constexpr std::size_t kWarmUp = std::size_t{40} << 20;
@@ -194,7 +199,7 @@ TEST(ObjectArena, ALargeLoadWritesItsObjectsToMemoryAlreadyBacked)
     // other page is backed by the helper. Backing them on this thread took a fault per huge
     // page at best, one per small page where huge pages are not given.
     const auto regionsAdded = long((arena->reservedBytes() - reservedBefore) >> 25) + 1;
-    EXPECT_LE(faults, regionsAdded + 1) << "faults " << faults;
+    EXPECT_LE(faults, regionsAdded + 1);
     for (std::size_t i = 0; i < count; ++i)
         ObjectArena::freeObject(blocks[i]);
     EXPECT_EQ(arena->liveBlocks(), 0U);
