@@ -818,6 +818,51 @@ TEST_P(MultipleEditHistoryTest, OkRecordsNoUndoStepForEachComic)
 INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, MultipleEditHistoryTest,
                          testing::ValuesIn(kSearchedCases));
 
+using LinkBlocksTest = MultipleEditSearchTextTest;
+
+// The heap blocks the main thread takes from OK to the closed window over every comic, after
+// `type` typed the value of its run; nothing when the build cannot count them or OK did not end.
+std::optional<std::size_t> okBlocksOf(CBComicEditWindow* window, const SearchedCase& kase,
+                                      const QString& name)
+{
+    if (!window || !kase.type(*window, name))
+        return std::nullopt;
+    QApplication::processEvents();
+    const auto before = test::heapBlocksMadeByThisThread();
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    const auto after = test::heapBlocksMadeByThisThread();
+    if (!before || !after)
+        return std::nullopt;
+    return *after - *before;
+}
+
+// A pick-list value given to every comic links each comic to it once: noting that link for the
+// store, adding the comic to the value's large list and grouping the link rows to write cost a
+// few heap blocks a comic beyond what typing an edition costs (which rewrites the same rows and
+// search texts), not a node or a list for each of them. A genre gains its link at about eight.
+TEST_P(LinkBlocksTest, EachComicsNewLinkTakesAFewHeapBlocks)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const SearchedCase& edition = kSearchedCases[0];
+    // The first edit of each field does what only a first does (making the value's controls,
+    // reading lists): the second edits are compared.
+    ASSERT_TRUE(okBlocksOf(editEveryComic(), edition, u"Edition A"_s));
+    ASSERT_TRUE(okBlocksOf(editEveryComic(), GetParam(), u"Heron A"_s));
+    const auto textBlocks = okBlocksOf(editEveryComic(), edition, u"Edition B"_s);
+    const auto linkBlocks = okBlocksOf(editEveryComic(), GetParam(), u"Heron B"_s);
+    ASSERT_TRUE(textBlocks && linkBlocks) << "the field could not be typed into, or OK did not end";
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    const qint64 beyond = qint64(*linkBlocks) - qint64(*textBlocks);
+    EXPECT_LE(beyond, qint64(kComics) * 9)
+        << "heap blocks for " << kComics << " comics beyond an edition's " << *textBlocks;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, LinkBlocksTest,
+                         testing::Values(kSearchedCases[1], kSearchedCases[2]));
+
 using MultipleEditValueLookupTest = MultipleEditSearchTextTest;
 
 // The support log, switched on for a while: each lookup of a value by its name writes a line to it.

@@ -74,7 +74,7 @@ bool ObjectSet::contains(const Object* object) const
     if (!m_block)
         return false;
     if (m_block->index)
-        return m_block->index->count(object) != 0;
+        return m_block->index->contains(object);
     return std::find(begin(), end(), object) != end();
 }
 
@@ -109,7 +109,7 @@ bool ObjectSet::remove(const Object* object)
     Object** items = m_block->items();
     const std::uint32_t size = m_block->size;
     if (m_block->index && items[0] != object && items[size - 1] != object) {
-        m_block->index->erase(object);
+        m_block->index->remove(object);
         if (++m_block->taken == size)
             clear();
         return true;
@@ -123,7 +123,7 @@ bool ObjectSet::remove(const Object* object)
     }
     --m_block->size;
     if (m_block->index)
-        m_block->index->erase(object);
+        m_block->index->remove(object);
     if (m_block->size == m_block->taken)
         clear();
     return true;
@@ -144,7 +144,7 @@ void ObjectSet::dropTaken(Block& block)
     Object** items = block.items();
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < block.size; ++i) {
-        if (block.index->count(items[i]) != 0)
+        if (block.index->contains(items[i]))
             items[kept++] = items[i];
     }
     block.size = kept;

@@ -2,6 +2,7 @@
 
 #include "model/core/ValueFwd.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -60,7 +61,9 @@ public:
     friend bool operator==(const ObjectSet& a, const ObjectSet& b);
 
 private:
-    using Index = std::unordered_set<const Object*>;
+    // Open addressing: an insert into a large set (a value used by every comic) takes a heap
+    // block only when the table grows, not one per member.
+    using Index = QSet<const Object*>;
     // Followed in the same allocation by `capacity` slots; the members fill `size` of them from
     // slot `front` on. Taking out a member moves the shorter part of the list beside it, so the
     // free slots gather at either end: emptying a list from its start costs no more than from

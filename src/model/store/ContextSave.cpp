@@ -112,13 +112,22 @@ QString joinRunSql(const JoinRun& run)
 std::vector<JoinRun> joinRuns(const std::vector<JoinRow>& rows)
 {
     using Side = std::tuple<const EntityMapping::ToMany*, bool, bool, qint64>;
-    std::map<Side, std::size_t> owners;
+    // The owners' sides in one sorted list, not a node each: an edit of 100,000 items links as
+    // many owners once each.
+    std::vector<Side> owners;
+    owners.reserve(rows.size());
     for (const JoinRow& row : rows)
-        ++owners[{row.toMany, row.added, true, row.owner}];
+        owners.emplace_back(row.toMany, row.added, true, row.owner);
+    std::sort(owners.begin(), owners.end());
+    const auto sharedOwner = [&](const JoinRow& row) {
+        const auto [first, last] =
+            std::equal_range(owners.begin(), owners.end(), Side{row.toMany, row.added, true, row.owner});
+        return last - first > 1;
+    };
     std::vector<JoinRun> runs;
     std::map<Side, std::size_t> positions;
     for (const JoinRow& row : rows) {
-        const bool byOwner = owners[{row.toMany, row.added, true, row.owner}] > 1;
+        const bool byOwner = sharedOwner(row);
         const Side side{row.toMany, row.added, byOwner, byOwner ? row.owner : row.member};
         auto [slot, fresh] = positions.try_emplace(side, runs.size());
         if (fresh)

@@ -1,5 +1,7 @@
 #include "model/store/PendingJoins.h"
 
+#include <utility>
+
 namespace cv::model
 {
 
@@ -7,21 +9,30 @@ void PendingJoins::clear()
 {
     m_entries.clear();
     m_positions.clear();
-    m_byObject.clear();
+    m_newest.clear();
     m_live = 0;
 }
 
 void PendingJoins::set(const Key& key, bool added)
 {
-    if (const auto it = m_positions.find(key); it != m_positions.end()) {
-        m_entries[it->second].added = added;
+    if (const auto it = m_positions.constFind(key); it != m_positions.constEnd()) {
+        m_entries[*it].added = added;
         return;
     }
     const std::size_t position = m_entries.size();
-    m_entries.push_back({key, added, true});
-    m_positions.emplace(key, position);
-    m_byObject[key.owner].push_back(position);
-    m_byObject[key.member].push_back(position);
+    const auto chain = [&](const Object* object) -> std::size_t {
+        const auto head = m_newest.find(object);
+        if (head == m_newest.end()) {
+            m_newest.insert(object, position);
+            return kNone;
+        }
+        return std::exchange(*head, position);
+    };
+    const std::size_t nextOfOwner = chain(key.owner);
+    // A link of an object to itself is in its chain once.
+    const std::size_t nextOfMember = key.member == key.owner ? kNone : chain(key.member);
+    m_entries.push_back({key, added, true, nextOfOwner, nextOfMember});
+    m_positions.insert(key, position);
     ++m_live;
 }
 
@@ -31,44 +42,38 @@ void PendingJoins::eraseAt(std::size_t position)
     if (!entry.live)
         return;
     entry.live = false;
-    m_positions.erase(entry.key);
+    m_positions.remove(entry.key);
     --m_live;
 }
 
 void PendingJoins::eraseInvolving(const Object* object)
 {
-    const auto it = m_byObject.find(object);
-    if (it == m_byObject.end())
+    if (!m_newest.contains(object))
         return;
-    for (const std::size_t position : it->second)
-        eraseAt(position);
-    m_byObject.erase(it);
+    forEachOf(object, [&](std::size_t position) { eraseAt(position); });
+    m_newest.remove(object);
     compactIfSparse();
 }
 
 void PendingJoins::eraseBetween(const Object* a, const Object* b)
 {
-    const auto it = m_byObject.find(a);
-    if (it == m_byObject.end())
+    if (!m_newest.contains(a))
         return;
-    for (const std::size_t position : it->second) {
+    forEachOf(a, [&](std::size_t position) {
         if (m_entries[position].live && joins(m_entries[position].key, a, b))
             eraseAt(position);
-    }
+    });
     compactIfSparse();
 }
 
 bool PendingJoins::hasLink(const QString& table, const Object* a, const Object* b) const
 {
-    const auto it = m_byObject.find(a);
-    if (it == m_byObject.end())
-        return false;
-    for (const std::size_t position : it->second) {
+    bool found = false;
+    forEachOf(a, [&](std::size_t position) {
         const Entry& entry = m_entries[position];
-        if (entry.live && entry.key.table == table && joins(entry.key, a, b))
-            return true;
-    }
-    return false;
+        found = found || (entry.live && entry.key.table == table && joins(entry.key, a, b));
+    });
+    return found;
 }
 
 void PendingJoins::compactIfSparse()

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace cv::model
@@ -49,30 +48,48 @@ public:
     }
 
 private:
+    static constexpr std::size_t kNone = std::size_t(-1);
     struct Entry {
         Key key;
         bool added;
         bool live;
+        // The entry made before this one that involves the same owner, and the same member:
+        // each object's entries form a chain from its newest one on (erased ones included).
+        std::size_t nextOfOwner;
+        std::size_t nextOfMember;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept
-        {
-            return qHashMulti(0, key.table, key.owner, key.member, key.property);
-        }
-    };
+    friend std::size_t qHash(const Key& key, std::size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.table, key.owner, key.member, key.property);
+    }
 
     static bool joins(const Key& key, const Object* a, const Object* b)
     {
         return (key.owner == a && key.member == b) || (key.owner == b && key.member == a);
     }
+    // Calls `visit(position)` for each entry of `object`'s chain.
+    template <class Visit>
+    void forEachOf(const Object* object, Visit&& visit) const
+    {
+        const auto head = m_newest.constFind(object);
+        if (head == m_newest.constEnd())
+            return;
+        for (std::size_t at = *head; at != kNone;) {
+            const Entry& entry = m_entries[at];
+            visit(at);
+            at = entry.key.owner == object ? entry.nextOfOwner : entry.nextOfMember;
+        }
+    }
     void eraseAt(std::size_t position);
     // Drops the entries that were erased once they outnumber the live ones.
     void compactIfSparse();
 
+    // Open addressing throughout: noting the link of each of 100,000 items takes a heap block
+    // only when a table grows, not a node (and a list) per link.
     std::vector<Entry> m_entries;
-    std::unordered_map<Key, std::size_t, KeyHash> m_positions;
-    // The positions of each object's entries; some may have been erased since.
-    std::unordered_map<const Object*, std::vector<std::size_t>> m_byObject;
+    QHash<Key, std::size_t> m_positions;
+    // Each object's newest entry, the head of its chain.
+    QHash<const Object*, std::size_t> m_newest;
     std::size_t m_live = 0;
 };
 
