@@ -306,6 +306,14 @@ void ItemUserDefinedValues::dropEmptyValueForMetaKey(const QString& metaKey)
     });
 }
 
+void ItemUserDefinedValues::dropEmptyValuesForMetaKeys(const QSet<QString>& metaKeys)
+{
+    ensureLoaded();
+    std::erase_if(m_values, [&](const ValuePtr& v) {
+        return v->strValue().isEmpty() && metaKeys.contains(v->fieldMetaKey());
+    });
+}
+
 // --- Pick-list values ----------------------------------------------------------------------------
 
 std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const QString& metaKey)
