@@ -692,14 +692,16 @@ void CBUserDefinedTabController::prepareItemForEndEdit()
     // would first have to store each on its own). Only what a stored text cannot keep goes, as
     // reading it back would drop it: a value left holding nothing (a checkbox always holds 0 or
     // 1, and a checkbox list with nothing ticked is a value of its own).
+    // Each item's values are looked at once, not once for each field of the tab.
+    QSet<QString> emptied;
+    for (const UDFGroupState& group : m_groups) {
+        if (group.field.fieldType != Checkbox && group.field.fieldType != CheckboxList)
+            emptied.insert(group.field.metaKey);
+    }
     for (model::Reflectable* object : m_items) {
         model::CBItem* item = asItem(object);
-        if (!item || !item->userDefinedValues().isLoaded())
-            continue;
-        for (const UDFGroupState& group : m_groups) {
-            if (group.field.fieldType != Checkbox && group.field.fieldType != CheckboxList)
-                item->userDefinedValues().dropEmptyValueForMetaKey(group.field.metaKey);
-        }
+        if (item && item->userDefinedValues().isLoaded())
+            item->userDefinedValues().dropEmptyValuesForMetaKeys(emptied);
     }
 }
 

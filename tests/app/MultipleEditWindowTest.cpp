@@ -1296,6 +1296,27 @@ protected:
         document::PackageError error;
         ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
     }
+
+    // The heap blocks the main thread takes from OK to the closed window, after the field was
+    // typed into; nothing when the build cannot count them or the edit did not end.
+    std::optional<std::size_t> okBlocks(const char* field,
+                                        const std::function<bool(const Group&)>& type)
+    {
+        CBComicEditWindow* window = editEveryComic();
+        const QString key = metaKey(field);
+        if (!window || key.isEmpty())
+            return std::nullopt;
+        window->tabView()->setCurrentWidget(window->userDefinedTab());
+        const Group* group = window->userDefinedTab()->groupFor(key);
+        if (!group || !type(*group))
+            return std::nullopt;
+        const auto before = test::heapBlocksMadeByThisThread();
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (!before || !after || editWindow())
+            return std::nullopt;
+        return *after - *before;
+    }
 };
 
 TEST_F(SameUserValuesTest, ComicsHoldingTheSameTextShareItsWork)
@@ -1375,27 +1396,6 @@ const FormedOnceCase kFormedOnceCases[] = {
 
 class FormedOnceTest : public SameUserValuesTest, public testing::WithParamInterface<FormedOnceCase>
 {
-protected:
-    // The heap blocks the main thread takes from OK to the closed window, after the field was
-    // typed into; nothing when the build cannot count them or the edit did not end.
-    std::optional<std::size_t> okBlocks(const char* field,
-                                        const std::function<bool(const Group&)>& type)
-    {
-        CBComicEditWindow* window = editEveryComic();
-        const QString key = metaKey(field);
-        if (!window || key.isEmpty())
-            return std::nullopt;
-        window->tabView()->setCurrentWidget(window->userDefinedTab());
-        const Group* group = window->userDefinedTab()->groupFor(key);
-        if (!group || !type(*group))
-            return std::nullopt;
-        const auto before = test::heapBlocksMadeByThisThread();
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
-        const auto after = test::heapBlocksMadeByThisThread();
-        if (!before || !after || editWindow())
-            return std::nullopt;
-        return *after - *before;
-    }
 };
 
 TEST_P(FormedOnceTest, EachComicMakesNoMoreThanATextsEdit)
@@ -1443,6 +1443,49 @@ TEST_F(SameUserValuesTest, RebuiltSearchTextsLookUpSharedValuesOnce)
     // The edit itself looks at about one object a comic; looking up the pick-list and the
     // checkbox-list value every comic holds would add two more a comic.
     EXPECT_LT(lookedAt, 2 * std::uint64_t(comics)) << "objects looked at by the save's fetches";
+}
+
+// A text typed for every comic does hardly more for a comic that holds other user-defined values:
+// the key of its values' written text, its search text and the part of the held search text its
+// values were are each put together in one block for the comic, not grown value by value.
+// Comics holding a value of every type are compared with the same comics holding the text alone.
+TEST_F(SameUserValuesTest, ATextsEditDoesNoMoreForAComicHoldingOtherValues)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const auto text = [](const QString& typed) {
+        return [typed](const Group& g) { return typeInto(g.line, typed); };
+    };
+    // The first edit does what only a first does (reading every comic's values, making the
+    // field's controls): the second edits are compared.
+    ASSERT_TRUE(okBlocks("Shelf", text(u"Shelf Y"_s)));
+    const auto withOthers = okBlocks("Shelf", text(u"Shelf Z"_s));
+    ASSERT_TRUE(withOthers) << "the field could not be typed into, or OK did not end";
+
+    document::CBDocument& document = *session.document();
+    QStringList others;
+    for (const UserDefinedFieldDefinition& field :
+         document.userDefinedFields().getUDFFieldsForTableViewType(UserDefinedListType::Items))
+        if (field.metaKey != metaKey("Shelf"))
+            others << field.metaKey;
+    ASSERT_GE(others.size(), 6);
+    for (model::Object* object : document.context()->fetch({u"Comic"_s}).objects)
+        if (auto* comic = dynamic_cast<model::CBComic*>(object))
+            comic->userDefinedValues().removeUserDefinedValuesFromFieldList(others);
+    document::PackageError error;
+    ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
+    ASSERT_TRUE(okBlocks("Shelf", text(u"Shelf X"_s)));
+    const auto alone = okBlocks("Shelf", text(u"Shelf W"_s));
+    ASSERT_TRUE(alone) << "the field could not be typed into, or OK did not end";
+
+    // What stays is the store's share of the longer texts, under two blocks a value: putting
+    // the texts together value by value made six or seven.
+    const qint64 beyond = qint64(*withOthers) - qint64(*alone);
+    EXPECT_LE(beyond, qint64(kComics) * others.size() * 3 / 2)
+        << "heap blocks for " << kComics << " comics holding " << others.size()
+        << " other values, beyond " << *alone << " for the text alone";
+#endif
 }
 
 // What the user types in an edit window.

@@ -11,6 +11,7 @@
 #include "model/entities/UserTextMemo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace cv::model
@@ -305,6 +306,14 @@ void ItemUserDefinedValues::dropEmptyValueForMetaKey(const QString& metaKey)
     });
 }
 
+void ItemUserDefinedValues::dropEmptyValuesForMetaKeys(const QSet<QString>& metaKeys)
+{
+    ensureLoaded();
+    std::erase_if(m_values, [&](const ValuePtr& v) {
+        return v->strValue().isEmpty() && metaKeys.contains(v->fieldMetaKey());
+    });
+}
+
 // --- Pick-list values ----------------------------------------------------------------------------
 
 std::optional<ObjectList> ItemUserDefinedValues::userLookupItemsForMetaKey(const QString& metaKey)
@@ -379,10 +388,19 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
     // The text follows from the values' fields and stored forms alone: items holding the same
     // values share it, and a pick list's names are looked up once for all of them.
     // Each piece goes after its length, so that no text a value holds can make two lists agree.
+    // The key is put together in one block, whatever number of values the item holds.
+    constexpr qsizetype kLengthDigits = 20;
+    qsizetype size = 0;
+    for (const ValuePtr& value : m_values)
+        size += value->fieldMetaKey().size() + value->strValue().size() + 2 * (kLengthDigits + 1);
     QString values;
+    values.reserve(size);
     for (const ValuePtr& value : m_values) {
-        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()})
-            values += QString::number(piece->size()) + u':' + *piece;
+        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()}) {
+            char digits[kLengthDigits];
+            const auto end = std::to_chars(digits, digits + kLengthDigits, piece->size()).ptr;
+            values.append(QLatin1StringView(digits, end - digits)).append(u':').append(*piece);
+        }
     }
     return m_memo->writtenValues(values, [this] { return writeValues(); });
 }

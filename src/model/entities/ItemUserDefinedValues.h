@@ -6,6 +6,7 @@
 #include "model/entities/UserDefinedFields.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,8 @@ public:
     // was deleted), so that no empty element is stored for it; not saved here, sections keep
     // theirs.
     void dropEmptyValueForMetaKey(const QString& metaKey);
+    // The same for each of the fields, in one pass over the item's values.
+    void dropEmptyValuesForMetaKeys(const QSet<QString>& metaKeys);
 
     // --- Pick-list values -----------------------------------------------------------------------
     // The pick-list values of the item's value; nothing when it has none or it is empty.

@@ -5,6 +5,7 @@
 #include "model/entities/CBUserDefinedValue.h"
 
 #include <QStringList>
+#include <QVarLengthArray>
 
 namespace cv::model
 {
@@ -33,20 +34,47 @@ QString shownText(const CBUserDefinedValue& value, ObjectContext* context)
                      [&value] { return value.stringValue(); });
 }
 
+// The distinct non-empty texts of a search text, in order; held on the stack for the number of
+// fields users have, so that a comic's many values cost no block each.
+using ShownTexts = QVarLengthArray<QString, 32>;
+
+void addShown(ShownTexts& texts, const QString& text)
+{
+    if (!text.isEmpty() && !texts.contains(text))
+        texts.push_back(text);
+}
+
+// The texts one a line, in one block.
+QString joined(const ShownTexts& texts)
+{
+    if (texts.isEmpty())
+        return QString();
+    if (texts.size() == 1)
+        return texts.front();
+    qsizetype size = texts.size();
+    for (const QString& text : texts)
+        size += text.size();
+    QString all;
+    all.reserve(size);
+    for (const QString& text : texts) {
+        if (&text != &texts.front())
+            all.append(u'\n');
+        all.append(text);
+    }
+    return all;
+}
+
 } // namespace
 
 QString SearchedUserValues::compose(const QString& own, const Values& values,
                                     ObjectContext* context)
 {
-    QStringList texts;
+    ShownTexts texts;
     if (!own.isEmpty())
-        texts << own;
-    for (const auto& value : values) {
-        const QString text = shownText(*value, context);
-        if (!text.isEmpty() && !texts.contains(text))
-            texts << text;
-    }
-    return texts.join(u'\n');
+        texts.push_back(own);
+    for (const auto& value : values)
+        addShown(texts, shownText(*value, context));
+    return joined(texts);
 }
 
 std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
@@ -69,7 +97,7 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
 {
     if (!m_text.isNull() && held != m_text)
         return std::nullopt;
-    QStringList texts;
+    ShownTexts texts;
     for (const Form& form : m_forms) {
         const QString text = shownText(form.metaKey, form.stored, context, [&] {
             CBUserDefinedValue value(form.metaKey, context);
@@ -80,16 +108,23 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
         // it showed when the held text was made is not known.
         if (text.isEmpty() && !form.stored.isEmpty())
             return std::nullopt;
-        if (!text.isEmpty() && !texts.contains(text))
-            texts << text;
+        addShown(texts, text);
     }
     if (texts.isEmpty())
         return held;
-    const QString tail = texts.join(u'\n');
-    const qsizetype ownLength = held.size() - tail.size() - 1;
-    if (ownLength <= 0 || held.at(ownLength) != u'\n' || !held.endsWith(tail))
+    // The held text must end in the values' texts, one a line, after a line of its own part;
+    // compared piece by piece from the end, without the tail put together.
+    qsizetype end = held.size();
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        const QString& text = texts[i];
+        if (end < text.size() + 1 || held.at(end - text.size() - 1) != u'\n' ||
+            QStringView(held).sliced(end - text.size(), text.size()) != text)
+            return std::nullopt;
+        end -= text.size() + 1;
+    }
+    if (end <= 0)
         return std::nullopt;
-    QString own = held.left(ownLength);
+    QString own = held.left(end);
     // An own part equal to a value's text would have kept that text out of the tail.
     if (texts.contains(own))
         return std::nullopt;
