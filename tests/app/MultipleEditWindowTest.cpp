@@ -196,6 +196,18 @@ protected:
     // Changes the generated collection before it is opened as the user opens it.
     virtual void reshapeCollection() {}
 
+    // The heap blocks the main thread takes from the click on OK until the edit window is gone;
+    // nothing when the build cannot count them or the edit did not end.
+    std::optional<std::size_t> blocksOfOk(CBComicEditWindow& window)
+    {
+        const auto before = test::heapBlocksMadeByThisThread();
+        QTest::mouseClick(window.okButton(), Qt::LeftButton);
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (!before || !after || editWindow())
+            return std::nullopt;
+        return *after - *before;
+    }
+
     model::SqliteDatabase& store() const { return session.context()->store().mainConnection(); }
 
     CBComicEditWindow* editWindow() const
@@ -762,12 +774,7 @@ TEST_F(MultipleEditWindowTest, RebuildingEveryComicsSearchTextMakesAFewHeapBlock
         CBComicEditWindow* window = editEveryComic();
         if (!window || !type(*window))
             return std::nullopt;
-        const auto before = test::heapBlocksMadeByThisThread();
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
-        const auto after = test::heapBlocksMadeByThisThread();
-        if (!before || !after || editWindow())
-            return std::nullopt;
-        return *after - *before;
+        return blocksOfOk(*window);
     };
     const auto edition = [](const QString& name) {
         return [name](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", name); };
@@ -820,22 +827,6 @@ INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, MultipleEditHistoryTest,
 
 using LinkBlocksTest = MultipleEditSearchTextTest;
 
-// The heap blocks the main thread takes from OK to the closed window over every comic, after
-// `type` typed the value of its run; nothing when the build cannot count them or OK did not end.
-std::optional<std::size_t> okBlocksOf(CBComicEditWindow* window, const SearchedCase& kase,
-                                      const QString& name)
-{
-    if (!window || !kase.type(*window, name))
-        return std::nullopt;
-    QApplication::processEvents();
-    const auto before = test::heapBlocksMadeByThisThread();
-    QTest::mouseClick(window->okButton(), Qt::LeftButton);
-    const auto after = test::heapBlocksMadeByThisThread();
-    if (!before || !after)
-        return std::nullopt;
-    return *after - *before;
-}
-
 // A pick-list value given to every comic links each comic to it once: noting that link for the
 // store, adding the comic to the value's large list and grouping the link rows to write cost a
 // few heap blocks a comic beyond what typing an edition costs (which rewrites the same rows and
@@ -846,12 +837,21 @@ TEST_P(LinkBlocksTest, EachComicsNewLinkTakesAFewHeapBlocks)
     GTEST_SKIP() << "the sanitizer owns the heap calls";
 #else
     const SearchedCase& edition = kSearchedCases[0];
+    // The blocks of OK over every comic after `kase` typed `name`.
+    const auto okBlocksOf = [&](const SearchedCase& kase, const QString& name)
+        -> std::optional<std::size_t> {
+        CBComicEditWindow* window = editEveryComic();
+        if (!window || !kase.type(*window, name))
+            return std::nullopt;
+        QApplication::processEvents();
+        return blocksOfOk(*window);
+    };
     // The first edit of each field does what only a first does (making the value's controls,
     // reading lists): the second edits are compared.
-    ASSERT_TRUE(okBlocksOf(editEveryComic(), edition, u"Edition A"_s));
-    ASSERT_TRUE(okBlocksOf(editEveryComic(), GetParam(), u"Heron A"_s));
-    const auto textBlocks = okBlocksOf(editEveryComic(), edition, u"Edition B"_s);
-    const auto linkBlocks = okBlocksOf(editEveryComic(), GetParam(), u"Heron B"_s);
+    ASSERT_TRUE(okBlocksOf(edition, u"Edition A"_s));
+    ASSERT_TRUE(okBlocksOf(GetParam(), u"Heron A"_s));
+    const auto textBlocks = okBlocksOf(edition, u"Edition B"_s);
+    const auto linkBlocks = okBlocksOf(GetParam(), u"Heron B"_s);
     ASSERT_TRUE(textBlocks && linkBlocks) << "the field could not be typed into, or OK did not end";
     ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
     const qint64 beyond = qint64(*linkBlocks) - qint64(*textBlocks);
@@ -1310,12 +1310,7 @@ protected:
         const Group* group = window->userDefinedTab()->groupFor(key);
         if (!group || !type(*group))
             return std::nullopt;
-        const auto before = test::heapBlocksMadeByThisThread();
-        QTest::mouseClick(window->okButton(), Qt::LeftButton);
-        const auto after = test::heapBlocksMadeByThisThread();
-        if (!before || !after || editWindow())
-            return std::nullopt;
-        return *after - *before;
+        return blocksOfOk(*window);
     }
 };
 
