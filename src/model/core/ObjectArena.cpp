@@ -3,13 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <new>
-#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -38,15 +33,6 @@ constexpr std::size_t kFirstRegion = std::size_t{256} << 10;
 constexpr std::size_t kLargestRegion = std::size_t{32} << 20;
 // Larger objects are rare and go to the heap: a region is never mostly one object.
 constexpr std::size_t kLargestBlock = kFirstRegion / 8;
-// How far past the next block memory is backed early: enough that the helper stays ahead of a
-// loading thread, little enough to add almost nothing to what a load would back anyway.
-constexpr std::size_t kAhead = std::size_t{8} << 20;
-
-char* roundUp(char* address, std::size_t alignment)
-{
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    return reinterpret_cast<char*>((at + alignment - 1) / alignment * alignment);
-}
 
 std::size_t blockBytesFor(std::size_t size)
 {
@@ -80,85 +66,6 @@ void* mapAligned(std::size_t bytes, std::size_t alignment)
 
 } // namespace
 
-// One thread that has ranges of the arena's regions backed, in the order asked. Backing a page
-// that is already in use leaves its contents alone, so the loading thread may write to a page
-// the helper has not reached yet.
-class ObjectArena::Preparer
-{
-public:
-    Preparer()
-        : m_thread([this] { run(); })
-    {
-    }
-    ~Preparer()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_stopping.store(true, std::memory_order_relaxed);
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    Preparer(const Preparer&) = delete;
-    Preparer& operator=(const Preparer&) = delete;
-
-    // False once the system refused to back memory early: nothing more is asked then.
-    bool works() const { return m_works.load(std::memory_order_relaxed); }
-
-    void ask(char* from, char* to)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_asked.emplace_back(from, to);
-        }
-        m_wake.notify_one();
-    }
-
-    void waitUntilDone() const
-    {
-        std::unique_lock lock(m_mutex);
-        m_done.wait(lock, [this] { return m_asked.empty() && !m_busy; });
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || !m_asked.empty(); });
-            if (m_stop)
-                return;
-            const auto [from, to] = m_asked.front();
-            m_asked.pop_front();
-            m_busy = true;
-            lock.unlock();
-            // A huge page a call, so that an arena going away waits for one page at most.
-            for (char* at = from; at < to && works(); at += kHugePage) {
-                if (m_stopping.load(std::memory_order_relaxed))
-                    break;
-                if (madvise(at, std::min<std::size_t>(kHugePage, std::size_t(to - at)),
-                            MADV_POPULATE_WRITE) != 0 &&
-                    errno == EINVAL)
-                    m_works.store(false, std::memory_order_relaxed); // an older kernel
-            }
-            lock.lock();
-            m_busy = false;
-            m_done.notify_all();
-        }
-    }
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    mutable std::condition_variable m_done;
-    std::deque<std::pair<char*, char*>> m_asked;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_works{true};
-    std::thread m_thread; // last: starts once the members it reads are made
-};
-
 void ObjectArena::Release::operator()(ObjectArena* arena) const noexcept
 {
     if (arena && arena->releaseOwner())
@@ -172,8 +79,6 @@ ObjectArena::Owner ObjectArena::create()
 
 ObjectArena::~ObjectArena()
 {
-    // The helper may be backing a region: it stops before the regions go.
-    m_preparer.reset();
     for (const Region& region : m_regions) {
         // The sanitizer's marks outlive the mapping: the next region mapped at this address
         // would otherwise start out poisoned.
@@ -244,35 +149,7 @@ void* ObjectArena::take(std::size_t blockBytes)
     void* block = m_next;
     m_next += blockBytes;
     ++m_live;
-    keepMemoryAhead();
     return block;
-}
-
-void ObjectArena::keepMemoryAhead()
-{
-    // Only the large regions: a context that loads a handful of objects starts no thread.
-    if (m_regions.empty() || m_regions.back().bytes < kHugePage)
-        return;
-    if (m_askedUpTo > m_next && std::size_t(m_askedUpTo - m_next) >= kAhead / 2)
-        return;
-    // From where the last request ended (page aligned, as the system wants), not from m_next.
-    char* const from = m_askedUpTo;
-    char* const to = std::min(roundUp(m_next + kAhead, kHugePage), m_end);
-    if (to <= from)
-        return;
-    if (!m_preparer)
-        m_preparer = std::make_unique<Preparer>();
-    if (!m_preparer->works())
-        return;
-    m_preparer->ask(from, to);
-    m_askedUpTo = to;
-}
-
-void ObjectArena::waitForMemoryAhead() const
-{
-    const std::lock_guard lock(m_mutex);
-    if (m_preparer)
-        m_preparer->waitUntilDone();
 }
 
 bool ObjectArena::give(void* block, std::size_t blockBytes) noexcept
@@ -310,7 +187,6 @@ void ObjectArena::addRegion(std::size_t atLeast)
     m_regions.push_back(Region{base, bytes});
     m_next = static_cast<char*>(base);
     m_end = m_next + bytes;
-    m_askedUpTo = m_next;
     m_nextRegionBytes = std::min(bytes * 4, kLargestRegion);
 }
 

@@ -19,11 +19,6 @@ namespace cv::model
 // lives until its owner let it go and the last of its objects was deleted, whichever comes last:
 // objects kept past their context (an undo stack, a caller's list) stay valid. Safe to use from
 // several threads.
-//
-// Backing a fresh page costs the kernel a fault and a page cleared; for a large table that was
-// the biggest share of the loading thread's work. A helper thread asks the kernel for the pages
-// a few megabytes ahead of the next block, so the loading thread finds them ready; only that
-// much past the last block is ever backed early.
 class ObjectArena
 {
 public:
@@ -47,9 +42,6 @@ public:
     std::size_t liveBlocks() const;
     // Bytes reserved from the system.
     std::size_t reservedBytes() const;
-    // Waits until the memory asked for ahead of the next block is backed (for tests and
-    // diagnostics; where the system cannot back memory early, returns at once).
-    void waitForMemoryAhead() const;
 
 private:
     struct Region {
@@ -59,7 +51,6 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
-    class Preparer;
 
     ObjectArena() = default;
     ~ObjectArena();
@@ -69,8 +60,6 @@ private:
     bool give(void* block, std::size_t blockBytes) noexcept;
     bool releaseOwner() noexcept;
     void addRegion(std::size_t atLeast);
-    // Has the pages up to a few megabytes past m_next backed ahead; m_mutex held.
-    void keepMemoryAhead();
 
     mutable std::mutex m_mutex;
     std::vector<Region> m_regions;
@@ -81,8 +70,6 @@ private:
     std::vector<std::pair<std::size_t, FreeBlock*>> m_free;
     std::size_t m_live = 0;
     bool m_owned = true;
-    char* m_askedUpTo = nullptr; // in the current region: backed ahead, or asked to be
-    std::unique_ptr<Preparer> m_preparer;
 };
 
 } // namespace cv::model

@@ -1,17 +1,12 @@
 // Objects made in a context's arena: values kept apart across regions, blocks reused, lifetimes
-// past the owner, constructors that throw, several threads at once, memory backed ahead of a
-// large load.
+// past the owner, constructors that throw, several threads at once.
 
 #include "FixtureModel.h"
-#include "support/SanitizerBuild.h"
 
 #include "model/core/ObjectArena.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -34,14 +29,6 @@ std::unique_ptr<T> makeIn(ObjectArena& arena)
 {
     std::unique_ptr<Object> made = T::staticClassInfo().createIn(arena);
     return std::unique_ptr<T>(static_cast<T*>(made.release()));
-}
-
-// Page faults this thread has taken so far.
-long threadPageFaults()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
 }
 
 } // namespace
@@ -165,42 +152,4 @@ TEST(ObjectArena, ThreadsMakeAndDeleteObjectsInOneArena)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 2500; ++i)
             ASSERT_EQ(survivors[t][size_t(i)]->m_title, QStringLiteral("%1-%2").arg(t).arg(2 * i));
-}
-
-TEST(ObjectArena, ALargeLoadWritesItsObjectsToMemoryAlreadyBacked)
-{
-#ifdef CV_SANITIZER_BUILD
-    // The checker's shadow of every block written faults on this thread too.
-    GTEST_SKIP() << "page faults are not counted in sanitizer builds";
-#endif
-    // A comic's size, and enough of them to reach the largest regions.
-    constexpr std::size_t kBlock = 1568;
-    constexpr std::size_t kWarmUp = std::size_t{40} << 20;
-    constexpr std::size_t kMeasured = std::size_t{64} << 20;
-    auto arena = ObjectArena::create();
-    // Written through once, so that only the arena's pages can fault below.
-    std::vector<void*> blocks((kWarmUp + kMeasured) / kBlock + 2, nullptr);
-    std::size_t count = 0;
-    auto fill = [&](std::size_t bytes) {
-        for (std::size_t made = 0; made < bytes; made += kBlock) {
-            void* block = ObjectArena::allocateObject(kBlock, arena.get());
-            // A loader as slow as the helper needs: whatever was asked ahead is backed by now.
-            arena->waitForMemoryAhead();
-            std::memset(block, 1, kBlock);
-            blocks[count++] = block;
-        }
-    };
-    fill(kWarmUp);
-    const std::size_t reservedBefore = arena->reservedBytes();
-    const long faultsBefore = threadPageFaults();
-    fill(kMeasured);
-    const long faults = threadPageFaults() - faultsBefore;
-    // A new region's first block is written before the helper can have reached it; every
-    // other page is backed by the helper. Backing them on this thread took a fault per huge
-    // page at best, one per small page where huge pages are not given.
-    const auto regionsAdded = long((arena->reservedBytes() - reservedBefore) >> 25) + 1;
-    EXPECT_LE(faults, regionsAdded + 1);
-    for (std::size_t i = 0; i < count; ++i)
-        ObjectArena::freeObject(blocks[i]);
-    EXPECT_EQ(arena->liveBlocks(), 0U);
 }
