@@ -352,12 +352,7 @@ bool CBCollectible::updateSearchFieldForUserValues()
 bool CBCollectible::storeSearchText(const QString& own)
 {
     ItemUserDefinedValues& values = userDefinedValues();
-    // Without user-defined values the text is the own part itself, shared rather than copied:
-    // a save stores the text of every item it rebuilt.
-    const QString text =
-        values.getUserDefinedValues().empty() && !own.isEmpty()
-            ? own
-            : SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
+    const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
     // Rebuilt in a save, the text is written whether or not it changed, not read to compare:

@@ -44,7 +44,8 @@ void addShown(ShownTexts& texts, const QString& text)
         texts.push_back(text);
 }
 
-// The texts one a line, in one block.
+// The texts one a line, in one block; a single text is shared, not copied (an item without
+// user-defined values stores its own part as built).
 QString joined(const ShownTexts& texts)
 {
     if (texts.isEmpty())
