@@ -760,9 +760,11 @@ TEST_F(MultipleEditWindowTest, SavingEveryComicsSearchTextCountsNoMemoryUnderALo
 // Rebuilding every comic's search text and writing it out makes a bounded number of heap blocks a
 // comic beyond what an edit whose value no search text shows makes: the text is stored as built
 // when the comic holds no user-defined value, not copied through a list joined again, and its
-// folded copy is folded straight into the text kept, not into a buffer copied once more. Each
-// copy made again costs a block a comic on top of the 56 or so the row's rewrite (the store's own
-// record, the change's bookkeeping) takes. Edits of the same field in turn are compared, the
+// folded copy is folded straight into the text kept, not into a buffer copied once more, and
+// the row writes convert each text to UTF-8 once, into one buffer that the index's note and the
+// row's update both bind, not into a block per text and statement (three a comic). Each copy made
+// again costs a block a comic on top of the 52 or so the row's rewrite (the store's own record,
+// the change's bookkeeping) takes. Edits of the same field in turn are compared, the
 // first of each having done what only a first does (the lists and long texts read).
 TEST_F(MultipleEditWindowTest, RebuildingEveryComicsSearchTextMakesAFewHeapBlocksEach)
 {
@@ -790,7 +792,7 @@ TEST_F(MultipleEditWindowTest, RebuildingEveryComicsSearchTextMakesAFewHeapBlock
     const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
     ASSERT_GE(comics, kComics);
     const qint64 beyond = qint64(*searched) - qint64(*unsearched);
-    EXPECT_LE(beyond, comics * 57)
+    EXPECT_LE(beyond, comics * 53)
         << "heap blocks for " << comics << " comics beyond an unsearched edit's " << *unsearched;
 #endif
 }

@@ -410,25 +410,39 @@ void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> ob
         statement->bind(index, objects.front()->objectID().row).run();
         return;
     }
+    // Each row's id and values, read once: the index's note and the row write bind the same
+    // bytes, each text converted to UTF-8 once for both, into one buffer rather than a block of
+    // its own per text and statement.
+    const std::size_t perRow = text.bound.size() + 1;
+    KeptValues values;
+    values.reserve(objects.size() * perRow);
     std::vector<qint64> rows;
     rows.reserve(objects.size());
-    for (const Object* object : objects)
-        rows.push_back(object->objectID().row);
+    for (const Object* object : objects) {
+        const qint64 row = object->objectID().row;
+        rows.push_back(row);
+        values.add(row);
+        for (const auto& [property, isReference] : text.bound) {
+            if (!isReference) {
+                values.add(object->value(*property), property->storage);
+            } else if (const Object* target = object->toOne(*property)) {
+                values.add(rowOf(*target));
+            } else {
+                values.addNull();
+            }
+        }
+    }
     m_store.beforeRewrites(
         m_db, {text.table, text.columns, rows,
                [&](SqliteStatement& statement, int index, std::size_t row, qsizetype column) {
-                   bindAssignment(statement, index, text.bound[std::size_t(column)], *objects[row]);
+                   values.bind(statement, index, row * perRow + 1 + std::size_t(column));
                }});
     // The list's rows past the last object stay NULL: they match no row.
     const std::size_t listed = rowlists::valueRowsFor(objects.size());
     StatementUse statement = m_db.cached(
-        text.sqlFromValues + rowlists::valueRows(listed, text.bound.size() + 1) +
-        text.sqlFromValuesEnd);
-    int index = 1;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        statement->bind(index++, rows[i]);
-        index = bindAssignments(*statement, text, *objects[i], index);
-    }
+        text.sqlFromValues + rowlists::valueRows(listed, perRow) + text.sqlFromValuesEnd);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values.bind(*statement, int(i + 1), i);
     statement->run();
 }
 

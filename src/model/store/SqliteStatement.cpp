@@ -3,6 +3,8 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -75,8 +77,8 @@ SqliteStatement& SqliteStatement::bind(int index, double value)
 namespace
 {
 
-// The text as UTF-8 with every unpaired surrogate made U+FFFD (Qt's encoder would write "?").
-QByteArray storedText(const QString& value)
+// The text with every unpaired surrogate made U+FFFD; a null QString when it holds none.
+QString repairedSurrogates(QStringView value)
 {
     const qsizetype size = value.size();
     QString repaired;
@@ -89,13 +91,33 @@ QByteArray storedText(const QString& value)
             continue;
         }
         if (repaired.isNull())
-            repaired = value;
+            repaired = value.toString();
         repaired[i] = QChar::ReplacementCharacter;
     }
+    return repaired;
+}
+
+// The text as UTF-8 with every unpaired surrogate made U+FFFD (Qt's encoder would write "?").
+QByteArray storedText(const QString& value)
+{
+    const QString repaired = repairedSurrogates(value);
     return (repaired.isNull() ? value : repaired).toUtf8();
 }
 
 } // namespace
+
+void appendStoredText(std::string& utf8, QStringView text)
+{
+    const QString repaired = repairedSurrogates(text);
+    const QStringView stored = repaired.isNull() ? text : QStringView(repaired);
+    // Written straight into the buffer: no block of its own for each text. Stateless: a text
+    // never leaves half a character for the next one (none is unpaired by now anyway).
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const std::size_t start = utf8.size();
+    utf8.resize(start + std::size_t(encoder.requiredSpace(stored.size())));
+    char* const end = encoder.appendToBuffer(utf8.data() + start, stored);
+    utf8.resize(std::size_t(end - utf8.data()));
+}
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& value)
 {
@@ -126,6 +148,34 @@ SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value)
         return bindNull(index);
     check(m_db,
           sqlite3_bind_blob(m_stmt, index, value.constData(), int(value.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+namespace
+{
+// SQLite binds NULL for a null pointer; an empty value still needs one.
+const char* keptBytes(QByteArrayView bytes)
+{
+    return bytes.data() ? bytes.data() : "";
+}
+} // namespace
+
+SqliteStatement& SqliteStatement::bindKeptText(int index, QByteArrayView utf8)
+{
+    check(m_db, sqlite3_bind_text(m_stmt, index, keptBytes(utf8), int(utf8.size()),
+                                  SQLITE_STATIC));
+    // Bound over: a text the statement kept for the parameter can go.
+    if (std::size_t(index) < m_boundTexts.size())
+        m_boundTexts[std::size_t(index)].clear();
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bindKeptBlob(int index, QByteArrayView bytes)
+{
+    check(m_db, sqlite3_bind_blob(m_stmt, index, keptBytes(bytes), int(bytes.size()),
+                                  SQLITE_STATIC));
+    if (std::size_t(index) < m_boundTexts.size())
+        m_boundTexts[std::size_t(index)].clear();
     return *this;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -12,6 +15,10 @@ namespace cv::model
 {
 
 class SqliteDatabase;
+
+// Appends `text` to `utf8` as the store keeps texts: UTF-8, every unpaired surrogate made U+FFFD
+// (Qt's encoder would write "?"). What bind() binds for a QString.
+void appendStoredText(std::string& utf8, QStringView text);
 
 // A prepared statement with typed binds and columns. Indexes are 1-based for binds (as SQLite
 // numbers parameters) and 0-based for columns. reset() makes it reusable.
@@ -32,6 +39,11 @@ public:
     // A null QString binds SQL NULL; an empty one binds ''. The two stay distinct on the way back.
     SqliteStatement& bind(int index, const QString& value);
     SqliteStatement& bind(int index, const QByteArray& value);
+    // Binds UTF-8 (as appendStoredText makes it) or a blob where it lies, without a copy: the
+    // caller keeps the bytes unchanged until the statement is reset or the parameter bound over.
+    // An empty view binds '' or an empty blob, never NULL.
+    SqliteStatement& bindKeptText(int index, QByteArrayView utf8);
+    SqliteStatement& bindKeptBlob(int index, QByteArrayView bytes);
 
     // Advances to the next row; false when the statement is done.
     bool step();
