@@ -77,8 +77,8 @@ SqliteStatement& SqliteStatement::bind(int index, double value)
 namespace
 {
 
-// The text with every unpaired surrogate made U+FFFD; a null QString when it holds none.
-QString repairedSurrogates(QStringView value)
+// The text as UTF-8 with every unpaired surrogate made U+FFFD (Qt's encoder would write "?").
+QByteArray storedText(const QString& value)
 {
     const qsizetype size = value.size();
     QString repaired;
@@ -91,16 +91,9 @@ QString repairedSurrogates(QStringView value)
             continue;
         }
         if (repaired.isNull())
-            repaired = value.toString();
+            repaired = value;
         repaired[i] = QChar::ReplacementCharacter;
     }
-    return repaired;
-}
-
-// The text as UTF-8 with every unpaired surrogate made U+FFFD (Qt's encoder would write "?").
-QByteArray storedText(const QString& value)
-{
-    const QString repaired = repairedSurrogates(value);
     return (repaired.isNull() ? value : repaired).toUtf8();
 }
 
@@ -108,14 +101,13 @@ QByteArray storedText(const QString& value)
 
 void appendStoredText(std::string& utf8, QStringView text)
 {
-    const QString repaired = repairedSurrogates(text);
-    const QStringView stored = repaired.isNull() ? text : QStringView(repaired);
-    // Written straight into the buffer: no block of its own for each text. Stateless: a text
-    // never leaves half a character for the next one (none is unpaired by now anyway).
+    // Written straight into the buffer: no block of its own for each text. Without state kept
+    // from one text to the next, the encoder writes U+FFFD for each unpaired surrogate itself
+    // (where toUtf8 writes "?"), so the text needs no repair first.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     const std::size_t start = utf8.size();
-    utf8.resize(start + std::size_t(encoder.requiredSpace(stored.size())));
-    char* const end = encoder.appendToBuffer(utf8.data() + start, stored);
+    utf8.resize(start + std::size_t(encoder.requiredSpace(text.size())));
+    char* const end = encoder.appendToBuffer(utf8.data() + start, text);
     utf8.resize(std::size_t(end - utf8.data()));
 }
 

@@ -228,4 +228,42 @@ TEST(ManyComicsSave, ObjectsChangedAlikeOrApartStoreTheirOwnValues)
     EXPECT_EQ(store.stored(sql), before);
 }
 
+// Comics given titles of their own in one save have their rows written together, each text bound
+// as the store keeps texts: an unpaired surrogate becomes U+FFFD and the character after it stays,
+// a pair stays one character, an empty title stays empty rather than NULL, and each row keeps
+// its own bytes beside rows holding longer or shorter ones.
+TEST(ManyComicsSave, TitlesOfTheirOwnAreStoredAsTyped)
+{
+    StoredComics store(6);
+    Context& context = store.main();
+    const QString replacement(QChar(0xFFFD));
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    struct Titled {
+        QString typed;
+        QString stored;
+    };
+    const Titled titles[] = {
+        {u"Ends high "_s + QChar(0xD834), u"Ends high "_s + replacement},
+        {u"Low "_s + QChar(0xDD1E) + u" inside"_s, u"Low "_s + replacement + u" inside"_s},
+        {u"Paired "_s + clef, u"Paired "_s + clef},
+        {u""_s, u""_s},
+        {u"Ünïcödé über alles, a title long enough to outgrow the others"_s,
+         u"Ünïcödé über alles, a title long enough to outgrow the others"_s},
+        {u"Z"_s, u"Z"_s},
+    };
+    ASSERT_EQ(store.comics.size(), std::size(titles));
+    std::vector<CBComic*> comics = store.comics;
+    std::sort(comics.begin(), comics.end(),
+              [](CBComic* a, CBComic* b) { return a->objectID().row < b->objectID().row; });
+    for (std::size_t i = 0; i < comics.size(); ++i)
+        comics[i]->setTitle(titles[i].typed);
+    ASSERT_TRUE(context.save());
+
+    QStringList expected;
+    for (const Titled& titled : titles)
+        expected << titled.stored + u"/text"_s;
+    EXPECT_EQ(store.stored(u"SELECT Title || '/' || typeof(Title) FROM comic ORDER BY id"_s),
+              expected.join(u'|'));
+}
+
 } // namespace
