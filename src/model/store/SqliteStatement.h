@@ -17,7 +17,7 @@ namespace cv::model
 class SqliteDatabase;
 
 // Appends `text` to `utf8` as the store keeps texts: UTF-8, every unpaired surrogate made U+FFFD
-// (Qt's encoder would write "?"). What bind() binds for a QString.
+// (where QString::toUtf8 writes "?"). What bind() binds for a QString.
 void appendStoredText(std::string& utf8, QStringView text);
 
 // A prepared statement with typed binds and columns. Indexes are 1-based for binds (as SQLite
