@@ -30,7 +30,8 @@ public:
                                  std::function<void(SqliteDatabase&)> checkpoint = {});
     // Runs a checkpoint asked for and not begun yet, then ends: what the last batch wrote goes
     // into the file before the import reports its end, unless a reader still reads an older state
-    // of the store (SQLite's own checkpoint at commit could not copy it either).
+    // of the store (SQLite's own checkpoint at commit could not copy it either). The store's own
+    // ends before its last checkpoint at close, which that one would refuse.
     ~JournalCheckpointer();
     JournalCheckpointer(const JournalCheckpointer&) = delete;
     JournalCheckpointer& operator=(const JournalCheckpointer&) = delete;
