@@ -1,7 +1,6 @@
 #include "exchange/CBXMLImport.h"
 
 #include "exchange/ImportEnvironment.h"
-#include "exchange/JournalCheckpointer.h"
 #include "exchange/XMLItemReaders.h"
 #include "exchange/XMLReadAhead.h"
 #include "foundation/CBDebugger.h"
@@ -10,6 +9,7 @@
 #include "model/entities/CBComic.h"
 #include "model/entities/CoverPaths.h"
 #include "model/store/Context.h"
+#include "model/store/JournalCheckpointer.h"
 #include "model/store/MatchStoreAccess.h"
 #include "model/xml/ComicReplyReader.h"
 #include "registry/CBApplicationDelegate.h"
@@ -100,7 +100,7 @@ void CBXMLImport::startCheckpointing()
     if (m_checkpointer || m_context.role() != model::Context::Role::Background)
         return;
     try {
-        m_checkpointer = std::make_unique<JournalCheckpointer>(m_context.store());
+        m_checkpointer = std::make_unique<model::JournalCheckpointer>(m_context.store());
         m_context.setCheckpointAtCommit(false);
     } catch (const std::exception& problem) {
         // The commits go on checkpointing themselves.

@@ -17,6 +17,7 @@ struct XmlParseResult;
 namespace cv::model
 {
 class Context;
+class JournalCheckpointer;
 struct SaveError;
 class MatchIndex;
 class ModelEnvironment;
@@ -27,7 +28,6 @@ namespace cv::exchange
 
 class HardenedPushParser;
 class ImportEnvironment;
-class JournalCheckpointer;
 class ParsedItemQueue;
 class XMLItemCollector;
 class XMLItemCounter;
@@ -148,7 +148,7 @@ private:
     std::unique_ptr<model::MatchIndex> m_matches;
     std::unique_ptr<ImportEnvironment> m_environment;
     model::ModelEnvironment* m_ownEnvironment = nullptr; // the context's, while ours stands in
-    std::unique_ptr<JournalCheckpointer> m_checkpointer;
+    std::unique_ptr<model::JournalCheckpointer> m_checkpointer;
     quint64 m_total = 0;
     int m_processed = 0;
     int m_imported = 0;

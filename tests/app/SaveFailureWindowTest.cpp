@@ -19,6 +19,9 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
+#include "model/store/SqliteDatabase.h"
+#include "model/store/SqliteStatement.h"
+#include "model/store/Store.h"
 #include "support/collection/RichCollection.h"
 #include "support/storefaults/SmallDisk.h"
 #include "support/storefaults/StoreLockHolder.h"
@@ -225,6 +228,22 @@ protected:
 
     void renumberThenQuit(bool roomComesBack);
 
+    // Fills the disk once the store's journal is empty, so that the next save needs room for
+    // it: folded into the store file behind the last save, the journal would start over in the
+    // room it already takes, and a short save would need none.
+    bool fillDisk()
+    {
+        model::SqliteDatabase& db = session.context()->store().mainConnection();
+        const bool emptied = QTest::qWaitFor(
+            [&] {
+                model::SqliteStatement checkpoint =
+                    db.prepare(u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+                return checkpoint.step() && checkpoint.int64(0) == 0;
+            },
+            10000);
+        return emptied && disk.fill();
+    }
+
     test::SmallDisk disk{64 << 20};
 };
 
@@ -237,7 +256,7 @@ void FullDiskWindowTest::renumberThenQuit(bool roomComesBack)
     QHash<QString, qint64> before;
     for (model::CBCollectible* comic : comics())
         before.insert(comic->NimboraHash(), comic->Index());
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(fillDisk());
 
     const qsizetype asked = alerts.asked().size();
     alerts.answerNext(0);
@@ -312,7 +331,7 @@ TEST_F(FullDiskWindowTest, CloseAsksBeforeDroppingWhatCouldNotBeSaved)
             session.closeDocument();
     };
     const qsizetype comicsBefore = qsizetype(comics().size());
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(fillDisk());
     select({plainComics().front()});
     alerts.answerNext(0); // OK to the failure
     menuAction("duplicateItem")->trigger();
@@ -373,7 +392,7 @@ TEST_P(FullDiskCommandTest, TellsWhyAndKeepsTheChangeForTheNextSave)
     const CommandRow& row = GetParam();
     if (row.prepare)
         row.prepare(*this);
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(fillDisk());
     const qsizetype asked = alerts.asked().size();
     alerts.answerNext(0); // OK to the failure
     QStringList hashes;
@@ -533,7 +552,7 @@ public:
 TEST_P(FullDiskRemovalTest, IsRefusedBeforeAnythingGoes)
 {
     const RemovalRow& row = GetParam();
-    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(fillDisk());
     const qsizetype asked = alerts.asked().size();
     alerts.answerNext(0); // OK to the refusal
     QStringList hashes;

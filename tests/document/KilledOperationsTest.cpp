@@ -1,6 +1,7 @@
 // The program killed (kill -9) in the middle of a save, a backup pass, a restore, a migration and
 // Save As: each time the package is reopened and checked. The store is whole and holds all or
-// none of the last change, no unsound copy is listed, and the next open (or Save As) leaves no
+// none of the last change (all of a save that returned, also while its journal was being folded
+// back into the store file), no unsound copy is listed, and the next open (or Save As) leaves no
 // unfinished file behind.
 
 #include "DocumentHarness.h"
@@ -125,6 +126,36 @@ TEST(KilledOperations, SaveHoldsAllOrNothing)
         const qsizetype now = DocumentHarness::titles(*document->context()).size();
         EXPECT_TRUE(now == comics || now == comics + PerSave) << now;
         comics = now;
+        document->close();
+    }
+    EXPECT_EQ(kills, kRounds);
+}
+
+// Killed once the save has returned, while the journal it wrote is being folded back into the
+// store file behind it: the reopened store holds the whole save, every time.
+TEST(KilledOperations, AReturnedSaveOutlivesAKillWhileItsJournalIsFoldedIn)
+{
+    constexpr int PerSave = 3000;
+    DocumentHarness h;
+    const QString path = h.makePackage({u"First"_s});
+    qsizetype comics = 1;
+    int kills = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        kills += killDuring(useconds_t(round * 3000), [&](const auto& saved) {
+            auto document = h.open(path);
+            for (const QString& title : manyTitles(PerSave, u"folded"_s))
+                DocumentHarness::addComic(*document->context(), title);
+            PackageError error;
+            document->save(&error);
+            saved();
+        });
+        auto document = h.open(path);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(integrity(*document->store()), u"ok"_s);
+        comics += PerSave;
+        EXPECT_EQ(DocumentHarness::titles(*document->context()).size(), comics);
+        comics = DocumentHarness::titles(*document->context()).size();
         document->close();
     }
     EXPECT_EQ(kills, kRounds);

@@ -9,6 +9,7 @@
 #include "document/DocumentSchema.h"
 #include "document/StoreCopy.h"
 #include "model/store/SchemaMapping.h"
+#include "model/store/SqliteStatement.h"
 #include "model/store/Store.h"
 #include "support/storeprobe/StoreProbe.h"
 
@@ -68,6 +69,20 @@ bool copyFolder(const QString& from, const QString& to)
             return false;
     }
     return true;
+}
+
+// Folds the whole journal into the store file. The store's own checkpoint behind each save
+// refuses another one while it runs: this one waits for its turn.
+bool foldJournalIn(model::SqliteDatabase& db)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        model::SqliteStatement checkpoint = db.prepare(u"PRAGMA wal_checkpoint(PASSIVE)"_s);
+        if (checkpoint.step() && checkpoint.int64(0) == 0 &&
+            checkpoint.int64(1) == checkpoint.int64(2))
+            return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 QStringList asideJournals(const QString& package)
@@ -167,7 +182,7 @@ TEST(StoreFromOutside, DISABLED_ProgramSide)
             done = document->save(&error);
             problem = error.message + u" "_s + error.detail;
         } else if (text == u"checkpoint"_s) {
-            document->store()->mainConnection().exec("PRAGMA wal_checkpoint(PASSIVE)");
+            done = foldJournalIn(document->store()->mainConnection());
         }
         std::cout << (done ? "done " : "failed ") << order << " " << problem.toStdString()
                   << std::endl;

@@ -122,7 +122,8 @@ bool JournalOwnerMark::write(const QString& storePath, const QList<quint32>& own
     return writeFileAtomically(pathFor(storePath), bytes);
 }
 
-std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString& storePath)
+std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString& storePath,
+                                               FoldIn foldIn)
 {
     // Whichever step fails (a busy store, a full disk), the mark lists the number in the file.
     try {
@@ -141,7 +142,8 @@ std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString
             return std::nullopt;
         db.exec(
             QByteArray("PRAGMA application_id = " + QByteArray::number(qint32(fresh))).constData());
-        if (foldedIn(db, "PRAGMA wal_checkpoint(TRUNCATE)") && write(storePath, {fresh}))
+        if (foldIn == FoldIn::Now && foldedIn(db, "PRAGMA wal_checkpoint(TRUNCATE)") &&
+            write(storePath, {fresh}))
             return std::nullopt;
         return fresh;
     } catch (const std::exception& e) {

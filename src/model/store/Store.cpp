@@ -1,6 +1,7 @@
 #include "model/store/Store.h"
 
 #include "model/store/BackgroundUpkeep.h"
+#include "model/store/JournalCheckpointer.h"
 #include "model/store/JournalOwnerMark.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace cv::model
 {
@@ -39,6 +41,9 @@ StoreError fromSqlite(const QString& path, const SqliteError& error)
                               .arg(path, QString::fromStdString(error.what())));
     }
 }
+
+// SQLite's own: a commit that leaves the journal this long folds it back into the file.
+constexpr int kFramesCheckpointedAtCommit = 1000;
 
 void keepTemporaryDataInMemory(SqliteDatabase& db)
 {
@@ -100,6 +105,7 @@ std::unique_ptr<Store> Store::open(const QString& path, const Schema& schema, Op
         if (pagesLeftToCheck)
             store->checkPagesAlongside();
         store->takeUpLeftUpkeep(migrations.saveUpkeep());
+        sqlite3_wal_hook(store->m_main->handle(), &Store::mainConnectionCommitted, store.get());
         return store;
     } catch (const SqliteError& error) {
         throw fromSqlite(path, error);
@@ -182,17 +188,74 @@ void Store::confirmWritable()
 {
     confirmIntact();
     const std::lock_guard lock(m_intactMutex);
+    foldJournalBehindCommits();
+    JournalCheckpointer* behind = m_checkpointer.get();
     try {
         if (!m_ownerStamped) {
             m_ownerStamped = true;
-            m_unsettledOwner = JournalOwnerMark::stamp(*openConnection(), m_path);
-        } else if (m_unsettledOwner &&
+            // The number reaches the file with the checkpoint behind the save, which settles it.
+            m_unsettledOwner = JournalOwnerMark::stamp(
+                *openConnection(), m_path,
+                behind ? JournalOwnerMark::FoldIn::Later : JournalOwnerMark::FoldIn::Now);
+        } else if (m_unsettledOwner && !behind &&
                    JournalOwnerMark::settle(*openConnection(), m_path, *m_unsettledOwner)) {
             m_unsettledOwner.reset();
         }
     } catch (const SqliteError&) {
         // No connection for the stamp: the mark still names the number in the file.
     }
+    if (behind && m_unsettledOwner)
+        behind->wake();
+}
+
+void Store::foldJournalBehindCommits()
+{
+    if (std::exchange(m_checkpointerTried, true))
+        return;
+    // A checkpoint at commit copies every page the save wrote into the file and waits for the
+    // disk to hold them: after a save of every comic of a large collection, a tenth of the
+    // user's wait. The journal already keeps the save through a crash or a power cut, so the
+    // copy can wait for the thread.
+    try {
+        m_checkpointer = std::make_unique<JournalCheckpointer>(
+            *this, [this](SqliteDatabase& db) { foldJournalIn(db); });
+        m_foldsBehind.store(m_checkpointer.get(), std::memory_order_release);
+    } catch (const SqliteError&) {
+        // The commits go on checkpointing themselves.
+    }
+}
+
+void Store::foldJournalIn(SqliteDatabase& db)
+{
+    std::optional<quint32> owner;
+    {
+        const std::lock_guard lock(m_intactMutex);
+        owner = m_unsettledOwner;
+    }
+    if (!owner) {
+        db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        return;
+    }
+    // A checkpoint that takes in the whole journal brings the stamped number into the file.
+    if (JournalOwnerMark::settle(db, m_path, *owner)) {
+        const std::lock_guard lock(m_intactMutex);
+        if (m_unsettledOwner == owner)
+            m_unsettledOwner.reset();
+    }
+}
+
+int Store::mainConnectionCommitted(void* store, sqlite3* db, const char* name, int frames)
+{
+    // After every commit, not only after long ones: the journal stays short (the next save
+    // starts it over), and what a reader held back from the last checkpoint is retried.
+    if (JournalCheckpointer* behind =
+            static_cast<Store*>(store)->m_foldsBehind.load(std::memory_order_acquire)) {
+        behind->wake();
+    } else if (frames >= kFramesCheckpointedAtCommit) {
+        // The hook stands in for SQLite's own, which checkpoints here.
+        sqlite3_wal_checkpoint(db, name);
+    }
+    return SQLITE_OK;
 }
 
 Store::~Store()
@@ -200,6 +263,10 @@ Store::~Store()
     m_laterUpkeep.reset(); // writes through a connection of its own
     if (m_intactCheck.valid())
         m_intactCheck.wait(); // its connection reads the file this one is about to fold back
+    // No commit comes any more. A checkpoint of its still under way ends first: the one below
+    // would be refused meanwhile.
+    m_foldsBehind.store(nullptr);
+    m_checkpointer.reset();
     try {
         // Folding the journal back leaves one self-contained file for backups and copies.
         m_main->exec("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -20,6 +20,7 @@ namespace cv::model
 {
 
 class BackgroundUpkeep;
+class JournalCheckpointer;
 class Store;
 class StoreObserver;
 namespace SavesUnderWay
@@ -65,7 +66,8 @@ public:
     // file, at every call once it has failed; at once when no check was left running.
     void confirmIntact();
     // confirmIntact(), then, before the session's first write, ties the journal to this file
-    // (JournalOwnerMark). Every save asks it with no read transaction of its own open.
+    // (JournalOwnerMark) and starts folding the journal back into the file behind the main
+    // connection's commits. Every save asks it with no read transaction of its own open.
     void confirmWritable();
     // The reasons open() would refuse an existing store, found without writing anything to it or
     // beside it: throws the same StoreError. Whatever must only happen to a store that opens (its
@@ -75,8 +77,9 @@ public:
     // `schema` (or of an older version that `migrations` updates), sound and complete.
     static bool isStoreOf(const QString& path, const Schema& schema, const Migrations& migrations);
 
-    // Stops the upkeep left for later between two of its steps, checkpoints the journal into the
-    // file and closes it; the contexts must be gone by then.
+    // Stops the upkeep left for later between two of its steps and the checkpoints behind the
+    // saves, checkpoints the journal into the file and closes it; the contexts must be gone by
+    // then.
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -124,6 +127,12 @@ private:
     static void configure(SqliteDatabase& db);
     void checkPagesAlongside();
     void takeUpLeftUpkeep(std::vector<Migrations::SaveUpkeep> upkeep);
+    void foldJournalBehindCommits();
+    // The checkpointer's step, on its thread: a passive checkpoint, which also settles the owner
+    // number stamped this session once it takes in the whole journal.
+    void foldJournalIn(SqliteDatabase& db);
+    // SQLite's commit hook of the main connection.
+    static int mainConnectionCommitted(void* store, sqlite3* db, const char* name, int frames);
 
     QString m_path;
     Schema m_schema;
@@ -135,11 +144,18 @@ private:
     std::mutex m_intactMutex;
     std::future<void> m_intactCheck;
     std::exception_ptr m_intactFailure;
-    // Under m_intactMutex: the session's owner number is in the header, or on its way.
+    // Under m_intactMutex: the session's owner number is in the header, or on its way; the
+    // checkpointer settles it once it is.
     bool m_ownerStamped = false;
     std::optional<quint32> m_unsettledOwner;
     // Null when the layout leaves nothing for later.
     std::unique_ptr<BackgroundUpkeep> m_laterUpkeep;
+    // Folds the journal back behind the main connection's commits, from the session's first save
+    // on (none when it has no connection: the commits then checkpoint themselves). Made under
+    // m_intactMutex; the commit hook reads it on the main thread.
+    std::unique_ptr<JournalCheckpointer> m_checkpointer;
+    std::atomic<JournalCheckpointer*> m_foldsBehind{nullptr};
+    bool m_checkpointerTried = false; // under m_intactMutex
     // Saves on any thread hold a SavesUnderWay::Scope while they run; the worker reads the count.
     mutable std::atomic<int> m_savesUnderWay{0};
     friend class SavesUnderWay::Scope;

@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 using namespace cv::model;
 using cv::test::StoreProbe;
 
@@ -225,8 +228,8 @@ TEST(JournalOwner, AnOlderReleasesJournalGoesOnlyIntoItsOwnStore)
 }
 
 // The owner number stamped at the open reaches the store file only once no reader holds the
-// journal; until then every save tries again. Neither the stamp nor the tries take the store's
-// locks away, and once settled the mark lists the new number alone.
+// journal; until then every save tries again, by the checkpoint behind it. Neither the stamp nor
+// the tries take the store's locks away, and once settled the mark lists the new number alone.
 TEST(JournalOwner, TheStoreStaysLockedWhileItsOwnerNumberSettles)
 {
     QTemporaryDir dir;
@@ -245,6 +248,8 @@ TEST(JournalOwner, TheStoreStaysLockedWhileItsOwnerNumberSettles)
 
     reader.reset();
     store->confirmWritable(); // what every save does first
+    for (int wait = 0; wait < 500 && JournalOwnerMark::read(path) != QList<quint32>{owner}; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(StoreProbe::exclusive(path).exitCode, StoreProbe::Busy) << "after settling";
     EXPECT_EQ(JournalOwnerMark::read(path), QList<quint32>{owner});
 }

@@ -1,14 +1,18 @@
-#include "exchange/JournalCheckpointer.h"
+#include "model/store/JournalCheckpointer.h"
 
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteError.h"
 #include "model/store/Store.h"
 
-namespace cv::exchange
+#include <utility>
+
+namespace cv::model
 {
 
-JournalCheckpointer::JournalCheckpointer(const model::Store& store)
+JournalCheckpointer::JournalCheckpointer(const Store& store,
+                                         std::function<void(SqliteDatabase&)> checkpoint)
     : m_db(store.openConnection())
+    , m_checkpoint(std::move(checkpoint))
     , m_thread([this] { run(); })
 {
 }
@@ -44,12 +48,15 @@ void JournalCheckpointer::run()
         try {
             // Passive: it neither waits for nor holds up the readers and the writer; what it
             // cannot copy yet waits for the next one.
-            m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const model::SqliteError&) {
+            if (m_checkpoint)
+                m_checkpoint(*m_db);
+            else
+                m_db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const SqliteError&) {
             // Left to the next checkpoint, or to the store's own when it closes.
         }
         lock.lock();
     }
 }
 
-} // namespace cv::exchange
+} // namespace cv::model
