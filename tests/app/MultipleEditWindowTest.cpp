@@ -74,6 +74,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -146,6 +147,23 @@ extern "C" void* xmlCtxtReadMemory(void* context, const char* buffer, int size, 
             "xmlCtxtReadMemory");
     countOnMainThread(libraryCalls().parses);
     return real(context, buffer, size, url, encoding, options);
+}
+
+// Shared locks the main thread takes: the table of names every key looked up by its text goes
+// through is read under one for the whole process.
+std::atomic<long>& sharedLockTakes()
+{
+    static std::atomic<long> takes{0};
+    return takes;
+}
+
+extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
+{
+    static const auto real =
+        libraryFunction<int (*)(pthread_rwlock_t*)>("pthread_rwlock_rdlock");
+    if (std::this_thread::get_id() == kMainThread)
+        ++sharedLockTakes();
+    return real(lock);
 }
 
 extern "C" time_t mktime(struct tm* time)
@@ -864,6 +882,105 @@ TEST_P(LinkBlocksTest, EachComicsNewLinkTakesAFewHeapBlocks)
 
 INSTANTIATE_TEST_SUITE_P(PickListsOfEveryComic, LinkBlocksTest,
                          testing::Values(kSearchedCases[1], kSearchedCases[2]));
+
+// Delete in the empty credit table of the edit window of several comics: OK then takes every
+// credit off every comic.
+bool clearCreditTable(CBComicEditWindow& window)
+{
+    auto* credits = window.findChild<QWidget*>(u"tabCredits"_s);
+    if (!credits || !window.creditsTable())
+        return false;
+    window.tabView()->setCurrentWidget(credits);
+    window.creditsTable()->setFocus();
+    QTest::keyClick(window.creditsTable(), Qt::Key_Delete);
+    return true;
+}
+
+class LinkWorkTest : public MultipleEditWindowTest
+{
+protected:
+    // The shared locks and the heap blocks the main thread takes from OK to the closed window
+    // over every comic, after `type` typed into it; nothing when it could not be typed into, or
+    // OK did not end the edit.
+    struct OkWork {
+        long locks = 0;
+        std::optional<std::size_t> blocks;
+    };
+    std::optional<OkWork> okWorkOf(const std::function<bool(CBComicEditWindow&)>& type)
+    {
+        CBComicEditWindow* window = editEveryComic();
+        if (!window || !type(*window))
+            return std::nullopt;
+        QApplication::processEvents();
+        const long locks = sharedLockTakes();
+        OkWork work;
+        work.blocks = blocksOfOk(*window);
+        work.locks = sharedLockTakes() - locks;
+        if (editWindow())
+            return std::nullopt;
+        return work;
+    }
+    static std::function<bool(CBComicEditWindow&)> edition(const QString& name)
+    {
+        return [name](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", name); };
+    }
+    static std::function<bool(CBComicEditWindow&)> pageCount(const QString& count)
+    {
+        return [count](CBComicEditWindow& w) { return typePageCount(w, count); };
+    }
+};
+
+// The first OK after the collection opened reads every list the comics' search texts show, and
+// clearing the credits unlinks each credit from its comic and its person. The other side of each
+// link, and the order key of each list read, are found by names this thread has asked the
+// process-wide table of names for before: neither OK takes that table's lock more than a few
+// times, whatever the number of comics, lists and credits.
+TEST_F(LinkWorkTest, LinksReadAndUndoneTakeNoLockOfTheNameTableEach)
+{
+    const QString comicCredits = u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s;
+    const qint64 credits = storedCount(comicCredits);
+    ASSERT_GT(credits, kComics) << "the collection gives comics several credits";
+    // A page count is no link and shows in no search text: its OK reads no list.
+    const auto plain = okWorkOf(pageCount(u"321"_s));
+    const auto typed = okWorkOf(edition(u"Quarry Moth"_s));
+    const auto cleared = okWorkOf(clearCreditTable);
+    ASSERT_TRUE(plain && typed && cleared) << "the edit could not be typed, or OK did not end";
+    EXPECT_EQ(storedCount(comicCredits), 0);
+    EXPECT_LT(typed->locks - plain->locks, kComics)
+        << "reading the lists of " << kComics << " comics";
+    EXPECT_LT(cleared->locks - plain->locks, kComics) << "unlinking " << credits << " credits";
+}
+
+// The first read of one comic's credits fills the credit lists of every comic at once, from one
+// sorted list of all the credits' links: not from a list of its own for each comic, kept in a
+// node of a table and grown credit by credit, then sorted through one more list each. With the
+// credits themselves in memory already, the read makes a few blocks a comic (the block its
+// filled list is kept in among them), not seven.
+TEST_F(LinkWorkTest, ReadingEveryComicsCreditsMakesAFewBlocksAComic)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    model::Context& context = *session.context();
+    ASSERT_FALSE(context.fetch({u"Creator"_s}).objects.empty()) << "the credits are in memory";
+    const std::vector<model::Object*> comics = context.fetch({u"Comic"_s}).objects;
+    ASSERT_GE(comics.size(), std::size_t(kComics));
+    const qint64 holding =
+        storedCount(u"SELECT count(DISTINCT comic_id) FROM credit WHERE comic_id IS NOT NULL"_s);
+    ASSERT_GT(holding, kComics / 2) << "most comics hold credits";
+    const auto before = test::heapBlocksMadeByThisThread();
+    const qsizetype first = comics.front()->valueForKey(u"Creators"_s).toObjects().size();
+    const auto after = test::heapBlocksMadeByThisThread();
+    ASSERT_TRUE(before && after);
+    qsizetype read = 0;
+    for (const model::Object* comic : comics)
+        read += comic->valueForKey(u"Creators"_s).toObjects().size();
+    EXPECT_EQ(read, storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s));
+    EXPECT_GE(first, 0);
+    EXPECT_LE(qint64(*after - *before), 3 * holding + 20)
+        << "for " << holding << " comics' credits";
+#endif
+}
 
 using MultipleEditValueLookupTest = MultipleEditSearchTextTest;
 

@@ -31,10 +31,21 @@ KeyId find(QStringView name)
 {
     if (name.isEmpty())
         return kNoKey;
+    // A name keeps its id for the life of the process, so each thread keeps the ids it has been
+    // given: a link's inverse, a list's order key, a key read by its text are found again without
+    // the process-wide lock, which an edit of many comics took a few times for each link it made
+    // or undid. A name not interned yet is not kept; it may be interned later.
+    thread_local std::unordered_map<QString, KeyId, TextHash, std::equal_to<>> known;
+    if (const auto it = known.find(name); it != known.end())
+        return it->second;
     Table& t = table();
     std::shared_lock lock(t.mutex);
     const auto it = t.ids.find(name);
-    return it == t.ids.end() ? kNoKey : it->second;
+    if (it == t.ids.end())
+        return kNoKey;
+    // The table's own text, shared: no copy of the name is made.
+    known.emplace(it->first, it->second);
+    return it->second;
 }
 
 KeyId intern(QStringView name)
@@ -56,9 +67,18 @@ KeyId intern(QStringView name)
 
 QString name(KeyId id)
 {
+    // Kept for each thread as the ids are (a key a class does not bind is named by its text).
+    thread_local std::vector<QString> known;
+    if (id < known.size() && !known[id].isNull())
+        return known[id];
     Table& t = table();
     std::shared_lock lock(t.mutex);
-    return id < t.names.size() ? t.names[id] : QString();
+    if (id >= t.names.size())
+        return QString();
+    if (known.size() <= id)
+        known.resize(std::size_t(id) + 1);
+    known[id] = t.names[id];
+    return known[id];
 }
 
 } // namespace cv::model::Keys

@@ -586,16 +586,19 @@ Context::OwnListsOnly::~OwnListsOnly()
 namespace
 {
 
-// Members in the order of their order key, ties (and unordered members) in row order.
-void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
+// Members in the order of their order key, ties (and unordered members) in row order. The key
+// comes as an id, so that sorting the lists of a whole table looks its name up once; `ordered`
+// is room the caller may keep for the next list.
+void sortByOrderKey(std::vector<Object*>& members, KeyId orderKey,
+                    std::vector<std::pair<double, Object*>>& ordered)
 {
-    if (orderKey.isEmpty()) {
+    if (orderKey == kNoKey) {
         std::sort(members.begin(), members.end(),
                   [](Object* a, Object* b) { return a->objectID().row < b->objectID().row; });
         return;
     }
     // Each member's order read once, not once per comparison.
-    std::vector<std::pair<double, Object*>> ordered;
+    ordered.clear();
     ordered.reserve(members.size());
     for (Object* member : members)
         ordered.emplace_back(member->valueForKey(orderKey).toDouble(), member);
@@ -607,7 +610,13 @@ void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
         members[i] = ordered[i].second;
 }
 
-void setMembers(Object& owner, const PropertyInfo& property, std::vector<Object*> members)
+void sortByOrderKey(std::vector<Object*>& members, const QString& orderKey)
+{
+    std::vector<std::pair<double, Object*>> ordered;
+    sortByOrderKey(members, Keys::find(orderKey), ordered);
+}
+
+void setMembers(Object& owner, const PropertyInfo& property, std::span<Object* const> members)
 {
     ObjectSet* set = property.accessor->members(owner);
     set->clear();
@@ -664,7 +673,7 @@ void Context::assignMembers(Object& object, const PropertyInfo& property,
             members.push_back(member);
     }
     sortByOrderKey(members, property.orderKey);
-    setMembers(object, property, std::move(members));
+    setMembers(object, property, members);
 }
 
 void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& property, Object& asking)
@@ -691,7 +700,10 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
     if (joins.empty() && !byForeignKey)
         return;
 
-    std::unordered_map<Object*, std::vector<Object*>> grouped;
+    // Every link as an (owner, member) pair of one list, grouped by owner by sorting it: a list
+    // of its own for each owner, in a node of a table, grown link by link and sorted through one
+    // more list, cost the credits of 100,000 comics five heap blocks a comic.
+    std::vector<std::pair<Object*, Object*>> links;
     for (const EntityMapping::ToMany* toMany : joins) {
         ensureTableLoaded(toMany->memberTable);
         SqliteStatement statement(
@@ -701,15 +713,17 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
             Object* owner = findLoaded(ownerTable, statement.int64(0));
             Object* member = findLoaded(toMany->memberTable, statement.int64(1));
             if (owner && member)
-                grouped[owner].push_back(member);
+                links.emplace_back(owner, member);
         }
     }
     if (byForeignKey) {
         const EntityMapping::ToMany* toMany = byForeignKey;
         ensureTableLoaded(toMany->memberTable);
+        const TableRows& members = tableRows(toMany->memberTable);
+        links.reserve(links.size() + members.rows.size());
         // Owners of several entities may be paired with members under different inverses.
         QHash<const ClassInfo*, std::vector<const PropertyInfo*>> inverses; // by member class
-        for (const auto& [row, member] : tableRows(toMany->memberTable).rows) {
+        for (const auto& [row, member] : members.rows) {
             if (!classes().isSubentity(member->entityName(), property.destinationEntity))
                 continue;
             auto found = inverses.find(&member->classInfo());
@@ -727,22 +741,48 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
                 if (owner && (inverseNames.size() == 1 ||
                               member->classInfo().property(
                                   property.inverseNameFor(owner->entityName())) == inverse))
-                    grouped[owner].push_back(member.get());
+                    links.emplace_back(owner, member.get());
             }
         }
     }
-    for (const auto& [row, owner] : tableRows(ownerTable).rows) {
-        if (!owner->classInfo().isKindOf(*property.declaringClass) ||
-            (!owner->isFault(property) && owner.get() != &asking))
+    std::sort(links.begin(), links.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The owners of the table whose list is unread, and the asking one, get theirs.
+    const auto fills = [&](const Object& owner) {
+        return owner.classInfo().isKindOf(*property.declaringClass) &&
+               (owner.isFault(property) || &owner == &asking);
+    };
+    const KeyId orderKey = Keys::find(property.orderKey);
+    std::vector<std::pair<double, Object*>> ordered;
+    std::vector<Object*> held;
+    bool askingFilled = false;
+    const TableRows& owners = tableRows(ownerTable);
+    const auto inTable = [&](const Object& owner) {
+        const auto found = owners.rows.find(owner.objectID().row);
+        return found != owners.rows.end() && found->second.get() == &owner;
+    };
+    for (std::size_t first = 0; first < links.size();) {
+        Object* owner = links[first].first;
+        std::size_t end = first + 1;
+        while (end < links.size() && links[end].first == owner)
+            ++end;
+        // A member's reference may lead out of the table (or to a deleted owner): not filled.
+        if (fills(*owner) && inTable(*owner)) {
+            held.clear();
+            for (std::size_t i = first; i < end; ++i)
+                held.push_back(links[i].second);
+            owner->setFault(property, false);
+            sortByOrderKey(held, orderKey, ordered);
+            setMembers(*owner, property, held);
+            askingFilled = askingFilled || owner == &asking;
+        }
+        first = end;
+    }
+    for (const auto& [row, owner] : owners.rows) {
+        if (!fills(*owner) || (owner.get() == &asking && askingFilled))
             continue;
         owner->setFault(property, false);
-        auto it = grouped.find(owner.get());
-        if (it == grouped.end()) {
-            property.accessor->members(*owner)->clear();
-            continue;
-        }
-        sortByOrderKey(it->second, property.orderKey);
-        setMembers(*owner, property, std::move(it->second));
+        property.accessor->members(*owner)->clear();
     }
 }
 
@@ -773,7 +813,7 @@ void Context::keepOrderOf(Object& owner, const PropertyInfo& toMany)
         return;
     std::vector<Object*> members = items.items();
     std::stable_sort(members.begin(), members.end(), before);
-    setMembers(owner, toMany, std::move(members));
+    setMembers(owner, toMany, members);
 }
 
 // --- Fetching -------------------------------------------------------------------------------
