@@ -62,6 +62,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -1583,12 +1584,24 @@ TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
 
 INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(editedKinds()));
 
-// A kind of field typed for every comic and the comics' long texts its save reads from the store.
+// A kind of field typed for every comic and the comics' long texts its save reads from the store,
+// after the edits of every comic made before it.
 struct LongTextReads {
     const char* name;
     Typing type;
-    QStringList read;   // each in one pass over the comics
-    QStringList unread; // never
+    QStringList read;          // each in one pass over the comics
+    QStringList unread;        // never
+    std::vector<Typing> before; // each typed for every comic and ended by OK first
+};
+
+const Typing kTypedEdition = [](const UserFieldFixture&, CBComicEditWindow& w) {
+    return kSearchedCases[0].type(w, u"Quarry Moth"_s);
+};
+const Typing kTypedShelf = [](const UserFieldFixture& f, CBComicEditWindow& w) {
+    return f.typeUserValue(w, kUserFieldCases[0]);
+};
+const Typing kTypedGrade = [](const UserFieldFixture& f, CBComicEditWindow& w) {
+    return f.typeUserValue(w, kUserFieldCases[3]);
 };
 
 void PrintTo(const LongTextReads& reads, std::ostream* out)
@@ -1599,19 +1612,21 @@ void PrintTo(const LongTextReads& reads, std::ostream* out)
 const LongTextReads kLongTextReads[] = {
     // The comics' own part of the text is rebuilt from their plots and notes: the texts it
     // replaces are written whether they changed or not.
-    {"Edition",
-     [](const UserFieldFixture&, CBComicEditWindow& w) {
-         return kSearchedCases[0].type(w, u"Quarry Moth"_s);
-     },
-     {u"Plot"_s, u"Notes"_s},
-     {u"SearchText"_s, u"SearchTextFolded"_s}},
+    {"Edition", kTypedEdition, {u"Plot"_s, u"Notes"_s}, {u"SearchText"_s, u"SearchTextFolded"_s}},
     // Only the user-defined part is rebuilt, from the text held.
-    {"Shelf",
-     [](const UserFieldFixture& f, CBComicEditWindow& w) {
-         return f.typeUserValue(w, kUserFieldCases[0]);
-     },
-     {u"SearchText"_s},
-     {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
+    {"Shelf", kTypedShelf, {u"SearchText"_s}, {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
+    // A text the save before stored, rebuilt whole or in its user-defined part, is taken as it
+    // was stored, not read back.
+    {"Shelf after Edition",
+     kTypedShelf,
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedEdition}},
+    {"Grade after Shelf",
+     kTypedGrade,
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedShelf}},
 };
 
 class LongTextReadsTest : public UserFieldFixture,
@@ -1621,6 +1636,13 @@ class LongTextReadsTest : public UserFieldFixture,
 
 TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom)
 {
+    for (const Typing& type : GetParam().before) {
+        CBComicEditWindow* earlier = editEveryComic();
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(type(*this, *earlier));
+        QTest::mouseClick(earlier->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    }
     CBComicEditWindow* window = editEveryComic();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(GetParam().type(*this, *window));
@@ -1646,6 +1668,54 @@ TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom
 }
 
 INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLongTextReads));
+
+// A title another context saved for one comic, merged into the window's context after the window
+// stored every comic's text: the next user-defined value typed for every comic shows beside the
+// title the store holds now, not beside the one the window stored.
+TEST_F(UserFieldLookupTest, ATitleSavedElsewhereShowsInTheNextSearchText)
+{
+    const auto saveEveryComic = [&](const Typing& type) {
+        CBComicEditWindow* window = editEveryComic();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(type(*this, *window));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    };
+    saveEveryComic(kTypedShelf);
+
+    model::Context& main = *session.context();
+    const auto comics = main.fetch({u"Comic"_s}).objects;
+    ASSERT_FALSE(comics.empty());
+    auto* first = dynamic_cast<model::CBComic*>(comics.front());
+    ASSERT_NE(first, nullptr);
+    const model::ObjectId id = first->objectID();
+    const QString title = u"Quarry Moth Returns"_s;
+    std::atomic<bool> saved = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        model::Context elsewhere(main.store(), main.mapping(), model::Context::Role::Background);
+        if (auto* comic = dynamic_cast<model::CBComic*>(elsewhere.objectWithID(id))) {
+            comic->setTitle(title);
+            saved = elsewhere.save();
+        }
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->Title() == title; }, 10000))
+        << "the save is merged into the window's context";
+
+    saveEveryComic(kTypedGrade);
+    QStringList differing;
+    forEachStoredComic([&](model::CBComic& comic) {
+        if (comic.SearchText() != comic.buildSearchText())
+            differing << u"%1: %2 | %3"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText(), comic.buildSearchText());
+        else if (comic.objectID() == id && !comic.SearchText().contains(title))
+            differing << u"%1 shows no new title: %2"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText());
+    });
+    EXPECT_EQ(differing.join(u'\n').toStdString(), "");
+}
 
 } // namespace
 } // namespace cv::app

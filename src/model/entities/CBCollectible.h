@@ -357,7 +357,11 @@ private:
     // Without a `notice`, the step from clean to dirty posts its own.
     void setDirty(bool dirty, SyncStatusNotice* notice);
     // Stores `own` and the user-defined values' texts as the search text; true when it changed.
-    bool storeSearchText(const QString& own);
+    // `held` is the text known to be held (null when not known without a read).
+    bool storeSearchText(const QString& own, const QString& held);
+    // The search text held in memory, or the one this item's own change stored while the store
+    // still holds it; null when only a read of the store could tell.
+    QString knownSearchText() const;
     void forgetSearchedUserValues();
     void setIndexPrimitive(qint64 index);
     // The date validators never refuse an item: a part out of range is cleared.

@@ -84,6 +84,7 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
 {
     SearchedUserValues searched;
     searched.m_text = text;
+    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
     searched.m_forms.reserve(values.size());
     for (const auto& value : values) {
         if (!context || value->context() != context)
@@ -91,6 +92,13 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
         searched.m_forms.push_back({value->fieldMetaKey(), value->strValue()});
     }
     return searched;
+}
+
+QString SearchedUserValues::storedText(const ObjectContext* context) const
+{
+    if (!context || context->storedValuesReplaced() != m_storedValuesReplaced)
+        return QString();
+    return m_text;
 }
 
 std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,

@@ -39,6 +39,10 @@ public:
     // from). A pick-list value renamed since is left to the caller: its readers' texts are
     // built whole in the save that renames it.
     std::optional<QString> ownPartOf(const QString& held, ObjectContext* context) const;
+    // The text these values made, when the store holds it as the item's own change stored it:
+    // nothing has replaced the values of `context`'s objects since (a merge, a row read again).
+    // Null when that is not known, or when the values were of a fetched row.
+    QString storedText(const ObjectContext* context) const;
 
 private:
     struct Form {
@@ -48,6 +52,7 @@ private:
 
     std::vector<Form> m_forms;
     QString m_text;
+    quint64 m_storedValuesReplaced = 0; // the context's count when m_text was made
 };
 
 } // namespace cv::model
