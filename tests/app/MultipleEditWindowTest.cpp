@@ -1547,6 +1547,21 @@ std::vector<EditedKind> editedKinds()
                          return edition.type(w, u"Quarry Moth"_s) &&
                                 f.typeUserValue(w, kUserFieldCases[0]);
                      }});
+    // Texts rebuilt from the plots and notes the saves before stored in them, directly or
+    // through a save that rebuilt only their user-defined part.
+    const SearchedCase& publisher = kSearchedCases[1];
+    const Typing typePublisher = [&publisher](const UserFieldFixture&, CBComicEditWindow& w) {
+        return publisher.type(w, u"Quarry Moth Press"_s);
+    };
+    const Typing typeEdition = [&edition](const UserFieldFixture&, CBComicEditWindow& w) {
+        return edition.type(w, u"Quarry Moth"_s);
+    };
+    kinds.push_back(
+        {"Edition, then Publisher", typeEdition, {{Opened::EveryComic, typePublisher}}});
+    kinds.push_back({"Edition, then Shelf, then Publisher",
+                     typeEdition,
+                     {{Opened::EveryComic, typeUserValue(kUserFieldCases[0])},
+                      {Opened::EveryComic, typePublisher}}});
     return kinds;
 }
 
@@ -1616,7 +1631,14 @@ const LongTextReads kLongTextReads[] = {
     // Only the user-defined part is rebuilt, from the text held.
     {"Shelf", kTypedShelf, {u"SearchText"_s}, {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
     // A text the save before stored, rebuilt whole or in its user-defined part, is taken as it
-    // was stored, not read back.
+    // was stored, not read back; so are the plots and notes it shows.
+    {"Publisher after Edition",
+     [](const UserFieldFixture&, CBComicEditWindow& w) {
+         return kSearchedCases[1].type(w, u"Quarry Moth Press"_s);
+     },
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedEdition}},
     {"Shelf after Edition",
      kTypedShelf,
      {},
@@ -1669,10 +1691,26 @@ TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom
 
 INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLongTextReads));
 
-// A title another context saved for one comic, merged into the window's context after the window
-// stored every comic's text: the next user-defined value typed for every comic shows beside the
-// title the store holds now, not beside the one the window stored.
-TEST_F(UserFieldLookupTest, ATitleSavedElsewhereShowsInTheNextSearchText)
+// A save typed for every comic after a save of another context was merged.
+struct AfterMerge {
+    const char* name;
+    Typing type;
+};
+
+void PrintTo(const AfterMerge& after, std::ostream* out)
+{
+    *out << after.name;
+}
+
+class SavedElsewhereTest : public UserFieldFixture, public testing::WithParamInterface<AfterMerge>
+{
+};
+
+// A title and a plot another context saved for one comic, merged into the window's context after
+// the window stored every comic's text: the next texts show the title and the plot the store
+// holds now, not those the window stored, whether the next save rebuilds only the user-defined
+// part of the texts or the whole.
+TEST_P(SavedElsewhereTest, TheNextTextsShowTheTitleAndPlotSavedElsewhere)
 {
     const auto saveEveryComic = [&](const Typing& type) {
         CBComicEditWindow* window = editEveryComic();
@@ -1681,7 +1719,7 @@ TEST_F(UserFieldLookupTest, ATitleSavedElsewhereShowsInTheNextSearchText)
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
     };
-    saveEveryComic(kTypedShelf);
+    saveEveryComic(kTypedEdition);
 
     model::Context& main = *session.context();
     const auto comics = main.fetch({u"Comic"_s}).objects;
@@ -1690,11 +1728,13 @@ TEST_F(UserFieldLookupTest, ATitleSavedElsewhereShowsInTheNextSearchText)
     ASSERT_NE(first, nullptr);
     const model::ObjectId id = first->objectID();
     const QString title = u"Quarry Moth Returns"_s;
+    const QString plot = u"The moth comes back to the quarry."_s;
     std::atomic<bool> saved = false;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         model::Context elsewhere(main.store(), main.mapping(), model::Context::Role::Background);
         if (auto* comic = dynamic_cast<model::CBComic*>(elsewhere.objectWithID(id))) {
             comic->setTitle(title);
+            comic->setValueForKey(u"Plot", model::Value(plot));
             saved = elsewhere.save();
         }
     }));
@@ -1704,18 +1744,26 @@ TEST_F(UserFieldLookupTest, ATitleSavedElsewhereShowsInTheNextSearchText)
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->Title() == title; }, 10000))
         << "the save is merged into the window's context";
 
-    saveEveryComic(kTypedGrade);
+    saveEveryComic(GetParam().type);
     QStringList differing;
     forEachStoredComic([&](model::CBComic& comic) {
         if (comic.SearchText() != comic.buildSearchText())
             differing << u"%1: %2 | %3"_s.arg(comic.uniqueID())
                              .arg(comic.SearchText(), comic.buildSearchText());
-        else if (comic.objectID() == id && !comic.SearchText().contains(title))
-            differing << u"%1 shows no new title: %2"_s.arg(comic.uniqueID())
+        else if (comic.objectID() == id &&
+                 !(comic.SearchText().contains(title) && comic.SearchText().contains(plot)))
+            differing << u"%1 shows no new title or plot: %2"_s.arg(comic.uniqueID())
                              .arg(comic.SearchText());
     });
     EXPECT_EQ(differing.join(u'\n').toStdString(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NextSaves, SavedElsewhereTest,
+    testing::Values(AfterMerge{"Grade", kTypedGrade},
+                    AfterMerge{"Publisher", [](const UserFieldFixture&, CBComicEditWindow& w) {
+                                   return kSearchedCases[1].type(w, u"Quarry Moth Press"_s);
+                               }}));
 
 } // namespace
 } // namespace cv::app

@@ -258,10 +258,14 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         // rebuilds only the texts of those whose searchable values changed. Likewise setting a
         // price or a rating on every comic builds no text.
         m_searchTextStale = true;
-        if (property.name == QLatin1String("userDefinedValuesXML"))
+        if (property.name == QLatin1String("userDefinedValuesXML")) {
             m_valuesTextSearched = false;
-        else
+        } else {
             m_ownSearchTextStale = true;
+            // The held text no longer shows this long text as it is now.
+            if (property.lazy)
+                forgetSearchedUserValues();
+        }
     }
     CBItem::didChange(property, oldValue);
 }
@@ -335,7 +339,9 @@ QString CBCollectible::buildSearchText() const
 
 bool CBCollectible::updateSearchField()
 {
-    return storeSearchText(generateSearchField(), knownSearchText());
+    SearchedUserValues::Pieces pieces;
+    const QString own = generateSearchFieldWithPieces(&pieces);
+    return storeSearchText(own, knownSearchText(), pieces);
 }
 
 bool CBCollectible::updateSearchFieldForUserValues()
@@ -351,7 +357,8 @@ bool CBCollectible::updateSearchFieldForUserValues()
     if (held.isNull())
         held = SearchText();
     const std::optional<QString> own = searched->ownPartOf(held, context());
-    return own ? storeSearchText(*own, held) : updateSearchField();
+    // The own part is the one built before: its long texts stand where they stood.
+    return own ? storeSearchText(*own, held, searched->pieces()) : updateSearchField();
 }
 
 QString CBCollectible::knownSearchText() const
@@ -363,7 +370,8 @@ QString CBCollectible::knownSearchText() const
     return values && values->searched() ? values->searched()->storedText(context()) : QString();
 }
 
-bool CBCollectible::storeSearchText(const QString& own, const QString& held)
+bool CBCollectible::storeSearchText(const QString& own, const QString& held,
+                                    SearchedUserValues::Pieces pieces)
 {
     ItemUserDefinedValues& values = userDefinedValues();
     const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
@@ -374,8 +382,8 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held)
     // differs.
     const bool same = !held.isNull() && text == held;
     const bool changed = !same && assignUnread(&CBCollectible::m_searchText, text);
-    values.setSearched(
-        SearchedUserValues::of(values.getUserDefinedValues(), context(), same ? held : text));
+    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
+                                              same ? held : text, pieces));
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;
     return changed;
@@ -1447,6 +1455,11 @@ QString CBCollectible::getCloudV2XML() const
 QString CBCollectible::generateSearch() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearch]"));
+}
+
+QString CBCollectible::generateSearchFieldWithPieces(SearchedUserValues::Pieces*) const
+{
+    return generateSearchField();
 }
 
 QString CBCollectible::generateSearchField() const
