@@ -62,6 +62,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -1665,6 +1666,21 @@ std::vector<EditedKind> editedKinds()
                          return edition.type(w, u"Quarry Moth"_s) &&
                                 f.typeUserValue(w, kUserFieldCases[0]);
                      }});
+    // Texts rebuilt from the plots and notes the saves before stored in them, directly or
+    // through a save that rebuilt only their user-defined part.
+    const SearchedCase& publisher = kSearchedCases[1];
+    const Typing typePublisher = [&publisher](const UserFieldFixture&, CBComicEditWindow& w) {
+        return publisher.type(w, u"Quarry Moth Press"_s);
+    };
+    const Typing typeEdition = [&edition](const UserFieldFixture&, CBComicEditWindow& w) {
+        return edition.type(w, u"Quarry Moth"_s);
+    };
+    kinds.push_back(
+        {"Edition, then Publisher", typeEdition, {{Opened::EveryComic, typePublisher}}});
+    kinds.push_back({"Edition, then Shelf, then Publisher",
+                     typeEdition,
+                     {{Opened::EveryComic, typeUserValue(kUserFieldCases[0])},
+                      {Opened::EveryComic, typePublisher}}});
     return kinds;
 }
 
@@ -1702,12 +1718,24 @@ TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
 
 INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(editedKinds()));
 
-// A kind of field typed for every comic and the comics' long texts its save reads from the store.
+// A kind of field typed for every comic and the comics' long texts its save reads from the store,
+// after the edits of every comic made before it.
 struct LongTextReads {
     const char* name;
     Typing type;
-    QStringList read;   // each in one pass over the comics
-    QStringList unread; // never
+    QStringList read;          // each in one pass over the comics
+    QStringList unread;        // never
+    std::vector<Typing> before; // each typed for every comic and ended by OK first
+};
+
+const Typing kTypedEdition = [](const UserFieldFixture&, CBComicEditWindow& w) {
+    return kSearchedCases[0].type(w, u"Quarry Moth"_s);
+};
+const Typing kTypedShelf = [](const UserFieldFixture& f, CBComicEditWindow& w) {
+    return f.typeUserValue(w, kUserFieldCases[0]);
+};
+const Typing kTypedGrade = [](const UserFieldFixture& f, CBComicEditWindow& w) {
+    return f.typeUserValue(w, kUserFieldCases[3]);
 };
 
 void PrintTo(const LongTextReads& reads, std::ostream* out)
@@ -1718,19 +1746,28 @@ void PrintTo(const LongTextReads& reads, std::ostream* out)
 const LongTextReads kLongTextReads[] = {
     // The comics' own part of the text is rebuilt from their plots and notes: the texts it
     // replaces are written whether they changed or not.
-    {"Edition",
-     [](const UserFieldFixture&, CBComicEditWindow& w) {
-         return kSearchedCases[0].type(w, u"Quarry Moth"_s);
-     },
-     {u"Plot"_s, u"Notes"_s},
-     {u"SearchText"_s, u"SearchTextFolded"_s}},
+    {"Edition", kTypedEdition, {u"Plot"_s, u"Notes"_s}, {u"SearchText"_s, u"SearchTextFolded"_s}},
     // Only the user-defined part is rebuilt, from the text held.
-    {"Shelf",
-     [](const UserFieldFixture& f, CBComicEditWindow& w) {
-         return f.typeUserValue(w, kUserFieldCases[0]);
+    {"Shelf", kTypedShelf, {u"SearchText"_s}, {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
+    // A text the save before stored, rebuilt whole or in its user-defined part, is taken as it
+    // was stored, not read back; so are the plots and notes it shows.
+    {"Publisher after Edition",
+     [](const UserFieldFixture&, CBComicEditWindow& w) {
+         return kSearchedCases[1].type(w, u"Quarry Moth Press"_s);
      },
-     {u"SearchText"_s},
-     {u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s}},
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedEdition}},
+    {"Shelf after Edition",
+     kTypedShelf,
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedEdition}},
+    {"Grade after Shelf",
+     kTypedGrade,
+     {},
+     {u"SearchText"_s, u"Plot"_s, u"Notes"_s, u"SearchTextFolded"_s},
+     {kTypedShelf}},
 };
 
 class LongTextReadsTest : public UserFieldFixture,
@@ -1740,6 +1777,13 @@ class LongTextReadsTest : public UserFieldFixture,
 
 TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom)
 {
+    for (const Typing& type : GetParam().before) {
+        CBComicEditWindow* earlier = editEveryComic();
+        ASSERT_NE(earlier, nullptr);
+        ASSERT_TRUE(type(*this, *earlier));
+        QTest::mouseClick(earlier->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    }
     CBComicEditWindow* window = editEveryComic();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(GetParam().type(*this, *window));
@@ -1765,6 +1809,80 @@ TEST_P(LongTextReadsTest, TheSaveReadsOnlyTheLongTextsTheSearchTextsAreBuiltFrom
 }
 
 INSTANTIATE_TEST_SUITE_P(RebuiltParts, LongTextReadsTest, testing::ValuesIn(kLongTextReads));
+
+// A save typed for every comic after a save of another context was merged.
+struct AfterMerge {
+    const char* name;
+    Typing type;
+};
+
+void PrintTo(const AfterMerge& after, std::ostream* out)
+{
+    *out << after.name;
+}
+
+class SavedElsewhereTest : public UserFieldFixture, public testing::WithParamInterface<AfterMerge>
+{
+};
+
+// A title and a plot another context saved for one comic, merged into the window's context after
+// the window stored every comic's text: the next texts show the title and the plot the store
+// holds now, not those the window stored, whether the next save rebuilds only the user-defined
+// part of the texts or the whole.
+TEST_P(SavedElsewhereTest, TheNextTextsShowTheTitleAndPlotSavedElsewhere)
+{
+    const auto saveEveryComic = [&](const Typing& type) {
+        CBComicEditWindow* window = editEveryComic();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(type(*this, *window));
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    };
+    saveEveryComic(kTypedEdition);
+
+    model::Context& main = *session.context();
+    const auto comics = main.fetch({u"Comic"_s}).objects;
+    ASSERT_FALSE(comics.empty());
+    auto* first = dynamic_cast<model::CBComic*>(comics.front());
+    ASSERT_NE(first, nullptr);
+    const model::ObjectId id = first->objectID();
+    const QString title = u"Quarry Moth Returns"_s;
+    const QString plot = u"The moth comes back to the quarry."_s;
+    std::atomic<bool> saved = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        model::Context elsewhere(main.store(), main.mapping(), model::Context::Role::Background);
+        if (auto* comic = dynamic_cast<model::CBComic*>(elsewhere.objectWithID(id))) {
+            comic->setTitle(title);
+            comic->setValueForKey(u"Plot", model::Value(plot));
+            saved = elsewhere.save();
+        }
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->Title() == title; }, 10000))
+        << "the save is merged into the window's context";
+
+    saveEveryComic(GetParam().type);
+    QStringList differing;
+    forEachStoredComic([&](model::CBComic& comic) {
+        if (comic.SearchText() != comic.buildSearchText())
+            differing << u"%1: %2 | %3"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText(), comic.buildSearchText());
+        else if (comic.objectID() == id &&
+                 !(comic.SearchText().contains(title) && comic.SearchText().contains(plot)))
+            differing << u"%1 shows no new title or plot: %2"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText());
+    });
+    EXPECT_EQ(differing.join(u'\n').toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NextSaves, SavedElsewhereTest,
+    testing::Values(AfterMerge{"Grade", kTypedGrade},
+                    AfterMerge{"Publisher", [](const UserFieldFixture&, CBComicEditWindow& w) {
+                                   return kSearchedCases[1].type(w, u"Quarry Moth Press"_s);
+                               }}));
 
 } // namespace
 } // namespace cv::app

@@ -99,11 +99,19 @@ public:
     // run; nullptr otherwise, when every text is worked out anew.
     SaveHookTexts* saveHookTexts() const { return m_saveHookTexts; }
     void setSaveHookTexts(SaveHookTexts* texts) { m_saveHookTexts = texts; }
+    // How many times stored values took the place of those the objects held, past their change
+    // funnel (another context's save merged, rows read again): an object that remembers a value
+    // it stored itself knows the store still holds it while this count stays the same.
+    quint64 storedValuesReplaced() const { return m_storedValuesReplaced; }
+
+protected:
+    void noteStoredValuesReplaced() { ++m_storedValuesReplaced; }
 
 private:
     ModelEnvironment* m_environment = nullptr;
     MatchIndex* m_matchIndex = nullptr;
     SaveHookTexts* m_saveHookTexts = nullptr;
+    quint64 m_storedValuesReplaced = 0;
 };
 
 } // namespace cv::model

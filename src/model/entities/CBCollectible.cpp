@@ -258,10 +258,14 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         // rebuilds only the texts of those whose searchable values changed. Likewise setting a
         // price or a rating on every comic builds no text.
         m_searchTextStale = true;
-        if (property.name == QLatin1String("userDefinedValuesXML"))
+        if (property.name == QLatin1String("userDefinedValuesXML")) {
             m_valuesTextSearched = false;
-        else
+        } else {
             m_ownSearchTextStale = true;
+            // The held text no longer shows this long text as it is now.
+            if (property.lazy)
+                forgetSearchedUserValues();
+        }
     }
     CBItem::didChange(property, oldValue);
 }
@@ -335,30 +339,51 @@ QString CBCollectible::buildSearchText() const
 
 bool CBCollectible::updateSearchField()
 {
-    return storeSearchText(generateSearchField());
+    SearchedUserValues::Pieces pieces;
+    const QString own = generateSearchFieldWithPieces(&pieces);
+    return storeSearchText(own, knownSearchText(), pieces);
 }
 
 bool CBCollectible::updateSearchFieldForUserValues()
 {
     if (isInserted() || m_ownSearchTextStale)
         return updateSearchField();
-    const QString held = SearchText();
     const auto& searched = userDefinedValues().searched();
-    const std::optional<QString> own =
-        searched ? searched->ownPartOf(held, context()) : std::nullopt;
-    return own ? storeSearchText(*own) : updateSearchField();
+    if (!searched)
+        return updateSearchField();
+    // The text this item's own last change stored is taken as it was made, not read back from
+    // the store only to be compared with it.
+    QString held = knownSearchText();
+    if (held.isNull())
+        held = SearchText();
+    const std::optional<QString> own = searched->ownPartOf(held, context());
+    // The own part is the one built before: its long texts stand where they stood.
+    return own ? storeSearchText(*own, held, searched->pieces()) : updateSearchField();
 }
 
-bool CBCollectible::storeSearchText(const QString& own)
+QString CBCollectible::knownSearchText() const
+{
+    const PropertyInfo* property = propertyNamed(u"SearchText");
+    if (!property || !isFault(*property))
+        return m_searchText.text();
+    const ItemUserDefinedValues* values = userDefinedValuesIfMade();
+    return values && values->searched() ? values->searched()->storedText(context()) : QString();
+}
+
+bool CBCollectible::storeSearchText(const QString& own, const QString& held,
+                                    SearchedUserValues::Pieces pieces)
 {
     ItemUserDefinedValues& values = userDefinedValues();
     const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
-    // Rebuilt in a save, the text is written whether or not it changed, not read to compare:
-    // the store's index follows only a folded text that differs.
-    const bool changed = assignUnread(&CBCollectible::m_searchText, text);
-    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(), text));
+    // A text known to be held already is not written again. One not known is written whether
+    // or not it changed, not read to compare: the store's index follows only a folded text that
+    // differs.
+    const bool same = !held.isNull() && text == held;
+    const bool changed = !same && assignUnread(&CBCollectible::m_searchText, text);
+    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
+                                              same ? held : text, pieces));
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;
     return changed;
@@ -1430,6 +1455,11 @@ QString CBCollectible::getCloudV2XML() const
 QString CBCollectible::generateSearch() const
 {
     throw AbstractMethodError(QStringLiteral("-[CBCollectible generateSearch]"));
+}
+
+QString CBCollectible::generateSearchFieldWithPieces(SearchedUserValues::Pieces*) const
+{
+    return generateSearchField();
 }
 
 QString CBCollectible::generateSearchField() const

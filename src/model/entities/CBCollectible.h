@@ -3,6 +3,7 @@
 #include "model/entities/CBItem.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/ImageSearchTerms.h"
+#include "model/entities/SearchedUserValues.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -218,6 +219,8 @@ public:
     // --- Left to the product: each raises AbstractMethodError at this level ------------------
     virtual QString generateSearch() const;
     virtual QString generateSearchField() const;
+    // The same text, and where the long texts it shows stand in it (left unknown by default).
+    virtual QString generateSearchFieldWithPieces(SearchedUserValues::Pieces* pieces) const;
     // Whether a change of this stored attribute can alter what the item's search text holds; a
     // change of a relationship always can. An item whose text shows less answers false for the
     // rest, so that editing those on many items builds no text.
@@ -357,7 +360,14 @@ private:
     // Without a `notice`, the step from clean to dirty posts its own.
     void setDirty(bool dirty, SyncStatusNotice* notice);
     // Stores `own` and the user-defined values' texts as the search text; true when it changed.
-    bool storeSearchText(const QString& own);
+    // `held` is the text known to be held (null when not known without a read).
+    // `pieces`: where the long texts stand in `own` (a copy: storing the text forgets the
+    // values' record it may come from).
+    bool storeSearchText(const QString& own, const QString& held,
+                         SearchedUserValues::Pieces pieces);
+    // The search text held in memory, or the one this item's own change stored while the store
+    // still holds it; null when only a read of the store could tell.
+    QString knownSearchText() const;
     void forgetSearchedUserValues();
     void setIndexPrimitive(qint64 index);
     // The date validators never refuse an item: a part out of range is cleared.

@@ -18,6 +18,7 @@
 #include "model/entities/CoverFiles.h"
 #include "model/entities/CoverNames.h"
 #include "model/entities/FieldUpdateDecision.h"
+#include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/RankedRecords.h"
 #include "model/xml/CloudItemXml.h"
 #include "model/xml/ComicImageSearchTerms.h"
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 
 namespace cv::model
@@ -744,12 +746,23 @@ namespace
 class SearchTextParts
 {
 public:
-    void add(const QString& text)
+    // Answers where the text stands in the joined text: where it was added, or where the same
+    // text stands already.
+    SearchedUserValues::Piece add(const QString& text)
     {
-        if (text.isEmpty() || std::find(m_parts.begin(), m_parts.end(), text) != m_parts.end())
-            return;
-        m_length += text.size() + 1;
-        m_parts.push_back(text);
+        if (text.isEmpty())
+            return {0, 0};
+        const auto same = std::find(m_parts.begin(), m_parts.end(), text);
+        const qsizetype at =
+            same != m_parts.end() ? m_places[same - m_parts.begin()] : m_length;
+        if (same == m_parts.end()) {
+            m_length += text.size() + 1;
+            m_parts.push_back(text);
+            m_places.push_back(at);
+        }
+        if (at + text.size() > std::numeric_limits<qint32>::max())
+            return {};
+        return {qint32(at), qint32(text.size())};
     }
     // The shown name of a pick-list value, person or owner. All of them hold it as their own
     // text; a value of another kind answers it by its key.
@@ -866,6 +879,7 @@ private:
     }
 
     QVarLengthArray<QString, 32> m_parts;
+    QVarLengthArray<qsizetype, 32> m_places; // where each part starts in the joined text
     qsizetype m_length = 0;
     QVarLengthArray<KeyedClass, 8> m_classes;
     QVarLengthArray<Ranked, 16> m_ranked;
@@ -885,6 +899,11 @@ const QString& CBComic::longText(KeyId key, const SparseText& text) const
 
 QString CBComic::generateSearchField() const
 {
+    return generateSearchFieldWithPieces(nullptr);
+}
+
+QString CBComic::generateSearchFieldWithPieces(SearchedUserValues::Pieces* pieces) const
+{
     const SearchFieldKeys& k = SearchFieldKeys::shared();
     // A fixed order, so the stored text does not change when nothing else did. The comic's own
     // values are read as it holds them: the text is built for every comic a save changed.
@@ -892,9 +911,27 @@ QString CBComic::generateSearchField() const
     const auto members = [](const Object& owner, KeyId key) -> const ObjectSet& {
         return owner.toMany(*owner.classInfo().property(key));
     };
-    for (const QString* text : {&m_title, &longText(k.plot, m_plot), &m_isbn,
-                                &longText(k.notes, m_notes), &m_userText1, &m_userText2.text()})
-        texts.add(*text);
+    // A long text not read since the comic's own save stored its search text is taken from
+    // that text, where it stands unchanged, instead of being read from the store for every
+    // comic a save rebuilds and let go again after it.
+    const ItemUserDefinedValues* values = userDefinedValuesIfMade();
+    const SearchedUserValues* held =
+        values && values->searched() ? &*values->searched() : nullptr;
+    const auto addLongText = [&](KeyId key, const SparseText& text, size_t piece) {
+        const PropertyInfo* property = classInfo().property(key);
+        std::optional<QString> kept;
+        if (held && property && isFault(*property))
+            kept = held->storedPiece(piece, context());
+        const SearchedUserValues::Piece at = texts.add(kept ? *kept : longText(key, text));
+        if (pieces)
+            (*pieces)[piece] = at;
+    };
+    texts.add(m_title);
+    addLongText(k.plot, m_plot, 0);
+    texts.add(m_isbn);
+    addLongText(k.notes, m_notes, 1);
+    texts.add(m_userText1);
+    texts.add(m_userText2.text());
     for (const Object* value : std::initializer_list<const Object*>{
              m_printedBy, m_edition, m_location, m_format, m_publisher, m_imprint, m_series,
              m_seriesGroup, m_crossover, m_storyArc})

@@ -86,6 +86,7 @@ public:
     QString movieFiles() const { return filesWithTypeID(2); }
     QString otherFiles() const { return filesWithTypeID(0); }
     QString generateSearchField() const override;
+    QString generateSearchFieldWithPieces(SearchedUserValues::Pieces* pieces) const override;
     bool searchTextShows(const PropertyInfo& attribute) const override;
 
     // --- The collectible's product operations, answered by the writers of the item XML ------

@@ -80,10 +80,13 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
 
 std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
                                                          ObjectContext* context,
-                                                         const QString& text)
+                                                         const QString& text,
+                                                         const Pieces& pieces)
 {
     SearchedUserValues searched;
     searched.m_text = text;
+    searched.m_pieces = pieces;
+    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
     searched.m_forms.reserve(values.size());
     for (const auto& value : values) {
         if (!context || value->context() != context)
@@ -91,6 +94,25 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
         searched.m_forms.push_back({value->fieldMetaKey(), value->strValue()});
     }
     return searched;
+}
+
+QString SearchedUserValues::storedText(const ObjectContext* context) const
+{
+    if (!context || context->storedValuesReplaced() != m_storedValuesReplaced)
+        return QString();
+    return m_text;
+}
+
+std::optional<QString> SearchedUserValues::storedPiece(size_t index,
+                                                      const ObjectContext* context) const
+{
+    const QString held = storedText(context);
+    if (held.isNull() || index >= m_pieces.size())
+        return std::nullopt;
+    const Piece piece = m_pieces[index];
+    if (piece.at < 0 || piece.size < 0 || qsizetype(piece.at) + piece.size > held.size())
+        return std::nullopt;
+    return piece.size == 0 ? QString() : held.sliced(piece.at, piece.size);
 }
 
 std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,14 @@ namespace cv::model
 
 class CBUserDefinedValue;
 class ObjectContext;
+
+// Where a long text of an item (one read from the store on first use) stands in the own part of
+// its search text: a later build takes it from there instead of reading it again. `at` -1: not
+// known.
+struct SearchTextPiece {
+    qint32 at = -1;
+    qint32 size = 0;
+};
 
 // The user-defined part of a collectible's search text, and the values a held text was made of.
 //
@@ -23,6 +32,9 @@ class SearchedUserValues
 {
 public:
     using Values = std::vector<std::shared_ptr<CBUserDefinedValue>>;
+    using Piece = SearchTextPiece;
+    static constexpr size_t kPieces = 2;
+    using Pieces = std::array<Piece, kPieces>;
 
     // `own`, then the texts `values` show, by the rule above.
     static QString compose(const QString& own, const Values& values, ObjectContext* context);
@@ -30,7 +42,8 @@ public:
     // fetched with. Nothing when a value shows its text through another context than the
     // item's: what it shows could not be worked out again from its stored form.
     static std::optional<SearchedUserValues> of(const Values& values, ObjectContext* context,
-                                                const QString& text = QString());
+                                                const QString& text = QString(),
+                                                const Pieces& pieces = {});
 
     // The own part of `held`, when `held` is the text these values made: the values' texts
     // must end it and the rest must be an own part they would not have repeated. Nothing when
@@ -39,6 +52,14 @@ public:
     // from). A pick-list value renamed since is left to the caller: its readers' texts are
     // built whole in the save that renames it.
     std::optional<QString> ownPartOf(const QString& held, ObjectContext* context) const;
+    // The text these values made, when the store holds it as the item's own change stored it:
+    // nothing has replaced the values of `context`'s objects since (a merge, a row read again).
+    // Null when that is not known, or when the values were of a fetched row.
+    QString storedText(const ObjectContext* context) const;
+    // Piece `index` of the stored text, while the store holds that text (as storedText); nothing
+    // when it is not known.
+    std::optional<QString> storedPiece(size_t index, const ObjectContext* context) const;
+    const Pieces& pieces() const { return m_pieces; }
 
 private:
     struct Form {
@@ -48,6 +69,8 @@ private:
 
     std::vector<Form> m_forms;
     QString m_text;
+    quint64 m_storedValuesReplaced = 0; // the context's count when m_text was made
+    Pieces m_pieces;
 };
 
 } // namespace cv::model

@@ -49,6 +49,8 @@ bool Context::awaitCommit(SaveError* error)
         const std::unique_ptr<CommitUnderWay> commit = std::move(m_commitUnderWay);
         if (std::optional<QString> failure = commit->done.get()) {
             m_commitFailure = SaveError{SaveError::Kind::Store, {}, {}, *failure};
+            // The objects took the values the rolled-back rows were to hold.
+            noteStoredValuesReplaced();
         } else {
             for (const auto& object : commit->deleted)
                 object->didCommitDeletion();

@@ -263,6 +263,7 @@ void Context::applyMergedRow(MergedRow& merged, const EntityMapping& mapping,
 {
     Object& object = *merged.object;
     bool referenced = false;
+    noteStoredValuesReplaced();
     for (const QString& key : merged.update->keys) {
         const PropertyInfo* property = object.classInfo().property(key);
         // An unsaved edit of the same property in this context wins.

@@ -105,6 +105,7 @@ bool Context::reloadRow(Object& object)
                                        .arg(mapping->selectList, mapping->table));
     SqliteStatement& row = *use;
     row.bind(1, object.objectID().row);
+    noteStoredValuesReplaced();
     if (!row.step())
         return false;
     int column = mapping->firstAttributeColumn();
