@@ -14,7 +14,8 @@
 // for all the comics together. A built-in field typed for every comic
 // leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
 // text takes no process-wide lock in SQLite for each allocation, and a bounded number of heap
-// blocks a comic beyond an edit no search text shows.
+// blocks a comic beyond an edit no search text shows; OK over every comic, noting each changed
+// among the rest, takes a bounded number of heap blocks a comic.
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
@@ -815,6 +816,63 @@ TEST_F(MultipleEditWindowTest, RebuildingEveryComicsSearchTextMakesAFewHeapBlock
         << "heap blocks for " << comics << " comics beyond an unsearched edit's " << *unsearched;
 #endif
 }
+
+// A field typed for every comic, the n-th time, and the heap blocks a comic its OK may take.
+struct BookkeptCase {
+    const char* field;
+    std::function<bool(CBComicEditWindow&, int n)> type;
+    int blocksEach;
+};
+
+void PrintTo(const BookkeptCase& c, std::ostream* out)
+{
+    *out << c.field;
+}
+
+// A page count costs a comic its row's rewrite in the store and the note that it changed; an
+// edition costs its link to the value and its search text rebuilt and rewritten besides.
+const BookkeptCase kBookkeptCases[] = {
+    {"Number Of Pages",
+     [](CBComicEditWindow& w, int n) { return typePageCount(w, QString::number(200 + n)); }, 92},
+    {"Edition",
+     [](CBComicEditWindow& w, int n) {
+         return typeIntoCombo(w, "editionString", u"Printing %1"_s.arg(n));
+     },
+     228},
+};
+
+class BookkeptBlocksTest : public MultipleEditWindowTest,
+                           public testing::WithParamInterface<BookkeptCase>
+{
+};
+
+// OK notes each comic changed, and which of its values changed, to write their rows and forget
+// them once saved: the comics lie side by side in one list for that, found through an index
+// without a block of its own per comic, not each in a node (with a block for its changed bits) of
+// one table and of two more by entity, freed one by one after the save. The second edit of the
+// field is counted, the first having done what only a first does (the lists and texts read).
+TEST_P(BookkeptBlocksTest, OkOverEveryComicTakesAFewHeapBlocksEach)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    std::optional<std::size_t> blocks;
+    for (int n = 0; n < 2; ++n) {
+        CBComicEditWindow* window = editEveryComic();
+        ASSERT_TRUE(window && GetParam().type(*window, n)) << "the field could not be typed into";
+        QApplication::processEvents();
+        blocks = blocksOfOk(*window);
+        ASSERT_TRUE(blocks) << "OK did not end the edit";
+    }
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GE(comics, kComics);
+    EXPECT_LE(qint64(*blocks), comics * GetParam().blocksEach)
+        << "heap blocks for " << comics << " comics: " << double(*blocks) / double(comics)
+        << " each";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryComic, BookkeptBlocksTest, testing::ValuesIn(kBookkeptCases));
 
 using MultipleEditHistoryTest = MultipleEditSearchTextTest;
 

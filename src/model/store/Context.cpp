@@ -31,22 +31,6 @@ namespace cv::model
 namespace
 {
 
-constexpr int BitsPerWord = 64;
-
-bool testBit(const std::vector<std::uint64_t>& bits, int index)
-{
-    const size_t word = size_t(index / BitsPerWord);
-    return word < bits.size() && (bits[word] >> (index % BitsPerWord)) & 1u;
-}
-
-void setBit(std::vector<std::uint64_t>& bits, int index)
-{
-    const size_t word = size_t(index / BitsPerWord);
-    if (bits.size() <= word)
-        bits.resize(word + 1, 0);
-    bits[word] |= std::uint64_t(1) << (index % BitsPerWord);
-}
-
 // A whole-table load reads each page of the table once and never again. Through the
 // connection's large cache (kept for saves of thousands of items) every one of those pages was
 // allocated and kept: a third of an open's read of 100,000 comics went into growing that cache,
@@ -466,13 +450,25 @@ void Context::releaseLongText(Object& object, const PropertyInfo& property)
     object.setFault(property, true);
 }
 
-void Context::releaseLongTexts(Object& object)
+void Context::releaseLongTexts(std::span<Object* const> objects)
 {
     if (m_role != Role::Main)
         return; // a background context's objects go with it
-    if (const EntityMapping* mapping = m_mapping.forObject(object)) {
+    // A save's objects come in runs of one class: its mapping is looked up once a run, not by
+    // each object's entity name.
+    const ClassInfo* runClass = nullptr;
+    QString runEntity;
+    const EntityMapping* mapping = nullptr;
+    for (Object* object : objects) {
+        if (&object->classInfo() != runClass || object->objectID().entity != runEntity) {
+            runClass = &object->classInfo();
+            runEntity = object->objectID().entity;
+            mapping = m_mapping.forObject(*object);
+        }
+        if (!mapping)
+            continue;
         for (const auto& a : mapping->lazyAttributes)
-            releaseLongText(object, *a.property);
+            releaseLongText(*object, *a.property);
     }
 }
 
@@ -882,12 +878,11 @@ std::vector<Object*> Context::candidates(const EntityMapping& mapping, const Fet
     }
     // The SQL test reads stored columns only: an updated object whose columns are unchanged
     // answers it as its row did, and was found above if it passes.
-    const auto& edited = translated ? m_rowEditedByEntity : m_updatedByEntity;
-    const auto updated = edited.find(mapping.entity);
-    if (updated == edited.end())
+    const std::vector<Object*>& updated = m_updated.ofEntity(mapping.entity, translated.has_value());
+    if (updated.empty())
         return result;
     const std::unordered_set<const Object*> found(result.begin(), result.end());
-    for (Object* object : updated->second) {
+    for (Object* object : updated) {
         if (!found.count(object))
             accept(object);
     }
@@ -910,8 +905,8 @@ bool Context::hasUnsavedUpdatesIn(const QStringList& tables) const
     if (tables.isEmpty())
         return false;
     // By entity: the edited objects are many in a long import, their entities few.
-    return std::any_of(m_updatedByEntity.begin(), m_updatedByEntity.end(), [&](const auto& entry) {
-        const EntityMapping* mapping = m_mapping.forEntity(entry.first);
+    return std::ranges::any_of(m_updated.entities(), [&](const QString& entity) {
+        const EntityMapping* mapping = m_mapping.forEntity(entity);
         return mapping && tables.contains(mapping->table);
     });
 }
@@ -1144,45 +1139,25 @@ void Context::markChanged(Object& object, const PropertyInfo& property)
     if (object.isInserted() || object.isDeleted())
         return;
     object.setLifecycle(object.lifecycle() | Object::Updated);
-    const auto [tracked, added] = m_updated.try_emplace(&object);
-    if (added)
-        m_updatedByEntity[object.objectID().entity].insert(&object);
-    // A save sets several values of each of thousands of objects (the edited one, its edit date,
-    // its search text): the sets by entity are looked up for the first of them only.
-    if (property.kind != PropertyKind::ToMany && !tracked->second.rowEdited) {
-        tracked->second.rowEdited = true;
-        m_rowEditedByEntity[object.objectID().entity].insert(&object);
-    }
-    setBit(tracked->second.changed, property.index);
+    m_updated.mark(object, property.index, property.kind != PropertyKind::ToMany);
 }
 
 void Context::forgetUpdated(Object& object)
 {
     // Only an object marked updated is tracked: a removal of thousands of records never changed
     // asks the large table of changed objects nothing.
-    if (!object.isUpdated() || m_updated.erase(&object) == 0)
-        return;
-    for (auto* byEntity : {&m_updatedByEntity, &m_rowEditedByEntity}) {
-        const auto found = byEntity->find(object.objectID().entity);
-        if (found == byEntity->end())
-            continue;
-        found->second.erase(&object);
-        if (found->second.empty())
-            byEntity->erase(found);
-    }
+    if (object.isUpdated())
+        m_updated.forget(object);
 }
 
 void Context::forgetAllUpdated()
 {
     m_updated.clear();
-    m_updatedByEntity.clear();
-    m_rowEditedByEntity.clear();
 }
 
 bool Context::isChanged(const Object& object, const PropertyInfo& property) const
 {
-    const auto it = m_updated.find(const_cast<Object*>(&object));
-    return it != m_updated.end() && testBit(it->second.changed, property.index);
+    return m_updated.isChanged(object, property.index);
 }
 
 void Context::noteUpdated(Object& object, const QString& key)

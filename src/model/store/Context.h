@@ -5,6 +5,7 @@
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
 #include "model/store/InsertedObjects.h"
+#include "model/store/UpdatedObjects.h"
 #include "model/store/MergeReceiver.h"
 #include "model/store/NotedKeySets.h"
 #include "model/store/PendingJoins.h"
@@ -210,10 +211,6 @@ private:
         };
         std::vector<UnreadColumn> unreadColumns;
     };
-    struct Tracking {
-        std::vector<std::uint64_t> changed; // bits by property index
-        bool rowEdited = false;             // in m_rowEditedByEntity
-    };
     using JoinKey = PendingJoins::Key;
 
     void checkThread() const;
@@ -254,7 +251,7 @@ private:
     // Long texts (those read on first touch) are read again from the store rather than held by
     // every object that ever showed them: a stored object's loaded, unchanged long texts go back
     // to unloaded. An unsaved edit of one is never let go.
-    void releaseLongTexts(Object& object);
+    void releaseLongTexts(std::span<Object* const> objects);
     void releaseLongText(Object& object, const PropertyInfo& property);
     // Whether the object passes the fetch's predicate; a long text the test had to read is let go
     // again, or a filter over plots would keep every plot in memory.
@@ -327,7 +324,7 @@ private:
 
     // Change tracking.
     void markChanged(Object& object, const PropertyInfo& property);
-    // Forgets the object's unsaved updates (m_updated and its indexes by entity).
+    // Forgets the object's unsaved updates.
     void forgetUpdated(Object& object);
     void forgetAllUpdated();
     bool isChanged(const Object& object, const PropertyInfo& property) const;
@@ -361,7 +358,7 @@ private:
         QStringList columns; // those the assignments set, as bound
     };
     const UpdateText& updateText(const EntityMapping& mapping, const Object& object,
-                                 const std::vector<std::uint64_t>& changed);
+                                 std::span<const std::uint64_t> changed);
     // A reference an insert could not write yet: its target had no row then.
     struct DeferredKey {
         Object* object;
@@ -461,13 +458,11 @@ private:
     ObjectArena::Owner m_arena = ObjectArena::create();
     std::unordered_map<QString, TableRows> m_tables;
     InsertedObjects m_inserted;
-    std::unordered_map<Object*, Tracking> m_updated;
-    // The keys of m_updated by entity: a fetch looks at its own entity's edited objects only.
-    std::unordered_map<QString, std::unordered_set<Object*>> m_updatedByEntity;
-    // Those of them whose own row changed (a column, not only a list's members): to a fetch
-    // narrowed in SQL, every other updated object is what its stored row says. A long import
-    // marks thousands of persons updated through their credits; a lookup by name looks at these.
-    std::unordered_map<QString, std::unordered_set<Object*>> m_rowEditedByEntity;
+    // By entity too, and those whose own row changed (a column, not only a list's members): to a
+    // fetch narrowed in SQL, every other updated object is what its stored row says. A long
+    // import marks thousands of persons updated through their credits; a lookup by name looks at
+    // the few whose rows changed.
+    UpdatedObjects m_updated;
     std::uint64_t m_candidatesVisited = 0;
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.

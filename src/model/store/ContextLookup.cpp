@@ -201,7 +201,7 @@ std::optional<std::vector<Object*>> Context::preselectedObjects(const EntityMapp
         if (isOfEntity(*object))
             result.push_back(object);
     }
-    for (const auto& [object, tracking] : m_updated) {
+    for (Object* object : m_updated.objects()) {
         if (isOfEntity(*object))
             result.push_back(object);
     }

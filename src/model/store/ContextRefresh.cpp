@@ -25,7 +25,7 @@ QString quoted(const QString& name)
 }
 
 // The names of the properties whose "changed" bits are set.
-QSet<QString> changedKeys(const Object& object, const std::vector<std::uint64_t>& bits)
+QSet<QString> changedKeys(const Object& object, std::span<const std::uint64_t> bits)
 {
     QSet<QString> keys;
     for (const PropertyInfo* property : object.classInfo().properties()) {
@@ -83,17 +83,8 @@ void Context::detachUnloadedHolders(Object& object)
 
 void Context::forgetChange(Object& object, const PropertyInfo& property)
 {
-    const auto it = m_updated.find(&object);
-    if (it == m_updated.end())
-        return;
-    std::vector<std::uint64_t>& bits = it->second.changed;
-    const size_t word = size_t(property.index / 64);
-    if (word < bits.size())
-        bits[word] &= ~(std::uint64_t(1) << (property.index % 64));
-    if (std::all_of(bits.begin(), bits.end(), [](std::uint64_t w) { return w == 0; })) {
-        forgetUpdated(object);
+    if (m_updated.unmark(object, property.index))
         object.setLifecycle(object.lifecycle() & ~Object::Updated);
-    }
 }
 
 bool Context::reloadRow(Object& object)
@@ -224,9 +215,7 @@ bool Context::refresh(Object& object)
     if (object.context() != this || object.isDeleted() || object.isInserted())
         return false;
     forgetMatches(); // the stored values come back past the change funnel
-    const auto tracked = m_updated.find(&object);
-    QSet<QString> keys =
-        tracked == m_updated.end() ? QSet<QString>() : changedKeys(object, tracked->second.changed);
+    QSet<QString> keys = changedKeys(object, m_updated.changed(object));
     // What another context saved shows too: compare what the object holds now.
     std::vector<std::pair<const PropertyInfo*, Value>> before;
     for (const PropertyInfo* property : object.classInfo().properties()) {
@@ -275,8 +264,8 @@ void Context::rollback()
     // Every side of every unsaved relationship change is among the updated objects, so reading
     // those back (and the deleted ones) restores both sides.
     std::vector<std::pair<Object*, QSet<QString>>> restore;
-    for (const auto& [object, tracking] : m_updated)
-        restore.emplace_back(object, changedKeys(*object, tracking.changed));
+    for (Object* object : m_updated.objects())
+        restore.emplace_back(object, changedKeys(*object, m_updated.changed(*object)));
     const std::vector<Object*> inserted = m_inserted.items();
     for (Object* object : inserted)
         discardInserted(*object);

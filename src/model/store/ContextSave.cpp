@@ -25,6 +25,7 @@
 #include <bit>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace cv::model
@@ -245,7 +246,7 @@ void Context::writeForeignKey(const DeferredKey& key)
 }
 
 const Context::UpdateText& Context::updateText(const EntityMapping& mapping, const Object& object,
-                                               const std::vector<std::uint64_t>& changed)
+                                               std::span<const std::uint64_t> changed)
 {
     // Trailing empty words say nothing: objects changed alike share one text.
     size_t words = changed.size();
@@ -343,7 +344,7 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
     texts.reserve(updated.size());
     for (Object* object : updated)
         texts.push_back(
-            &updateText(*m_mapping.forObject(*object), *object, m_updated.at(object).changed));
+            &updateText(*m_mapping.forObject(*object), *object, m_updated.changed(*object)));
     // An edit of many items sets the same value on each: one statement for a run of them spares
     // SQLite a statement's start, end and allocations per row. A run follows the rows' order.
     // Rows whose values are their own (each item's search text) gather, while they share a
@@ -484,8 +485,7 @@ void Context::runWillSave()
         setSaveHookTexts(nullptr);
     });
     std::vector<Object*> first = m_inserted.items();
-    for (const auto& [object, tracking] : m_updated)
-        first.push_back(object);
+    first.insert(first.end(), m_updated.objects().begin(), m_updated.objects().end());
     // The hooks of changed items may read their long texts (a search text is built from them):
     // once one reads a text, that text is read in one query for them all, not one per item.
     // Items whose hooks build nothing (their values' names alone changed, say) read none.
@@ -510,7 +510,7 @@ void Context::runWillSave()
         for (Object* object : m_inserted)
             if (!heard.count(object))
                 pending.push_back(object);
-        for (const auto& [object, tracking] : m_updated)
+        for (Object* object : m_updated.objects())
             if (!heard.count(object))
                 pending.push_back(object);
         if (pending.empty())
@@ -538,11 +538,35 @@ QString describeObject(const Object& object)
                : QStringLiteral("%1 (row %2)").arg(object.entityName()).arg(object.objectID().row);
 }
 
-std::optional<SaveError> checkObject(const Object& object)
+// The required properties of each class met, found once a validation: a save of every comic
+// would otherwise walk each comic's hundred properties for the few required.
+class RequiredProperties
 {
-    for (const PropertyInfo* property : object.classInfo().properties()) {
-        if (!property->required)
-            continue;
+public:
+    const std::vector<const PropertyInfo*>& of(const ClassInfo& info)
+    {
+        if (&info == m_lastClass)
+            return *m_last;
+        auto [found, added] = m_byClass.try_emplace(&info);
+        if (added) {
+            for (const PropertyInfo* property : info.properties())
+                if (property->required)
+                    found->second.push_back(property);
+        }
+        m_lastClass = &info;
+        m_last = &found->second;
+        return found->second;
+    }
+
+private:
+    std::unordered_map<const ClassInfo*, std::vector<const PropertyInfo*>> m_byClass;
+    const ClassInfo* m_lastClass = nullptr;
+    const std::vector<const PropertyInfo*>* m_last = nullptr;
+};
+
+std::optional<SaveError> checkObject(const Object& object, RequiredProperties& required)
+{
+    for (const PropertyInfo* property : required.of(object.classInfo())) {
         const bool missing = property->kind == PropertyKind::ToOne
                                  ? object.toOne(*property) == nullptr
                                  : object.value(*property).isNil();
@@ -561,12 +585,13 @@ std::optional<SaveError> checkObject(const Object& object)
 
 std::optional<SaveError> Context::validate()
 {
+    RequiredProperties required;
     for (Object* object : m_inserted) {
-        if (auto refused = checkObject(*object))
+        if (auto refused = checkObject(*object, required))
             return refused;
     }
-    for (const auto& [object, tracking] : m_updated) {
-        if (auto refused = checkObject(*object))
+    for (Object* object : m_updated.objects()) {
+        if (auto refused = checkObject(*object, required))
             return refused;
     }
     return std::nullopt;
@@ -621,10 +646,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
         // In the order of their rows: thousands of changed items written at random places
         // cost SQLite a walk from the root of the table (and of the index notes its triggers
         // write) for each one.
-        std::vector<Object*> updated;
-        updated.reserve(m_updated.size());
-        for (const auto& [object, tracking] : m_updated)
-            updated.push_back(object);
+        std::vector<Object*> updated(m_updated.objects().begin(), m_updated.objects().end());
         std::sort(updated.begin(), updated.end(), [](const Object* a, const Object* b) {
             const ObjectId& first = a->objectID();
             const ObjectId& second = b->objectID();
@@ -651,8 +673,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
     for (Object* object : m_inserted)
         summary->inserted.push_back(ObjectId{object->objectID().entity, assigned.value(object)});
     std::vector<Object*> written = m_inserted.items();
-    for (const auto& [object, tracking] : m_updated)
-        written.push_back(object);
+    written.insert(written.end(), m_updated.objects().begin(), m_updated.objects().end());
     // Kept alive past finishSave, which forgets them, until their hook has run.
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
@@ -678,8 +699,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
     }
     // The long texts the save wrote (search texts rebuilt for every changed item above all) are in
     // the store now: read again when next wanted, not held by each saved object.
-    for (Object* object : written)
-        releaseLongTexts(*object);
+    releaseLongTexts(written);
     return true;
 }
 
@@ -694,7 +714,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
         m_remap.insert(old, now);
         object->setLifecycle(Object::None);
     }
-    for (auto& [object, tracking] : m_updated)
+    for (Object* object : m_updated.objects())
         object->setLifecycle(Object::None);
     m_inserted.clear();
     forgetAllUpdated();
