@@ -113,6 +113,11 @@ void ObjectArena::freeObject(void* object) noexcept
         delete arena;
 }
 
+std::size_t ObjectArena::blockBytesOf(const void* object)
+{
+    return object ? (static_cast<const Header*>(object) - 1)->blockBytes : 0;
+}
+
 std::size_t ObjectArena::liveBlocks() const
 {
     const std::lock_guard lock(m_mutex);

@@ -38,6 +38,9 @@ public:
     // Gives back what allocateObject returned.
     static void freeObject(void* object) noexcept;
 
+    // The bytes the block of `object` (as allocateObject returned it) takes, its header included
+    // (for tests and diagnostics).
+    static std::size_t blockBytesOf(const void* object);
     // Blocks handed out and not given back yet (for tests and diagnostics).
     std::size_t liveBlocks() const;
     // Bytes reserved from the system.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/InternedText.h"
 #include "model/core/SparseText.h"
 #include "model/core/Value.h"
 
@@ -48,6 +49,21 @@ struct ValueTraits<SparseText> {
     static bool same(const SparseText& a, const QString& b)
     {
         return ValueTraits<QString>::same(a.text(), b);
+    }
+};
+
+// Read and compared as the text it holds.
+template <>
+struct ValueTraits<InternedText> {
+    static Value toValue(const InternedText& s) { return Value(s.text()); }
+    static QString fromValue(const Value& v) { return v.toString(); }
+    static bool same(const InternedText& a, const QString& b)
+    {
+        return ValueTraits<QString>::same(a.text(), b);
+    }
+    static bool same(const InternedText& a, const InternedText& b)
+    {
+        return a.sharesBlockWith(b) || ValueTraits<QString>::same(a.text(), b.text());
     }
 };
 

@@ -198,7 +198,7 @@ void CBBaseBookCollectible::loadTransients()
     }();
     const auto& texts = transientTexts();
     for (size_t i = 0; i < texts.size(); ++i)
-        this->*texts[i].text = PickListValue::displayNameOf(toOne(*relationships[i]));
+        this->*texts[i].text = PickListValue::sharedDisplayNameOf(toOne(*relationships[i]));
     CBCollectible::loadTransients();
 }
 
@@ -406,7 +406,7 @@ QStringList CBBaseBookCollectible::coverKeys() const
 
 // --- Validation ---------------------------------------------------------------------------------
 
-bool CBBaseBookCollectible::clearOutOfRange(QString CBBaseBookCollectible::*member,
+bool CBBaseBookCollectible::clearOutOfRange(InternedText CBBaseBookCollectible::*member,
                                             const QString& fieldName, int lower, int upper)
 {
     if (isNumber(Value(this->*member), fieldName, lower, upper))

@@ -127,28 +127,28 @@ protected:
     void didDuplicateFrom(const CBItem& source) override;
     QStringList coverKeys() const override;
     // Clears `member` when its integer value lies outside the limits; always succeeds.
-    bool clearOutOfRange(QString CBBaseBookCollectible::*member, const QString& fieldName,
+    bool clearOutOfRange(InternedText CBBaseBookCollectible::*member, const QString& fieldName,
                          int lower, int upper);
     virtual void validateDateParts();
 
     // Transient text → the relationship it stands for.
     struct TransientText {
-        QString CBBaseBookCollectible::*text;
+        InternedText CBBaseBookCollectible::*text;
         const char* key;
         const char* relationship;
     };
     static const std::vector<TransientText>& transientTexts();
 
-    QString m_seriesString;
-    QString m_editionString;
-    QString m_publisherString;
-    QString m_formatString;
-    QString m_printedbyString;
-    QString m_countryString;
-    QString m_languageString;
-    QString m_locationString;
-    QString m_storeString;
-    QString m_conditionString;
+    InternedText m_seriesString;
+    InternedText m_editionString;
+    InternedText m_publisherString;
+    InternedText m_formatString;
+    InternedText m_printedbyString;
+    InternedText m_countryString;
+    InternedText m_languageString;
+    InternedText m_locationString;
+    InternedText m_storeString;
+    InternedText m_conditionString;
 
     QString m_isbn;
     std::optional<double> m_issueNumber;
@@ -156,12 +156,12 @@ protected:
     SparseText m_plot; // a long text: unread (nil) until first touched, and let go again
     double m_coverPrice = 0;
     qint64 m_numberOfPages = 0;
-    QString m_publicationYear;
-    QString m_publicationMonth;
-    QString m_publicationDay;
-    QString m_readYear;
-    QString m_readMonth;
-    QString m_readDay;
+    InternedText m_publicationYear;
+    InternedText m_publicationMonth;
+    InternedText m_publicationDay;
+    InternedText m_readYear;
+    InternedText m_readMonth;
+    InternedText m_readDay;
     bool m_readIt = false;
     qint64 m_readTimes = 0;
     bool m_rare = false;

@@ -295,7 +295,7 @@ void CBCollectible::willSave()
 void CBCollectible::willSaveDateParts()
 {
     struct Part {
-        QString CBCollectible::*member;
+        InternedText CBCollectible::*member;
         const char* field;
         int upper;
     };
@@ -1036,9 +1036,9 @@ void CBCollectible::setCurrentDateToField(const QString& prefix)
 
 QDateTime CBCollectible::purchaseDate() const
 {
-    const int year = int(intFromText(m_purchaseYear));
-    const int month = int(intFromText(m_purchaseMonth));
-    const int day = int(intFromText(m_purchaseDay));
+    const int year = int(intFromText(m_purchaseYear.text()));
+    const int month = int(intFromText(m_purchaseMonth.text()));
+    const int day = int(intFromText(m_purchaseDay.text()));
     if (!year || !month || !day)
         return QDateTime();
     return QDateTime(QDate(year, month, day), QTime(0, 0));
@@ -1053,9 +1053,9 @@ Value CBCollectible::purchaseDateString() const
 QString CBCollectible::purchaseDateSortString() const
 {
     return QStringLiteral("%1-%2-%3")
-        .arg(intFromText(m_purchaseYear))
-        .arg(intFromText(m_purchaseMonth))
-        .arg(intFromText(m_purchaseDay));
+        .arg(intFromText(m_purchaseYear.text()))
+        .arg(intFromText(m_purchaseMonth.text()))
+        .arg(intFromText(m_purchaseDay.text()));
 }
 
 QString CBCollectible::xmlPurchaseDate() const

@@ -328,9 +328,9 @@ protected:
     SparseText m_backCover;
     QDateTime m_lastEditDate;
     QDateTime m_lastSubmissionDate;
-    QString m_purchaseDay;
-    QString m_purchaseMonth;
-    QString m_purchaseYear;
+    InternedText m_purchaseDay;
+    InternedText m_purchaseMonth;
+    InternedText m_purchaseYear;
     double m_purchasePrice = 0;
     double m_currentValue = 0;
     SparseText m_userDefinedValuesXML;

@@ -254,7 +254,7 @@ void CBComic::loadTransients()
     static const auto property = [](const char* key) {
         return staticClassInfo().property(QString::fromLatin1(key));
     };
-    static const std::pair<QString CBComic::*, const PropertyInfo*> texts[] = {
+    static const std::pair<InternedText CBComic::*, const PropertyInfo*> texts[] = {
         {&CBComic::m_seriesGroupString, property("SeriesGroup")},
         {&CBComic::m_crossoverString, property("Crossover")},
         {&CBComic::m_storyArcString, property("StoryArc")},
@@ -262,7 +262,7 @@ void CBComic::loadTransients()
         {&CBComic::m_imprintString, property("Imprint")},
         {&CBComic::m_colorString, property("Color")}};
     for (const auto& [text, relationship] : texts)
-        this->*text = PickListValue::displayNameOf(toOne(*relationship));
+        this->*text = PickListValue::sharedDisplayNameOf(toOne(*relationship));
     m_userLookup1String.clear();
     m_userLookup2String.clear();
     CBBaseBookCollectible::loadTransients();
@@ -270,7 +270,7 @@ void CBComic::loadTransients()
 
 void CBComic::unloadTransients()
 {
-    for (QString* text : {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
+    for (InternedText* text : {&m_seriesGroupString, &m_crossoverString, &m_storyArcString, &m_ageString,
                           &m_imprintString, &m_colorString})
         text->clear();
     m_userLookup1String.clear();
@@ -481,7 +481,7 @@ QString CBComic::releaseDateSortString() const
 void CBComic::validateDateParts()
 {
     CBBaseBookCollectible::validateDateParts();
-    const auto clear = [this](QString CBComic::*member, const char* field, int upper) {
+    const auto clear = [this](InternedText CBComic::*member, const char* field, int upper) {
         if (isNumber(Value(this->*member), QString::fromLatin1(field), 0, upper))
             assign(member, QString());
     };

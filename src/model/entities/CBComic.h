@@ -187,9 +187,9 @@ private:
     void updateRole(const char* metadataKey, int fallbackID, CBCreditPerson* person);
 
     SparseText m_issueExtension;
-    QString m_releaseYear;
-    QString m_releaseMonth;
-    QString m_releaseDay;
+    InternedText m_releaseYear;
+    InternedText m_releaseMonth;
+    InternedText m_releaseDay;
     SparseText m_previewArt;
     bool m_wraparoundCover = false;
     bool m_isTPB = false;
@@ -202,12 +202,12 @@ private:
     ObjectSet m_stories;
     mutable CBPublicationDate m_publicationDate{this};
 
-    QString m_seriesGroupString;
-    QString m_crossoverString;
-    QString m_storyArcString;
-    QString m_ageString;
-    QString m_imprintString;
-    QString m_colorString;
+    InternedText m_seriesGroupString;
+    InternedText m_crossoverString;
+    InternedText m_storyArcString;
+    InternedText m_ageString;
+    InternedText m_imprintString;
+    InternedText m_colorString;
     SparseText m_userLookup1String;
     SparseText m_userLookup2String;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/InternedText.h"
 #include "model/core/Object.h"
 #include "model/core/Predicate.h"
 #include "model/core/SortDescriptor.h"

@@ -31,6 +31,13 @@ const QString& PickListValue::displayNameOf(const Object* value)
     return value ? static_cast<const PickListValue*>(value)->DisplayName() : none;
 }
 
+const InternedText& PickListValue::sharedDisplayNameOf(const Object* value)
+{
+    static const InternedText none;
+    Q_ASSERT(!value || dynamic_cast<const PickListValue*>(value));
+    return value ? static_cast<const PickListValue*>(value)->m_displayName : none;
+}
+
 void PickListValue::setDisplayName(const QString& text)
 {
     assign(&PickListValue::m_displayName, text);

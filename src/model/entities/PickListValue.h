@@ -22,8 +22,10 @@ public:
     const QString& DisplayName() const { return m_displayName; }
     // The display name of `value`, which a relationship to pick-list values links (the link
     // holds only objects of its member's class); a null text for none. Every loaded comic copies
-    // sixteen of these names: read from the member, without a value made for each.
+    // sixteen of these names: read from the member, without a value made for each, and held as
+    // the value's own block, so a comic keeps a pointer per name rather than a string.
     static const QString& displayNameOf(const Object* value);
+    static const InternedText& sharedDisplayNameOf(const Object* value);
     const QString& The() const { return m_the; }
     const QString& SortName() const { return m_sortName; }
     const QString& Image() const { return m_image; }
@@ -64,7 +66,7 @@ protected:
     template <class T, class NameParts>
     static ClassBuilder<T>& declareNaming(ClassBuilder<T>& builder, NameParts declareNameParts);
 
-    QString m_displayName;
+    InternedText m_displayName;
     QString m_the;
     QString m_sortName;
     QString m_image;
@@ -84,7 +86,8 @@ ClassBuilder<T>& PickListValue::declareNaming(ClassBuilder<T>& builder, NamePart
 {
     using Text = QString T::*;
     builder.abstract()
-        .attr(QStringLiteral("DisplayName"), static_cast<Text>(&PickListValue::m_displayName))
+        .attr(QStringLiteral("DisplayName"),
+              static_cast<InternedText T::*>(&PickListValue::m_displayName))
         .indexed();
     declareNameParts(builder);
     return builder.attr(QStringLiteral("The"), static_cast<Text>(&PickListValue::m_the))
