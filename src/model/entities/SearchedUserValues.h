@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cv::model
@@ -41,12 +42,14 @@ public:
     std::optional<QString> ownPartOf(const QString& held, ObjectContext* context) const;
 
 private:
-    struct Form {
-        QString metaKey;
-        QString stored;
-    };
+    // Each value's field key and stored form.
+    using Forms = std::vector<std::pair<QString, QString>>;
 
-    std::vector<Form> m_forms;
+    const Forms& forms() const { return m_sharedForms ? *m_sharedForms : m_forms; }
+
+    Forms m_forms;
+    // Instead, the list that items holding the very same values share.
+    std::shared_ptr<const Forms> m_sharedForms;
     QString m_text;
 };
 
