@@ -4,7 +4,7 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <utility>
@@ -35,7 +35,7 @@ public:
     using Forms = std::vector<std::pair<QString, QString>>;
     // The texts a list of values shows.
     struct ShownList {
-        QStringList texts; // the distinct non-empty texts, in order
+        QVarLengthArray<QString, 8> texts; // the distinct non-empty texts, in order
         bool unshown = false; // a stored form shows nothing (its pick-list values are gone)
         // The list's forms as items keep them past the save, shared by the items holding it;
         // made by the first that keeps them.

@@ -2,11 +2,11 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,13 +25,13 @@ namespace cv::model
 // their own then cost no more than a look at a few words, not a copy of their values each.
 // The table keeps a copy of every text of a list it remembers, so no address it holds can be
 // taken by another text meanwhile; a found list is still compared text by text (the same
-// address is the same text at once). At most kMaxLists lists, after which it starts over. Not
-// thread-safe.
+// address is the same text at once). It remembers the last kSlots lists met again, the oldest
+// giving way to the next. Not thread-safe.
 template <class Result>
 class TextsByIdentity
 {
 public:
-    static constexpr std::size_t kMaxLists = 256;
+    static constexpr std::size_t kSlots = 16;
 
     // The result for the texts that `pieces` gives, in order, for each element of `list` (a
     // std::pair of texts), made by `make` when the list is met again but not remembered yet;
@@ -46,29 +46,35 @@ public:
             hash = qHashMulti(hash, first.constData(), first.size(), second.constData(),
                               second.size());
         }
-        if (const auto found = m_lists.find(hash); found != m_lists.end()) {
-            if (holds(found->second.texts, list, pieces))
-                return &found->second.result;
-            m_lists.erase(found);
-        } else if (!metBefore(hash)) {
-            return nullptr;
+        for (Entry& kept : m_slots) {
+            if (kept.used && kept.hash == hash && holds(kept.texts, list, pieces))
+                return &kept.result;
         }
-        if (m_lists.size() >= kMaxLists)
-            m_lists.clear();
-        Entry entry{{}, make()};
-        entry.texts.reserve(list.size() * 2);
+        if (!metBefore(hash))
+            return nullptr;
+        Entry& slot = m_slots[m_nextSlot];
+        m_nextSlot = (m_nextSlot + 1) % kSlots;
+        // The slot's own room is taken again: remembering a list makes no heap block for
+        // lists of up to eight values.
+        slot.used = false;
+        slot.texts.clear();
         for (const auto& element : list) {
             const auto [first, second] = pieces(element);
-            entry.texts.push_back(first);
-            entry.texts.push_back(second);
+            slot.texts.push_back(first);
+            slot.texts.push_back(second);
         }
-        return &m_lists.emplace(hash, std::move(entry)).first->second.result;
+        slot.result = make();
+        slot.hash = hash;
+        slot.used = true;
+        return &slot.result;
     }
 
 private:
     struct Entry {
-        std::vector<QString> texts;
-        Result result;
+        bool used = false;
+        std::size_t hash = 0;
+        QVarLengthArray<QString, 16> texts;
+        Result result{};
     };
 
     // Whether a list of this hash was met lately; notes it when not. A hash shared by other
@@ -91,12 +97,12 @@ private:
                kept == text;
     }
 
-    template <class List, class Pieces>
-    static bool holds(const std::vector<QString>& texts, const List& list, Pieces& pieces)
+    template <class Texts, class List, class Pieces>
+    static bool holds(const Texts& texts, const List& list, Pieces& pieces)
     {
-        if (texts.size() != std::size_t(list.size()) * 2)
+        if (std::size_t(texts.size()) != std::size_t(list.size()) * 2)
             return false;
-        std::size_t i = 0;
+        qsizetype i = 0;
         for (const auto& element : list) {
             const auto [first, second] = pieces(element);
             if (!same(texts[i], first) || !same(texts[i + 1], second))
@@ -106,7 +112,8 @@ private:
         return true;
     }
 
-    std::unordered_map<std::size_t, Entry> m_lists;
+    std::array<Entry, kSlots> m_slots;
+    std::size_t m_nextSlot = 0;
     std::array<std::size_t, 32> m_met{};
     std::size_t m_metNext = 0;
     std::size_t m_metCount = 0;

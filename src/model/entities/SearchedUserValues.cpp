@@ -87,7 +87,7 @@ SaveHookTexts::ShownList shownListOf(const List& list, PiecesOf&& pieces, Show&&
             shown.unshown = true;
         addShown(texts, text);
     }
-    shown.texts = QStringList(texts.begin(), texts.end());
+    shown.texts.append(texts.constData(), texts.size());
     return shown;
 }
 
