@@ -1661,6 +1661,41 @@ TEST_F(SameUserValuesTest, ATextsEditDoesNoMoreForAComicHoldingOtherValues)
 #endif
 }
 
+// Comics holding the same values of every type, given one more value alike, each hold the very
+// texts the comic before them held: the key of their written values text, the text put together
+// to be compressed and the list of values their search text is made of are then known by those
+// texts' addresses, not made again for each comic. What each comic still makes beyond a page
+// count's edit (which puts the edit mark and the values text together too, but rewrites no search
+// text) is the store's rewrite of its row and texts, about fifty blocks; the texts made again for
+// each comic were one more. Second edits are compared, the first of each field having read every
+// comic's values and long texts.
+TEST_F(SameUserValuesTest, AValueTypedForComicsHoldingTheSameValuesIsWorkedOnceForThemAll)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const auto text = [](const QString& typed) {
+        return [typed](const Group& g) { return typeInto(g.line, typed); };
+    };
+    const auto pagesBlocks = [&](const QString& count) -> std::optional<std::size_t> {
+        CBComicEditWindow* window = editEveryComic();
+        if (!window || !typePageCount(*window, count))
+            return std::nullopt;
+        return blocksOfOk(*window);
+    };
+    ASSERT_TRUE(okBlocks("Copies Printed", text(u"4321"_s)));
+    ASSERT_TRUE(pagesBlocks(u"321"_s));
+    const auto userBlocks = okBlocks("Copies Printed", text(u"1234"_s));
+    const auto pages = pagesBlocks(u"123"_s);
+    ASSERT_TRUE(userBlocks && pages) << "a field could not be typed into, or OK did not end";
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GE(comics, kComics);
+    const qint64 beyond = qint64(*userBlocks) - qint64(*pages);
+    EXPECT_LE(beyond, comics * 51)
+        << "heap blocks for " << comics << " comics beyond a page count's " << *pages;
+#endif
+}
+
 // What the user types in an edit window.
 using Typing = std::function<bool(const UserFieldFixture&, CBComicEditWindow&)>;
 

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "model/core/TextsByIdentity.h"
+
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace cv::model
 {
@@ -26,8 +31,28 @@ public:
         return *found;
     }
 
+    // Each value's field key and stored form.
+    using Forms = std::vector<std::pair<QString, QString>>;
+    // The texts a list of values shows.
+    struct ShownList {
+        QVarLengthArray<QString, 8> texts; // the distinct non-empty texts, in order
+        bool unshown = false; // a stored form shows nothing (its pick-list values are gone)
+        // The list's forms as items keep them past the save, shared by the items holding it;
+        // made by the first that keeps them.
+        std::shared_ptr<const Forms> forms;
+    };
+    // The texts of a list of values, worked out once for every item holding the very same list
+    // (see TextsByIdentity): `pieces` gives each value's field key and stored form. Nothing the
+    // first time a list is met: the caller works its texts out itself.
+    template <class List, class Pieces, class Make>
+    ShownList* shownList(const List& list, Pieces&& pieces, Make&& make)
+    {
+        return m_lists.find(list, std::forward<Pieces>(pieces), std::forward<Make>(make));
+    }
+
 private:
     QHash<std::pair<QString, QString>, QString> m_texts;
+    TextsByIdentity<ShownList> m_lists;
 };
 
 } // namespace cv::model

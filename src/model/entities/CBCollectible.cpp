@@ -43,6 +43,19 @@ const QString kDirtyPiece = QStringLiteral("<dirty>1</dirty>");
 const QString kDirtyEnd = QStringLiteral("</dirty>");
 const QString kSizeEnd = QStringLiteral("</scaledimagesize>");
 
+// The edit mark and the cover size, as an item's stored values text holds them ahead of the
+// values; most items carry the mark alone, and share the one text of it.
+QString storedTextAhead(int dirty, qint64 scaledImageSize)
+{
+    if (scaledImageSize <= 0)
+        return dirty > 0 ? kDirtyPiece : QString();
+    QString text;
+    if (dirty > 0)
+        text += kDirtyPiece;
+    text += QStringLiteral("<scaledimagesize>%1</scaledimagesize>").arg(scaledImageSize);
+    return text;
+}
+
 // Undo of a cover file write or removal: the file's old content comes back, or the file written
 // goes. Holds nothing itself; each step carries its path and bytes, so it outlives every context.
 class CoverFileUndo final : public UndoReplayer
@@ -907,16 +920,10 @@ QString CBCollectible::storedUserDefinedValuesText()
 QString CBCollectible::userDefinedValuesPlainText()
 {
     readStoredState();
-    QString text;
-    if (m_itemIsDirty > 0)
-        text += kDirtyPiece;
-    if (m_scaledImageSize > 0)
-        text += QStringLiteral("<scaledimagesize>%1</scaledimagesize>").arg(m_scaledImageSize);
     // Values that were read are written from memory; unread ones stay as they were stored.
     if (userDefinedValues().isLoaded())
         m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
-    text += m_userDefinedValuesText;
-    return text;
+    return storedTextAhead(m_itemIsDirty, m_scaledImageSize) + m_userDefinedValuesText.text();
 }
 
 void CBCollectible::setUDFXML(bool withSections)
@@ -930,15 +937,25 @@ void CBCollectible::setUDFXML(bool withSections)
         for (CBItem* section : userDefinedSections())
             section->setUDFXML(true);
     }
-    const QString text = userDefinedValuesPlainText();
+    if (userDefinedValues().isLoaded())
+        m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
+    const QString& values = m_userDefinedValuesText.text();
+    const QString ahead = storedTextAhead(m_itemIsDirty, m_scaledImageSize);
     // Most items hold the dirty mark alone (every imported or edited item without values):
     // compressed once, since setting up the compressor costs more than the rest of the item.
     static const QString dirtyOnly = zippedString(kDirtyPiece);
     QString stored("");
-    if (text == kDirtyPiece)
-        stored = dirtyOnly;
-    else if (!text.isEmpty())
-        stored = userDefinedValues().packed(text);
+    if (ahead.isEmpty() || values.isEmpty()) {
+        const QString& text = ahead.isEmpty() ? values : ahead;
+        if (text == kDirtyPiece)
+            stored = dirtyOnly;
+        else if (!text.isEmpty())
+            stored = userDefinedValues().packed(text);
+    } else {
+        // The mark and the values text are not put together when items before this one
+        // gave the same two: the memo of a command setting many items knows them.
+        stored = userDefinedValues().packed(ahead, values);
+    }
     // Values that were not read are written back as they were read.
     const bool searched = m_valuesTextSearched && !userDefinedValues().isLoaded();
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));

@@ -11,7 +11,6 @@
 #include "model/entities/UserTextMemo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 namespace cv::model
@@ -189,6 +188,11 @@ void ItemUserDefinedValues::releaseStore()
 QString ItemUserDefinedValues::packed(const QString& plain) const
 {
     return m_memo ? m_memo->zipped(plain) : zippedString(plain);
+}
+
+QString ItemUserDefinedValues::packed(const QString& ahead, const QString& values) const
+{
+    return m_memo ? m_memo->zipped(ahead, values) : zippedString(ahead + values);
 }
 
 QString ItemUserDefinedValues::unpacked(const QString& stored) const
@@ -385,24 +389,7 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
         return QString("");
     if (!m_memo)
         return writeValues();
-    // The text follows from the values' fields and stored forms alone: items holding the same
-    // values share it, and a pick list's names are looked up once for all of them.
-    // Each piece goes after its length, so that no text a value holds can make two lists agree.
-    // The key is put together in one block, whatever number of values the item holds.
-    constexpr qsizetype kLengthDigits = 20;
-    qsizetype size = 0;
-    for (const ValuePtr& value : m_values)
-        size += value->fieldMetaKey().size() + value->strValue().size() + 2 * (kLengthDigits + 1);
-    QString values;
-    values.reserve(size);
-    for (const ValuePtr& value : m_values) {
-        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()}) {
-            char digits[kLengthDigits];
-            const auto end = std::to_chars(digits, digits + kLengthDigits, piece->size()).ptr;
-            values.append(QLatin1StringView(digits, end - digits)).append(u':').append(*piece);
-        }
-    }
-    return m_memo->writtenValues(values, [this] { return writeValues(); });
+    return m_memo->writtenValues(m_values, [this] { return writeValues(); });
 }
 
 QString ItemUserDefinedValues::writeValues() const

@@ -122,6 +122,8 @@ public:
     void flushStore();
     // zippedString and unzippedString of the item's stored text, through the held memo if any.
     QString packed(const QString& plain) const;
+    // packed() of `ahead` followed by `values`.
+    QString packed(const QString& ahead, const QString& values) const;
     QString unpacked(const QString& stored) const;
 
     // --- XML

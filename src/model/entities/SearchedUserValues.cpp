@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <utility>
+
 namespace cv::model
 {
 
@@ -65,6 +68,61 @@ QString joined(const ShownTexts& texts)
     return all;
 }
 
+using FieldAndForm = std::pair<const QString&, const QString&>;
+
+FieldAndForm piecesOf(const std::shared_ptr<CBUserDefinedValue>& value)
+{
+    return {value->fieldMetaKey(), value->strValue()};
+}
+
+// The texts the values of `list` show, by `show`: each distinct non-empty text once, in order.
+template <class List, class PiecesOf, class Show>
+SaveHookTexts::ShownList shownListOf(const List& list, PiecesOf&& pieces, Show&& show)
+{
+    ShownTexts texts;
+    SaveHookTexts::ShownList shown;
+    for (const auto& element : list) {
+        const QString text = show(element);
+        if (text.isEmpty() && !pieces(element).second.isEmpty())
+            shown.unshown = true;
+        addShown(texts, text);
+    }
+    shown.texts.append(texts.constData(), texts.size());
+    return shown;
+}
+
+SaveHookTexts::ShownList shownListOfValues(const SearchedUserValues::Values& values,
+                                           ObjectContext* context)
+{
+    return shownListOf(values, piecesOf,
+                       [context](const auto& value) { return shownText(*value, context); });
+}
+
+// The own part of `held`, when `held` ends in `texts` one a line after a line of its own part
+// (see ownPartOf).
+template <class Texts>
+std::optional<QString> ownPartAhead(const QString& held, const Texts& texts)
+{
+    if (texts.isEmpty())
+        return held;
+    // Compared piece by piece from the end, without the tail put together.
+    qsizetype end = held.size();
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        const QString& text = texts[i];
+        if (end < text.size() + 1 || held.at(end - text.size() - 1) != u'\n' ||
+            QStringView(held).sliced(end - text.size(), text.size()) != text)
+            return std::nullopt;
+        end -= text.size() + 1;
+    }
+    if (end <= 0)
+        return std::nullopt;
+    QString own = held.left(end);
+    // An own part equal to a value's text would have kept that text out of the tail.
+    if (texts.contains(own))
+        return std::nullopt;
+    return own;
+}
+
 } // namespace
 
 QString SearchedUserValues::compose(const QString& own, const Values& values,
@@ -73,6 +131,21 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
     ShownTexts texts;
     if (!own.isEmpty())
         texts.push_back(own);
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const bool ownContext = std::all_of(values.begin(), values.end(),
+                                        [context](const auto& v) { return v->context() == context; });
+    if (shared && ownContext && !values.empty()) {
+        // The comics a save rebuilds mostly hold the very same values: their texts are worked
+        // out, and told apart from one another, once for all of them.
+        if (const SaveHookTexts::ShownList* shown = shared->shownList(
+                values, piecesOf, [&] { return shownListOfValues(values, context); })) {
+            for (const QString& text : shown->texts) {
+                if (text != own)
+                    texts.push_back(text);
+            }
+            return joined(texts);
+        }
+    }
     for (const auto& value : values)
         addShown(texts, shownText(*value, context));
     return joined(texts);
@@ -83,16 +156,34 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
                                                          const QString& text,
                                                          const Pieces& pieces)
 {
+    if (std::any_of(values.begin(), values.end(),
+                    [context](const auto& v) { return !context || v->context() != context; }))
+        return std::nullopt;
+    const auto formsOf = [&values] {
+        Forms forms;
+        forms.reserve(values.size());
+        for (const auto& value : values)
+            forms.emplace_back(value->fieldMetaKey(), value->strValue());
+        return forms;
+    };
     SearchedUserValues searched;
     searched.m_text = text;
     searched.m_pieces = pieces;
     searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
-    searched.m_forms.reserve(values.size());
-    for (const auto& value : values) {
-        if (!context || value->context() != context)
-            return std::nullopt;
-        searched.m_forms.push_back({value->fieldMetaKey(), value->strValue()});
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    // The items a save rebuilds mostly hold the very same values: they keep one list of them.
+    SaveHookTexts::ShownList* shown =
+        shared && !values.empty()
+            ? shared->shownList(values, piecesOf,
+                                [&] { return shownListOfValues(values, context); })
+            : nullptr;
+    if (!shown) {
+        searched.m_forms = formsOf();
+        return searched;
     }
+    if (!shown->forms)
+        shown->forms = std::make_shared<const Forms>(formsOf());
+    searched.m_sharedForms = shown->forms;
     return searched;
 }
 
@@ -120,38 +211,35 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
 {
     if (!m_text.isNull() && held != m_text)
         return std::nullopt;
-    ShownTexts texts;
-    for (const Form& form : m_forms) {
-        const QString text = shownText(form.metaKey, form.stored, context, [&] {
-            CBUserDefinedValue value(form.metaKey, context);
-            value.setStrValue(form.stored);
+    const auto pieces = [](const auto& form) { return FieldAndForm(form.first, form.second); };
+    const auto show = [context](const auto& form) {
+        return shownText(form.first, form.second, context, [&] {
+            CBUserDefinedValue value(form.first, context);
+            value.setStrValue(form.second);
             return value.stringValue();
         });
+    };
+    const Forms& forms = this->forms();
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const SaveHookTexts::ShownList* shown =
+        shared && !forms.empty()
+            ? shared->shownList(forms, pieces, [&] { return shownListOf(forms, pieces, show); })
+            : nullptr;
+    if (shown) {
         // A stored form shows something unless the pick-list values it names are gone: what
         // it showed when the held text was made is not known.
-        if (text.isEmpty() && !form.stored.isEmpty())
+        if (shown->unshown)
+            return std::nullopt;
+        return ownPartAhead(held, shown->texts);
+    }
+    ShownTexts texts;
+    for (const auto& form : forms) {
+        const QString text = show(form);
+        if (text.isEmpty() && !form.second.isEmpty())
             return std::nullopt;
         addShown(texts, text);
     }
-    if (texts.isEmpty())
-        return held;
-    // The held text must end in the values' texts, one a line, after a line of its own part;
-    // compared piece by piece from the end, without the tail put together.
-    qsizetype end = held.size();
-    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
-        const QString& text = texts[i];
-        if (end < text.size() + 1 || held.at(end - text.size() - 1) != u'\n' ||
-            QStringView(held).sliced(end - text.size(), text.size()) != text)
-            return std::nullopt;
-        end -= text.size() + 1;
-    }
-    if (end <= 0)
-        return std::nullopt;
-    QString own = held.left(end);
-    // An own part equal to a value's text would have kept that text out of the tail.
-    if (texts.contains(own))
-        return std::nullopt;
-    return own;
+    return ownPartAhead(held, texts);
 }
 
 } // namespace cv::model

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cv::model
@@ -62,12 +63,14 @@ public:
     const Pieces& pieces() const { return m_pieces; }
 
 private:
-    struct Form {
-        QString metaKey;
-        QString stored;
-    };
+    // Each value's field key and stored form.
+    using Forms = std::vector<std::pair<QString, QString>>;
 
-    std::vector<Form> m_forms;
+    const Forms& forms() const { return m_sharedForms ? *m_sharedForms : m_forms; }
+
+    Forms m_forms;
+    // Instead, the list that items holding the very same values share.
+    std::shared_ptr<const Forms> m_sharedForms;
     QString m_text;
     quint64 m_storedValuesReplaced = 0; // the context's count when m_text was made
     Pieces m_pieces;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "model/core/TextsByIdentity.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +15,7 @@ namespace cv::model
 {
 
 class CBUserDefinedLookupItem;
+class CBUserDefinedValue;
 
 // One value as an item's stored text gives it: the field's key and the value's stored form.
 struct UserValueSeed {
@@ -40,20 +44,30 @@ public:
     // unzippedString and zippedString of foundation/Scrambler, remembered.
     QString unzipped(const QString& zipped);
     QString zipped(const QString& plain);
+    // zipped() of `ahead` followed by `values`, known by the two texts' addresses when items
+    // before gave the very same two (see TextsByIdentity): not put together for each item.
+    QString zipped(const QString& ahead, const QString& values);
 
     // The values read from a values text before; nullptr the first time.
     std::vector<UserValueSeed>* valuesOf(const QString& text);
     void keepValues(const QString& text, std::vector<UserValueSeed> values);
 
-    // The values text of the values `values` lists (each field's key and stored form), written by
-    // `write` the first time.
-    QString writtenValues(const QString& values, const std::function<QString()>& write);
+    // The values text of `values` (each field's key and stored form, in order), written by
+    // `write` the first time. Values holding the very texts of values met before are known by
+    // those texts' addresses, without a key put together from what they say.
+    QString writtenValues(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
+                          const std::function<QString()>& write);
 
 private:
+    QString writtenByWords(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
+                           const std::function<QString()>& write);
+
     QHash<QString, QString> m_unzipped;
     QHash<QString, QString> m_zipped;
     QHash<QString, std::vector<UserValueSeed>> m_values;
     QHash<QString, QString> m_written;
+    TextsByIdentity<QString> m_writtenByIdentity;
+    TextsByIdentity<QString> m_zippedByIdentity;
 };
 
 } // namespace cv::model
