@@ -101,9 +101,13 @@ QStringList manyTitles(int count, const QString& stem)
     return titles;
 }
 
-} // namespace
+// Where a round's kill is timed from: the save's start, or its return.
+enum class KilledFrom { SaveStart, SaveReturn };
 
-TEST(KilledOperations, SaveHoldsAllOrNothing)
+// Rounds of a save of many comics, each killed `step` later than the one before from `from`;
+// the reopened store is sound every time and holds every comic of each round or none of them
+// (all of them, when the kill came after the save returned).
+void killSavesFrom(KilledFrom from, useconds_t step, const QString& stem)
 {
     constexpr int PerSave = 3000;
     DocumentHarness h;
@@ -112,53 +116,43 @@ TEST(KilledOperations, SaveHoldsAllOrNothing)
     int kills = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        kills += killDuring(useconds_t(round * 25000), [&](const auto& starting) {
+        kills += killDuring(useconds_t(round) * step, [&](const auto& mark) {
             auto document = h.open(path);
-            for (const QString& title : manyTitles(PerSave, u"save"_s))
+            for (const QString& title : manyTitles(PerSave, stem))
                 DocumentHarness::addComic(*document->context(), title);
-            starting();
+            if (from == KilledFrom::SaveStart)
+                mark();
             PackageError error;
             document->save(&error);
+            if (from == KilledFrom::SaveReturn)
+                mark();
         });
         auto document = h.open(path);
         ASSERT_NE(document, nullptr);
         EXPECT_EQ(integrity(*document->store()), u"ok"_s);
         const qsizetype now = DocumentHarness::titles(*document->context()).size();
-        EXPECT_TRUE(now == comics || now == comics + PerSave) << now;
+        if (from == KilledFrom::SaveReturn)
+            EXPECT_EQ(now, comics + PerSave);
+        else
+            EXPECT_TRUE(now == comics || now == comics + PerSave) << now;
         comics = now;
         document->close();
     }
     EXPECT_EQ(kills, kRounds);
 }
 
+} // namespace
+
+TEST(KilledOperations, SaveHoldsAllOrNothing)
+{
+    killSavesFrom(KilledFrom::SaveStart, 25000, u"save"_s);
+}
+
 // Killed once the save has returned, while the journal it wrote is being folded back into the
 // store file behind it: the reopened store holds the whole save, every time.
 TEST(KilledOperations, AReturnedSaveOutlivesAKillWhileItsJournalIsFoldedIn)
 {
-    constexpr int PerSave = 3000;
-    DocumentHarness h;
-    const QString path = h.makePackage({u"First"_s});
-    qsizetype comics = 1;
-    int kills = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        kills += killDuring(useconds_t(round * 3000), [&](const auto& saved) {
-            auto document = h.open(path);
-            for (const QString& title : manyTitles(PerSave, u"folded"_s))
-                DocumentHarness::addComic(*document->context(), title);
-            PackageError error;
-            document->save(&error);
-            saved();
-        });
-        auto document = h.open(path);
-        ASSERT_NE(document, nullptr);
-        EXPECT_EQ(integrity(*document->store()), u"ok"_s);
-        comics += PerSave;
-        EXPECT_EQ(DocumentHarness::titles(*document->context()).size(), comics);
-        comics = DocumentHarness::titles(*document->context()).size();
-        document->close();
-    }
-    EXPECT_EQ(kills, kRounds);
+    killSavesFrom(KilledFrom::SaveReturn, 3000, u"folded"_s);
 }
 
 TEST(KilledOperations, BackupPassListsOnlySoundCopies)
