@@ -103,6 +103,14 @@ protected:
 
 TEST_F(JournalBehindOkTest, TheWindowsThreadLeavesFoldingTheJournalInToTheStore)
 {
+    // The session's first save folds the journal in itself, once: it stamps the store with the
+    // session's owner number, which must reach the file before any journal is left behind.
+    CBComicEditWindow* first = editEveryComic();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(pasteNotes(*first, u"A short first note."_s));
+    QTest::mouseClick(first->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
     CBComicEditWindow* window = editEveryComic();
     ASSERT_NE(window, nullptr);
     const qsizetype comics = window->selectedCollectibles().size();

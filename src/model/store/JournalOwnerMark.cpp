@@ -122,8 +122,7 @@ bool JournalOwnerMark::write(const QString& storePath, const QList<quint32>& own
     return writeFileAtomically(pathFor(storePath), bytes);
 }
 
-std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString& storePath,
-                                               FoldIn foldIn)
+std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString& storePath)
 {
     // Whichever step fails (a busy store, a full disk), the mark lists the number in the file.
     try {
@@ -142,8 +141,7 @@ std::optional<quint32> JournalOwnerMark::stamp(SqliteDatabase& db, const QString
             return std::nullopt;
         db.exec(
             QByteArray("PRAGMA application_id = " + QByteArray::number(qint32(fresh))).constData());
-        if (foldIn == FoldIn::Now && foldedIn(db, "PRAGMA wal_checkpoint(TRUNCATE)") &&
-            write(storePath, {fresh}))
+        if (foldedIn(db, "PRAGMA wal_checkpoint(TRUNCATE)") && write(storePath, {fresh}))
             return std::nullopt;
         return fresh;
     } catch (const std::exception& e) {

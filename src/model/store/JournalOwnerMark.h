@@ -43,11 +43,9 @@ public:
     // lists the old and the new number before the header changes, and only the new one once the
     // change has reached the store file, so a kill at any moment leaves a journal that still
     // belongs. Answers the new number while the mark still lists both (a reader kept the change
-    // in the journal, or `foldIn` left the checkpoint to a later one): settle() takes the old one
-    // off later. A mark that cannot be written leaves everything as it was.
-    enum class FoldIn { Now, Later };
-    static std::optional<quint32> stamp(SqliteDatabase& db, const QString& storePath,
-                                        FoldIn foldIn = FoldIn::Now);
+    // in the journal): settle() takes the old one off later. A mark that cannot be written
+    // leaves everything as it was.
+    static std::optional<quint32> stamp(SqliteDatabase& db, const QString& storePath);
 
     // Lists `owner` alone once the store file's header carries it, that is once a checkpoint
     // through `db` has folded the whole journal into the file; true when it does.

@@ -193,10 +193,11 @@ void Store::confirmWritable()
     try {
         if (!m_ownerStamped) {
             m_ownerStamped = true;
-            // The number reaches the file with the checkpoint behind the save, which settles it.
-            m_unsettledOwner = JournalOwnerMark::stamp(
-                *openConnection(), m_path,
-                behind ? JournalOwnerMark::FoldIn::Later : JournalOwnerMark::FoldIn::Now);
+            // Folded in here, not behind the save: until the file holds the new number the mark
+            // names the old one too, and a kill before the checkpoint got to it would leave a
+            // journal that an earlier copy of the store, put back by hand, takes as its own.
+            // Once a session; the saves after it leave the journal to the checkpointer.
+            m_unsettledOwner = JournalOwnerMark::stamp(*openConnection(), m_path);
         } else if (m_unsettledOwner && !behind &&
                    JournalOwnerMark::settle(*openConnection(), m_path, *m_unsettledOwner)) {
             m_unsettledOwner.reset();
