@@ -661,6 +661,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
         if (!behind) {
             m_store.finishSave(m_db);
             transaction->commit();
+            m_store.foldJournalAfterCommit();
         }
     } catch (const std::exception& failure) {
         m_assigned = nullptr;

@@ -36,8 +36,7 @@ public:
     JournalCheckpointer(const JournalCheckpointer&) = delete;
     JournalCheckpointer& operator=(const JournalCheckpointer&) = delete;
 
-    // Asks for a checkpoint of what was committed until now; thread-safe, and short enough for
-    // SQLite's commit hook.
+    // Asks for a checkpoint of what was committed until now; thread-safe.
     void wake();
 
 private:

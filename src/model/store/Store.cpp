@@ -220,7 +220,7 @@ void Store::foldJournalBehindCommits()
     try {
         m_checkpointer = std::make_unique<JournalCheckpointer>(
             *this, [this](SqliteDatabase& db) { foldJournalIn(db); });
-        m_foldsBehind.store(m_checkpointer.get(), std::memory_order_release);
+        m_checkpointerRuns.store(true, std::memory_order_release);
     } catch (const SqliteError&) {
         // The commits go on checkpointing themselves.
     }
@@ -247,16 +247,27 @@ void Store::foldJournalIn(SqliteDatabase& db)
 
 int Store::mainConnectionCommitted(void* store, sqlite3* db, const char* name, int frames)
 {
-    // After every commit, not only after long ones: the journal stays short (the next save
-    // starts it over), and what a reader held back from the last checkpoint is retried.
-    if (JournalCheckpointer* behind =
-            static_cast<Store*>(store)->m_foldsBehind.load(std::memory_order_acquire)) {
-        behind->wake();
+    auto* self = static_cast<Store*>(store);
+    if (self->m_checkpointerRuns.load(std::memory_order_acquire)) {
+        // Only noted: the checkpointer is woken once SQLite's commit has returned, outside the
+        // library's own locks (foldJournalAfterCommit).
+        self->m_committedUnfolded.store(true, std::memory_order_release);
     } else if (frames >= kFramesCheckpointedAtCommit) {
         // The hook stands in for SQLite's own, which checkpoints here.
         sqlite3_wal_checkpoint(db, name);
     }
     return SQLITE_OK;
+}
+
+void Store::foldJournalAfterCommit()
+{
+    // After every commit, not only after long ones: the journal stays short (the next save
+    // starts it over), and what a reader held back from the last checkpoint is retried.
+    if (!m_committedUnfolded.exchange(false, std::memory_order_acq_rel))
+        return;
+    const std::lock_guard lock(m_intactMutex);
+    if (m_checkpointer)
+        m_checkpointer->wake();
 }
 
 Store::~Store()
@@ -266,7 +277,7 @@ Store::~Store()
         m_intactCheck.wait(); // its connection reads the file this one is about to fold back
     // No commit comes any more. A checkpoint of its still under way ends first: the one below
     // would be refused meanwhile.
-    m_foldsBehind.store(nullptr);
+    m_checkpointerRuns.store(false);
     m_checkpointer.reset();
     try {
         // Folding the journal back leaves one self-contained file for backups and copies.

@@ -69,6 +69,9 @@ public:
     // (JournalOwnerMark) and starts folding the journal back into the file behind the main
     // connection's commits. Every save asks it with no read transaction of its own open.
     void confirmWritable();
+    // After a commit of the main connection has returned: wakes the thread that folds the
+    // journal back into the file, if the commit wrote to it.
+    void foldJournalAfterCommit();
     // The reasons open() would refuse an existing store, found without writing anything to it or
     // beside it: throws the same StoreError. Whatever must only happen to a store that opens (its
     // backup copy) waits for this.
@@ -152,9 +155,11 @@ private:
     std::unique_ptr<BackgroundUpkeep> m_laterUpkeep;
     // Folds the journal back behind the main connection's commits, from the session's first save
     // on (none when it has no connection: the commits then checkpoint themselves). Made under
-    // m_intactMutex; the commit hook reads it on the main thread.
+    // m_intactMutex; the commit hook only asks whether it runs.
     std::unique_ptr<JournalCheckpointer> m_checkpointer;
-    std::atomic<JournalCheckpointer*> m_foldsBehind{nullptr};
+    std::atomic<bool> m_checkpointerRuns{false};
+    // Set by the commit hook, taken by foldJournalAfterCommit.
+    std::atomic<bool> m_committedUnfolded{false};
     bool m_checkpointerTried = false; // under m_intactMutex
     // Saves on any thread hold a SavesUnderWay::Scope while they run; the worker reads the count.
     mutable std::atomic<int> m_savesUnderWay{0};
