@@ -43,37 +43,51 @@ Value readColumn(const SqliteStatement& statement, int column, StorageType stora
     return text.isNull() ? Value() : Value(std::move(text));
 }
 
-void bindValue(SqliteStatement& statement, int index, const Value& value, StorageType storage)
+namespace
 {
-    if (value.isNil()) {
-        statement.bindNull(index);
-        return;
-    }
+
+// The one rule of what a value is stored as, told to `out` (null, integer, real, text of the
+// value, blob): binding a value at once and keeping it for several statements store alike.
+template <class Out>
+void toStored(const Value& value, StorageType storage, Out&& out)
+{
+    if (value.isNil())
+        return out.null();
     switch (storage) {
     case StorageType::Text:
-        statement.bind(index, value.toString());
-        return;
+        return out.text(value);
     case StorageType::Integer:
-        statement.bind(index, value.toInt());
-        return;
+        return out.integer(value.toInt());
     case StorageType::Real:
-        statement.bind(index, value.toDouble());
-        return;
+        return out.real(value.toDouble());
     case StorageType::Bool:
-        statement.bind(index, qint64(value.toBool() ? 1 : 0));
-        return;
+        return out.integer(value.toBool() ? 1 : 0);
     case StorageType::Date: {
         const QDateTime date = value.toDateTime();
-        if (date.isValid())
-            statement.bind(index, date.toMSecsSinceEpoch());
-        else
-            statement.bindNull(index);
-        return;
+        return date.isValid() ? out.integer(date.toMSecsSinceEpoch()) : out.null();
     }
-    case StorageType::Blob:
-        statement.bind(index, value.toVariant().toByteArray());
-        return;
+    case StorageType::Blob: {
+        const QByteArray bytes = value.toVariant().toByteArray();
+        return bytes.isNull() ? out.null() : out.blob(bytes);
     }
+    }
+    out.null();
+}
+
+} // namespace
+
+void bindValue(SqliteStatement& statement, int index, const Value& value, StorageType storage)
+{
+    struct Binding {
+        SqliteStatement& statement;
+        int index;
+        void null() { statement.bindNull(index); }
+        void integer(qint64 v) { statement.bind(index, v); }
+        void real(double v) { statement.bind(index, v); }
+        void text(const Value& v) { statement.bind(index, v.toString()); }
+        void blob(const QByteArray& v) { statement.bind(index, v); }
+    };
+    toStored(value, storage, Binding{statement, index});
 }
 
 void KeptValues::reserve(std::size_t values)
@@ -104,54 +118,34 @@ void KeptValues::addBytes(Kind kind, std::size_t start)
 
 void KeptValues::add(const Value& value, StorageType storage)
 {
-    if (value.isNil()) {
-        addNull();
-        return;
-    }
-    switch (storage) {
-    case StorageType::Text: {
-        const std::size_t start = m_bytes.size();
-        if (value.isString())
-            appendStoredText(m_bytes, value.stringRef());
-        else
-            appendStoredText(m_bytes, value.toString());
-        addBytes(Kind::Text, start);
-        return;
-    }
-    case StorageType::Integer:
-        add(value.toInt());
-        return;
-    case StorageType::Real: {
-        Kept kept;
-        kept.kind = Kind::Real;
-        kept.real = value.toDouble();
-        m_values.push_back(kept);
-        return;
-    }
-    case StorageType::Bool:
-        add(qint64(value.toBool() ? 1 : 0));
-        return;
-    case StorageType::Date: {
-        const QDateTime date = value.toDateTime();
-        if (date.isValid())
-            add(date.toMSecsSinceEpoch());
-        else
-            addNull();
-        return;
-    }
-    case StorageType::Blob: {
-        const QByteArray bytes = value.toVariant().toByteArray();
-        if (bytes.isNull()) {
-            addNull();
-            return;
+    struct Keeping {
+        KeptValues& kept;
+        void null() { kept.addNull(); }
+        void integer(qint64 v) { kept.add(v); }
+        void real(double v)
+        {
+            Kept real;
+            real.kind = Kind::Real;
+            real.real = v;
+            kept.m_values.push_back(real);
         }
-        const std::size_t start = m_bytes.size();
-        m_bytes.append(bytes.constData(), std::size_t(bytes.size()));
-        addBytes(Kind::Blob, start);
-        return;
-    }
-    }
-    addNull();
+        void text(const Value& v)
+        {
+            const std::size_t start = kept.m_bytes.size();
+            if (v.isString())
+                appendStoredText(kept.m_bytes, v.stringRef());
+            else
+                appendStoredText(kept.m_bytes, v.toString());
+            kept.addBytes(Kind::Text, start);
+        }
+        void blob(const QByteArray& v)
+        {
+            const std::size_t start = kept.m_bytes.size();
+            kept.m_bytes.append(v.constData(), std::size_t(v.size()));
+            kept.addBytes(Kind::Blob, start);
+        }
+    };
+    toStored(value, storage, Keeping{*this});
 }
 
 void KeptValues::bind(SqliteStatement& statement, int index, std::size_t value) const
