@@ -4,6 +4,8 @@
 #include "document/PreferenceKeys.h"
 #include "foundation/CBDebugger.h"
 
+#include <QFileInfo>
+
 namespace cv::document
 {
 
@@ -34,6 +36,7 @@ DocumentPreferences::Origin DocumentPreferences::readOrCreate(const QString& pac
     if (m_values)
         saveLocked();
     m_values.reset();
+    m_onFile.reset();
     m_filePath = path;
     m_keptAsidePath.clear();
     m_problem.clear();
@@ -42,6 +45,7 @@ DocumentPreferences::Origin DocumentPreferences::readOrCreate(const QString& pac
     DictionaryFile::Load load = DictionaryFile::load(path, now);
     if (load.status == DictionaryFile::Load::Status::Read) {
         m_values = std::move(load.dictionary);
+        m_onFile = m_values;
         m_origin = Origin::Read;
         return m_origin;
     }
@@ -89,9 +93,15 @@ bool DocumentPreferences::saveLocked() const
 {
     if (!m_values || m_filePath.isEmpty() || !m_writable)
         return false;
+    // Every save of the database asks for the file: written (and synced to disk, while the user
+    // waits for the window) only when it would say something else than it does.
+    if (m_onFile == m_values && QFileInfo::exists(m_filePath))
+        return true;
     CV_DEBUG(QStringLiteral("Writing preference file"));
     const bool ok = DictionaryFile::save(m_filePath, *m_values);
-    if (!ok)
+    if (ok)
+        m_onFile = m_values;
+    else
         qWarning("%s [%i]: %s", "DocumentPreferences.cpp", __LINE__,
                  "Writing preference file failed!");
     CV_DEBUG(QStringLiteral("Writing preference file %1").arg(ok ? "OK" : "NOT OK"));
@@ -103,6 +113,7 @@ void DocumentPreferences::drop()
     std::lock_guard lock(m_mutex);
     saveLocked();
     m_values.reset();
+    m_onFile.reset();
     m_origin = Origin::None;
 }
 

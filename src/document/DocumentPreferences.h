@@ -73,6 +73,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::optional<QVariantMap> m_values;
+    // What the file holds, as last read or written here; none when not known.
+    mutable std::optional<QVariantMap> m_onFile;
     QString m_filePath;
     Origin m_origin = Origin::None;
     QString m_keptAsidePath;

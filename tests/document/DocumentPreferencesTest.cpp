@@ -1,3 +1,4 @@
+#include "DocumentHarness.h"
 #include "DocumentTestSupport.h"
 
 #include "document/DocumentPreferences.h"
@@ -6,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace cv;
 using namespace cv::document;
@@ -159,4 +166,52 @@ TEST(DocumentPreferences, FailedWriteIsReportedAndKeepsTheDictionary)
     ASSERT_TRUE(QDir().mkpath(package));
     EXPECT_TRUE(prefs.savePreferencesToFile());
     EXPECT_EQ(PropertyList::read(prefsFile(package))->toMap().value(u"Kept"_s), QVariant(1));
+}
+
+// Every save of the database asks for its settings file, and writing it (synced to disk while the
+// user waits for the window) cost a save of many comics up to a tenth of a second: it is written
+// when it would say something else, or is missing, and left as it is otherwise.
+TEST(DocumentPreferences, ASaveWritesTheSettingsFileOnlyWhenItWouldChange)
+{
+    test::DocumentHarness h;
+    const QString path = h.makePackage({u"Before"_s});
+    auto document = h.open(path);
+    ASSERT_NE(document, nullptr);
+    const QString file = prefsFile(path);
+    // The file is replaced whole when written: a write gives it another inode.
+    const auto inode = [&file] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto save = [&document] {
+        PackageError error;
+        EXPECT_TRUE(document->save(&error)) << error.detail.toStdString();
+    };
+    save(); // what opening set is written by now
+
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::optional<bool> written; // none: a removed file's inode may be given out again
+    } cases[] = {
+        {"a comic added", [&] { test::DocumentHarness::addComic(*document->context(), u"New"_s); },
+         false},
+        {"nothing changed", [] {}, false},
+        {"a setting changed",
+         [&] { document->preferences().setPreference(42, u"kPreferencesIndexNumber"_s); }, true},
+        {"the file removed by hand", [&] { QFile::remove(file); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ino_t was = inode();
+        ASSERT_NE(was, ino_t(0));
+        c.before();
+        save();
+        if (c.written) {
+            EXPECT_EQ(inode() != was, *c.written);
+        }
+        const auto held = PropertyList::read(file);
+        ASSERT_TRUE(held.has_value());
+        EXPECT_EQ(held->toMap(), document->documentPreferences().dictionary());
+    }
 }
