@@ -874,6 +874,100 @@ TEST_P(BookkeptBlocksTest, OkOverEveryComicTakesAFewHeapBlocksEach)
 
 INSTANTIATE_TEST_SUITE_P(EveryComic, BookkeptBlocksTest, testing::ValuesIn(kBookkeptCases));
 
+// A pick list no search text shows: the edit window's field and the list's key and column.
+struct UnshownCase {
+    const char* field;
+    const char* list;
+    const char* column;
+};
+
+void PrintTo(const UnshownCase& c, std::ostream* out)
+{
+    *out << c.list;
+}
+
+const UnshownCase kUnshownCases[] = {
+    {"countryString", "Country", "country_id"},
+    {"languageString", "Language", "language_id"},
+    {"ageString", "Age", "age_id"},
+    {"conditionString", "Condition", "condition_id"},
+};
+
+class UnshownPickListTest : public MultipleEditWindowTest,
+                            public testing::WithParamInterface<UnshownCase>
+{
+protected:
+    bool typeValue(CBComicEditWindow& window, const QString& name) const
+    {
+        auto* combo = qobject_cast<QComboBox*>(window.control(QString::fromLatin1(GetParam().field)));
+        if (!combo || !combo->lineEdit())
+            return false;
+        showTabOf(window, *combo);
+        combo->lineEdit()->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), name);
+        return true;
+    }
+    // How many comics the store links to the value named `name` of the list.
+    qsizetype holding(const QString& name) const
+    {
+        qsizetype count = 0;
+        for (model::Object* comic : session.context()->fetch({u"Comic"_s}).objects) {
+            const auto* value = dynamic_cast<const model::Reflectable*>(
+                comic->valueForKey(QString::fromLatin1(GetParam().list)).toObject());
+            count += value && value->valueForKey(u"DisplayName"_s).toString() == name;
+        }
+        return count;
+    }
+};
+
+// A new value of a list no search text shows (a country, say), typed for every comic: neither the
+// comics' new link nor the new value's name builds a comic's text, so OK writes no text and
+// leaves every other column of the rows as it was. A rebuilt text is about fifty heap blocks a
+// comic; with none built, OK takes a few blocks a comic beyond a page count's, for the link.
+TEST_P(UnshownPickListTest, OkBuildsNoSearchText)
+{
+    const QString column = QString::fromLatin1(GetParam().column);
+    const QStringList written{column, u"LastEditDate"_s, u"userDefinedValuesXML"_s};
+    const QStringList untouched = comicRowsWithout(store(), written);
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_TRUE(window && typeValue(*window, u"Quarry Moth"_s)) << "the field could not be typed into";
+    const qsizetype comics = window->selectedCollectibles().size();
+    {
+        const test::StatementCounter texts(store().handle(), [](const QByteArray& sql) {
+            return sql.startsWith("UPDATE \"comic\"") && sql.contains("SearchText");
+        });
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+        EXPECT_EQ(texts.count(), 0) << "statements writing search texts";
+    }
+    EXPECT_EQ(holding(u"Quarry Moth"_s), comics);
+    EXPECT_EQ(storedCount(u"SELECT count(DISTINCT %1) FROM comic"_s.arg(column)), 1);
+    EXPECT_EQ(comicRowsWithout(store(), written), untouched);
+#ifndef CV_SANITIZER_BUILD
+    // The first page count's OK does what only a first does: the second edits are compared.
+    const auto okBlocks = [&](const std::function<bool(CBComicEditWindow&)>& type)
+        -> std::optional<std::size_t> {
+        CBComicEditWindow* edit = editEveryComic();
+        if (!edit || !type(*edit))
+            return std::nullopt;
+        QApplication::processEvents();
+        return blocksOfOk(*edit);
+    };
+    ASSERT_TRUE(okBlocks([](CBComicEditWindow& w) { return typePageCount(w, u"321"_s); }));
+    const auto pages =
+        okBlocks([](CBComicEditWindow& w) { return typePageCount(w, u"123"_s); });
+    const auto value =
+        okBlocks([&](CBComicEditWindow& w) { return typeValue(w, u"Heron Lantern"_s); });
+    ASSERT_TRUE(pages && value) << "a field could not be typed into, or OK did not end";
+    EXPECT_EQ(holding(u"Heron Lantern"_s), comics);
+    EXPECT_LE(qint64(*value) - qint64(*pages), qint64(comics) * 12)
+        << "heap blocks for " << comics << " comics beyond a page count's " << *pages;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryComic, UnshownPickListTest, testing::ValuesIn(kUnshownCases));
+
 using MultipleEditHistoryTest = MultipleEditSearchTextTest;
 
 // OK ends the edit's undo history, so the values it writes into every comic, the other side of

@@ -265,11 +265,10 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
                                            : TextFold(true, true).fold(m_searchText.text()));
         forgetSearchedUserValues();
     } else if (property.name != QLatin1String("SearchTextFolded") &&
-               property.name != QLatin1String("LastEditDate") &&
-               (property.kind != PropertyKind::Attribute || searchTextShows(property))) {
+               property.name != QLatin1String("LastEditDate") && searchTextShows(property)) {
         // The edit date is in no search text: stamping many items (re-numbering them all, say)
         // rebuilds only the texts of those whose searchable values changed. Likewise setting a
-        // price or a rating on every comic builds no text.
+        // price, a rating or a country on every comic builds no text.
         m_searchTextStale = true;
         if (property.name == QLatin1String("userDefinedValuesXML")) {
             m_valuesTextSearched = false;
@@ -285,10 +284,12 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
 
 void CBCollectible::didChangeMembers(const PropertyInfo& property, Object* member, bool added)
 {
-    m_searchTextStale = true;
-    // The links to the pick-list values of user-defined fields follow those values.
-    if (property.name != QLatin1String("UserDefinedLookupItem"))
-        m_ownSearchTextStale = true;
+    if (searchTextShows(property)) {
+        m_searchTextStale = true;
+        // The links to the pick-list values of user-defined fields follow those values.
+        if (property.name != QLatin1String("UserDefinedLookupItem"))
+            m_ownSearchTextStale = true;
+    }
     CBItem::didChangeMembers(property, member, added);
 }
 
@@ -937,9 +938,16 @@ void CBCollectible::setUDFXML(bool withSections)
         for (CBItem* section : userDefinedSections())
             section->setUDFXML(true);
     }
+    // The mark ahead of the values (changed since the last sync) and the cover size show in no
+    // search text: a rewrite that keeps the values' own text as it was leaves the text as built.
+    // Setting a country on every comic marks those not marked yet, and would otherwise build
+    // each of their texts from the start, their values never read to be taken back from it.
+    const QString valuesBefore = m_userDefinedValuesText.text();
+    const bool stale = m_searchTextStale;
     if (userDefinedValues().isLoaded())
         m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     const QString& values = m_userDefinedValuesText.text();
+    const bool valuesKept = values == valuesBefore;
     const QString ahead = storedTextAhead(m_itemIsDirty, m_scaledImageSize);
     // Most items hold the dirty mark alone (every imported or edited item without values):
     // compressed once, since setting up the compressor costs more than the rest of the item.
@@ -960,6 +968,8 @@ void CBCollectible::setUDFXML(bool withSections)
     const bool searched = m_valuesTextSearched && !userDefinedValues().isLoaded();
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
     m_valuesTextSearched = searched;
+    if (valuesKept)
+        m_searchTextStale = stale;
 }
 
 void CBCollectible::storeRenamedUserDefinedValues()

@@ -221,9 +221,9 @@ public:
     virtual QString generateSearchField() const;
     // The same text, and where the long texts it shows stand in it (left unknown by default).
     virtual QString generateSearchFieldWithPieces(SearchedUserValues::Pieces* pieces) const;
-    // Whether a change of this stored attribute can alter what the item's search text holds; a
-    // change of a relationship always can. An item whose text shows less answers false for the
-    // rest, so that editing those on many items builds no text.
+    // Whether a change of this stored attribute or relationship can alter what the item's search
+    // text holds. An item whose text shows less answers false for the rest, so that editing those
+    // on many items (or renaming a value of a list it does not show) builds no text.
     virtual bool searchTextShows(const PropertyInfo&) const { return true; }
     virtual ImageSearchKeywords getImageKeywords() const;
     virtual ImageSearchKeywords getAdditionalKeywords() const;

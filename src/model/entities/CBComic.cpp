@@ -719,6 +719,13 @@ struct SearchFieldKeys {
     // The comic's own attributes the text shows: the texts above, its subtitle, its number, and
     // the user-defined values (kept in one stored text).
     std::array<KeyId, 3> ownAttributes = keys({"SubTitle", "Index", "userDefinedValuesXML"});
+    // The relationships whose members' names or records the text shows; the pick-list values of
+    // the user-defined fields show in its user-defined part. The country, language, age, colour,
+    // store, condition and the loans show nowhere in it.
+    std::array<KeyId, 19> relationships =
+        keys({"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint", "Series",
+              "SeriesGroup", "Crossover", "StoryArc", "Owner", "Tags", "Genres", "Stories",
+              "Creators", "Characters", "LocalLinks", "OnlineLinks", "UserDefinedLookupItem"});
 
     static const SearchFieldKeys& shared()
     {
@@ -729,12 +736,14 @@ struct SearchFieldKeys {
 
 } // namespace
 
-bool CBComic::searchTextShows(const PropertyInfo& attribute) const
+bool CBComic::searchTextShows(const PropertyInfo& property) const
 {
     const SearchFieldKeys& k = SearchFieldKeys::shared();
-    const auto among = [&attribute](const auto& keys) {
-        return std::find(keys.begin(), keys.end(), attribute.key) != keys.end();
+    const auto among = [&property](const auto& keys) {
+        return std::find(keys.begin(), keys.end(), property.key) != keys.end();
     };
+    if (property.isRelationship())
+        return among(k.relationships);
     return among(k.texts) || among(k.ownAttributes);
 }
 

@@ -81,11 +81,24 @@ std::vector<CBCollectible*> of(const Object& object)
     for (const PropertyInfo* property : object.classInfo().properties()) {
         if (property->kind != PropertyKind::ToMany)
             continue;
+        // An item reads the value's name only through a list its text shows: a new country
+        // given to every comic builds none of their texts. The items of one list share a class.
+        const ClassInfo* askedClass = nullptr;
+        bool shown = false;
         for (Object* member : object.toMany(*property)) {
-            if (auto* item = dynamic_cast<CBCollectible*>(member))
-                items.addOnce(item);
-            else if (member && isRecord(*member))
+            if (auto* item = dynamic_cast<CBCollectible*>(member)) {
+                if (&item->classInfo() != askedClass) {
+                    askedClass = &item->classInfo();
+                    const QString& name = property->inverseNameFor(object.entityName());
+                    const PropertyInfo* inverse =
+                        name.isEmpty() ? nullptr : askedClass->property(name);
+                    shown = !inverse || item->searchTextShows(*inverse);
+                }
+                if (shown)
+                    items.addOnce(item);
+            } else if (member && isRecord(*member)) {
                 addOwnersOfRecord(*member, items);
+            }
         }
     }
     return items.take();
