@@ -40,6 +40,7 @@
 #include "model/entities/CBComic.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/UserValuesBatch.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -967,6 +968,58 @@ TEST_P(UnshownPickListTest, OkBuildsNoSearchText)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryComic, UnshownPickListTest, testing::ValuesIn(kUnshownCases));
+
+// OK holds every comic's user-defined text back while the window sets its values, and lets each
+// go as the comic is done, in the order the comics were given: that takes a few heap blocks in
+// all, not a block for each comic (a hash set of the comics took one a comic at every multiple
+// edit, whatever field it changed). A comic told done out of that order is still found, one
+// given twice is held once, and a text that waits is written when its comic is done, or when
+// the batch ends for a comic never told done.
+TEST_F(MultipleEditWindowTest, HoldingEveryComicsUserTextTakesNoHeapBlockPerComic)
+{
+    std::vector<model::CBItem*> comics;
+    for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects)
+        if (auto* comic = dynamic_cast<model::CBComic*>(object))
+            comics.push_back(comic);
+    ASSERT_GE(comics.size(), std::size_t(kComics));
+    // Each comic's values object is made when first asked for, held or not.
+    for (model::CBItem* comic : comics)
+        comic->userDefinedValues();
+    const auto before = test::heapBlocksMadeByThisThread();
+    {
+        model::UserValuesBatch batch(comics);
+        for (model::CBItem* comic : comics)
+            batch.done(*comic);
+    }
+    const auto after = test::heapBlocksMadeByThisThread();
+#ifndef CV_SANITIZER_BUILD
+    ASSERT_TRUE(before && after);
+    EXPECT_LE(*after - *before, 8u) << "heap blocks to hold and let go " << comics.size()
+                                    << " comics' texts";
+#endif
+
+    model::CBItem& first = *comics.front();
+    model::CBItem& second = *comics[1];
+    model::CBItem& last = *comics.back();
+    const std::vector<model::CBItem*> given{&first, &second, &last, &first};
+    {
+        model::UserValuesBatch batch(given);
+        for (model::CBItem* comic : {&first, &second, &last})
+            comic->setUDFXML(false);
+        EXPECT_TRUE(first.userDefinedValues().storePending() &&
+                    second.userDefinedValues().storePending() &&
+                    last.userDefinedValues().storePending())
+            << "a held text waits";
+        batch.done(last);
+        EXPECT_FALSE(last.userDefinedValues().storePending()) << "done out of order";
+        batch.done(first);
+        EXPECT_FALSE(first.userDefinedValues().storePending()) << "given twice, done once";
+        first.setUDFXML(false);
+        EXPECT_FALSE(first.userDefinedValues().storePending()) << "no longer held";
+        EXPECT_TRUE(second.userDefinedValues().storePending());
+    }
+    EXPECT_FALSE(second.userDefinedValues().storePending()) << "written as the batch ends";
+}
 
 using MultipleEditHistoryTest = MultipleEditSearchTextTest;
 

@@ -115,6 +115,11 @@ public:
     // decompressed, read and compressed through it.
     void holdStore(UserTextMemo* memo = nullptr);
     void releaseStore();
+    // Whether a hold brought `memo` and lasts.
+    bool heldThrough(const UserTextMemo* memo) const
+    {
+        return m_storeHolds > 0 && memo && m_memo == memo;
+    }
     // True when a rewrite asked for now waits for the hold to end (and is remembered).
     bool deferStore(bool withSections);
     bool storePending() const { return m_storePending; }

@@ -2,7 +2,10 @@
 
 #include "model/entities/UserTextMemo.h"
 
-#include <unordered_set>
+#include <QHash>
+
+#include <cstddef>
+#include <vector>
 
 namespace cv::model
 {
@@ -15,6 +18,12 @@ class CBItem;
 // batch ends. Items holding the same text share its decompression, its reading and its
 // compression (UserTextMemo), so that the command costs little per item.
 //
+// The items are kept in the order given, and a command mostly tells them done in that order:
+// each is then found where the last one left off, with no table of them all (a hash set of a
+// hundred thousand items took a heap block for each, at every multiple edit). An item told done
+// out of order is looked up in a table made for the first such item. An item given twice is held
+// once.
+//
 // The items must outlive the batch; main thread of their context.
 class UserValuesBatch
 {
@@ -22,7 +31,7 @@ public:
     template <class ItemList>
     explicit UserValuesBatch(const ItemList& items)
     {
-        m_held.reserve(size_t(items.size()));
+        m_held.reserve(std::size_t(items.size()));
         for (auto* item : items)
             hold(item);
     }
@@ -36,9 +45,15 @@ public:
 
 private:
     void hold(CBItem* item);
+    // Where the item waits among the held, or -1 when it was done or never held.
+    qsizetype placeOf(const CBItem& item);
 
     UserTextMemo m_memo;
-    std::unordered_set<CBItem*> m_held; // not done yet
+    std::vector<CBItem*> m_held;  // in the order given; nullptr once done
+    std::size_t m_next = 0;       // where the next item told done is looked for first
+    // Where each item not done waits, made for the first item told out of order.
+    QHash<const CBItem*, qsizetype> m_places;
+    bool m_indexed = false;
 };
 
 } // namespace cv::model
