@@ -40,10 +40,9 @@ void JournalCheckpointer::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_woken.wait(lock, [this] { return m_pending || m_stopping; });
-        if (!m_pending)
+        m_woken.wait(lock, [this] { return m_pending.load() || m_stopping.load(); });
+        if (!m_pending.exchange(false))
             return;
-        m_pending = false;
         lock.unlock();
         try {
             // Passive: it neither waits for nor holds up the readers and the writer; what it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -46,8 +47,11 @@ private:
     std::function<void(SqliteDatabase&)> m_checkpoint;
     std::mutex m_mutex;
     std::condition_variable m_woken;
-    bool m_pending = false;
-    bool m_stopping = false;
+    // Set and taken under m_mutex, so that no wake-up goes unseen between the test and the wait;
+    // atomic as well, since they are all the two threads share: no read of them can race with
+    // a write, whichever locks a race detector manages to follow.
+    std::atomic<bool> m_pending{false};
+    std::atomic<bool> m_stopping{false};
     std::thread m_thread; // last: started once the members above are set
 };
 
