@@ -830,16 +830,17 @@ void PrintTo(const BookkeptCase& c, std::ostream* out)
     *out << c.field;
 }
 
-// A page count costs a comic its row's rewrite in the store and the note that it changed; an
-// edition costs its link to the value and its search text rebuilt and rewritten besides.
+// A page count costs a comic its row's rewrite in the store and the note that it changed (its
+// date parts are checked too, with no text made for the check); an edition costs its link to the
+// value and its search text rebuilt and rewritten besides.
 const BookkeptCase kBookkeptCases[] = {
     {"Number Of Pages",
-     [](CBComicEditWindow& w, int n) { return typePageCount(w, QString::number(200 + n)); }, 92},
+     [](CBComicEditWindow& w, int n) { return typePageCount(w, QString::number(200 + n)); }, 86},
     {"Edition",
      [](CBComicEditWindow& w, int n) {
          return typeIntoCombo(w, "editionString", u"Printing %1"_s.arg(n));
      },
-     228},
+     216},
 };
 
 class BookkeptBlocksTest : public MultipleEditWindowTest,

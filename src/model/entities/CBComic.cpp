@@ -481,13 +481,14 @@ QString CBComic::releaseDateSortString() const
 void CBComic::validateDateParts()
 {
     CBBaseBookCollectible::validateDateParts();
-    const auto clear = [this](InternedText CBComic::*member, const char* field, int upper) {
-        if (isNumber(Value(this->*member), QString::fromLatin1(field), 0, upper))
+    // Every comic a save writes comes here: the names are literals, not a text made for each.
+    const auto clear = [this](InternedText CBComic::*member, const QString& field, int upper) {
+        if (isNumber(Value(this->*member), field, 0, upper))
             assign(member, QString());
     };
-    clear(&CBComic::m_releaseYear, "Year", 9999);
-    clear(&CBComic::m_releaseMonth, "Month", 12);
-    clear(&CBComic::m_releaseDay, "Day", 31);
+    clear(&CBComic::m_releaseYear, QStringLiteral("Year"), 9999);
+    clear(&CBComic::m_releaseMonth, QStringLiteral("Month"), 12);
+    clear(&CBComic::m_releaseDay, QStringLiteral("Day"), 31);
 }
 
 // --- Credits by role ----------------------------------------------------------------------------
