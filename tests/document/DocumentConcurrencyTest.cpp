@@ -210,6 +210,72 @@ TEST(DocumentConcurrency, ASaveWhileTheStoresWorkerWritesWaitsForItsStep)
     EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
 }
 
+// A background save (an import's batch, a sync's) finds the write lock held longer than SQLite's
+// busy wait. Held by a writer of this program, the store's worker here, the save waits its turn
+// and is stored; held by another program, it fails as it always did and stores nothing.
+TEST(DocumentConcurrency, ABackgroundSaveWaitsItsTurnBehindThisProgramsWritersOnly)
+{
+    const auto held = model::SqliteDatabase::kDefaultBusyTimeout + std::chrono::seconds(1);
+    const QString table = documentSchemaMapping().forEntity(u"Comic"_s)->table;
+    struct Case {
+        const char* holder;
+        bool ours;
+    };
+    for (const Case& c : {Case{"the store's worker", true}, Case{"another program", false}}) {
+        SCOPED_TRACE(c.holder);
+        DocumentHarness h;
+        const QString path = h.makePackage({u"first"_s});
+        HeldUpkeep upkeep;
+        model::Migrations migrations = documentMigrations(documentSchemaMapping().schema());
+        migrations.addSaveUpkeep(upkeep.upkeep());
+        auto document = h.newDocument();
+        PackageError error;
+        ASSERT_TRUE(document->readFromURL(path, migrations, &error)) << error.detail.toStdString();
+        model::Store& store = *document->store();
+
+        // The session's first save, which stamps the store, is behind us in either case.
+        if (c.ours)
+            upkeep.leaveAStep();
+        DocumentHarness::addComic(*document->context(), u"second"_s);
+        ASSERT_TRUE(document->save(&error)) << error.detail.toStdString();
+        std::promise<void> taken;
+        std::thread holder;
+        if (c.ours) {
+            ASSERT_TRUE(upkeep.waitForTheStep());
+            holder = std::thread([&] {
+                std::this_thread::sleep_for(held);
+                upkeep.letGo();
+            });
+        } else {
+            holder = std::thread([&] {
+                model::SqliteDatabase other(store.path(), model::SqliteDatabase::Mode::ReadWrite);
+                other.exec("BEGIN IMMEDIATE");
+                taken.set_value();
+                std::this_thread::sleep_for(held);
+                other.exec("ROLLBACK");
+            });
+            taken.get_future().wait();
+        }
+        model::Context background(store, documentSchemaMapping(), model::Context::Role::Background);
+        DocumentHarness::addComic(background, u"imported"_s);
+        QString problem;
+        const bool saved = background.save(&problem);
+        holder.join();
+
+        EXPECT_EQ(saved, c.ours) << problem.toStdString();
+        if (!c.ours)
+            EXPECT_EQ(problem, model::SqliteDatabase::lockedText());
+        model::SqliteDatabase stored(store.path(), model::SqliteDatabase::Mode::ReadOnly);
+        EXPECT_EQ(
+            stored.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE Title = 'imported'")
+                              .arg(table)
+                              .toUtf8()
+                              .constData()),
+            c.ours ? 1 : 0);
+        EXPECT_EQ(document->close(), CBDocument::CloseResult::Closed);
+    }
+}
+
 namespace
 {
 

@@ -40,6 +40,7 @@ namespace cv::model
 class SharedTexts;
 class SqliteDatabase;
 class SqliteStatement;
+class SqliteTransaction;
 
 // What changed in a context since the last notification, coalesced: views refresh once per batch.
 struct ChangeSet {
@@ -388,6 +389,8 @@ private:
     void writeJoins(SaveSummary& summary);
     // save() and saveBehind(): `behind` leaves the commit to a thread of its own.
     bool saveChanges(SaveError* error, bool behind);
+    // The save's write transaction, once the store's write lock is this context's.
+    std::unique_ptr<SqliteTransaction> beginWriting();
     struct CommitUnderWay;
     // Starts the end of the save on a thread of its own; the summary goes out once committed.
     void commitBehind(std::unique_ptr<CommitUnderWay> commit,

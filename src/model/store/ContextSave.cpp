@@ -18,11 +18,15 @@
 #include "model/store/Store.h"
 #include "model/store/StoreValues.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QScopeGuard>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -33,6 +37,10 @@ namespace cv::model
 
 namespace
 {
+
+// How long a background save waits for the lock while this program's other saves hold it in
+// turn; the window's save waits as long.
+constexpr std::chrono::milliseconds kOwnSavesWait{30000};
 
 QString quoted(const QString& name)
 {
@@ -637,7 +645,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
     try {
         // A store whose pages are still being checked is not written before the check passed.
         m_store.confirmWritable();
-        transaction = std::make_unique<SqliteTransaction>(m_db);
+        transaction = beginWriting();
         std::vector<DeferredKey> deferred;
         for (Object* object : m_inserted)
             writeInsert(*object, assigned, deferred);
@@ -702,6 +710,28 @@ bool Context::saveChanges(SaveError* error, bool behind)
     // the store now: read again when next wanted, not held by each saved object.
     releaseLongTexts(written);
     return true;
+}
+
+std::unique_ptr<SqliteTransaction> Context::beginWriting()
+{
+    // SQLite's busy wait is no queue: it sleeps and tries again, and the other saves of this
+    // program (the window's, an import's batches, a sync's) can take the lock between its tries
+    // until the busy timeout has passed, though each of them lets go within moments. A background
+    // save therefore waits its turn for as long as such saves go on, as the window's own save
+    // does; a lock that another program holds is waited for no longer than before.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            return std::make_unique<SqliteTransaction>(m_db);
+        } catch (const SqliteError& failure) {
+            const bool ownWriterAhead =
+                SavesUnderWay::any(m_store, 1) || m_store.upkeepStepUnderWay();
+            if (m_role != Role::Background || failure.primaryCode() != SQLITE_BUSY ||
+                !ownWriterAhead || std::chrono::milliseconds(waited.elapsed()) >= kOwnSavesWait)
+                throw;
+        }
+    }
 }
 
 void Context::finishSave(const QHash<const Object*, qint64>& assigned)
