@@ -256,10 +256,15 @@ TEST(DocumentConcurrency, ABackgroundSaveWaitsItsTurnBehindThisProgramsWritersOn
             });
             taken.get_future().wait();
         }
-        model::Context background(store, documentSchemaMapping(), model::Context::Role::Background);
-        DocumentHarness::addComic(background, u"imported"_s);
         QString problem;
-        const bool saved = background.save(&problem);
+        bool saved = false;
+        {
+            // Gone before the document closes, as an import's context is.
+            model::Context background(store, documentSchemaMapping(),
+                                      model::Context::Role::Background);
+            DocumentHarness::addComic(background, u"imported"_s);
+            saved = background.save(&problem);
+        }
         holder.join();
 
         EXPECT_EQ(saved, c.ours) << problem.toStdString();
