@@ -1,8 +1,7 @@
 // An edition typed for every comic of a rich collection, through Edit Multiple Comics and OK:
 // every comic's row gets its own search text, so the save writes the rows in lists of values of
-// their own. Working out how to write them (which columns each row sets, whether neighbours set
-// the same values) takes no heap block for each comic; what the store then holds is every comic
-// with the edition and a search text of its own, each noted once for the quick search's index.
+// their own. Working out how to write them takes no heap block for each comic; the store then
+// holds every comic with the edition and a search text of its own.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -146,10 +145,10 @@ protected:
     }
 };
 
-// Each comic is written with its own search text, so no run of rows shares values: the save
-// neither makes a key of each comic's changed columns to look its statement up, nor copies two
-// comics' search texts to compare them. The second edition typed is counted, the first having
-// read what only a first reads.
+// Each comic is written with its own search text and all changed the same columns: the save
+// takes the statement of the comic before for the next, rather than making a key of each
+// comic's changed columns (a block each) to look it up. The second edition typed is counted,
+// the first having read what only a first reads.
 TEST_F(MultipleEditRowWritesTest, WorkingOutEveryComicsRowWriteTakesNoBlockPerComic)
 {
 #ifdef CV_SANITIZER_BUILD
