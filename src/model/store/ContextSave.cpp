@@ -348,16 +348,37 @@ bool Context::assignSame(const UpdateText& text, const Object& a, const Object& 
 
 void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary)
 {
+    // Objects side by side in row order mostly changed alike: the text of the one before is
+    // taken again when its class and changed bits are the same, without a key made and looked
+    // up for each object.
     std::vector<const UpdateText*> texts;
     texts.reserve(updated.size());
-    for (Object* object : updated)
-        texts.push_back(
-            &updateText(*m_mapping.forObject(*object), *object, m_updated.changed(*object)));
+    const Object* previous = nullptr;
+    std::span<const std::uint64_t> previousChanged;
+    for (Object* object : updated) {
+        const std::span<const std::uint64_t> changed = m_updated.changed(*object);
+        if (previous && &previous->classInfo() == &object->classInfo() &&
+            previous->objectID().entity == object->objectID().entity &&
+            std::equal(changed.begin(), changed.end(), previousChanged.begin(),
+                       previousChanged.end())) {
+            texts.push_back(texts.back());
+        } else {
+            texts.push_back(&updateText(*m_mapping.forObject(*object), *object, changed));
+        }
+        previous = object;
+        previousChanged = changed;
+    }
     // An edit of many items sets the same value on each: one statement for a run of them spares
     // SQLite a statement's start, end and allocations per row. A run follows the rows' order.
     // Rows whose values are their own (each item's search text) gather, while they share a
     // text, into lists that one statement writes: a statement per row cost as much again as
     // the rows' own writing.
+    // A text that assigns a value each object's save builds for it alone (its search text) makes
+    // no runs: comparing neighbours for one copied both texts of every object.
+    const auto ownValuesOnly = [](const UpdateText& text) {
+        return std::any_of(text.bound.begin(), text.bound.end(),
+                           [](const auto& assignment) { return assignment.first->rebuiltBySave; });
+    };
     std::vector<Object*> own;
     const UpdateText* ownText = nullptr;
     const auto writeOwn = [&] {
@@ -369,9 +390,9 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
         const Object& lead = *updated[first];
         const UpdateText& text = *texts[first];
         std::size_t end = first + 1;
-        while (end < updated.size() && end - first < rowlists::kRowsPerQuery &&
-               texts[end] == &text && !text.sql.isEmpty() &&
-               assignSame(text, lead, *updated[end]))
+        const bool runs = !text.sql.isEmpty() && !ownValuesOnly(text);
+        while (end < updated.size() && end - first < rowlists::kRowsPerQuery && runs &&
+               texts[end] == &text && assignSame(text, lead, *updated[end]))
             ++end;
         if (!text.keys.isEmpty()) {
             for (std::size_t i = first; i < end; ++i)
