@@ -388,7 +388,13 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
                                     SearchedUserValues::Pieces pieces)
 {
     ItemUserDefinedValues& values = userDefinedValues();
-    const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
+    // Values not read yet are taken from the stored text as they stand there: reading every
+    // item's list only for its search text (a credit or an edition set on many items) would
+    // make each item's values and links, and keep them.
+    std::optional<SearchedUserValues::Forms> forms = values.storedForms();
+    const QString text =
+        forms ? SearchedUserValues::compose(own, *forms, context())
+              : SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
     // A text known to be held already is not written again. One not known is written whether
@@ -396,8 +402,12 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
     // differs.
     const bool same = !held.isNull() && text == held;
     const bool changed = !same && assignUnread(&CBCollectible::m_searchText, text);
-    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
-                                              same ? held : text, pieces));
+    if (forms)
+        values.setSearched(
+            SearchedUserValues::of(std::move(*forms), context(), same ? held : text, pieces));
+    else
+        values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
+                                                  same ? held : text, pieces));
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;
     return changed;
