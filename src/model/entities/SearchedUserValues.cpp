@@ -3,6 +3,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/SaveHookTexts.h"
 #include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/UserDefinedFields.h"
 
 #include <QStringList>
 #include <QVarLengthArray>
@@ -251,6 +252,52 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
     if (!shown->forms)
         shown->forms = std::make_shared<const Forms>(formsOf());
     searched.m_sharedForms = shown->forms;
+    return searched;
+}
+
+std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
+                                                       ObjectContext* context) const
+{
+    const Forms& forms = this->forms();
+    const UserDefinedFieldRegistry* registry = UserDefinedFields::registryOf(context);
+    for (const auto& form : forms) {
+        if (!UserDefinedFields::findByMetaKey(registry, form.first, context))
+            return std::nullopt;
+    }
+    ShownTexts texts;
+    if (!own.isEmpty())
+        texts.push_back(own);
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const SaveHookTexts::ShownList* shown =
+        shared && !forms.empty()
+            ? shared->shownList(forms, piecesOfForm,
+                                [&] { return shownListOfForms(forms, context); })
+            : nullptr;
+    if (shown) {
+        if (shown->unshown)
+            return std::nullopt;
+        for (const QString& text : shown->texts) {
+            if (text != own)
+                texts.push_back(text);
+        }
+        return joined(texts);
+    }
+    for (const auto& form : forms) {
+        const QString text = shownTextOfForm(form, context);
+        if (text.isEmpty() && !form.second.isEmpty())
+            return std::nullopt;
+        addShown(texts, text);
+    }
+    return joined(texts);
+}
+
+SearchedUserValues SearchedUserValues::madeAgain(ObjectContext* context, const QString& text,
+                                                 const Pieces& pieces) const
+{
+    SearchedUserValues searched = *this;
+    searched.m_text = text;
+    searched.m_pieces = pieces;
+    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
     return searched;
 }
 

@@ -53,6 +53,14 @@ public:
     static SearchedUserValues of(Forms forms, ObjectContext* context, const QString& text,
                                  const Pieces& pieces);
 
+    // `own` and the texts these values show now, as compose gives them for the values read
+    // again from the stored text they were read from; nothing when reading would not give the
+    // same values (a field removed since, a stored form whose pick-list values are gone).
+    std::optional<QString> composeAgain(const QString& own, ObjectContext* context) const;
+    // These values, as the values `text` was made of with its long texts at `pieces`.
+    SearchedUserValues madeAgain(ObjectContext* context, const QString& text,
+                                 const Pieces& pieces) const;
+
     // The own part of `held`, when `held` is the text these values made: the values' texts
     // must end it and the rest must be an own part they would not have repeated. Nothing when
     // that cannot be shown (a text that was changed since, a value whose pick-list values were
