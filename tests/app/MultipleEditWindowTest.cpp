@@ -21,9 +21,10 @@
 // and the names of the pick-list values the comics share in their user-defined fields are looked
 // up once for the save. An edition or a credit changed for every comic before any comic's
 // user-defined values were read takes the part of each search text those values show from the
-// comic's stored text, parsing once for the save only the pieces of it the comics hold alike. A user-defined value typed for every comic reads none of the other
-// records their search texts show. Once the edit is saved the list shows the same comics, ordered
-// again only when the edit changed what the list is sorted by.
+// comic's stored text, parsing once for the save only the pieces of it the comics hold alike. A
+// user-defined value typed for every comic reads none of the other records their search texts show.
+// Once the edit is saved the list shows the same comics, ordered again only when the edit changed
+// what the list is sorted by.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -1974,7 +1975,8 @@ void PrintTo(const OwnPartCase& c, std::ostream* out)
 }
 
 const OwnPartCase kOwnPartCases[] = {
-    {"Edition", [](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", u"Quarry Moth"_s); }},
+    {"Edition",
+     [](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", u"Quarry Moth"_s); }},
     {"Credits",
      [](CBComicEditWindow& w) {
          w.tabView()->setCurrentWidget(w.findChild<QWidget*>(u"tabCredits"_s));
@@ -1984,8 +1986,7 @@ const OwnPartCase kOwnPartCases[] = {
      }},
 };
 
-class OwnPartRebuildTest : public UserFieldFixture,
-                           public testing::WithParamInterface<OwnPartCase>
+class OwnPartRebuildTest : public UserFieldFixture, public testing::WithParamInterface<OwnPartCase>
 {
 protected:
     // Every comic holds a value of every type: those the collection left without any get values
@@ -1993,8 +1994,8 @@ protected:
     void reshapeCollection() override
     {
         document::CBDocument& document = *session.document();
-        const auto fields = document.userDefinedFields().getUDFFieldsForTableViewType(
-            UserDefinedListType::Items);
+        const auto fields =
+            document.userDefinedFields().getUDFFieldsForTableViewType(UserDefinedListType::Items);
         int n = 0;
         for (model::Object* object : document.context()->fetch({u"Comic"_s}).objects) {
             auto* comic = dynamic_cast<model::CBComic*>(object);

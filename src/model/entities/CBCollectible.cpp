@@ -403,7 +403,7 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
     if (!again)
         forms = values.storedForms();
     const QString text =
-        again  ? *again
+        again   ? *again
         : forms ? SearchedUserValues::compose(own, *forms, context())
                 : SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;

@@ -48,9 +48,8 @@ QString idText(const CBUserDefinedLookupItem* value)
 bool isPlainDecimal(QStringView text)
 {
     const auto digits = [](QStringView part) {
-        return !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        });
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
     if (text.startsWith(u'-'))
         text = text.sliced(1);
@@ -697,8 +696,7 @@ void CBUserDefinedValue::exportXMLToString(QString& xml, bool forTemplate) const
 }
 
 CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode& element,
-                                                                   CBItem& item,
-                                                                   bool* byName) const
+                                                                   CBItem& item, bool* byName) const
 {
     const QString name = element.text();
     // An identity is only this database's when the name agrees: a text from another database
@@ -761,9 +759,9 @@ std::optional<QString> CBUserDefinedValue::storedFormOfText(int type, const QStr
             return std::nullopt;
         // Three parts, as the text splits at its dashes, each a whole number or missing: the
         // text itself is the stored form then.
-        const bool whole = text.count(u'-') == 2 &&
-                           std::all_of(text.begin(), text.end(),
-                                       [](QChar c) { return c == u'-' || c.isDigit(); });
+        const bool whole =
+            text.count(u'-') == 2 &&
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'-' || c.isDigit(); });
         return whole ? text : QString();
     }
     case WholeNumber:
@@ -776,8 +774,7 @@ std::optional<QString> CBUserDefinedValue::storedFormOfText(int type, const QStr
 }
 
 bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
-                                              UserDefinedFields::ElementSource source,
-                                              bool* byName)
+                                              UserDefinedFields::ElementSource source, bool* byName)
 {
     const std::vector<XmlNode> definitions = node.children("userdefinedfield");
     ObjectContext* context = item.context() ? item.context() : m_context;

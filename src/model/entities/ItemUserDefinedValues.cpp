@@ -68,7 +68,9 @@ std::optional<QString> characterData(QStringView data)
     qsizetype plainFrom = 0;
     if (data.contains(u'&'))
         text.reserve(data.size());
-    const auto flushPlain = [&](qsizetype to) { text.append(data.sliced(plainFrom, to - plainFrom)); };
+    const auto flushPlain = [&](qsizetype to) {
+        text.append(data.sliced(plainFrom, to - plainFrom));
+    };
     for (qsizetype i = 0; i < data.size(); ++i) {
         const QChar c = data[i];
         if (c.isHighSurrogate()) {
@@ -99,10 +101,11 @@ std::optional<QString> characterData(QStringView data)
         else if (name.startsWith(u'#')) {
             const bool hex = name.startsWith(u"#x");
             const QStringView digits = name.sliced(hex ? 2 : 1);
-            bool ok = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
-                return (d >= u'0' && d <= u'9') ||
-                       (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
-            });
+            bool ok =
+                !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
+                    return (d >= u'0' && d <= u'9') ||
+                           (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
+                });
             const uint code = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
             if (!ok || !isXmlCharacter(code))
                 return std::nullopt;
@@ -286,8 +289,7 @@ ItemUserDefinedValues::readStoredElement(QStringView element, QStringView conten
         const qsizetype close = content.indexOf(kFieldClose);
         const QStringView field =
             close < 0 ? QStringView() : content.first(close + kFieldClose.size());
-        const auto plain =
-            close < 0 ? std::nullopt : plainValueOf(content.sliced(field.size()));
+        const auto plain = close < 0 ? std::nullopt : plainValueOf(content.sliced(field.size()));
         if (plain) {
             const SaveHookTexts::ReadPiece& read =
                 shared.readPiece(field, [&] { return readFieldElement(field, context); });
@@ -314,9 +316,8 @@ ItemUserDefinedValues::readStoredElement(QStringView element, QStringView conten
             return piece;
         CBUserDefinedValue value(QString(), &context);
         bool byName = false;
-        const bool kept = value.loadValueFromXMLNode(node, m_item,
-                                                     UserDefinedFields::ElementSource::Stored,
-                                                     &byName) &&
+        const bool kept = value.loadValueFromXMLNode(
+                              node, m_item, UserDefinedFields::ElementSource::Stored, &byName) &&
                           value.field();
         // A value found by name (renamed since the text was written, or made for it) is read
         // with each item, as the full reading does.

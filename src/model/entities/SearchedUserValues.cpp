@@ -174,8 +174,7 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
     return joined(texts);
 }
 
-QString SearchedUserValues::compose(const QString& own, const Forms& forms,
-                                    ObjectContext* context)
+QString SearchedUserValues::compose(const QString& own, const Forms& forms, ObjectContext* context)
 {
     ShownTexts texts;
     if (!own.isEmpty())
@@ -196,8 +195,8 @@ QString SearchedUserValues::compose(const QString& own, const Forms& forms,
     return joined(texts);
 }
 
-SearchedUserValues SearchedUserValues::of(Forms forms, ObjectContext* context,
-                                          const QString& text, const Pieces& pieces)
+SearchedUserValues SearchedUserValues::of(Forms forms, ObjectContext* context, const QString& text,
+                                          const Pieces& pieces)
 {
     SearchedUserValues searched;
     searched.m_text = text;
@@ -256,7 +255,7 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
 }
 
 std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
-                                                       ObjectContext* context) const
+                                                        ObjectContext* context) const
 {
     const Forms& forms = this->forms();
     const UserDefinedFieldRegistry* registry = UserDefinedFields::registryOf(context);
