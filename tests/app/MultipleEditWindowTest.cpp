@@ -19,9 +19,12 @@
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
-// up once for the save. A user-defined value typed for every comic reads none of the other
-// records their search texts show. Once the edit is saved the list shows the same comics, ordered
-// again only when the edit changed what the list is sorted by.
+// up once for the save. An edition or a credit changed for every comic before any comic's
+// user-defined values were read takes the part of each search text those values show from the
+// comic's stored text, parsing once for the save only the pieces of it the comics hold alike. A
+// user-defined value typed for every comic reads none of the other records their search texts show.
+// Once the edit is saved the list shows the same comics, ordered again only when the edit changed
+// what the list is sorted by.
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
@@ -1958,6 +1961,117 @@ TEST_P(RebuiltSearchTextTest, EveryComicsStoredTextIsItsFullRebuild)
 }
 
 INSTANTIATE_TEST_SUITE_P(EditedKinds, RebuiltSearchTextTest, testing::ValuesIn(editedKinds()));
+
+// An edit of the comic's own part of its search text, typed for every comic just after the
+// collection was opened (no comic's user-defined values read yet).
+struct OwnPartCase {
+    const char* name;
+    std::function<bool(CBComicEditWindow&)> type;
+};
+
+void PrintTo(const OwnPartCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const OwnPartCase kOwnPartCases[] = {
+    {"Edition",
+     [](CBComicEditWindow& w) { return typeIntoCombo(w, "editionString", u"Quarry Moth"_s); }},
+    {"Credits",
+     [](CBComicEditWindow& w) {
+         w.tabView()->setCurrentWidget(w.findChild<QWidget*>(u"tabCredits"_s));
+         w.creditsTable()->setFocus();
+         QTest::keyClick(w.creditsTable(), Qt::Key_Delete);
+         return true;
+     }},
+};
+
+class OwnPartRebuildTest : public UserFieldFixture, public testing::WithParamInterface<OwnPartCase>
+{
+protected:
+    // Every comic holds a value of every type: those the collection left without any get values
+    // of their own, the text one with characters the stored text escapes.
+    void reshapeCollection() override
+    {
+        document::CBDocument& document = *session.document();
+        const auto fields =
+            document.userDefinedFields().getUDFFieldsForTableViewType(UserDefinedListType::Items);
+        int n = 0;
+        for (model::Object* object : document.context()->fetch({u"Comic"_s}).objects) {
+            auto* comic = dynamic_cast<model::CBComic*>(object);
+            if (!comic || !comic->userDefinedValues().getUserDefinedValues().empty())
+                continue;
+            ++n;
+            for (const UserDefinedFieldDefinition& field : fields)
+                comic->userDefinedValues().addUserDefinedValueFromString(typed(field.fieldType, n),
+                                                                         field);
+        }
+        document::PackageError error;
+        ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
+    }
+
+    static QString typed(int type, int n)
+    {
+        switch (type) {
+        case UserDefinedFieldType::PickList:
+            return u"Box %1"_s.arg(QChar(u'E' + n % 2));
+        case UserDefinedFieldType::WholeNumber:
+            return QString::number(2000 + n);
+        case UserDefinedFieldType::DecimalNumber:
+            return u"%1.25"_s.arg(n);
+        case UserDefinedFieldType::Checkbox:
+            return n % 2 ? u"1"_s : u"0"_s;
+        case UserDefinedFieldType::Date:
+            return u"%1-%2-2011"_s.arg(n % 28 + 1).arg(n % 12 + 1);
+        case UserDefinedFieldType::CheckboxList:
+            return u"Gold"_s;
+        default:
+            return u"Shelf <%1> & \"Q?\" \u00e9\U0001F4DA"_s.arg(n);
+        }
+    }
+};
+
+// Each comic's rebuilt search text ends in the texts its user-defined values show. They are taken
+// from the comic's stored text, whose pieces the comics hold alike (a field's element, a
+// pick-list choice, a checkbox) are parsed once for the save: not every comic's whole text
+// parsed into the values and links it would then keep, some three hundred heap blocks a comic
+// holding a value of every type. The texts are those a full rebuild gives, and the values stay.
+TEST_P(OwnPartRebuildTest, TheUserValuesPartIsTakenFromTheStoredTexts)
+{
+    const StoredValues before = storedValues();
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(GetParam().type(*window)) << "the field could not be typed into";
+    QApplication::processEvents();
+    const int comics = int(window->selectedCollectibles().size());
+    ASSERT_GE(comics, kComics);
+    const int parsed = libraryCalls().parses;
+    const auto blocks = blocksOfOk(*window);
+    const int parses = libraryCalls().parses - parsed;
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    // Seven fields' elements, six pick-list choices, three checkbox lists and two checkbox
+    // states, however many comics hold them; each comic's text parsed whole was one a comic.
+    EXPECT_LE(parses, 20) << "texts parsed for " << comics << " comics";
+#ifndef CV_SANITIZER_BUILD
+    // The OK costs some 250 heap blocks a comic when no comic holds user-defined values (the
+    // first OK reads the long texts, too), about 300 with a value of every type taken from the
+    // stored text; reading every comic's values made about 980.
+    ASSERT_TRUE(blocks);
+    EXPECT_LE(qint64(*blocks), qint64(comics) * 400)
+        << "heap blocks for " << comics << " comics: " << double(*blocks) / comics << " each";
+#endif
+    EXPECT_TRUE(storedValues() == before) << "the comics' user-defined values changed";
+    QStringList differing;
+    forEachStoredComic([&](model::CBComic& comic) {
+        if (comic.SearchText() != comic.buildSearchText())
+            differing << u"%1: %2 | %3"_s.arg(comic.uniqueID())
+                             .arg(comic.SearchText(), comic.buildSearchText());
+    });
+    EXPECT_EQ(differing, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryComicsValues, OwnPartRebuildTest, testing::ValuesIn(kOwnPartCases));
 
 // A kind of field typed for every comic and the comics' long texts its save reads from the store,
 // after the edits of every comic made before it.

@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,9 +52,39 @@ public:
         return m_lists.find(list, std::forward<Pieces>(pieces), std::forward<Make>(make));
     }
 
+    // What a piece of an item's stored user-defined text (a field's element, a value's element)
+    // reads as: the same piece reads alike in every item of a save that holds it.
+    struct ReadPiece {
+        bool known = false; // false: only reading the item's whole text tells
+        bool kept = false;  // the piece gives a value (a field element: names a field)
+        QString metaKey;
+        QString stored; // a value's stored form
+        int type = -1;  // a field element: the type its values are read as
+    };
+    // The reading of `piece`, made by `make` the first time the piece is met in the save.
+    template <class Make>
+    const ReadPiece& readPiece(QStringView piece, Make&& make)
+    {
+        auto found = m_pieces.find(piece);
+        if (found == m_pieces.end())
+            found = m_pieces.emplace(piece.toString(), std::forward<Make>(make)()).first;
+        return found->second;
+    }
+
 private:
+    // Looked up by a view into the item's text: no copy of the piece is made to find it.
+    struct PieceHash {
+        using is_transparent = void;
+        size_t operator()(QStringView text) const { return qHash(text); }
+    };
+    struct PieceEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+
     QHash<std::pair<QString, QString>, QString> m_texts;
     TextsByIdentity<ShownList> m_lists;
+    std::unordered_map<QString, ReadPiece, PieceHash, PieceEqual> m_pieces;
 };
 
 } // namespace cv::model

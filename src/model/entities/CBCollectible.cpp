@@ -231,6 +231,7 @@ void CBCollectible::awakeFromFetch()
     m_frontCoverVersion = 0;
     // The row's search text was made of the row's values.
     m_valuesTextSearched = true;
+    m_searchedFromStoredValues = false;
 }
 
 void CBCollectible::autoSetUniqueID()
@@ -272,6 +273,7 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
         m_searchTextStale = true;
         if (property.name == QLatin1String("userDefinedValuesXML")) {
             m_valuesTextSearched = false;
+            m_searchedFromStoredValues = false;
         } else {
             m_ownSearchTextStale = true;
             // The held text no longer shows this long text as it is now.
@@ -388,7 +390,22 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
                                     SearchedUserValues::Pieces pieces)
 {
     ItemUserDefinedValues& values = userDefinedValues();
-    const QString text = SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
+    // Values not read yet are taken from the stored text as they stand there: reading every
+    // item's list only for its search text (a credit or an edition set on many items) would
+    // make each item's values and links, and keep them. Those read so for the held text are
+    // taken again while the stored text stays as it was (a second such edit).
+    std::optional<SearchedUserValues> kept;
+    if (m_searchedFromStoredValues && !values.isLoaded() && values.searched() &&
+        !values.searched()->storedText(context()).isNull())
+        kept = values.searched();
+    std::optional<QString> again = kept ? kept->composeAgain(own, context()) : std::nullopt;
+    std::optional<SearchedUserValues::Forms> forms;
+    if (!again)
+        forms = values.storedForms();
+    const QString text =
+        again   ? *again
+        : forms ? SearchedUserValues::compose(own, *forms, context())
+                : SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
     // A text known to be held already is not written again. One not known is written whether
@@ -396,8 +413,15 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
     // differs.
     const bool same = !held.isNull() && text == held;
     const bool changed = !same && assignUnread(&CBCollectible::m_searchText, text);
-    values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
-                                              same ? held : text, pieces));
+    if (again)
+        values.setSearched(kept->madeAgain(context(), same ? held : text, pieces));
+    else if (forms)
+        values.setSearched(
+            SearchedUserValues::of(std::move(*forms), context(), same ? held : text, pieces));
+    else
+        values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
+                                                  same ? held : text, pieces));
+    m_searchedFromStoredValues = again || forms;
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;
     return changed;
@@ -408,6 +432,7 @@ void CBCollectible::forgetSearchedUserValues()
     if (ItemUserDefinedValues* values = userDefinedValuesIfMade())
         values->setSearched(std::nullopt);
     m_valuesTextSearched = false;
+    m_searchedFromStoredValues = false;
 }
 
 void CBCollectible::didReadUserDefinedValues()
@@ -966,10 +991,13 @@ void CBCollectible::setUDFXML(bool withSections)
     }
     // Values that were not read are written back as they were read.
     const bool searched = m_valuesTextSearched && !userDefinedValues().isLoaded();
+    const bool searchedFromStored = m_searchedFromStoredValues;
     assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
     m_valuesTextSearched = searched;
-    if (valuesKept)
+    if (valuesKept) {
         m_searchTextStale = stale;
+        m_searchedFromStoredValues = searchedFromStored;
+    }
 }
 
 void CBCollectible::storeRenamedUserDefinedValues()

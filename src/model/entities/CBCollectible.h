@@ -355,6 +355,9 @@ protected:
     bool m_ownSearchTextStale = false;
     // The values' text held is the one the held search text was made of (the fetched row's).
     bool m_valuesTextSearched = false;
+    // The held search text's user-defined part was read from the values' text held now, which
+    // has not changed since: a rebuild of the rest takes the values read then.
+    bool m_searchedFromStoredValues = false;
 
 private:
     // Without a `notice`, the step from clean to dirty posts its own.

@@ -11,7 +11,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -45,10 +44,17 @@ QString idText(const CBUserDefinedLookupItem* value)
     return QString::number(value->uniqueID());
 }
 
-// A part of a stored date is a whole number, or missing.
-bool isDatePart(const QString& part)
+// "-?[0-9]+(\.[0-9]+)?", checked by hand: a value element of every item read passes here.
+bool isPlainDecimal(QStringView text)
 {
-    return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty() && std::all_of(part.begin(), part.end(),
+                                              [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (text.startsWith(u'-'))
+        text = text.sliced(1);
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 ? digits(text) : digits(text.first(point)) && digits(text.sliced(point + 1));
 }
 
 } // namespace
@@ -244,9 +250,8 @@ QString CBUserDefinedValue::decimalFromXML(const QString& text)
 {
     // A plain decimal is the stored form itself, written as it was stored: kept digit for digit,
     // so that a value stored with more decimals than typing gives comes back as it was.
-    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     const QString trimmed = text.trimmed();
-    if (plain.match(trimmed).hasMatch())
+    if (isPlainDecimal(trimmed))
         return trimmed;
     bool ok = false;
     const double number = QLocale::c().toDouble(trimmed, &ok);
@@ -691,7 +696,7 @@ void CBUserDefinedValue::exportXMLToString(QString& xml, bool forTemplate) const
 }
 
 CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode& element,
-                                                                   CBItem& item) const
+                                                                   CBItem& item, bool* byName) const
 {
     const QString name = element.text();
     // An identity is only this database's when the name agrees: a text from another database
@@ -703,6 +708,8 @@ CBUserDefinedLookupItem* CBUserDefinedValue::lookupItemFromElement(const XmlNode
             return byId;
         }
     }
+    if (byName)
+        *byName = true;
     return lookupItemNamed(name, item);
 }
 
@@ -736,8 +743,38 @@ bool CBUserDefinedValue::readDateText(const QString& text)
     return false;
 }
 
+std::optional<QString> CBUserDefinedValue::storedFormOfText(int type, const QString& text)
+{
+    switch (type) {
+    case PickList:
+    case Checkbox:
+    case CheckboxList:
+        return std::nullopt;
+    case Date: {
+        // A date in words is read in the locale; "day-month-year" keeps whole-number parts only
+        // (the text is written back into XML as it is).
+        if (text.isEmpty())
+            return QString();
+        if (!text.contains(u'-'))
+            return std::nullopt;
+        // Three parts, as the text splits at its dashes, each a whole number or missing: the
+        // text itself is the stored form then.
+        const bool whole =
+            text.count(u'-') == 2 &&
+            std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'-' || c.isDigit(); });
+        return whole ? text : QString();
+    }
+    case WholeNumber:
+        return text.trimmed().isEmpty() ? QString() : QString::number(intFromText(text));
+    case DecimalNumber:
+        return decimalFromXML(text);
+    default:
+        return text;
+    }
+}
+
 bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
-                                              UserDefinedFields::ElementSource source)
+                                              UserDefinedFields::ElementSource source, bool* byName)
 {
     const std::vector<XmlNode> definitions = node.children("userdefinedfield");
     ObjectContext* context = item.context() ? item.context() : m_context;
@@ -753,10 +790,11 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
     const std::vector<XmlNode> values = node.children("value");
     const XmlNode last = values.empty() ? XmlNode() : values.back();
     const bool elementTyped = element.fieldType >= Text && element.fieldType <= CheckboxList;
-    switch (elementTyped ? element.fieldType : definition->fieldType) {
+    const int type = elementTyped ? element.fieldType : definition->fieldType;
+    switch (type) {
     case PickList:
         if (last && last.hasAttribute("id")) {
-            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(last, item))
+            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(last, item, byName))
                 m_strValue = idText(value);
         }
         break;
@@ -769,25 +807,17 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
         if (!last)
             break;
         const QString text = last.text();
+        if (const std::optional<QString> stored = storedFormOfText(type, text)) {
+            m_strValue = *stored;
+            break;
+        }
         if (readDateText(text.trimmed()))
             break;
         const QStringList parts = getDatePartsFromString(text, locale());
-        // Only whole-number parts are kept: the text is written back into XML as it is.
-        if (text.contains(u'-') &&
-            (parts.size() != 3 || !std::all_of(parts.begin(), parts.end(), isDatePart)))
-            break;
         if (!parts.isEmpty())
             m_strValue = parts.join(u'-');
         break;
     }
-    case WholeNumber:
-        if (last && !last.text().trimmed().isEmpty())
-            m_strValue = QString::number(intFromText(last.text()));
-        break;
-    case DecimalNumber:
-        if (last)
-            m_strValue = decimalFromXML(last.text());
-        break;
     case CheckboxList: {
         const std::vector<XmlNode> lists = node.children("values");
         if (lists.empty())
@@ -796,7 +826,7 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
         for (const XmlNode& child : lists.back().children("value")) {
             if (!child.hasAttribute("id"))
                 continue;
-            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(child, item))
+            if (const CBUserDefinedLookupItem* value = lookupItemFromElement(child, item, byName))
                 ids.append(idText(value));
         }
         m_strValue = ids.join(u';');
@@ -805,8 +835,12 @@ bool CBUserDefinedValue::loadValueFromXMLNode(const XmlNode& node, CBItem& item,
         break;
     }
     default:
-        if (last && !last.text().isEmpty())
-            m_strValue = last.text();
+        // Text, whole and decimal numbers (and any type read as text).
+        if (last) {
+            const std::optional<QString> stored = storedFormOfText(type, last.text());
+            if (stored && !stored->isEmpty())
+                m_strValue = *stored;
+        }
         break;
     }
     // A text from outside holds the value as its own type had it; the field here has another

@@ -136,8 +136,15 @@ public:
     // the empty value it was written from). The content is read in the form of the type
     // the element names, which is the form it was written in, also when the field has been
     // retyped since.
+    // `byName` is set when a pick-list value was found by its name, not by the identity the
+    // element gives (a value renamed since, or made for the name).
     bool loadValueFromXMLNode(const XmlNode& node, CBItem& item,
-                              UserDefinedFields::ElementSource source);
+                              UserDefinedFields::ElementSource source, bool* byName = nullptr);
+    // The stored form the text of a value element gives a value read as `type`, for the types
+    // whose form that text alone decides: text (and any type read as text), whole and decimal
+    // numbers, and a date written in its stored form or empty. Nothing for a pick list, a
+    // checkbox, a checkbox list, and a date in the locale's words.
+    static std::optional<QString> storedFormOfText(int type, const QString& text);
 
     // The stored form of a decimal number: any finite number with every decimal it has, "." as
     // the separator and no grouping or exponent; "" for anything else.
@@ -154,7 +161,8 @@ private:
     CBUserDefinedLookupItem* lookupItemNamed(const QString& name, CBItem& item) const;
     // The value an element names: by identity only when its name agrees (or the element gives
     // none), else by name; the item is linked either way.
-    CBUserDefinedLookupItem* lookupItemFromElement(const XmlNode& element, CBItem& item) const;
+    CBUserDefinedLookupItem* lookupItemFromElement(const XmlNode& element, CBItem& item,
+                                                   bool* byName) const;
     void storeDate(const QString& year, const QString& month, const QString& day);
     // Stores the chosen values' identities and links the item to each (the ones it has already
     // stay as they are).

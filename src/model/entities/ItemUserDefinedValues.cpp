@@ -4,6 +4,7 @@
 #include "foundation/XmlDocument.h"
 #include "foundation/XmlNode.h"
 #include "model/core/ObjectContext.h"
+#include "model/core/SaveHookTexts.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
@@ -35,6 +36,139 @@ QList<CBUserDefinedLookupItem*> linkedOnlyBy(const CBUserDefinedValue& read,
             extra.removeAll(value);
     }
     return extra;
+}
+
+// The markup of a stored values text, as writeValues and the values and fields write it.
+constexpr QStringView kValuesOpen = u"<userdefinedvalues>";
+constexpr QStringView kValuesClose = u"</userdefinedvalues>";
+constexpr QStringView kValueOpen = u"<userdefinedvalue>";
+constexpr QStringView kValueClose = u"</userdefinedvalue>";
+constexpr QStringView kFieldOpen = u"<userdefinedfield>";
+constexpr QStringView kFieldClose = u"</userdefinedfield>";
+constexpr QStringView kPlainOpen = u"<value>";
+constexpr QStringView kPlainClose = u"</value>";
+
+// Longer texts are left to the parser, whose limits they may meet.
+constexpr qsizetype kMostReadInPieces = 1 << 20;
+
+bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// What the parser reads from character data holding no markup: the predefined entities and
+// character references decoded. Nothing for what it would refuse or change (a character XML
+// does not allow, a line end it turns into another), and for any other reference.
+std::optional<QString> characterData(QStringView data)
+{
+    if (data.contains(u"]]>"))
+        return std::nullopt;
+    QString text;
+    qsizetype plainFrom = 0;
+    if (data.contains(u'&'))
+        text.reserve(data.size());
+    const auto flushPlain = [&](qsizetype to) {
+        text.append(data.sliced(plainFrom, to - plainFrom));
+    };
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const QChar c = data[i];
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= data.size() || !data[i + 1].isLowSurrogate())
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        if (c == u'\r' || c.isLowSurrogate() || !isXmlCharacter(c.unicode()))
+            return std::nullopt;
+        if (c != u'&')
+            continue;
+        const qsizetype end = data.indexOf(u';', i);
+        if (end < 0)
+            return std::nullopt;
+        const QStringView name = data.sliced(i + 1, end - i - 1);
+        char32_t decoded = 0;
+        if (name == u"amp")
+            decoded = u'&';
+        else if (name == u"lt")
+            decoded = u'<';
+        else if (name == u"gt")
+            decoded = u'>';
+        else if (name == u"quot")
+            decoded = u'"';
+        else if (name == u"apos")
+            decoded = u'\'';
+        else if (name.startsWith(u'#')) {
+            const bool hex = name.startsWith(u"#x");
+            const QStringView digits = name.sliced(hex ? 2 : 1);
+            bool ok =
+                !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [hex](QChar d) {
+                    return (d >= u'0' && d <= u'9') ||
+                           (hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F')));
+                });
+            const uint code = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
+            if (!ok || !isXmlCharacter(code))
+                return std::nullopt;
+            decoded = code;
+        } else {
+            return std::nullopt;
+        }
+        flushPlain(i);
+        text.append(QString::fromUcs4(&decoded, 1));
+        i = end;
+        plainFrom = end + 1;
+    }
+    if (plainFrom == 0)
+        return data.toString();
+    flushPlain(data.size());
+    return text;
+}
+
+// What a value element holds after its field's element, in the plain shape the stored text
+// writes: nothing (outer: an empty inner), or one value element without attributes whose
+// content holds no markup (inner: its text). Outer nothing for any other shape.
+std::optional<std::optional<QString>> plainValueOf(QStringView rest)
+{
+    if (rest.isEmpty())
+        return std::optional<QString>();
+    if (!rest.startsWith(kPlainOpen) || !rest.endsWith(kPlainClose) ||
+        rest.size() < kPlainOpen.size() + kPlainClose.size())
+        return std::nullopt;
+    const QStringView data =
+        rest.sliced(kPlainOpen.size(), rest.size() - kPlainOpen.size() - kPlainClose.size());
+    if (data.contains(u'<'))
+        return std::nullopt;
+    std::optional<QString> text = characterData(data);
+    if (!text)
+        return std::nullopt;
+    return text;
+}
+
+// How a field's element in an item's stored text reads (see storedForms): the field its key
+// names and the type its values are read as. Not known for an element the parser refuses or
+// one without a key, which is resolved by label and may make a field.
+SaveHookTexts::ReadPiece readFieldElement(QStringView piece, ObjectContext& context)
+{
+    SaveHookTexts::ReadPiece read;
+    const XmlParseResult parsed = XmlDocument::parse(piece.toUtf8());
+    const XmlNode node = parsed.ok() ? parsed.document->root() : XmlNode();
+    if (!node || node.name() != u"userdefinedfield")
+        return read;
+    const UserDefinedFieldElement element = readUserDefinedFieldElement(node);
+    if (element.metaKey.isEmpty())
+        return read;
+    read.known = true;
+    const auto definition = UserDefinedFields::resolveDefinitionElement(
+        element, context, UserDefinedFields::ElementSource::Stored);
+    // A removed field's values are dropped when read.
+    if (!definition || !CBUserDefinedValue(definition->metaKey, &context).field())
+        return read;
+    read.kept = true;
+    read.metaKey = definition->metaKey;
+    const bool elementTyped = element.fieldType >= UserDefinedFieldType::Text &&
+                              element.fieldType <= UserDefinedFieldType::CheckboxList;
+    read.type = elementTyped ? element.fieldType : definition->fieldType;
+    return read;
 }
 
 } // namespace
@@ -93,6 +227,113 @@ void ItemUserDefinedValues::readStoredValues(const QString& text)
         seeds.push_back({value->fieldMetaKey(), value->strValue(), names, std::nullopt});
     }
     m_memo->keepValues(text, std::move(seeds));
+}
+
+std::optional<SearchedUserValues::Forms> ItemUserDefinedValues::storedForms()
+{
+    ObjectContext* context = m_item.context();
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    if (m_loaded || !shared)
+        return std::nullopt;
+    const QString text = m_item.storedUserDefinedValuesText();
+    SearchedUserValues::Forms forms;
+    if (text.isEmpty())
+        return forms;
+    // Room for the fields items mostly have, in one block.
+    forms.reserve(8);
+    if (text.size() > kMostReadInPieces || !text.startsWith(kValuesOpen) ||
+        !text.endsWith(kValuesClose) || text.size() < kValuesOpen.size() + kValuesClose.size())
+        return std::nullopt;
+    // The text is read value element by value element, each as the parser would read it in the
+    // whole text: every '<' opens a tag when no comment, character-data section or instruction
+    // is in it, and a value element holding no other ends at the first end tag.
+    QStringView rest = QStringView(text).sliced(
+        kValuesOpen.size(), text.size() - kValuesOpen.size() - kValuesClose.size());
+    while (!rest.isEmpty()) {
+        const qsizetype close = rest.indexOf(kValueClose);
+        if (!rest.startsWith(kValueOpen) || close < 0)
+            return std::nullopt;
+        const QStringView element = rest.first(close + kValueClose.size());
+        const QStringView content = rest.sliced(kValueOpen.size(), close - kValueOpen.size());
+        rest = rest.sliced(element.size());
+        if (content.contains(u"<userdefinedvalue") || content.contains(u"<!") ||
+            content.contains(u"<?"))
+            return std::nullopt;
+        const std::optional<std::optional<std::pair<QString, QString>>> read =
+            readStoredElement(element, content, *context, *shared);
+        if (!read)
+            return std::nullopt;
+        if (!*read)
+            continue;
+        // A later value of the same field takes the earlier one's place, as reading the list
+        // does.
+        const auto same = std::find_if(forms.begin(), forms.end(), [&](const auto& form) {
+            return form.first == (*read)->first;
+        });
+        if (same == forms.end())
+            forms.push_back(std::move(**read));
+        else
+            *same = std::move(**read);
+    }
+    return forms;
+}
+
+std::optional<std::optional<std::pair<QString, QString>>>
+ItemUserDefinedValues::readStoredElement(QStringView element, QStringView content,
+                                         ObjectContext& context, SaveHookTexts& shared)
+{
+    using Form = std::pair<QString, QString>;
+    // A field's element, then at most one plain value of a type whose stored form the text
+    // alone decides: the field's element is read once for the save, the value's text here.
+    if (content.startsWith(kFieldOpen)) {
+        const qsizetype close = content.indexOf(kFieldClose);
+        const QStringView field =
+            close < 0 ? QStringView() : content.first(close + kFieldClose.size());
+        const auto plain = close < 0 ? std::nullopt : plainValueOf(content.sliced(field.size()));
+        if (plain) {
+            const SaveHookTexts::ReadPiece& read =
+                shared.readPiece(field, [&] { return readFieldElement(field, context); });
+            // Without a value element no type gives a value.
+            if (read.known && (!read.kept || !*plain))
+                return std::optional<Form>();
+            const std::optional<QString> stored =
+                read.known ? CBUserDefinedValue::storedFormOfText(read.type, **plain)
+                           : std::nullopt;
+            if (stored) {
+                if (stored->isEmpty())
+                    return std::optional<Form>();
+                return std::optional<Form>(Form(read.metaKey, *stored));
+            }
+        }
+    }
+    // Any other element (a pick list's choice, a checkbox) is read whole by the parser, once for
+    // every item holding it in the save.
+    const SaveHookTexts::ReadPiece& read = shared.readPiece(element, [&] {
+        SaveHookTexts::ReadPiece piece;
+        const XmlParseResult parsed = XmlDocument::parse(element.toUtf8());
+        const XmlNode node = parsed.ok() ? parsed.document->root() : XmlNode();
+        if (!node || node.name() != u"userdefinedvalue")
+            return piece;
+        CBUserDefinedValue value(QString(), &context);
+        bool byName = false;
+        const bool kept = value.loadValueFromXMLNode(
+                              node, m_item, UserDefinedFields::ElementSource::Stored, &byName) &&
+                          value.field();
+        // A value found by name (renamed since the text was written, or made for it) is read
+        // with each item, as the full reading does.
+        if (byName)
+            return piece;
+        piece.known = true;
+        piece.kept = kept;
+        piece.metaKey = value.fieldMetaKey();
+        piece.stored = value.strValue();
+        return piece;
+    });
+    if (!read.known)
+        return std::nullopt;
+    if (!read.kept)
+        return std::optional<Form>();
+    return std::optional<Form>(Form(read.metaKey, read.stored));
 }
 
 void ItemUserDefinedValues::invalidate()

@@ -23,6 +23,8 @@ namespace cv::model
 {
 
 class CBItem;
+class ObjectContext;
+class SaveHookTexts;
 class UserTextMemo;
 
 // The user-defined values of one item or section: the list of value objects, the pseudo-keys
@@ -56,6 +58,13 @@ public:
     // forgotten with the list, as the held text does not change with it.
     const std::optional<SearchedUserValues>& searched() const { return m_searched; }
     void setSearched(std::optional<SearchedUserValues> searched) { m_searched = std::move(searched); }
+    // The field keys and stored forms of the values the stored text holds, as reading the list
+    // would give them, read without making the list, while a save's hooks run: a save that
+    // rebuilds many items' search texts (a credit, an edition) needs no more of their values,
+    // and each piece of text items hold alike (a field's element, a pick-list choice) is read
+    // once for the save. Nothing when the list has been made (it is the truth then), outside a
+    // save, or when only reading the text whole tells what it holds.
+    std::optional<SearchedUserValues::Forms> storedForms();
 
     // --- Setting --------------------------------------------------------------------------------
     // Sets the item's value of the field and saves; an empty object for a field without a value
@@ -159,6 +168,12 @@ public:
 
 private:
     void ensureLoaded();
+    // storedForms() of one value element, `content` its inner text: the value's field key and
+    // stored form, empty when the element gives none, nothing when only reading the whole
+    // text tells.
+    std::optional<std::optional<std::pair<QString, QString>>>
+    readStoredElement(QStringView element, QStringView content, ObjectContext& context,
+                      SaveHookTexts& shared);
     // Reads the values of the item's own values text, or copies those the memo read from the
     // same text for another item.
     void readStoredValues(const QString& text);

@@ -3,6 +3,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/core/SaveHookTexts.h"
 #include "model/entities/CBUserDefinedValue.h"
+#include "model/entities/UserDefinedFields.h"
 
 #include <QStringList>
 #include <QVarLengthArray>
@@ -98,6 +99,28 @@ SaveHookTexts::ShownList shownListOfValues(const SearchedUserValues::Values& val
                        [context](const auto& value) { return shownText(*value, context); });
 }
 
+FieldAndForm piecesOfForm(const std::pair<QString, QString>& form)
+{
+    return {form.first, form.second};
+}
+
+// What a value of the field shows for the stored form, as a value object holding it would.
+QString shownTextOfForm(const std::pair<QString, QString>& form, ObjectContext* context)
+{
+    return shownText(form.first, form.second, context, [&] {
+        CBUserDefinedValue value(form.first, context);
+        value.setStrValue(form.second);
+        return value.stringValue();
+    });
+}
+
+SaveHookTexts::ShownList shownListOfForms(const SearchedUserValues::Forms& forms,
+                                          ObjectContext* context)
+{
+    return shownListOf(forms, piecesOfForm,
+                       [context](const auto& form) { return shownTextOfForm(form, context); });
+}
+
 // The own part of `held`, when `held` ends in `texts` one a line after a line of its own part
 // (see ownPartOf).
 template <class Texts>
@@ -151,6 +174,50 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
     return joined(texts);
 }
 
+QString SearchedUserValues::compose(const QString& own, const Forms& forms, ObjectContext* context)
+{
+    ShownTexts texts;
+    if (!own.isEmpty())
+        texts.push_back(own);
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    if (shared && !forms.empty()) {
+        if (const SaveHookTexts::ShownList* shown = shared->shownList(
+                forms, piecesOfForm, [&] { return shownListOfForms(forms, context); })) {
+            for (const QString& text : shown->texts) {
+                if (text != own)
+                    texts.push_back(text);
+            }
+            return joined(texts);
+        }
+    }
+    for (const auto& form : forms)
+        addShown(texts, shownTextOfForm(form, context));
+    return joined(texts);
+}
+
+SearchedUserValues SearchedUserValues::of(Forms forms, ObjectContext* context, const QString& text,
+                                          const Pieces& pieces)
+{
+    SearchedUserValues searched;
+    searched.m_text = text;
+    searched.m_pieces = pieces;
+    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    SaveHookTexts::ShownList* shown =
+        shared && !forms.empty()
+            ? shared->shownList(forms, piecesOfForm,
+                                [&] { return shownListOfForms(forms, context); })
+            : nullptr;
+    if (!shown) {
+        searched.m_forms = std::move(forms);
+        return searched;
+    }
+    if (!shown->forms)
+        shown->forms = std::make_shared<const Forms>(std::move(forms));
+    searched.m_sharedForms = shown->forms;
+    return searched;
+}
+
 std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
                                                          ObjectContext* context,
                                                          const QString& text,
@@ -187,6 +254,52 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
     return searched;
 }
 
+std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
+                                                        ObjectContext* context) const
+{
+    const Forms& forms = this->forms();
+    const UserDefinedFieldRegistry* registry = UserDefinedFields::registryOf(context);
+    for (const auto& form : forms) {
+        if (!UserDefinedFields::findByMetaKey(registry, form.first, context))
+            return std::nullopt;
+    }
+    ShownTexts texts;
+    if (!own.isEmpty())
+        texts.push_back(own);
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const SaveHookTexts::ShownList* shown =
+        shared && !forms.empty()
+            ? shared->shownList(forms, piecesOfForm,
+                                [&] { return shownListOfForms(forms, context); })
+            : nullptr;
+    if (shown) {
+        if (shown->unshown)
+            return std::nullopt;
+        for (const QString& text : shown->texts) {
+            if (text != own)
+                texts.push_back(text);
+        }
+        return joined(texts);
+    }
+    for (const auto& form : forms) {
+        const QString text = shownTextOfForm(form, context);
+        if (text.isEmpty() && !form.second.isEmpty())
+            return std::nullopt;
+        addShown(texts, text);
+    }
+    return joined(texts);
+}
+
+SearchedUserValues SearchedUserValues::madeAgain(ObjectContext* context, const QString& text,
+                                                 const Pieces& pieces) const
+{
+    SearchedUserValues searched = *this;
+    searched.m_text = text;
+    searched.m_pieces = pieces;
+    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
+    return searched;
+}
+
 QString SearchedUserValues::storedText(const ObjectContext* context) const
 {
     if (!context || context->storedValuesReplaced() != m_storedValuesReplaced)
@@ -211,14 +324,8 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
 {
     if (!m_text.isNull() && held != m_text)
         return std::nullopt;
-    const auto pieces = [](const auto& form) { return FieldAndForm(form.first, form.second); };
-    const auto show = [context](const auto& form) {
-        return shownText(form.first, form.second, context, [&] {
-            CBUserDefinedValue value(form.first, context);
-            value.setStrValue(form.second);
-            return value.stringValue();
-        });
-    };
+    const auto pieces = piecesOfForm;
+    const auto show = [context](const auto& form) { return shownTextOfForm(form, context); };
     const Forms& forms = this->forms();
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     const SaveHookTexts::ShownList* shown =

@@ -33,18 +33,33 @@ class SearchedUserValues
 {
 public:
     using Values = std::vector<std::shared_ptr<CBUserDefinedValue>>;
+    // Each value's field key and stored form.
+    using Forms = std::vector<std::pair<QString, QString>>;
     using Piece = SearchTextPiece;
     static constexpr size_t kPieces = 2;
     using Pieces = std::array<Piece, kPieces>;
 
     // `own`, then the texts `values` show, by the rule above.
     static QString compose(const QString& own, const Values& values, ObjectContext* context);
+    // The same for values known by their stored forms (ItemUserDefinedValues::storedForms).
+    static QString compose(const QString& own, const Forms& forms, ObjectContext* context);
     // The values a text was made of; `text` is that text, or null for the text the item was
     // fetched with. Nothing when a value shows its text through another context than the
     // item's: what it shows could not be worked out again from its stored form.
     static std::optional<SearchedUserValues> of(const Values& values, ObjectContext* context,
                                                 const QString& text = QString(),
                                                 const Pieces& pieces = {});
+    // The values of `forms` made `text`.
+    static SearchedUserValues of(Forms forms, ObjectContext* context, const QString& text,
+                                 const Pieces& pieces);
+
+    // `own` and the texts these values show now, as compose gives them for the values read
+    // again from the stored text they were read from; nothing when reading would not give the
+    // same values (a field removed since, a stored form whose pick-list values are gone).
+    std::optional<QString> composeAgain(const QString& own, ObjectContext* context) const;
+    // These values, as the values `text` was made of with its long texts at `pieces`.
+    SearchedUserValues madeAgain(ObjectContext* context, const QString& text,
+                                 const Pieces& pieces) const;
 
     // The own part of `held`, when `held` is the text these values made: the values' texts
     // must end it and the rest must be an own part they would not have repeated. Nothing when
@@ -63,9 +78,6 @@ public:
     const Pieces& pieces() const { return m_pieces; }
 
 private:
-    // Each value's field key and stored form.
-    using Forms = std::vector<std::pair<QString, QString>>;
-
     const Forms& forms() const { return m_sharedForms ? *m_sharedForms : m_forms; }
 
     Forms m_forms;

@@ -3,10 +3,12 @@
 // the pick-list values and persons it uses. The rebuild happens in the save and is no undo step
 // of its own; the folded copy the quick search reads is stored beside the text. Building a text
 // takes no heap block for each ranked list the item holds. A save of user-defined values alone
-// takes the rest of the text back from the text the item held.
+// takes the rest of the text back from the text the item held; a save of the rest takes the
+// part of user-defined values not read yet from their stored text.
 
 #include "EntityStoreFixture.h"
 
+#include "foundation/Scrambler.h"
 #include "model/core/TextFold.h"
 #include "model/entities/CBComic.h"
 #include "model/entities/CBComicStory.h"
@@ -490,6 +492,115 @@ TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
         }
         EXPECT_EQ(stored().first, item.buildSearchText());
         EXPECT_EQ(item.SearchText(), stored().first);
+    }
+}
+
+// The value element of the field labelled `label` in a stored values text.
+QString elementOf(const QString& text, const QString& label)
+{
+    const qsizetype at = text.indexOf(u"<label>%1</label>"_s.arg(label));
+    const qsizetype start = text.lastIndexOf(u"<userdefinedvalue>"_s, at);
+    const qsizetype end = text.indexOf(u"</userdefinedvalue>"_s, at);
+    if (at < 0 || start < 0 || end < 0)
+        return QString();
+    return text.mid(start, end + 19 - start);
+}
+
+// A save that rebuilds the rest of the text of an item whose user-defined values were not read
+// takes their part from the stored values text, piece by piece, without making the item's list
+// of values (and links); a text in a shape only the parser reads whole, or one it refuses, is
+// read whole. Either way the stored text is the one a full build gives. The cases edit the text
+// the program wrote, as an older version or another writer may have left it.
+TEST_F(SearchTextRebuildTest, ARebuildOfTheRestReadsUnreadUserValuesFromTheirStoredText)
+{
+    const struct {
+        const char* name;
+        int type;
+        QString typed;
+    } fields[] = {
+        {"Shelf", UserDefinedFieldType::Text, u"Shelf <1> & \"Q?\" \u00e9\U0001F4DA"_s},
+        {"Box", UserDefinedFieldType::PickList, u"Box A"_s},
+        {"Copies", UserDefinedFieldType::WholeNumber, u"1234"_s},
+        {"Grade", UserDefinedFieldType::DecimalNumber, u"7.25"_s},
+        {"Signed", UserDefinedFieldType::Checkbox, u"1"_s},
+        {"Graded On", UserDefinedFieldType::Date, u"5-6-2001"_s},
+        {"Variants", UserDefinedFieldType::CheckboxList, u"Gold;Foil"_s},
+    };
+    for (const auto& field : fields) {
+        const UserDefinedFieldDefinition definition =
+            addField(QString::fromUtf8(field.name), field.type);
+        comic->userDefinedValues().addUserDefinedValueFromString(field.typed, definition);
+    }
+    ASSERT_TRUE(main().save());
+    const QString written = comic->storedUserDefinedValuesText();
+    const QString shelf = elementOf(written, u"Shelf"_s);
+    ASSERT_FALSE(shelf.isEmpty()) << written.toStdString();
+    const auto replaced = [&](const QString& from, const QString& to) {
+        return QString(written).replace(from, to);
+    };
+    const auto shelfAs = [&](const QString& from, const QString& to) {
+        return replaced(shelf, QString(shelf).replace(from, to));
+    };
+
+    // A value element the plain reading does not take (no field key, a line end the parser
+    // turns) is parsed alone, once for every item holding it; one naming a pick-list value by
+    // a name it no longer has, or in markup only the whole text can be read in, is read whole.
+    const struct {
+        const char* what;
+        QString text;
+        bool inPieces;
+    } cases[] = {
+        {"as the program writes it", written, true},
+        {"a value of a field removed since", shelfAs(u"<metakey>"_s, u"<metakey>Gone"_s), true},
+        {"a value as the field's earlier type wrote it",
+         replaced(elementOf(written, u"Copies"_s),
+                  QString(elementOf(written, u"Copies"_s))
+                      .replace(u"<type>%1</type>"_s.arg(UserDefinedFieldTypes::internalTypeString(
+                                   UserDefinedFieldType::WholeNumber)),
+                               u"<type>%1</type>"_s.arg(UserDefinedFieldTypes::internalTypeString(
+                                   UserDefinedFieldType::Text)))),
+         true},
+        {"a later value of the same field",
+         replaced(u"</userdefinedvalues>"_s,
+                  QString(shelf).replace(u"Shelf &lt;1&gt;"_s, u"Shelf Two"_s) +
+                      u"</userdefinedvalues>"_s),
+         true},
+        {"a date in the locale's words", replaced(u"5-6-2001"_s, u"2001"_s), true},
+        {"a field element without its key",
+         shelfAs(shelf.mid(shelf.indexOf(u"<metakey>"_s),
+                           shelf.indexOf(u"</metakey>"_s) + 10 - shelf.indexOf(u"<metakey>"_s)),
+                 QString()),
+         true},
+        {"a pick-list choice renamed since", replaced(u">Box A</value>"_s, u">Box Z</value>"_s),
+         false},
+        {"line breaks between the values",
+         replaced(u"</userdefinedvalue><userdefinedvalue>"_s,
+                  u"</userdefinedvalue>\n  <userdefinedvalue>"_s),
+         false},
+        {"a value in a character-data section",
+         shelfAs(u"Shelf &lt;1&gt;"_s, u"<![CDATA[Shelf <1>]]>"_s), false},
+        {"a line end the parser turns", shelfAs(u"Shelf "_s, u"Shelf\r\n"_s), true},
+        {"an entity no document declares", shelfAs(u"&amp;"_s, u"&bull;"_s), false},
+        {"a text the parser refuses", written.chopped(3), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture.reopen();
+        FetchRequest request;
+        request.entityName = u"Comic"_s;
+        auto* item = dynamic_cast<CBComic*>(main().fetch(request).objects.front());
+        ASSERT_NE(item, nullptr);
+        item->setValueForKey(u"userDefinedValuesXML", Value(zippedString(c.text)));
+        ASSERT_TRUE(main().save());
+        fixture.reopen();
+        item = dynamic_cast<CBComic*>(main().fetch(request).objects.front());
+        ASSERT_NE(item, nullptr);
+        item->setTitle(u"Quiet Harbour %1"_s.arg(++n));
+        ASSERT_TRUE(main().save());
+        EXPECT_EQ(item->userDefinedValues().isLoaded(), !c.inPieces);
+        EXPECT_EQ(stored().first, item->buildSearchText());
+        EXPECT_EQ(item->SearchText(), stored().first);
     }
 }
 
