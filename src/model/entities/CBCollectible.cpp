@@ -544,7 +544,8 @@ void CBCollectible::parseTAVID(const QString& text)
 
 QString CBCollectible::titleString() const
 {
-    return setting(kPreferencesShowSortTitlesForCollectibles).toBool() ? theSortTitle() : m_title;
+    return setting(kPreferencesShowSortTitlesForCollectibles).toBool() ? theSortTitle()
+                                                                       : m_title.text();
 }
 
 QString CBCollectible::theSortTitle() const
@@ -566,7 +567,7 @@ QString CBCollectible::titleForSorting() const
 
 QString CBCollectible::firstLetter() const
 {
-    return m_title.isEmpty() ? QString() : m_title.left(1);
+    return m_title.isEmpty() ? QString() : m_title.text().left(1);
 }
 
 QString CBCollectible::TitleFirstLetter() const
