@@ -102,6 +102,16 @@ QVariant UserDefaults::registeredValue(const QString& key) const
 bool UserDefaults::setValue(const QString& key, const QVariant& value)
 {
     std::lock_guard lock(m_mutex);
+    // Storing what is stored already writes nothing: windows store their state as they open, and
+    // each write replaces the whole file and waits for the disk. Alike means of the same type
+    // too, so that a number stored as a text (or back) is written as it now is.
+    const auto stored = m_values.constFind(key);
+    const bool unchanged =
+        stored == m_values.cend()
+            ? !value.isValid()
+            : value.isValid() && stored->metaType() == value.metaType() && *stored == value;
+    if (unchanged && m_written)
+        return m_writable;
     if (!value.isValid())
         m_values.remove(key);
     else
@@ -161,8 +171,10 @@ bool UserDefaults::writeLocked()
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(folder) || !DictionaryFile::save(m_filePath, m_values)) {
         CV_DEBUG(QStringLiteral("Writing the settings file %1 failed").arg(m_filePath));
+        m_written = false;
         return false;
     }
+    m_written = true;
     return true;
 }
 

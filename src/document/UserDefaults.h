@@ -80,6 +80,8 @@ private:
     QString m_keptAsidePath;
     QString m_problem;
     bool m_writable = true;
+    // Whether the file holds m_values as they are (the last write, if any, succeeded).
+    bool m_written = true;
 };
 
 } // namespace cv::document

@@ -73,6 +73,12 @@ public:
     {
         static_cast<T&>(object).*m_member = ValueTraits<M>::fromValue(value);
     }
+    bool keepsUtf8() const override { return std::is_same_v<M, DeferredText>; }
+    void setKeptUtf8(Reflectable& object, const char* kept) const override
+    {
+        if constexpr (std::is_same_v<M, DeferredText>)
+            (static_cast<T&>(object).*m_member).keepUtf8(kept);
+    }
 
 private:
     M T::*m_member;

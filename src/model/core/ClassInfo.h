@@ -48,6 +48,10 @@ public:
     virtual void set(Reflectable& object, const Value& value) const = 0;
     // Stored properties only: fills the value without reporting a change (store loading).
     virtual void setPrimitive(Reflectable& object, const Value& value) const { set(object, value); }
+    // A stored text whose member takes a load's UTF-8 bytes undecoded (a DeferredText): fills
+    // it from `kept` (as DeferredText::keepUtf8 takes it) without reporting a change.
+    virtual bool keepsUtf8() const { return false; }
+    virtual void setKeptUtf8(Reflectable&, const char* /*kept*/) const {}
     // Relationships: raw access to this side (no report, no inverse).
     virtual Object* readOne(const Reflectable&) const { return nullptr; }
     virtual void writeOne(Reflectable&, Object*) const {}

@@ -157,6 +157,18 @@ void* ObjectArena::take(std::size_t blockBytes)
     return block;
 }
 
+char* ObjectArena::keepBytes(std::size_t bytes)
+{
+    // Rounded up, so the next object's block stays aligned.
+    const std::size_t blockBytes = (bytes + 15) / 16 * 16;
+    const std::lock_guard lock(m_mutex);
+    if (std::size_t(m_end - m_next) < blockBytes)
+        addRegion(blockBytes);
+    char* kept = m_next;
+    m_next += blockBytes;
+    return kept;
+}
+
 bool ObjectArena::give(void* block, std::size_t blockBytes) noexcept
 {
     const std::lock_guard lock(m_mutex);

@@ -38,6 +38,10 @@ public:
     // Gives back what allocateObject returned.
     static void freeObject(void* object) noexcept;
 
+    // `bytes` of unaligned memory that stays until the arena goes (after its last object): the
+    // texts a load keeps undecoded in the objects it makes here (see DeferredText).
+    char* keepBytes(std::size_t bytes);
+
     // The bytes the block of `object` (as allocateObject returned it) takes, its header included
     // (for tests and diagnostics).
     static std::size_t blockBytesOf(const void* object);

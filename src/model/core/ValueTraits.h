@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/DeferredText.h"
 #include "model/core/InternedText.h"
 #include "model/core/SparseText.h"
 #include "model/core/Value.h"
@@ -64,6 +65,21 @@ struct ValueTraits<InternedText> {
     static bool same(const InternedText& a, const InternedText& b)
     {
         return a.sharesBlockWith(b) || ValueTraits<QString>::same(a.text(), b.text());
+    }
+};
+
+// Read and compared as the text it holds (decoded by the first read).
+template <>
+struct ValueTraits<DeferredText> {
+    static Value toValue(const DeferredText& s) { return Value(s.text()); }
+    static QString fromValue(const Value& v) { return v.toString(); }
+    static bool same(const DeferredText& a, const QString& b)
+    {
+        return ValueTraits<QString>::same(a.text(), b);
+    }
+    static bool same(const DeferredText& a, const DeferredText& b)
+    {
+        return ValueTraits<QString>::same(a.text(), b.text());
     }
 };
 

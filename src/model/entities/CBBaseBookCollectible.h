@@ -150,7 +150,7 @@ protected:
     InternedText m_storeString;
     InternedText m_conditionString;
 
-    QString m_isbn;
+    DeferredText m_isbn;
     std::optional<double> m_issueNumber;
     QString m_subTitle;
     SparseText m_plot; // a long text: unread (nil) until first touched, and let go again

@@ -569,7 +569,8 @@ void CBCollectible::parseTAVID(const QString& text)
 
 QString CBCollectible::titleString() const
 {
-    return setting(kPreferencesShowSortTitlesForCollectibles).toBool() ? theSortTitle() : m_title;
+    return setting(kPreferencesShowSortTitlesForCollectibles).toBool() ? theSortTitle()
+                                                                       : m_title.text();
 }
 
 QString CBCollectible::theSortTitle() const
@@ -591,7 +592,7 @@ QString CBCollectible::titleForSorting() const
 
 QString CBCollectible::firstLetter() const
 {
-    return m_title.isEmpty() ? QString() : m_title.left(1);
+    return m_title.isEmpty() ? QString() : m_title.text().left(1);
 }
 
 QString CBCollectible::TitleFirstLetter() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/core/DeferredText.h"
 #include "model/entities/CBItem.h"
 #include "model/entities/CoverFiles.h"
 #include "model/entities/ImageSearchTerms.h"
@@ -311,7 +312,7 @@ protected:
     QVariant setting(const QString& key) const;
     QVariant setting(QLatin1StringView key) const { return setting(QString(key)); }
 
-    QString m_title;
+    DeferredText m_title;
     SparseText m_titleSort;
     SparseText m_notes; // long texts: unread (nil) until first touched, and let go again
     QString m_userText1;
@@ -320,11 +321,11 @@ protected:
     qint64 m_index = 0;
     qint64 m_quantity = 0;
     qint64 m_myRating = 0;
-    QString m_tavId;
+    DeferredText m_tavId;
     qint64 m_tavLastRevision = 0;
     // Every item is given one when it is made: a text in place, not a block of its own.
     QString m_nimboraHash;
-    QString m_frontCover;
+    DeferredText m_frontCover;
     SparseText m_backCover;
     QDateTime m_lastEditDate;
     QDateTime m_lastSubmissionDate;

@@ -277,10 +277,19 @@ Object* Context::materializeRow(const RowTarget& target, SqliteStatement& statem
     int column = mapping.firstAttributeColumn();
     for (const auto& a : mapping.attributes) {
         const StorageType storage = a.property->storage;
-        if (const PropertyAccessor* accessor = a.property->accessor)
-            accessor->setPrimitive(
-                *object, target.texts ? readColumn(statement, column, storage, *target.texts)
-                                      : readColumn(statement, column, storage));
+        if (const PropertyAccessor* accessor = a.property->accessor) {
+            // A whole table's texts that nearly every row holds its own of stay the store's
+            // bytes until read: no string per row for what the first screen reads for a few.
+            const char* kept = target.texts && storage == StorageType::Text && accessor->keepsUtf8()
+                                   ? target.texts->keepUtf8(statement, column, *m_arena)
+                                   : nullptr;
+            if (kept)
+                accessor->setKeptUtf8(*object, kept);
+            else
+                accessor->setPrimitive(
+                    *object, target.texts ? readColumn(statement, column, storage, *target.texts)
+                                          : readColumn(statement, column, storage));
+        }
         ++column;
     }
     object->setFaultWords(target.faults);

@@ -1,5 +1,6 @@
 #include "model/store/SharedTexts.h"
 
+#include "model/core/ObjectArena.h"
 #include "model/store/SqliteStatement.h"
 
 #include <sqlite3.h>
@@ -20,6 +21,9 @@ constexpr int kLongestShared = 15;
 // before, its texts are decoded on their own from then on.
 constexpr int kTrialLookups = 512;
 constexpr std::size_t kFirstSlots = 256;
+// Kept texts are copied into chunks of this size; a text of more than a quarter of it gets its
+// own, so little of a chunk goes unused.
+constexpr std::size_t kKeptChunk = std::size_t{64} << 10;
 
 std::size_t hashOf(std::uint64_t low, std::uint64_t high)
 {
@@ -93,6 +97,34 @@ QString SharedTexts::text(const SqliteStatement& statement, int column)
     slot->text = decoded;
     ++m_used;
     return decoded;
+}
+
+const char* SharedTexts::keepUtf8(const SqliteStatement& statement, int column, ObjectArena& arena)
+{
+    sqlite3_stmt* handle = statement.handle();
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+    if (!data)
+        return nullptr;
+    const int bytes = sqlite3_column_bytes(handle, column);
+    if (bytes <= 0)
+        return nullptr;
+    const std::size_t needed = sizeof bytes + std::size_t(bytes);
+    char* kept = nullptr;
+    if (needed > kKeptChunk / 4) {
+        kept = arena.keepBytes(needed);
+    } else {
+        if (m_keptIn != &arena || m_keptLeft < needed) {
+            m_keptIn = &arena;
+            m_keptNext = arena.keepBytes(kKeptChunk);
+            m_keptLeft = kKeptChunk;
+        }
+        kept = m_keptNext;
+        m_keptNext += needed;
+        m_keptLeft -= needed;
+    }
+    std::memcpy(kept, &bytes, sizeof bytes);
+    std::memcpy(kept + sizeof bytes, data, std::size_t(bytes));
+    return kept;
 }
 
 } // namespace cv::model

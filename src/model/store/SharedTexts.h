@@ -9,6 +9,7 @@
 namespace cv::model
 {
 
+class ObjectArena;
 class SqliteStatement;
 
 // The short texts one whole-table load reads, each distinct text decoded once and then shared
@@ -20,6 +21,10 @@ class SharedTexts
 public:
     // The text of the column, NULL as a null QString and '' as an empty one.
     QString text(const SqliteStatement& statement, int column);
+    // The column's UTF-8 bytes, kept in `arena` for a DeferredText member of an object made
+    // there (see DeferredText::keepUtf8); null for NULL and '', which the caller reads as texts.
+    // Copied in chunks: a text costs no heap block and no lock of the arena of its own.
+    const char* keepUtf8(const SqliteStatement& statement, int column, ObjectArena& arena);
 
 private:
     // A short text's bytes as two words, zero-padded, its length in the last byte: a load looks
@@ -47,6 +52,10 @@ private:
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
     std::vector<ColumnUse> m_columns;
+    // What is left of the chunk kept texts are copied into, and its arena.
+    ObjectArena* m_keptIn = nullptr;
+    char* m_keptNext = nullptr;
+    std::size_t m_keptLeft = 0;
 };
 
 } // namespace cv::model
