@@ -501,11 +501,12 @@ private:
     QStringList m_longTextsRead; // in this save, by the hooks
 
     ChangeSet m_pending;
-    struct PendingUpdate {
-        int index = 0;                     // into m_pending.updated
-        int keys = NotedKeySets::kEmpty;   // its keys' set in m_notedKeys
-    };
-    QHash<Object*, PendingUpdate> m_pendingUpdated;
+    QHash<Object*, int> m_pendingUpdated; // into m_pending.updated
+    std::vector<int> m_pendingKeys;       // by m_pending.updated's order: sets of m_notedKeys
+    // The entry of m_pending.updated the last change was noted in: an object's changes come in
+    // runs (each of a comic's credits taken off notes its list again), found with no lookup.
+    // Valid while that entry still names the object.
+    std::size_t m_lastNoted = 0;
     NotedKeySets m_notedKeys;
     std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
         ObserverList<ChangeObserver>::create();
