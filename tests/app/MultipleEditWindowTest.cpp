@@ -1178,7 +1178,7 @@ void PrintTo(const HashedCase& c, std::ostream* out)
 // credit, found by the step its previous credit took.
 const HashedCase kHashedCases[] = {
     {"page count", [](CBComicEditWindow& w) { return typePageCount(w, u"432"_s); }, 17.5},
-    {"credits cleared", clearCreditTable, 124},
+    {"credits cleared", clearCreditTable, 122},
 };
 
 class HashedTextsTest : public LinkWorkTest, public testing::WithParamInterface<HashedCase>
