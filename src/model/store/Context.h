@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -476,7 +477,23 @@ private:
     // (every comic re-numbered) builds one text, not one each.
     using UpdateTextKey =
         std::tuple<const EntityMapping*, const ClassInfo*, std::vector<std::uint64_t>>;
-    std::map<UpdateTextKey, UpdateText> m_updateTexts;
+    // A key as an object's changed bits make it, to find its text without copying them.
+    using UpdateTextLookup =
+        std::tuple<const EntityMapping*, const ClassInfo*, std::span<const std::uint64_t>>;
+    struct UpdateTextOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            if (std::get<0>(a) != std::get<0>(b))
+                return std::less<>()(std::get<0>(a), std::get<0>(b));
+            if (std::get<1>(a) != std::get<1>(b))
+                return std::less<>()(std::get<1>(a), std::get<1>(b));
+            return std::lexicographical_compare(std::get<2>(a).begin(), std::get<2>(a).end(),
+                                                std::get<2>(b).begin(), std::get<2>(b).end());
+        }
+    };
+    std::map<UpdateTextKey, UpdateText, UpdateTextOrder> m_updateTexts;
     PendingJoins m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;
