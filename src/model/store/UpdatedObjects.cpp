@@ -39,10 +39,18 @@ std::uint32_t UpdatedObjects::find(const Object& object) const
 
 void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
 {
-    std::uint32_t at = find(object);
-    if (at == kNone) {
-        at = m_lastFound = std::uint32_t(m_entries.size());
-        m_index.insert(&object, at);
+    std::uint32_t at = m_lastFound;
+    if (at >= m_entries.size() || m_entries[at].object != &object) {
+        // One lookup finds a tracked object or makes its place: a first change of each of
+        // thousands of objects asks the index once, not once to find it missing and again to
+        // add it.
+        const qsizetype tracked = m_index.size();
+        std::uint32_t& place = m_index[&object];
+        if (m_index.size() != tracked)
+            place = std::uint32_t(m_entries.size());
+        at = m_lastFound = place;
+    }
+    if (at == m_entries.size()) {
         Entry entry;
         entry.object = &object;
         entry.group = groupOf(object.objectID().entity);
