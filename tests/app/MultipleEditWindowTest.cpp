@@ -15,7 +15,8 @@
 // leaves every comic's user-defined text unread and unwritten. Rewriting every comic's search
 // text takes no process-wide lock in SQLite for each allocation, and a bounded number of heap
 // blocks a comic beyond an edit no search text shows; OK over every comic, noting each changed
-// among the rest, takes a bounded number of heap blocks a comic.
+// among the rest, takes a bounded number of heap blocks a comic, and hashes a few texts a comic
+// whether it types a value or clears the credits.
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
@@ -170,6 +171,24 @@ extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* lock)
     if (std::this_thread::get_id() == kMainThread)
         ++sharedLockTakes();
     return real(lock);
+}
+
+// Texts the main thread hashes: a name looked up by its text (a relationship's other side by
+// the name it declares) and every key of a table keyed by texts (the changed keys noted on an
+// object) go through Qt's one function for it.
+std::atomic<long>& textHashes()
+{
+    static std::atomic<long> hashes{0};
+    return hashes;
+}
+
+size_t qHash(QStringView text, size_t seed) noexcept
+{
+    static const auto real =
+        libraryFunction<size_t (*)(QStringView, size_t) noexcept>("_Z5qHash11QStringViewm");
+    if (std::this_thread::get_id() == kMainThread)
+        ++textHashes();
+    return real(text, seed);
 }
 
 extern "C" time_t mktime(struct tm* time)
@@ -1114,6 +1133,7 @@ protected:
     // OK did not end the edit.
     struct OkWork {
         long locks = 0;
+        long hashes = 0;
         std::optional<std::size_t> blocks;
     };
     std::optional<OkWork> okWorkOf(const std::function<bool(CBComicEditWindow&)>& type)
@@ -1123,9 +1143,11 @@ protected:
             return std::nullopt;
         QApplication::processEvents();
         const long locks = sharedLockTakes();
+        const long hashes = textHashes();
         OkWork work;
         work.blocks = blocksOfOk(*window);
         work.locks = sharedLockTakes() - locks;
+        work.hashes = textHashes() - hashes;
         if (editWindow())
             return std::nullopt;
         return work;
@@ -1139,6 +1161,47 @@ protected:
         return [count](CBComicEditWindow& w) { return typePageCount(w, count); };
     }
 };
+
+// An edit of every comic, and the texts its OK may hash for each comic.
+struct HashedCase {
+    const char* edit;
+    std::function<bool(CBComicEditWindow&)> type;
+    double hashesEach;
+};
+
+void PrintTo(const HashedCase& c, std::ostream* out)
+{
+    *out << c.edit;
+}
+
+// A page count typed changes each comic alike, so each is noted changed by steps from one set
+// of keys to the next that the first comic took, found again by the set they start from without
+// hashing their key. A cleared credit table unlinks each credit from its comic, finding the
+// comic's side of the link by its name once, and the comic notes its list changed for each
+// credit, found by the step its previous credit took.
+const HashedCase kHashedCases[] = {
+    {"page count", [](CBComicEditWindow& w) { return typePageCount(w, u"432"_s); }, 17.5},
+    {"credits cleared", clearCreditTable, 122},
+};
+
+class HashedTextsTest : public LinkWorkTest, public testing::WithParamInterface<HashedCase>
+{
+};
+
+TEST_P(HashedTextsTest, OkOverEveryComicHashesAFewTextsEach)
+{
+    // The first OK reads the lists and texts the comics' search texts show.
+    ASSERT_TRUE(okWorkOf(pageCount(u"123"_s))) << "the page count could not be typed";
+    const std::optional<OkWork> work = okWorkOf(GetParam().type);
+    ASSERT_TRUE(work) << "the field could not be typed into, or OK did not end the edit";
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GE(comics, kComics);
+    EXPECT_LE(double(work->hashes), double(comics) * GetParam().hashesEach)
+        << "texts hashed for " << comics << " comics: " << double(work->hashes) / double(comics)
+        << " each";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryComic, HashedTextsTest, testing::ValuesIn(kHashedCases));
 
 // The first OK after the collection opened reads every list the comics' search texts show, and
 // clearing the credits unlinks each credit from its comic and its person. The other side of each

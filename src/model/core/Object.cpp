@@ -293,16 +293,28 @@ void Object::detachDeleted(const PropertyInfo& property, Object* other)
     const PropertyInfo* inverse = inverseOf(property, *other);
     const bool unreadList =
         inverse && inverse->kind == PropertyKind::ToMany && other->isFault(*inverse);
+    // As setToOne(nullptr) and removeFromMany do, but with the inverse found above: each of
+    // thousands of credits taken off their comics would look it up by name once more.
     if (property.kind == PropertyKind::ToOne) {
-        if (!unreadList)
-            setToOne(property, nullptr);
-        else if (toOne(property) == other)
-            setOneSide(property, nullptr);
+        Object* target = toOne(property);
+        if (target != other) {
+            if (!unreadList)
+                setToOne(property, nullptr);
+            return;
+        }
+        setOneSide(property, nullptr);
+        if (inverse && !unreadList)
+            detachSide(*other, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
     } else if (property.kind == PropertyKind::ToMany) {
-        if (!unreadList)
-            removeFromMany(property, other);
-        else
+        if (unreadList) {
             removeOneSide(property, other);
+            return;
+        }
+        if (!property.accessor->members(*this)->contains(other))
+            return;
+        removeOneSide(property, other);
+        if (inverse)
+            detachSide(*other, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace cv::model::SearchTextReaders
@@ -26,18 +27,31 @@ bool isRecord(const Object& object)
 
 // The readers found so far, in the order found. A pick-list value new in this save has every
 // comic it was given to among its readers: asking the list itself whether it holds one made
-// finding them take the square of their number.
+// finding them take the square of their number. A record has one or two readers, and every
+// credit of an import asks for them: a few are compared in place, and only a longer list is
+// indexed, so a record's answer takes no heap block but its own.
 class Readers
 {
 public:
     void addOnce(CBCollectible* item)
     {
-        if (item && !item->isDeleted() && m_seen.insert(item).second)
+        if (!item || item->isDeleted())
+            return;
+        if (m_seen.empty() && m_items.size() < kComparedInPlace) {
+            if (std::ranges::find(m_items, item) == m_items.end())
+                m_items.push_back(item);
+            return;
+        }
+        if (m_seen.empty())
+            m_seen.insert(m_items.begin(), m_items.end());
+        if (m_seen.insert(item).second)
             m_items.push_back(item);
     }
     std::vector<CBCollectible*> take() { return std::move(m_items); }
 
 private:
+    static constexpr std::size_t kComparedInPlace = 16;
+
     std::vector<CBCollectible*> m_items;
     std::unordered_set<const CBCollectible*> m_seen;
 };

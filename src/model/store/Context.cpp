@@ -1173,16 +1173,22 @@ void Context::noteUpdated(Object& object, const QString& key)
 {
     if (object.isInserted())
         return; // a new object is reported as inserted
-    auto it = m_pendingUpdated.find(&object);
-    if (it == m_pendingUpdated.end()) {
-        it = m_pendingUpdated.insert(&object, {int(m_pending.updated.size())});
-        m_pending.updated.push_back({&object, {}});
+    std::size_t at = m_lastNoted;
+    if (at >= m_pending.updated.size() || m_pending.updated[at].first != &object) {
+        auto it = m_pendingUpdated.find(&object);
+        if (it == m_pendingUpdated.end()) {
+            it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
+            m_pending.updated.push_back({&object, {}});
+            m_pendingKeys.push_back(NotedKeySets::kEmpty);
+        }
+        at = m_lastNoted = std::size_t(*it);
     }
-    const int keys = m_notedKeys.add(it->keys, object.classInfo(), key);
-    if (keys == it->keys)
+    int& noted = m_pendingKeys[at];
+    const int keys = m_notedKeys.add(noted, object.classInfo(), key);
+    if (keys == noted)
         return;
-    it->keys = keys;
-    m_pending.updated[size_t(it->index)].second = m_notedKeys.keys(keys);
+    noted = keys;
+    m_pending.updated[at].second = m_notedKeys.keys(keys);
 }
 
 bool Context::isBeingDeleted(const Object* object) const
@@ -1265,6 +1271,7 @@ void Context::processPendingChanges()
     ChangeSet changes = std::move(m_pending);
     m_pending = ChangeSet();
     m_pendingUpdated.clear();
+    m_pendingKeys.clear();
     m_notedKeys.clear();
     m_observers->forEach([&](const ChangeObserver& observer) { observer(changes); });
     // Objects removed by merges live until every observer has heard of their removal.

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -479,7 +480,23 @@ private:
     // (every comic re-numbered) builds one text, not one each.
     using UpdateTextKey =
         std::tuple<const EntityMapping*, const ClassInfo*, std::vector<std::uint64_t>>;
-    std::map<UpdateTextKey, UpdateText> m_updateTexts;
+    // A key as an object's changed bits make it, to find its text without copying them.
+    using UpdateTextLookup =
+        std::tuple<const EntityMapping*, const ClassInfo*, std::span<const std::uint64_t>>;
+    struct UpdateTextOrder {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const
+        {
+            if (std::get<0>(a) != std::get<0>(b))
+                return std::less<>()(std::get<0>(a), std::get<0>(b));
+            if (std::get<1>(a) != std::get<1>(b))
+                return std::less<>()(std::get<1>(a), std::get<1>(b));
+            return std::lexicographical_compare(std::get<2>(a).begin(), std::get<2>(a).end(),
+                                                std::get<2>(b).begin(), std::get<2>(b).end());
+        }
+    };
+    std::map<UpdateTextKey, UpdateText, UpdateTextOrder> m_updateTexts;
     PendingJoins m_joinChanges;
     QHash<ObjectId, ObjectId> m_remap; // old ids of recreated or saved objects
     qint64 m_nextTemporary = -1;
@@ -504,11 +521,12 @@ private:
     QStringList m_longTextsRead; // in this save, by the hooks
 
     ChangeSet m_pending;
-    struct PendingUpdate {
-        int index = 0;                     // into m_pending.updated
-        int keys = NotedKeySets::kEmpty;   // its keys' set in m_notedKeys
-    };
-    QHash<Object*, PendingUpdate> m_pendingUpdated;
+    QHash<Object*, int> m_pendingUpdated; // into m_pending.updated
+    std::vector<int> m_pendingKeys;       // by m_pending.updated's order: sets of m_notedKeys
+    // The entry of m_pending.updated the last change was noted in: an object's changes come in
+    // runs (each of a comic's credits taken off notes its list again), found with no lookup.
+    // Valid while that entry still names the object.
+    std::size_t m_lastNoted = 0;
     NotedKeySets m_notedKeys;
     std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
         ObserverList<ChangeObserver>::create();

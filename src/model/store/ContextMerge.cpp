@@ -159,12 +159,16 @@ void Context::mergeDeletions(const SaveSummary& summary)
     // The observers hear of the removed objects as deleted only; dropped from the pending updates
     // once for all of them, since a removal of thousands would otherwise rescan the list each.
     std::erase_if(m_pending.updated, [&](const auto& u) { return gone.count(u.first) > 0; });
-    QHash<Object*, PendingUpdate> kept;
+    QHash<Object*, int> kept;
+    std::vector<int> keptKeys;
+    keptKeys.reserve(m_pending.updated.size());
     for (int i = 0; i < int(m_pending.updated.size()); ++i) {
         Object* object = m_pending.updated[size_t(i)].first;
-        kept.insert(object, {i, m_pendingUpdated.value(object).keys});
+        keptKeys.push_back(m_pendingKeys[size_t(m_pendingUpdated.value(object))]);
+        kept.insert(object, i);
     }
     m_pendingUpdated = std::move(kept);
+    m_pendingKeys = std::move(keptKeys);
 }
 
 void Context::mergeInsertions(const SaveSummary& summary)

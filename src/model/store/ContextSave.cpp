@@ -260,11 +260,13 @@ const Context::UpdateText& Context::updateText(const EntityMapping& mapping, con
     size_t words = changed.size();
     while (words > 0 && changed[words - 1] == 0)
         --words;
-    UpdateTextKey key{&mapping, &object.classInfo(),
-                      std::vector<std::uint64_t>(changed.begin(), changed.begin() + words)};
-    const auto known = m_updateTexts.find(key);
+    // Found by the bits in place: a copy of them as the key took a heap block for each object.
+    const std::span<const std::uint64_t> bits = changed.first(words);
+    const auto known = m_updateTexts.find(UpdateTextLookup{&mapping, &object.classInfo(), bits});
     if (known != m_updateTexts.end())
         return known->second;
+    UpdateTextKey key{&mapping, &object.classInfo(),
+                      std::vector<std::uint64_t>(bits.begin(), bits.end())};
     UpdateText text;
     QStringList assignments;
     for (const PropertyInfo* property : object.classInfo().properties()) {

@@ -41,8 +41,20 @@ private:
         }
     };
 
+    // By the set it starts from, the step last taken from it: asked again with no hashing of
+    // its key. The objects of one batch change alike, so each takes the same steps (every
+    // comic's page count, then its search text), and a list losing several members in a row
+    // notes its key on its owner once for each. `to` is -1 while none is.
+    struct LastStep {
+        const ClassInfo* info = nullptr;
+        QString key;
+        int to = -1;
+    };
+    int remember(const Step& step, int to);
+
     std::vector<QSet<QString>> m_sets;
     QHash<Step, int> m_steps;
+    std::vector<LastStep> m_lastFrom; // by m_sets' order
 };
 
 } // namespace cv::model

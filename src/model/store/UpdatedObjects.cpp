@@ -27,11 +27,30 @@ std::uint32_t UpdatedObjects::groupOf(const QString& entity)
     return m_lastGroup = std::uint32_t(m_groups.size() - 1);
 }
 
+std::uint32_t UpdatedObjects::find(const Object& object) const
+{
+    if (m_lastFound < m_entries.size() && m_entries[m_lastFound].object == &object)
+        return m_lastFound;
+    const auto found = m_index.constFind(&object);
+    if (found == m_index.cend())
+        return kNone;
+    return m_lastFound = *found;
+}
+
 void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
 {
-    auto at = m_index.find(&object);
-    if (at == m_index.end()) {
-        at = m_index.insert(&object, std::uint32_t(m_entries.size()));
+    std::uint32_t at = m_lastFound;
+    if (at >= m_entries.size() || m_entries[at].object != &object) {
+        // One lookup finds a tracked object or makes its place: a first change of each of
+        // thousands of objects asks the index once, not once to find it missing and again to
+        // add it.
+        const qsizetype tracked = m_index.size();
+        std::uint32_t& place = m_index[&object];
+        if (m_index.size() != tracked)
+            place = std::uint32_t(m_entries.size());
+        at = m_lastFound = place;
+    }
+    if (at == m_entries.size()) {
         Entry entry;
         entry.object = &object;
         entry.group = groupOf(object.objectID().entity);
@@ -40,7 +59,7 @@ void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
         members.push_back(&object);
         m_entries.push_back(std::move(entry));
     }
-    Entry& entry = m_entries[*at];
+    Entry& entry = m_entries[at];
     if (rowEdit && entry.inRowEdited == kNone) {
         std::vector<Object*>& edited = m_groups[entry.group].rowEdited;
         entry.inRowEdited = std::uint32_t(edited.size());
@@ -64,18 +83,18 @@ bool UpdatedObjects::isChanged(const Object& object, int propertyIndex) const
 
 std::span<const std::uint64_t> UpdatedObjects::changed(const Object& object) const
 {
-    const auto found = m_index.constFind(&object);
-    if (found == m_index.cend())
+    const std::uint32_t at = find(object);
+    if (at == kNone)
         return {};
-    return m_entries[*found].words();
+    return m_entries[at].words();
 }
 
 bool UpdatedObjects::unmark(Object& object, int propertyIndex)
 {
-    const auto found = m_index.constFind(&object);
-    if (found == m_index.cend())
+    const std::uint32_t at = find(object);
+    if (at == kNone)
         return false;
-    const std::span<std::uint64_t> bits = m_entries[*found].words();
+    const std::span<std::uint64_t> bits = m_entries[at].words();
     const std::size_t word = std::size_t(propertyIndex / kBitsPerWord);
     if (word < bits.size())
         bits[word] &= ~(std::uint64_t(1) << (propertyIndex % kBitsPerWord));
@@ -91,18 +110,17 @@ void UpdatedObjects::takeFromGroup(std::vector<Object*>& list, std::uint32_t at,
     list[at] = moved;
     list.pop_back();
     if (at < list.size()) {
-        Entry& entry = m_entries[m_index.value(moved)];
+        Entry& entry = m_entries[find(*moved)];
         (rowEdited ? entry.inRowEdited : entry.inGroup) = at;
     }
 }
 
 bool UpdatedObjects::forget(Object& object)
 {
-    const auto found = m_index.constFind(&object);
-    if (found == m_index.cend())
+    const std::uint32_t at = find(object);
+    if (at == kNone)
         return false;
-    const std::uint32_t at = *found;
-    m_index.erase(found);
+    m_index.remove(&object);
     {
         const Entry& entry = m_entries[at];
         Group& group = m_groups[entry.group];
@@ -125,6 +143,7 @@ void UpdatedObjects::clear()
     m_index = {};
     m_groups.clear();
     m_lastGroup = 0;
+    m_lastFound = 0;
 }
 
 const std::vector<Object*>& UpdatedObjects::ofEntity(const QString& entity,

@@ -35,7 +35,7 @@ public:
     bool forget(Object& object);
     void clear();
 
-    bool contains(const Object& object) const { return m_index.contains(&object); }
+    bool contains(const Object& object) const { return find(object) != kNone; }
     bool isChanged(const Object& object, int propertyIndex) const;
     // The object's bits, by property index (trailing words may be empty); none when untracked.
     std::span<const std::uint64_t> changed(const Object& object) const;
@@ -84,6 +84,10 @@ private:
         std::vector<Object*> rowEdited;
     };
 
+    // The object's place in m_entries, or kNone. The last object found is found again with no
+    // lookup: an object's changes come in a run (each property an edit sets, then those its
+    // hooks set), and a save asks of each object several times in a row.
+    std::uint32_t find(const Object& object) const;
     std::uint32_t groupOf(const QString& entity);
     // Takes the object at `at` out of `list`, moving the last one into its place.
     void takeFromGroup(std::vector<Object*>& list, std::uint32_t at, bool rowEdited);
@@ -92,6 +96,8 @@ private:
     QHash<const Object*, std::uint32_t> m_index; // into m_entries
     std::vector<Group> m_groups;                  // few: the entities
     std::uint32_t m_lastGroup = 0;
+    // Of find: valid while that entry still holds the object.
+    mutable std::uint32_t m_lastFound = 0;
 };
 
 } // namespace cv::model

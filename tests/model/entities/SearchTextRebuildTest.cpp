@@ -2,9 +2,10 @@
 // the item's own values, its credits, sections, tags and user-defined values, and the names of
 // the pick-list values and persons it uses. The rebuild happens in the save and is no undo step
 // of its own; the folded copy the quick search reads is stored beside the text. Building a text
-// takes no heap block for each ranked list the item holds. A save of user-defined values alone
-// takes the rest of the text back from the text the item held; a save of the rest takes the
-// part of user-defined values not read yet from their stored text.
+// takes no heap block for each ranked list the item holds, and finding the item a changed record
+// shows in takes none but the answer's. A save of user-defined values alone takes the rest of the
+// text back from the text the item held; a save of the rest takes the part of user-defined values
+// not read yet from their stored text.
 
 #include "EntityStoreFixture.h"
 
@@ -16,6 +17,7 @@
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
 #include "model/entities/ItemUserDefinedValues.h"
+#include "model/entities/SearchTextReaders.h"
 #include "model/entities/UserDefinedFields.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
@@ -403,6 +405,32 @@ TEST_F(SearchTextRebuildTest, BuildingTheTextTakesNoHeapBlockForEachRankedList)
         << "the count sees the heap";
     // The parts of the longer text may outgrow their first buffer once or twice.
     EXPECT_LE(forMany, forOne + 2) << "one section: " << forOne << ", eight: " << forMany;
+}
+
+// Each record a save changed asks which items' texts show it: a credit, a section's credit and
+// a section each name their one comic, and the answer takes no heap block but its own list,
+// however many records an import or an edit of every comic changes.
+TEST_F(SearchTextRebuildTest, ARecordsReadersTakeNoHeapBlockButTheirList)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#endif
+    Object* sectionCredit = story->addCredit(named(u"CreditPerson"_s, u"Bo Lark"_s), 1);
+    ASSERT_TRUE(main().save());
+    const std::vector<Object*> credits = comic->Creators().items();
+    ASSERT_EQ(credits.size(), 1u);
+    const struct {
+        const char* record;
+        const Object* object;
+    } records[] = {{"credit", credits.front()},
+                   {"section's credit", sectionCredit},
+                   {"section", story}};
+    for (const auto& [what, record] : records) {
+        std::vector<CBCollectible*> readers;
+        const int blocks = heapBlocksOf([&] { readers = SearchTextReaders::of(*record); });
+        EXPECT_EQ(readers, std::vector<CBCollectible*>{comic}) << what;
+        EXPECT_LE(blocks, 1) << what;
+    }
 }
 
 } // namespace
