@@ -155,8 +155,8 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
     if (!own.isEmpty())
         texts.push_back(own);
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
-    const bool ownContext = std::all_of(values.begin(), values.end(),
-                                        [context](const auto& v) { return v->context() == context; });
+    const bool ownContext = std::all_of(
+        values.begin(), values.end(), [context](const auto& v) { return v->context() == context; });
     if (shared && ownContext && !values.empty()) {
         // The comics a save rebuilds mostly hold the very same values: their texts are worked
         // out, and told apart from one another, once for all of them.
@@ -195,33 +195,41 @@ QString SearchedUserValues::compose(const QString& own, const Forms& forms, Obje
     return joined(texts);
 }
 
-SearchedUserValues SearchedUserValues::of(Forms forms, ObjectContext* context, const QString& text,
-                                          const Pieces& pieces)
+template <class MakeForms>
+SearchedUserValues
+SearchedUserValues::made(ObjectContext* context, const QString& text, const Pieces& pieces,
+                         std::shared_ptr<const Forms>* shownForms, MakeForms&& makeForms)
 {
     SearchedUserValues searched;
     searched.m_text = text;
     searched.m_pieces = pieces;
     searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
+    if (!shownForms) {
+        searched.m_forms = makeForms();
+        return searched;
+    }
+    if (!*shownForms)
+        *shownForms = std::make_shared<const Forms>(makeForms());
+    searched.m_sharedForms = *shownForms;
+    return searched;
+}
+
+SearchedUserValues SearchedUserValues::of(Forms forms, ObjectContext* context, const QString& text,
+                                          const Pieces& pieces)
+{
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     SaveHookTexts::ShownList* shown =
         shared && !forms.empty()
             ? shared->shownList(forms, piecesOfForm,
                                 [&] { return shownListOfForms(forms, context); })
             : nullptr;
-    if (!shown) {
-        searched.m_forms = std::move(forms);
-        return searched;
-    }
-    if (!shown->forms)
-        shown->forms = std::make_shared<const Forms>(std::move(forms));
-    searched.m_sharedForms = shown->forms;
-    return searched;
+    return made(context, text, pieces, shown ? &shown->forms : nullptr,
+                [&forms] { return std::move(forms); });
 }
 
 std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
                                                          ObjectContext* context,
-                                                         const QString& text,
-                                                         const Pieces& pieces)
+                                                         const QString& text, const Pieces& pieces)
 {
     if (std::any_of(values.begin(), values.end(),
                     [context](const auto& v) { return !context || v->context() != context; }))
@@ -233,10 +241,6 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
             forms.emplace_back(value->fieldMetaKey(), value->strValue());
         return forms;
     };
-    SearchedUserValues searched;
-    searched.m_text = text;
-    searched.m_pieces = pieces;
-    searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     // The items a save rebuilds mostly hold the very same values: they keep one list of them.
     SaveHookTexts::ShownList* shown =
@@ -244,14 +248,7 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
             ? shared->shownList(values, piecesOf,
                                 [&] { return shownListOfValues(values, context); })
             : nullptr;
-    if (!shown) {
-        searched.m_forms = formsOf();
-        return searched;
-    }
-    if (!shown->forms)
-        shown->forms = std::make_shared<const Forms>(formsOf());
-    searched.m_sharedForms = shown->forms;
-    return searched;
+    return made(context, text, pieces, shown ? &shown->forms : nullptr, formsOf);
 }
 
 std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
@@ -308,7 +305,7 @@ QString SearchedUserValues::storedText(const ObjectContext* context) const
 }
 
 std::optional<QString> SearchedUserValues::storedPiece(size_t index,
-                                                      const ObjectContext* context) const
+                                                       const ObjectContext* context) const
 {
     const QString held = storedText(context);
     if (held.isNull() || index >= m_pieces.size())

@@ -79,6 +79,13 @@ public:
 
 private:
     const Forms& forms() const { return m_sharedForms ? *m_sharedForms : m_forms; }
+    // The text and pieces as built now, with the forms `makeForms` gives: the one copy the
+    // save's shown list keeps (`shownForms`, made by its first item), when the save keeps one,
+    // else the item's own.
+    template <class MakeForms>
+    static SearchedUserValues made(ObjectContext* context, const QString& text,
+                                   const Pieces& pieces, std::shared_ptr<const Forms>* shownForms,
+                                   MakeForms&& makeForms);
 
     Forms m_forms;
     // Instead, the list that items holding the very same values share.
