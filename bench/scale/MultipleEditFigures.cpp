@@ -432,6 +432,33 @@ std::vector<Kind> userDefinedKinds(model::Context& context)
     return kinds;
 }
 
+// A profiler started with its events off (perf record --control fifo:<file> -D -1, the file
+// named by BENCH_PERF_CONTROL) records only what the user waits for: the spans the figures time,
+// not the making of the collection, the typing or the checks of the store afterwards.
+class ProfilerSwitch
+{
+public:
+    ProfilerSwitch()
+    {
+        if (const QString control = qEnvironmentVariable("BENCH_PERF_CONTROL");
+            !control.isEmpty()) {
+            m_fifo.setFileName(control);
+            if (!m_fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                note(u"BENCH_PERF_CONTROL: %1 could not be opened"_s.arg(control));
+        }
+    }
+    void on() { send("enable\n"); }
+    void off() { send("disable\n"); }
+
+private:
+    void send(const char* command)
+    {
+        if (m_fifo.isOpen())
+            m_fifo.write(command);
+    }
+    QFile m_fifo;
+};
+
 class MultipleEditFigures
 {
 public:
@@ -503,11 +530,13 @@ private:
             // user's click on the menu comes later, so the figure starts once that has been done.
             QTest::qWait(kDetailsSettleMs);
             PaintWatch watch;
+            m_profiler.on();
             QMetaObject::invokeMethod(m_w.editMultiple, &QAction::trigger, Qt::QueuedConnection);
             const double ms = watch.waitIdle([&] {
                 const CBComicEditWindow* edit = m_w.editWindow();
                 return edit && edit->isVisible();
             });
+            m_profiler.off();
             cancel();
             if (ms < 0) {
                 note(u"multiple_edit_open_100k: the edit window did not show"_s);
@@ -534,8 +563,10 @@ private:
             }
             QApplication::processEvents();
             PaintWatch watch;
+            m_profiler.on();
             QMetaObject::invokeMethod(edit->okButton(), &QPushButton::click, Qt::QueuedConnection);
             const double ms = watch.waitIdle([&] { return m_w.editWindow() == nullptr; });
+            m_profiler.off();
             if (ms < 0) {
                 note(u"%1: the edit did not end"_s.arg(name));
                 return;
@@ -571,6 +602,7 @@ private:
     QStringList m_only;
     int m_runs;
     int m_serial = 0;
+    ProfilerSwitch m_profiler;
 };
 
 } // namespace
@@ -603,13 +635,6 @@ void printMultipleEditFigures(const MultipleEditWindow& window, const QStringLis
     if (!window.selectAll || !window.editMultiple || !window.context) {
         note(u"multiple edit: no menu item or no store"_s);
         return;
-    }
-    // A profiler started with its events off (perf record --control fifo:<file> -D -1) records
-    // these figures only, not the making of the collection.
-    if (const QString control = qEnvironmentVariable("BENCH_PERF_CONTROL"); !control.isEmpty()) {
-        QFile fifo(control);
-        if (fifo.open(QIODevice::WriteOnly))
-            fifo.write("enable\n");
     }
     MultipleEditFigures(window, only, runs).run();
 }
