@@ -14,7 +14,8 @@ namespace cv
 class Alerts;
 
 // One item as the edit window sees it: its name for the window title (empty for an item that was
-// just added) and whether it holds changes that are not saved yet.
+// just added, and for every item of several but the first) and whether it holds changes that are
+// not saved yet.
 struct EditedItem {
     QString undoString;
     std::function<bool()> hasChanges;

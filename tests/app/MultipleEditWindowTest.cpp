@@ -1,5 +1,6 @@
 // Edit Multiple Comics over every comic of a rich collection, from the Edit menu of its document
-// window: the window opens from what memory holds, reading no comic's row from the store, its
+// window: the window opens from what memory holds, reading no comic's row from the store and
+// taking no heap block for each further comic, its
 // OK stamps the edit time on every comic while reading the time-zone rules a few times, not a few
 // times a comic, and clearing every comic's credits deletes their rows alone, each heard of once
 // and with no undo step of its own. The comics an edit turns changed since the last sync are told
@@ -329,6 +330,47 @@ TEST_F(MultipleEditWindowTest, OpeningOnEveryComicReadsNoComicFromTheStore)
     EXPECT_EQ(reads.selects(), 0);
     QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(editWindow(), nullptr);
+}
+
+// The edit window over many comics shows one name and the fields' common values: what it takes
+// for each comic beyond those is no heap block. Opening it over every comic and over half of them
+// tells the blocks each further comic costs apart from the window's own.
+TEST_F(MultipleEditWindowTest, OpeningOverMoreComicsTakesNoHeapBlockForEach)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const model::ObjectList rows = listModel().rows();
+    ASSERT_GE(rows.size(), kComics);
+    // The heap blocks from Edit Multiple Comics... over `comics` until the window shows.
+    const auto openingBlocks = [&](const model::ObjectList& comics) -> std::optional<std::size_t> {
+        QAction* command = enabledMenuItemFor(comics, u"Edit"_s, u"Edit Multiple Comics..."_s);
+        if (!command)
+            return std::nullopt;
+        const auto before = test::heapBlocksMadeByThisThread();
+        command->trigger();
+        const bool shown = editWindow() && editWindow()->isVisible();
+        const auto after = test::heapBlocksMadeByThisThread();
+        if (editWindow())
+            QTest::mouseClick(editWindow()->cancelButton(), Qt::LeftButton);
+        if (!shown || !before || !after || editWindow())
+            return std::nullopt;
+        return *after - *before;
+    };
+    const model::ObjectList half = rows.first(rows.size() / 2);
+    const model::ObjectList every = rows;
+    // The first opening fills what the program keeps for later ones (pick lists, settings).
+    ASSERT_TRUE(openingBlocks(half));
+    const auto fewer = openingBlocks(half);
+    const auto more = openingBlocks(every);
+    ASSERT_TRUE(fewer && more) << "the edit window did not show or did not close";
+    const qint64 further = qint64(every.size() - half.size());
+    const qint64 beyond = qint64(*more) - qint64(*fewer);
+    // A block for each comic (a name made, a set's node) would be one for each further comic;
+    // the event loop's own blocks come and go by a few.
+    EXPECT_LE(beyond, further / 3) << "heap blocks for " << further << " further comics, beyond "
+                                   << *fewer << " for " << half.size();
+#endif
 }
 
 // The clear gesture of the credit table over every comic takes each comic's own credits off,

@@ -291,12 +291,14 @@ QList<EditedItem> CBEditItemWindow::editedItems() const
         // A field typed into counts as a change of every item it would be written to; the first
         // item alone reads the view for all, which would otherwise read every field once for each
         // item of a large selection.
+        // Only the first item is named: a title over several items names none of them, and the
+        // name of every item of a large selection would decode each one's stored title.
         if (result.isEmpty())
             result.append({item->undoString(), [this, itemChanged] {
                                return itemChanged() || viewChanged();
                            }});
         else
-            result.append({item->undoString(), itemChanged});
+            result.append({QString(), itemChanged});
     }
     return result;
 }
