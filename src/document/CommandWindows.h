@@ -27,7 +27,8 @@ class EditSheet
 {
 public:
     virtual ~EditSheet() = default;
-    // `items` are the items the window can step through; `selected` the ones it edits.
+    // `items` are the items the window can step through; `selected` the ones it edits, each
+    // once.
     virtual void open(const std::vector<model::CBCollectible*>& items,
                       const std::vector<model::CBCollectible*>& selected) = 0;
     // The open window edits an item made by the manual add a moment before: its Cancel takes

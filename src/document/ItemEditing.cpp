@@ -6,6 +6,8 @@
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBComicStory.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
@@ -52,11 +54,17 @@ bool ItemEditing::editSelectedRootItems()
 
     std::vector<model::CBCollectible*> edited;
     edited.reserve(selection.size());
-    std::unordered_set<model::CBCollectible*> seen;
-    seen.reserve(selection.size());
+    // An item reached twice (its row and a section's, or its rows in two folders) is edited
+    // once. The set's slots are made in blocks, not one a comic as a node-based set's are.
+    QSet<model::CBCollectible*> seen;
+    seen.reserve(qsizetype(selection.size()));
     for (model::Object* object : selection) {
         model::CBCollectible* item = editedItemOf(object);
-        if (!item || !seen.insert(item).second)
+        if (!item)
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(item);
+        if (seen.size() == before)
             continue;
         // The edit window shows the texts the items derive from their related records; loaded
         // while the item is at hand, as a second walk over every comic would fetch each again.

@@ -3,8 +3,6 @@
 #include "editing/EditNeighbours.h"
 #include "model/entities/CBComic.h"
 
-#include <QSet>
-
 #include <memory>
 
 namespace cv
@@ -68,15 +66,13 @@ CBComicEditSheet::hostSteppingThrough(const std::vector<model::CBCollectible*>& 
 void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& items,
                             const std::vector<model::CBCollectible*>& selected)
 {
+    // The selection holds each item once: the comics are taken as they come, with no set of
+    // them made again for a large selection.
     QList<model::CBComic*> comics;
-    // By a set: a search of the list per comic would cost the square of the selection.
-    QSet<const model::CBComic*> seen;
+    comics.reserve(qsizetype(selected.size()));
     for (model::CBCollectible* item : selected) {
-        auto* comic = dynamic_cast<model::CBComic*>(item);
-        if (comic && !seen.contains(comic)) {
-            seen.insert(comic);
+        if (auto* comic = dynamic_cast<model::CBComic*>(item))
             comics.append(comic);
-        }
     }
     // One edit at a time; the document asks for no second one while a window is open.
     if (m_window)
