@@ -3,6 +3,7 @@
 #include "document/CommandWindows.h"
 #include "document/DocumentPort.h"
 #include "document/MainWindowPort.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBComicStory.h"
 
@@ -19,12 +20,13 @@ namespace
 {
 
 // An item, or a section of a trade paperback, may be edited; the edit is always the item's.
+// Asked of every selected row: the class descriptions answer it without comparing type names.
 model::CBCollectible* editedItemOf(model::Object* object)
 {
-    if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+    if (auto* item = model::kindCast<model::CBCollectible>(object))
         return item;
-    if (auto* section = dynamic_cast<model::CBComicStory*>(object))
-        return dynamic_cast<model::CBCollectible*>(section->mainParent());
+    if (auto* section = model::kindCast<model::CBComicStory>(object))
+        return model::kindCast<model::CBCollectible>(section->mainParent());
     return nullptr;
 }
 

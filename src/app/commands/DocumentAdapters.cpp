@@ -8,6 +8,7 @@
 #include "mainwindow/list/SelectionController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBItem.h"
 #include "model/store/Context.h"
@@ -90,9 +91,11 @@ ListWindowPort::ListWindowPort(mainwindow::DocumentLists& lists, Hooks hooks)
 std::vector<model::Object*> ListWindowPort::selectedObjects() const
 {
     std::vector<model::Object*> objects;
+    objects.reserve(size_t(m_lists.selection().selectedCount()));
     for (model::Reflectable* row : m_lists.selection().selectedItems()) {
-        // Folder rows are not items; they are left out.
-        if (auto* item = dynamic_cast<model::CBItem*>(row))
+        // Folder rows are not items; they are left out. Asked of every row of a large selection:
+        // the class descriptions answer it without comparing type names.
+        if (auto* item = model::kindCast<model::CBItem>(row))
             objects.push_back(item);
     }
     return objects;
@@ -108,7 +111,7 @@ document::SelectionSnapshot ListWindowPort::selectionSnapshot() const
                                            bool backwards) {
             selection->visitSelected(
                 [&visit](model::Reflectable* row) {
-                    auto* item = dynamic_cast<model::CBItem*>(row);
+                    auto* item = model::kindCast<model::CBItem>(row);
                     return !item || visit(item);
                 },
                 backwards);

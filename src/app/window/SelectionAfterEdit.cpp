@@ -11,6 +11,7 @@
 #include "mainwindow/widgets/frame/CBLayoutWindowController.h"
 #include "mainwindow/widgets/list/DocumentLists.h"
 #include "mainwindow/widgets/list/ItemListView.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBCollectible.h"
 
 #include <QItemSelectionModel>
@@ -34,8 +35,10 @@ void SelectionAfterEdit::editBeginning()
     m_rowFolderBefore.clear();
     m_edited.clear();
     const mainwindow::SelectionController& selection = m_lists.selection();
+    // Every row of a large selection is asked: the class descriptions answer without comparing
+    // type names.
     for (model::Reflectable* object : selection.selectedItems())
-        if (dynamic_cast<model::CBCollectible*>(object))
+        if (model::kindCast<model::CBCollectible>(object))
             m_edited.append(object);
     if (const CBFolder* folder = m_lists.folders().currentSelectedFolder())
         m_folderBefore = titlesBelowRoot(*folder);

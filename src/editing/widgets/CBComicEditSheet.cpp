@@ -1,6 +1,7 @@
 #include "editing/widgets/CBComicEditSheet.h"
 
 #include "editing/EditNeighbours.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBComic.h"
 
 #include <memory>
@@ -71,7 +72,7 @@ void CBComicEditSheet::open(const std::vector<model::CBCollectible*>& items,
     QList<model::CBComic*> comics;
     comics.reserve(qsizetype(selected.size()));
     for (model::CBCollectible* item : selected) {
-        if (auto* comic = dynamic_cast<model::CBComic*>(item))
+        if (auto* comic = model::kindCast<model::CBComic>(item))
             comics.append(comic);
     }
     // One edit at a time; the document asks for no second one while a window is open.

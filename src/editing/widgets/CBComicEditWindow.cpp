@@ -20,6 +20,7 @@
 #include "editing/widgets/PickListButtons.h"
 #include "editing/widgets/UserValueRefusal.h"
 #include "foundation/Alerts.h"
+#include "model/core/KindCast.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
@@ -585,9 +586,12 @@ void CBComicEditWindow::setReadDate(const ComicEditRules::ReadDate& date)
 
 QList<model::CBComic*> CBComicEditWindow::comics() const
 {
+    // Asked more than once as the window opens over every comic of a large selection: the class
+    // descriptions answer the kind without comparing type names.
     QList<model::CBComic*> result;
+    result.reserve(selectedCollectibles().size());
     for (model::CBCollectible* item : selectedCollectibles()) {
-        if (auto* comic = dynamic_cast<model::CBComic*>(item))
+        if (auto* comic = model::kindCast<model::CBComic>(item))
             result.append(comic);
     }
     return result;
