@@ -197,8 +197,13 @@ void CBBaseBookCollectible::loadTransients()
         return list;
     }();
     const auto& texts = transientTexts();
-    for (size_t i = 0; i < texts.size(); ++i)
-        this->*texts[i].text = PickListValue::sharedDisplayNameOf(toOne(*relationships[i]));
+    // A reload mostly finds each text current: it is taken only when it differs (as for the
+    // comic's own texts).
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const InternedText& name = PickListValue::sharedDisplayNameOf(toOne(*relationships[i]));
+        if (!(this->*texts[i].text).sharesBlockWith(name))
+            this->*texts[i].text = name;
+    }
     CBCollectible::loadTransients();
 }
 

@@ -261,8 +261,13 @@ void CBComic::loadTransients()
         {&CBComic::m_ageString, property("Age")},
         {&CBComic::m_imprintString, property("Imprint")},
         {&CBComic::m_colorString, property("Color")}};
-    for (const auto& [text, relationship] : texts)
-        this->*text = PickListValue::sharedDisplayNameOf(toOne(*relationship));
+    // A reload mostly finds each text current: a text is taken only when it differs, so that the
+    // reload of every comic an edit opens on writes nothing and counts no holders of the names.
+    for (const auto& [text, relationship] : texts) {
+        const InternedText& name = PickListValue::sharedDisplayNameOf(toOne(*relationship));
+        if (!(this->*text).sharesBlockWith(name))
+            this->*text = name;
+    }
     m_userLookup1String.clear();
     m_userLookup2String.clear();
     CBBaseBookCollectible::loadTransients();
