@@ -4,7 +4,9 @@
 #include "EntityStoreFixture.h"
 
 #include "model/core/ClassRegistry.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBComicStory.h"
 #include "model/entities/CBLookupItemComic.h"
 #include "model/entities/CBSeries.h"
 
@@ -63,6 +65,27 @@ TEST(EntityTree, EveryEntityNamesItsClass)
         EXPECT_TRUE(items.contains(QString::fromLatin1(entity))) << entity;
     EXPECT_FALSE(items.contains(QStringLiteral("ItemDelegate")));
     EXPECT_FALSE(items.contains(QStringLiteral("UserDefinedField")));
+}
+
+// The walks over a large selection tell kinds apart by the class descriptions: each class's
+// description must sit below the descriptions of its C++ bases, and nowhere else.
+TEST(EntityTree, EveryClassIsOfTheKindsItsDescriptionNames)
+{
+    const ClassRegistry& classes = entityRegistry();
+    int sections = 0;
+    for (const ClassInfo* info : classes.classes()) {
+        const std::unique_ptr<Reflectable> made = info->create();
+        if (!made)
+            continue; // an abstract class
+        SCOPED_TRACE(info->className().toStdString());
+        Reflectable* object = made.get();
+        sections += dynamic_cast<CBComicStory*>(object) ? 1 : 0;
+        EXPECT_EQ(kindCast<CBItem>(object), dynamic_cast<CBItem*>(object));
+        EXPECT_EQ(kindCast<CBCollectible>(object), dynamic_cast<CBCollectible*>(object));
+        EXPECT_EQ(kindCast<CBComic>(object), dynamic_cast<CBComic*>(object));
+        EXPECT_EQ(kindCast<CBComicStory>(object), dynamic_cast<CBComicStory*>(object));
+    }
+    EXPECT_GT(sections, 0) << "no section was made to compare";
 }
 
 TEST(EntityTree, FoldedRecordsAnswerTheirKeyPaths)
