@@ -197,8 +197,8 @@ void CBBaseBookCollectible::loadTransients()
         return list;
     }();
     const auto& texts = transientTexts();
-    // A reload mostly finds each text current: it is taken only when it differs (as for the
-    // comic's own texts).
+    // A reload mostly finds each text current: a text is taken only when it differs, so that the
+    // reload of every comic an edit opens on writes nothing and counts no holders of the names.
     for (size_t i = 0; i < texts.size(); ++i) {
         const InternedText& name = PickListValue::sharedDisplayNameOf(toOne(*relationships[i]));
         if (!(this->*texts[i].text).sharesBlockWith(name))
