@@ -68,13 +68,11 @@ bool ItemEditing::editSelectedRootItems()
         seen.insert(item);
         if (seen.size() == before)
             continue;
+        // The edit window shows the texts the items derive from their related records; loaded
+        // while the item is at hand, as a second walk over every comic would fetch each again.
+        item->loadTransients();
         edited.push_back(item);
     }
-    // The edit window shows the texts the items derive from their related records. They are
-    // loaded from the last item to the first: the window reads the items from the first on at
-    // once, and finds those loaded last still in the processor's caches.
-    for (auto item = edited.rbegin(); item != edited.rend(); ++item)
-        (*item)->loadTransients();
     m_editing = true;
     m_document.undo().setRegistrationEnabled(true);
     // Several items are edited in place, never stepped through: the list is gathered for one.
