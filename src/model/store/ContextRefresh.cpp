@@ -40,9 +40,15 @@ QSet<QString> changedKeys(const Object& object, std::span<const std::uint64_t> b
 
 bool Context::isDeletedHere(const QString& table, qint64 row) const
 {
-    return std::any_of(m_deleted.begin(), m_deleted.end(), [&](const auto& object) {
-        return object->objectID().row == row && m_mapping.forObject(*object)->table == table;
-    });
+    return std::any_of(m_deleted.begin(), m_deleted.end(),
+                       [&](const auto& object) {
+                           return object->objectID().row == row &&
+                                  m_mapping.forObject(*object)->table == table;
+                       }) ||
+           (!m_deletedUnread.empty() &&
+            std::ranges::any_of(m_mapping.entitiesOfTable(table), [&](const EntityMapping* e) {
+                return m_deletedIds.contains(ObjectId{e->entity, row});
+            }));
 }
 
 void Context::detachUnloadedHolders(Object& object)
@@ -273,6 +279,11 @@ void Context::rollback()
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
     m_deletedIds.clear();
+    // Rows deleted unread were never shown as objects: they are read again with their owners'
+    // lists, which come back unread below.
+    for (const ObjectId& id : m_deletedUnread)
+        std::erase(m_pending.deleted, id);
+    m_deletedUnread.clear();
     // Values come back by primitive writes, which the lookup indexes do not follow.
     forgetLookupIndexes();
     forgetMatches();
