@@ -95,6 +95,11 @@ void Context::deleteAllMembersForGood(const std::vector<Object*>& owners,
                 losing.push_back(owner->objectID().row);
             }
             owner->setFault(toMany, true);
+        } else if (owner->isFault(toMany)) {
+            // Reading this one would read the lists of every owner of its table: all are
+            // read then, and their members deleted as objects.
+            ObjectContext::deleteAllMembersForGood(owners, toMany);
+            return;
         } else {
             for (Object* member : owner->toMany(toMany))
                 members.push_back(member);
