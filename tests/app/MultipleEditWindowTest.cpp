@@ -43,6 +43,7 @@
 #include "mainwindow/status/StatusLineController.h"
 #include "model/core/ModelEnvironment.h"
 #include "model/entities/CBComic.h"
+#include "model/entities/CBItem.h"
 #include "model/entities/CBUserDefinedValue.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserValuesBatch.h"
@@ -1264,6 +1265,72 @@ TEST_F(LinkWorkTest, LinksReadAndUndoneTakeNoLockOfTheNameTableEach)
     EXPECT_LT(typed->locks - plain->locks, kComics)
         << "reading the lists of " << kComics << " comics";
     EXPECT_LT(cleared->locks - plain->locks, kComics) << "unlinking " << credits << " credits";
+}
+
+// Comics holding many credits each: the work of a step that goes credit by credit outweighs
+// the work it does for each comic.
+class ManyCreditsTest : public LinkWorkTest
+{
+protected:
+    static constexpr int kExtraCredits = 20;
+    // Credited on every comic and nowhere else.
+    static inline const QString kComicsOnlyPerson = u"Umberline Quask"_s;
+
+    qint64 searchTextsNaming(const QString& name) const
+    {
+        return storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%%1%'"_s.arg(name));
+    }
+
+    void reshapeCollection() override
+    {
+        document::CBDocument& document = *session.document();
+        model::Context& context = *document.context();
+        const std::vector<model::Object*> persons = context.fetch({u"CreditPerson"_s}).objects;
+        ASSERT_FALSE(persons.empty());
+        model::Object* onComicsOnly = model::CBItem::objectWithEntityNameAndProperty(
+            u"CreditPerson"_s, u"DisplayName"_s, model::Value(kComicsOnlyPerson), context);
+        ASSERT_NE(onComicsOnly, nullptr);
+        std::size_t next = 0;
+        for (model::Object* object : context.fetch({u"Comic"_s}).objects) {
+            auto* comic = dynamic_cast<model::CBComic*>(object);
+            ASSERT_NE(comic, nullptr);
+            comic->addCredit(onComicsOnly, 1);
+            for (int i = 1; i < kExtraCredits; ++i)
+                comic->addCredit(persons[next++ % persons.size()], 1 + i % 3);
+        }
+        document::PackageError error;
+        ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
+    }
+};
+
+// Clearing the credits of every comic deletes the stored ones by their rows, unread: none is
+// made into an object, linked to its comic and its person and put in its comic's list, only
+// to be deleted. Beyond an OK that changes nothing a search text shows, the clear takes the
+// heap blocks of rebuilding each comic's search text, not more for each of its credits; no
+// search text names a person credited on the comics only.
+TEST_F(ManyCreditsTest, ClearingEveryComicsCreditsWorksByComicNotByCredit)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    const QString comicCredits = u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s;
+    const qint64 credits = storedCount(comicCredits);
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GT(credits, comics * kExtraCredits) << "every comic holds many credits";
+    ASSERT_EQ(searchTextsNaming(kComicsOnlyPerson), comics);
+    const auto plain = okWorkOf(pageCount(u"321"_s));
+    const auto cleared = okWorkOf(clearCreditTable);
+    ASSERT_TRUE(plain && cleared) << "the edit could not be typed, or OK did not end";
+    ASSERT_TRUE(plain->blocks && cleared->blocks);
+    EXPECT_EQ(storedCount(comicCredits), 0);
+    EXPECT_EQ(searchTextsNaming(kComicsOnlyPerson), 0)
+        << "a search text still names a removed credit's person";
+    const qint64 blocks = qint64(*cleared->blocks) - qint64(*plain->blocks);
+    // Rebuilding a search text and rewriting the comic's row take some 90 blocks a comic;
+    // reading, linking and deleting each credit would add more than one block a credit.
+    EXPECT_LE(blocks, comics * 100) << "heap blocks for clearing " << credits << " credits of "
+                                    << comics << " comics";
+#endif
 }
 
 // The first read of one comic's credits fills the credit lists of every comic at once, from one

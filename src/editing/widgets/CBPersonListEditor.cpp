@@ -6,6 +6,7 @@
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBPersonCellDelegate.h"
 #include "editing/widgets/CBPersonEditor.h"
+#include "model/core/ClassInfo.h"
 #include "model/core/NotificationCenter.h"
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBBaseBookCollectible.h"
@@ -266,6 +267,24 @@ void CBPersonListEditor::removeRow(int row)
 
 void CBPersonListEditor::removeAll(const std::vector<model::Object*>& owners)
 {
+    // By the relationship itself, so that the context need not read the lists it empties: the
+    // records of thousands of comics are not made only to be deleted.
+    const QString key = relationKey();
+    const model::PropertyInfo* relation = nullptr;
+    const model::ClassInfo* lastClass = nullptr;
+    bool alike = !owners.empty();
+    for (const model::Object* owner : owners) {
+        if (&owner->classInfo() == lastClass)
+            continue;
+        lastClass = &owner->classInfo();
+        const model::PropertyInfo* named = owner->propertyNamed(key);
+        relation = relation ? relation : named;
+        alike = alike && named && named == relation;
+    }
+    if (alike && relation->kind == model::PropertyKind::ToMany) {
+        m_context.deleteAllMembersForGood(owners, *relation);
+        return;
+    }
     std::vector<model::Object*> records;
     for (model::Object* owner : owners) {
         for (model::Reflectable* value : owner->valueForKey(relationKey()).toObjects()) {

@@ -330,4 +330,22 @@ void Object::setToMany(const PropertyInfo& property, const ObjectSet& members)
         addToMany(property, o);
 }
 
+void Object::emptyUnreadList(const PropertyInfo& property)
+{
+    setFault(property, false);
+    property.accessor->members(*this)->clear();
+    didChangeMembers(property, nullptr, false);
+}
+
+void ObjectContext::deleteAllMembersForGood(const std::vector<Object*>& owners,
+                                            const PropertyInfo& toMany)
+{
+    std::vector<Object*> members;
+    for (Object* owner : owners) {
+        for (Object* member : owner->toMany(toMany))
+            members.push_back(member);
+    }
+    deleteObjectsForGood(members);
+}
+
 } // namespace cv::model

@@ -118,6 +118,10 @@ public:
     // Sets the bits of every property not loaded yet at once (words by property index), for a
     // loader that knows them per class; bits set before are kept.
     void setFaultWords(std::span<const std::uint64_t> words);
+    // For a context that deleted the stored members of this unread list without reading them:
+    // the list is read now and empty, and the object hears of the removal as of a member's (with
+    // no member named).
+    void emptyUnreadList(const PropertyInfo& property);
     // Makes sure a property is loaded; cheap when the object has no faults at all.
     void willRead(const PropertyInfo& property) const
     {

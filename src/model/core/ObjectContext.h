@@ -77,6 +77,11 @@ public:
         for (Object* object : objects)
             deleteObject(*object);
     }
+    // Deletes for good every member of `toMany` of each of `owners`, as deleteObjectsForGood of
+    // them all does. For members whose deletion needs no hook of their own (no files kept beside
+    // the store): a context may then delete stored members it has not read without making them.
+    virtual void deleteAllMembersForGood(const std::vector<Object*>& owners,
+                                         const PropertyInfo& toMany);
 
     virtual FetchResult fetch(const FetchRequest& request) = 0;
     // nullopt when the count failed.

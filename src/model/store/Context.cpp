@@ -929,6 +929,11 @@ bool Context::hasUnsavedChangesIn(const QString& table) const
     return std::any_of(m_inserted.begin(), m_inserted.end(), inTable) ||
            std::any_of(m_deleted.begin(), m_deleted.end(),
                        [&](const auto& object) { return inTable(object.get()); }) ||
+           std::any_of(m_deletedUnread.begin(), m_deletedUnread.end(),
+                       [&](const ObjectId& id) {
+                           const EntityMapping* mapping = m_mapping.forEntity(id.entity);
+                           return !mapping || mapping->table == table;
+                       }) ||
            hasUnsavedUpdatesIn(QStringList{table});
 }
 
@@ -1258,6 +1263,7 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
 bool Context::hasChanges() const
 {
     return !m_inserted.empty() || !m_updated.empty() || !m_deleted.empty() ||
+           !m_deletedUnread.empty() ||
            !m_joinChanges.empty();
 }
 

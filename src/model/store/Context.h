@@ -125,6 +125,12 @@ public:
     // lists of the other side stay unread. Clearing every credit of many comics would else take
     // a snapshot and an undo command of each credit, all thrown away at the end of the edit.
     void deleteObjectsForGood(const std::vector<Object*>& objects) override;
+    // The main context deletes the stored members of owners' unread lists by their rows alone,
+    // when the members' rows hold every link they have and nothing is owned by them: clearing
+    // every credit of many comics would else read and make each credit only to delete it. The
+    // members already in memory are deleted as deleteObjectsForGood does.
+    void deleteAllMembersForGood(const std::vector<Object*>& owners,
+                                 const PropertyInfo& toMany) override;
     FetchResult fetch(const FetchRequest& request) override;
     std::optional<qint64> count(const FetchRequest& request) override;
 
@@ -471,6 +477,9 @@ private:
     std::vector<std::unique_ptr<Object>> m_deleted; // kept until saved, so undo can revive them
     // The ids of m_deleted: the identity map holds them as deleted, so no load makes them again.
     QSet<ObjectId> m_deletedIds;
+    // Stored rows deleted without an object ever made of them (deleteAllMembersForGood); their
+    // ids are in m_deletedIds too.
+    std::vector<ObjectId> m_deletedUnread;
     std::vector<ValueIndex> m_valueIndexes;
     int m_ownListsOnly = 0; // OwnListsOnly scopes alive
     QSet<QString> m_orderKeys; // every key some to-many is ordered by

@@ -12,6 +12,7 @@
 #include "model/store/StoreValues.h"
 
 #include <algorithm>
+#include <map>
 
 namespace cv::model
 {
@@ -40,9 +41,15 @@ QSet<QString> changedKeys(const Object& object, std::span<const std::uint64_t> b
 
 bool Context::isDeletedHere(const QString& table, qint64 row) const
 {
-    return std::any_of(m_deleted.begin(), m_deleted.end(), [&](const auto& object) {
-        return object->objectID().row == row && m_mapping.forObject(*object)->table == table;
-    });
+    return std::any_of(m_deleted.begin(), m_deleted.end(),
+                       [&](const auto& object) {
+                           return object->objectID().row == row &&
+                                  m_mapping.forObject(*object)->table == table;
+                       }) ||
+           (!m_deletedUnread.empty() &&
+            std::ranges::any_of(m_mapping.entitiesOfTable(table), [&](const EntityMapping* e) {
+                return m_deletedIds.contains(ObjectId{e->entity, row});
+            }));
 }
 
 void Context::detachUnloadedHolders(Object& object)
@@ -273,6 +280,29 @@ void Context::rollback()
     std::vector<std::unique_ptr<Object>> deleted = std::move(m_deleted);
     m_deleted.clear();
     m_deletedIds.clear();
+    // Rows deleted unread are stored rows still: read again, they join the lists read since
+    // (which skipped them), and observers already told of their deletion hear of them as
+    // inserted.
+    std::vector<ObjectId> unreadBack = std::move(m_deletedUnread);
+    m_deletedUnread.clear();
+    if (!unreadBack.empty()) {
+        // Those still pending were never told; the others were.
+        QSet<ObjectId> told(unreadBack.begin(), unreadBack.end());
+        std::erase_if(m_pending.deleted, [&](const ObjectId& id) { return told.remove(id); });
+        std::map<QString, std::vector<qint64>> byTable;
+        for (const ObjectId& id : unreadBack) {
+            if (const EntityMapping* mapping = m_mapping.forEntity(id.entity))
+                byTable[mapping->table].push_back(id.row);
+        }
+        for (auto& [table, rows] : byTable)
+            loadRows(table, std::move(rows), 0);
+        for (const ObjectId& id : unreadBack) {
+            const EntityMapping* mapping = told.contains(id) ? m_mapping.forEntity(id.entity)
+                                                             : nullptr;
+            if (Object* object = mapping ? findLoaded(mapping->table, id.row) : nullptr)
+                m_pending.inserted.push_back(object);
+        }
+    }
     // Values come back by primitive writes, which the lookup indexes do not follow.
     forgetLookupIndexes();
     forgetMatches();

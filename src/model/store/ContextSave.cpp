@@ -53,22 +53,33 @@ QString quoted(const QString& name)
 // of items cost more than deleting the rows themselves. Tables go in the order their first row
 // was deleted (owned records before their owner, as deleteObject found them), so an owner's
 // delete rules find its records gone already.
+// The rows deleted with no object made of them (`unread`) come after the objects': they own
+// nothing.
 void writeDeletes(SqliteDatabase& db, const SchemaMapping& mapping,
-                  const std::vector<std::unique_ptr<Object>>& deleted, SaveSummary& summary)
+                  const std::vector<std::unique_ptr<Object>>& deleted,
+                  const std::vector<ObjectId>& unread, SaveSummary& summary)
 {
     std::vector<std::pair<QString, std::vector<qint64>>> byTable;
     QHash<QString, std::size_t> positions;
-    for (const auto& object : deleted) {
-        if (object->isInserted())
-            continue;
-        const QString& table = mapping.forObject(*object)->table;
+    const auto add = [&](const QString& table, const ObjectId& id) {
         auto slot = positions.constFind(table);
         if (slot == positions.constEnd()) {
             slot = positions.insert(table, byTable.size());
             byTable.emplace_back(table, std::vector<qint64>());
         }
-        byTable[*slot].second.push_back(object->objectID().row);
-        summary.deleted.push_back(object->objectID());
+        byTable[*slot].second.push_back(id.row);
+        summary.deleted.push_back(id);
+    };
+    for (const auto& object : deleted) {
+        if (!object->isInserted())
+            add(mapping.forObject(*object)->table, object->objectID());
+    }
+    const EntityMapping* run = nullptr;
+    for (const ObjectId& id : unread) {
+        if (!run || run->entity != id.entity)
+            run = mapping.forEntity(id.entity);
+        if (run)
+            add(run->table, id);
     }
     for (auto& [table, rows] : byTable) {
         // In row order the table's pages are visited once each; the list names each row once.
@@ -687,7 +698,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
         });
         writeUpdates(updated, *summary);
         writeJoins(*summary);
-        writeDeletes(m_db, m_mapping, m_deleted, *summary);
+        writeDeletes(m_db, m_mapping, m_deleted, m_deletedUnread, *summary);
         m_store.writeHighWater(m_db);
         if (!behind) {
             m_store.finishSave(m_db);
@@ -775,6 +786,7 @@ void Context::finishSave(const QHash<const Object*, qint64>& assigned)
     m_joinChanges.clear();
     // Saved deletions are final; undo now restores them as new objects.
     m_deleted.clear();
+    m_deletedUnread.clear();
     m_deletedIds.clear();
     forgetLookupIndexes(); // rows of the saved inserts changed
 }

@@ -113,3 +113,61 @@ TEST(ContextDelete, ReadListsAndUndoableDeletionsTakeTheObjectOutAtOnce)
                   QStringLiteral("book 0,book 1,book 2,book 3"));
     }
 }
+
+// Every credit of every book deleted by the books' lists while those are unread: each is heard
+// of as deleted once, the books' lists read empty, and the person's list lacks them whether it
+// was read before (its credits in memory) or not. Saved, the rows are gone; rolled back, every
+// list reads its credits again from the store.
+TEST(ContextDelete, EveryMemberOfUnreadListsDeletedByItsRowComesBackOnRollback)
+{
+    struct Case {
+        bool personListRead;
+        bool saved;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, true}, Case{false, false},
+                          Case{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "person's list read " << c.personListRead << ", saved "
+                                        << c.saved);
+        StoreFixture f;
+        seed(f.main());
+        f.reopen();
+        f.undo().m_enabled = false;
+        Context& main = f.main();
+        std::vector<Object*> books = fetchAll(main, "Book", "Title");
+        ASSERT_EQ(books.size(), 4u);
+        Object* ann = fetchAll(main, "Person").front();
+        if (c.personListRead)
+            ASSERT_EQ(creditedBooks(*ann), QStringLiteral("book 0,book 1,book 2,book 3"));
+        const PropertyInfo& credits = *books.front()->propertyNamed(u"Credits");
+        ASSERT_TRUE(books.front()->isFault(credits));
+        std::size_t deleted = 0;
+        QSet<QString> changedBooks;
+        const ObserverHandle observing = main.addChangeObserver([&](const ChangeSet& changes) {
+            deleted += changes.deleted.size();
+            for (const auto& [object, keys] : changes.updated)
+                if (object->entityName() == u"Book" && keys.contains(QStringLiteral("Credits")))
+                    changedBooks << read(*object, "Title").toString();
+        });
+        main.deleteAllMembersForGood(books, credits);
+        main.processPendingChanges();
+        EXPECT_EQ(deleted, 4u);
+        EXPECT_EQ(changedBooks.size(), 4);
+        for (Object* book : books)
+            EXPECT_TRUE(read(*book, "Credits").toObjects().isEmpty());
+        EXPECT_EQ(creditedBooks(*ann), QString());
+        if (c.saved) {
+            ASSERT_TRUE(main.save());
+            EXPECT_EQ(f.store().mainConnection().scalar("SELECT count(*) FROM credit"), 0);
+            EXPECT_EQ(creditedBooks(*ann), QString());
+        } else {
+            main.rollback();
+            EXPECT_FALSE(main.hasChanges());
+            for (Object* book : books)
+                EXPECT_EQ(read(*book, "Credits").toObjects().size(), 1);
+            EXPECT_EQ(creditedBooks(*ann), QStringLiteral("book 0,book 1,book 2,book 3"));
+        }
+        f.reopen();
+        EXPECT_EQ(creditedBooks(*fetchAll(f.main(), "Person").front()),
+                  c.saved ? QString() : QStringLiteral("book 0,book 1,book 2,book 3"));
+    }
+}
