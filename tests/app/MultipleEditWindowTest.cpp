@@ -82,6 +82,7 @@
 #include <optional>
 #include <thread>
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sqlite3.h>
@@ -191,6 +192,25 @@ size_t qHash(QStringView text, size_t seed) noexcept
     if (std::this_thread::get_id() == kMainThread)
         ++textHashes();
     return real(text, seed);
+}
+
+// Objects the main thread casts down to a class they may not be of: a search text's build asks
+// so of each value, section and credit it shows.
+std::atomic<long>& dynamicCasts()
+{
+    static std::atomic<long> casts{0};
+    return casts;
+}
+
+extern "C" void* __dynamic_cast(const void* object, const abi::__class_type_info* from,
+                                const abi::__class_type_info* to, std::ptrdiff_t hint)
+{
+    static const auto real = libraryFunction<void* (*)(const void*, const abi::__class_type_info*,
+                                                      const abi::__class_type_info*,
+                                                      std::ptrdiff_t)>("__dynamic_cast");
+    if (std::this_thread::get_id() == kMainThread)
+        ++dynamicCasts();
+    return real(object, from, to, hint);
 }
 
 extern "C" time_t mktime(struct tm* time)
@@ -1177,6 +1197,7 @@ protected:
     struct OkWork {
         long locks = 0;
         long hashes = 0;
+        long casts = 0;
         std::optional<std::size_t> blocks;
     };
     std::optional<OkWork> okWorkOf(const std::function<bool(CBComicEditWindow&)>& type)
@@ -1187,10 +1208,12 @@ protected:
         QApplication::processEvents();
         const long locks = sharedLockTakes();
         const long hashes = textHashes();
+        const long casts = dynamicCasts();
         OkWork work;
         work.blocks = blocksOfOk(*window);
         work.locks = sharedLockTakes() - locks;
         work.hashes = textHashes() - hashes;
+        work.casts = dynamicCasts() - casts;
         if (editWindow())
             return std::nullopt;
         return work;
@@ -1331,6 +1354,27 @@ TEST_F(ManyCreditsTest, ClearingEveryComicsCreditsWorksByComicNotByCredit)
     EXPECT_LE(blocks, comics * 100) << "heap blocks for clearing " << credits << " credits of "
                                     << comics << " comics";
 #endif
+}
+
+// An edition typed for every comic after a save that built their search texts changes only the
+// head of each text: the part its records show (the stories with their series, credits and
+// characters, the comic's own credits, characters and links) is taken as that save stored it,
+// not read and ranked again record by record, each story and the series and persons the records
+// show cast to their classes. Counted beyond a page count's OK, which builds no text: reading
+// the records again cast some six times more a comic of this collection, 35 in all.
+TEST_F(LinkWorkTest, AHeadOnlyEditTakesTheRecordsPartAsStored)
+{
+    ASSERT_TRUE(okWorkOf(edition(u"Quarry Moth"_s))) << "the edition could not be typed";
+    const auto plain = okWorkOf(pageCount(u"321"_s));
+    const auto typed = okWorkOf(edition(u"Heron Lantern"_s));
+    ASSERT_TRUE(plain && typed) << "the edit could not be typed, or OK did not end";
+    const qint64 comics = storedCount(u"SELECT count(*) FROM comic"_s);
+    ASSERT_GE(comics, kComics);
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%Heron Lantern%'"_s),
+              comics);
+    EXPECT_LE(typed->casts - plain->casts, comics * 31)
+        << "casts for " << comics << " comics: " << double(typed->casts - plain->casts) / comics
+        << " each";
 }
 
 // The first read of one comic's credits fills the credit lists of every comic at once, from one
@@ -2046,12 +2090,13 @@ std::vector<EditedKind> editedKinds()
         kinds.push_back({searched.field, [&searched](const UserFieldFixture&, CBComicEditWindow& w) {
                              return searched.type(w, u"Quarry Moth"_s);
                          }});
-    kinds.push_back({"Credits", [](const UserFieldFixture&, CBComicEditWindow& w) {
-                         w.tabView()->setCurrentWidget(w.findChild<QWidget*>(u"tabCredits"_s));
-                         w.creditsTable()->setFocus();
-                         QTest::keyClick(w.creditsTable(), Qt::Key_Delete);
-                         return true;
-                     }});
+    const Typing clearCredits = [](const UserFieldFixture&, CBComicEditWindow& w) {
+        w.tabView()->setCurrentWidget(w.findChild<QWidget*>(u"tabCredits"_s));
+        w.creditsTable()->setFocus();
+        QTest::keyClick(w.creditsTable(), Qt::Key_Delete);
+        return true;
+    };
+    kinds.push_back({"Credits", clearCredits});
     kinds.push_back({"Number Of Pages", [](const UserFieldFixture&, CBComicEditWindow& w) {
                          auto* line = qobject_cast<QLineEdit*>(w.control(u"NumberOfPages"_s));
                          if (!line)
@@ -2097,6 +2142,23 @@ std::vector<EditedKind> editedKinds()
                      typeEdition,
                      {{Opened::EveryComic, typeUserValue(kUserFieldCases[0])},
                       {Opened::EveryComic, typePublisher}}});
+    // Texts whose records' part (the stories, credits, links) the save before stored: a value
+    // now also shown before it, one shown before it then but no longer, the records changed.
+    const auto named = [](const SearchedCase& field, const QString& name) -> Typing {
+        return [&field, name](const UserFieldFixture&, CBComicEditWindow& w) {
+            return field.type(w, name);
+        };
+    };
+    const QString chapter = u"Chapter 1"_s; // every comic's first story's subtitle
+    kinds.push_back({"Edition, then Publisher named as a chapter",
+                     typeEdition,
+                     {{Opened::EveryComic, named(publisher, chapter)}}});
+    kinds.push_back({"Edition named as a chapter, then Publisher",
+                     named(edition, chapter),
+                     {{Opened::EveryComic, typePublisher}}});
+    kinds.push_back({"Edition, then Credits, then Publisher",
+                     typeEdition,
+                     {{Opened::EveryComic, clearCredits}, {Opened::EveryComic, typePublisher}}});
     return kinds;
 }
 

@@ -276,6 +276,8 @@ void CBCollectible::didChange(const PropertyInfo& property, const Value& oldValu
             m_searchedFromStoredValues = false;
         } else {
             m_ownSearchTextStale = true;
+            if (property.isRelationship() && searchTextShowsRecords(property))
+                m_recordsSearchTextStale = true;
             // The held text no longer shows this long text as it is now.
             if (property.lazy)
                 forgetSearchedUserValues();
@@ -291,6 +293,8 @@ void CBCollectible::didChangeMembers(const PropertyInfo& property, Object* membe
         // The links to the pick-list values of user-defined fields follow those values.
         if (property.name != QLatin1String("UserDefinedLookupItem"))
             m_ownSearchTextStale = true;
+        if (searchTextShowsRecords(property))
+            m_recordsSearchTextStale = true;
     }
     CBItem::didChangeMembers(property, member, added);
 }
@@ -302,8 +306,11 @@ void CBCollectible::willSave()
     // another's value (a renamed publisher) builds the whole text there, whatever this item
     // changed itself.
     CBItem::willSave();
-    if (isInserted() || m_ownSearchTextStale)
+    // A new item's records tell it nothing of their changes (their saves leave its text to it).
+    if (isInserted())
         updateSearchField();
+    else if (m_ownSearchTextStale)
+        updateSearchFieldKeepingRecords();
     else if (m_searchTextStale)
         updateSearchFieldForUserValues();
 }
@@ -355,8 +362,17 @@ QString CBCollectible::buildSearchText() const
 
 bool CBCollectible::updateSearchField()
 {
+    // Asked for a change this item may not have noted (a record's own, a renamed person): its
+    // records are read as they are now.
+    m_recordsSearchTextStale = true;
+    return updateSearchFieldKeepingRecords();
+}
+
+bool CBCollectible::updateSearchFieldKeepingRecords()
+{
     SearchedUserValues::Pieces pieces;
     const QString own = generateSearchFieldWithPieces(&pieces);
+    m_recordsSearchTextStale = false;
     return storeSearchText(own, knownSearchText(), pieces);
 }
 

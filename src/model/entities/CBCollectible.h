@@ -99,10 +99,17 @@ public:
     // is taken back from the held text when the values it was made of are known, and that text
     // is the one they made with it; else the whole text is built.
     bool updateSearchFieldForUserValues();
+    // The same after the item's own change, or a change of a value new in this save (a pick-list
+    // value typed for many items), which no text held shows among the item's records: the part
+    // they show is taken as the held text shows it unless the item's lists of them changed.
+    bool updateSearchFieldKeepingRecords();
     // A value the search text is made of changed since the text was last built.
     bool isSearchTextStale() const { return m_searchTextStale; }
     // Leaves the text to the next save, which builds it (a load that will be saved at once).
-    void markSearchTextStale() { m_searchTextStale = m_ownSearchTextStale = true; }
+    void markSearchTextStale()
+    {
+        m_searchTextStale = m_ownSearchTextStale = m_recordsSearchTextStale = true;
+    }
 
     // --- Running index ------------------------------------------------------------------------
     // Takes the document's next index number and, when numbering is automatic, counts it on.
@@ -226,6 +233,9 @@ public:
     // text holds. An item whose text shows less answers false for the rest, so that editing those
     // on many items (or renaming a value of a list it does not show) builds no text.
     virtual bool searchTextShows(const PropertyInfo&) const { return true; }
+    // Whether this relationship leads to the item's records (its stories, credits, links), whose
+    // part of the text a rebuild for a change of the item's other values may take as held.
+    virtual bool searchTextShowsRecords(const PropertyInfo&) const { return true; }
     virtual ImageSearchKeywords getImageKeywords() const;
     virtual ImageSearchKeywords getAdditionalKeywords() const;
     virtual ImageSearchParams getImageParams() const;
@@ -354,6 +364,10 @@ protected:
     bool m_searchTextStale = false;
     // A value of the product's own part of the search text changed since the text was built.
     bool m_ownSearchTextStale = false;
+    // The item's records may show otherwise than in the text held: one of its relationships to
+    // them changed, or the text is built for a change made elsewhere (a record's own, a renamed
+    // person), or it was never built here.
+    bool m_recordsSearchTextStale = true;
     // The values' text held is the one the held search text was made of (the fetched row's).
     bool m_valuesTextSearched = false;
     // The held search text's user-defined part was read from the values' text held now, which

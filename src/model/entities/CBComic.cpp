@@ -27,6 +27,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringTokenizer>
 #include <QTimeZone>
 #include <QVarLengthArray>
 
@@ -732,6 +733,9 @@ struct SearchFieldKeys {
         keys({"PrintedBy", "Edition", "Location", "Format", "Publisher", "Imprint", "Series",
               "SeriesGroup", "Crossover", "StoryArc", "Owner", "Tags", "Genres", "Stories",
               "Creators", "Characters", "LocalLinks", "OnlineLinks", "UserDefinedLookupItem"});
+    // Those whose members are the comic's records: their part ends the text.
+    std::array<KeyId, 5> records =
+        keys({"Stories", "Creators", "Characters", "LocalLinks", "OnlineLinks"});
 
     static const SearchFieldKeys& shared()
     {
@@ -753,8 +757,19 @@ bool CBComic::searchTextShows(const PropertyInfo& property) const
     return among(k.texts) || among(k.ownAttributes);
 }
 
+bool CBComic::searchTextShowsRecords(const PropertyInfo& property) const
+{
+    const SearchFieldKeys& k = SearchFieldKeys::shared();
+    return property.isRelationship() &&
+           std::find(k.records.begin(), k.records.end(), property.key) != k.records.end();
+}
+
 namespace
 {
+
+// The pieces of the own part a later build may take from the text held: the plot, the notes,
+// and the records' part.
+constexpr size_t kRecordsPiece = 2;
 
 // The parts of a search text in the order they are met, each distinct text once, joined into
 // one buffer sized beforehand: a save builds the text of every comic it changed.
@@ -768,6 +783,12 @@ public:
         if (text.isEmpty())
             return {0, 0};
         const auto same = std::find(m_parts.begin(), m_parts.end(), text);
+        // The records' part can be taken again as a whole only while each of its lines is a
+        // text of its own that no part before it repeats.
+        if (m_headParts >= 0 &&
+            ((same != m_parts.end() && same - m_parts.begin() < m_headParts) ||
+             text.contains(u'\n')))
+            m_recordsTakenAgain = false;
         const qsizetype at =
             same != m_parts.end() ? m_places[same - m_parts.begin()] : m_length;
         if (same == m_parts.end()) {
@@ -828,6 +849,41 @@ public:
         for (const Ranked& entry : m_ranked)
             m_sorted.push_back(entry.object);
         return {m_sorted.data(), size_t(m_sorted.size())};
+    }
+    // The texts added so far are the head; what follows, the records' part.
+    void endHead()
+    {
+        m_headParts = m_parts.size();
+        m_headLength = m_length;
+        m_recordsTakenAgain = true;
+    }
+    // Takes `records`, the records' part of a text built before, as this text's: false, and
+    // nothing taken, when one of its lines repeats a text of the head, which the records' texts
+    // would then not show again.
+    bool takeRecords(const QString& records)
+    {
+        for (const QStringView line : QStringTokenizer(records, u'\n')) {
+            if (std::find(m_parts.begin(), m_parts.end(), line) != m_parts.end())
+                return false;
+        }
+        if (!records.isEmpty()) {
+            m_parts.push_back(records);
+            m_places.push_back(m_length);
+            m_length += records.size() + 1;
+        }
+        return true;
+    }
+    // Where the records' part stands in the joined text, when a later build may take it again.
+    SearchedUserValues::Piece recordsPiece() const
+    {
+        if (m_headParts < 0 || !m_recordsTakenAgain)
+            return {};
+        if (m_parts.size() == m_headParts)
+            return {0, 0};
+        const qsizetype size = m_length - 1 - m_headLength;
+        if (m_length > std::numeric_limits<qint32>::max())
+            return {};
+        return {qint32(m_headLength), qint32(size)};
     }
     QString joined() const
     {
@@ -896,6 +952,9 @@ private:
     QVarLengthArray<QString, 32> m_parts;
     QVarLengthArray<qsizetype, 32> m_places; // where each part starts in the joined text
     qsizetype m_length = 0;
+    qsizetype m_headParts = -1; // -1: the head not ended yet
+    qsizetype m_headLength = 0;
+    bool m_recordsTakenAgain = false;
     QVarLengthArray<KeyedClass, 8> m_classes;
     QVarLengthArray<Ranked, 16> m_ranked;
     QVarLengthArray<const Object*, 16> m_sorted;
@@ -957,6 +1016,17 @@ QString CBComic::generateSearchFieldWithPieces(SearchedUserValues::Pieces* piece
     texts.addName(m_owner);
     if (m_index != 0)
         texts.add(QString::number(m_index));
+    // The records' part is taken as the text held shows it when the save changed none of the
+    // comic's lists of them and nothing in a record (whose own save builds the whole text): the
+    // stories, credits and characters are neither read nor ranked again.
+    texts.endHead();
+    if (pieces && held && !m_recordsSearchTextStale) {
+        const std::optional<QString> records = held->storedPiece(kRecordsPiece, context());
+        if (records && texts.takeRecords(*records)) {
+            (*pieces)[kRecordsPiece] = texts.recordsPiece();
+            return texts.joined();
+        }
+    }
     // Copied out of the buffer: a section's own lists are ranked in it too.
     const auto stories = texts.ranked(members(*this, k.stories));
     for (const Object* section :
@@ -976,6 +1046,8 @@ QString CBComic::generateSearchFieldWithPieces(SearchedUserValues::Pieces* piece
     for (KeyId key : {k.localLinks, k.onlineLinks})
         for (const Object* link : texts.ranked(members(*this, key)))
             texts.add(link->valueForKey(k.description).toString());
+    if (pieces)
+        (*pieces)[kRecordsPiece] = texts.recordsPiece();
     return texts.joined();
 }
 

@@ -88,6 +88,7 @@ public:
     QString generateSearchField() const override;
     QString generateSearchFieldWithPieces(SearchedUserValues::Pieces* pieces) const override;
     bool searchTextShows(const PropertyInfo& property) const override;
+    bool searchTextShowsRecords(const PropertyInfo& property) const override;
 
     // --- The collectible's product operations, answered by the writers of the item XML ------
     // The query that finds the comic online is made by the online client (it needs the

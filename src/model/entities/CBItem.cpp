@@ -13,6 +13,7 @@
 #include "model/core/ObjectContext.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/CBUserDefinedLookupItem.h"
+#include "model/entities/PickListValue.h"
 #include "model/entities/SearchTextReaders.h"
 #include "model/entities/ValuesFoundByName.h"
 #include "registry/CBApplicationDelegate.h"
@@ -492,14 +493,20 @@ void CBItem::willSave()
     // A new item builds its text in its own willSave of this save, which sees every change made
     // before the save began: an import's credits need not build it once more each. A new
     // pick-list value of a user-defined field shows in the texts' user-defined part alone, and
-    // in no text held before; a renamed one may be shown by a held text under its old name.
+    // in no text held before; a renamed one may be shown by a held text under its old name. Any
+    // other new value (a person, a series) shows among an item's records only through a record
+    // that names it since, whose own save has the whole text built: the part the records show
+    // is taken as held.
     const bool userPartOnly =
         isInserted() && dynamic_cast<const CBUserDefinedLookupItem*>(this) != nullptr;
+    const bool newValue = isInserted() && dynamic_cast<const PickListValue*>(this) != nullptr;
     for (CBCollectible* item : SearchTextReaders::of(*this)) {
         if (item->isInserted())
             continue;
         if (userPartOnly)
             item->updateSearchFieldForUserValues();
+        else if (newValue)
+            item->updateSearchFieldKeepingRecords();
         else
             item->updateSearchField();
     }

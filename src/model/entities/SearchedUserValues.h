@@ -14,9 +14,9 @@ namespace cv::model
 class CBUserDefinedValue;
 class ObjectContext;
 
-// Where a long text of an item (one read from the store on first use) stands in the own part of
-// its search text: a later build takes it from there instead of reading it again. `at` -1: not
-// known.
+// Where a part of an item's own search text stands in it (a long text read from the store on
+// first use, or what the item's records show): a later build takes it from there instead of
+// reading or working it out again. `at` -1: not known.
 struct SearchTextPiece {
     qint32 at = -1;
     qint32 size = 0;
@@ -36,7 +36,7 @@ public:
     // Each value's field key and stored form.
     using Forms = std::vector<std::pair<QString, QString>>;
     using Piece = SearchTextPiece;
-    static constexpr size_t kPieces = 2;
+    static constexpr size_t kPieces = 3;
     using Pieces = std::array<Piece, kPieces>;
 
     // `own`, then the texts `values` show, by the rule above.
