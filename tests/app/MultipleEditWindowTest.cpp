@@ -1775,8 +1775,17 @@ bool tick(const Group& g, const QString& name)
     return true;
 }
 
+bool choose(const Group& g, const QString& name)
+{
+    return g.combo && typeInto(g.combo->lineEdit(), name);
+}
+
 const FormedOnceCase kFormedOnceCases[] = {
     {"Graded On", typeDate, {"5-6-2001", "7-8-2002"}, 3},
+    // Each comic's link moves from the value it held to the new one, and the store notes both
+    // links: under ten blocks. The comics whose texts show the new value are those of its list,
+    // each once already: indexing them again to find them cost a block each.
+    {"Box", choose, {"Box Y", "Box X"}, 10},
     // The link a comic gains is noted for the store's link rows: about thirteen blocks.
     {"Variants", tick, {"Misprint", "Reprint"}, 16},
 };

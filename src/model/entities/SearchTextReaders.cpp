@@ -29,12 +29,15 @@ bool isRecord(const Object& object)
 // comic it was given to among its readers: asking the list itself whether it holds one made
 // finding them take the square of their number. A record has one or two readers, and every
 // credit of an import asks for them: a few are compared in place, and only a longer list is
-// indexed, so a record's answer takes no heap block but its own.
+// indexed, so a record's answer takes no heap block but its own. The members of one list are
+// distinct already: while they are all that was found, they are taken as they come, with no
+// node of the index each (a value given to every comic of a large collection has them all).
 class Readers
 {
 public:
     void addOnce(CBCollectible* item)
     {
+        m_listOnly = false;
         if (!item || item->isDeleted())
             return;
         if (m_seen.empty() && m_items.size() < kComparedInPlace) {
@@ -42,9 +45,26 @@ public:
                 m_items.push_back(item);
             return;
         }
-        if (m_seen.empty())
-            m_seen.insert(m_items.begin(), m_items.end());
-        if (m_seen.insert(item).second)
+        // The members taken as they came are indexed once something else is to be compared.
+        for (; m_indexed < m_items.size(); ++m_indexed)
+            m_seen.insert(m_items[m_indexed]);
+        if (m_seen.insert(item).second) {
+            m_items.push_back(item);
+            ++m_indexed;
+        }
+    }
+    // The members of a list of `size` come next, through addMember.
+    void beginList(qsizetype size)
+    {
+        m_listOnly = m_items.empty();
+        if (m_listOnly)
+            m_items.reserve(std::size_t(size));
+    }
+    void addMember(CBCollectible* item)
+    {
+        if (!m_listOnly)
+            addOnce(item);
+        else if (item && !item->isDeleted())
             m_items.push_back(item);
     }
     std::vector<CBCollectible*> take() { return std::move(m_items); }
@@ -54,6 +74,10 @@ private:
 
     std::vector<CBCollectible*> m_items;
     std::unordered_set<const CBCollectible*> m_seen;
+    // m_items before this are in m_seen (once it is used).
+    std::size_t m_indexed = 0;
+    // Whether every reader found so far is a member of the list begun last.
+    bool m_listOnly = false;
 };
 
 // The item a record belongs to: through its to-one to an item, or to the section that belongs
@@ -99,7 +123,9 @@ std::vector<CBCollectible*> of(const Object& object)
         // given to every comic builds none of their texts. The items of one list share a class.
         const ClassInfo* askedClass = nullptr;
         bool shown = false;
-        for (Object* member : object.toMany(*property)) {
+        const ObjectSet& members = object.toMany(*property);
+        items.beginList(members.size());
+        for (Object* member : members) {
             if (auto* item = dynamic_cast<CBCollectible*>(member)) {
                 if (&item->classInfo() != askedClass) {
                     askedClass = &item->classInfo();
@@ -109,7 +135,7 @@ std::vector<CBCollectible*> of(const Object& object)
                     shown = !inverse || item->searchTextShows(*inverse);
                 }
                 if (shown)
-                    items.addOnce(item);
+                    items.addMember(item);
             } else if (member && isRecord(*member)) {
                 addOwnersOfRecord(*member, items);
             }
