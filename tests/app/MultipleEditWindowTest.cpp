@@ -1850,8 +1850,11 @@ using LinkedTypeChecksTest = FormedOnceTest;
 
 // The OK of a user-defined value typed for every comic takes the comics from the list the tab
 // resolved when the edit began, not by a cast for each comic in each of the save's passes: a
-// text's edit makes under ten type checks a comic (three passes took some twelve), and so does a
-// pick-list value or a checkbox-list tick.
+// text's edit makes a few type checks a comic (three passes took some twelve). A pick-list value
+// or a checkbox-list tick changes a link of each comic besides, and each side of a link tells
+// whether the change shows in search texts by its class, found once a class, not by up to five
+// casts for the value's side each time: a few more a comic (moving every comic's pick-list link
+// took some eleven).
 TEST_P(LinkedTypeChecksTest, EachComicsLinkTakesAFewTypeChecks)
 {
     const FormedOnceCase& kase = GetParam();
@@ -1884,7 +1887,9 @@ TEST_P(LinkedTypeChecksTest, EachComicsLinkTakesAFewTypeChecks)
     const auto textChecks = checksOfOk("Shelf", typed("Shelf Z"));
     const auto linkChecks = checksOfOk(kase.field, chosen(1));
     ASSERT_TRUE(textChecks && linkChecks) << "the field could not be typed into, or OK did not end";
-    EXPECT_LE(*textChecks, qint64(kComics) * 10) << "type checks for " << kComics << " comics";
+    EXPECT_LE(*textChecks, qint64(kComics) * 6) << "type checks for " << kComics << " comics";
+    EXPECT_LE(*linkChecks - *textChecks, qint64(kComics) * 4)
+        << "type checks for " << kComics << " comics beyond a text's " << *textChecks;
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkedUserFields, LinkedTypeChecksTest,

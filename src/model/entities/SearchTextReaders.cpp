@@ -10,6 +10,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace cv::model::SearchTextReaders
@@ -97,14 +98,49 @@ void addOwnersOfRecord(const Object& record, Readers& items, int depth = 0)
 
 } // namespace
 
+namespace
+{
+
+// Whose changes show in which texts, by class.
+enum class Shown { Nowhere, Everything, NameOnly };
+
+// Asked for both sides of every link a multiple edit changes, and for every value it sets: a
+// pick-list value took five casts a question to be told from a record. The last few classes
+// asked are kept; a class shares its description with no class of another kind.
+Shown shownOf(const Object& object)
+{
+    struct Known {
+        const ClassInfo* info = nullptr;
+        Shown shown = Shown::Nowhere;
+    };
+    thread_local std::array<Known, 4> known;
+    thread_local std::size_t next = 0;
+    const ClassInfo* info = &object.classInfo();
+    for (const Known& k : known) {
+        if (k.info == info)
+            return k.shown;
+    }
+    const Shown shown = dynamic_cast<const CBCollectible*>(&object) ? Shown::Nowhere
+                        : isRecord(object)                          ? Shown::Everything
+                                                                    : Shown::NameOnly;
+    known[next++ % known.size()] = {info, shown};
+    return shown;
+}
+
+} // namespace
+
 bool affects(const Object& object, const PropertyInfo& property)
 {
-    if (dynamic_cast<const CBCollectible*>(&object))
+    switch (shownOf(object)) {
+    case Shown::Nowhere:
         return false;
-    if (isRecord(object))
+    case Shown::Everything:
         return true;
-    // A pick-list value or person shows by its name alone.
-    return property.name == QLatin1StringView("DisplayName");
+    case Shown::NameOnly:
+        // A pick-list value or person shows by its name alone.
+        return property.name == QLatin1StringView("DisplayName");
+    }
+    return false;
 }
 
 std::vector<CBCollectible*> of(const Object& object)
