@@ -206,8 +206,8 @@ extern "C" void* __dynamic_cast(const void* object, const __class_type_info* fro
                                 const __class_type_info* to, std::ptrdiff_t hint)
 {
     static const auto real =
-        libraryFunction<void* (*)(const void*, const __class_type_info*,
-                                  const __class_type_info*, std::ptrdiff_t)>("__dynamic_cast");
+        libraryFunction<void* (*)(const void*, const __class_type_info*, const __class_type_info*,
+                                  std::ptrdiff_t)>("__dynamic_cast");
     if (std::this_thread::get_id() == kMainThread)
         ++typeChecks();
     return real(object, from, to, hint);
