@@ -85,6 +85,17 @@ UDFGroupState* CBUserDefinedTabController::findUserDefinedControlByTag(int tag)
     return nullptr;
 }
 
+void CBUserDefinedTabController::setSelectedCollectibles(const model::ObjectList& items)
+{
+    m_items = items;
+    m_editedItems.clear();
+    m_editedItems.reserve(std::size_t(items.size()));
+    for (model::Reflectable* object : items) {
+        if (model::CBItem* item = asItem(object))
+            m_editedItems.push_back(item);
+    }
+}
+
 model::ObjectList CBUserDefinedTabController::getEditingObjects() const
 {
     if (!isStoryTab())
@@ -280,10 +291,7 @@ void CBUserDefinedTabController::saveDateMultiple(UDFGroupState& group)
     const QString typedForm =
         full ? model::CBUserDefinedValue::storedDate(typed.year, typed.month, typed.day)
              : QString();
-    for (model::Reflectable* object : m_items) {
-        model::CBItem* item = asItem(object);
-        if (!item)
-            continue;
+    for (model::CBItem* item : m_editedItems) {
         model::ItemUserDefinedValues& values = item->userDefinedValues();
         const auto [y, m, d] = datePartsFor(typed, *item, group.field);
         if (y.isEmpty() && m.isEmpty() && d.isEmpty())
@@ -300,10 +308,8 @@ void CBUserDefinedTabController::setEveryStoredForm(const model::Value& value,
     // Formed once: each item then holds the same text, not a number formatted again for it.
     const QString stored =
         model::CBUserDefinedValue::storedFormOf(value, field.fieldType).value_or(QString());
-    for (model::Reflectable* object : m_items) {
-        if (model::CBItem* item = asItem(object))
-            item->userDefinedValues().setStoredForm(stored, field);
-    }
+    for (model::CBItem* item : m_editedItems)
+        item->userDefinedValues().setStoredForm(stored, field);
 }
 
 void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
@@ -316,10 +322,8 @@ void CBUserDefinedTabController::saveMultiple(UDFGroupState& group)
     if (field.fieldType == CheckboxList)
         return;
     const auto forEach = [this](const auto& write) {
-        for (model::Reflectable* object : m_items) {
-            if (model::CBItem* item = asItem(object))
-                write(item->userDefinedValues());
-        }
+        for (model::CBItem* item : m_editedItems)
+            write(item->userDefinedValues());
     };
     // A cleared field empties each item's own value; the item's stories keep theirs.
     const bool blank = CBString::isBlank(group.text);
@@ -387,9 +391,8 @@ void CBUserDefinedTabController::saveUserDefinedFieldsToItem()
     }
     // An item whose values were never read has none changed: writing its text again would
     // read, parse and rewrite every item of a multiple edit that left these fields alone.
-    for (model::Reflectable* object : m_items) {
-        model::CBItem* item = asItem(object);
-        if (item && item->userDefinedValues().isLoaded())
+    for (model::CBItem* item : m_editedItems) {
+        if (item->userDefinedValues().isLoaded())
             item->setUDFXML(false);
     }
 }
@@ -662,10 +665,7 @@ void CBUserDefinedTabController::saveStringValueFromProxyToItems(
     // The values ticked and unticked were found once for every item, and so is each value the
     // items hold.
     model::CBUserDefinedValue::SharedChoice shared;
-    for (model::Reflectable* object : m_items) {
-        model::CBItem* item = asItem(object);
-        if (!item)
-            continue;
+    for (model::CBItem* item : m_editedItems) {
         model::ItemUserDefinedValues& values = item->userDefinedValues();
         if (!m_proxiesMultiple) {
             values.addUserDefinedValue(model::Value(valueText), field);
@@ -698,9 +698,8 @@ void CBUserDefinedTabController::prepareItemForEndEdit()
         if (group.field.fieldType != Checkbox && group.field.fieldType != CheckboxList)
             emptied.insert(group.field.metaKey);
     }
-    for (model::Reflectable* object : m_items) {
-        model::CBItem* item = asItem(object);
-        if (item && item->userDefinedValues().isLoaded())
+    for (model::CBItem* item : m_editedItems) {
+        if (item->userDefinedValues().isLoaded())
             item->userDefinedValues().dropEmptyValuesForMetaKeys(emptied);
     }
 }

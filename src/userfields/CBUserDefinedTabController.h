@@ -88,7 +88,7 @@ public:
     UDFGroupState* findUserDefinedControlByTag(int tag);
 
     // What is edited: the item tab's items, the story tab's buffer (nullptr: none).
-    void setSelectedCollectibles(const model::ObjectList& items) { m_items = items; }
+    void setSelectedCollectibles(const model::ObjectList& items);
     const model::ObjectList& selectedCollectibles() const { return m_items; }
     void setCurrentWrapper(UDFValueWrapper* wrapper) { m_wrapper = wrapper; }
     UDFValueWrapper* currentWrapper() const { return m_wrapper; }
@@ -156,6 +156,9 @@ private:
     int m_tableViewType;
     std::vector<UDFGroupState> m_groups;
     model::ObjectList m_items;
+    // The items among m_items, in their order: each pass of a save over a multiple edit's
+    // items takes them from here rather than asking each object its class again.
+    std::vector<model::CBItem*> m_editedItems;
     UDFValueWrapper* m_wrapper = nullptr;
     bool m_proxiesMultiple = false;
 };

@@ -195,7 +195,7 @@ size_t qHash(QStringView text, size_t seed) noexcept
 }
 
 // Objects the main thread casts down to a class they may not be of: a search text's build asks
-// so of each value, section and credit it shows.
+// so of each value, section and credit it shows, a save's walks of each item they touch.
 std::atomic<long>& dynamicCasts()
 {
     static std::atomic<long> casts{0};
@@ -1928,8 +1928,17 @@ bool tick(const Group& g, const QString& name)
     return true;
 }
 
+bool choose(const Group& g, const QString& name)
+{
+    return g.combo && typeInto(g.combo->lineEdit(), name);
+}
+
 const FormedOnceCase kFormedOnceCases[] = {
     {"Graded On", typeDate, {"5-6-2001", "7-8-2002"}, 3},
+    // Each comic's link moves from the value it held to the new one, and the store notes both
+    // links: under ten blocks. The comics whose texts show the new value are those of its list,
+    // each once already: indexing them again to find them cost a block each.
+    {"Box", choose, {"Box Y", "Box X"}, 10},
     // The link a comic gains is noted for the store's link rows: about thirteen blocks.
     {"Variants", tick, {"Misprint", "Reprint"}, 16},
 };
@@ -1966,6 +1975,55 @@ TEST_P(FormedOnceTest, EachComicMakesNoMoreThanATextsEdit)
 
 INSTANTIATE_TEST_SUITE_P(UserDefinedFieldTypes, FormedOnceTest,
                          testing::ValuesIn(kFormedOnceCases));
+
+using LinkedTypeChecksTest = FormedOnceTest;
+
+// The OK of a user-defined value typed for every comic takes the comics from the list the tab
+// resolved when the edit began, not by a cast for each comic in each of the save's passes: a
+// text's edit makes a few type checks a comic (three passes took some twelve). A pick-list value
+// or a checkbox-list tick changes a link of each comic besides, and each side of a link tells
+// whether the change shows in search texts by its class, found once a class, not by up to five
+// casts for the value's side each time: a few more a comic (moving every comic's pick-list link
+// took some eleven).
+TEST_P(LinkedTypeChecksTest, EachComicsLinkTakesAFewTypeChecks)
+{
+    const FormedOnceCase& kase = GetParam();
+    const auto typed = [&](const char* text) {
+        return [text](const Group& g) { return typeInto(g.line, QString::fromUtf8(text)); };
+    };
+    const auto chosen = [&](int i) {
+        return
+            [&kase, i](const Group& g) { return kase.type(g, QString::fromUtf8(kase.typed[i])); };
+    };
+    const auto checksOfOk = [&](const char* field, const std::function<bool(const Group&)>& type)
+        -> std::optional<long> {
+        CBComicEditWindow* window = editEveryComic();
+        const QString key = metaKey(field);
+        if (!window || key.isEmpty())
+            return std::nullopt;
+        window->tabView()->setCurrentWidget(window->userDefinedTab());
+        const Group* group = window->userDefinedTab()->groupFor(key);
+        if (!group || !type(*group))
+            return std::nullopt;
+        const long before = dynamicCasts();
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        if (editWindow())
+            return std::nullopt;
+        return dynamicCasts() - before;
+    };
+    // The first edit of each field does what only a first does: the second edits are compared.
+    ASSERT_TRUE(checksOfOk("Shelf", typed("Shelf Y")));
+    ASSERT_TRUE(checksOfOk(kase.field, chosen(0)));
+    const auto textChecks = checksOfOk("Shelf", typed("Shelf Z"));
+    const auto linkChecks = checksOfOk(kase.field, chosen(1));
+    ASSERT_TRUE(textChecks && linkChecks) << "the field could not be typed into, or OK did not end";
+    EXPECT_LE(*textChecks, qint64(kComics) * 6) << "type checks for " << kComics << " comics";
+    EXPECT_LE(*linkChecks - *textChecks, qint64(kComics) * 4)
+        << "type checks for " << kComics << " comics beyond a text's " << *textChecks;
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkedUserFields, LinkedTypeChecksTest,
+                         testing::Values(kFormedOnceCases[1], kFormedOnceCases[2]));
 
 // The shown names of the pick-list values the comics hold in their user-defined fields are
 // looked up once for the whole save, not again for every comic whose search text is rebuilt.
