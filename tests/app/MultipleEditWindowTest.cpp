@@ -1842,20 +1842,27 @@ protected:
         ASSERT_TRUE(document.save(&error)) << error.message.toStdString();
     }
 
+    // The edit window of every comic with the field typed into on its tab; none when the field
+    // is not there or could not be typed into.
+    CBComicEditWindow* typedIntoEveryComic(const char* field,
+                                           const std::function<bool(const Group&)>& type)
+    {
+        CBComicEditWindow* window = editEveryComic();
+        const QString key = metaKey(field);
+        if (!window || key.isEmpty())
+            return nullptr;
+        window->tabView()->setCurrentWidget(window->userDefinedTab());
+        const Group* group = window->userDefinedTab()->groupFor(key);
+        return group && type(*group) ? window : nullptr;
+    }
+
     // The heap blocks the main thread takes from OK to the closed window, after the field was
     // typed into; nothing when the build cannot count them or the edit did not end.
     std::optional<std::size_t> okBlocks(const char* field,
                                         const std::function<bool(const Group&)>& type)
     {
-        CBComicEditWindow* window = editEveryComic();
-        const QString key = metaKey(field);
-        if (!window || key.isEmpty())
-            return std::nullopt;
-        window->tabView()->setCurrentWidget(window->userDefinedTab());
-        const Group* group = window->userDefinedTab()->groupFor(key);
-        if (!group || !type(*group))
-            return std::nullopt;
-        return blocksOfOk(*window);
+        CBComicEditWindow* window = typedIntoEveryComic(field, type);
+        return window ? blocksOfOk(*window) : std::nullopt;
     }
 };
 
@@ -1995,15 +2002,11 @@ TEST_P(LinkedTypeChecksTest, EachComicsLinkTakesAFewTypeChecks)
         return
             [&kase, i](const Group& g) { return kase.type(g, QString::fromUtf8(kase.typed[i])); };
     };
-    const auto checksOfOk = [&](const char* field, const std::function<bool(const Group&)>& type)
-        -> std::optional<long> {
-        CBComicEditWindow* window = editEveryComic();
-        const QString key = metaKey(field);
-        if (!window || key.isEmpty())
-            return std::nullopt;
-        window->tabView()->setCurrentWidget(window->userDefinedTab());
-        const Group* group = window->userDefinedTab()->groupFor(key);
-        if (!group || !type(*group))
+    const auto checksOfOk =
+        [&](const char* field,
+            const std::function<bool(const Group&)>& type) -> std::optional<long> {
+        CBComicEditWindow* window = typedIntoEveryComic(field, type);
+        if (!window)
             return std::nullopt;
         const long before = dynamicCasts();
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
