@@ -32,6 +32,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+namespace cv
+{
+class CBComicEditWindow;
+}
+
+namespace cv::model
+{
+class CBComic;
+}
+
 namespace cv::app
 {
 
@@ -74,6 +86,22 @@ protected:
             2000);
         return enabled ? command : nullptr;
     }
+    // A new package holding a rich collection (every kind of data) of `comics` comics, which
+    // `reshape` may change before it is closed, opened in the shown window as the user opens it
+    // and waited for until the document is ready. The overdue-loan notice and the question on
+    // cancel are off, so that no alert comes between the test and the window.
+    void openRichCollection(int comics, const std::function<void()>& reshape = {});
+    // The whole collection listed, as the folder tree's root shows it, and waited for until the
+    // list holds at least `comics` rows.
+    void listWholeCollection(int comics);
+    // The comics the list shows, in its order, once it shows them after the last save.
+    QList<model::CBComic*> listedComics() const;
+    // Edit > Select All, then Edit > Edit Multiple Comics..., waited for until the edit window
+    // shows; nullptr, with the failure told, when a menu item is missing or disabled.
+    CBComicEditWindow* editEveryComic();
+    // The edit window the window's edit sheet holds now; nullptr when no edit is open.
+    CBComicEditWindow* editWindow() const;
+
     void reopen(int minRows = 0)
     {
         session.closeDocument();

@@ -7,14 +7,12 @@
 
 #include "DocumentWindowFixture.h"
 #include "app/commands/WindowCommands.h"
-#include "document/CBComicDocument.h"
 #include "document/UserDefaults.h"
 #include "editing/PersonTableModel.h"
 #include "editing/widgets/CBAutocompleteTextField.h"
 #include "editing/widgets/CBClearableComboBox.h"
 #include "editing/widgets/CBClearableTableView.h"
 #include "editing/widgets/CBClearableTextField.h"
-#include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPersonListEditor.h"
 #include "editing/widgets/CBStoryPanel.h"
@@ -22,7 +20,6 @@
 #include "mainwindow/widgets/menus/MainMenuBar.h"
 #include "model/entities/CBComic.h"
 #include "model/store/Context.h"
-#include "support/collection/RichCollection.h"
 #include "ui/CBLazyComboBox.h"
 
 #include <QAction>
@@ -46,31 +43,10 @@ using namespace Qt::StringLiterals;
 class EditWindowMannersWindowTest : public DocumentWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        test::generateRichCollection(*session.document(), test::RichCollectionSize{8});
-        session.closeDocument();
-        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
-        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
-        openPackage(1);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openRichCollection(8)); }
 
     model::Context& context() const { return *session.context(); }
 
-    QList<model::CBComic*> listedComics() const
-    {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 1; }));
-        QList<model::CBComic*> comics;
-        for (int row = 0; row < listModel().rowCount(); ++row)
-            if (auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
-                comics.append(comic);
-        return comics;
-    }
     // The first listed comic with credits and characters.
     model::CBComic* comicWithPersons() const
     {
@@ -79,12 +55,6 @@ protected:
                 !comic->valueForKey(u"Characters").toObjects().isEmpty())
                 return comic;
         return nullptr;
-    }
-
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
     }
 
     // Selects the comic in the list and chooses Edit > Edit Comic... on it.

@@ -5,18 +5,12 @@
 // shortly after, and the store file alone then holds the note of every comic.
 
 #include "DocumentWindowFixture.h"
-#include "app/commands/WindowCommands.h"
-#include "document/CBComicDocument.h"
-#include "document/UserDefaults.h"
-#include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
-#include "mainwindow/folders/FolderPanelController.h"
 #include "mainwindow/list/SelectionController.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/Store.h"
-#include "support/collection/RichCollection.h"
 #include "support/model/StoreFileWrites.h"
 
 #include <QClipboard>
@@ -41,42 +35,14 @@ protected:
     void SetUp() override
     {
         test::StoreFileWrites::install();
-        document::PackageError error;
-        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        test::generateRichCollection(*session.document(), test::RichCollectionSize{kNotedComics});
-        session.closeDocument();
-        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
-        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
-        openPackage(1);
-        settle();
-        lists().folders().selectFolder(lists().folders().root());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() >= kNotedComics; }))
-            << listModel().rowCount();
+        ASSERT_NO_FATAL_FAILURE(openRichCollection(kNotedComics));
+        // The open's backup pass over too: its copy reads the store on a thread of its own, and
+        // a reader can hold back the folding of the journal this test waits for.
+        ASSERT_NO_FATAL_FAILURE(settle());
+        ASSERT_NO_FATAL_FAILURE(listWholeCollection(kNotedComics));
     }
 
     model::Store& store() const { return session.context()->store(); }
-
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
-    }
-
-    // Edit > Select All, then Edit > Edit Multiple Comics..., until the window shows.
-    CBComicEditWindow* editEveryComic()
-    {
-        QAction* selectAll = openedMenuItem(u"Edit"_s, u"Select All"_s);
-        if (!selectAll)
-            return nullptr;
-        selectAll->trigger();
-        QApplication::processEvents();
-        QAction* command = openedMenuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
-        if (!command || !command->isEnabled())
-            return nullptr;
-        command->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));
-        return editWindow();
-    }
 
     // Pastes `text` into the notes of the edit window, on their tab, as the user does.
     static bool pasteNotes(CBComicEditWindow& window, const QString& text)

@@ -4,19 +4,13 @@
 // holds every comic with the edition and a search text of its own.
 
 #include "DocumentWindowFixture.h"
-#include "app/commands/WindowCommands.h"
-#include "document/CBComicDocument.h"
-#include "document/UserDefaults.h"
-#include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "support/SanitizerBuild.h"
-#include "support/collection/RichCollection.h"
 #include "support/heap/HeapBlocks.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -91,44 +85,18 @@ class MultipleEditRowWritesTest : public DocumentWindowFixture
 protected:
     void SetUp() override
     {
-        document::PackageError error;
-        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        test::generateRichCollection(*session.document(), test::RichCollectionSize{kRowWriteComics});
-        session.closeDocument();
-        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
-        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
-        openPackage(1);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        lists().folders().selectFolder(lists().folders().root());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() >= kRowWriteComics; }))
-            << listModel().rowCount();
+        ASSERT_NO_FATAL_FAILURE(openRichCollection(kRowWriteComics));
+        ASSERT_NO_FATAL_FAILURE(listWholeCollection(kRowWriteComics));
     }
 
     model::SqliteDatabase& store() const { return session.context()->store().mainConnection(); }
 
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
-    }
-
-    // Edit > Select All, then Edit > Edit Multiple Comics..., and the edition typed.
+    // Every comic in Edit Multiple Comics, and the edition typed.
     CBComicEditWindow* editionTypedForEveryComic(const QString& edition)
     {
-        QAction* selectAll = openedMenuItem(u"Edit"_s, u"Select All"_s);
-        if (!selectAll)
+        CBComicEditWindow* window = editEveryComic();
+        if (!window)
             return nullptr;
-        selectAll->trigger();
-        QApplication::processEvents();
-        QAction* command = openedMenuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
-        if (!command || !command->isEnabled())
-            return nullptr;
-        command->trigger();
-        if (!QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }))
-            return nullptr;
-        CBComicEditWindow* window = editWindow();
         auto* combo = qobject_cast<QComboBox*>(window->control(u"editionString"_s));
         if (!combo || !combo->lineEdit())
             return nullptr;

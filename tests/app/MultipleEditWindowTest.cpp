@@ -29,11 +29,8 @@
 // what the list is sorted by.
 
 #include "DocumentWindowFixture.h"
-#include "app/commands/WindowCommands.h"
 #include "document/CBComicDocument.h"
-#include "document/UserDefaults.h"
 #include "editing/widgets/CBClearableTableView.h"
-#include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "folders/CBFolder.h"
@@ -51,7 +48,6 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "support/SanitizerBuild.h"
-#include "support/collection/RichCollection.h"
 #include "support/heap/HeapBlocks.h"
 #include "support/model/NotificationRecorder.h"
 #include "support/model/StatementCounter.h"
@@ -241,21 +237,8 @@ class MultipleEditWindowTest : public DocumentWindowFixture
 protected:
     void SetUp() override
     {
-        document::PackageError error;
-        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        test::generateRichCollection(*session.document(), test::RichCollectionSize{kComics});
-        reshapeCollection();
-        session.closeDocument();
-        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
-        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
-        openPackage(1);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-        // The whole collection, as the first folder shows it.
-        lists().folders().selectFolder(lists().folders().root());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return listModel().rowCount() >= kComics; }))
-            << listModel().rowCount();
+        ASSERT_NO_FATAL_FAILURE(openRichCollection(kComics, [this] { reshapeCollection(); }));
+        ASSERT_NO_FATAL_FAILURE(listWholeCollection(kComics));
     }
 
     // Changes the generated collection before it is opened as the user opens it.
@@ -274,30 +257,6 @@ protected:
     }
 
     model::SqliteDatabase& store() const { return session.context()->store().mainConnection(); }
-
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
-    }
-
-    // Edit > Select All, then Edit > Edit Multiple Comics..., until the window shows.
-    CBComicEditWindow* editEveryComic()
-    {
-        QAction* selectAll = openedMenuItem(u"Edit"_s, u"Select All"_s);
-        EXPECT_NE(selectAll, nullptr);
-        if (!selectAll)
-            return nullptr;
-        selectAll->trigger();
-        QApplication::processEvents();
-        QAction* command = openedMenuItem(u"Edit"_s, u"Edit Multiple Comics..."_s);
-        EXPECT_TRUE(command && command->isEnabled());
-        if (!command || !command->isEnabled())
-            return nullptr;
-        command->trigger();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return editWindow() && editWindow()->isVisible(); }));
-        return editWindow();
-    }
 
     // Selects the first comic the list shows, then Edit > Edit Comic..., until the window shows.
     CBComicEditWindow* editFirstComic()

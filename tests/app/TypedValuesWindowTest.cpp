@@ -15,7 +15,6 @@
 #include "editing/QuickFillEditor.h"
 #include "editing/widgets/CBClearableTextField.h"
 #include "editing/widgets/CBQuickFillWindowController.h"
-#include "editing/widgets/CBComicEditSheet.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "editing/widgets/CBPickListChecksView.h"
 #include "editing/widgets/CBStoryPanel.h"
@@ -31,7 +30,6 @@
 #include "model/store/SqliteDatabase.h"
 #include "model/store/SqliteStatement.h"
 #include "registry/UserDefinedFieldRegistry.h"
-#include "support/collection/RichCollection.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 #include "userfields/widgets/LookupItemList.h"
 #include "userfields/widgets/PickListPanel.h"
@@ -98,19 +96,7 @@ public:
     }
 
 protected:
-    void SetUp() override
-    {
-        document::PackageError error;
-        ASSERT_TRUE(session.createDocument(packagePath, &error)) << error.message.toStdString();
-        test::generateRichCollection(*session.document(), test::RichCollectionSize{12});
-        session.closeDocument();
-        defaults.setValue(u"kPreferencesNotifyOverdueLoans"_s, false);
-        defaults.setValue(u"kPreferencesConfirmOnCancel"_s, false);
-        openPackage(1);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return session.document()->state() == document::CBDocument::State::Ready; },
-            30000));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openRichCollection(12)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     model::Context& context() const { return *session.context(); }
@@ -122,23 +108,6 @@ protected:
         const auto field = registry ? registry->findUserDefinedFieldByFieldName(fieldName)
                                     : std::nullopt;
         return field ? field->metaKey : QString();
-    }
-
-    // The comics the list shows, in its order, once it shows them after the last save.
-    QList<model::CBComic*> listedComics() const
-    {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return listModel().rowCount() > 1; }));
-        QList<model::CBComic*> comics;
-        for (int row = 0; row < listModel().rowCount(); ++row)
-            if (auto* comic = dynamic_cast<model::CBComic*>(listModel().objectAt(row)))
-                comics.append(comic);
-        return comics;
-    }
-
-    CBComicEditWindow* editWindow() const
-    {
-        const CBComicEditSheet* sheet = parts.commands->editSheet().sheet();
-        return sheet ? sheet->window() : nullptr;
     }
 
     // Selects the comics in the list and opens Edit Comic... or Edit Multiple Comics... on them.
