@@ -50,6 +50,7 @@
 #include "support/SanitizerBuild.h"
 #include "support/heap/HeapBlocks.h"
 #include "support/model/NotificationRecorder.h"
+#include "support/model/PageReads.h"
 #include "support/model/StatementCounter.h"
 #include "userfields/widgets/CBUserDefinedTabView.h"
 #include "userfields/widgets/UDFClearableLineEdit.h"
@@ -749,6 +750,51 @@ TEST_P(MultipleEditSearchTextTest, TheSaveWritesAndNotesEveryComicInAFewStatemen
 
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
+
+// Comics with long plots: their rows hold more pages than the store's cache keeps while a whole
+// table is read.
+class LongPlotsTest : public MultipleEditWindowTest
+{
+protected:
+    void reshapeCollection() override
+    {
+        model::Context& context = *session.document()->context();
+        int n = 0;
+        for (model::Object* object : context.fetch({u"Comic"_s}).objects)
+            object->setValueForKey(u"Plot"_s, u"Plot %1 of a long run. "_s.arg(++n).repeated(2000));
+        ASSERT_TRUE(context.save());
+    }
+};
+
+// An edit over every comic reads their plots and notes for their search texts in one pass over
+// their rows, before it writes. The write finds those rows in the store's cache and reads none of
+// their pages from the file again, though the texts' build read whole tables of stories and
+// credits in between.
+TEST_F(LongPlotsTest, OkOverEveryComicReadsTheirRowsFromTheFileOnce)
+{
+    // The session's first write marks the journal as this file's through a connection of its
+    // own, which empties the cache of every other: done first, by a page count no text shows.
+    model::Context& context = *session.context();
+    context.fetch({u"Comic"_s}).objects.front()->setValueForKey(u"NumberOfPages"_s, 321);
+    ASSERT_TRUE(context.save());
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_TRUE(window && typeIntoCombo(*window, "editionString", u"Quarry Moth"_s));
+    const auto longTexts = [](const QByteArray& sql) {
+        return sql.startsWith("SELECT") && sql.contains("\"Plot\"") && sql.contains("\"comic\"");
+    };
+    const auto writes = [](const QByteArray& sql) {
+        return sql.startsWith("UPDATE \"comic\"") ||
+               sql.startsWith("INSERT INTO \"comic_search_pending\"");
+    };
+    const test::PageReads reads(store().handle());
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    const int read = reads.pages(longTexts);
+    EXPECT_GT(read, kComics) << "the plots read from the file";
+    // A page or two besides the rows themselves may still be read.
+    EXPECT_LE(reads.pages(writes), read / 100)
+        << "pages of the comics' rows read again by the write, of " << read;
+}
 
 // A field typed for every comic, and whether the list's sort (by series, then issue) reads it.
 struct ListOrderCase {

@@ -37,12 +37,16 @@ namespace
 // which then held 64 MB nobody read. During the load the connection keeps a small cache; once
 // it is done the large one is allowed again, emptied of the table's pages. Inside a transaction
 // the cache is left alone: its changed pages must stay until the commit.
+//
+// Nor is it once a save's hooks have read the long texts of its rows: shrinking it dropped the
+// pages of those rows, and the write right after read every one of them from the file again (a
+// first edit of every comic read the comic table twice).
 class SmallCacheWhileScanning
 {
 public:
-    explicit SmallCacheWhileScanning(SqliteDatabase& db)
+    SmallCacheWhileScanning(SqliteDatabase& db, bool keepCache)
         : m_db(db)
-        , m_kept(db.inTransaction() ? 0 : db.scalar("PRAGMA cache_size"))
+        , m_kept(keepCache || db.inTransaction() ? 0 : db.scalar("PRAGMA cache_size"))
     {
         if (m_kept != 0)
             m_db.exec("PRAGMA cache_size = -2048");
@@ -362,7 +366,7 @@ void Context::ensureTableLoaded(const QString& table)
     if (m_role != Role::Main || rows.loaded || rows.loading)
         return;
     rows.loading = true;
-    const SmallCacheWhileScanning smallCache(m_db);
+    const SmallCacheWhileScanning smallCache(m_db, hooksReadSavedRows());
     const auto entities = m_mapping.entitiesOfTable(table);
     // The targets of this table's references come first, so rows link without single loads.
     for (const EntityMapping* mapping : entities) {
@@ -417,7 +421,7 @@ bool Context::readColumnOnFirstUse(Object& object, const EntityMapping& mapping,
     rows.unreadColumns.erase(unread);
     // The asking object has cleared its bit: marked again, its text comes with the others'.
     object.setFault(property, true);
-    const SmallCacheWhileScanning smallCache(m_db);
+    const SmallCacheWhileScanning smallCache(m_db, hooksReadSavedRows());
     // Every entity of a shared table holds the text in the same column.
     SqliteStatement statement(m_db, QStringLiteral("SELECT id, \"%1\" FROM \"%2\"")
                                         .arg(mapping.columnOf(property), mapping.table));

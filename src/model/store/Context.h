@@ -410,6 +410,9 @@ private:
     // the others the hooks build from unless it is one they rebuild, in one query per entity
     // with more than one of them: once for each long text the hooks read.
     void prefetchSavedLongText(const PropertyInfo& property);
+    // Whether the save's hooks have read long texts of several of its rows in one pass: the
+    // pages those rows stand on are the ones its write reads next.
+    bool hooksReadSavedRows() const;
     std::optional<SaveError> validate();
     void storeDidSave(std::shared_ptr<const SaveSummary> summary) override;
 

@@ -160,6 +160,12 @@ void Context::prefetchSavedLongText(const PropertyInfo& property)
     }
 }
 
+bool Context::hooksReadSavedRows() const
+{
+    // Both lists are emptied when the hooks are done.
+    return m_longTextsOnFirstRead.size() > 1 && !m_longTextsRead.isEmpty();
+}
+
 void Context::prefetchToMany(const EntityMapping::ToMany& toMany,
                              const std::vector<Object*>& owners, std::vector<Object*>& parts)
 {
