@@ -1361,6 +1361,37 @@ TEST_F(ManyCreditsTest, ClearingEveryComicsCreditsWorksByComicNotByCredit)
 #endif
 }
 
+// The search texts the clear rebuilds show the stories' credits, kept in the table the comics'
+// credits are: reading them reads the rows of the stories' credits, not the comics' deleted ones
+// again only to skip them. The clear reads each comic's credit once, to delete it by its row.
+TEST_F(ManyCreditsTest, ClearingEveryComicsCreditsReadsTheDeletedOnesOnce)
+{
+    const qint64 comicCredits =
+        storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s);
+    const qint64 storyCredits =
+        storedCount(u"SELECT count(*) FROM credit WHERE story_id IS NOT NULL"_s);
+    ASSERT_GT(storyCredits, 0) << "the stories hold credits their comics' search texts show";
+    ASSERT_TRUE(okWorkOf(pageCount(u"321"_s))) << "the page count could not be typed";
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(clearCreditTable(*window));
+    QApplication::processEvents();
+    qint64 read = 0;
+    {
+        const test::RowCounter rows(store().handle(), [](const QByteArray& sql) {
+            return sql.toUpper().startsWith("SELECT") && sql.contains("\"credit\"");
+        });
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        read = rows.rows();
+    }
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit WHERE comic_id IS NOT NULL"_s), 0);
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM credit"_s), storyCredits);
+    EXPECT_LE(read, comicCredits + storyCredits)
+        << "credit rows read for " << comicCredits << " comics' credits and " << storyCredits
+        << " stories'";
+}
+
 // An edition typed for every comic after a save that built their search texts changes only the
 // head of each text: the part its records show (the stories with their series, credits and
 // characters, the comic's own credits, characters and links) is taken as that save stored it,

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -727,7 +728,36 @@ void Context::fillAllToMany(const QString& ownerTable, const PropertyInfo& prope
     }
     if (byForeignKey) {
         const EntityMapping::ToMany* toMany = byForeignKey;
-        ensureTableLoaded(toMany->memberTable);
+        // Rows of the members' table this context deleted unread (every comic's credits
+        // cleared) would be read by a whole load only to be skipped, while the lists filled now
+        // (the stories' credits, for the search texts the clear rebuilds) are of other rows:
+        // then only the rows naming an owner by this key are read, by its index, and the table
+        // loads whole on its first other use.
+        const TableRows& memberRows = tableRows(toMany->memberTable);
+        const auto memberEntities = m_mapping.entitiesOfTable(toMany->memberTable);
+        const EntityMapping* only =
+            memberEntities.size() == 1 && !memberEntities.front()->sharedTable
+                ? memberEntities.front()
+                : nullptr;
+        if (only && !memberRows.loaded && !memberRows.loading &&
+            std::any_of(m_deletedUnread.begin(), m_deletedUnread.end(),
+                        [only](const ObjectId& id) { return id.entity == only->entity; })) {
+            for (const auto& t : only->toOnes) {
+                if (!t.targetTable.isEmpty() && t.targetTable != toMany->memberTable)
+                    ensureTableLoaded(t.targetTable);
+            }
+            // Every key sorts at or after the least integer and no null does: "IS NOT NULL"
+            // would scan the whole table instead.
+            SqliteStatement statement(
+                m_db, QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" >= ?")
+                          .arg(only->selectList, toMany->memberTable, toMany->memberForeignKey));
+            statement.bind(1, std::numeric_limits<qint64>::min());
+            const RowTarget target = rowTarget(*only);
+            while (statement.step())
+                materializeRow(target, statement);
+        } else {
+            ensureTableLoaded(toMany->memberTable);
+        }
         const TableRows& members = tableRows(toMany->memberTable);
         links.reserve(links.size() + members.rows.size());
         // Owners of several entities may be paired with members under different inverses.

@@ -56,4 +56,38 @@ public:
     int selects() const { return count(); }
 };
 
+// Counts the rows the statements of one SQLite connection step to while the counter lives, of
+// those its test names: a read that works on the rows it needs steps to those, a whole-table
+// read to every row of the table.
+class RowCounter
+{
+public:
+    // `counts` is shown each statement's text, trimmed, for each row it steps to.
+    RowCounter(sqlite3* db, std::function<bool(const QByteArray& sql)> counts)
+        : m_db(db)
+        , m_counts(std::move(counts))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_ROW, &RowCounter::traced, this);
+    }
+    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    RowCounter(const RowCounter&) = delete;
+    RowCounter& operator=(const RowCounter&) = delete;
+
+    qint64 rows() const { return m_rows; }
+
+private:
+    static int traced(unsigned, void* self, void* statement, void*)
+    {
+        auto* counter = static_cast<RowCounter*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (sql && counter->m_counts(QByteArray(sql).trimmed()))
+            ++counter->m_rows;
+        return 0;
+    }
+
+    sqlite3* m_db;
+    std::function<bool(const QByteArray&)> m_counts;
+    qint64 m_rows = 0;
+};
+
 } // namespace cv::test
