@@ -1245,10 +1245,8 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         const EntityMapping* mapping = m_mapping.forObject(object);
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
         // Both sides report one join row; the side whose column sorts first records it.
-        if (toMany && toMany->ownerColumn < toMany->memberColumn) {
-            JoinKey key{toMany->joinTable, &object, member, &property};
-            m_joinChanges.set(key, added);
-        }
+        if (toMany && toMany->ownerColumn < toMany->memberColumn)
+            m_joinChanges.set({toMany, &object, member}, added);
     }
     if (!recordsUndo() || going || (!added && isBeingDeleted(member)))
         return;
