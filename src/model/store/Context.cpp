@@ -24,6 +24,7 @@
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace cv::model
 {
@@ -1178,15 +1179,24 @@ void Context::noteUpdated(Object& object, const QString& key)
 {
     if (object.isInserted())
         return; // a new object is reported as inserted
+    const auto notedAt = [&](std::size_t at) {
+        return at < m_pending.updated.size() && m_pending.updated[at].first == &object;
+    };
     std::size_t at = m_lastNoted;
-    if (at >= m_pending.updated.size() || m_pending.updated[at].first != &object) {
-        auto it = m_pendingUpdated.find(&object);
-        if (it == m_pendingUpdated.end()) {
-            it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
-            m_pending.updated.push_back({&object, {}});
-            m_pendingKeys.push_back(NotedKeySets::kEmpty);
+    if (!notedAt(at)) {
+        at = m_otherNoted;
+        if (!notedAt(at)) {
+            // One lookup finds the object's entry or makes its place.
+            const qsizetype noted = m_pendingUpdated.size();
+            int& place = m_pendingUpdated[&object];
+            if (m_pendingUpdated.size() != noted) {
+                place = int(m_pending.updated.size());
+                m_pending.updated.push_back({&object, {}});
+                m_pendingKeys.push_back(NotedKeySets::kEmpty);
+            }
+            at = std::size_t(place);
         }
-        at = m_lastNoted = std::size_t(*it);
+        m_otherNoted = std::exchange(m_lastNoted, at);
     }
     int& noted = m_pendingKeys[at];
     const int keys = m_notedKeys.add(noted, object.classInfo(), key);
