@@ -17,7 +17,7 @@
 // text takes no process-wide lock in SQLite for each allocation, and a bounded number of heap
 // blocks a comic beyond an edit no search text shows; OK over every comic, noting each changed
 // among the rest, takes a bounded number of heap blocks a comic, and hashes a few texts a comic
-// whether it types a value or clears the credits.
+// whether it types a value, adds a genre or clears the credits.
 // Whatever kind of field is typed for every comic (or with an edition for one comic, or after
 // another edit), each comic's stored search text is the one a full rebuild from the store gives,
 // and the names of the pick-list values the comics share in their user-defined fields are looked
@@ -1249,10 +1249,15 @@ void PrintTo(const HashedCase& c, std::ostream* out)
 // of keys to the next that the first comic took, found again by the set they start from without
 // hashing their key. A cleared credit table unlinks each credit from its comic, finding the
 // comic's side of the link by its name once, and the comic notes its list changed for each
-// credit, found by the step its previous credit took.
+// credit, found by the step its previous credit took. A genre added links each comic to it:
+// the link is noted for the store, and its row written, by the relationship's mapping it was
+// made through, not by its join table's name hashed to note it (twice, to ask and to add) and
+// its comic's entity's to write it.
 const HashedCase kHashedCases[] = {
     {"page count", [](CBComicEditWindow& w) { return typePageCount(w, u"432"_s); }, 17.5},
     {"credits cleared", clearCreditTable, 122},
+    {"genre added",
+     [](CBComicEditWindow& w) { return kSearchedCases[2].type(w, u"Heron Lantern"_s); }, 75.5},
 };
 
 class HashedTextsTest : public LinkWorkTest, public testing::WithParamInterface<HashedCase>

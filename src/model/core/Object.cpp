@@ -254,10 +254,13 @@ void Object::setToOne(const PropertyInfo& property, Object* target)
 
 void Object::addToMany(const PropertyInfo& property, Object* member)
 {
+    // The list is read here (its members are asked of), so it is added to as addOneSide would
+    // add to a read list: by one insert, which tells a member already in it, rather than a
+    // lookup to ask and another to add.
     if (property.kind != PropertyKind::ToMany || !member || isSiblingEntity(property, *member) ||
-        property.accessor->members(*this)->contains(member))
+        !property.accessor->members(*this)->insert(member))
         return;
-    addOneSide(property, member);
+    reportMembers(property, member, true);
     const PropertyInfo* inverse = inverseOf(property, *member);
     if (!inverse)
         return;
@@ -278,10 +281,12 @@ void Object::addToMany(const PropertyInfo& property, Object* member)
 
 void Object::removeFromMany(const PropertyInfo& property, Object* member)
 {
+    // One lookup takes the member out or tells it is none: a value's list of 100,000 comics is
+    // not searched once to ask and again to remove.
     if (property.kind != PropertyKind::ToMany || !member ||
-        !property.accessor->members(*this)->contains(member))
+        !property.accessor->members(*this)->remove(member))
         return;
-    removeOneSide(property, member);
+    reportMembers(property, member, false);
     if (const PropertyInfo* inverse = inverseOf(property, *member))
         detachSide(*member, *inverse, this, &Object::setOneSide, &Object::removeOneSide);
 }

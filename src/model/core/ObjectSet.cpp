@@ -13,6 +13,21 @@ namespace
 {
 // Below this size a linear scan beats hashing.
 constexpr std::uint32_t kIndexThreshold = 24;
+
+// Moves the slots of `items` whose object is in `index` (the members) to the front, in order,
+// and answers how many they are. Only indexed sets hold slots of members taken out, and the
+// index holds exactly the members, and `entering` (when not null), which has no slot yet: a
+// slot of it is one it left.
+std::uint32_t keepMembers(Object** items, std::uint32_t size, const QSet<const Object*>& index,
+                          const Object* entering)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        if (items[i] != entering && index.contains(items[i]))
+            items[kept++] = items[i];
+    }
+    return kept;
+}
 } // namespace
 
 ObjectSet::Block* ObjectSet::allocate(std::uint32_t capacity)
@@ -80,23 +95,41 @@ bool ObjectSet::contains(const Object* object) const
 
 bool ObjectSet::insert(Object* object)
 {
-    if (!object || contains(object))
+    if (!object)
         return false;
-    // A member taken out and put back goes last: its old slot goes first.
-    if (m_block && m_block->taken > 0)
-        dropTaken(*m_block);
-    if (!m_block || m_block->front + m_block->size == m_block->capacity) {
-        const std::uint32_t capacity = m_block ? m_block->capacity : 0;
-        // Free slots before the members are used again once they are as many as the members:
-        // each member moves at most once for every member taken out before it.
-        const bool compact = m_block && m_block->front > 0 && m_block->front >= m_block->size;
-        if (!compact && capacity > std::numeric_limits<std::uint32_t>::max() / 2)
-            throw std::length_error("ObjectSet is full");
-        growTo(compact ? capacity : std::max<std::uint32_t>(1, capacity * 2));
+    // A large set asks its index once, to enter the object or find it there already: a value
+    // given to 100,000 comics is not looked up once to ask and again to add.
+    Index* const index = m_block ? m_block->index : nullptr;
+    if (index) {
+        const qsizetype members = index->size();
+        index->insert(object);
+        if (index->size() == members)
+            return false;
+    } else if (contains(object)) {
+        return false;
     }
-    // The index first: should it throw, the members are as they were.
-    if (m_block->index)
-        m_block->index->insert(object);
+    try {
+        // A member taken out and put back goes last: its old slot goes first (the object is
+        // in the index already, but in no slot of its own yet).
+        if (m_block && m_block->taken > 0) {
+            m_block->size = keepMembers(m_block->items(), m_block->size, *index, object);
+            m_block->taken = 0;
+        }
+        if (!m_block || m_block->front + m_block->size == m_block->capacity) {
+            const std::uint32_t capacity = m_block ? m_block->capacity : 0;
+            // Free slots before the members are used again once they are as many as the
+            // members: each member moves at most once for every member taken out before it.
+            const bool compact = m_block && m_block->front > 0 && m_block->front >= m_block->size;
+            if (!compact && capacity > std::numeric_limits<std::uint32_t>::max() / 2)
+                throw std::length_error("ObjectSet is full");
+            growTo(compact ? capacity : std::max<std::uint32_t>(1, capacity * 2));
+        }
+    } catch (...) {
+        // Should there be no room, the members are as they were.
+        if (index)
+            index->remove(object);
+        throw;
+    }
     m_block->items()[m_block->size++] = object;
     buildIndexIfLarge();
     return true;
@@ -104,17 +137,26 @@ bool ObjectSet::insert(Object* object)
 
 bool ObjectSet::remove(const Object* object)
 {
-    if (!contains(object))
+    if (!m_block)
         return false;
     Object** items = m_block->items();
     const std::uint32_t size = m_block->size;
-    if (m_block->index && items[0] != object && items[size - 1] != object) {
-        m_block->index->remove(object);
-        if (++m_block->taken == size)
-            clear();
-        return true;
+    std::uint32_t at = 0;
+    if (m_block->index) {
+        // Out of the index in the one lookup that tells it was a member.
+        if (!m_block->index->remove(object))
+            return false;
+        if (items[0] != object && items[size - 1] != object) {
+            if (++m_block->taken == size)
+                clear();
+            return true;
+        }
+        at = positionOf(object);
+    } else {
+        at = std::uint32_t(std::find(items, items + size, object) - items);
+        if (at == size)
+            return false;
     }
-    const std::uint32_t at = positionOf(object);
     if (at < size - 1 - at) {
         std::copy_backward(items, items + at, items + at + 1);
         ++m_block->front;
@@ -122,8 +164,6 @@ bool ObjectSet::remove(const Object* object)
         std::copy(items + at + 1, items + size, items + at);
     }
     --m_block->size;
-    if (m_block->index)
-        m_block->index->remove(object);
     if (m_block->size == m_block->taken)
         clear();
     return true;
@@ -140,14 +180,7 @@ Object* const* ObjectSet::settled() const
 
 void ObjectSet::dropTaken(Block& block)
 {
-    // Only indexed sets hold such slots, and the index holds exactly the members.
-    Object** items = block.items();
-    std::uint32_t kept = 0;
-    for (std::uint32_t i = 0; i < block.size; ++i) {
-        if (block.index->contains(items[i]))
-            items[kept++] = items[i];
-    }
-    block.size = kept;
+    block.size = keepMembers(block.items(), block.size, *block.index, nullptr);
     block.taken = 0;
 }
 

@@ -25,6 +25,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace cv::model
 {
@@ -1212,15 +1213,24 @@ void Context::noteUpdated(Object& object, const QString& key)
 {
     if (object.isInserted())
         return; // a new object is reported as inserted
+    const auto notedAt = [&](std::size_t at) {
+        return at < m_pending.updated.size() && m_pending.updated[at].first == &object;
+    };
     std::size_t at = m_lastNoted;
-    if (at >= m_pending.updated.size() || m_pending.updated[at].first != &object) {
-        auto it = m_pendingUpdated.find(&object);
-        if (it == m_pendingUpdated.end()) {
-            it = m_pendingUpdated.insert(&object, int(m_pending.updated.size()));
-            m_pending.updated.push_back({&object, {}});
-            m_pendingKeys.push_back(NotedKeySets::kEmpty);
+    if (!notedAt(at)) {
+        at = m_otherNoted;
+        if (!notedAt(at)) {
+            // One lookup finds the object's entry or makes its place.
+            const qsizetype noted = m_pendingUpdated.size();
+            int& place = m_pendingUpdated[&object];
+            if (m_pendingUpdated.size() != noted) {
+                place = int(m_pending.updated.size());
+                m_pending.updated.push_back({&object, {}});
+                m_pendingKeys.push_back(NotedKeySets::kEmpty);
+            }
+            at = std::size_t(place);
         }
-        at = m_lastNoted = std::size_t(*it);
+        m_otherNoted = std::exchange(m_lastNoted, at);
     }
     int& noted = m_pendingKeys[at];
     const int keys = m_notedKeys.add(noted, object.classInfo(), key);
@@ -1279,10 +1289,8 @@ void Context::objectDidChangeMembers(Object& object, const PropertyInfo& propert
         const EntityMapping* mapping = m_mapping.forObject(object);
         const EntityMapping::ToMany* toMany = mapping ? mapping->toMany(property) : nullptr;
         // Both sides report one join row; the side whose column sorts first records it.
-        if (toMany && toMany->ownerColumn < toMany->memberColumn) {
-            JoinKey key{toMany->joinTable, &object, member, &property};
-            m_joinChanges.set(key, added);
-        }
+        if (toMany && toMany->ownerColumn < toMany->memberColumn)
+            m_joinChanges.set({toMany, &object, member}, added);
     }
     if (!recordsUndo() || going || (!added && isBeingDeleted(member)))
         return;

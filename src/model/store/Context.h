@@ -535,10 +535,12 @@ private:
     ChangeSet m_pending;
     QHash<Object*, int> m_pendingUpdated; // into m_pending.updated
     std::vector<int> m_pendingKeys;       // by m_pending.updated's order: sets of m_notedKeys
-    // The entry of m_pending.updated the last change was noted in: an object's changes come in
-    // runs (each of a comic's credits taken off notes its list again), found with no lookup.
-    // Valid while that entry still names the object.
+    // The entries of m_pending.updated the last two changes were noted in: an object's changes
+    // come in runs (each of a comic's credits taken off notes its list again), and a link's two
+    // sides take turns (each comic given a value, then the value), found with no lookup. Each
+    // valid while that entry still names the object.
     std::size_t m_lastNoted = 0;
+    std::size_t m_otherNoted = 0;
     NotedKeySets m_notedKeys;
     std::shared_ptr<ObserverList<ChangeObserver>> m_observers =
         ObserverList<ChangeObserver>::create();

@@ -495,12 +495,12 @@ void Context::writeJoins(SaveSummary& summary)
     m_joinChanges.forEach([&](const JoinKey& key, bool added) {
         if (key.owner->isDeleted() || key.member->isDeleted())
             return; // the row goes with the deleted object
-        const EntityMapping& mapping = *m_mapping.forObject(*key.owner);
         const qint64 ownerRow = rowOf(*key.owner);
         const qint64 memberRow = rowOf(*key.member);
-        rows.push_back({mapping.toMany(*key.property), added, ownerRow, memberRow});
-        summary.joinChanges.push_back({key.table, ObjectId{key.owner->objectID().entity, ownerRow},
-                                       key.property->name,
+        rows.push_back({key.join, added, ownerRow, memberRow});
+        summary.joinChanges.push_back({key.join->joinTable,
+                                       ObjectId{key.owner->objectID().entity, ownerRow},
+                                       key.join->property->name,
                                        ObjectId{key.member->objectID().entity, memberRow}, added});
     });
     writeJoinRows(m_db, rows);

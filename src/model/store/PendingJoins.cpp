@@ -1,5 +1,6 @@
 #include "model/store/PendingJoins.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cv::model
@@ -15,24 +16,30 @@ void PendingJoins::clear()
 
 void PendingJoins::set(const Key& key, bool added)
 {
-    if (const auto it = m_positions.constFind(key); it != m_positions.constEnd()) {
-        m_entries[*it].added = added;
+    // Room first: a place made in the table below always gets its entry.
+    if (m_entries.size() == m_entries.capacity())
+        m_entries.reserve(std::max<std::size_t>(16, 2 * m_entries.size()));
+    // One lookup finds a pending change or makes its place: linking each of 100,000 items asks
+    // the table once, not once to miss and again to add.
+    const qsizetype pending = m_positions.size();
+    std::size_t& place = m_positions[key];
+    if (m_positions.size() == pending) {
+        m_entries[place].added = added;
         return;
     }
     const std::size_t position = m_entries.size();
+    place = position;
     const auto chain = [&](const Object* object) -> std::size_t {
-        const auto head = m_newest.find(object);
-        if (head == m_newest.end()) {
-            m_newest.insert(object, position);
-            return kNone;
-        }
-        return std::exchange(*head, position);
+        const qsizetype chained = m_newest.size();
+        std::size_t& head = m_newest[object];
+        const std::size_t next = m_newest.size() == chained ? head : kNone;
+        head = position;
+        return next;
     };
     const std::size_t nextOfOwner = chain(key.owner);
     // A link of an object to itself is in its chain once.
     const std::size_t nextOfMember = key.member == key.owner ? kNone : chain(key.member);
     m_entries.push_back({key, added, true, nextOfOwner, nextOfMember});
-    m_positions.insert(key, position);
     ++m_live;
 }
 
@@ -71,7 +78,7 @@ bool PendingJoins::hasLink(const QString& table, const Object* a, const Object* 
     bool found = false;
     forEachOf(a, [&](std::size_t position) {
         const Entry& entry = m_entries[position];
-        found = found || (entry.live && entry.key.table == table && joins(entry.key, a, b));
+        found = found || (entry.live && joins(entry.key, a, b) && entry.key.join->joinTable == table);
     });
     return found;
 }

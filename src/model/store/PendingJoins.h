@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/store/SchemaMapping.h"
+
 #include <QHash>
 #include <QString>
 
@@ -10,7 +12,6 @@ namespace cv::model
 {
 
 class Object;
-struct PropertyInfo;
 
 // The many-to-many links a context has changed since its last save, one entry per join row. Every
 // step costs time in proportion to the entries it touches, never to all of them: a bulk edit or
@@ -19,10 +20,11 @@ class PendingJoins
 {
 public:
     struct Key {
-        QString table;
+        // The relationship on the owner's side, its join table and columns with it: one pointer
+        // to hash and compare, where the join table's name would be hashed for each link.
+        const EntityMapping::ToMany* join;
         Object* owner;
         Object* member;
-        const PropertyInfo* property;
         friend bool operator==(const Key&, const Key&) = default;
     };
 
@@ -60,7 +62,7 @@ private:
     };
     friend std::size_t qHash(const Key& key, std::size_t seed) noexcept
     {
-        return qHashMulti(seed, key.table, key.owner, key.member, key.property);
+        return qHashMulti(seed, key.join, key.owner, key.member);
     }
 
     static bool joins(const Key& key, const Object* a, const Object* b)

@@ -3,6 +3,7 @@
 #include "model/core/Object.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cv::model
 {
@@ -27,20 +28,37 @@ std::uint32_t UpdatedObjects::groupOf(const QString& entity)
     return m_lastGroup = std::uint32_t(m_groups.size() - 1);
 }
 
-std::uint32_t UpdatedObjects::find(const Object& object) const
+std::uint32_t UpdatedObjects::remembered(const Object& object) const
 {
     if (m_lastFound < m_entries.size() && m_entries[m_lastFound].object == &object)
         return m_lastFound;
+    if (m_otherFound < m_entries.size() && m_entries[m_otherFound].object == &object) {
+        std::swap(m_lastFound, m_otherFound);
+        return m_lastFound;
+    }
+    return kNone;
+}
+
+void UpdatedObjects::remember(std::uint32_t at) const
+{
+    m_otherFound = std::exchange(m_lastFound, at);
+}
+
+std::uint32_t UpdatedObjects::find(const Object& object) const
+{
+    if (const std::uint32_t at = remembered(object); at != kNone)
+        return at;
     const auto found = m_index.constFind(&object);
     if (found == m_index.cend())
         return kNone;
-    return m_lastFound = *found;
+    remember(*found);
+    return *found;
 }
 
 void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
 {
-    std::uint32_t at = m_lastFound;
-    if (at >= m_entries.size() || m_entries[at].object != &object) {
+    std::uint32_t at = remembered(object);
+    if (at == kNone) {
         // One lookup finds a tracked object or makes its place: a first change of each of
         // thousands of objects asks the index once, not once to find it missing and again to
         // add it.
@@ -48,7 +66,8 @@ void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
         std::uint32_t& place = m_index[&object];
         if (m_index.size() != tracked)
             place = std::uint32_t(m_entries.size());
-        at = m_lastFound = place;
+        at = place;
+        remember(at);
     }
     if (at == m_entries.size()) {
         Entry entry;
@@ -144,6 +163,7 @@ void UpdatedObjects::clear()
     m_groups.clear();
     m_lastGroup = 0;
     m_lastFound = 0;
+    m_otherFound = 0;
 }
 
 const std::vector<Object*>& UpdatedObjects::ofEntity(const QString& entity,

@@ -84,10 +84,15 @@ private:
         std::vector<Object*> rowEdited;
     };
 
-    // The object's place in m_entries, or kNone. The last object found is found again with no
-    // lookup: an object's changes come in a run (each property an edit sets, then those its
-    // hooks set), and a save asks of each object several times in a row.
+    // The object's place in m_entries, or kNone. The last two objects found are found again
+    // with no lookup: an object's changes come in a run (each property an edit sets, then those
+    // its hooks set), a save asks of each object several times in a row, and a link's two sides
+    // take turns (each comic given a value, then the value).
     std::uint32_t find(const Object& object) const;
+    // The place of the last two objects found, when `object` is one of them, else kNone; the
+    // one found becomes the last.
+    std::uint32_t remembered(const Object& object) const;
+    void remember(std::uint32_t at) const;
     std::uint32_t groupOf(const QString& entity);
     // Takes the object at `at` out of `list`, moving the last one into its place.
     void takeFromGroup(std::vector<Object*>& list, std::uint32_t at, bool rowEdited);
@@ -96,8 +101,9 @@ private:
     QHash<const Object*, std::uint32_t> m_index; // into m_entries
     std::vector<Group> m_groups;                  // few: the entities
     std::uint32_t m_lastGroup = 0;
-    // Of find: valid while that entry still holds the object.
+    // Of find: each valid while that entry still holds the object.
     mutable std::uint32_t m_lastFound = 0;
+    mutable std::uint32_t m_otherFound = 0;
 };
 
 } // namespace cv::model
