@@ -769,14 +769,25 @@ protected:
 // An edit over every comic reads their plots and notes for their search texts in one pass over
 // their rows, before it writes. The write finds those rows in the store's cache and reads none of
 // their pages from the file again, though the texts' build read whole tables of stories and
-// credits in between.
-TEST_F(LongPlotsTest, OkOverEveryComicReadsTheirRowsFromTheFileOnce)
+// credits in between, and though a session's first save marks the journal as this file's
+// through a connection of its own (which empties the cache of every other connection).
+class LongPlotsSaveTest : public LongPlotsTest, public testing::WithParamInterface<bool>
 {
-    // The session's first write marks the journal as this file's through a connection of its
-    // own, which empties the cache of every other: done first, by a page count no text shows.
-    model::Context& context = *session.context();
-    context.fetch({u"Comic"_s}).objects.front()->setValueForKey(u"NumberOfPages"_s, 321);
-    ASSERT_TRUE(context.save());
+};
+
+INSTANTIATE_TEST_SUITE_P(FirstOrLaterSave, LongPlotsSaveTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterAnEarlierSave" : "FirstSaveOfTheSession";
+                         });
+
+TEST_P(LongPlotsSaveTest, OkOverEveryComicReadsTheirRowsFromTheFileOnce)
+{
+    if (GetParam()) {
+        // A page count, which no search text shows.
+        model::Context& context = *session.context();
+        context.fetch({u"Comic"_s}).objects.front()->setValueForKey(u"NumberOfPages"_s, 321);
+        ASSERT_TRUE(context.save());
+    }
     CBComicEditWindow* window = editEveryComic();
     ASSERT_TRUE(window && typeIntoCombo(*window, "editionString", u"Quarry Moth"_s));
     const auto longTexts = [](const QByteArray& sql) {

@@ -396,6 +396,9 @@ private:
     void writeJoins(SaveSummary& summary);
     // save() and saveBehind(): `behind` leaves the commit to a thread of its own.
     bool saveChanges(SaveError* error, bool behind);
+    // Whether the store may be written (its pages checked, the journal marked as this
+    // session's); `error` says why not.
+    bool confirmWritable(SaveError* error);
     // The save's write transaction, once the store's write lock is this context's.
     std::unique_ptr<SqliteTransaction> beginWriting();
     struct CommitUnderWay;

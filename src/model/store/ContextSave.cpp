@@ -661,6 +661,12 @@ bool Context::saveChanges(SaveError* error, bool behind)
     // Announced before the hooks, which take long for many objects: a step of the store's
     // worker that is under way ends meanwhile, and no new one starts before the commit.
     auto underWay = std::make_unique<SavesUnderWay::Scope>(m_store);
+    // A store whose pages are still being checked is not written before the check passed. Asked
+    // before the hooks read: a session's first save marks the journal through a connection of
+    // its own, and that commit empties this connection's cache, so marked between the hooks and
+    // the write it made the write read every row the hooks had just read again.
+    if (!confirmWritable(error))
+        return false;
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)
@@ -677,8 +683,6 @@ bool Context::saveChanges(SaveError* error, bool behind)
     const auto readAgain = qScopeGuard([this] { openReadTransaction(); });
     std::unique_ptr<SqliteTransaction> transaction;
     try {
-        // A store whose pages are still being checked is not written before the check passed.
-        m_store.confirmWritable();
         transaction = beginWriting();
         std::vector<DeferredKey> deferred;
         for (Object* object : m_inserted)
@@ -744,6 +748,19 @@ bool Context::saveChanges(SaveError* error, bool behind)
     // the store now: read again when next wanted, not held by each saved object.
     releaseLongTexts(written);
     return true;
+}
+
+bool Context::confirmWritable(SaveError* error)
+{
+    try {
+        m_store.confirmWritable();
+        return true;
+    } catch (const std::exception& failure) {
+        if (error)
+            *error =
+                SaveError{SaveError::Kind::Store, {}, {}, QString::fromStdString(failure.what())};
+        return false;
+    }
 }
 
 std::unique_ptr<SqliteTransaction> Context::beginWriting()
