@@ -79,12 +79,17 @@ void createIndex(model::SqliteDatabase& db, const QString& table)
 // Marks an item as out of date once per save: a later change of it within the same save keeps
 // the first mark, which names the entry the index still holds. The conflict clause keeps it
 // with one look-up of the note, where a test for it first took two (a save of 10,000 items
-// spent a good part of its row writes on them); and unlike OR IGNORE, no conflict clause of
-// the statement that fires the trigger can turn it into a replacement.
+// spent a good part of its row writes on them); and unlike OR IGNORE alone, no conflict clause
+// of the statement that fires the trigger can turn it into a replacement.
+// OR IGNORE is for the note's NOT NULL, which its constant never breaks: checked the default
+// way, the note could abort the write that fires it, so SQLite kept a copy of every page such a
+// write of many rows changed, to undo that write alone (a save over every comic copied the whole
+// comic table aside, page by page). A store whose triggers were made before keeps them: its
+// notes are the same, its large saves only slower.
 QString markRow(const QString& pending, const char* row, const char* indexed, const QString& old)
 {
-    return QStringLiteral("INSERT INTO \"%1\"(id, indexed, old) VALUES (%2.id, %3, %4) ON "
-                          "CONFLICT(id) DO NOTHING;")
+    return QStringLiteral("INSERT OR IGNORE INTO \"%1\"(id, indexed, old) VALUES (%2.id, %3, "
+                          "%4) ON CONFLICT(id) DO NOTHING;")
         .arg(pending, QLatin1String(row), QLatin1String(indexed), old);
 }
 

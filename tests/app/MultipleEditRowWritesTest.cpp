@@ -4,6 +4,7 @@
 // holds every comic with the edition and a search text of its own.
 
 #include "DocumentWindowFixture.h"
+#include "document/SearchTextIndex.h"
 #include "editing/widgets/CBComicEditWindow.h"
 #include "model/store/Context.h"
 #include "model/store/SqliteDatabase.h"
@@ -80,6 +81,58 @@ private:
     std::optional<std::size_t> m_written;
 };
 
+// The heap blocks the saving thread makes while the statements that write comics' rows run,
+// from each one's start to its end.
+class BlocksInRowWrites
+{
+public:
+    explicit BlocksInRowWrites(sqlite3* db)
+        : m_db(db)
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE,
+                         &BlocksInRowWrites::traced, this);
+    }
+    ~BlocksInRowWrites() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    BlocksInRowWrites(const BlocksInRowWrites&) = delete;
+    BlocksInRowWrites& operator=(const BlocksInRowWrites&) = delete;
+
+    // Nothing when the build cannot count or no statement wrote a comic's row.
+    std::optional<std::size_t> blocks() const
+    {
+        return m_statements > 0 ? m_blocks : std::optional<std::size_t>();
+    }
+    int statements() const { return m_statements; }
+
+private:
+    // Takes no heap block of its own: it runs inside the counted spans.
+    static int traced(unsigned event, void* self, void* statement, void* text)
+    {
+        auto* work = static_cast<BlocksInRowWrites*>(self);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!sql || std::strncmp(sql, "UPDATE \"comic\"", std::strlen("UPDATE \"comic\"")) != 0)
+            return 0;
+        // A trigger's program starting inside the statement is reported as its own start.
+        if (event == SQLITE_TRACE_STMT && std::strncmp(static_cast<const char*>(text), "--", 2) == 0)
+            return 0;
+        const std::optional<std::size_t> now = test::heapBlocksMadeByThisThread();
+        if (!now)
+            return 0;
+        if (event == SQLITE_TRACE_STMT) {
+            work->m_started = *now;
+        } else if (work->m_started) {
+            work->m_blocks = work->m_blocks.value_or(0) + (*now - *work->m_started);
+            work->m_started.reset();
+            ++work->m_statements;
+        }
+        return 0;
+    }
+
+    sqlite3* m_db;
+    std::optional<std::size_t> m_started;
+    std::optional<std::size_t> m_blocks;
+    int m_statements = 0;
+};
+
 class MultipleEditRowWritesTest : public DocumentWindowFixture
 {
 protected:
@@ -94,15 +147,26 @@ protected:
     // Every comic in Edit Multiple Comics, and the edition typed.
     CBComicEditWindow* editionTypedForEveryComic(const QString& edition)
     {
+        return typedForEveryComic(u"editionString"_s, edition);
+    }
+
+    // Every comic in Edit Multiple Comics, and `text` typed into the field `control` (a line or
+    // a pick list's line).
+    CBComicEditWindow* typedForEveryComic(const QString& control, const QString& text)
+    {
         CBComicEditWindow* window = editEveryComic();
         if (!window)
             return nullptr;
-        auto* combo = qobject_cast<QComboBox*>(window->control(u"editionString"_s));
-        if (!combo || !combo->lineEdit())
+        QWidget* field = window->control(control);
+        auto* line = qobject_cast<QLineEdit*>(field);
+        if (auto* combo = qobject_cast<QComboBox*>(field))
+            line = combo->lineEdit();
+        if (!line)
             return nullptr;
         window->tabView()->setCurrentIndex(0);
-        combo->lineEdit()->setFocus();
-        QTest::keyClicks(combo->lineEdit(), edition);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, text);
         return window;
     }
 
@@ -146,6 +210,59 @@ TEST_F(MultipleEditRowWritesTest, WorkingOutEveryComicsRowWriteTakesNoBlockPerCo
     EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE edition_id IS NOT NULL"_s), comics);
     EXPECT_EQ(storedCount(u"SELECT count(DISTINCT edition_id) FROM comic"_s), 1);
     EXPECT_EQ(storedCount(u"SELECT count(DISTINCT SearchTextFolded) FROM comic"_s), comics);
+#endif
+}
+
+} // namespace
+} // namespace cv::app
+
+namespace cv::app
+{
+namespace
+{
+
+// A title typed for every comic: each row gets a search text of its own, so each row write
+// fires the index's note trigger. A note that could abort the write made SQLite keep a copy of
+// every page the write changed, to undo that write alone: heap blocks for each page of the comic
+// table, at every save over many comics. The notes and the index still follow every comic's new
+// text.
+TEST_F(MultipleEditRowWritesTest, RowWritesKeepNoCopyOfThePagesTheyChange)
+{
+#ifdef CV_SANITIZER_BUILD
+    GTEST_SKIP() << "the sanitizer owns the heap calls";
+#else
+    CBComicEditWindow* first = typedForEveryComic(u"Title"_s, u"Quarry Moth"_s);
+    ASSERT_NE(first, nullptr) << "the title could not be typed";
+    QTest::mouseClick(first->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    CBComicEditWindow* window = typedForEveryComic(u"Title"_s, u"Heron Lantern"_s);
+    ASSERT_NE(window, nullptr) << "the title could not be typed";
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_GE(comics, kRowWriteComics);
+    std::optional<std::size_t> blocks;
+    int statements = 0;
+    {
+        const BlocksInRowWrites work(store().handle());
+        QTest::mouseClick(window->okButton(), Qt::LeftButton);
+        ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+        blocks = work.blocks();
+        statements = work.statements();
+    }
+    ASSERT_TRUE(blocks) << "the save wrote no comic's row";
+    // The statement's own work takes under three blocks a comic (its lists of values, its
+    // records); the copies took four more for each page, a page to two comics here.
+    EXPECT_LT(qint64(*blocks), comics * 7 / 2) << "heap blocks in " << statements
+                                                << " row writes of " << comics << " comics";
+
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE SearchText LIKE '%Heron Lantern%'"_s),
+              comics);
+    const std::vector<qint64> found = document::SearchTextIndex::rowsContaining(
+        store(), u"comic"_s, u"heron lantern"_s);
+    EXPECT_EQ(qint64(found.size()), comics);
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic_search_pending"_s), 0);
+    EXPECT_NO_THROW(
+        store().exec("INSERT INTO comic_search(comic_search, rank) VALUES('integrity-check', 1)"));
 #endif
 }
 

@@ -233,9 +233,9 @@ TEST_F(QuickSearchTest, WhatABackgroundContextSavesIsFound)
     expectIndexSound();
 }
 
-// A store of an older layout: before the folded copies existed, or with the index written by
-// its triggers row by row. Its texts are folded and indexed when it opens, and its saves keep
-// the index in step from then on.
+// A store of an older layout: before the folded copies existed, with the index written by its
+// triggers row by row, or with notes that may abort the writes firing them. Its texts are
+// folded and indexed when it opens, and its saves keep the index in step from then on.
 TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
 {
     const char* const dropCurrent[] = {
@@ -273,6 +273,20 @@ TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
           "comic_search_pending(id, indexed, old) SELECT old.id, 1, old.SearchTextFolded WHERE "
           "NOT EXISTS (SELECT 1 FROM comic_search_pending WHERE id = old.id); END",
           "PRAGMA user_version = 4"}},
+        {"noting with notes that may abort",
+         {"CREATE TABLE comic_search_pending(id INTEGER PRIMARY KEY, indexed INTEGER NOT NULL, "
+          "old TEXT)",
+          "CREATE TRIGGER comic_search_ai AFTER INSERT ON comic BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) VALUES (new.id, 0, NULL) ON CONFLICT(id) DO "
+          "NOTHING; END",
+          "CREATE TRIGGER comic_search_ad AFTER DELETE ON comic BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) VALUES (old.id, 1, old.SearchTextFolded) ON "
+          "CONFLICT(id) DO NOTHING; END",
+          "CREATE TRIGGER comic_search_au AFTER UPDATE OF SearchTextFolded ON comic WHEN "
+          "old.SearchTextFolded IS NOT new.SearchTextFolded BEGIN INSERT INTO "
+          "comic_search_pending(id, indexed, old) VALUES (old.id, 1, old.SearchTextFolded) ON "
+          "CONFLICT(id) DO NOTHING; END",
+          "PRAGMA user_version = 5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
