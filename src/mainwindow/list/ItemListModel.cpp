@@ -4,6 +4,7 @@
 #include "mainwindow/ItemListRoles.h"
 #include "mainwindow/list/CoverRoles.h"
 #include "mainwindow/list/SortKeyReader.h"
+#include "model/core/KindCast.h"
 #include "model/core/Reflectable.h"
 
 #include <QDate>
@@ -30,9 +31,11 @@ QString joinedTexts(const model::Value& value)
     return texts.join(QStringLiteral(", "));
 }
 
+// Asked of every row at each sort and reset, 100,000 times with a large collection: the class
+// description answers by a pointer compare or two, a dynamic_cast compares type names.
 bool isFolder(const model::Reflectable* object)
 {
-    return dynamic_cast<const CBFolder*>(object) != nullptr;
+    return model::kindCast<CBFolder>(object) != nullptr;
 }
 
 // A folder row's rows: its sub-folders, or its items when it has none. Building is the folder
@@ -51,9 +54,7 @@ model::ObjectList branchRows(CBFolder& folder)
 
 int countFolders(const model::ObjectList& rows)
 {
-    return int(std::count_if(rows.begin(), rows.end(), [](const model::Reflectable* row) {
-        return dynamic_cast<const CBFolder*>(row) != nullptr;
-    }));
+    return int(std::count_if(rows.begin(), rows.end(), isFolder));
 }
 
 } // namespace
@@ -141,7 +142,7 @@ model::Reflectable* ItemListModel::objectAt(int row) const
 
 const CBFolder* ItemListModel::folderOf(const model::Reflectable* object)
 {
-    return dynamic_cast<const CBFolder*>(object);
+    return model::kindCast<CBFolder>(object);
 }
 
 model::Reflectable* ItemListModel::objectAt(const QModelIndex& index) const
