@@ -4,12 +4,13 @@
 #include "mainwindow/ItemListRoles.h"
 #include "mainwindow/list/CoverRoles.h"
 #include "mainwindow/list/SortKeyReader.h"
-#include "model/core/KindCast.h"
 #include "model/core/Reflectable.h"
 
 #include <QDate>
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace cv::mainwindow
@@ -31,11 +32,13 @@ QString joinedTexts(const model::Value& value)
     return texts.join(QStringLiteral(", "));
 }
 
-// Asked of every row at each sort and reset, 100,000 times with a large collection: the class
-// description answers by a pointer compare or two, a dynamic_cast compares type names.
+// Asked of every row at each sort and reset, 100,000 times with a large collection. A folder is
+// of its final class alone: one comparison of types answers, where a dynamic_cast compares type
+// names down the class tree, and a folder's class description is not built for a list of comics.
 bool isFolder(const model::Reflectable* object)
 {
-    return model::kindCast<CBFolder>(object) != nullptr;
+    static_assert(std::is_final_v<CBFolder>);
+    return object && typeid(*object) == typeid(CBFolder);
 }
 
 // A folder row's rows: its sub-folders, or its items when it has none. Building is the folder
@@ -142,7 +145,7 @@ model::Reflectable* ItemListModel::objectAt(int row) const
 
 const CBFolder* ItemListModel::folderOf(const model::Reflectable* object)
 {
-    return model::kindCast<CBFolder>(object);
+    return isFolder(object) ? static_cast<const CBFolder*>(object) : nullptr;
 }
 
 model::Reflectable* ItemListModel::objectAt(const QModelIndex& index) const
