@@ -99,19 +99,12 @@ void StatusLineController::returnSyncStatus(const QVariant& object, int changes)
 {
     SyncCounter& counter = syncCounter();
     if (asksForRecount(object))
-        m_localRecountDue = true;
-    else if (!m_localRecountDue)
-        counter.setNumLocalChanges(counter.pending().localChanges + changes);
-    // Every open asks for a recount before the window first paints: a user without an account
-    // is told how to get one instead, and the items are not walked for a count nobody sees.
-    const bool hasAccount = counter.hasAccount();
-    if (hasAccount && m_localRecountDue) {
         counter.determineLocalSyncStatus();
-        m_localRecountDue = false;
-    }
+    else
+        counter.setNumLocalChanges(counter.pending().localChanges + changes);
     // A collection that was never linked to an account counts every change and the cloud's
-    // unknown side as waiting.
-    m_syncStatus = !hasAccount                     ? SyncStatus::NoAccount
+    // unknown side as waiting; a user without an account is told how to get one instead.
+    m_syncStatus = !counter.hasAccount()           ? SyncStatus::NoAccount
                    : counter.pending().total() > 0 ? SyncStatus::ChangesWaiting
                                                    : SyncStatus::NoChanges;
     emit syncStatusChanged();

@@ -70,12 +70,10 @@ public:
     {
         m_makeSyncCounter = std::move(factory);
         m_syncCounter.reset();
-        m_localRecountDue = false;
     }
     // The "CBDetermingSyncStatus" handler: `object` 0 or less, missing or not a number is
     // `changes` more local changes (its "count", one without); a positive number recounts the
-    // local side. Without a cloud account nothing waits, whatever the counts: the recount, which
-    // reads every item, waits until an answer with an account needs it.
+    // local side.
     void returnSyncStatus(const QVariant& object, int changes = 1);
 
     QString currentSearchString() const { return m_currentSearchString; }
@@ -118,9 +116,6 @@ private:
 
     QString m_statusText;
     SyncStatus m_syncStatus = SyncStatus::NoChanges;
-    // A recount was asked for without an account: the counter's local changes are unknown, and
-    // changes told meanwhile are in the recount to come.
-    bool m_localRecountDue = false;
     QString m_currentSearchString;
     ScheduledTask m_searchTimer;
     int m_collectionStatusGroup = 0;

@@ -121,31 +121,6 @@ TEST_F(StatusLineTest, LocalChangesAddUpWithoutRecountUntilARecount)
     EXPECT_EQ(side.countersMade, 1);
 }
 
-// Every open asks for a recount, which walks every item. Without an account the status tells how
-// to get one whatever waits, so the walk waits until an answer with an account needs it: the
-// count is then the document's, changes told meanwhile included, and later changes add to it.
-TEST_F(StatusLineTest, WithoutAnAccountTheRecountWaitsForAnAnswerWithOne)
-{
-    using SyncStatus = StatusLineController::SyncStatus;
-    side.account = false;
-    side.dirtyItems = 2;
-    postSyncStatus(1);
-    EXPECT_EQ(controller.syncStatus(), SyncStatus::NoAccount);
-    side.dirtyItems = 3;
-    postSyncStatus(0);
-    EXPECT_EQ(controller.syncStatus(), SyncStatus::NoAccount);
-    EXPECT_EQ(side.recounts, 0) << "no item is walked for a count nobody sees";
-
-    side.account = true;
-    side.dirtyItems = 4;
-    postSyncStatus(0);
-    EXPECT_EQ(side.recounts, 1);
-    EXPECT_EQ(controller.syncStatus(), SyncStatus::ChangesWaiting);
-    postSyncStatus(0);
-    EXPECT_EQ(side.recounts, 1);
-    EXPECT_EQ(side.localChanges, 5) << "a later change adds to the recount";
-}
-
 // An edit of many items tells them in one notice with their count: each counts as a change.
 TEST_F(StatusLineTest, ANoticeCountingChangesAddsThemAll)
 {

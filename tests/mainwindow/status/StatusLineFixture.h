@@ -40,7 +40,6 @@ struct SyncSide {
     int cloudChanges = 0;
     int cloudDeletes = 0;
     int localChanges = 0; // as the counter was last told
-    int recounts = 0;     // walks of every item for the local counts
     int countersMade = 0;
     int cloudRequests = 0;
     bool account = true;
@@ -62,7 +61,6 @@ public:
     }
     void determineLocalSyncStatus() override
     {
-        ++m_side.recounts;
         m_pending.localChanges = m_side.dirtyItems;
         m_pending.localDeletes = m_side.deletedItems;
         m_pending.cloudChanges = m_side.cloudChanges;
