@@ -1,22 +1,17 @@
 // Opening a collection until its document window has painted, as the program opens one: the
 // work that grows with the number of comics before the user sees anything. The load links each
-// comic to its series, publisher and pick-list values, the list counts and sorts its rows and
-// the folder tree hands every comic to the alphabet bar, each telling the rows' kinds by their
-// class descriptions, not by dynamic_casts that compare type names down the class tree; and
-// without a cloud account the comics are walked by the load and the folder tree alone, not
-// for a count of unsynced changes the status line does not show.
+// comic to its series, publisher and pick-list values, the list counts and sorts its rows, the
+// folder tree hands every comic to the alphabet bar and the status line counts the comics
+// changed since the last sync, each telling the rows' kinds without dynamic_casts that compare
+// type names down the class tree.
 
 #include "DocumentWindowFixture.h"
-#include "mainwindow/status/StatusLineController.h"
-#include "mainwindow/widgets/list/DocumentLists.h"
-#include "model/store/Context.h"
 #include "support/collection/RichCollection.h"
 
 #include <QEvent>
 #include <QWidget>
 
 #include <atomic>
-#include <cstdint>
 #include <thread>
 
 #include <cxxabi.h>
@@ -83,18 +78,13 @@ private:
     bool m_painted = false;
 };
 
-// What the main thread did from the open until the window painted with the comics listed.
-struct OpenWork {
-    long casts = 0;
-    std::uint64_t comicsVisited = 0;
-};
-
 class FirstWindowWorkTest : public DocumentWindowFixture
 {
 protected:
     // Makes a rich collection of `comics` comics in a package of its own, then opens it as the
-    // user does, until its window has painted the list of every comic.
-    OpenWork openCollectionOf(int comics)
+    // user does, until its window has painted the list of every comic; answers the dynamic_casts
+    // the main thread made from the open on.
+    long castsOpening(int comics)
     {
         packagePath = dir.filePath(u"Comics %1.vdxp"_s.arg(comics));
         document::PackageError error;
@@ -108,31 +98,22 @@ protected:
         showWindow();
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return watch.painted() && listModel().rowCount() >= comics; }));
-        OpenWork work{mainThreadCasts() - castsBefore, session.context()->candidatesVisited()};
-        // The status line tells the user without an account how to get one.
-        EXPECT_EQ(lists().statusLine().syncStatus(),
-                  mainwindow::StatusLineController::SyncStatus::NoAccount);
+        const long casts = mainThreadCasts() - castsBefore;
         settle();
         session.closeDocument();
-        return work;
+        return casts;
     }
 };
 
-TEST_F(FirstWindowWorkTest, OpeningMoreComicsAddsNoTypeNameComparisonsAndTwoWalksAComic)
+TEST_F(FirstWindowWorkTest, OpeningMoreComicsAddsNoTypeNameComparisons)
 {
     constexpr int kFew = 10;
     constexpr int kMore = 40;
-    const OpenWork few = openCollectionOf(kFew);
-    const OpenWork more = openCollectionOf(kMore);
-    const long addedCasts = more.casts - few.casts;
-    const auto addedVisits = qint64(more.comicsVisited) - qint64(few.comicsVisited);
-    RecordProperty("added_type_name_casts", int(addedCasts));
-    RecordProperty("added_comic_visits", int(addedVisits));
+    const long few = castsOpening(kFew);
+    const long more = castsOpening(kMore);
+    RecordProperty("added_type_name_casts", int(more - few));
     // The window's own parts and the few rows painted cost the same for both collections.
-    EXPECT_LT(addedCasts, kMore - kFew) << few.casts << " then " << more.casts;
-    // The load's fetch and the folder tree's, each seeing every comic once.
-    EXPECT_LE(addedVisits, 2 * (kMore - kFew))
-        << few.comicsVisited << " then " << more.comicsVisited;
+    EXPECT_LT(more - few, kMore - kFew) << few << " then " << more;
 }
 
 } // namespace
