@@ -2,6 +2,7 @@
 
 #include "foundation/CBDebugger.h"
 #include "foundation/CBString.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBCollectible.h"
 #include "model/store/Context.h"
 #include "model/store/SchemaMapping.h"
@@ -51,8 +52,10 @@ std::vector<model::CBCollectible*> DocumentMaintenance::unorderedRootItems() con
     model::FetchRequest request;
     request.entityName = m_itemEntity;
     std::vector<model::CBCollectible*> items;
+    // Every open counts the changed items through here: each item's kind is told by its class
+    // description, not by a dynamic_cast comparing type names down the class tree.
     for (model::Object* object : m_context.fetch(request).objects) {
-        if (auto* item = dynamic_cast<model::CBCollectible*>(object))
+        if (auto* item = model::kindCast<model::CBCollectible>(object))
             items.push_back(item);
     }
     return items;

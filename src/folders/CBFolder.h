@@ -34,7 +34,7 @@ class FolderEnvironment;
 // a new root when the collection, the grouping or a filter changes and finds its selection again
 // by identifier. The parent owns its children; every node shares the caller's context and
 // environment, which must outlive the tree.
-class CBFolder : public model::Reflectable
+class CBFolder final : public model::Reflectable
 {
     CV_REFLECTABLE
 public:

@@ -5,6 +5,7 @@
 #include "folders/PreferenceStore.h"
 #include "foundation/CBDebugger.h"
 #include "mainwindow/covers/AlphabetModel.h"
+#include "model/core/KindCast.h"
 #include "model/entities/CBCollectible.h"
 #include "model/entities/ValueTransformers.h"
 #include "registry/CBApplicationDelegate.h"
@@ -57,7 +58,7 @@ namespace
 
 QString firstLettersOf(const model::Reflectable& item, const CBApplicationDelegate& registry)
 {
-    const auto* collectible = dynamic_cast<const model::CBCollectible*>(&item);
+    const auto* collectible = model::kindCast<model::CBCollectible>(&item);
     return collectible ? collectible->dynamicFirstLetter(registry) : QString();
 }
 
@@ -86,7 +87,9 @@ void DocumentFolderEnvironment::setAlphabetBarCollectibles(const model::ObjectLi
     QStringList texts;
     texts.reserve(items.size());
     for (const model::Reflectable* item : items) {
-        const auto* collectible = dynamic_cast<const model::CBCollectible*>(item);
+        // Every item of the collection passes here as the tree is built: its kind is told by its
+        // class description, not by a dynamic_cast comparing type names.
+        const auto* collectible = model::kindCast<model::CBCollectible>(item);
         if (!collectible) {
             texts.append(QString());
             continue;

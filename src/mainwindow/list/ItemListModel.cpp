@@ -9,6 +9,8 @@
 #include <QDate>
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace cv::mainwindow
@@ -30,9 +32,13 @@ QString joinedTexts(const model::Value& value)
     return texts.join(QStringLiteral(", "));
 }
 
+// Asked of every row at each sort and reset, 100,000 times with a large collection. A folder is
+// of its final class alone: one comparison of types answers, where a dynamic_cast compares type
+// names down the class tree, and a folder's class description is not built for a list of comics.
 bool isFolder(const model::Reflectable* object)
 {
-    return dynamic_cast<const CBFolder*>(object) != nullptr;
+    static_assert(std::is_final_v<CBFolder>);
+    return object && typeid(*object) == typeid(CBFolder);
 }
 
 // A folder row's rows: its sub-folders, or its items when it has none. Building is the folder
@@ -51,9 +57,7 @@ model::ObjectList branchRows(CBFolder& folder)
 
 int countFolders(const model::ObjectList& rows)
 {
-    return int(std::count_if(rows.begin(), rows.end(), [](const model::Reflectable* row) {
-        return dynamic_cast<const CBFolder*>(row) != nullptr;
-    }));
+    return int(std::count_if(rows.begin(), rows.end(), isFolder));
 }
 
 } // namespace
@@ -141,7 +145,7 @@ model::Reflectable* ItemListModel::objectAt(int row) const
 
 const CBFolder* ItemListModel::folderOf(const model::Reflectable* object)
 {
-    return dynamic_cast<const CBFolder*>(object);
+    return isFolder(object) ? static_cast<const CBFolder*>(object) : nullptr;
 }
 
 model::Reflectable* ItemListModel::objectAt(const QModelIndex& index) const

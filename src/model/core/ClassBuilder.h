@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/ClassInfo.h"
+#include "model/core/KindCast.h"
 #include "model/core/Object.h"
 #include "model/core/ValueTraits.h"
 
@@ -157,7 +158,7 @@ public:
     }
     void writeOne(Reflectable& object, Object* target) const override
     {
-        static_cast<T&>(object).*m_member = dynamic_cast<P*>(target);
+        static_cast<T&>(object).*m_member = asMember(target);
     }
     bool accepts(const Object* target) const override
     {
@@ -165,6 +166,18 @@ public:
     }
 
 private:
+    // A load links each row it makes to its series, publisher and pick-list values: the class
+    // descriptions tell the target's kind by a few pointer compares, where a dynamic_cast down
+    // the class tree compares type names at each step. A member type that shares its parent's
+    // description cannot be told by it and is asked of the type system.
+    static P* asMember(Object* target)
+    {
+        if constexpr (std::is_same_v<decltype(&P::classInfo), const ClassInfo& (P::*)() const>)
+            return kindCast<P>(target);
+        else
+            return dynamic_cast<P*>(target);
+    }
+
     P* T::*m_member;
     const PropertyInfo* m_property;
 };
