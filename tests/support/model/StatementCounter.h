@@ -13,35 +13,51 @@
 namespace cv::test
 {
 
-class StatementCounter
+// Counts the events of one kind (statements begun, rows stepped to) that SQLite traces on one
+// connection while the counter lives, of the statements its test names.
+class TracedCounter
 {
 public:
-    // `counts` is shown each statement's text, trimmed, before it runs.
-    StatementCounter(sqlite3* db, std::function<bool(const QByteArray& sql)> counts)
+    ~TracedCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    TracedCounter(const TracedCounter&) = delete;
+    TracedCounter& operator=(const TracedCounter&) = delete;
+
+protected:
+    // `counts` is shown the statement's text, trimmed, at each event.
+    TracedCounter(sqlite3* db, unsigned event, std::function<bool(const QByteArray& sql)> counts)
         : m_db(db)
         , m_counts(std::move(counts))
     {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementCounter::traced, this);
+        sqlite3_trace_v2(m_db, event, &TracedCounter::traced, this);
     }
-    ~StatementCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    StatementCounter(const StatementCounter&) = delete;
-    StatementCounter& operator=(const StatementCounter&) = delete;
 
-    int count() const { return m_count; }
+    qint64 events() const { return m_events; }
 
 private:
     static int traced(unsigned, void* self, void* statement, void*)
     {
-        auto* counter = static_cast<StatementCounter*>(self);
+        auto* counter = static_cast<TracedCounter*>(self);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         if (sql && counter->m_counts(QByteArray(sql).trimmed()))
-            ++counter->m_count;
+            ++counter->m_events;
         return 0;
     }
 
     sqlite3* m_db;
     std::function<bool(const QByteArray&)> m_counts;
-    int m_count = 0;
+    qint64 m_events = 0;
+};
+
+class StatementCounter : public TracedCounter
+{
+public:
+    // `counts` is shown each statement's text, trimmed, before it runs.
+    StatementCounter(sqlite3* db, std::function<bool(const QByteArray& sql)> counts)
+        : TracedCounter(db, SQLITE_TRACE_STMT, std::move(counts))
+    {
+    }
+
+    int count() const { return int(events()); }
 };
 
 // The SELECT statements: how many times a step reads.
@@ -59,35 +75,16 @@ public:
 // Counts the rows the statements of one SQLite connection step to while the counter lives, of
 // those its test names: a read that works on the rows it needs steps to those, a whole-table
 // read to every row of the table.
-class RowCounter
+class RowCounter : public TracedCounter
 {
 public:
     // `counts` is shown each statement's text, trimmed, for each row it steps to.
     RowCounter(sqlite3* db, std::function<bool(const QByteArray& sql)> counts)
-        : m_db(db)
-        , m_counts(std::move(counts))
+        : TracedCounter(db, SQLITE_TRACE_ROW, std::move(counts))
     {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_ROW, &RowCounter::traced, this);
-    }
-    ~RowCounter() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-    RowCounter(const RowCounter&) = delete;
-    RowCounter& operator=(const RowCounter&) = delete;
-
-    qint64 rows() const { return m_rows; }
-
-private:
-    static int traced(unsigned, void* self, void* statement, void*)
-    {
-        auto* counter = static_cast<RowCounter*>(self);
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql && counter->m_counts(QByteArray(sql).trimmed()))
-            ++counter->m_rows;
-        return 0;
     }
 
-    sqlite3* m_db;
-    std::function<bool(const QByteArray&)> m_counts;
-    qint64 m_rows = 0;
+    qint64 rows() const { return events(); }
 };
 
 } // namespace cv::test
