@@ -115,6 +115,19 @@ void markInsteadOfIndexing(model::SqliteDatabase& db, const QString& table)
                 .arg(index, column, table, markRow(pending, "old", "1", oldText)));
 }
 
+// Whether the "_au" trigger of `table` notes a row with a write that cannot abort the update
+// firing it (a store made since). Its note then costs the update no more than a note written
+// ahead of it, which also reads every row once more: a save over every comic of a collection
+// larger than the store's cache read the whole comic table from the file for it.
+bool triggersNoteCheaply(model::SqliteDatabase& db, const QString& table)
+{
+    model::StatementUse trigger =
+        db.cached(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND name = "
+                                 "? AND sql LIKE '%INSERT OR IGNORE%'"));
+    trigger->bind(1, indexTable(table) + QStringLiteral("_au"));
+    return trigger->step();
+}
+
 // The noted rows of `table`, counted up to `limit`.
 qint64 notedRows(const model::SqliteDatabase& db, const QString& table, qint64 limit)
 {
@@ -203,7 +216,7 @@ void noteBeforeRewrites(model::SqliteDatabase& db, const QStringList& tables,
                         const model::RowRewrites& rewrites)
 {
     const qsizetype folded = rewrites.columns.indexOf(QLatin1String(kFoldedColumn));
-    if (folded < 0 || !tables.contains(rewrites.table))
+    if (folded < 0 || !tables.contains(rewrites.table) || triggersNoteCheaply(db, rewrites.table))
         return;
     // The "_au" trigger's note of each row whose folded text changes, written for them all
     // before the rows change, so that the trigger finds each noted already and writes nothing.

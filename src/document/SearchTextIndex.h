@@ -43,7 +43,9 @@ void indexAtSaves(model::SqliteDatabase& db, const QStringList& tables);
 // first (indexAtSaves makes them so from now on; this rewrites those of older stores).
 void noteWithoutLookUp(model::SqliteDatabase& db, const QStringList& tables);
 // Inside a save, just before it rewrites rows with values of their own: notes at once every row
-// whose folded text changes, as the triggers would note each.
+// whose folded text changes, as the triggers would note each, where the triggers' own notes
+// cost more (those of stores whose notes may abort the write); elsewhere leaves them to the
+// triggers.
 void noteBeforeRewrites(model::SqliteDatabase& db, const QStringList& tables,
                         const model::RowRewrites& rewrites);
 // The most noted rows a save indexes itself. Indexing 100,000 changed comics took well over a

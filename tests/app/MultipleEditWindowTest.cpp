@@ -723,9 +723,10 @@ private:
 };
 
 // Every comic's search text changes, each to a text of its own: the rows go out in a few
-// statements, not one per comic; each comic is noted for the index once, all of them ahead of
-// the row writes rather than one by one from inside each row's update, and each note holds the
-// text the index was made from, so the index brought up to date matches the stored texts.
+// statements, not one per comic; each comic is noted for the index once, by the store's trigger
+// from inside the row writes, with no statement of its own that reads every row again only to
+// note it; and each note holds the text the index was made from, so the index brought up to
+// date matches the stored texts.
 TEST_P(MultipleEditSearchTextTest, TheSaveWritesAndNotesEveryComicInAFewStatements)
 {
     ASSERT_EQ(storedCount(u"SELECT count(*) FROM comic_search_pending"_s), 0);
@@ -738,7 +739,7 @@ TEST_P(MultipleEditSearchTextTest, TheSaveWritesAndNotesEveryComicInAFewStatemen
         QTest::mouseClick(window->okButton(), Qt::LeftButton);
         ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
         EXPECT_EQ(writes.notes(), comics);
-        EXPECT_EQ(writes.notesByRowUpdates(), 0);
+        EXPECT_EQ(writes.notesByRowUpdates(), comics);
         EXPECT_LT(writes.rowUpdates(), comics / 10) << "for " << comics << " comics";
     }
     EXPECT_EQ(storedCount(u"SELECT count(DISTINCT SearchTextFolded) FROM comic"_s), comics);
@@ -769,25 +770,47 @@ protected:
 // An edit over every comic reads their plots and notes for their search texts in one pass over
 // their rows, before it writes. The write finds those rows in the store's cache and reads none of
 // their pages from the file again, though the texts' build read whole tables of stories and
-// credits in between, and though a session's first save marks the journal as this file's
-// through a connection of its own (which empties the cache of every other connection).
-class LongPlotsSaveTest : public LongPlotsTest, public testing::WithParamInterface<bool>
+// credits in between, though a session's first save marks the journal as this file's through a
+// connection of its own (which empties the cache of every other connection), and though the
+// collection is larger than the connection's cache, as one of 100,000 comics is.
+struct LongPlotsCase {
+    const char* name;
+    bool afterAnEarlierSave;
+    bool storeLargerThanCache;
+};
+
+void PrintTo(const LongPlotsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const LongPlotsCase kLongPlotsCases[] = {
+    {"FirstSaveOfTheSession", false, false},
+    {"AfterAnEarlierSave", true, false},
+    {"StoreLargerThanItsCache", true, true},
+};
+
+class LongPlotsSaveTest : public LongPlotsTest, public testing::WithParamInterface<LongPlotsCase>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(FirstOrLaterSave, LongPlotsSaveTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "AfterAnEarlierSave" : "FirstSaveOfTheSession";
+INSTANTIATE_TEST_SUITE_P(Saves, LongPlotsSaveTest, testing::ValuesIn(kLongPlotsCases),
+                         [](const testing::TestParamInfo<LongPlotsCase>& info) {
+                             return info.param.name;
                          });
 
 TEST_P(LongPlotsSaveTest, OkOverEveryComicReadsTheirRowsFromTheFileOnce)
 {
-    if (GetParam()) {
+    if (GetParam().afterAnEarlierSave) {
         // A page count, which no search text shows.
         model::Context& context = *session.context();
         context.fetch({u"Comic"_s}).objects.front()->setValueForKey(u"NumberOfPages"_s, 321);
         ASSERT_TRUE(context.save());
     }
+    // A quarter of the store, in pages: the comics' rows no longer fit.
+    const qint64 cacheSize = store().scalar("PRAGMA page_count") / 4;
+    if (GetParam().storeLargerThanCache)
+        store().exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize).toLatin1().constData());
     CBComicEditWindow* window = editEveryComic();
     ASSERT_TRUE(window && typeIntoCombo(*window, "editionString", u"Quarry Moth"_s));
     const auto longTexts = [](const QByteArray& sql) {
@@ -805,6 +828,9 @@ TEST_P(LongPlotsSaveTest, OkOverEveryComicReadsTheirRowsFromTheFileOnce)
     // A page or two besides the rows themselves may still be read.
     EXPECT_LE(reads.pages(writes), read / 100)
         << "pages of the comics' rows read again by the write, of " << read;
+    if (GetParam().storeLargerThanCache) {
+        EXPECT_EQ(store().scalar("PRAGMA cache_size"), cacheSize) << "back to its own size";
+    }
 }
 
 // A field typed for every comic, and whether the list's sort (by series, then issue) reads it.

@@ -8,6 +8,7 @@
 #include "model/core/SaveHookTexts.h"
 #include "model/store/CommitUnderWay.h"
 #include "model/store/RowLists.h"
+#include "model/store/SaveSizedCache.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SavesUnderWay.h"
 #include "model/store/SchemaMapping.h"
@@ -28,6 +29,7 @@
 #include <bit>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -667,6 +669,11 @@ bool Context::saveChanges(SaveError* error, bool behind)
     // the write it made the write read every row the hooks had just read again.
     if (!confirmWritable(error))
         return false;
+    // The window's saves: those of every comic in a large collection outgrow the cache. Set
+    // before the hooks, whose reads of the changed rows the write then finds in the cache.
+    std::optional<SaveSizedCache> sizedCache;
+    if (m_role == Role::Main)
+        sizedCache.emplace(m_db);
     runWillSave();
     if (std::optional<SaveError> refused = validate()) {
         if (error)

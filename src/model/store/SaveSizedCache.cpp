@@ -1,0 +1,91 @@
+#include "model/store/SaveSizedCache.h"
+
+#include "model/store/SqliteDatabase.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <exception>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace cv::model
+{
+
+namespace
+{
+
+// Enough for the rows and indexes a save over every comic of a collection of 100,000 and more
+// touches; beyond it a save writes pages out in mid-save as before.
+constexpr qint64 kLargestCacheBytes = qint64(256) << 20;
+
+// The bytes a cache_size setting allows: negative values are KiB, positive ones pages.
+qint64 cacheBytes(qint64 setting, qint64 pageSize)
+{
+    return setting < 0 ? -setting * 1024 : setting * pageSize;
+}
+
+void setCacheSize(SqliteDatabase& db, qint64 setting)
+{
+    db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(setting).toLatin1().constData());
+}
+
+qint64 cacheUsedBytes(const SqliteDatabase& db)
+{
+    int used = 0;
+    int highest = 0;
+    sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+}
+
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    // The freed pages lie among the heap's other blocks, where the allocator would keep them for
+    // the program's lifetime: a large save's cache would stay in its memory after it.
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+SaveSizedCache::SaveSizedCache(SqliteDatabase& db)
+    : m_db(db)
+{
+    try {
+        const qint64 pageSize = db.scalar("PRAGMA page_size");
+        const qint64 setting = db.scalar("PRAGMA cache_size");
+        // With room for the pages the save adds: rewritten texts longer than before.
+        const qint64 pages = db.scalar("PRAGMA page_count");
+        const qint64 wanted = std::min((pages + pages / 4) * pageSize, kLargestCacheBytes);
+        // A store that fits as it is keeps its cache: nothing to give back afterwards.
+        if (pageSize <= 0 || wanted <= cacheBytes(setting, pageSize))
+            return;
+        setCacheSize(db, -(wanted / 1024));
+        m_kept = setting;
+        m_pageSize = pageSize;
+    } catch (const std::exception&) {
+        // The save goes on with the cache as it is: slower, nothing lost.
+    }
+}
+
+SaveSizedCache::~SaveSizedCache()
+{
+    if (m_kept == 0)
+        return;
+    try {
+        const bool grown = cacheUsedBytes(m_db) > cacheBytes(m_kept, m_pageSize);
+        // Down to its own size, the cache frees the pages past it at once.
+        setCacheSize(m_db, m_kept);
+        if (grown)
+            giveBackFreedMemory();
+    } catch (const std::exception&) {
+        // The connection keeps the larger bound: more memory, nothing lost.
+    }
+}
+
+} // namespace cv::model
