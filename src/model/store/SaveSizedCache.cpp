@@ -4,14 +4,8 @@
 
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <exception>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace cv::model
 {
@@ -34,23 +28,6 @@ void setCacheSize(SqliteDatabase& db, qint64 setting)
     db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(setting).toLatin1().constData());
 }
 
-qint64 cacheUsedBytes(const SqliteDatabase& db)
-{
-    int used = 0;
-    int highest = 0;
-    sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-    return used;
-}
-
-void giveBackFreedMemory()
-{
-#if defined(__GLIBC__)
-    // The freed pages lie among the heap's other blocks, where the allocator would keep them for
-    // the program's lifetime: a large save's cache would stay in its memory after it.
-    malloc_trim(0);
-#endif
-}
-
 } // namespace
 
 SaveSizedCache::SaveSizedCache(SqliteDatabase& db)
@@ -62,12 +39,11 @@ SaveSizedCache::SaveSizedCache(SqliteDatabase& db)
         // With room for the pages the save adds: rewritten texts longer than before.
         const qint64 pages = db.scalar("PRAGMA page_count");
         const qint64 wanted = std::min((pages + pages / 4) * pageSize, kLargestCacheBytes);
-        // A store that fits as it is keeps its cache: nothing to give back afterwards.
+        // A store that fits as it is keeps its cache: nothing to free afterwards.
         if (pageSize <= 0 || wanted <= cacheBytes(setting, pageSize))
             return;
         setCacheSize(db, -(wanted / 1024));
         m_kept = setting;
-        m_pageSize = pageSize;
     } catch (const std::exception&) {
         // The save goes on with the cache as it is: slower, nothing lost.
     }
@@ -78,11 +54,10 @@ SaveSizedCache::~SaveSizedCache()
     if (m_kept == 0)
         return;
     try {
-        const bool grown = cacheUsedBytes(m_db) > cacheBytes(m_kept, m_pageSize);
-        // Down to its own size, the cache frees the pages past it at once.
+        // Down to its own size, the cache frees the pages past it at once, for the program's
+        // other uses. They are not handed back to the system: that walked the whole heap and
+        // took a tenth of a save over every comic, and the next large save takes them again.
         setCacheSize(m_db, m_kept);
-        if (grown)
-            giveBackFreedMemory();
     } catch (const std::exception&) {
         // The connection keeps the larger bound: more memory, nothing lost.
     }
