@@ -358,10 +358,12 @@ TEST_F(ManyComicsFieldsAndPickListsTest, CancelOnTheBarLeavesEveryComicAsStored)
                       QStringList{u"Many"_s})
                 << number;
         });
-        for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects)
-            if (object->valueForKey(u"Title").toString().startsWith(u"Many "_s))
+        for (model::Object* object : session.context()->fetch({u"Comic"_s}).objects) {
+            if (object->valueForKey(u"Title").toString().startsWith(u"Many "_s)) {
                 ASSERT_EQ(genreNames(object->valueForKey(u"Genres").toObjects()),
                           QStringList{u"Many"_s});
+            }
+        }
     }
 }
 

@@ -303,10 +303,12 @@ TEST(CBDocument, TheFirstOpenReadsNoSearchTextWhenNoneIsMissing)
         ASSERT_NE(searchText, nullptr);
         model::FetchRequest request;
         request.entityName = u"Comic"_s;
-        if (!c.storedText)
-            for (model::Object* comic : document->context()->fetch(request).objects)
+        if (!c.storedText) {
+            for (model::Object* comic : document->context()->fetch(request).objects) {
                 EXPECT_TRUE(comic->isFault(*searchText))
                     << comic->valueForKey(u"Title").toString().toStdString();
+            }
+        }
         document->close();
         model::SqliteDatabase db(DatabasePackage(path).storePath(),
                                  model::SqliteDatabase::Mode::ReadOnly);
