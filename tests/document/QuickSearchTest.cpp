@@ -236,6 +236,30 @@ TEST_F(QuickSearchTest, WhatABackgroundContextSavesIsFound)
 // A store of an older layout: before the folded copies existed, with the index written by its
 // triggers row by row, or with notes that may abort the writes firing them. Its texts are
 // folded and indexed when it opens, and its saves keep the index in step from then on.
+// SQLite loads only the old values a trigger reads where they stand among a table's first 32
+// columns; a trigger reading one further on makes each row an update changes load every old value
+// (a save over every comic of a large collection spent a good part of its row writes on them).
+TEST_F(QuickSearchTest, ANewStoreLaysOutWhatItsTriggersReadAmongTheFirstColumns)
+{
+    model::SqliteDatabase& db = store->mainConnection();
+    model::SqliteStatement triggers(
+        db, u"SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'trigger'"_s);
+    int read = 0;
+    while (triggers.step()) {
+        const QString sql = triggers.text(2);
+        model::SqliteStatement columns(db, u"SELECT cid, name FROM pragma_table_info(?)"_s);
+        columns.bind(1, triggers.text(1));
+        while (columns.step()) {
+            if (!sql.contains(u"old.\""_s + columns.text(1) + u'"'))
+                continue;
+            ++read;
+            EXPECT_LT(columns.int64(0), 32)
+                << triggers.text(0).toStdString() << " reads " << columns.text(1).toStdString();
+        }
+    }
+    EXPECT_GT(read, 0);
+}
+
 TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)
 {
     const char* const dropCurrent[] = {

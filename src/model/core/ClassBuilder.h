@@ -470,6 +470,12 @@ public:
         current().rebuiltBySave = true;
         return *this;
     }
+    // The store's triggers read the property's old value (readByTriggers).
+    ClassBuilder& readByTriggers()
+    {
+        current().readByTriggers = true;
+        return *this;
+    }
     // The store keeps an index on the property's column (lookups and sorts by it).
     ClassBuilder& indexed()
     {

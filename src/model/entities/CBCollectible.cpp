@@ -137,6 +137,7 @@ const ClassInfo& CBCollectible::staticClassInfo()
             .rebuiltBySave()
             .attr(QStringLiteral("SearchTextFolded"), &CBCollectible::m_searchTextFolded)
             .rebuiltBySave()
+            .readByTriggers()
             .toOne(QStringLiteral("Owner"), &CBCollectible::m_owner, QStringLiteral("Owner"),
                    QStringLiteral("Collectibles"))
             .foreignKey(QStringLiteral("owner_id"))

@@ -226,9 +226,15 @@ void SchemaMapping::addTables()
         };
         if (m->sharedTable)
             addColumn(ColumnSpec(EntityColumn));
-        for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
-            for (const auto& a : *list)
-                addColumn(ColumnSpec(a.column, columnType(a.property->storage)));
+        // Those the triggers read come first: an update that fires them then loads only these
+        // old values of its row, where it loaded all of them (see readByTriggers).
+        for (const bool readByTriggers : {true, false}) {
+            for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
+                for (const auto& a : *list) {
+                    if (a.property->readByTriggers == readByTriggers)
+                        addColumn(ColumnSpec(a.column, columnType(a.property->storage)));
+                }
+            }
         }
         for (const auto& t : m->toOnes) {
             // What deleting the target does to this row is the target side's rule.
