@@ -268,8 +268,9 @@ TEST(DocumentConcurrency, ABackgroundSaveWaitsItsTurnBehindThisProgramsWritersOn
         holder.join();
 
         EXPECT_EQ(saved, c.ours) << problem.toStdString();
-        if (!c.ours)
+        if (!c.ours) {
             EXPECT_EQ(problem, model::SqliteDatabase::lockedText());
+        }
         model::SqliteDatabase stored(store.path(), model::SqliteDatabase::Mode::ReadOnly);
         EXPECT_EQ(
             stored.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE Title = 'imported'")

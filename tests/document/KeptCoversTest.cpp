@@ -63,8 +63,9 @@ protected:
     {
         auto document = h.open(path);
         EXPECT_NE(document, nullptr);
-        if (document)
+        if (document) {
             EXPECT_TRUE(document->waitForBackupPass().value_or(Backups::PassResult{}).copied);
+        }
         return document;
     }
 

@@ -236,28 +236,47 @@ TEST_F(QuickSearchTest, WhatABackgroundContextSavesIsFound)
 // A store of an older layout: before the folded copies existed, with the index written by its
 // triggers row by row, or with notes that may abort the writes firing them. Its texts are
 // folded and indexed when it opens, and its saves keep the index in step from then on.
-// SQLite loads only the old values a trigger reads where they stand among a table's first 32
-// columns; a trigger reading one further on makes each row an update changes load every old value
-// (a save over every comic of a large collection spent a good part of its row writes on them).
-TEST_F(QuickSearchTest, ANewStoreLaysOutWhatItsTriggersReadAmongTheFirstColumns)
+// SQLite loads only the old values an update's triggers and foreign keys read where they stand
+// among a table's first 32 columns; one further on makes each row the update changes load every
+// old value (a save over every comic of a large collection spent a good part of its row writes on
+// them, whether it rewrote the comics' search texts or set a pick list).
+TEST_F(QuickSearchTest, ANewStoreLaysOutWhatItsUpdatesReadOfTheOldRowAmongTheFirstColumns)
 {
     model::SqliteDatabase& db = store->mainConnection();
-    model::SqliteStatement triggers(
-        db, u"SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'trigger'"_s);
-    int read = 0;
-    while (triggers.step()) {
-        const QString sql = triggers.text(2);
+    const auto expectAmongTheFirst = [&db](const QString& table, const auto& readsColumn,
+                                           const std::string& reader) {
         model::SqliteStatement columns(db, u"SELECT cid, name FROM pragma_table_info(?)"_s);
-        columns.bind(1, triggers.text(1));
+        columns.bind(1, table);
+        int read = 0;
         while (columns.step()) {
-            if (!sql.contains(u"old.\""_s + columns.text(1) + u'"'))
+            if (!readsColumn(columns.text(1)))
                 continue;
             ++read;
-            EXPECT_LT(columns.int64(0), 32)
-                << triggers.text(0).toStdString() << " reads " << columns.text(1).toStdString();
+            EXPECT_LT(columns.int64(0), 32) << reader << " reads " << columns.text(1).toStdString();
         }
+        return read;
+    };
+    model::SqliteStatement triggers(
+        db, u"SELECT name, tbl_name, sql FROM sqlite_schema WHERE type = 'trigger'"_s);
+    int readByTriggers = 0;
+    while (triggers.step()) {
+        const QString sql = triggers.text(2);
+        readByTriggers += expectAmongTheFirst(
+            triggers.text(1),
+            [&sql](const QString& column) { return sql.contains(u"old.\""_s + column + u'"'); },
+            triggers.text(0).toStdString());
     }
-    EXPECT_GT(read, 0);
+    EXPECT_GT(readByTriggers, 0);
+    model::SqliteStatement keys(db, u"SELECT DISTINCT \"from\" FROM pragma_foreign_key_list(?)"_s);
+    keys.bind(1, u"comic"_s);
+    QStringList keyColumns;
+    while (keys.step())
+        keyColumns << keys.text(0);
+    EXPECT_GT(keyColumns.size(), 10);
+    EXPECT_EQ(expectAmongTheFirst(
+                  u"comic"_s, [&](const QString& column) { return keyColumns.contains(column); },
+                  "a foreign key"),
+              keyColumns.size());
 }
 
 TEST_F(QuickSearchTest, AnOlderStoreGetsTheIndexOfItsTextsWhenItOpens)

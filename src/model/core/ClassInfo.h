@@ -83,9 +83,8 @@ struct PropertyInfo {
     // A short text the first screen reads for one object at most: a whole table's load leaves it
     // unread; a few objects read their own, and a reader of more brings the whole column at once.
     bool readOnFirstUse = false;
-    // The store's triggers read the column's old value when a row changes. SQLite loads only the
-    // old values a trigger reads where they stand among a table's first 32 columns, and every old
-    // value of the row when one stands further on: the store lays such a column out early.
+    // The store's triggers read the column's old value when a row changes: the store lays such a
+    // column out among the table's first (see SchemaMapping::addTables).
     bool readByTriggers = false;
     bool indexed = false; // the store keeps an index on the column
 

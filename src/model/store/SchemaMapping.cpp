@@ -226,16 +226,12 @@ void SchemaMapping::addTables()
         };
         if (m->sharedTable)
             addColumn(ColumnSpec(EntityColumn));
-        // Those the triggers read come first: an update that fires them then loads only these
-        // old values of its row, where it loaded all of them (see readByTriggers).
-        for (const bool readByTriggers : {true, false}) {
-            for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
-                for (const auto& a : *list) {
-                    if (a.property->readByTriggers == readByTriggers)
-                        addColumn(ColumnSpec(a.column, columnType(a.property->storage)));
-                }
-            }
-        }
+        // SQLite loads only the old values of a row that an update's triggers and foreign keys
+        // read where they stand among the table's first 32 columns, and every old value of the
+        // row when one stands further on. The keys and what the triggers read come first, then:
+        // an update of a pick list or of an item's search text loads those alone, where it
+        // loaded all of the row's 67 (and the first screen's load finds the keys before the
+        // long texts).
         for (const auto& t : m->toOnes) {
             // What deleting the target does to this row is the target side's rule.
             OnDelete rule = OnDelete::SetNull;
@@ -246,6 +242,14 @@ void SchemaMapping::addTables()
             }
             addColumn(ColumnSpec(t.column, ColumnType::Integer, t.targetTable,
                                  t.targetTable.isEmpty() ? OnDelete::NoAction : rule));
+        }
+        for (const bool readByTriggers : {true, false}) {
+            for (const auto* list : {&m->attributes, &m->lazyAttributes}) {
+                for (const auto& a : *list) {
+                    if (a.property->readByTriggers == readByTriggers)
+                        addColumn(ColumnSpec(a.column, columnType(a.property->storage)));
+                }
+            }
         }
         for (const auto& t : m->toManys) {
             if (!t.isJoin() || t.memberTable.isEmpty() || joins.count(t.joinTable))
