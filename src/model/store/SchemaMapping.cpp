@@ -226,12 +226,11 @@ void SchemaMapping::addTables()
         };
         if (m->sharedTable)
             addColumn(ColumnSpec(EntityColumn));
-        // SQLite loads only the old values of a row that an update's triggers and foreign keys
-        // read where they stand among the table's first 32 columns, and every old value of the
-        // row when one stands further on. The keys and what the triggers read come first, then:
-        // an update of a pick list or of an item's search text loads those alone, where it
-        // loaded all of the row's 67 (and the first screen's load finds the keys before the
-        // long texts).
+        // SQLite loads only the old values of a row that an update's triggers and foreign-key
+        // checks read where they stand among the table's first 32 columns, and every old value
+        // of the row when one stands further on. The keys and what the triggers read come first,
+        // then: setting a pick list or rewriting the search texts of many comics loads those
+        // alone, not all 67 values of each comic's row.
         for (const auto& t : m->toOnes) {
             // What deleting the target does to this row is the target side's rule.
             OnDelete rule = OnDelete::SetNull;
