@@ -1,5 +1,6 @@
 #include "model/store/SqliteDatabase.h"
 
+#include "model/store/JournalWriteBatching.h"
 #include "model/store/SqliteError.h"
 #include "model/store/SqliteStatement.h"
 #include "model/store/SqliteTransaction.h"
@@ -65,7 +66,8 @@ SqliteDatabase::SqliteDatabase(const QString& path, Mode mode, Threads threads)
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
     }
-    const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+    const int rc =
+        sqlite3_open_v2(name.constData(), &m_db, flags, JournalWriteBatching::vfsName());
     if (rc != SQLITE_OK) {
         const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         close();

@@ -93,17 +93,20 @@ TEST(JournalOwner, TheReaderTakesWhatSqliteReplays)
     db.exec("BEGIN; PRAGMA application_id = 6; INSERT INTO comic VALUES (1, 'one'); COMMIT");
     db.exec("INSERT INTO comic VALUES (2, 'two')"); // the header page stays as it was
     const QByteArray committed = readAll(path + QStringLiteral("-wal"));
-    // Pages spilled from a transaction under way reach the journal before its commit.
+    // Pages spilled from a transaction under way reach the journal before its commit, past the
+    // few the program's file layer gathers before it writes them.
     db.exec("PRAGMA cache_size = 1");
     db.exec("BEGIN");
-    insertRows(db, 10, 300, 200);
+    insertRows(db, 10, 300, 2000);
     const QByteArray underWay = readAll(path + QStringLiteral("-wal"));
     db.exec("ROLLBACK");
     SqliteStatement(db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).step();
     db.exec("BEGIN; PRAGMA application_id = 7; INSERT INTO comic VALUES (3, 'three'); COMMIT");
     const QByteArray startedOver = readAll(path + QStringLiteral("-wal"));
     ASSERT_GT(underWay.size(), committed.size());
-    ASSERT_EQ(startedOver.size(), underWay.size()); // the new round wrote over the old frames
+    // The new round wrote over the old frames (the last of which the file layer may have handed
+    // on only once the transaction ended).
+    ASSERT_GE(startedOver.size(), underWay.size());
 
     const struct {
         const char* name;
