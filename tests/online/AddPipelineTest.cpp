@@ -11,10 +11,10 @@
 #include "online/CBSearchComic.h"
 #include "online/CBSearchResultComic.h"
 #include "online/ComicReplyParser.h"
+#include "support/http/ReservedPort.h"
 
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -372,6 +372,7 @@ TEST_F(AddPipelineTest, AFailedIssueListSkipsTheSeriesAndTheRunGoesOn)
 // A connection failure ends the run with the query's one alert, not one per queued result.
 TEST_F(AddPipelineTest, AConnectionFailureEndsTheRunWithOneAlert)
 {
+    const test::ReservedPort closed;
     const struct {
         const char* name;
         std::function<void()> arrange;
@@ -385,9 +386,7 @@ TEST_F(AddPipelineTest, AConnectionFailureEndsTheRunWithOneAlert)
          u"could not be reached"_s},
         {"server down",
          [&] {
-             QTcpServer closed;
-             closed.listen(QHostAddress::LocalHost);
-             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.port());
          },
          u"could not be reached"_s},
         {"no address", [&] { settings.queryHostValue.clear(); },

@@ -12,10 +12,10 @@
 #include "online/InDatabaseFilter.h"
 #include "online/ResultTreeModel.h"
 #include "online/TitleTabPresenter.h"
+#include "support/http/ReservedPort.h"
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +173,7 @@ TEST_F(AddWindowTabsTest, AFailedQueryShowsOneErrorRowWithoutACheckBox)
 // A search that failed ends its progress text with what failed; none stays "Processing...".
 TEST_F(AddWindowTabsTest, AFailedSearchEndsItsStatusWithWhatFailed)
 {
+    const test::ReservedPort closed;
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -182,9 +183,7 @@ TEST_F(AddWindowTabsTest, AFailedSearchEndsItsStatusWithWhatFailed)
     const QList<Case> cases{
         {"server down",
          [&] {
-             QTcpServer closed;
-             closed.listen(QHostAddress::LocalHost);
-             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.serverPort());
+             settings.queryHostValue = u"http://127.0.0.1:%1"_s.arg(closed.port());
          },
          u"Search failed: 127.0.0.1:"_s, 1},
         {"no address", [&] { settings.queryHostValue.clear(); },

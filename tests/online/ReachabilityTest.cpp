@@ -2,6 +2,7 @@
 // 127.0.0.1 and a port that nobody listens on.
 
 #include "online/Reachability.h"
+#include "support/http/ReservedPort.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -12,21 +13,13 @@ namespace cv::test
 namespace
 {
 
-quint16 closedPort()
-{
-    QTcpServer server;
-    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 TEST(Reachability, ConnectsToTheSiteHostAndPort)
 {
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
     const QString open = QStringLiteral("http://127.0.0.1:%1/some/page").arg(listener.serverPort());
-    const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(closedPort());
+    const ReservedPort nobodyListens;
+    const QString closed = QStringLiteral("https://127.0.0.1:%1").arg(nobodyListens.port());
 
     using Outcome = Reachability::Outcome;
     const struct {
@@ -76,7 +69,8 @@ TEST(Reachability, TesterAnswersTheTextsTheUserIsShown)
     EXPECT_EQ(TcpConnectionTester(QStringLiteral("http://127.0.0.1:%1").arg(listener.serverPort()))
                   .testConnectionResult(),
               QStringLiteral("Connection OK"));
-    EXPECT_EQ(TcpConnectionTester(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()))
+    const ReservedPort nobodyListens;
+    EXPECT_EQ(TcpConnectionTester(QStringLiteral("http://127.0.0.1:%1").arg(nobodyListens.port()))
                   .testConnectionResult(),
               QStringLiteral("Could not connect. Check your firewall settings and allow the "
                              "Comic Vardex application to connect."));

@@ -5,8 +5,8 @@
 
 #include "online/CBSearchComic.h"
 #include "online/OnlineTexts.h"
+#include "support/http/ReservedPort.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 namespace cv::test
@@ -25,14 +25,7 @@ protected:
     }
 
     // A port on 127.0.0.1 where nothing listens.
-    static quint16 closedPort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return port;
-    }
+    const ReservedPort closed;
 };
 
 struct CodeCase {
@@ -95,7 +88,7 @@ TEST_F(ResultCodesTest, ErrorStatusWithBodyIsAReply)
 
 TEST_F(ResultCodesTest, RefusedPortFailsWithConnectionAlertAndHelpPage)
 {
-    const quint16 port = closedPort();
+    const quint16 port = closed.port();
     settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(port);
     auto search = barcodeSearch();
     QSignalSpy failed(search.get(), &CBSearch::connectionDidFail);
@@ -130,7 +123,7 @@ TEST_F(ResultCodesTest, RefusedPortFailsWithConnectionAlertAndHelpPage)
 
 TEST_F(ResultCodesTest, OkButtonOpensNothing)
 {
-    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closed.port());
     alerts.answers = {1};
     auto search = barcodeSearch();
     EXPECT_EQ(run(*search), SearchFailed);
@@ -141,7 +134,7 @@ TEST_F(ResultCodesTest, OkButtonOpensNothing)
 // The alert is modal, and what runs meanwhile may drop the query; nothing is reported for it then.
 TEST_F(ResultCodesTest, QueryDroppedWhileTheAlertIsUp)
 {
-    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    settings.queryHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closed.port());
     auto search = barcodeSearch();
     QSignalSpy failed(search.get(), &CBSearch::connectionDidFail);
     alerts.whileShown = [&] { search.reset(); };

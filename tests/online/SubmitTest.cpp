@@ -5,9 +5,9 @@
 #include "OnlineFixture.h"
 
 #include "online/SubmitController.h"
+#include "support/http/ReservedPort.h"
 
 #include <QImage>
-#include <QTcpServer>
 #include <QTest>
 
 namespace cv::test
@@ -186,6 +186,7 @@ TEST_F(SubmitTest, RepliesThatAreNoSubmissionIdCountAsFailures)
 
 TEST_F(SubmitTest, TransportFailuresCountAsFailures)
 {
+    const ReservedPort closed;
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -194,9 +195,7 @@ TEST_F(SubmitTest, TransportFailuresCountAsFailures)
     const QList<Case> cases{
         {"refused connection",
          [&] {
-             QTcpServer closed;
-             closed.listen(QHostAddress::LocalHost);
-             settings.webHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+             settings.webHostValue = QStringLiteral("http://127.0.0.1:%1").arg(closed.port());
          },
          SubmitController::Failure::ConnectionFailed},
         {"no address", [&] { settings.webHostValue.clear(); },

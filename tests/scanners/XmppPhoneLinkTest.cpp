@@ -9,11 +9,11 @@
 #include "scanners/CBSettingsManager.h"
 #include "scanners/CBXMPP.h"
 #include "scanners/ScannerNames.h"
+#include "support/http/ReservedPort.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -154,11 +154,9 @@ TEST_F(XmppPhoneLinkTest, AWrongSkarpIdPostsTwoThenFiveAndIsNotRetried)
 
 TEST_F(XmppPhoneLinkTest, AClosedPortPostsTwoAndRetriesAfterTheDelay)
 {
-    // A port nothing listens on: taken, then freed.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    server.port = probe.serverPort();
-    probe.close();
+    const test::ReservedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    server.port = closed.port();
     client->setServer(server);
     client->setRetryDelay(300ms);
     settings->setObjectForKey(env("CV_PROSODY_SKARP_ID"),

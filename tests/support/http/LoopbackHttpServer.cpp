@@ -131,12 +131,13 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject* parent)
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
 
-bool LoopbackHttpServer::listen(quint16 port)
+bool LoopbackHttpServer::listen(quint16 wanted)
 {
-    if (!m_server->listen(QHostAddress::LocalHost, port))
+    if (port() == 0)
+        m_reservation = ReservedPort(wanted);
+    if (port() == 0 || (wanted != 0 && wanted != port()))
         return false;
-    m_port = m_server->serverPort();
-    return true;
+    return m_server->listen(QHostAddress::LocalHost, port());
 }
 
 bool LoopbackHttpServer::isListening() const

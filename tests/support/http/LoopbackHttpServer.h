@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/http/ReservedPort.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -72,12 +74,14 @@ public:
     explicit LoopbackHttpServer(Handler handler, QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
 
-    // Port 0 picks a free one. False when it cannot listen.
-    bool listen(quint16 port = 0);
+    // Port 0 picks a free one. False when it cannot listen. The port stays this server's until
+    // it is destroyed, through close() too; it listens on no other.
+    bool listen(quint16 wanted = 0);
     bool isListening() const;
     // The port it listens (or last listened) on; 0 before.
-    quint16 port() const { return m_port; }
-    // Refuses new connections until it listens again; open ones go on.
+    quint16 port() const { return m_reservation.port(); }
+    // Refuses new connections until it listens again; open ones go on. Connections to the port
+    // are refused at once, as by a server that is down: nothing else can take the port meanwhile.
     void close();
 
 signals:
@@ -90,7 +94,9 @@ private:
 
     Handler m_handler;
     QTcpServer* m_server;
-    quint16 m_port = 0;
+    // Taken at the first listen: while the server is closed, a client of this very test could
+    // otherwise be given the port as its own end and connect to itself on it.
+    ReservedPort m_reservation;
 };
 
 } // namespace cv::test
