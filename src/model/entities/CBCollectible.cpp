@@ -318,16 +318,17 @@ void CBCollectible::willSave()
 
 void CBCollectible::willSaveDateParts()
 {
+    // Every item a save writes comes here: the names are literals, not a text made for each.
     struct Part {
         InternedText CBCollectible::*member;
-        const char* field;
+        QString field;
         int upper;
     };
-    for (const Part& part : {Part{&CBCollectible::m_purchaseYear, "Year", 9999},
-                             Part{&CBCollectible::m_purchaseMonth, "Month", 12},
-                             Part{&CBCollectible::m_purchaseDay, "Day", 31}}) {
+    for (const Part& part : {Part{&CBCollectible::m_purchaseYear, QStringLiteral("Year"), 9999},
+                             Part{&CBCollectible::m_purchaseMonth, QStringLiteral("Month"), 12},
+                             Part{&CBCollectible::m_purchaseDay, QStringLiteral("Day"), 31}}) {
         const QString& text = this->*part.member;
-        if (!text.isNull() && isNumber(Value(text), QString::fromLatin1(part.field), 0, part.upper))
+        if (!text.isNull() && isNumber(Value(text), part.field, 0, part.upper))
             assign(part.member, QString());
     }
 }
