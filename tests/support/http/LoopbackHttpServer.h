@@ -78,10 +78,10 @@ public:
     // it is destroyed, through close() too; it listens on no other.
     bool listen(quint16 wanted = 0);
     bool isListening() const;
-    // The port it listens (or last listened) on; 0 before.
+    // The port it holds from its first listen on, listening or not; 0 before.
     quint16 port() const { return m_reservation.port(); }
     // Refuses new connections until it listens again; open ones go on. Connections to the port
-    // are refused at once, as by a server that is down: nothing else can take the port meanwhile.
+    // are refused at once, as by a server that is down, and no other test is given the port.
     void close();
 
 signals:
