@@ -108,6 +108,10 @@ public:
     void setObjectID(const ObjectId& id) { m_id = id; }
     void setLifecycle(std::uint8_t flags) { m_lifecycle = flags; }
     std::uint8_t lifecycle() const { return m_lifecycle; }
+    // Where the context's list of changed objects holds this object, as that list last placed
+    // it; the list checks the place before it trusts it.
+    std::uint32_t changedPlace() const { return m_changedPlace; }
+    void setChangedPlace(std::uint32_t place) const { m_changedPlace = place; }
     // Fills a stored property without reporting a change (no dirty mark, no undo). For
     // relationships it sets this side only; the store fills both sides itself.
     void setPrimitiveValue(const PropertyInfo& property, const Value& value);
@@ -217,6 +221,9 @@ private:
     // The lifecycle may share the bits' spare bytes: an object a large table loads is smaller.
     [[no_unique_address]] FaultBits m_faults;
     std::uint8_t m_lifecycle = None;
+    // Found in the list with no lookup in a table of every changed object: an edit of every
+    // comic asks it several times for each of 100,000. It fits the padding after the lifecycle.
+    mutable std::uint32_t m_changedPlace = 0;
 };
 
 } // namespace cv::model

@@ -28,48 +28,18 @@ std::uint32_t UpdatedObjects::groupOf(const QString& entity)
     return m_lastGroup = std::uint32_t(m_groups.size() - 1);
 }
 
-std::uint32_t UpdatedObjects::remembered(const Object& object) const
-{
-    if (m_lastFound < m_entries.size() && m_entries[m_lastFound].object == &object)
-        return m_lastFound;
-    if (m_otherFound < m_entries.size() && m_entries[m_otherFound].object == &object) {
-        std::swap(m_lastFound, m_otherFound);
-        return m_lastFound;
-    }
-    return kNone;
-}
-
-void UpdatedObjects::remember(std::uint32_t at) const
-{
-    m_otherFound = std::exchange(m_lastFound, at);
-}
-
 std::uint32_t UpdatedObjects::find(const Object& object) const
 {
-    if (const std::uint32_t at = remembered(object); at != kNone)
-        return at;
-    const auto found = m_index.constFind(&object);
-    if (found == m_index.cend())
-        return kNone;
-    remember(*found);
-    return *found;
+    const std::uint32_t at = object.changedPlace();
+    return at < m_entries.size() && m_entries[at].object == &object ? at : kNone;
 }
 
 void UpdatedObjects::mark(Object& object, int propertyIndex, bool rowEdit)
 {
-    std::uint32_t at = remembered(object);
+    std::uint32_t at = find(object);
     if (at == kNone) {
-        // One lookup finds a tracked object or makes its place: a first change of each of
-        // thousands of objects asks the index once, not once to find it missing and again to
-        // add it.
-        const qsizetype tracked = m_index.size();
-        std::uint32_t& place = m_index[&object];
-        if (m_index.size() != tracked)
-            place = std::uint32_t(m_entries.size());
-        at = place;
-        remember(at);
-    }
-    if (at == m_entries.size()) {
+        at = std::uint32_t(m_entries.size());
+        object.setChangedPlace(at);
         Entry entry;
         entry.object = &object;
         entry.group = groupOf(object.objectID().entity);
@@ -139,7 +109,6 @@ bool UpdatedObjects::forget(Object& object)
     const std::uint32_t at = find(object);
     if (at == kNone)
         return false;
-    m_index.remove(&object);
     {
         const Entry& entry = m_entries[at];
         Group& group = m_groups[entry.group];
@@ -149,7 +118,7 @@ bool UpdatedObjects::forget(Object& object)
     }
     if (at + 1 != m_entries.size()) {
         m_entries[at] = std::move(m_entries.back());
-        m_index[m_entries[at].object] = at;
+        m_entries[at].object->setChangedPlace(at);
     }
     m_entries.pop_back();
     return true;
@@ -159,11 +128,8 @@ void UpdatedObjects::clear()
 {
     // Dropped whole: a save of every comic gives back a few large blocks, not one per comic.
     m_entries = {};
-    m_index = {};
     m_groups.clear();
     m_lastGroup = 0;
-    m_lastFound = 0;
-    m_otherFound = 0;
 }
 
 const std::vector<Object*>& UpdatedObjects::ofEntity(const QString& entity,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <array>
@@ -19,9 +18,10 @@ class Object;
 // that entity's changed objects only, and a fetch narrowed in SQL at those whose own row changed.
 //
 // An edit of every comic marks 100,000 of them, and a save walks them several times: they lie
-// side by side in one list, found through an index that takes no heap block of its own per
-// object, rather than each in a node (and its bits in a block) of a hash table and twice more in
-// sets by entity.
+// side by side in one list, rather than each in a node (and its bits in a block) of a hash table
+// and twice more in sets by entity. Each object keeps its place in the list, so finding it takes
+// no lookup in a table of them all, whose scattered buckets a large edit missed in the processor's
+// caches for every change.
 class UpdatedObjects
 {
 public:
@@ -84,26 +84,16 @@ private:
         std::vector<Object*> rowEdited;
     };
 
-    // The object's place in m_entries, or kNone. The last two objects found are found again
-    // with no lookup: an object's changes come in a run (each property an edit sets, then those
-    // its hooks set), a save asks of each object several times in a row, and a link's two sides
-    // take turns (each comic given a value, then the value).
+    // The object's place in m_entries, or kNone. The place the object keeps is checked: one it
+    // kept from an earlier save, or from before it was forgotten, may name another's entry.
     std::uint32_t find(const Object& object) const;
-    // The place of the last two objects found, when `object` is one of them, else kNone; the
-    // one found becomes the last.
-    std::uint32_t remembered(const Object& object) const;
-    void remember(std::uint32_t at) const;
     std::uint32_t groupOf(const QString& entity);
     // Takes the object at `at` out of `list`, moving the last one into its place.
     void takeFromGroup(std::vector<Object*>& list, std::uint32_t at, bool rowEdited);
 
     std::vector<Entry> m_entries;
-    QHash<const Object*, std::uint32_t> m_index; // into m_entries
-    std::vector<Group> m_groups;                  // few: the entities
+    std::vector<Group> m_groups; // few: the entities
     std::uint32_t m_lastGroup = 0;
-    // Of find: each valid while that entry still holds the object.
-    mutable std::uint32_t m_lastFound = 0;
-    mutable std::uint32_t m_otherFound = 0;
 };
 
 } // namespace cv::model
