@@ -111,7 +111,7 @@ public:
     // Where the context's list of changed objects holds this object, as that list last placed
     // it; the list checks the place before it trusts it.
     std::uint32_t changedPlace() const { return m_changedPlace; }
-    void setChangedPlace(std::uint32_t place) const { m_changedPlace = place; }
+    void setChangedPlace(std::uint32_t place) { m_changedPlace = place; }
     // Fills a stored property without reporting a change (no dirty mark, no undo). For
     // relationships it sets this side only; the store fills both sides itself.
     void setPrimitiveValue(const PropertyInfo& property, const Value& value);
@@ -223,7 +223,7 @@ private:
     std::uint8_t m_lifecycle = None;
     // Found in the list with no lookup in a table of every changed object: an edit of every
     // comic asks it several times for each of 100,000. It fits the padding after the lifecycle.
-    mutable std::uint32_t m_changedPlace = 0;
+    std::uint32_t m_changedPlace = 0;
 };
 
 } // namespace cv::model
