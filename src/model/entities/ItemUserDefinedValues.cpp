@@ -202,8 +202,8 @@ void ItemUserDefinedValues::readStoredValues(const QString& text)
             // through the values the first copy found.
             if (seed.namesPickListValues && !seed.pickListValues)
                 seed.pickListValues = value->getUserDefinedLookupItems();
-            for (CBUserDefinedLookupItem* named : seed.pickListValues.value_or(
-                     QList<CBUserDefinedLookupItem*>()))
+            for (CBUserDefinedLookupItem* named :
+                 seed.pickListValues.value_or(QList<CBUserDefinedLookupItem*>()))
                 named->addItemsObject(&m_item);
             m_values.push_back(std::move(value));
         }
@@ -636,8 +636,19 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
 QString ItemUserDefinedValues::writeValues() const
 {
     QString xml = QStringLiteral("<userdefinedvalues>");
-    for (const ValuePtr& value : m_values)
-        value->exportXMLToString(xml, false);
+    for (const ValuePtr& value : m_values) {
+        if (!m_memo) {
+            value->exportXMLToString(xml, false);
+            continue;
+        }
+        // Each value's element follows from its field and stored form alone, and writing it
+        // (the field's whole definition, a pick list's names) costs more than the rest.
+        xml += m_memo->writtenValue(*value, [&value] {
+            QString element;
+            value->exportXMLToString(element, false);
+            return element;
+        });
+    }
     xml += QStringLiteral("</userdefinedvalues>");
     return xml;
 }

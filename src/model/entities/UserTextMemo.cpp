@@ -8,29 +8,14 @@
 
 namespace cv::model
 {
-namespace
-{
-
-template <class Result, class Make>
-Result remembered(QHash<QString, Result>& table, const QString& key, Make make)
-{
-    if (const auto found = table.constFind(key); found != table.constEnd())
-        return *found;
-    if (table.size() >= UserTextMemo::kMaxTexts)
-        table.clear();
-    return *table.insert(key, make(key));
-}
-
-} // namespace
-
 QString UserTextMemo::unzipped(const QString& zipped)
 {
-    return remembered(m_unzipped, zipped, [](const QString& text) { return unzippedString(text); });
+    return m_unzipped.remembered(zipped, [&] { return unzippedString(zipped); });
 }
 
 QString UserTextMemo::zipped(const QString& plain)
 {
-    return remembered(m_zipped, plain, [](const QString& text) { return zippedString(text); });
+    return m_zipped.remembered(plain, [&] { return zippedString(plain); });
 }
 
 QString UserTextMemo::zipped(const QString& ahead, const QString& values)
@@ -44,15 +29,12 @@ QString UserTextMemo::zipped(const QString& ahead, const QString& values)
 
 std::vector<UserValueSeed>* UserTextMemo::valuesOf(const QString& text)
 {
-    const auto found = m_values.find(text);
-    return found == m_values.end() ? nullptr : &*found;
+    return m_values.find(text);
 }
 
 void UserTextMemo::keepValues(const QString& text, std::vector<UserValueSeed> values)
 {
-    if (m_values.size() >= kMaxTexts)
-        m_values.clear();
-    m_values.insert(text, std::move(values));
+    m_values.keep(text, std::move(values));
 }
 
 QString UserTextMemo::writtenValues(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
@@ -88,7 +70,13 @@ QString UserTextMemo::writtenByWords(const std::vector<std::shared_ptr<CBUserDef
             key.append(QLatin1StringView(digits, end - digits)).append(u':').append(*piece);
         }
     }
-    return remembered(m_written, key, [&](const QString&) { return write(); });
+    return m_written.remembered(key, write);
+}
+
+QString UserTextMemo::writtenValue(const CBUserDefinedValue& value,
+                                   const std::function<QString()>& write)
+{
+    return m_writtenValue.remembered({value.fieldMetaKey(), value.strValue()}, write);
 }
 
 } // namespace cv::model

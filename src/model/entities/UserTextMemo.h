@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/TextsByIdentity.h"
+#include "model/entities/RecentTexts.h"
 
 #include <QHash>
 #include <QList>
@@ -28,19 +29,17 @@ struct UserValueSeed {
 
 // What one command that rewrites the user-defined texts of many items has worked out once, by
 // text: a compressed text's plain form, a plain text's compressed form, the values a values
-// text reads as, and the values text a list of values writes. Items of a collection often hold the same text (a multiple edit leaves every
-// item with the value it set), and setting up the compressor or the XML parser for each costs
-// more than the rest of the item. The same text always gives the same result: compression is
-// deterministic, and the values of a text depend only on the fields and pick-list values of the
-// context, which the command does not change while it reads.
+// text reads as, and the values text a list of values writes. Items of a collection often hold the
+// same text (a multiple edit leaves every item with the value it set), and setting up the
+// compressor or the XML parser for each costs more than the rest of the item. The same text always
+// gives the same result: compression is deterministic, and the values of a text depend only on the
+// fields and pick-list values of the context, which the command does not change while it reads.
 //
-// Each table keeps at most kMaxTexts texts and starts over when full, so that a collection whose
-// items all differ costs a lookup per item and no more memory than a few texts.
+// Each table keeps the texts met most recently (RecentTexts), so that a collection whose items
+// all differ costs a lookup per item and no more memory than two generations of texts.
 class UserTextMemo
 {
 public:
-    static constexpr qsizetype kMaxTexts = 256;
-
     // unzippedString and zippedString of foundation/Scrambler, remembered.
     QString unzipped(const QString& zipped);
     QString zipped(const QString& plain);
@@ -57,15 +56,20 @@ public:
     // those texts' addresses, without a key put together from what they say.
     QString writtenValues(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
                           const std::function<QString()>& write);
+    // The text of one value among those (its element of the values text), written by `write`
+    // the first time its field and stored form are met: items whose values differ in one field
+    // still share the elements of the others.
+    QString writtenValue(const CBUserDefinedValue& value, const std::function<QString()>& write);
 
 private:
     QString writtenByWords(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
                            const std::function<QString()>& write);
 
-    QHash<QString, QString> m_unzipped;
-    QHash<QString, QString> m_zipped;
-    QHash<QString, std::vector<UserValueSeed>> m_values;
-    QHash<QString, QString> m_written;
+    RecentTexts<QString, QString> m_unzipped;
+    RecentTexts<QString, QString> m_zipped;
+    RecentTexts<QString, std::vector<UserValueSeed>> m_values;
+    RecentTexts<QString, QString> m_written;
+    RecentTexts<std::pair<QString, QString>, QString> m_writtenValue;
     TextsByIdentity<QString> m_writtenByIdentity;
     TextsByIdentity<QString> m_zippedByIdentity;
 };

@@ -12,6 +12,7 @@
 #include "model/entities/CBUserDefinedField.h"
 #include "model/entities/ItemUserDefinedValues.h"
 #include "model/entities/UserDefinedFields.h"
+#include "model/entities/UserValuesBatch.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,40 @@ TEST_F(UserDefinedValuesTest, StoredTextKeepsFlagsAndValuesThroughAReload)
     again->loadFromUDFXML();
     EXPECT_EQ(again->userDefinedValues().getUserDefinedValues().size(), 2u);
     EXPECT_FALSE(unzippedString(again->userDefinedValuesXML()).contains(u"<dirty>"_s));
+}
+
+// A command setting one value on many items writes each item's text from the elements of values
+// met before (the field's definition, a pick list's names): the text of an item whose other
+// values differ from its neighbours' must still be its own, as written outside any command.
+TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
+{
+    const auto shelf = addField(u"Shelf"_s, 0);
+    const auto box = addField(u"Box"_s, 1);
+    const auto read = addField(u"Read"_s, 4);
+    std::vector<CBItem*> comics;
+    for (int n = 0; n < 12; ++n) {
+        CBComic* comic = newComic();
+        comic->userDefinedValues().addUserDefinedValueFromString(u"Shelf %1"_s.arg(n % 5), shelf);
+        comic->userDefinedValues().addUserDefinedValueFromString(u"Box %1"_s.arg(n % 3), box);
+        comics.push_back(comic);
+    }
+    {
+        UserValuesBatch batch(comics);
+        for (CBItem* comic : comics) {
+            comic->userDefinedValues().addUserDefinedValue(Value(true), read);
+            batch.done(*comic);
+        }
+    }
+    for (int n = 0; n < int(comics.size()); ++n) {
+        ItemUserDefinedValues& values = comics[n]->userDefinedValues();
+        const QString written =
+            unzippedString(dynamic_cast<CBComic&>(*comics[n]).userDefinedValuesXML());
+        EXPECT_EQ(written, values.saveUserDefinedValuesToXML()) << "comic " << n;
+        EXPECT_TRUE(written.contains(u"Shelf %1"_s.arg(n % 5)) &&
+                    written.contains(u"Box %1"_s.arg(n % 3)) &&
+                    written.contains(u"boolvalue=\"1\""_s))
+            << "comic " << n << ": " << qPrintable(written);
+    }
 }
 
 TEST_F(UserDefinedValuesTest, PseudoKeys)
