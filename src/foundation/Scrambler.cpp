@@ -7,6 +7,11 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 namespace cv
 {
 
@@ -93,6 +98,39 @@ QString zippedString(const QString& text)
 QString unzippedString(const QString& zipped)
 {
     return inflatedText(zipped, QStringLiteral("unzipping UDF Values XML failed"));
+}
+
+std::vector<QString> zippedStrings(std::span<const TextPieces> texts)
+{
+    // Fewer texts are not worth a thread; the texts are taken in runs, so that the threads
+    // meet on the shared counter once a run rather than once a text.
+    constexpr std::size_t kFewTexts = 64;
+    constexpr std::size_t kRun = 16;
+    constexpr unsigned kMostThreads = 8;
+    std::vector<QString> zipped(texts.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t from; (from = next.fetch_add(kRun)) < texts.size();) {
+            const std::size_t to = std::min(from + kRun, texts.size());
+            for (std::size_t i = from; i < to; ++i)
+                zipped[i] = zippedString(texts[i].head + texts[i].rest);
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    std::vector<std::jthread> helpers;
+    if (texts.size() >= kFewTexts) {
+        for (unsigned n = 1; n < threads; ++n) {
+            // A thread the system refuses leaves its share to the others.
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    work();
+    helpers.clear(); // joins them: every text is written before it is read
+    return zipped;
 }
 
 } // namespace cv

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace cv
 {
@@ -30,5 +32,15 @@ QString unmangledString(const QString& reply);
 // Values XML failed" to the debug log when it cannot be inflated.
 QString zippedString(const QString& text);
 QString unzippedString(const QString& zipped);
+
+// A text given in two pieces, which it is made of one after the other.
+struct TextPieces {
+    QString head;
+    QString rest;
+};
+// zippedString of each text, on the machine's several threads when the texts are many: a
+// command rewriting the stored values of a hundred thousand items spends most of its time in the
+// compressor, and each text compresses alone to the same bytes on any thread.
+std::vector<QString> zippedStrings(std::span<const TextPieces> texts);
 
 } // namespace cv

@@ -11,6 +11,7 @@
 
 using cv::test::zlibRawDeflate;
 using cv::test::zlibRawInflate;
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -57,6 +58,23 @@ TEST(Scrambler, ZippedTextRoundTripsAtEveryLength)
         ASSERT_FALSE(unzipped.isNull()) << length;
         ASSERT_EQ(unzipped, text) << length;
         ASSERT_EQ(cv::unmangledString(cv::mangledSubmitString(text)), text) << length;
+    }
+}
+
+// Texts compressed together, on several threads when they are many, each give the bytes they
+// give alone, in the order given.
+TEST(Scrambler, TextsZippedTogetherGiveWhatEachGivesAlone)
+{
+    for (const int count : {0, 3, 64, 1000}) {
+        std::vector<cv::TextPieces> texts;
+        for (int n = 0; n < count; ++n)
+            texts.push_back({n % 7 == 0 ? QString() : u"<dirty>1</dirty>"_s,
+                             sampleText(n % 300) + QString::number(n)});
+        const std::vector<QString> zipped = cv::zippedStrings(texts);
+        ASSERT_EQ(zipped.size(), texts.size()) << count << " texts";
+        for (int n = 0; n < count; ++n)
+            ASSERT_EQ(zipped[n], cv::zippedString(texts[n].head + texts[n].rest))
+                << "text " << n << " of " << count;
     }
 }
 

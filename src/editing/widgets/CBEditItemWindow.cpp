@@ -294,9 +294,8 @@ QList<EditedItem> CBEditItemWindow::editedItems() const
         // Only the first item is named: a title over several items names none of them, and the
         // name of every item of a large selection would decode each one's stored title.
         if (result.isEmpty())
-            result.append({item->undoString(), [this, itemChanged] {
-                               return itemChanged() || viewChanged();
-                           }});
+            result.append({item->undoString(),
+                           [this, itemChanged] { return itemChanged() || viewChanged(); }});
         else
             result.append({QString(), itemChanged});
     }
@@ -399,8 +398,8 @@ void CBEditItemWindow::loadViewFromItem()
     const QList<QList<model::Value>> values = ShownValues::of(m_items, read);
     qsizetype next = 0;
     for (const Field& field : std::as_const(m_fields))
-        showField(field, shownEmpty(field) ? FieldShown{}
-                                           : FieldRules::load(field.row, values[next++]));
+        showField(field,
+                  shownEmpty(field) ? FieldShown{} : FieldRules::load(field.row, values[next++]));
 }
 
 void CBEditItemWindow::loadItemFromView()
@@ -432,12 +431,18 @@ void CBEditItemWindow::saveItemsAndBookkeeping()
     model::ValuesFoundByName found;
     model::SyncStatusNotice changedSinceSync(m_items.isEmpty() ? nullptr
                                                                : m_items.first()->context());
-    for (model::CBCollectible* item : std::as_const(m_items)) {
-        if (m_host.metadata)
-            item->processTransientChanges(*m_host.metadata, &found);
-        item->updateLastEditDateTo(edited, &changedSinceSync);
-        userValues.done(*item);
-        m_saving.itemDone();
+    // The items' user-defined texts are compressed a run of items at a time, on the machine's
+    // threads; the progress moves on item by item meanwhile.
+    constexpr qsizetype kRun = 4096;
+    for (qsizetype from = 0; from < m_items.size(); from += kRun) {
+        const Items run = m_items.mid(from, kRun);
+        for (model::CBCollectible* item : run) {
+            if (m_host.metadata)
+                item->processTransientChanges(*m_host.metadata, &found);
+            item->updateLastEditDateTo(edited, &changedSinceSync);
+            m_saving.itemDone();
+        }
+        userValues.doneTogether(run);
     }
     m_saving.storing();
 }

@@ -978,6 +978,17 @@ void CBCollectible::setUDFXML(bool withSections)
     readStoredState();
     if (userDefinedValues().deferStore(withSections))
         return;
+    UserTextRewrite rewrite = beginUserTextRewrite(withSections);
+    if (rewrite.needsPacking)
+        rewrite.stored = rewrite.ahead.isEmpty()
+                             ? userDefinedValues().packed(rewrite.values)
+                             : userDefinedValues().packed(rewrite.ahead, rewrite.values);
+    endUserTextRewrite(std::move(rewrite));
+}
+
+CBCollectible::UserTextRewrite CBCollectible::beginUserTextRewrite(bool withSections)
+{
+    readStoredState();
     if (withSections) {
         for (CBItem* section : userDefinedSections())
             section->setUDFXML(true);
@@ -986,35 +997,45 @@ void CBCollectible::setUDFXML(bool withSections)
     // search text: a rewrite that keeps the values' own text as it was leaves the text as built.
     // Setting a country on every comic marks those not marked yet, and would otherwise build
     // each of their texts from the start, their values never read to be taken back from it.
+    UserTextRewrite rewrite;
     const QString valuesBefore = m_userDefinedValuesText.text();
-    const bool stale = m_searchTextStale;
+    rewrite.searchTextStale = m_searchTextStale;
     if (userDefinedValues().isLoaded())
         m_userDefinedValuesText = userDefinedValues().saveUserDefinedValuesToXML();
     const QString& values = m_userDefinedValuesText.text();
-    const bool valuesKept = values == valuesBefore;
+    rewrite.valuesKept = values == valuesBefore;
     const QString ahead = storedTextAhead(m_itemIsDirty, m_scaledImageSize);
     // Most items hold the dirty mark alone (every imported or edited item without values):
     // compressed once, since setting up the compressor costs more than the rest of the item.
     static const QString dirtyOnly = zippedString(kDirtyPiece);
-    QString stored("");
+    rewrite.stored = QString("");
     if (ahead.isEmpty() || values.isEmpty()) {
         const QString& text = ahead.isEmpty() ? values : ahead;
-        if (text == kDirtyPiece)
-            stored = dirtyOnly;
-        else if (!text.isEmpty())
-            stored = userDefinedValues().packed(text);
+        if (text == kDirtyPiece) {
+            rewrite.stored = dirtyOnly;
+        } else if (!text.isEmpty()) {
+            rewrite.values = text;
+            rewrite.needsPacking = true;
+        }
     } else {
         // The mark and the values text are not put together when items before this one
         // gave the same two: the memo of a command setting many items knows them.
-        stored = userDefinedValues().packed(ahead, values);
+        rewrite.ahead = ahead;
+        rewrite.values = values;
+        rewrite.needsPacking = true;
     }
+    return rewrite;
+}
+
+void CBCollectible::endUserTextRewrite(UserTextRewrite rewrite)
+{
     // Values that were not read are written back as they were read.
     const bool searched = m_valuesTextSearched && !userDefinedValues().isLoaded();
     const bool searchedFromStored = m_searchedFromStoredValues;
-    assign(&CBCollectible::m_userDefinedValuesXML, std::move(stored));
+    assign(&CBCollectible::m_userDefinedValuesXML, std::move(rewrite.stored));
     m_valuesTextSearched = searched;
-    if (valuesKept) {
-        m_searchTextStale = stale;
+    if (rewrite.valuesKept) {
+        m_searchTextStale = rewrite.searchTextStale;
         m_searchedFromStoredValues = searchedFromStored;
     }
 }

@@ -185,6 +185,21 @@ public:
     void setScaledImageSize(qint64 size);
     void loadFromUDFXML() override;
     void setUDFXML(bool withSections = false) override;
+    // setUDFXML in two steps around the compression, so that a command rewriting many items'
+    // texts compresses them together (UserValuesBatch): what to compress, then the store of what
+    // it gave. Nothing of the item may change between the two.
+    struct UserTextRewrite {
+        // The text to compress is `ahead` followed by `values`; without it, `stored` is the
+        // text to store as it stands.
+        bool needsPacking = false;
+        QString ahead;
+        QString values;
+        QString stored;
+        bool valuesKept = false;
+        bool searchTextStale = false;
+    };
+    UserTextRewrite beginUserTextRewrite(bool withSections);
+    void endUserTextRewrite(UserTextRewrite rewrite);
     // The text setUDFXML stores compressed: the edit mark, the cover size and the values.
     QString userDefinedValuesPlainText();
     // Stores the values (and its sections') again after their fields were only renamed: a

@@ -399,6 +399,12 @@ bool ItemUserDefinedValues::deferStore(bool withSections)
     return true;
 }
 
+bool ItemUserDefinedValues::takePendingStore()
+{
+    m_storePending = false;
+    return std::exchange(m_storeWithSections, false);
+}
+
 void ItemUserDefinedValues::flushStore()
 {
     if (!m_storePending)

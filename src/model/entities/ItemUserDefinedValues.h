@@ -57,7 +57,10 @@ public:
     // The values the item's held search text was made of, when the item knows them; not
     // forgotten with the list, as the held text does not change with it.
     const std::optional<SearchedUserValues>& searched() const { return m_searched; }
-    void setSearched(std::optional<SearchedUserValues> searched) { m_searched = std::move(searched); }
+    void setSearched(std::optional<SearchedUserValues> searched)
+    {
+        m_searched = std::move(searched);
+    }
     // The field keys and stored forms of the values the stored text holds, as reading the list
     // would give them, read without making the list, while a save's hooks run: a save that
     // rebuilds many items' search texts (a credit, an edition) needs no more of their values,
@@ -132,6 +135,11 @@ public:
     // True when a rewrite asked for now waits for the hold to end (and is remembered).
     bool deferStore(bool withSections);
     bool storePending() const { return m_storePending; }
+    // Whether releasing a hold now would end the last one.
+    bool lastHold() const { return m_storeHolds == 1; }
+    // Takes the waiting rewrite over, for a caller that does it itself before the hold ends
+    // (UserValuesBatch): it no longer waits. Answers whether it takes the sections too.
+    bool takePendingStore();
     // Does the waiting rewrite now; the hold goes on.
     void flushStore();
     // zippedString and unzippedString of the item's stored text, through the held memo if any.

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace cv::model
@@ -42,15 +43,28 @@ public:
 
     // The item takes no further change in this command: its text is written now, if it waits.
     void done(CBItem& item);
+    // done() of each of `items`, their texts compressed together on the machine's threads.
+    template <class ItemList>
+    void doneTogether(const ItemList& items)
+    {
+        std::vector<CBItem*> list;
+        list.reserve(std::size_t(items.size()));
+        for (auto* item : items)
+            list.push_back(item);
+        doneTogether(std::span<CBItem* const>(list));
+    }
+    void doneTogether(std::span<CBItem* const> items);
 
 private:
     void hold(CBItem* item);
     // Where the item waits among the held, or -1 when it was done or never held.
     qsizetype placeOf(const CBItem& item);
+    // Takes the item off the held; false when it was not held.
+    bool letGo(const CBItem& item);
 
     UserTextMemo m_memo;
-    std::vector<CBItem*> m_held;  // in the order given; nullptr once done
-    std::size_t m_next = 0;       // where the next item told done is looked for first
+    std::vector<CBItem*> m_held; // in the order given; nullptr once done
+    std::size_t m_next = 0;      // where the next item told done is looked for first
     // Where each item not done waits, made for the first item told out of order.
     QHash<const CBItem*, qsizetype> m_places;
     bool m_indexed = false;

@@ -181,36 +181,55 @@ TEST_F(UserDefinedValuesTest, StoredTextKeepsFlagsAndValuesThroughAReload)
 }
 
 // A command setting one value on many items writes each item's text from the elements of values
-// met before (the field's definition, a pick list's names): the text of an item whose other
-// values differ from its neighbours' must still be its own, as written outside any command.
+// met before (the field's definition, a pick list's names), and compresses the texts of items
+// told done together at once: the text of an item whose other values differ from its
+// neighbours' must still be its own, as written outside any command. Items whose text does not
+// wait (nothing set), or that hold the edit mark alone, come out as they would alone.
 TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
 {
     const auto shelf = addField(u"Shelf"_s, 0);
     const auto box = addField(u"Box"_s, 1);
     const auto read = addField(u"Read"_s, 4);
-    std::vector<CBItem*> comics;
-    for (int n = 0; n < 12; ++n) {
-        CBComic* comic = newComic();
-        comic->userDefinedValues().addUserDefinedValueFromString(u"Shelf %1"_s.arg(n % 5), shelf);
-        comic->userDefinedValues().addUserDefinedValueFromString(u"Box %1"_s.arg(n % 3), box);
-        comics.push_back(comic);
-    }
-    {
-        UserValuesBatch batch(comics);
-        for (CBItem* comic : comics) {
-            comic->userDefinedValues().addUserDefinedValue(Value(true), read);
-            batch.done(*comic);
+    for (const bool together : {false, true}) {
+        std::vector<CBItem*> comics;
+        for (int n = 0; n < 100; ++n) {
+            CBComic* comic = newComic();
+            if (n % 10 != 9) {
+                comic->userDefinedValues().addUserDefinedValueFromString(u"Shelf %1"_s.arg(n % 5),
+                                                                         shelf);
+                comic->userDefinedValues().addUserDefinedValueFromString(u"Box %1"_s.arg(n % 3),
+                                                                         box);
+            }
+            comics.push_back(comic);
         }
-    }
-    for (int n = 0; n < int(comics.size()); ++n) {
-        ItemUserDefinedValues& values = comics[n]->userDefinedValues();
-        const QString written =
-            unzippedString(dynamic_cast<CBComic&>(*comics[n]).userDefinedValuesXML());
-        EXPECT_EQ(written, values.saveUserDefinedValuesToXML()) << "comic " << n;
-        EXPECT_TRUE(written.contains(u"Shelf %1"_s.arg(n % 5)) &&
-                    written.contains(u"Box %1"_s.arg(n % 3)) &&
-                    written.contains(u"boolvalue=\"1\""_s))
-            << "comic " << n << ": " << qPrintable(written);
+        {
+            UserValuesBatch batch(comics);
+            for (int n = 0; n < int(comics.size()); ++n) {
+                auto& comic = dynamic_cast<CBComic&>(*comics[n]);
+                if (n % 10 == 9)
+                    comic.setDirty(true);
+                else if (n % 4 != 3)
+                    comic.userDefinedValues().addUserDefinedValue(Value(true), read);
+                if (!together)
+                    batch.done(comic);
+            }
+            if (together)
+                batch.doneTogether(comics);
+            for (CBItem* comic : comics)
+                EXPECT_FALSE(comic->userDefinedValues().storePending());
+        }
+        for (int n = 0; n < int(comics.size()); ++n) {
+            auto& comic = dynamic_cast<CBComic&>(*comics[n]);
+            const QString written = unzippedString(comic.userDefinedValuesXML());
+            const QString expected = comic.userDefinedValuesPlainText();
+            EXPECT_EQ(written, expected)
+                << (together ? "together, " : "one by one, ") << "comic " << n;
+            if (n % 10 != 9)
+                EXPECT_TRUE(written.contains(u"Shelf %1"_s.arg(n % 5)) &&
+                            written.contains(u"Box %1"_s.arg(n % 3)) &&
+                            written.contains(u"boolvalue=\"1\""_s) == (n % 4 != 3))
+                    << "comic " << n << ": " << qPrintable(written);
+        }
     }
 }
 
