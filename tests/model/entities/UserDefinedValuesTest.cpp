@@ -184,7 +184,8 @@ TEST_F(UserDefinedValuesTest, StoredTextKeepsFlagsAndValuesThroughAReload)
 // met before (the field's definition, a pick list's names), and compresses the texts of items
 // told done together at once: the text of an item whose other values differ from its
 // neighbours' must still be its own, as written outside any command. Items whose text does not
-// wait (nothing set), or that hold the edit mark alone, come out as they would alone.
+// wait (nothing set), or that hold the edit mark alone, come out as they would alone. Each comic's
+// shelf is its own, so that the texts told done together are enough for several threads.
 TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
 {
     const auto shelf = addField(u"Shelf"_s, 0);
@@ -195,7 +196,7 @@ TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
         for (int n = 0; n < 100; ++n) {
             CBComic* comic = newComic();
             if (n % 10 != 9) {
-                comic->userDefinedValues().addUserDefinedValueFromString(u"Shelf %1"_s.arg(n % 5),
+                comic->userDefinedValues().addUserDefinedValueFromString(u"Shelf %1"_s.arg(n),
                                                                          shelf);
                 comic->userDefinedValues().addUserDefinedValueFromString(u"Box %1"_s.arg(n % 3),
                                                                          box);
@@ -225,7 +226,7 @@ TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
             EXPECT_EQ(written, expected)
                 << (together ? "together, " : "one by one, ") << "comic " << n;
             if (n % 10 != 9)
-                EXPECT_TRUE(written.contains(u"Shelf %1"_s.arg(n % 5)) &&
+                EXPECT_TRUE(written.contains(u"<value>Shelf %1</value>"_s.arg(n)) &&
                             written.contains(u"Box %1"_s.arg(n % 3)) &&
                             written.contains(u"boolvalue=\"1\""_s) == (n % 4 != 3))
                     << "comic " << n << ": " << qPrintable(written);
