@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
+#include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -79,6 +81,8 @@ ObjectArena::Owner ObjectArena::create()
 
 ObjectArena::~ObjectArena()
 {
+    // A region is unmapped only once nothing is backing it any more.
+    m_populating.clear();
     for (const Region& region : m_regions) {
         // The sanitizer's marks outlive the mapping: the next region mapped at this address
         // would otherwise start out poisoned.
@@ -153,6 +157,7 @@ void* ObjectArena::take(std::size_t blockBytes)
         addRegion(blockBytes);
     void* block = m_next;
     m_next += blockBytes;
+    m_filled.store(m_next, std::memory_order_relaxed);
     ++m_live;
     return block;
 }
@@ -166,6 +171,7 @@ char* ObjectArena::keepBytes(std::size_t bytes)
         addRegion(blockBytes);
     char* kept = m_next;
     m_next += blockBytes;
+    m_filled.store(m_next, std::memory_order_relaxed);
     return kept;
 }
 
@@ -202,9 +208,54 @@ void ObjectArena::addRegion(std::size_t atLeast)
     if (huge)
         madvise(base, bytes, MADV_HUGEPAGE);
     m_regions.push_back(Region{base, bytes});
+    if (huge)
+        populateAside(m_regions.back());
     m_next = static_cast<char*>(base);
     m_end = m_next + bytes;
+    m_filled.store(m_next, std::memory_order_relaxed);
     m_nextRegionBytes = std::min(bytes * 4, kLargestRegion);
+}
+
+void ObjectArena::populateAside(Region region)
+{
+#ifdef MADV_POPULATE_WRITE
+    // A huge page at a time, a few ahead of the objects and no further: a region the load does
+    // not fill is not made resident for nothing. A page the objects reached first is skipped by
+    // the kernel. The memory itself is not touched here, so nothing the objects write races
+    // with it. Once the objects stop coming for a while, the rest is left to fault in as used.
+    static constexpr std::size_t kAhead = 4 * kHugePage;
+    static constexpr auto kPause = std::chrono::milliseconds(1);
+    static constexpr int kIdlePauses = 50;
+    const auto populate = [region, filled = &m_filled](std::stop_token stop) {
+        char* const base = static_cast<char*>(region.base);
+        const auto reached = [&] {
+            const char* at = filled->load(std::memory_order_relaxed);
+            return at >= base && at <= base + region.bytes ? std::size_t(at - base)
+                                                           : region.bytes; // moved on
+        };
+        for (std::size_t at = 0; at < region.bytes; at += kHugePage) {
+            std::size_t seen = reached();
+            for (int idle = 0; seen + kAhead < at; ++idle) {
+                if (stop.stop_requested() || idle == kIdlePauses)
+                    return;
+                std::this_thread::sleep_for(kPause);
+                const std::size_t now = reached();
+                idle = now == seen ? idle : 0;
+                seen = now;
+            }
+            if (stop.stop_requested() || madvise(base + at, std::min(kHugePage, region.bytes - at),
+                                                 MADV_POPULATE_WRITE) != 0)
+                return; // an older kernel, or no memory to spare now: the objects fault it in
+        }
+    };
+    try {
+        m_populating.emplace_back(populate);
+    } catch (const std::system_error&) {
+        // No thread to spare: the objects fault the region in themselves, as they always could.
+    }
+#else
+    (void)region;
+#endif
 }
 
 } // namespace cv::model

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,7 +14,9 @@ namespace cv::model
 // Memory for the objects a context loads in bulk. A large table's objects are carved from big
 // regions the kernel is asked to back with huge pages, so loading a hundred thousand rows takes a
 // few hundred page faults instead of tens of thousands; a freed block is kept for the next object
-// of the same size.
+// of the same size. Each such region is made ready by a thread of its own while the objects fill
+// it: the kernel clears every page before its first use, and on the loading thread that clearing
+// was a sixth of the first load of a large collection.
 //
 // Every stored object, wherever it came from, carries a small header naming its arena (none for
 // an ordinary heap object), so deleting it needs no knowledge of where it was made. The arena
@@ -67,11 +71,17 @@ private:
     bool give(void* block, std::size_t blockBytes) noexcept;
     bool releaseOwner() noexcept;
     void addRegion(std::size_t atLeast);
+    // Has the kernel back `region` on a thread of its own (see the class comment).
+    void populateAside(Region region);
 
     mutable std::mutex m_mutex;
     std::vector<Region> m_regions;
+    // Stopped and joined before the regions are unmapped.
+    std::vector<std::jthread> m_populating;
     char* m_next = nullptr;
     char* m_end = nullptr;
+    // m_next, for the threads that back a region ahead of the objects.
+    std::atomic<const char*> m_filled{nullptr};
     std::size_t m_nextRegionBytes = 0;
     // Freed blocks by block size; an entity has one size, so the list stays a handful long.
     std::vector<std::pair<std::size_t, FreeBlock*>> m_free;

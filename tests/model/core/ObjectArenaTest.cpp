@@ -1,5 +1,6 @@
 // Objects made in a context's arena: values kept apart across regions, blocks reused, lifetimes
-// past the owner, constructors that throw, several threads at once.
+// past the owner, constructors that throw, several threads at once, large regions made resident
+// ahead of the objects and no further.
 
 #include "FixtureModel.h"
 
@@ -7,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -29,6 +35,34 @@ std::unique_ptr<T> makeIn(ObjectArena& arena)
 {
     std::unique_ptr<Object> made = T::staticClassInfo().createIn(arena);
     return std::unique_ptr<T>(static_cast<T*>(made.release()));
+}
+
+// Bytes of [start, start + bytes) the system holds in memory.
+std::size_t residentBytes(const char* start, std::size_t bytes)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (mincore(const_cast<char*>(start), bytes, pages.data()) != 0)
+        return 0;
+    std::size_t resident = 0;
+    for (const unsigned char held : pages)
+        resident += (held & 1) ? page : 0;
+    return resident;
+}
+
+bool kernelPopulatesAhead()
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t bytes = 4096;
+    void* probe = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    const bool populated = madvise(probe, bytes, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, bytes);
+    return populated;
+#else
+    return false;
+#endif
 }
 
 } // namespace
@@ -152,4 +186,38 @@ TEST(ObjectArena, ThreadsMakeAndDeleteObjectsInOneArena)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 2500; ++i)
             ASSERT_EQ(survivors[t][size_t(i)]->m_title, QStringLiteral("%1-%2").arg(t).arg(2 * i));
+}
+
+TEST(ObjectArena, ALargeRegionIsMadeResidentAheadOfTheObjectsAndNoFurther)
+{
+    if (!kernelPopulatesAhead())
+        GTEST_SKIP() << "the kernel cannot populate memory ahead of its use";
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kChunk = 64 * 1024;
+    auto arena = ObjectArena::create();
+    // Filled as a load fills it, until the arena starts its largest region.
+    std::size_t reserved = arena->reservedBytes();
+    char* regionStart = nullptr;
+    while (!regionStart || reserved < 32 * kMiB) {
+        char* chunk = arena->keepBytes(kChunk);
+        std::memset(chunk, 1, kChunk);
+        if (arena->reservedBytes() != reserved) {
+            regionStart = chunk;
+            reserved = arena->reservedBytes();
+        }
+    }
+    // The current region (at least 32 MiB) holds one chunk; two MiB more are written.
+    for (std::size_t filled = kChunk; filled < 2 * kMiB; filled += kChunk)
+        std::memset(arena->keepBytes(kChunk), 1, kChunk);
+    const std::size_t regionBytes = 32 * kMiB;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (residentBytes(regionStart, regionBytes) < 6 * kMiB &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(residentBytes(regionStart, regionBytes), 6 * kMiB)
+        << "the pages past the objects were not made ready";
+    // Once the objects stop coming, nothing more of the region is made resident.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(residentBytes(regionStart, regionBytes), 16 * kMiB)
+        << "the region was made resident far past its objects";
 }
