@@ -11,6 +11,8 @@
 #include "model/entities/UserDefinedFields.h"
 #include "model/entities/UserTextMemo.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <utility>
 
@@ -641,21 +643,34 @@ QString ItemUserDefinedValues::saveUserDefinedValuesToXML()
 
 QString ItemUserDefinedValues::writeValues() const
 {
-    QString xml = QStringLiteral("<userdefinedvalues>");
-    for (const ValuePtr& value : m_values) {
-        if (!m_memo) {
+    const QLatin1StringView open("<userdefinedvalues>");
+    const QLatin1StringView close("</userdefinedvalues>");
+    if (!m_memo) {
+        QString xml = open;
+        for (const ValuePtr& value : m_values)
             value->exportXMLToString(xml, false);
-            continue;
-        }
-        // Each value's element follows from its field and stored form alone, and writing it
-        // (the field's whole definition, a pick list's names) costs more than the rest.
-        xml += m_memo->writtenValue(*value, [&value] {
+        return xml + close;
+    }
+    // Each value's element follows from its field and stored form alone, and writing it (the
+    // field's whole definition, a pick list's names) costs more than the rest. The elements are
+    // put together in a block of the text's size: a command rewrites every item's text, and
+    // growing each one element by element moved it several times.
+    QVarLengthArray<QString, 16> elements;
+    qsizetype size = open.size() + close.size();
+    for (const ValuePtr& value : m_values) {
+        elements.push_back(m_memo->writtenValue(*value, [&value] {
             QString element;
             value->exportXMLToString(element, false);
             return element;
-        });
+        }));
+        size += elements.back().size();
     }
-    xml += QStringLiteral("</userdefinedvalues>");
+    QString xml;
+    xml.reserve(size);
+    xml.append(open);
+    for (const QString& element : elements)
+        xml.append(element);
+    xml.append(close);
     return xml;
 }
 

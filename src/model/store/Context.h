@@ -5,7 +5,6 @@
 #include "model/core/ObserverHandle.h"
 #include "model/core/UndoSink.h"
 #include "model/store/InsertedObjects.h"
-#include "model/store/UpdatedObjects.h"
 #include "model/store/MergeReceiver.h"
 #include "model/store/NotedKeySets.h"
 #include "model/store/PendingJoins.h"
@@ -13,6 +12,7 @@
 #include "model/store/SaveSummary.h"
 #include "model/store/SchemaMapping.h"
 #include "model/store/Store.h"
+#include "model/store/UpdatedObjects.h"
 
 #include <QHash>
 #include <QList>
@@ -38,6 +38,7 @@ class QThread;
 namespace cv::model
 {
 
+class KeptValues;
 class SharedTexts;
 class SqliteDatabase;
 class SqliteStatement;
@@ -354,7 +355,7 @@ private:
     // An update's SQL text for the properties whose bits `changed` sets, with the columns it
     // binds in order and the keys the save summary names.
     struct UpdateText {
-        QString sql; // empty when no column of the row changed
+        QString sql;        // empty when no column of the row changed
         QString sqlForRows; // the same assignments for a bound list of rows
         // The same assignments from a VALUES list of rows (id, then the values): the text
         // around that list.
@@ -380,8 +381,10 @@ private:
     void writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary);
     // Writes `objects`, which `text` assigns values alike, by one statement.
     void writeSameValues(const UpdateText& text, std::span<Object* const> objects);
-    // Writes `objects`, each assigned values of its own by `text`, by one statement.
-    void writeOwnValues(const UpdateText& text, std::span<Object* const> objects);
+    // Writes `objects`, each assigned values of its own by `text`, by one statement; their
+    // values are gathered into `values`, emptied first.
+    void writeOwnValues(const UpdateText& text, std::span<Object* const> objects,
+                        KeptValues& values);
     // The most rows writeOwnValues writes at once with `text`.
     std::size_t ownValueRowsPerQuery(const UpdateText& text) const;
     // Binds the values `text` assigns from `object`, from `index` on; the next one.
@@ -487,7 +490,7 @@ private:
     // ids are in m_deletedIds too.
     std::vector<ObjectId> m_deletedUnread;
     std::vector<ValueIndex> m_valueIndexes;
-    int m_ownListsOnly = 0; // OwnListsOnly scopes alive
+    int m_ownListsOnly = 0;    // OwnListsOnly scopes alive
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
     QHash<const void*, QString> m_writeTexts; // insertText, foreignKeyText

@@ -142,8 +142,8 @@ std::vector<JoinRun> joinRuns(const std::vector<JoinRow>& rows)
         owners.emplace_back(row.toMany, row.added, true, row.owner);
     std::sort(owners.begin(), owners.end());
     const auto sharedOwner = [&](const JoinRow& row) {
-        const auto [first, last] =
-            std::equal_range(owners.begin(), owners.end(), Side{row.toMany, row.added, true, row.owner});
+        const auto [first, last] = std::equal_range(owners.begin(), owners.end(),
+                                                    Side{row.toMany, row.added, true, row.owner});
         return last - first > 1;
     };
     std::vector<JoinRun> runs;
@@ -298,8 +298,9 @@ const Context::UpdateText& Context::updateText(const EntityMapping& mapping, con
     // Only to-many members changed: their own rows or the join rows say it.
     if (!assignments.isEmpty()) {
         text.table = mapping.table;
-        const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE ")
-                                   .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
+        const QString update =
+            QStringLiteral("UPDATE %1 SET %2 WHERE ")
+                .arg(quoted(mapping.table), assignments.join(QStringLiteral(", ")));
         text.sql = update + QStringLiteral("id = ?");
         text.sqlForRows = update + QStringLiteral("id IN (SELECT value FROM json_each(?))");
         QStringList fromValues;
@@ -396,9 +397,12 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
     };
     std::vector<Object*> own;
     const UpdateText* ownText = nullptr;
+    // One buffer for every list of rows: a save over every comic writes hundreds of them, each
+    // megabytes of texts, and a buffer of its own for each drew fresh pages from the system.
+    KeptValues ownValues;
     const auto writeOwn = [&] {
         if (!own.empty())
-            writeOwnValues(*ownText, own);
+            writeOwnValues(*ownText, own, ownValues);
         own.clear();
     };
     for (std::size_t first = 0; first < updated.size();) {
@@ -447,7 +451,8 @@ std::size_t Context::ownValueRowsPerQuery(const UpdateText& text) const
                       std::size_t(1), rowlists::kValueRowsPerQuery);
 }
 
-void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> objects)
+void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> objects,
+                             KeptValues& values)
 {
     if (objects.size() == 1) {
         StatementUse statement = m_db.cached(text.sql);
@@ -459,7 +464,7 @@ void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> ob
     // bytes, each text converted to UTF-8 once for both, into one buffer rather than a block of
     // its own per text and statement.
     const std::size_t perRow = text.bound.size() + 1;
-    KeptValues values;
+    values.clear();
     values.reserve(objects.size() * perRow);
     std::vector<qint64> rows;
     rows.reserve(objects.size());
@@ -484,8 +489,8 @@ void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> ob
                }});
     // The list's rows past the last object stay NULL: they match no row.
     const std::size_t listed = rowlists::valueRowsFor(objects.size());
-    StatementUse statement = m_db.cached(
-        text.sqlFromValues + rowlists::valueRows(listed, perRow) + text.sqlFromValuesEnd);
+    StatementUse statement = m_db.cached(text.sqlFromValues + rowlists::valueRows(listed, perRow) +
+                                         text.sqlFromValuesEnd);
     for (std::size_t i = 0; i < values.size(); ++i)
         values.bind(*statement, int(i + 1), i);
     statement->run();
@@ -500,10 +505,9 @@ void Context::writeJoins(SaveSummary& summary)
         const qint64 ownerRow = rowOf(*key.owner);
         const qint64 memberRow = rowOf(*key.member);
         rows.push_back({key.join, added, ownerRow, memberRow});
-        summary.joinChanges.push_back({key.join->joinTable,
-                                       ObjectId{key.owner->objectID().entity, ownerRow},
-                                       key.join->property->name,
-                                       ObjectId{key.member->objectID().entity, memberRow}, added});
+        summary.joinChanges.push_back(
+            {key.join->joinTable, ObjectId{key.owner->objectID().entity, ownerRow},
+             key.join->property->name, ObjectId{key.member->objectID().entity, memberRow}, added});
     });
     writeJoinRows(m_db, rows);
 }

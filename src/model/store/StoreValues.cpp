@@ -95,6 +95,12 @@ void KeptValues::reserve(std::size_t values)
     m_values.reserve(values);
 }
 
+void KeptValues::clear()
+{
+    m_values.clear();
+    m_bytes.clear();
+}
+
 void KeptValues::add(qint64 value)
 {
     Kept kept;

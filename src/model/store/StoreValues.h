@@ -29,6 +29,8 @@ class KeptValues
 {
 public:
     void reserve(std::size_t values);
+    // Forgets the values, keeping the room they took for the next ones.
+    void clear();
     void add(const Value& value, StorageType storage);
     void add(qint64 value);
     void addNull();
