@@ -4,7 +4,6 @@
 #include "model/entities/CBUserDefinedValue.h"
 
 #include <array>
-#include <charconv>
 
 namespace cv::model
 {
@@ -40,37 +39,17 @@ void UserTextMemo::keepValues(const QString& text, std::vector<UserValueSeed> va
 QString UserTextMemo::writtenValues(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
                                     const std::function<QString()>& write)
 {
+    // Only lists met before by their texts' addresses are looked for: a key put together from
+    // what every list says cost as much as writing it from the values' remembered elements
+    // (writtenValue), and found nothing once the items' texts differ.
     const QString* known = m_writtenByIdentity.find(
         values,
         [](const auto& value) {
             return std::pair<const QString&, const QString&>(value->fieldMetaKey(),
                                                              value->strValue());
         },
-        [&] { return writtenByWords(values, write); });
-    return known ? *known : writtenByWords(values, write);
-}
-
-QString UserTextMemo::writtenByWords(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
-                                     const std::function<QString()>& write)
-{
-    // The text follows from the values' fields and stored forms alone: items holding the same
-    // values share it, and a pick list's names are looked up once for all of them.
-    // Each piece goes after its length, so that no text a value holds can make two lists agree.
-    // The key is put together in one block, whatever number of values the item holds.
-    constexpr qsizetype kLengthDigits = 20;
-    qsizetype size = 0;
-    for (const auto& value : values)
-        size += value->fieldMetaKey().size() + value->strValue().size() + 2 * (kLengthDigits + 1);
-    QString key;
-    key.reserve(size);
-    for (const auto& value : values) {
-        for (const QString* piece : {&value->fieldMetaKey(), &value->strValue()}) {
-            char digits[kLengthDigits];
-            const auto end = std::to_chars(digits, digits + kLengthDigits, piece->size()).ptr;
-            key.append(QLatin1StringView(digits, end - digits)).append(u':').append(*piece);
-        }
-    }
-    return m_written.remembered(key, write);
+        write);
+    return known ? *known : write();
 }
 
 QString UserTextMemo::writtenValue(const CBUserDefinedValue& value,

@@ -52,8 +52,8 @@ public:
     void keepValues(const QString& text, std::vector<UserValueSeed> values);
 
     // The values text of `values` (each field's key and stored form, in order), written by
-    // `write` the first time. Values holding the very texts of values met before are known by
-    // those texts' addresses, without a key put together from what they say.
+    // `write` unless values holding the very texts of values met before are known by those
+    // texts' addresses.
     QString writtenValues(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
                           const std::function<QString()>& write);
     // The text of one value among those (its element of the values text), written by `write`
@@ -62,13 +62,9 @@ public:
     QString writtenValue(const CBUserDefinedValue& value, const std::function<QString()>& write);
 
 private:
-    QString writtenByWords(const std::vector<std::shared_ptr<CBUserDefinedValue>>& values,
-                           const std::function<QString()>& write);
-
     RecentTexts<QString, QString> m_unzipped;
     RecentTexts<QString, QString> m_zipped;
     RecentTexts<QString, std::vector<UserValueSeed>> m_values;
-    RecentTexts<QString, QString> m_written;
     RecentTexts<std::pair<QString, QString>, QString> m_writtenValue;
     TextsByIdentity<QString> m_writtenByIdentity;
     TextsByIdentity<QString> m_zippedByIdentity;

@@ -5,8 +5,28 @@
 #include "model/entities/CBItem.h"
 #include "model/entities/ItemUserDefinedValues.h"
 
+#include <future>
+#include <system_error>
+
 namespace cv::model
 {
+
+struct UserValuesBatch::Compressing {
+    struct Rewrite {
+        CBCollectible* item;
+        CBCollectible::UserTextRewrite text;
+    };
+    std::vector<Rewrite> rewrites;
+    std::vector<TextPieces> jobs;
+    std::vector<qsizetype> jobOfRewrite; // -1: the item's text is stored as it stands
+    // Last, so that it goes first: its end waits for the threads still reading `jobs`.
+    std::future<std::vector<QString>> zipped;
+};
+
+void UserValuesBatch::LetCompressingGo::operator()(Compressing* compressing) const
+{
+    delete compressing;
+}
 
 UserValuesBatch::~UserValuesBatch()
 {
@@ -16,6 +36,7 @@ UserValuesBatch::~UserValuesBatch()
             left.push_back(item);
     }
     doneTogether(left);
+    storeCompressed();
 }
 
 void UserValuesBatch::hold(CBItem* item)
@@ -64,12 +85,8 @@ void UserValuesBatch::doneTogether(std::span<CBItem* const> items)
 {
     // Each waiting text is worked out, then all are compressed at once, then each is stored:
     // nothing of an item changes between its first step and its last.
-    struct Rewrite {
-        CBCollectible* item;
-        CBCollectible::UserTextRewrite text;
-    };
-    std::vector<Rewrite> rewrites;
-    rewrites.reserve(items.size());
+    std::unique_ptr<Compressing, LetCompressingGo> next(new Compressing);
+    next->rewrites.reserve(items.size());
     for (CBItem* item : items) {
         if (!item || !letGo(*item))
             continue;
@@ -79,33 +96,52 @@ void UserValuesBatch::doneTogether(std::span<CBItem* const> items)
             values.releaseStore();
             continue;
         }
-        rewrites.push_back(
+        next->rewrites.push_back(
             {collectible, collectible->beginUserTextRewrite(values.takePendingStore())});
     }
     // Items holding the very same values text (written or read once for many of them) share
     // one compression of it.
     using Same = std::pair<QString, std::pair<quintptr, qsizetype>>;
     QHash<Same, qsizetype> jobOf;
-    std::vector<TextPieces> jobs;
-    std::vector<qsizetype> jobOfRewrite(rewrites.size(), -1);
-    for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        const CBCollectible::UserTextRewrite& text = rewrites[i].text;
+    next->jobOfRewrite.assign(next->rewrites.size(), -1);
+    for (std::size_t i = 0; i < next->rewrites.size(); ++i) {
+        const CBCollectible::UserTextRewrite& text = next->rewrites[i].text;
         if (!text.needsPacking)
             continue;
         const Same same{text.ahead, {quintptr(text.values.constData()), text.values.size()}};
         auto job = jobOf.constFind(same);
         if (job == jobOf.constEnd()) {
-            job = jobOf.insert(same, qsizetype(jobs.size()));
-            jobs.push_back({text.ahead, text.values});
+            job = jobOf.insert(same, qsizetype(next->jobs.size()));
+            next->jobs.push_back({text.ahead, text.values});
         }
-        jobOfRewrite[i] = *job;
+        next->jobOfRewrite[i] = *job;
     }
-    const std::vector<QString> zipped = zippedStrings(jobs);
-    for (std::size_t i = 0; i < rewrites.size(); ++i) {
-        if (jobOfRewrite[i] >= 0)
-            rewrites[i].text.stored = zipped[std::size_t(jobOfRewrite[i])];
+    storeCompressed();
+    // The texts are compressed while the command works out the next items' texts: this thread
+    // then takes no share of the compression. The threads only read their copies of the texts,
+    // which nothing here changes until they are done.
+    const std::vector<TextPieces>* jobs = &next->jobs;
+    try {
+        next->zipped = std::async(std::launch::async, [jobs] { return zippedStrings(*jobs); });
+    } catch (const std::system_error&) {
+        // No thread to spare: compressed here and now.
+        std::promise<std::vector<QString>> zipped;
+        zipped.set_value(zippedStrings(*jobs));
+        next->zipped = zipped.get_future();
     }
-    for (Rewrite& rewrite : rewrites) {
+    m_compressing = std::move(next);
+}
+
+void UserValuesBatch::storeCompressed()
+{
+    if (!m_compressing)
+        return;
+    const std::unique_ptr<Compressing, LetCompressingGo> done = std::move(m_compressing);
+    const std::vector<QString> zipped = done->zipped.get();
+    for (std::size_t i = 0; i < done->rewrites.size(); ++i) {
+        Compressing::Rewrite& rewrite = done->rewrites[i];
+        if (done->jobOfRewrite[i] >= 0)
+            rewrite.text.stored = zipped[std::size_t(done->jobOfRewrite[i])];
         rewrite.item->endUserTextRewrite(std::move(rewrite.text));
         rewrite.item->userDefinedValues().releaseStore();
     }

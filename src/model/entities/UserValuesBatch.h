@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
 
     // The item takes no further change in this command: its text is written now, if it waits.
     void done(CBItem& item);
-    // done() of each of `items`, their texts compressed together on the machine's threads.
+    // done() of each of `items`, their texts compressed together on the machine's threads while
+    // the command goes on: they are stored by the next call, or when the batch ends.
     template <class ItemList>
     void doneTogether(const ItemList& items)
     {
@@ -56,6 +58,15 @@ public:
     void doneTogether(std::span<CBItem* const> items);
 
 private:
+    // The items last told done together, their texts being compressed. Let go only by the
+    // batch's own code, where the type is known, though the constructor above is inline.
+    struct Compressing;
+    struct LetCompressingGo {
+        void operator()(Compressing* compressing) const;
+    };
+    // Waits for them and stores each item's text.
+    void storeCompressed();
+
     void hold(CBItem* item);
     // Where the item waits among the held, or -1 when it was done or never held.
     qsizetype placeOf(const CBItem& item);
@@ -68,6 +79,7 @@ private:
     // Where each item not done waits, made for the first item told out of order.
     QHash<const CBItem*, qsizetype> m_places;
     bool m_indexed = false;
+    std::unique_ptr<Compressing, LetCompressingGo> m_compressing;
 };
 
 } // namespace cv::model

@@ -185,13 +185,16 @@ TEST_F(UserDefinedValuesTest, StoredTextKeepsFlagsAndValuesThroughAReload)
 // told done together at once: the text of an item whose other values differ from its
 // neighbours' must still be its own, as written outside any command. Items whose text does not
 // wait (nothing set), or that hold the edit mark alone, come out as they would alone. Each comic's
-// shelf is its own, so that the texts told done together are enough for several threads.
+// shelf is its own, so that the texts told done together are enough for several threads. Told
+// done in runs, a run's texts are compressed while the next run is worked out.
 TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
 {
     const auto shelf = addField(u"Shelf"_s, 0);
     const auto box = addField(u"Box"_s, 1);
     const auto read = addField(u"Read"_s, 4);
-    for (const bool together : {false, true}) {
+    // How many comics are told done at once: one by one, in runs, all together.
+    for (const int run : {1, 64, 100}) {
+        const char* const way = run == 1 ? "one by one, " : run == 100 ? "together, " : "in runs, ";
         std::vector<CBItem*> comics;
         for (int n = 0; n < 100; ++n) {
             CBComic* comic = newComic();
@@ -205,17 +208,21 @@ TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
         }
         {
             UserValuesBatch batch(comics);
+            std::size_t told = 0; // the comics before are told done
             for (int n = 0; n < int(comics.size()); ++n) {
                 auto& comic = dynamic_cast<CBComic&>(*comics[n]);
                 if (n % 10 == 9)
                     comic.setDirty(true);
                 else if (n % 4 != 3)
                     comic.userDefinedValues().addUserDefinedValue(Value(true), read);
-                if (!together)
+                if (run == 1)
                     batch.done(comic);
+                else if ((n + 1) % run == 0 || n + 1 == int(comics.size())) {
+                    batch.doneTogether(
+                        std::span<CBItem* const>(comics).subspan(told, std::size_t(n + 1) - told));
+                    told = std::size_t(n + 1);
+                }
             }
-            if (together)
-                batch.doneTogether(comics);
             for (CBItem* comic : comics)
                 EXPECT_FALSE(comic->userDefinedValues().storePending());
         }
@@ -223,8 +230,7 @@ TEST_F(UserDefinedValuesTest, ABatchWritesEachItemsOwnTextFromValuesMetBefore)
             auto& comic = dynamic_cast<CBComic&>(*comics[n]);
             const QString written = unzippedString(comic.userDefinedValuesXML());
             const QString expected = comic.userDefinedValuesPlainText();
-            EXPECT_EQ(written, expected)
-                << (together ? "together, " : "one by one, ") << "comic " << n;
+            EXPECT_EQ(written, expected) << way << "comic " << n;
             if (n % 10 != 9)
                 EXPECT_TRUE(written.contains(u"<value>Shelf %1</value>"_s.arg(n)) &&
                             written.contains(u"Box %1"_s.arg(n % 3)) &&
