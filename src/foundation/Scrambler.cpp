@@ -100,7 +100,7 @@ QString unzippedString(const QString& zipped)
     return inflatedText(zipped, QStringLiteral("unzipping UDF Values XML failed"));
 }
 
-std::vector<QString> zippedStrings(std::span<const TextPieces> texts)
+std::vector<QString> zippedStrings(std::span<const TextPieces> texts, unsigned spared)
 {
     // Fewer texts are not worth a thread; the texts are taken in runs, so that the threads
     // meet on the shared counter once a run rather than once a text.
@@ -116,7 +116,9 @@ std::vector<QString> zippedStrings(std::span<const TextPieces> texts)
                 zipped[i] = zippedString(texts[i].head + texts[i].rest);
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned threads =
+        std::clamp(processors > spared ? processors - spared : 1u, 1u, kMostThreads);
     std::vector<std::jthread> helpers;
     if (texts.size() >= kFewTexts) {
         for (unsigned n = 1; n < threads; ++n) {

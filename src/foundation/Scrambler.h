@@ -40,7 +40,8 @@ struct TextPieces {
 };
 // zippedString of each text, on the machine's several threads when the texts are many: a
 // command rewriting the stored values of a hundred thousand items spends most of its time in the
-// compressor, and each text compresses alone to the same bytes on any thread.
-std::vector<QString> zippedStrings(std::span<const TextPieces> texts);
+// compressor, and each text compresses alone to the same bytes on any thread. `spared` of the
+// machine's processors are left to work going on meanwhile.
+std::vector<QString> zippedStrings(std::span<const TextPieces> texts, unsigned spared = 0);
 
 } // namespace cv

@@ -118,11 +118,11 @@ void UserValuesBatch::doneTogether(std::span<CBItem* const> items)
     }
     storeCompressed();
     // The texts are compressed while the command works out the next items' texts: this thread
-    // then takes no share of the compression. The threads only read their copies of the texts,
-    // which nothing here changes until they are done.
+    // then takes no share of the compression, and its processor is left to it. The threads only
+    // read their copies of the texts, which nothing here changes until they are done.
     const std::vector<TextPieces>* jobs = &next->jobs;
     try {
-        next->zipped = std::async(std::launch::async, [jobs] { return zippedStrings(*jobs); });
+        next->zipped = std::async(std::launch::async, [jobs] { return zippedStrings(*jobs, 1); });
     } catch (const std::system_error&) {
         // No thread to spare: compressed here and now.
         std::promise<std::vector<QString>> zipped;
