@@ -121,13 +121,20 @@ void UserValuesBatch::doneTogether(std::span<CBItem* const> items)
     // then takes no share of the compression, and its processor is left to it. The threads only
     // read their copies of the texts, which nothing here changes until they are done.
     const std::vector<TextPieces>* jobs = &next->jobs;
-    try {
-        next->zipped = std::async(std::launch::async, [jobs] { return zippedStrings(*jobs, 1); });
-    } catch (const std::system_error&) {
-        // No thread to spare: compressed here and now.
+    const auto compressHere = [&] {
         std::promise<std::vector<QString>> zipped;
         zipped.set_value(zippedStrings(*jobs));
         next->zipped = zipped.get_future();
+    };
+    if (jobs->empty()) {
+        compressHere(); // nothing to wait for: no thread is started
+    } else {
+        try {
+            next->zipped =
+                std::async(std::launch::async, [jobs] { return zippedStrings(*jobs, 1); });
+        } catch (const std::system_error&) {
+            compressHere(); // no thread to spare
+        }
     }
     m_compressing = std::move(next);
 }
