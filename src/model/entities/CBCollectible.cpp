@@ -420,26 +420,27 @@ bool CBCollectible::storeSearchText(const QString& own, const QString& held,
     std::optional<SearchedUserValues::Forms> forms;
     if (!again)
         forms = values.storedForms();
-    const QString text =
-        again   ? *again
-        : forms ? SearchedUserValues::compose(own, *forms, context())
-                : SearchedUserValues::compose(own, values.getUserDefinedValues(), context());
+    const bool fromStoredValues = again || forms;
+    // The text keeps `held` when it is the same.
+    SearchedUserValues::Composed composed;
+    if (again) {
+        composed.text = !held.isNull() && *again == held ? held : *again;
+        composed.searched = kept->madeAgain(context(), composed.text, pieces, own.size());
+    } else if (forms) {
+        composed = SearchedUserValues::composed(own, std::move(*forms), context(), pieces, held);
+    } else {
+        composed = SearchedUserValues::composed(own, values.getUserDefinedValues(), context(),
+                                                pieces, held);
+    }
     m_searchTextStale = false;
     m_ownSearchTextStale = false;
     // A text known to be held already is not written again. One not known is written whether
     // or not it changed, not read to compare: the store's index follows only a folded text that
     // differs.
-    const bool same = !held.isNull() && text == held;
-    const bool changed = !same && assignUnread(&CBCollectible::m_searchText, text);
-    if (again)
-        values.setSearched(kept->madeAgain(context(), same ? held : text, pieces));
-    else if (forms)
-        values.setSearched(
-            SearchedUserValues::of(std::move(*forms), context(), same ? held : text, pieces));
-    else
-        values.setSearched(SearchedUserValues::of(values.getUserDefinedValues(), context(),
-                                                  same ? held : text, pieces));
-    m_searchedFromStoredValues = again || forms;
+    const bool same = !held.isNull() && composed.text == held;
+    const bool changed = !same && assignUnread(&CBCollectible::m_searchText, composed.text);
+    values.setSearched(std::move(composed.searched));
+    m_searchedFromStoredValues = fromStoredValues;
     // The values read from here on are not known to be those of the held text.
     m_valuesTextSearched = false;
     return changed;

@@ -69,6 +69,27 @@ QString joined(const ShownTexts& texts)
     return all;
 }
 
+// `own`, then the shown texts other than `own` itself, one a line.
+template <class Texts>
+QString joinedAfter(const QString& own, const Texts& shown)
+{
+    ShownTexts texts;
+    if (!own.isEmpty())
+        texts.push_back(own);
+    for (const QString& text : shown) {
+        if (text != own)
+            texts.push_back(text);
+    }
+    return joined(texts);
+}
+
+// Where the own part of a text composed after `own` ends; -1 for none, which the first value's
+// text cannot be told apart from.
+qsizetype ownSizeOf(const QString& own)
+{
+    return own.isEmpty() ? -1 : own.size();
+}
+
 using FieldAndForm = std::pair<const QString&, const QString&>;
 
 FieldAndForm piecesOf(const std::shared_ptr<CBUserDefinedValue>& value)
@@ -97,6 +118,16 @@ SaveHookTexts::ShownList shownListOfValues(const SearchedUserValues::Values& val
 {
     return shownListOf(values, piecesOf,
                        [context](const auto& value) { return shownText(*value, context); });
+}
+
+// Each value's field key and stored form.
+SearchedUserValues::Forms formsOfValues(const SearchedUserValues::Values& values)
+{
+    SearchedUserValues::Forms forms;
+    forms.reserve(values.size());
+    for (const auto& value : values)
+        forms.emplace_back(value->fieldMetaKey(), value->strValue());
+    return forms;
 }
 
 FieldAndForm piecesOfForm(const std::pair<QString, QString>& form)
@@ -161,13 +192,8 @@ QString SearchedUserValues::compose(const QString& own, const Values& values,
         // The comics a save rebuilds mostly hold the very same values: their texts are worked
         // out, and told apart from one another, once for all of them.
         if (const SaveHookTexts::ShownList* shown = shared->shownList(
-                values, piecesOf, [&] { return shownListOfValues(values, context); })) {
-            for (const QString& text : shown->texts) {
-                if (text != own)
-                    texts.push_back(text);
-            }
-            return joined(texts);
-        }
+                values, piecesOf, [&] { return shownListOfValues(values, context); }))
+            return joinedAfter(own, shown->texts);
     }
     for (const auto& value : values)
         addShown(texts, shownText(*value, context));
@@ -182,13 +208,8 @@ QString SearchedUserValues::compose(const QString& own, const Forms& forms, Obje
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     if (shared && !forms.empty()) {
         if (const SaveHookTexts::ShownList* shown = shared->shownList(
-                forms, piecesOfForm, [&] { return shownListOfForms(forms, context); })) {
-            for (const QString& text : shown->texts) {
-                if (text != own)
-                    texts.push_back(text);
-            }
-            return joined(texts);
-        }
+                forms, piecesOfForm, [&] { return shownListOfForms(forms, context); }))
+            return joinedAfter(own, shown->texts);
     }
     for (const auto& form : forms)
         addShown(texts, shownTextOfForm(form, context));
@@ -234,13 +255,7 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
     if (std::any_of(values.begin(), values.end(),
                     [context](const auto& v) { return !context || v->context() != context; }))
         return std::nullopt;
-    const auto formsOf = [&values] {
-        Forms forms;
-        forms.reserve(values.size());
-        for (const auto& value : values)
-            forms.emplace_back(value->fieldMetaKey(), value->strValue());
-        return forms;
-    };
+    const auto formsOf = [&values] { return formsOfValues(values); };
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     // The items a save rebuilds mostly hold the very same values: they keep one list of them.
     SaveHookTexts::ShownList* shown =
@@ -249,6 +264,67 @@ std::optional<SearchedUserValues> SearchedUserValues::of(const Values& values,
                                 [&] { return shownListOfValues(values, context); })
             : nullptr;
     return made(context, text, pieces, shown ? &shown->forms : nullptr, formsOf);
+}
+
+template <class MakeForms>
+SearchedUserValues::Composed
+SearchedUserValues::composedOf(const QString& own, SaveHookTexts::ShownList& shown, bool remembered,
+                               ObjectContext* context, const Pieces& pieces, const QString& held,
+                               MakeForms&& makeForms)
+{
+    Composed result;
+    result.text = joinedAfter(own, shown.texts);
+    if (!held.isNull() && result.text == held)
+        result.text = held;
+    result.searched = made(context, result.text, pieces, remembered ? &shown.forms : nullptr,
+                           std::forward<MakeForms>(makeForms));
+    result.searched->m_ownSize = ownSizeOf(own);
+    return result;
+}
+
+SearchedUserValues::Composed SearchedUserValues::composed(const QString& own, const Values& values,
+                                                          ObjectContext* context,
+                                                          const Pieces& pieces, const QString& held)
+{
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const bool ownContext = std::all_of(
+        values.begin(), values.end(), [context](const auto& v) { return v->context() == context; });
+    if (!shared || !ownContext || values.empty()) {
+        Composed result{compose(own, values, context), std::nullopt};
+        if (!held.isNull() && result.text == held)
+            result.text = held;
+        result.searched = of(values, context, result.text, pieces);
+        if (result.searched)
+            result.searched->m_ownSize = ownSizeOf(own);
+        return result;
+    }
+    const auto formsOf = [&values] { return formsOfValues(values); };
+    if (SaveHookTexts::ShownList* kept =
+            shared->shownList(values, piecesOf, [&] { return shownListOfValues(values, context); }))
+        return composedOf(own, *kept, true, context, pieces, held, formsOf);
+    SaveHookTexts::ShownList shown = shownListOfValues(values, context);
+    return composedOf(own, shown, false, context, pieces, held, formsOf);
+}
+
+SearchedUserValues::Composed SearchedUserValues::composed(const QString& own, Forms forms,
+                                                          ObjectContext* context,
+                                                          const Pieces& pieces, const QString& held)
+{
+    SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
+    const auto take = [&forms] { return std::move(forms); };
+    if (!shared || forms.empty()) {
+        Composed result{compose(own, forms, context), std::nullopt};
+        if (!held.isNull() && result.text == held)
+            result.text = held;
+        result.searched = of(std::move(forms), context, result.text, pieces);
+        result.searched->m_ownSize = ownSizeOf(own);
+        return result;
+    }
+    if (SaveHookTexts::ShownList* kept = shared->shownList(
+            forms, piecesOfForm, [&] { return shownListOfForms(forms, context); }))
+        return composedOf(own, *kept, true, context, pieces, held, take);
+    SaveHookTexts::ShownList shown = shownListOfForms(forms, context);
+    return composedOf(own, shown, false, context, pieces, held, take);
 }
 
 std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
@@ -260,9 +336,6 @@ std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
         if (!UserDefinedFields::findByMetaKey(registry, form.first, context))
             return std::nullopt;
     }
-    ShownTexts texts;
-    if (!own.isEmpty())
-        texts.push_back(own);
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     const SaveHookTexts::ShownList* shown =
         shared && !forms.empty()
@@ -272,12 +345,11 @@ std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
     if (shown) {
         if (shown->unshown)
             return std::nullopt;
-        for (const QString& text : shown->texts) {
-            if (text != own)
-                texts.push_back(text);
-        }
-        return joined(texts);
+        return joinedAfter(own, shown->texts);
     }
+    ShownTexts texts;
+    if (!own.isEmpty())
+        texts.push_back(own);
     for (const auto& form : forms) {
         const QString text = shownTextOfForm(form, context);
         if (text.isEmpty() && !form.second.isEmpty())
@@ -288,11 +360,12 @@ std::optional<QString> SearchedUserValues::composeAgain(const QString& own,
 }
 
 SearchedUserValues SearchedUserValues::madeAgain(ObjectContext* context, const QString& text,
-                                                 const Pieces& pieces) const
+                                                 const Pieces& pieces, qsizetype ownSize) const
 {
     SearchedUserValues searched = *this;
     searched.m_text = text;
     searched.m_pieces = pieces;
+    searched.m_ownSize = ownSize > 0 ? ownSize : -1;
     searched.m_storedValuesReplaced = context ? context->storedValuesReplaced() : 0;
     return searched;
 }
@@ -321,6 +394,11 @@ std::optional<QString> SearchedUserValues::ownPartOf(const QString& held,
 {
     if (!m_text.isNull() && held != m_text)
         return std::nullopt;
+    // Known where it ends, the own part is taken as it stands, whatever the values show now:
+    // the shown texts of every value are not worked out again only to be compared.
+    if (!m_text.isNull() && m_ownSize > 0 && m_ownSize <= held.size() &&
+        (m_ownSize == held.size() || held.at(m_ownSize) == u'\n'))
+        return held.left(m_ownSize);
     const auto pieces = piecesOfForm;
     const auto show = [context](const auto& form) { return shownTextOfForm(form, context); };
     const Forms& forms = this->forms();

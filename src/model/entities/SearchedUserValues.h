@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/core/SaveHookTexts.h"
+
 #include <QString>
 
 #include <array>
@@ -53,20 +55,32 @@ public:
     static SearchedUserValues of(Forms forms, ObjectContext* context, const QString& text,
                                  const Pieces& pieces);
 
+    // compose() of `own` and the values, with the record of the values that made the text (as
+    // of() gives it): the texts the values show are worked out once for both, where a list no
+    // item before held had them worked out twice. The record keeps `held` when the text is the
+    // same, and knows where the own part ends.
+    struct Composed;
+    static Composed composed(const QString& own, const Values& values, ObjectContext* context,
+                             const Pieces& pieces, const QString& held);
+    static Composed composed(const QString& own, Forms forms, ObjectContext* context,
+                             const Pieces& pieces, const QString& held);
+
     // `own` and the texts these values show now, as compose gives them for the values read
     // again from the stored text they were read from; nothing when reading would not give the
     // same values (a field removed since, a stored form whose pick-list values are gone).
     std::optional<QString> composeAgain(const QString& own, ObjectContext* context) const;
-    // These values, as the values `text` was made of with its long texts at `pieces`.
-    SearchedUserValues madeAgain(ObjectContext* context, const QString& text,
-                                 const Pieces& pieces) const;
+    // These values, as the values `text` was made of with its long texts at `pieces` after an
+    // own part `ownSize` long.
+    SearchedUserValues madeAgain(ObjectContext* context, const QString& text, const Pieces& pieces,
+                                 qsizetype ownSize) const;
 
-    // The own part of `held`, when `held` is the text these values made: the values' texts
-    // must end it and the rest must be an own part they would not have repeated. Nothing when
-    // that cannot be shown (a text that was changed since, a value whose pick-list values were
-    // deleted since, or no own part at all, which the first value's text cannot be told apart
-    // from). A pick-list value renamed since is left to the caller: its readers' texts are
-    // built whole in the save that renames it.
+    // The own part of `held`, when `held` is the text these values made. Where a composing of
+    // this program made it, the own part's end is known; otherwise (the text a row was fetched
+    // with) the values' texts must end it and the rest must be an own part they would not have
+    // repeated. Nothing when that cannot be shown (a text that was changed since, a value whose
+    // pick-list values were deleted since, or no own part at all, which the first value's text
+    // cannot be told apart from). A pick-list value renamed since is left to the caller: its
+    // readers' texts are built whole in the save that renames it.
     std::optional<QString> ownPartOf(const QString& held, ObjectContext* context) const;
     // The text these values made, when the store holds it as the item's own change stored it:
     // nothing has replaced the values of `context`'s objects since (a merge, a row read again).
@@ -86,13 +100,24 @@ private:
     static SearchedUserValues made(ObjectContext* context, const QString& text,
                                    const Pieces& pieces, std::shared_ptr<const Forms>* shownForms,
                                    MakeForms&& makeForms);
+    // The composed text of `own` and a list's shown texts, with its record made from `forms`.
+    template <class MakeForms>
+    static Composed composedOf(const QString& own, SaveHookTexts::ShownList& shown, bool remembered,
+                               ObjectContext* context, const Pieces& pieces, const QString& held,
+                               MakeForms&& makeForms);
 
     Forms m_forms;
     // Instead, the list that items holding the very same values share.
     std::shared_ptr<const Forms> m_sharedForms;
     QString m_text;
     quint64 m_storedValuesReplaced = 0; // the context's count when m_text was made
+    qsizetype m_ownSize = -1;           // where the own part of m_text ends; -1: not known
     Pieces m_pieces;
+};
+
+struct SearchedUserValues::Composed {
+    QString text;
+    std::optional<SearchedUserValues> searched;
 };
 
 } // namespace cv::model

@@ -483,6 +483,19 @@ TEST_F(SearchTextRebuildTest, UserValuesAloneReuseTheRestOfTheHeldText)
              ASSERT_TRUE(main().refresh(item));
          },
          [&](CBComic& item) { setShelf(item, u"Shelf Ten"_s); }, false},
+        {"a value after the pick-list value of another was deleted",
+         [&](CBComic& item) {
+             item.userDefinedValues().addUserDefinedValueFromString(u"Box A"_s, boxField);
+             setShelf(item, u"Shelf Nine"_s);
+         },
+         [&](CBComic& item) {
+             const auto* box = item.userDefinedValues().getUserDefinedValueForField(boxField);
+             ASSERT_TRUE(box && box->getUserDefinedLookupItem());
+             main().deleteObject(*box->getUserDefinedLookupItem());
+             ASSERT_TRUE(main().save());
+             setShelf(item, u"Shelf Ten"_s);
+         },
+         true},
         // Its name then ends the held text as the value after it does.
         {"a pick-list value renamed as the value after it",
          [&](CBComic& item) {
