@@ -61,6 +61,22 @@ public:
             o.willRead(*m_property);
         return ValueTraits<M>::toValue(o.*m_member);
     }
+    const QString* text(const Reflectable& object) const override
+    {
+        constexpr bool plain = std::is_same_v<M, QString>;
+        if constexpr (plain || std::is_same_v<M, SparseText> || std::is_same_v<M, InternedText> ||
+                      std::is_same_v<M, DeferredText>) {
+            const T& o = static_cast<const T&>(object);
+            if constexpr (std::is_base_of_v<Object, T>)
+                o.willRead(*m_property);
+            if constexpr (plain)
+                return &(o.*m_member);
+            else
+                return &(o.*m_member).text();
+        } else {
+            return nullptr;
+        }
+    }
     void set(Reflectable& object, const Value& value) const override
     {
         T& o = static_cast<T&>(object);

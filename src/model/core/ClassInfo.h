@@ -43,6 +43,10 @@ class PropertyAccessor
 public:
     virtual ~PropertyAccessor() = default;
     virtual Value get(const Reflectable& object) const = 0;
+    // A text member's text where it lies, read as get() reads it; nullptr for other members.
+    // A save reads every changed item's long texts: a copy of each, though it only counts a
+    // reference, stalled the processor on a text no cache held yet, item after item.
+    virtual const QString* text(const Reflectable&) const { return nullptr; }
     virtual bool isSettable() const { return true; }
     // Through the change funnel (stored objects) or plainly (other reflectables).
     virtual void set(Reflectable& object, const Value& value) const = 0;

@@ -474,7 +474,11 @@ void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> ob
         values.add(row);
         for (const auto& [property, isReference] : text.bound) {
             if (!isReference) {
-                values.add(object->value(*property), property->storage);
+                const PropertyAccessor* accessor = property->accessor;
+                if (const QString* held = accessor ? accessor->text(*object) : nullptr)
+                    values.addText(*held, property->storage);
+                else
+                    values.add(object->value(*property), property->storage);
             } else if (const Object* target = object->toOne(*property)) {
                 values.add(rowOf(*target));
             } else {

@@ -154,6 +154,19 @@ void KeptValues::add(const Value& value, StorageType storage)
     toStored(value, storage, Keeping{*this});
 }
 
+void KeptValues::addText(const QString& text, StorageType storage)
+{
+    if (storage != StorageType::Text) {
+        add(Value(text), storage);
+    } else if (text.isNull()) {
+        addNull();
+    } else {
+        const std::size_t start = m_bytes.size();
+        appendStoredText(m_bytes, text);
+        addBytes(Kind::Text, start);
+    }
+}
+
 void KeptValues::bind(SqliteStatement& statement, int index, std::size_t value) const
 {
     const Kept& kept = m_values[value];

@@ -32,6 +32,8 @@ public:
     // Forgets the values, keeping the room they took for the next ones.
     void clear();
     void add(const Value& value, StorageType storage);
+    // The same for a text value, taken where it lies.
+    void addText(const QString& text, StorageType storage);
     void add(qint64 value);
     void addNull();
     // Binds the `value`th added to `statement`'s parameter `index`.
