@@ -246,7 +246,9 @@ void SelectionController::selectAll()
 SelectionController::Snapshot SelectionController::snapshot() const
 {
     Snapshot snapshot;
-    for (model::Reflectable* object : selectedItems()) {
+    const model::ObjectList selected = selectedItems();
+    snapshot.items.reserve(selected.size());
+    for (model::Reflectable* object : selected) {
         if (const auto* folder = dynamic_cast<const CBFolder*>(object))
             snapshot.folderTitles.push_back(folder->folderDisplayName());
         else

@@ -77,6 +77,20 @@ public:
             return nullptr;
         }
     }
+    bool takeText(Reflectable& object, std::unique_ptr<QString>& taken) const override
+    {
+        M& member = static_cast<T&>(object).*m_member;
+        if constexpr (std::is_same_v<M, SparseText>) {
+            taken = member.take();
+            return true;
+        } else if constexpr (std::is_same_v<M, QString>) {
+            if (!member.isNull())
+                taken = std::make_unique<QString>(std::exchange(member, QString()));
+            return true;
+        } else {
+            return false;
+        }
+    }
     void set(Reflectable& object, const Value& value) const override
     {
         T& o = static_cast<T&>(object);

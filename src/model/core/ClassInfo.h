@@ -47,6 +47,9 @@ public:
     // A save reads every changed item's long texts: a copy of each, though it only counts a
     // reference, stalled the processor on a text no cache held yet, item after item.
     virtual const QString* text(const Reflectable&) const { return nullptr; }
+    // Takes a text member's text out into `taken` (nothing for nil), leaving nil, for the caller
+    // to free where it likes; false for other members.
+    virtual bool takeText(Reflectable&, std::unique_ptr<QString>& /*taken*/) const { return false; }
     virtual bool isSettable() const { return true; }
     // Through the change funnel (stored objects) or plainly (other reflectables).
     virtual void set(Reflectable& object, const Value& value) const = 0;

@@ -48,6 +48,8 @@ public:
     void clear() { m_text.reset(); }
     // Whether a value is held: the block is allocated.
     bool isAllocated() const { return m_text != nullptr; }
+    // Hands the held block over, leaving nil.
+    std::unique_ptr<QString> take() { return std::move(m_text); }
 
 private:
     static const QString& nil()

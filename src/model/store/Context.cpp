@@ -456,12 +456,16 @@ void Context::readUnreadTextsOfDeleted()
     }
 }
 
-void Context::releaseLongText(Object& object, const PropertyInfo& property)
+void Context::releaseLongText(Object& object, const PropertyInfo& property, ReleasedTexts* freed)
 {
     if (object.isFault(property) || object.isInserted() || object.objectID().isTemporary() ||
         isChanged(object, property))
         return;
-    property.accessor->setPrimitive(object, Value());
+    std::unique_ptr<QString> taken;
+    if (freed && property.accessor->takeText(object, taken))
+        freed->add(std::move(taken));
+    else
+        property.accessor->setPrimitive(object, Value());
     object.setFault(property, true);
 }
 
@@ -483,8 +487,9 @@ void Context::releaseLongTexts(std::span<Object* const> objects)
         if (!mapping)
             continue;
         for (const auto& a : mapping->lazyAttributes)
-            releaseLongText(*object, *a.property);
+            releaseLongText(*object, *a.property, &m_releasedTexts);
     }
+    m_releasedTexts.free();
 }
 
 bool Context::passes(const Predicate& predicate, const EntityMapping& mapping, Object& object)

@@ -8,6 +8,7 @@
 #include "model/store/MergeReceiver.h"
 #include "model/store/NotedKeySets.h"
 #include "model/store/PendingJoins.h"
+#include "model/store/ReleasedTexts.h"
 #include "model/store/SaveError.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SchemaMapping.h"
@@ -261,7 +262,9 @@ private:
     // every object that ever showed them: a stored object's loaded, unchanged long texts go back
     // to unloaded. An unsaved edit of one is never let go.
     void releaseLongTexts(std::span<Object* const> objects);
-    void releaseLongText(Object& object, const PropertyInfo& property);
+    // With `freed`, a text member's text goes there to be freed.
+    void releaseLongText(Object& object, const PropertyInfo& property,
+                         ReleasedTexts* freed = nullptr);
     // Whether the object passes the fetch's predicate; a long text the test had to read is let go
     // again, or a filter over plots would keep every plot in memory.
     bool passes(const Predicate& predicate, const EntityMapping& mapping, Object& object);
@@ -493,6 +496,7 @@ private:
     int m_ownListsOnly = 0;    // OwnListsOnly scopes alive
     QSet<QString> m_orderKeys; // every key some to-many is ordered by
     std::vector<std::unique_ptr<Object>> m_discarded;
+    ReleasedTexts m_releasedTexts;            // after a save's releaseLongTexts
     QHash<const void*, QString> m_writeTexts; // insertText, foreignKeyText
     // updateText by entity, class and changed bits: a save of thousands of objects changed alike
     // (every comic re-numbered) builds one text, not one each.

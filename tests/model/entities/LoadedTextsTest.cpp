@@ -156,6 +156,34 @@ TEST_F(LoadedTextsTest, SaveLetsGoOfTheSearchTextItRebuilt)
     EXPECT_EQ(dusk.valueForKey(u"Title").toString(), u"Dusk"_s);
 }
 
+// A save of many comics frees the long texts it lets go of away from the window; a text still
+// held elsewhere (a copy the window shows) stays whole, and each reads back as stored.
+TEST_F(LoadedTextsTest, ALargeSaveLetsGoOfLongTextsThatCopiesElsewhereStillHold)
+{
+    constexpr int kComics = 1500;
+    for (int n = 0; n < kComics; ++n)
+        newComic(u"Issue %1"_s.arg(n))->setValueForKey(u"Notes", Value(u"Note of %1"_s.arg(n)));
+    ASSERT_TRUE(main().save());
+    const auto comics = reopenAndLoad();
+    ASSERT_EQ(comics.size(), kComics);
+    QHash<QString, QString> shownNotes;
+    for (auto [title, comic] : comics.asKeyValueRange()) {
+        shownNotes.insert(title, comic->valueForKey(u"Notes").toString());
+        comic->setValueForKey(u"Title", Value(title + u" (2nd)"_s));
+    }
+    ASSERT_TRUE(main().save());
+
+    for (auto [title, comic] : comics.asKeyValueRange()) {
+        ASSERT_TRUE(unloaded(*comic, u"Notes")) << title.toStdString();
+        ASSERT_TRUE(unloaded(*comic, u"SearchText")) << title.toStdString();
+        const QString expected = u"Note of %1"_s.arg(title.mid(6));
+        ASSERT_EQ(shownNotes.value(title), expected);
+        ASSERT_EQ(comic->valueForKey(u"Notes").toString(), expected);
+    }
+    const QString last = u"Issue %1 (2nd)"_s.arg(kComics - 1);
+    EXPECT_TRUE(storedColumn(u"SearchText"_s, last).contains(last));
+}
+
 TEST_F(LoadedTextsTest, ShortTextsOfALoadAreHeldOnceAndReadBackExactly)
 {
     // Years repeat; the ISBN-like codes are all different, so past the first few hundred rows
