@@ -366,7 +366,11 @@ public:
         // a run in the order of the last one would only rewrite the numbers the comics hold.
         time(
             figures, QStringLiteral("renumber"), [&] { reverseListOrder(); }, [&] { renumber(); });
-        // Last, as each run leaves a tenth fewer comics.
+    }
+
+    // After every figure named for the collection's size: each run leaves a tenth fewer comics.
+    void runRemoval(Figures& figures)
+    {
         time(
             figures, QStringLiteral("remove_tenth_selected"), [&] { selectTenth(); },
             [&] { remove(); });
@@ -1092,34 +1096,42 @@ int main(int argc, char** argv)
         ScaleCommands commands(window, onlyFrom(QApplication::arguments()));
         commands.run(bySize[comics]);
         const QStringList only = onlyFrom(QApplication::arguments());
-        const std::vector<std::pair<const char*, void (*)(ScaleWindow&)>> further{
-            {"undo_remove_10k", undoRemove10k},
-            {"udf_rename_100k", udfRename100k},
-            {"picklist_merge_10k_uses", picklistMerge10kUses},
-            {"picklist_delete_10k_uses", picklistDelete10kUses},
-            {"mobile_export_10k", mobileExport10k},
-            {"xml_import_10k_via_window", xmlImport10kViaWindow},
-            {"orphan_window_open_2k_images", orphanWindowOpen2kImages},
-            {"quick_search", [](ScaleWindow& w) {
-                 bench::quickSearchFigures(*w.window(), [&w] {
-                     w.menuItem(Actions::kSelectAll)->trigger();
-                     w.settle();
-                 });
-             }},
-            {"multiple_edit", multipleEdit}};
+        using FurtherFigures = std::vector<std::pair<const char*, void (*)(ScaleWindow&)>>;
+        // These run on the collection as made, the size their names give: after the removal's
+        // runs it holds a quarter fewer comics, after the import ten thousand more.
+        const FurtherFigures further{{"undo_remove_10k", undoRemove10k},
+                                     {"udf_rename_100k", udfRename100k},
+                                     {"picklist_merge_10k_uses", picklistMerge10kUses},
+                                     {"picklist_delete_10k_uses", picklistDelete10kUses},
+                                     {"mobile_export_10k", mobileExport10k},
+                                     {"orphan_window_open_2k_images", orphanWindowOpen2kImages},
+                                     {"quick_search",
+                                      [](ScaleWindow& w) {
+                                          bench::quickSearchFigures(*w.window(), [&w] {
+                                              w.menuItem(Actions::kSelectAll)->trigger();
+                                              w.settle();
+                                          });
+                                      }},
+                                     {"multiple_edit", multipleEdit}};
+        const FurtherFigures afterRemoval{{"xml_import_10k_via_window", xmlImport10kViaWindow}};
         // Each further figure runs at every size, for its growth; only the lines of the largest
         // size are shown, under the names they print.
-        for (const auto& [name, figure] : further)
-            if (only.isEmpty() || only.contains(QLatin1String(name))) {
-                CapturedOutput output;
-                figure(window);
-                const QStringList lines = output.lines();
-                readFigures(lines, furtherBySize[comics]);
-                if (comics == sizes.last())
-                    for (const QString& line : lines)
-                        std::printf("%s\n", qPrintable(line));
-                std::fflush(stdout);
-            }
+        const auto runFurther = [&](const FurtherFigures& figures) {
+            for (const auto& [name, figure] : figures)
+                if (only.isEmpty() || only.contains(QLatin1String(name))) {
+                    CapturedOutput output;
+                    figure(window);
+                    const QStringList lines = output.lines();
+                    readFigures(lines, furtherBySize[comics]);
+                    if (comics == sizes.last())
+                        for (const QString& line : lines)
+                            std::printf("%s\n", qPrintable(line));
+                    std::fflush(stdout);
+                }
+        };
+        runFurther(further);
+        commands.runRemoval(bySize[comics]);
+        runFurther(afterRemoval);
         for (const auto& [name, ms] : bySize[comics])
             note(QStringLiteral("  %1 comics: %2 %3 ms").arg(comics).arg(name).arg(ms, 0, 'f', 1));
         for (const auto& [name, ms] : furtherBySize[comics])
