@@ -83,6 +83,12 @@ QString joinedAfter(const QString& own, const Texts& shown)
     return joined(texts);
 }
 
+// `text`, or `held` when the two are the same: the item and its record keep the one string.
+QString keptIfSame(QString text, const QString& held)
+{
+    return !held.isNull() && text == held ? held : text;
+}
+
 // Where the own part of a text composed after `own` ends; -1 for none, which the first value's
 // text cannot be told apart from.
 qsizetype ownSizeOf(const QString& own)
@@ -273,9 +279,7 @@ SearchedUserValues::composedOf(const QString& own, SaveHookTexts::ShownList& sho
                                MakeForms&& makeForms)
 {
     Composed result;
-    result.text = joinedAfter(own, shown.texts);
-    if (!held.isNull() && result.text == held)
-        result.text = held;
+    result.text = keptIfSame(joinedAfter(own, shown.texts), held);
     result.searched = made(context, result.text, pieces, remembered ? &shown.forms : nullptr,
                            std::forward<MakeForms>(makeForms));
     result.searched->m_ownSize = ownSizeOf(own);
@@ -290,9 +294,7 @@ SearchedUserValues::Composed SearchedUserValues::composed(const QString& own, co
     const bool ownContext = std::all_of(
         values.begin(), values.end(), [context](const auto& v) { return v->context() == context; });
     if (!shared || !ownContext || values.empty()) {
-        Composed result{compose(own, values, context), std::nullopt};
-        if (!held.isNull() && result.text == held)
-            result.text = held;
+        Composed result{keptIfSame(compose(own, values, context), held), std::nullopt};
         result.searched = of(values, context, result.text, pieces);
         if (result.searched)
             result.searched->m_ownSize = ownSizeOf(own);
@@ -313,9 +315,7 @@ SearchedUserValues::Composed SearchedUserValues::composed(const QString& own, Fo
     SaveHookTexts* shared = context ? context->saveHookTexts() : nullptr;
     const auto take = [&forms] { return std::move(forms); };
     if (!shared || forms.empty()) {
-        Composed result{compose(own, forms, context), std::nullopt};
-        if (!held.isNull() && result.text == held)
-            result.text = held;
+        Composed result{keptIfSame(compose(own, forms, context), held), std::nullopt};
         result.searched = of(std::move(forms), context, result.text, pieces);
         result.searched->m_ownSize = ownSizeOf(own);
         return result;
