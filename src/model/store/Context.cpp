@@ -1223,7 +1223,11 @@ void Context::noteUpdated(Object& object, const QString& key)
     };
     std::size_t at = m_lastNoted;
     if (!notedAt(at)) {
-        at = m_otherNoted;
+        // Later rounds over the same objects (their search texts, edit dates) take them in the
+        // order the first round noted them: the next one is most likely noted just after.
+        at = m_lastNoted + 1;
+        if (!notedAt(at))
+            at = m_otherNoted;
         if (!notedAt(at)) {
             // One lookup finds the object's entry or makes its place.
             const qsizetype noted = m_pendingUpdated.size();

@@ -379,6 +379,8 @@ private:
     void writeInsert(Object& object, QHash<const Object*, qint64>& assigned,
                      std::vector<DeferredKey>& deferred);
     void writeForeignKey(const DeferredKey& key);
+    // The changed objects by entity and, within each, by row.
+    std::vector<Object*> updatedInRowOrder() const;
     // Writes the changed objects, sorted by entity and row; a run of them that changed the same
     // columns to the same values is written by one statement.
     void writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary);
@@ -547,8 +549,8 @@ private:
     std::vector<int> m_pendingKeys;       // by m_pending.updated's order: sets of m_notedKeys
     // The entries of m_pending.updated the last two changes were noted in: an object's changes
     // come in runs (each of a comic's credits taken off notes its list again), and a link's two
-    // sides take turns (each comic given a value, then the value), found with no lookup. Each
-    // valid while that entry still names the object.
+    // sides take turns (each comic given a value, then the value), found with no lookup; the
+    // entry after the last one is tried too. Each valid while that entry still names the object.
     std::size_t m_lastNoted = 0;
     std::size_t m_otherNoted = 0;
     NotedKeySets m_notedKeys;

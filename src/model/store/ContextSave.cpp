@@ -704,18 +704,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
             writeInsert(*object, assigned, deferred);
         for (const DeferredKey& key : deferred)
             writeForeignKey(key);
-        // In the order of their rows: thousands of changed items written at random places
-        // cost SQLite a walk from the root of the table (and of the index notes its triggers
-        // write) for each one.
-        std::vector<Object*> updated(m_updated.objects().begin(), m_updated.objects().end());
-        std::sort(updated.begin(), updated.end(), [](const Object* a, const Object* b) {
-            const ObjectId& first = a->objectID();
-            const ObjectId& second = b->objectID();
-            if (first.entity != second.entity)
-                return first.entity < second.entity;
-            return first.row < second.row;
-        });
-        writeUpdates(updated, *summary);
+        writeUpdates(updatedInRowOrder(), *summary);
         writeJoins(*summary);
         writeDeletes(m_db, m_mapping, m_deleted, m_deletedUnread, *summary);
         m_store.writeHighWater(m_db);
@@ -763,6 +752,31 @@ bool Context::saveChanges(SaveError* error, bool behind)
     // the store now: read again when next wanted, not held by each saved object.
     releaseLongTexts(written);
     return true;
+}
+
+std::vector<Object*> Context::updatedInRowOrder() const
+{
+    // In the order of their rows: thousands of changed items written at random places cost
+    // SQLite a walk from the root of the table (and of the index notes its triggers write) for
+    // each one. Entity by entity, each object's row read once: compared in place, every step of
+    // the sort read two objects scattered in memory and copied their ids.
+    QStringList entities(m_updated.entities().begin(), m_updated.entities().end());
+    entities.sort();
+    std::vector<Object*> ordered;
+    ordered.reserve(m_updated.size());
+    std::vector<std::pair<qint64, Object*>> rows;
+    for (const QString& entity : entities) {
+        const std::vector<Object*>& objects = m_updated.ofEntity(entity, false);
+        rows.clear();
+        rows.reserve(objects.size());
+        for (Object* object : objects)
+            rows.emplace_back(object->objectID().row, object);
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [row, object] : rows)
+            ordered.push_back(object);
+    }
+    return ordered;
 }
 
 bool Context::confirmWritable(SaveError* error)

@@ -87,6 +87,37 @@ TEST(ChangeNotification, MergedChangesNameDerivedKeysToo)
     EXPECT_EQ(book->label(), u"Harbor (64 pages)");
 }
 
+// An edit of many objects changes them in rounds (a value, then each one's search text, then its
+// edit date), not always in the same order: each object is still reported once, with every key
+// any round changed on it.
+TEST(ChangeNotification, ChangesMadeInRoundsAreReportedOnceForEachObject)
+{
+    StoreFixture f;
+    std::vector<Book*> books;
+    for (int i = 0; i < 6; ++i)
+        books.push_back(savedBook(f));
+    std::optional<ChangeSet> seen;
+    const ObserverHandle observing =
+        f.main().addChangeObserver([&](const ChangeSet& changes) { seen = changes; });
+    for (Book* book : books)
+        book->setValueForKey(u"Price", 4.5);
+    for (Book* book : books)
+        book->setValueForKey(u"Pages", Value(qint64(32)));
+    // Backwards, and every other one skipped, so that no object follows the one before it.
+    for (auto book = books.rbegin(); book != books.rend(); book += 2)
+        book[0]->setValueForKey(u"Title", QStringLiteral("Tide"));
+    f.main().processPendingChanges();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(seen->updated.size(), books.size());
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        QSet<QString> expected{QStringLiteral("Price"), QStringLiteral("Pages"),
+                               QStringLiteral("label")};
+        if (i % 2 == 1)
+            expected.insert(QStringLiteral("Title"));
+        EXPECT_EQ(updatedKeys(*seen, books[i]), expected) << i;
+    }
+}
+
 // A new object deleted before any save goes when the context next saves: observers that heard of
 // its insert hear of its deletion, while one made and deleted within a batch is never mentioned.
 TEST(ChangeNotification, ANewObjectDeletedAfterItsInsertWasReportedIsReportedDeleted)
