@@ -1549,6 +1549,35 @@ TEST_P(MultipleEditValueLookupTest, OkLooksUpTheTypedValueOnceForEveryComic)
 INSTANTIATE_TEST_SUITE_P(PickListsHeldAsTexts, MultipleEditValueLookupTest,
                          testing::Values(kSearchedCases[0], kSearchedCases[1]));
 
+// One name typed into two pick lists of one edit names a value of each list: the value found for
+// the first is not taken for the second.
+TEST_F(MultipleEditWindowTest, OneNameTypedIntoTwoPickListsLinksAValueOfEach)
+{
+    const QString name = u"Lantern"_s;
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_TRUE(kSearchedCases[0].type(*window, name));
+    ASSERT_TRUE(kSearchedCases[1].type(*window, name));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    model::Context& main = *session.context();
+    model::Context stored(main.store(), main.mapping(), model::Context::Role::Background);
+    const model::Context::ReadScope reading(stored);
+    const auto comicsStored = stored.fetch({u"Comic"_s}).objects;
+    for (const char* field : {kSearchedCases[0].field, kSearchedCases[1].field}) {
+        const QString entity = QString::fromLatin1(field);
+        const auto values = stored.fetch(
+            {entity, model::Predicate::equals(u"DisplayName"_s, model::Value(name))});
+        ASSERT_EQ(values.objects.size(), 1U) << field;
+        qsizetype linked = 0;
+        for (model::Object* comic : comicsStored)
+            linked += comic->valueForKey(entity).toObject() == values.objects.front();
+        EXPECT_EQ(linked, comics) << field;
+    }
+}
+
 } // namespace
 } // namespace cv::app
 

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <utility>
+
 namespace cv::model
 {
 
@@ -20,8 +22,9 @@ public:
     void remember(const QString& entityName, const QString& name, CBItem& value);
 
 private:
-    // Keyed by entity and name together, so "Edition" and "Format" of one text stay apart.
-    QHash<QString, CBItem*> m_values;
+    // Keyed by entity and name together, so "Edition" and "Format" of one text stay apart; the
+    // pair shares both texts, where one joined text was made anew for each item asking.
+    QHash<std::pair<QString, QString>, CBItem*> m_values;
 };
 
 } // namespace cv::model
