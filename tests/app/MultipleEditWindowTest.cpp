@@ -752,6 +752,62 @@ TEST_P(MultipleEditSearchTextTest, TheSaveWritesAndNotesEveryComicInAFewStatemen
 INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, MultipleEditSearchTextTest,
                          testing::ValuesIn(kSearchedCases));
 
+// A collection large enough that the save writes the comics' rows while the hooks of the next
+// ones build their texts.
+constexpr int kLargeCollection = 2500;
+
+class LargeCollectionEditTest : public DocumentWindowFixture,
+                                public testing::WithParamInterface<SearchedCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openRichCollection(kLargeCollection));
+        ASSERT_NO_FATAL_FAILURE(listWholeCollection(kLargeCollection));
+    }
+    // Asked through a connection of its own, as another program reads the store.
+    qint64 storedCount(const QString& sql) const
+    {
+        const model::SqliteDatabase other(session.context()->store().path(),
+                                          model::SqliteDatabase::Mode::ReadOnly);
+        model::SqliteStatement statement(other, sql);
+        return statement.step() ? statement.int64(0) : -1;
+    }
+};
+
+// A value new to its pick list, typed for every comic of a large rich collection: every comic's
+// stored search text shows it, each still a text of its own, the folded copy follows, the list
+// holds the value once, and the quick search's index stays whole.
+TEST_P(LargeCollectionEditTest, EveryComicHoldsANewValueAndItsTextShowsIt)
+{
+    const QString name = u"Quarry Moth"_s;
+    CBComicEditWindow* window = editEveryComic();
+    ASSERT_NE(window, nullptr);
+    const qsizetype comics = window->selectedCollectibles().size();
+    ASSERT_GE(comics, kLargeCollection);
+    ASSERT_TRUE(GetParam().type(*window, name));
+    QTest::mouseClick(window->okButton(), Qt::LeftButton);
+    ASSERT_EQ(editWindow(), nullptr) << "OK ends the edit";
+
+    EXPECT_EQ(storedCount(u"SELECT count(*) FROM comic WHERE instr(SearchText, '%1') > 0"_s.arg(
+                  name)),
+              comics);
+    EXPECT_EQ(storedCount(u"SELECT count(DISTINCT SearchTextFolded) FROM comic WHERE "
+                          "instr(SearchTextFolded, 'quarry moth') > 0"_s),
+              comics);
+    EXPECT_EQ(
+        storedCount(u"SELECT count(*) FROM lookup_value WHERE DisplayName = '%1'"_s.arg(name)), 1);
+    // Too many for the save to bring the index up to date itself: the store's worker does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return storedCount(u"SELECT count(*) FROM comic_search_pending"_s) == 0; },
+        30000));
+    EXPECT_NO_THROW(session.context()->store().mainConnection().exec(
+        "INSERT INTO comic_search(comic_search, rank) VALUES('integrity-check', 1)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PickListsShownInTheText, LargeCollectionEditTest,
+                         testing::ValuesIn(kSearchedCases));
+
 // Comics with long plots: their rows hold more pages than the store's cache keeps while a whole
 // table is read.
 class LongPlotsTest : public MultipleEditWindowTest

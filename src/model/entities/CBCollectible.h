@@ -105,6 +105,8 @@ public:
     bool updateSearchFieldKeepingRecords();
     // A value the search text is made of changed since the text was last built.
     bool isSearchTextStale() const { return m_searchTextStale; }
+    // The same for a value of the item's own part.
+    bool isOwnSearchTextStale() const { return m_ownSearchTextStale; }
     // Leaves the text to the next save, which builds it (a load that will be saved at once).
     void markSearchTextStale()
     {

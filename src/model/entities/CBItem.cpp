@@ -500,15 +500,21 @@ void CBItem::willSave()
     const bool userPartOnly =
         isInserted() && dynamic_cast<const CBUserDefinedLookupItem*>(this) != nullptr;
     const bool newValue = isInserted() && dynamic_cast<const PickListValue*>(this) != nullptr;
+    // An item changed in this save so that its own willSave builds the same (it was given the
+    // new value) is left to it: an edit of every comic then builds each text in the comic's
+    // own hook, whose row is written as soon as its hooks ran, not all of them here first.
     for (CBCollectible* item : SearchTextReaders::of(*this)) {
         if (item->isInserted())
             continue;
-        if (userPartOnly)
-            item->updateSearchFieldForUserValues();
-        else if (newValue)
-            item->updateSearchFieldKeepingRecords();
-        else
+        if (userPartOnly) {
+            if (!item->isUpdated() || !item->isSearchTextStale())
+                item->updateSearchFieldForUserValues();
+        } else if (newValue) {
+            if (!item->isUpdated() || !item->isOwnSearchTextStale())
+                item->updateSearchFieldKeepingRecords();
+        } else {
             item->updateSearchField();
+        }
     }
 }
 

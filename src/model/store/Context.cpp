@@ -1190,6 +1190,8 @@ void Context::deleteObjectsForGood(const std::vector<Object*>& objects)
 
 void Context::markChanged(Object& object, const PropertyInfo& property)
 {
+    if (m_hooksAhead && &object != m_hooksAhead->hearing)
+        m_hooksAhead->othersChanged = true;
     if (object.isInserted() || object.isDeleted())
         return;
     object.setLifecycle(object.lifecycle() | Object::Updated);

@@ -40,6 +40,7 @@ namespace cv::model
 {
 
 class KeptValues;
+class RowWriteSink;
 class SharedTexts;
 class SqliteDatabase;
 class SqliteStatement;
@@ -379,26 +380,23 @@ private:
     void writeInsert(Object& object, QHash<const Object*, qint64>& assigned,
                      std::vector<DeferredKey>& deferred);
     void writeForeignKey(const DeferredKey& key);
+    // Writes the rows of new `objects`, then the references among them.
+    void writeInserts(const std::vector<Object*>& objects, QHash<const Object*, qint64>& assigned);
     // The changed objects by entity and, within each, by row.
     std::vector<Object*> updatedInRowOrder() const;
-    // Writes the changed objects, sorted by entity and row; a run of them that changed the same
-    // columns to the same values is written by one statement.
-    void writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary);
+    // Writes the changed objects, sorted by entity and row, through `sink`; a run of them that
+    // changed the same columns to the same values is written by one statement.
+    void writeUpdates(std::span<Object* const> updated, SaveSummary& summary, RowWriteSink& sink);
     // Writes `objects`, which `text` assigns values alike, by one statement.
-    void writeSameValues(const UpdateText& text, std::span<Object* const> objects);
-    // Writes `objects`, each assigned values of its own by `text`, by one statement; their
-    // values are gathered into `values`, emptied first.
+    void writeSameValues(const UpdateText& text, std::span<Object* const> objects,
+                         RowWriteSink& sink);
+    // Writes `objects`, each assigned values of its own by `text`, by one statement.
     void writeOwnValues(const UpdateText& text, std::span<Object* const> objects,
-                        KeptValues& values);
+                        RowWriteSink& sink);
     // The most rows writeOwnValues writes at once with `text`.
     std::size_t ownValueRowsPerQuery(const UpdateText& text) const;
-    // Binds the values `text` assigns from `object`, from `index` on; the next one.
-    int bindAssignments(SqliteStatement& statement, const UpdateText& text, const Object& object,
-                        int index = 1) const;
-    // Binds `object`'s value of one of an update's assignments.
-    void bindAssignment(SqliteStatement& statement, int index,
-                        const std::pair<const PropertyInfo*, bool>& assignment,
-                        const Object& object) const;
+    // Adds the values `text` assigns from `object` to `values`.
+    void keepAssignments(KeptValues& values, const UpdateText& text, const Object& object) const;
     // Whether `a` and `b` bind the same values for `text`'s assignments.
     bool assignSame(const UpdateText& text, const Object& a, const Object& b) const;
     void writeJoins(SaveSummary& summary);
@@ -416,7 +414,23 @@ private:
     // confirmSaved() without the check of the thread, for the destructor.
     bool awaitCommit(SaveError* error = nullptr);
     void finishSave(const QHash<const Object*, qint64>& assigned);
+    // While the objects' willSave hooks run (see m_runningSaveHooks).
+    class SaveHooksScope;
     void runWillSave();
+    // Those objects changed by the hooks of `heard` and not heard yet hear willSave, each once,
+    // and those their hooks change too.
+    void hearWillSaveOfOthers(std::unordered_set<Object*>& heard);
+    // A save of many changed objects: their rows are written on a thread of their own while the
+    // hooks of the next ones run.
+    bool writesAhead() const;
+    // runWillSave() for such a save, in the write `transaction` begun already: the new objects
+    // hear willSave and their rows are written, then the changed objects hear it in the order
+    // of their rows, and the rows of each batch are written once their hooks have run. False
+    // when a hook changed, made or deleted another object (one written already, perhaps): the
+    // transaction is then rolled back and gone, `assigned` and `summary` emptied, and every
+    // hook has run, for the save to be written as any other.
+    bool runWillSaveWritingAhead(std::unique_ptr<SqliteTransaction>& transaction,
+                                 QHash<const Object*, qint64>& assigned, SaveSummary& summary);
     // The long text `property` of the objects a save's hooks run for, where not read yet, with
     // the others the hooks build from unless it is one they rebuild, in one query per entity
     // with more than one of them: once for each long text the hooks read.
@@ -537,6 +551,13 @@ private:
     // The objects' willSave hooks run: what they change follows from the changes being saved
     // (search texts, cleared date parts) and is no step of its own to undo.
     bool m_runningSaveHooks = false;
+    // While runWillSaveWritingAhead runs: the object whose hook runs, and whether any hook
+    // changed another object, which may have been written already.
+    struct HooksAhead {
+        const Object* hearing = nullptr;
+        bool othersChanged = false;
+    };
+    std::optional<HooksAhead> m_hooksAhead;
     // The objects being saved while their hooks run: the first read of a long text by a hook
     // brings that text of them all in one query. Only the texts the hooks read are read: a
     // save whose hooks read none reads none, and a text the hooks replace unread (a search

@@ -8,6 +8,7 @@
 #include "model/core/SaveHookTexts.h"
 #include "model/store/CommitUnderWay.h"
 #include "model/store/RowLists.h"
+#include "model/store/RowWrites.h"
 #include "model/store/SaveSizedCache.h"
 #include "model/store/SaveSummary.h"
 #include "model/store/SavesUnderWay.h"
@@ -255,6 +256,16 @@ void Context::writeInsert(Object& object, QHash<const Object*, qint64>& assigned
     assigned.insert(&object, m_db.lastInsertRowId());
 }
 
+void Context::writeInserts(const std::vector<Object*>& objects,
+                           QHash<const Object*, qint64>& assigned)
+{
+    std::vector<DeferredKey> deferred;
+    for (Object* object : objects)
+        writeInsert(*object, assigned, deferred);
+    for (const DeferredKey& key : deferred)
+        writeForeignKey(key);
+}
+
 void Context::writeForeignKey(const DeferredKey& key)
 {
     const EntityMapping& mapping = *m_mapping.forObject(*key.object);
@@ -314,25 +325,21 @@ const Context::UpdateText& Context::updateText(const EntityMapping& mapping, con
     return m_updateTexts.emplace(std::move(key), std::move(text)).first->second;
 }
 
-int Context::bindAssignments(SqliteStatement& statement, const UpdateText& text,
-                             const Object& object, int index) const
+void Context::keepAssignments(KeptValues& values, const UpdateText& text,
+                              const Object& object) const
 {
-    for (const auto& assignment : text.bound)
-        bindAssignment(statement, index++, assignment, object);
-    return index;
-}
-
-void Context::bindAssignment(SqliteStatement& statement, int index,
-                             const std::pair<const PropertyInfo*, bool>& assignment,
-                             const Object& object) const
-{
-    const auto& [property, isReference] = assignment;
-    if (!isReference) {
-        bindValue(statement, index, object.value(*property), property->storage);
-    } else if (const Object* target = object.toOne(*property)) {
-        statement.bind(index, rowOf(*target));
-    } else {
-        statement.bindNull(index);
+    for (const auto& [property, isReference] : text.bound) {
+        if (!isReference) {
+            const PropertyAccessor* accessor = property->accessor;
+            if (const QString* held = accessor ? accessor->text(object) : nullptr)
+                values.addText(*held, property->storage);
+            else
+                values.add(object.value(*property), property->storage);
+        } else if (const Object* target = object.toOne(*property)) {
+            values.add(rowOf(*target));
+        } else {
+            values.addNull();
+        }
     }
 }
 
@@ -362,7 +369,8 @@ bool Context::assignSame(const UpdateText& text, const Object& a, const Object& 
     });
 }
 
-void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& summary)
+void Context::writeUpdates(std::span<Object* const> updated, SaveSummary& summary,
+                           RowWriteSink& sink)
 {
     // Objects side by side in row order mostly changed alike: the text of the one before is
     // taken again when its class and changed bits are the same, without a key made and looked
@@ -397,12 +405,9 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
     };
     std::vector<Object*> own;
     const UpdateText* ownText = nullptr;
-    // One buffer for every list of rows: a save over every comic writes hundreds of them, each
-    // megabytes of texts, and a buffer of its own for each drew fresh pages from the system.
-    KeptValues ownValues;
     const auto writeOwn = [&] {
         if (!own.empty())
-            writeOwnValues(*ownText, own, ownValues);
+            writeOwnValues(*ownText, own, sink);
         own.clear();
     };
     for (std::size_t first = 0; first < updated.size();) {
@@ -421,7 +426,7 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
         if (text.sql.isEmpty()) {
             // nothing of the row itself changed
         } else if (run.size() > 1) {
-            writeSameValues(text, run);
+            writeSameValues(text, run, sink);
         } else {
             if (ownText != &text || own.size() == ownValueRowsPerQuery(text))
                 writeOwn();
@@ -433,15 +438,18 @@ void Context::writeUpdates(const std::vector<Object*>& updated, SaveSummary& sum
     writeOwn();
 }
 
-void Context::writeSameValues(const UpdateText& text, std::span<Object* const> objects)
+void Context::writeSameValues(const UpdateText& text, std::span<Object* const> objects,
+                              RowWriteSink& sink)
 {
-    StatementUse statement = m_db.cached(text.sqlForRows);
-    const int index = bindAssignments(*statement, text, *objects.front());
+    RowWrite write = sink.take();
+    write.sql = text.sqlForRows;
+    keepAssignments(write.parameters, text, *objects.front());
     std::vector<qint64> rows;
     rows.reserve(objects.size());
     for (const Object* object : objects)
         rows.push_back(object->objectID().row);
-    statement->bind(index, rowlists::rowList(rows)).run();
+    write.parameters.addText(rowlists::rowList(rows), StorageType::Text);
+    sink.send(std::move(write));
 }
 
 std::size_t Context::ownValueRowsPerQuery(const UpdateText& text) const
@@ -452,52 +460,35 @@ std::size_t Context::ownValueRowsPerQuery(const UpdateText& text) const
 }
 
 void Context::writeOwnValues(const UpdateText& text, std::span<Object* const> objects,
-                             KeptValues& values)
+                             RowWriteSink& sink)
 {
+    RowWrite write = sink.take();
     if (objects.size() == 1) {
-        StatementUse statement = m_db.cached(text.sql);
-        const int index = bindAssignments(*statement, text, *objects.front());
-        statement->bind(index, objects.front()->objectID().row).run();
+        write.sql = text.sql;
+        keepAssignments(write.parameters, text, *objects.front());
+        write.parameters.add(objects.front()->objectID().row);
+        sink.send(std::move(write));
         return;
     }
     // Each row's id and values, read once: the index's note and the row write bind the same
     // bytes, each text converted to UTF-8 once for both, into one buffer rather than a block of
     // its own per text and statement.
-    const std::size_t perRow = text.bound.size() + 1;
-    values.clear();
-    values.reserve(objects.size() * perRow);
-    std::vector<qint64> rows;
-    rows.reserve(objects.size());
+    write.perRow = text.bound.size() + 1;
+    write.parameters.reserve(objects.size() * write.perRow);
+    write.rows.reserve(objects.size());
     for (const Object* object : objects) {
         const qint64 row = object->objectID().row;
-        rows.push_back(row);
-        values.add(row);
-        for (const auto& [property, isReference] : text.bound) {
-            if (!isReference) {
-                const PropertyAccessor* accessor = property->accessor;
-                if (const QString* held = accessor ? accessor->text(*object) : nullptr)
-                    values.addText(*held, property->storage);
-                else
-                    values.add(object->value(*property), property->storage);
-            } else if (const Object* target = object->toOne(*property)) {
-                values.add(rowOf(*target));
-            } else {
-                values.addNull();
-            }
-        }
+        write.rows.push_back(row);
+        write.parameters.add(row);
+        keepAssignments(write.parameters, text, *object);
     }
-    m_store.beforeRewrites(
-        m_db, {text.table, text.columns, rows,
-               [&](SqliteStatement& statement, int index, std::size_t row, qsizetype column) {
-                   values.bind(statement, index, row * perRow + 1 + std::size_t(column));
-               }});
+    write.table = text.table;
+    write.columns = text.columns;
     // The list's rows past the last object stay NULL: they match no row.
     const std::size_t listed = rowlists::valueRowsFor(objects.size());
-    StatementUse statement = m_db.cached(text.sqlFromValues + rowlists::valueRows(listed, perRow) +
-                                         text.sqlFromValuesEnd);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values.bind(*statement, int(i + 1), i);
-    statement->run();
+    write.sql =
+        text.sqlFromValues + rowlists::valueRows(listed, write.perRow) + text.sqlFromValuesEnd;
+    sink.send(std::move(write));
 }
 
 void Context::writeJoins(SaveSummary& summary)
@@ -525,38 +516,60 @@ bool Context::save(QString* error)
     return saved;
 }
 
+// The objects' willSave hooks run: their changes are no undo steps of their own, the texts they
+// build share one store, and the long texts they read come for all the objects at once.
+class Context::SaveHooksScope
+{
+public:
+    SaveHooksScope(Context& context, const std::vector<Object*>& objects)
+        : m_context(context)
+    {
+        m_context.m_runningSaveHooks = true;
+        m_context.setSaveHookTexts(&m_texts);
+        // The hooks of changed items may read their long texts (a search text is built from
+        // them): once one reads a text, that text is read in one query for them all, not one per
+        // item. Items whose hooks build nothing (their values' names alone changed, say) read
+        // none. Only stored objects have long texts to read; they stay alive through the save
+        // even when a hook deletes one.
+        m_context.m_longTextsOnFirstRead.clear();
+        m_context.m_longTextsRead.clear();
+        for (Object* object : objects) {
+            if (!object->objectID().isTemporary())
+                m_context.m_longTextsOnFirstRead.push_back(object);
+        }
+    }
+    ~SaveHooksScope()
+    {
+        m_context.m_runningSaveHooks = false;
+        m_context.m_longTextsOnFirstRead.clear();
+        m_context.m_longTextsRead.clear();
+        m_context.setSaveHookTexts(nullptr);
+    }
+    SaveHooksScope(const SaveHooksScope&) = delete;
+    SaveHooksScope& operator=(const SaveHooksScope&) = delete;
+
+private:
+    Context& m_context;
+    SaveHookTexts m_texts;
+};
+
 void Context::runWillSave()
 {
-    m_runningSaveHooks = true;
-    SaveHookTexts sharedTexts;
-    setSaveHookTexts(&sharedTexts);
-    const auto done = qScopeGuard([this] {
-        m_runningSaveHooks = false;
-        m_longTextsOnFirstRead.clear();
-        m_longTextsRead.clear();
-        setSaveHookTexts(nullptr);
-    });
     std::vector<Object*> first = m_inserted.items();
     first.insert(first.end(), m_updated.objects().begin(), m_updated.objects().end());
-    // The hooks of changed items may read their long texts (a search text is built from them):
-    // once one reads a text, that text is read in one query for them all, not one per item.
-    // Items whose hooks build nothing (their values' names alone changed, say) read none.
-    // Only stored objects have long texts to read; they stay alive through the save even when a
-    // hook deletes one.
-    m_longTextsOnFirstRead.clear();
-    m_longTextsRead.clear();
-    for (Object* object : first) {
-        if (!object->objectID().isTemporary())
-            m_longTextsOnFirstRead.push_back(object);
-    }
+    const SaveHooksScope hooks(*this, first);
     for (Object* object : first) {
         if (!object->isDeleted())
             object->willSave();
     }
     if (m_inserted.size() + m_updated.size() == first.size())
         return; // the usual case: the hooks changed nothing beyond their own objects
-    // A hook changed other objects; those hear willSave too, each once.
     std::unordered_set<Object*> heard(first.begin(), first.end());
+    hearWillSaveOfOthers(heard);
+}
+
+void Context::hearWillSaveOfOthers(std::unordered_set<Object*>& heard)
+{
     for (int round = 0; round < 16; ++round) {
         std::vector<Object*> pending;
         for (Object* object : m_inserted)
@@ -573,6 +586,75 @@ void Context::runWillSave()
                 object->willSave();
         }
     }
+}
+
+bool Context::writesAhead() const
+{
+    // The window's saves of many items (an edit of every comic): below some thousands the
+    // thread's start and the batches' turns would cost more than they spare.
+    constexpr std::size_t kUpdatesWrittenAhead = 2048;
+    return m_role == Role::Main && m_updated.size() >= kUpdatesWrittenAhead;
+}
+
+bool Context::runWillSaveWritingAhead(std::unique_ptr<SqliteTransaction>& transaction,
+                                      QHash<const Object*, qint64>& assigned, SaveSummary& summary)
+{
+    // Rows are written in batches of this many objects: few enough that the first batch's rows
+    // go to SQLite soon, enough that each batch fills several statements.
+    constexpr std::size_t kObjectsPerBatch = 1024;
+    const std::vector<Object*> created = m_inserted.items();
+    const std::vector<Object*> ordered = updatedInRowOrder();
+    std::vector<Object*> everyone = created;
+    everyone.insert(everyone.end(), ordered.begin(), ordered.end());
+    const SaveHooksScope hooks(*this, everyone);
+    m_hooksAhead.emplace();
+    const auto done = qScopeGuard([this] { m_hooksAhead.reset(); });
+    const auto hear = [this](Object* object) {
+        m_hooksAhead->hearing = object;
+        if (!object->isDeleted())
+            object->willSave();
+    };
+    // A hook that changed another object than its own (one written already, perhaps), or made
+    // or deleted one, leaves the rest to the usual way.
+    const std::size_t inserted = m_inserted.size();
+    const std::size_t deleted = m_deleted.size() + m_deletedUnread.size();
+    const auto alone = [&] {
+        return !m_hooksAhead->othersChanged && m_inserted.size() == inserted &&
+               m_deleted.size() + m_deletedUnread.size() == deleted;
+    };
+    // The new objects first, as any save has them: the changed ones may refer to them.
+    for (Object* object : created)
+        hear(object);
+    std::size_t heard = 0;
+    bool written = alone();
+    if (written) {
+        writeInserts(created, assigned);
+        WriteAhead ahead(m_db, m_store);
+        while (written && heard < ordered.size()) {
+            const std::size_t first = heard;
+            heard = std::min(ordered.size(), first + kObjectsPerBatch);
+            std::for_each(ordered.begin() + qsizetype(first), ordered.begin() + qsizetype(heard),
+                          hear);
+            written = alone();
+            if (written)
+                writeUpdates(std::span(ordered).subspan(first, heard - first), summary, ahead);
+        }
+        ahead.finish();
+    }
+    m_hooksAhead.reset();
+    if (written)
+        return true;
+    // What was written is given up; once every hook has run, the save is written as any other.
+    transaction.reset();
+    assigned.clear();
+    summary.updated.clear();
+    std::for_each(ordered.begin() + qsizetype(heard), ordered.end(), [](Object* object) {
+        if (!object->isDeleted())
+            object->willSave();
+    });
+    std::unordered_set<Object*> heardAll(everyone.begin(), everyone.end());
+    hearWillSaveOfOthers(heardAll);
+    return false;
 }
 
 namespace
@@ -682,29 +764,59 @@ bool Context::saveChanges(SaveError* error, bool behind)
     std::optional<SaveSizedCache> sizedCache;
     if (m_role == Role::Main)
         sizedCache.emplace(m_db);
-    runWillSave();
+    auto summary = std::make_shared<SaveSummary>();
+    summary->origin = this;
+    QHash<const Object*, qint64> assigned;
+    const auto storeFailure = [error](const std::exception& failure) {
+        if (error)
+            *error =
+                SaveError{SaveError::Kind::Store, {}, {}, QString::fromStdString(failure.what())};
+        return false;
+    };
+    // The write needs its own transaction; the reads after it see what it wrote. Declared
+    // first, the read transaction starts again after a failed write has rolled back.
+    bool readsClosed = false;
+    const auto readAgain = qScopeGuard([this, &readsClosed] {
+        if (readsClosed)
+            openReadTransaction();
+    });
+    const auto closeReads = [this, &readsClosed] {
+        if (!std::exchange(readsClosed, true))
+            closeReadTransaction();
+    };
+    std::unique_ptr<SqliteTransaction> transaction;
+    // Whether the save's rows were written while the hooks ran.
+    bool writtenAhead = false;
+    const auto forgetAssigned = qScopeGuard([this] { m_assigned = nullptr; });
+    if (writesAhead()) {
+        closeReads();
+        m_assigned = &assigned;
+        try {
+            transaction = beginWriting();
+            writtenAhead = runWillSaveWritingAhead(transaction, assigned, *summary);
+        } catch (const std::exception& failure) {
+            return storeFailure(failure);
+        }
+        m_assigned = nullptr;
+    } else {
+        runWillSave();
+    }
     if (std::optional<SaveError> refused = validate()) {
         if (error)
             *error = std::move(*refused);
         return false;
     }
     readUnreadTextsOfDeleted();
-    auto summary = std::make_shared<SaveSummary>();
-    summary->origin = this;
-    QHash<const Object*, qint64> assigned;
+    closeReads();
     m_assigned = &assigned;
-    // The write needs its own transaction; the reads after it see what it wrote.
-    closeReadTransaction();
-    const auto readAgain = qScopeGuard([this] { openReadTransaction(); });
-    std::unique_ptr<SqliteTransaction> transaction;
     try {
-        transaction = beginWriting();
-        std::vector<DeferredKey> deferred;
-        for (Object* object : m_inserted)
-            writeInsert(*object, assigned, deferred);
-        for (const DeferredKey& key : deferred)
-            writeForeignKey(key);
-        writeUpdates(updatedInRowOrder(), *summary);
+        if (!transaction)
+            transaction = beginWriting();
+        if (!writtenAhead) {
+            writeInserts(m_inserted.items(), assigned);
+            WriteHere here(m_db, m_store);
+            writeUpdates(updatedInRowOrder(), *summary, here);
+        }
         writeJoins(*summary);
         writeDeletes(m_db, m_mapping, m_deleted, m_deletedUnread, *summary);
         m_store.writeHighWater(m_db);
@@ -714,11 +826,7 @@ bool Context::saveChanges(SaveError* error, bool behind)
             m_store.foldJournalAfterCommit();
         }
     } catch (const std::exception& failure) {
-        m_assigned = nullptr;
-        if (error)
-            *error =
-                SaveError{SaveError::Kind::Store, {}, {}, QString::fromStdString(failure.what())};
-        return false;
+        return storeFailure(failure);
     }
     m_assigned = nullptr;
     for (Object* object : m_inserted)

@@ -133,6 +133,7 @@ void SqliteDatabase::raise(int rc) const
 
 void SqliteDatabase::exec(const char* sql)
 {
+    awaitTurn();
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -149,6 +150,7 @@ SqliteStatement SqliteDatabase::prepare(const QString& sql) const
 
 StatementUse SqliteDatabase::cached(const QString& sql)
 {
+    awaitTurn();
     auto it = m_cache->statements.find(sql);
     if (it == m_cache->statements.end())
         it = m_cache->statements
@@ -161,11 +163,13 @@ StatementUse SqliteDatabase::cached(const QString& sql)
 
 qint64 SqliteDatabase::lastInsertRowId() const
 {
+    awaitTurn();
     return sqlite3_last_insert_rowid(m_db);
 }
 
 int SqliteDatabase::changes() const
 {
+    awaitTurn();
     return sqlite3_changes(m_db);
 }
 
@@ -176,6 +180,7 @@ int SqliteDatabase::mostParameters() const
 
 bool SqliteDatabase::inTransaction() const
 {
+    awaitTurn();
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
@@ -194,6 +199,7 @@ qint64 SqliteDatabase::scalar(const char* sql) const
 
 sqlite3_file* SqliteDatabase::mainFile() const
 {
+    awaitTurn();
     sqlite3_file* file = nullptr;
     const int rc = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
     if (rc != SQLITE_OK)
@@ -228,6 +234,7 @@ QByteArray SqliteDatabase::readFile(qint64 offset, qint64 size) const
 
 bool SqliteDatabase::backupTo(const QString& path, int pagesPerStep, const CopyStep& afterStep)
 {
+    awaitTurn();
     SqliteDatabase target(path, Mode::ReadWriteCreate);
     SqliteTransaction snapshot(*this, false);
     scalar("SELECT count(*) FROM sqlite_schema"); // a deferred BEGIN reads at the first read

@@ -14,6 +14,17 @@ namespace cv::model
 class SqliteStatement;
 class StatementUse;
 
+// Another thread using a connection for a while (a large save's rows written while the saving
+// thread runs the hooks of the next ones): each use of the connection from elsewhere first waits
+// until that thread has let it go, and it takes the connection again only when handed more work.
+class ConnectionTurns
+{
+public:
+    virtual ~ConnectionTurns() = default;
+    // Returns once the connection is the caller's.
+    virtual void awaitTurn() const = 0;
+};
+
 // One SQLite connection, closed when the object goes. Every failure throws SqliteError.
 class SqliteDatabase
 {
@@ -76,6 +87,15 @@ public:
     sqlite3* handle() const { return m_db; }
     QString path() const { return m_path; }
 
+    // While set, every use of the connection through this class and its statements waits for
+    // its turn there. Set and cleared while no other thread uses the connection.
+    void setTurns(const ConnectionTurns* turns) { m_turns = turns; }
+    void awaitTurn() const
+    {
+        if (m_turns)
+            m_turns->awaitTurn();
+    }
+
     [[noreturn]] void raise(int rc) const;
 
 private:
@@ -87,6 +107,7 @@ private:
     std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
     struct Cache;
     Cache* m_cache = nullptr;
+    const ConnectionTurns* m_turns = nullptr;
 };
 
 } // namespace cv::model

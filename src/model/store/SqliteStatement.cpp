@@ -15,6 +15,7 @@ namespace cv::model
 SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql)
     : m_db(&db)
 {
+    db.awaitTurn();
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(db.handle(), utf8.constData(), int(utf8.size()),
                                       SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
@@ -26,6 +27,8 @@ SqliteStatement::SqliteStatement(const SqliteDatabase& db, const QString& sql)
 SqliteStatement::~SqliteStatement()
 {
     // Before the texts it may still point into go.
+    if (m_stmt)
+        awaitTurn();
     sqlite3_finalize(m_stmt);
 }
 
@@ -39,12 +42,20 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
 {
     if (this != &other) {
+        if (m_stmt)
+            awaitTurn();
         sqlite3_finalize(m_stmt);
         m_db = other.m_db;
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_boundTexts = std::move(other.m_boundTexts);
     }
     return *this;
+}
+
+void SqliteStatement::awaitTurn() const
+{
+    if (m_db)
+        m_db->awaitTurn();
 }
 
 namespace
@@ -58,18 +69,21 @@ void check(const SqliteDatabase* db, int rc)
 
 SqliteStatement& SqliteStatement::bindNull(int index)
 {
+    awaitTurn();
     check(m_db, sqlite3_bind_null(m_stmt, index));
     return *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, qint64 value)
 {
+    awaitTurn();
     check(m_db, sqlite3_bind_int64(m_stmt, index, value));
     return *this;
 }
 
 SqliteStatement& SqliteStatement::bind(int index, double value)
 {
+    awaitTurn();
     check(m_db, sqlite3_bind_double(m_stmt, index, value));
     return *this;
 }
@@ -113,6 +127,7 @@ void appendStoredText(std::string& utf8, QStringView text)
 
 SqliteStatement& SqliteStatement::bind(int index, const QString& value)
 {
+    awaitTurn();
     if (value.isNull())
         return bindNull(index);
     // Bound as UTF-8, the store's own encoding: SQLite's UTF-16 reader takes a lone surrogate
@@ -136,6 +151,7 @@ void SqliteStatement::keepBound(int index, QByteArray bytes)
 
 SqliteStatement& SqliteStatement::bind(int index, const QByteArray& value)
 {
+    awaitTurn();
     if (value.isNull())
         return bindNull(index);
     check(m_db,
@@ -154,6 +170,7 @@ const char* keptBytes(QByteArrayView bytes)
 
 SqliteStatement& SqliteStatement::bindKeptText(int index, QByteArrayView utf8)
 {
+    awaitTurn();
     check(m_db, sqlite3_bind_text(m_stmt, index, keptBytes(utf8), int(utf8.size()),
                                   SQLITE_STATIC));
     // Bound over: a text the statement kept for the parameter can go.
@@ -164,6 +181,7 @@ SqliteStatement& SqliteStatement::bindKeptText(int index, QByteArrayView utf8)
 
 SqliteStatement& SqliteStatement::bindKeptBlob(int index, QByteArrayView bytes)
 {
+    awaitTurn();
     check(m_db, sqlite3_bind_blob(m_stmt, index, keptBytes(bytes), int(bytes.size()),
                                   SQLITE_STATIC));
     if (std::size_t(index) < m_boundTexts.size())
@@ -173,6 +191,7 @@ SqliteStatement& SqliteStatement::bindKeptBlob(int index, QByteArrayView bytes)
 
 bool SqliteStatement::step()
 {
+    awaitTurn();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;
@@ -191,6 +210,7 @@ void SqliteStatement::run()
 
 void SqliteStatement::reset()
 {
+    awaitTurn();
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
     for (QByteArray& text : m_boundTexts)
@@ -199,31 +219,37 @@ void SqliteStatement::reset()
 
 int SqliteStatement::columnCount() const
 {
+    awaitTurn();
     return sqlite3_column_count(m_stmt);
 }
 
 bool SqliteStatement::isNull(int column) const
 {
+    awaitTurn();
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
 int SqliteStatement::columnType(int column) const
 {
+    awaitTurn();
     return sqlite3_column_type(m_stmt, column);
 }
 
 qint64 SqliteStatement::int64(int column) const
 {
+    awaitTurn();
     return sqlite3_column_int64(m_stmt, column);
 }
 
 double SqliteStatement::real(int column) const
 {
+    awaitTurn();
     return sqlite3_column_double(m_stmt, column);
 }
 
 QString SqliteStatement::text(int column) const
 {
+    awaitTurn();
     // The store keeps UTF-8: decoding it straight into the QString spares SQLite a UTF-16 copy
     // of every text it hands out.
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -267,6 +293,7 @@ StatementUse::~StatementUse()
 
 QByteArray SqliteStatement::blob(int column) const
 {
+    awaitTurn();
     const void* data = sqlite3_column_blob(m_stmt, column);
     if (!data)
         return isNull(column) ? QByteArray() : QByteArray("");

@@ -64,6 +64,8 @@ public:
 
 private:
     void keepBound(int index, QByteArray bytes);
+    // See SqliteDatabase::setTurns.
+    void awaitTurn() const;
 
     const SqliteDatabase* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;

@@ -268,33 +268,36 @@ TEST(ManyComicsSave, TitlesOfTheirOwnAreStoredAsTyped)
 
 // Comics given titles of their own in one save, more than several statements write: each row
 // holds its own title and a search text that shows it. A row the store refuses in the middle of
-// the save fails the save, names the cause, and leaves every row as it was.
+// the save fails the save, names the cause, and leaves every row as it was. So too for a save of
+// so many comics that their rows are written while the hooks of the next ones run.
 TEST(ManyComicsSave, ManyRowsOfTheirOwnAreWrittenOrNoneAre)
 {
-    constexpr int kComics = 1200;
-    StoredComics store(kComics);
-    Context& context = store.main();
-    const QString sql = u"SELECT count(*) FROM comic WHERE Title = 'Own ' || id AND "
-                        "instr(SearchText, 'Own ' || id || char(10)) = 1"_s;
-    const auto retitle = [&](const QString& prefix) {
-        for (CBComic* comic : store.comics)
-            comic->setTitle(prefix + QString::number(comic->objectID().row));
-    };
-    retitle(u"Own "_s);
-    ASSERT_TRUE(context.save());
-    EXPECT_EQ(store.stored(sql), QString::number(kComics));
+    for (const int comics : {1200, 2600}) {
+        SCOPED_TRACE(comics);
+        StoredComics store(comics);
+        Context& context = store.main();
+        const QString sql = u"SELECT count(*) FROM comic WHERE Title = 'Own ' || id AND "
+                            "instr(SearchText, 'Own ' || id || char(10)) = 1"_s;
+        const auto retitle = [&](const QString& prefix) {
+            for (CBComic* comic : store.comics)
+                comic->setTitle(prefix + QString::number(comic->objectID().row));
+        };
+        retitle(u"Own "_s);
+        ASSERT_TRUE(context.save());
+        EXPECT_EQ(store.stored(sql), QString::number(comics));
 
-    // A row near the end of the save, long after the first rows were written.
-    const qint64 refused = store.comics[kComics - 100]->objectID().row;
-    store.fixture.store().mainConnection().exec(
-        u"CREATE TRIGGER refuse BEFORE UPDATE OF Title ON comic WHEN old.id = %1 BEGIN "
-        "SELECT RAISE(ABORT, 'refused here'); END"_s.arg(refused).toUtf8().constData());
-    retitle(u"Other "_s);
-    QString error;
-    EXPECT_FALSE(context.save(&error));
-    EXPECT_TRUE(error.contains(u"refused here"_s)) << error.toStdString();
-    EXPECT_EQ(store.stored(sql), QString::number(kComics));
-    EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic WHERE Title LIKE 'Other %'"_s), u"0"_s);
+        // A row near the end of the save, long after the first rows were written.
+        const qint64 refused = store.comics[std::size_t(comics - 100)]->objectID().row;
+        store.fixture.store().mainConnection().exec(
+            u"CREATE TRIGGER refuse BEFORE UPDATE OF Title ON comic WHEN old.id = %1 BEGIN "
+            "SELECT RAISE(ABORT, 'refused here'); END"_s.arg(refused).toUtf8().constData());
+        retitle(u"Other "_s);
+        QString error;
+        EXPECT_FALSE(context.save(&error));
+        EXPECT_TRUE(error.contains(u"refused here"_s)) << error.toStdString();
+        EXPECT_EQ(store.stored(sql), QString::number(comics));
+        EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic WHERE Title LIKE 'Other %'"_s), u"0"_s);
+    }
 }
 
 } // namespace

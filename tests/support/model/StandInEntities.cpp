@@ -171,6 +171,8 @@ void Book::willSave()
     m_hookLog->calls << QStringLiteral("willSave ") + m_title;
     if (m_hookLog->titleUntitled && m_title.isEmpty())
         assign(m_title, QStringLiteral("Untitled"), u"Title");
+    if (m_hookLog->onWillSave)
+        m_hookLog->onWillSave(*this);
 }
 
 void Book::didSave()

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace cv::model
@@ -71,6 +72,8 @@ struct SaveHookLog {
     QStringList calls;          // "willSave A", "didSave A", "didCommitDeletion A"
     bool titleUntitled = false; // will-save names a book without a title "Untitled"
     QString refusedTitle;       // the own validation refuses a book of this title
+    // Runs in each book's willSave after the call is logged.
+    std::function<void(class Book&)> onWillSave;
 };
 
 class Book : public Object
