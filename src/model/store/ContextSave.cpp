@@ -394,21 +394,31 @@ void Context::writeUpdates(std::span<Object* const> updated, SaveSummary& summar
     }
     // An edit of many items sets the same value on each: one statement for a run of them spares
     // SQLite a statement's start, end and allocations per row. A run follows the rows' order.
-    // Rows whose values are their own (each item's search text) gather, while they share a
-    // text, into lists that one statement writes: a statement per row cost as much again as
-    // the rows' own writing.
+    // Rows whose values are their own (each item's search text) gather into lists that one
+    // statement writes: a statement per row cost as much again as the rows' own writing.
     // A text that assigns a value each object's save builds for it alone (its search text) makes
     // no runs: comparing neighbours for one copied both texts of every object.
     const auto ownValuesOnly = [](const UpdateText& text) {
         return std::any_of(text.bound.begin(), text.bound.end(),
                            [](const auto& assignment) { return assignment.first->rebuiltBySave; });
     };
-    std::vector<Object*> own;
-    const UpdateText* ownText = nullptr;
-    const auto writeOwn = [&] {
-        if (!own.empty())
-            writeOwnValues(*ownText, own, sink);
-        own.clear();
+    // A list for each set of columns the rows assign, open side by side: items changed in two
+    // ways in turn (a credit taken off most comics rebuilds their texts, and a comic here and
+    // there keeps its text) would otherwise end each other's lists after a few rows. Objects
+    // whose lists changed apart have texts of their own that assign the same columns: they
+    // share a list all the same.
+    struct OwnList {
+        const UpdateText* text;
+        std::vector<Object*> objects;
+    };
+    std::vector<OwnList> lists;
+    const auto listFor = [&lists](const UpdateText& text) -> OwnList& {
+        for (OwnList& list : lists) {
+            if (list.text == &text ||
+                (list.text->bound == text.bound && list.text->table == text.table))
+                return list;
+        }
+        return lists.emplace_back(OwnList{&text, {}});
     };
     for (std::size_t first = 0; first < updated.size();) {
         const Object& lead = *updated[first];
@@ -428,14 +438,19 @@ void Context::writeUpdates(std::span<Object* const> updated, SaveSummary& summar
         } else if (run.size() > 1) {
             writeSameValues(text, run, sink);
         } else {
-            if (ownText != &text || own.size() == ownValueRowsPerQuery(text))
-                writeOwn();
-            ownText = &text;
-            own.push_back(run.front());
+            OwnList& list = listFor(text);
+            list.objects.push_back(run.front());
+            if (list.objects.size() == ownValueRowsPerQuery(*list.text)) {
+                writeOwnValues(*list.text, list.objects, sink);
+                list.objects.clear();
+            }
         }
         first = end;
     }
-    writeOwn();
+    for (const OwnList& list : lists) {
+        if (!list.objects.empty())
+            writeOwnValues(*list.text, list.objects, sink);
+    }
 }
 
 void Context::writeSameValues(const UpdateText& text, std::span<Object* const> objects,

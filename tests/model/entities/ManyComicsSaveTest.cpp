@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <functional>
 
@@ -264,6 +266,36 @@ TEST(ManyComicsSave, TitlesOfTheirOwnAreStoredAsTyped)
         expected << titled.stored + u"/text"_s;
     EXPECT_EQ(store.stored(u"SELECT Title || '/' || typeof(Title) FROM comic ORDER BY id"_s),
               expected.join(u'|'));
+}
+
+// Comics changed in two ways in turn, each row with values of its own (most given titles, every
+// tenth only stamped): each way's rows still go out in lists of many, not in a statement for the
+// few between two of the other, and each row holds what its comic was given.
+TEST(ManyComicsSave, RowsChangedInTwoWaysInTurnAreWrittenInFewStatements)
+{
+    for (const int comics : {1200, 2600}) {
+        SCOPED_TRACE(comics);
+        StoredComics store(comics);
+        for (std::size_t i = 0; i < store.comics.size(); ++i) {
+            CBComic* comic = store.comics[i];
+            if (i % 10 == 0)
+                comic->setValueForKey(u"LastEditDate"_s,
+                                      Value(QDateTime::fromMSecsSinceEpoch(qint64(i) * 1000)));
+            else
+                comic->setTitle(u"Own "_s + QString::number(comic->objectID().row));
+        }
+        const cv::test::StatementCounter updates(store.connection(), [](const QByteArray& sql) {
+            return sql.startsWith("UPDATE \"comic\"");
+        });
+        ASSERT_TRUE(store.main().save());
+        EXPECT_LE(updates.count(), comics / 50);
+        EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic WHERE Title = 'Own ' || id AND "
+                               "instr(SearchText, 'Own ' || id || char(10)) = 1"_s),
+                  QString::number(comics - (comics + 9) / 10));
+        EXPECT_EQ(store.stored(u"SELECT count(*) FROM comic WHERE LastEditDate IS NOT NULL AND "
+                               "LastEditDate % 1000 = 0 AND Title LIKE 'Comic %'"_s),
+                  QString::number((comics + 9) / 10));
+    }
 }
 
 // Comics given titles of their own in one save, more than several statements write: each row
